@@ -1,0 +1,124 @@
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+VykMallocHandler gMallocHandler = nullptr;
+VykCallocHandler gCallocHandler = nullptr;
+VykReallocHandler gReallocHandler = nullptr;
+VykFreeHandler gFreeHandler = nullptr;
+
+void* RuntimeMalloc(size_t size) { return std::malloc(size); }
+void* RuntimeCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+void* RuntimeRealloc(void* block, size_t size) { return std::realloc(block, size); }
+void RuntimeFree(void* block) { std::free(block); }
+
+} // namespace
+
+void VykSetMallocHandler(VykMallocHandler handler) { gMallocHandler = handler; }
+void VykSetCallocHandler(VykCallocHandler handler) { gCallocHandler = handler; }
+void VykSetReallocHandler(VykReallocHandler handler) { gReallocHandler = handler; }
+void VykSetFreeHandler(VykFreeHandler handler) { gFreeHandler = handler; }
+
+VykMallocHandler VykGetMallocHandler() { return gMallocHandler; }
+VykCallocHandler VykGetCallocHandler() { return gCallocHandler; }
+VykReallocHandler VykGetReallocHandler() { return gReallocHandler; }
+VykFreeHandler VykGetFreeHandler() { return gFreeHandler; }
+
+VykMallocHandler VykGetDefaultMallocHandler() { return RuntimeMalloc; }
+VykCallocHandler VykGetDefaultCallocHandler() { return RuntimeCalloc; }
+VykReallocHandler VykGetDefaultReallocHandler() { return RuntimeRealloc; }
+VykFreeHandler VykGetDefaultFreeHandler() { return RuntimeFree; }
+
+void VykInitAllocationHooks()
+{
+    gMallocHandler = RuntimeMalloc;
+    gCallocHandler = RuntimeCalloc;
+    gReallocHandler = RuntimeRealloc;
+    gFreeHandler = RuntimeFree;
+}
+
+void* VykMalloc(size_t size)
+{
+    void* block = gMallocHandler ? gMallocHandler(size) : std::malloc(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* VykCalloc(size_t count, size_t size)
+{
+    void* block = gCallocHandler ? gCallocHandler(count, size) : std::calloc(count, size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* VykRealloc(void* block, size_t size)
+{
+    void* result = gReallocHandler ? gReallocHandler(block, size) : std::realloc(block, size);
+    if (!result)
+        throw std::bad_alloc();
+    return result;
+}
+
+void VykFree(void* block)
+{
+    if (gFreeHandler)
+        gFreeHandler(block);
+    else
+        std::free(block);
+}
+
+uint64_t VykMultiplyChecked(uint64_t count, uint64_t size)
+{
+    if (size == 0)
+        return 0;
+    if (count > UINT64_MAX / size)
+        throw std::bad_alloc();
+    return count * size;
+}
+
+char* VykStrDup(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t bytes = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(VykMalloc(bytes));
+    std::memcpy(copy, text, bytes);
+    return copy;
+}
+
+char16_t* VykWcsDup(const char16_t* text)
+{
+    if (!text)
+        return nullptr;
+    size_t length = 0;
+    while (text[length])
+        ++length;
+    const size_t bytes = VykMultiplyChecked(length + 1, sizeof(char16_t));
+    char16_t* copy = static_cast<char16_t*>(VykMalloc(bytes));
+    std::memcpy(copy, text, bytes);
+    return copy;
+}
+
+void* VykRuntimeMalloc(size_t size)
+{
+    void* block = std::malloc(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* VykRuntimeCalloc(size_t count, size_t size)
+{
+    void* block = std::calloc(count, size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* VykRuntimeRealloc(void* block, size_t size) { return std::realloc(block, size); }
+void VykRuntimeFree(void* block) { std::free(block); }
