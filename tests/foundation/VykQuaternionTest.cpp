@@ -104,7 +104,6 @@ TEST(Quaternion, ProductFollowsTheMatrixConvention)
             const VykAffineMatrix product = RotationOf(p * q);
             const VykAffineMatrix expected = RotationOf(p) * RotationOf(q);
             EXPECT_EQ(product.Compare(expected, 1e-9), 0);
-            ExpectNear(VykQuaternion::Product(p, q), p * q, "Product");
             ExpectNear((p / q) * q, p, "division undoes the product");
             VykQuaternion inPlace = p;
             inPlace *= q;
@@ -196,7 +195,7 @@ TEST(Quaternion, SphericXYZRoundTripsAndDiffersFromEulerXYZ)
     ExpectNear(spheric, {0.08282, 0.19535, 0.24246, 0.94668}, "spheric (10, 20, 30)", 1e-5);
     ExpectNear(Trs({0, 0, 0, 0}, {10, 20, 30, 0}, {1, 1, 1, 0}).GetQ(), {0.03814, 0.18931, 0.23930, 0.95155},
                "Euler (10, 20, 30)", 1e-5);
-    spheric.SetFromSphericalXYZ({10, 0, 0, 0});
+    spheric.ComposeSphericXYZ({10, 0, 0, 0});
     ExpectNear(spheric, {0.0871557, 0, 0, 0.9961947}, "spheric (10, 0, 0)", 1e-7);
     ExpectNear(Trs({0, 0, 0, 0}, {10, 0, 0, 0}, {1, 1, 1, 0}).GetQ(), spheric, "Euler (10, 0, 0)");
 

@@ -85,7 +85,6 @@ public:
 
     // Write the nine rotation elements only.
     void SetRotationEulerXYZ(const VykVector4& r);
-    void SetRotationXYZ(const VykVector4& r) { SetRotationEulerXYZ(r); }
     void SetRotationQuaternion(const VykQuaternion& q);
     // The quaternion of the 3x3 part as it stands (not normalised).
     VykQuaternion GetRotationQuaternion() const;

@@ -59,8 +59,6 @@ public:
     constexpr VykQuaternion& operator-=(const VykQuaternion& p) { return *this = *this - p; }
     constexpr VykQuaternion& operator*=(const VykQuaternion& p) { return *this = *this * p; }
     VykQuaternion& operator/=(const VykQuaternion& p) { return *this = *this / p; }
-    // The Hamilton product p * q.
-    static constexpr VykQuaternion Product(const VykQuaternion& p, const VykQuaternion& q) { return p * q; }
 
     constexpr double DotProduct(const VykQuaternion& p) const { return X() * p.X() + Y() * p.Y() + Z() * p.Z() + W() * p.W(); }
     double Length() const;
@@ -83,7 +81,6 @@ public:
 
     // The "Spheric XYZ" parametrisation of three angles in degrees; normalised.
     void ComposeSphericXYZ(const VykVector4& angles);
-    void SetFromSphericalXYZ(const VykVector4& angles) { ComposeSphericXYZ(angles); }
     // The angles ComposeSphericXYZ was given, w 0.
     VykVector4 DecomposeSphericXYZ() const;
     // Euler XYZ angles in degrees of this rotation, w 0.
