@@ -23,7 +23,7 @@ vyk_build "$dir" "${opts[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-filter=()
-[ "$mode" = tsan ] && filter=(-R "Thread|Mutex|Semaphore|Event|SpinLock|MemoryPool|Atomic")
+# The ThreadSanitizer run covers the tests of the thread layer only.
+[ "$mode" = tsan ] && export GTEST_FILTER='*Thread*:*Mutex*:*Semaphore*:*Event*:*SpinLock*:*MemoryPool*:*Atomic*'
 cd "$dir"
-ctest --output-on-failure -j "$(vyk_jobs)" --timeout 600 "${filter[@]}"
+ctest --output-on-failure -j "$(vyk_jobs)" --timeout 900

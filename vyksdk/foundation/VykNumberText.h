@@ -1,0 +1,27 @@
+// Reading numbers from text the way the C locale's strtol/strtod family does,
+// whatever the process locale is. Each scan skips leading white space, reads
+// an optional sign and the longest number that follows, and returns the end
+// of what it read, or null when no number starts there (out is then untouched).
+#pragma once
+
+#include <cstdint>
+
+// Decimal integer as "%d" reads it; values beyond the int range are clamped.
+const char* VykScanInt(const char* text, int& out);
+// Decimal integer, clamped to the int64 range.
+const char* VykScanInt64(const char* text, int64_t& out);
+// Floating-point number as strtod reads it: decimal or hexadecimal ("0x")
+// digits with a point and an exponent, "inf", "infinity" and "nan". A value too
+// large for a double gives infinity, one too small gives zero, both with the
+// sign; outOfRange (when given) tells which.
+const char* VykScanDouble(const char* text, double& out, bool* outOfRange = nullptr);
+
+// atoi and atof: 0 when no number starts the text (or the text is null).
+int VykTextToIntC(const char* text);
+double VykTextToDoubleC(const char* text);
+
+// White space as the C locale's isspace sees it.
+inline bool VykIsCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
