@@ -1,0 +1,97 @@
+// A small layer over libxml2: reading documents from files or text, walking
+// and searching their elements, typed attribute reads, and VykXmlWriter, which
+// builds a document element by element and saves it as indented UTF-8.
+// Nodes, documents and parser contexts are libxml2's own types.
+#pragma once
+
+#include "vyksdk/foundation/VykString.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+// Parses the file and returns the document's root element, or null (with
+// "Error: Cannot read file <path>" on standard error) when it cannot be
+// parsed. The caller's libxml2 options are used, except that the network is
+// never used and no external entity, external DTD or XInclude is loaded or
+// substituted. With a parser context the parse runs on it.
+xmlNodePtr VykXmlReadFile(const char* path, int parseOptions, xmlParserCtxtPtr context = nullptr);
+
+// The same from NUL-terminated text, silently null on failure.
+xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr context = nullptr);
+
+// The options a read actually uses for the caller's parseOptions.
+int VykXmlSafeParseOptions(int parseOptions);
+
+// Frees the document that owns the element; null is ignored.
+void VykXmlFreeDocumentOf(xmlNodePtr element);
+void VykXmlFreeDocument(xmlDocPtr document);
+
+// Called for each node of a walk; a false result skips that node's children.
+using VykXmlWalkCallback = bool (*)(xmlNodePtr node, void* userData);
+
+// Visits node and then, depth first in document order, the children of every
+// node for which the callback returned true. Nodes of every type are visited.
+void VykXmlWalk(xmlNodePtr node, VykXmlWalkCallback callback, void* userData);
+
+// The first child element whose name equals name, ignoring case; null when none.
+xmlNodePtr VykXmlFindChild(xmlNodePtr node, const char* name);
+// The node itself when it is an element of that name, else VykXmlFindChild.
+xmlNodePtr VykXmlFindSelfOrChild(xmlNodePtr node, const char* name);
+// Whether the node's name equals name, ignoring case.
+bool VykXmlIsNamed(xmlNodePtr node, const char* name);
+
+bool VykXmlHasAttribute(xmlNodePtr node, const char* name);
+// The attribute's value; when it is absent, defaultText (the empty text for null).
+VykString VykXmlGetAttributeString(xmlNodePtr node, const char* name, const char* defaultText = nullptr);
+// The value read as one decimal number (leading blanks skipped, trailing text
+// ignored), independent of the process locale; the default when the attribute
+// is absent or holds no number.
+float VykXmlGetAttributeFloat(xmlNodePtr node, const char* name, float defaultValue);
+int VykXmlGetAttributeInt(xmlNodePtr node, const char* name, int defaultValue);
+// True for "true", "on", "yes", "enabled"; false for "false", "off", "no",
+// "disabled", ignoring case; the default for any other value or none.
+bool VykXmlGetAttributeBool(xmlNodePtr node, const char* name, bool defaultValue);
+// Sets (adds or replaces) the attribute; true when libxml2 accepted it.
+bool VykXmlSetAttribute(xmlNodePtr node, const char* name, const char* value);
+
+// Prints "Error: ", the formatted message and a line feed on standard error.
+void VykXmlPrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Builds a document element by element. The first failure makes the writer
+// invalid for good: every later operation and Save return false, so callers
+// check Save (or IsValid) once at the end.
+class VykXmlWriter
+{
+public:
+    VykXmlWriter();
+    ~VykXmlWriter();
+    VykXmlWriter(const VykXmlWriter&) = delete;
+    VykXmlWriter& operator=(const VykXmlWriter&) = delete;
+
+    // Creates the element (a child of the open element, or of the root when
+    // none is open; the first element becomes the root) and opens it.
+    bool BeginElement(const char* name);
+    // Creates the element with text as its content (escaped; null for none)
+    // without opening it.
+    bool AddElement(const char* name, const char* text);
+    // Closes the open element; closing with none open makes the writer invalid.
+    bool EndElement();
+    // Sets an attribute of the open element.
+    bool AddAttribute(const char* name, const char* value);
+    // Adds a text node to the open element.
+    bool AddText(const char* text);
+    // Makes element the root when the document has none yet; null makes the
+    // writer invalid.
+    bool SetRootElement(xmlNodePtr element);
+    bool IsValid() const;
+    // Saves the document as indented UTF-8; false when invalid, without a root
+    // or when nothing could be written.
+    bool Save(const char* path);
+
+private:
+    struct Record;
+    bool CreateElement(const char* name, const char* text, xmlNodePtr& created);
+    bool Fail();
+
+    Record* mRecord;
+};

@@ -1,0 +1,182 @@
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyk_platform_file_detail {
+
+void FromStat(const struct stat& s, VykFileStatus& out)
+{
+    out.device = static_cast<uint64_t>(s.st_dev);
+    out.inode = static_cast<uint64_t>(s.st_ino);
+    out.mode = static_cast<uint32_t>(s.st_mode);
+    out.linkCount = static_cast<uint32_t>(s.st_nlink);
+    out.userId = static_cast<uint32_t>(s.st_uid);
+    out.groupId = static_cast<uint32_t>(s.st_gid);
+    out.specialDevice = static_cast<uint64_t>(s.st_rdev);
+    out.size = static_cast<int64_t>(s.st_size);
+    out.accessTime = static_cast<int64_t>(s.st_atim.tv_sec);
+    out.modificationTime = static_cast<int64_t>(s.st_mtim.tv_sec);
+    out.changeTime = static_cast<int64_t>(s.st_ctim.tv_sec);
+}
+
+// Starting size of the scratch buffer of the account look-ups; it doubles on
+// ERANGE up to kMaxScratch.
+constexpr size_t kFirstScratch = 1024;
+constexpr size_t kMaxScratch = 1 << 20;
+
+char* OwnerName(uid_t id)
+{
+    for (size_t size = kFirstScratch; size <= kMaxScratch; size *= 2) {
+        char* scratch = static_cast<char*>(VykMalloc(size));
+        struct passwd entry = {};
+        struct passwd* found = nullptr;
+        const int error = getpwuid_r(id, &entry, scratch, size, &found);
+        char* name = (error == 0 && found && found->pw_name) ? VykStrDup(found->pw_name) : nullptr;
+        VykFree(scratch);
+        if (error != ERANGE)
+            return name;
+    }
+    return nullptr;
+}
+
+char* GroupName(gid_t id)
+{
+    for (size_t size = kFirstScratch; size <= kMaxScratch; size *= 2) {
+        char* scratch = static_cast<char*>(VykMalloc(size));
+        struct group entry = {};
+        struct group* found = nullptr;
+        const int error = getgrgid_r(id, &entry, scratch, size, &found);
+        char* name = (error == 0 && found && found->gr_name) ? VykStrDup(found->gr_name) : nullptr;
+        VykFree(scratch);
+        if (error != ERANGE)
+            return name;
+    }
+    return nullptr;
+}
+
+} // namespace vyk_platform_file_detail
+
+bool VykPlatformStatPath(const char* path, VykFileStatus& out)
+{
+    out = VykFileStatus();
+    if (!path || !*path)
+        return false;
+    struct stat s = {};
+    if (stat(path, &s) != 0)
+        return false;
+    vyk_platform_file_detail::FromStat(s, out);
+    return true;
+}
+
+bool VykPlatformDeleteFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    return unlink(path) == 0;
+}
+
+bool VykPlatformRenameFile(const char* oldPath, const char* newPath)
+{
+    if (!oldPath || !*oldPath || !newPath || !*newPath)
+        return false;
+    return std::rename(oldPath, newPath) == 0;
+}
+
+bool VykPlatformSetFileTimes(const char* path, int64_t accessTime, int64_t modificationTime)
+{
+    if (!path || !*path)
+        return false;
+    struct timespec times[2] = {};
+    times[0].tv_sec = static_cast<time_t>(accessTime);
+    times[1].tv_sec = static_cast<time_t>(modificationTime);
+    return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+bool VykPlatformTruncateFile(FILE* file, int64_t size)
+{
+    if (!file || size < 0)
+        return false;
+    if (std::fflush(file) != 0)
+        return false;
+    const int descriptor = fileno(file);
+    if (descriptor < 0)
+        return false;
+    return ftruncate(descriptor, static_cast<off_t>(size)) == 0;
+}
+
+char* VykPlatformGetFileOwner(const char* path)
+{
+    VykFileStatus status;
+    if (!VykPlatformStatPath(path, status))
+        return nullptr;
+    return vyk_platform_file_detail::OwnerName(static_cast<uid_t>(status.userId));
+}
+
+char* VykPlatformGetFileGroup(const char* path)
+{
+    VykFileStatus status;
+    if (!VykPlatformStatPath(path, status))
+        return nullptr;
+    return vyk_platform_file_detail::GroupName(static_cast<gid_t>(status.groupId));
+}
+
+FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** pathOut)
+{
+    if (pathOut)
+        *pathOut = nullptr;
+    if (!folder || !*folder) {
+        folder = std::getenv("TMPDIR");
+        if (!folder || !*folder)
+            folder = "/tmp";
+    }
+    if (!prefix)
+        prefix = "";
+    const size_t folderLength = std::strlen(folder);
+    const bool needsSeparator = folder[folderLength - 1] != '/';
+    const char* suffix = "XXXXXX";
+    const size_t bytes = folderLength + 1 + std::strlen(prefix) + std::strlen(suffix) + 1;
+    char* path = static_cast<char*>(VykMalloc(bytes));
+    std::snprintf(path, bytes, "%s%s%s%s", folder, needsSeparator ? "/" : "", prefix, suffix);
+
+    const int descriptor = mkostemp(path, O_CLOEXEC);
+    if (descriptor < 0) {
+        VykFree(path);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "w+b");
+    if (!file) {
+        close(descriptor);
+        unlink(path);
+        VykFree(path);
+        return nullptr;
+    }
+    if (pathOut)
+        *pathOut = path;
+    else
+        VykFree(path);
+    return file;
+}
+
+void VykPlatformLockStream(FILE* file)
+{
+    flockfile(file);
+}
+
+void VykPlatformUnlockStream(FILE* file)
+{
+    funlockfile(file);
+}
+
+int VykPlatformGetCharLocked(FILE* file)
+{
+    return getc_unlocked(file);
+}

@@ -1,0 +1,66 @@
+// The operating system's side of files: status, removal, renaming, time
+// stamps, size changes, owner and group names, race-free temporary files and
+// the stream lock of the run-time's buffered files. Paths are UTF-8; everything
+// else in the SDK reaches these services through the functions below.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The system's 64-bit status record of a file or folder. The mode keeps the
+// system's bits: 0x4000 marks a folder, 0x8000 a regular file, 0x80 the
+// owner's write permission. Times are seconds since 1970-01-01 UTC.
+struct VykFileStatus {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t mode = 0;
+    uint32_t linkCount = 0;
+    uint32_t userId = 0;
+    uint32_t groupId = 0;
+    uint64_t specialDevice = 0;
+    int64_t size = 0;
+    int64_t accessTime = 0;
+    int64_t modificationTime = 0;
+    int64_t changeTime = 0;
+};
+
+constexpr uint32_t kVykFileTypeMask = 0xF000;
+constexpr uint32_t kVykFileTypeFolder = 0x4000;
+constexpr uint32_t kVykFileOwnerWrite = 0x80;
+
+// Fills out from the entry at path, following symbolic links; false (out
+// reset) when the entry cannot be examined.
+bool VykPlatformStatPath(const char* path, VykFileStatus& out);
+
+// Removes a file (a symbolic link itself, never its target); folders are
+// refused. True on success.
+bool VykPlatformDeleteFile(const char* path);
+
+// Renames or moves an entry; an existing file at newPath is replaced, as the
+// system does. True on success.
+bool VykPlatformRenameFile(const char* oldPath, const char* newPath);
+
+// Sets the access and modification times (seconds since 1970); true on success.
+bool VykPlatformSetFileTimes(const char* path, int64_t accessTime, int64_t modificationTime);
+
+// Flushes the stream's pending output, then sets the size of its file; true on
+// success. A negative size is refused.
+bool VykPlatformTruncateFile(FILE* file, int64_t size);
+
+// The names of the account and the group that own the entry at path, without
+// any domain part, in a VykMalloc block the caller frees with VykFree; null
+// when the entry or the name cannot be found.
+char* VykPlatformGetFileOwner(const char* path);
+char* VykPlatformGetFileGroup(const char* path);
+
+// Creates and opens (read and write, binary) a new file named folder + "/" +
+// prefix + six unique characters, without name races. An empty or null folder
+// means $TMPDIR, else "/tmp". When pathOut is not null it receives the path in
+// a VykMalloc block (null on failure). Null when the file cannot be created.
+FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** pathOut);
+
+// Holds the stream's lock across several character reads, and reads one
+// character without taking the lock again; EOF at the end or on an error.
+void VykPlatformLockStream(FILE* file);
+void VykPlatformUnlockStream(FILE* file);
+int VykPlatformGetCharLocked(FILE* file);
