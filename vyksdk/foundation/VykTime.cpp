@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykTime.h"
 
+#include "vyksdk/foundation/VykNumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -253,58 +255,17 @@ int64_t Saturate(bool negative)
     return negative ? VykTime::kMinusInfinite : VykTime::kInfinite;
 }
 
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads a number as the C locale's strtod does (leading white space, a sign,
-// digits with a point and an exponent, inf, nan), whatever the process locale.
-// Returns the end of the number, or null when there is none or it is out of range.
+// Reads a number as the C locale's strtod does; null when there is none or it
+// does not fit a double.
 const char* ReadDouble(const char* text, double& out)
 {
-    const char* p = text;
-    while (IsCSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (*p == '+' || *p == '-')
-        return nullptr;
+    bool outOfRange = false;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
-    if (end == p || error != std::errc())
+    const char* end = VykScanDouble(text, value, &outOfRange);
+    if (!end || outOfRange)
         return nullptr;
-    out = negative ? -value : value;
+    out = value;
     return end;
-}
-
-// Reads a decimal integer as scanf's "%d" does; values beyond the int range are
-// clamped. Returns the end, or null when there is no digit.
-const char* ReadInt(const char* text, int& out)
-{
-    const char* p = text;
-    while (IsCSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (*p < '0' || *p > '9')
-        return nullptr;
-    int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value <= INT32_MAX)
-            value = value * 10 + (*p - '0');
-        ++p;
-    }
-    if (negative)
-        value = -value;
-    out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
-    return p;
 }
 
 // The C locale's atof.
@@ -338,10 +299,10 @@ bool ParseFrameCount(const char* text, VykTimeMode mode, int64_t& out)
             return false;
         if (!Compose(0, 0, 0, static_cast<int64_t>(whole), 0, 0, mode, ticks))
             return false;
-        while (IsCSpace(*p))
+        while (VykIsCSpace(*p))
             ++p;
         int residual = 0;
-        if (*p == '(' && ReadInt(p + 1, residual)) {
+        if (*p == '(' && VykScanInt(p + 1, residual)) {
             // A residual shown beside a negative count belongs to the frame
             // below it, as the text of a negative time shows it.
             const int64_t r = text[0] == '-' ? -int64_t(residual) : residual;
@@ -354,7 +315,7 @@ bool ParseFrameCount(const char* text, VykTimeMode mode, int64_t& out)
         const bool negative = text[0] == '-';
         const char* open = negative ? text + 1 : text;
         int value = 0;
-        if (*open != '(' || !ReadInt(open + 1, value))
+        if (*open != '(' || !VykScanInt(open + 1, value))
             return false;
         hundredths = value;
         if (negative && value != 0)
@@ -390,13 +351,13 @@ bool ParseTimeCode(const char* text, VykTimeMode mode, int64_t& out)
     const char* p = buffer;
     for (; count < 5; ++count) {
         if (count > 0) {
-            while (IsCSpace(*p))
+            while (VykIsCSpace(*p))
                 ++p;
             if (*p != ':')
                 break;
             ++p;
         }
-        const char* end = ReadInt(p, values[count]);
+        const char* end = VykScanInt(p, values[count]);
         if (!end)
             break;
         p = end;
