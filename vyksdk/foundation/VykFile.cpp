@@ -241,8 +241,8 @@ int VykFile::GetError() const
     if (!mIsOpen)
         return 0;
     if (mOverStream)
-        return mStream->GetError();
-    return std::ferror(mFile);
+        return mStream ? mStream->GetError() : 0;
+    return mFile ? std::ferror(mFile) : 0;
 }
 
 void VykFile::ClearError()
@@ -250,8 +250,10 @@ void VykFile::ClearError()
     if (!mIsOpen)
         return;
     if (mOverStream) {
-        mStream->ClearError();
+        if (mStream)
+            mStream->ClearError();
         return;
     }
-    std::clearerr(mFile);
+    if (mFile)
+        std::clearerr(mFile);
 }

@@ -1,0 +1,374 @@
+#include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
+#include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
+#include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykStatus.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vyk_binary_record_test {
+
+constexpr int64_t kHeaderBytes = 27;
+const int32_t kData[4] = {1, 2, 3, 4};
+
+// An encoder over a memory file whose first 27 bytes stand for the file header.
+class EncoderFile
+{
+public:
+    explicit EncoderFile(bool wide)
+    {
+        if (wide)
+            core.reset(new VykFieldIOCore64());
+        else
+            core.reset(new VykFieldIOCore32());
+        void* block = VykCalloc(1, kHeaderBytes);
+        file.OpenMemory(block, kHeaderBytes);
+        file.Seek(kHeaderBytes, 0);
+        core->status = &status;
+        core->file = &file;
+        core->rawFile = &file;
+        core->binary = true;
+        core->version7Mode = true;
+    }
+
+    ~EncoderFile()
+    {
+        void* block = nullptr;
+        int64_t size = 0;
+        file.GetMemoryBuffer(&block, &size);
+        file.Close();
+        VykFree(block);
+    }
+
+    VykBinaryRecordWriter Encoder() { return VykBinaryRecordWriter(*core); }
+
+    std::vector<uint8_t> Bytes()
+    {
+        void* block = nullptr;
+        int64_t size = 0;
+        file.GetMemoryBuffer(&block, &size);
+        const uint8_t* bytes = static_cast<const uint8_t*>(block);
+        return std::vector<uint8_t>(bytes, bytes + size);
+    }
+
+    int64_t Size() { return static_cast<int64_t>(Bytes().size()); }
+
+    VykStatus status;
+    std::unique_ptr<VykFieldIOCore> core;
+    VykChainedFile file;
+};
+
+// A top-level field list over a copy of bytes.
+class Reader
+{
+public:
+    Reader(const std::vector<uint8_t>& bytes, bool wide) : data(bytes)
+    {
+        file.OpenMemory(data.data(), data.size());
+        list.reset(new VykFieldList(&file, kHeaderBytes, true, false, wide ? 1 : 0));
+    }
+
+    std::vector<uint8_t> data;
+    VykChainedFile file;
+    std::unique_ptr<VykFieldList> list;
+};
+
+uint64_t Word(const std::vector<uint8_t>& bytes, size_t at, bool wide)
+{
+    return wide ? VykLoadU64(&bytes[at], false) : VykLoadU32(&bytes[at], false);
+}
+
+TEST(VykBinaryRecord, LaysOutOneInt32RecordExactlyInBothWordWidths)
+{
+    struct Case {
+        bool wide;
+        size_t valueAt;
+        uint64_t endOffset;
+        size_t nullSize;
+    };
+    const Case cases[] = {{false, 41, 46, 13}, {true, 53, 58, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wide ? "64-bit words" : "32-bit words");
+        EncoderFile out(c.wide);
+        VykBinaryRecordWriter encoder = out.Encoder();
+        encoder.BeginField("A");
+        encoder.WriteScalar(7, VykValueCode::kInt32);
+        encoder.EndField();
+        encoder.WriteNullRecord();
+        ASSERT_EQ(out.status.GetCode(), 0);
+        const std::vector<uint8_t> bytes = out.Bytes();
+        const size_t w = c.wide ? 8 : 4;
+        ASSERT_EQ(bytes.size(), c.endOffset + c.nullSize);
+        EXPECT_EQ(Word(bytes, 27, c.wide), c.endOffset);
+        EXPECT_EQ(Word(bytes, 27 + w, c.wide), 1u);
+        EXPECT_EQ(Word(bytes, 27 + 2 * w, c.wide), 5u);
+        EXPECT_EQ(bytes[27 + 3 * w], 1);
+        EXPECT_EQ(bytes[28 + 3 * w], 'A');
+        const uint8_t value[] = {'I', 7, 0, 0, 0};
+        EXPECT_EQ(std::memcmp(&bytes[c.valueAt], value, 5), 0);
+        for (size_t i = c.endOffset; i < bytes.size(); ++i)
+            EXPECT_EQ(bytes[i], 0) << "null record byte " << i;
+
+        Reader in(bytes, c.wide);
+        ASSERT_TRUE(in.list->ParseBlock());
+        VykFieldGroup* group = in.list->FindGroup("a");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetReadInstance()->GetInt(0, false), 7u);
+    }
+}
+
+TEST(VykBinaryRecord, PatchesParentEndOffsetPastItsChildrensNullRecord)
+{
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "64-bit words" : "32-bit words");
+        EncoderFile out(wide);
+        VykBinaryRecordWriter encoder = out.Encoder();
+        const int64_t header = 3 * (wide ? 8 : 4) + 1;
+        encoder.BeginField("P");
+        encoder.BeginBlock();
+        encoder.BeginField("C");
+        encoder.EndField();
+        encoder.EndBlock();
+        encoder.EndField();
+        encoder.BeginField("Q");
+        encoder.WriteScalar(1, VykValueCode::kInt8);
+        encoder.EndField();
+        encoder.WriteNullRecord();
+        ASSERT_EQ(out.status.GetCode(), 0);
+        const std::vector<uint8_t> bytes = out.Bytes();
+
+        const int64_t child = kHeaderBytes + header + 1;
+        const int64_t childNull = child + header + 1;
+        EXPECT_EQ(Word(bytes, static_cast<size_t>(child), wide), static_cast<uint64_t>(childNull));
+        EXPECT_EQ(Word(bytes, kHeaderBytes, wide), static_cast<uint64_t>(childNull + header));
+        // A record with no values and no block: zero counts.
+        EXPECT_EQ(Word(bytes, static_cast<size_t>(child) + (wide ? 8 : 4), wide), 0u);
+
+        Reader in(bytes, wide);
+        ASSERT_TRUE(in.list->ParseBlock());
+        VykFieldInstance* parent = in.list->FindGroup("P")->GetReadInstance();
+        EXPECT_EQ(parent->GetValueCount(), 0);
+        ASSERT_EQ(parent->GetBlockOffset(), child);
+        EXPECT_EQ(in.list->FindGroup("Q")->GetReadInstance()->GetBlockOffset(), 0);
+        VykFieldList* nested = in.list->OpenChildList(parent->GetBlockOffset(), parent->GetValues()->GetBlockLimit());
+        ASSERT_TRUE(nested->ParseBlock());
+        EXPECT_NE(nested->FindGroup("C"), nullptr);
+    }
+}
+
+TEST(VykBinaryRecord, StoresClassAndNameSwappedAndReadsThemBack)
+{
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> payload;
+    };
+    const Case cases[] = {
+        {"Geometry::Cube", {'C', 'u', 'b', 'e', 0, 1, 'G', 'e', 'o', 'm', 'e', 't', 'r', 'y'}},
+        {"Model::", {0, 1, 'M', 'o', 'd', 'e', 'l'}},
+        {"Plain", {'P', 'l', 'a', 'i', 'n'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EncoderFile out(false);
+        VykBinaryRecordWriter encoder = out.Encoder();
+        encoder.BeginField("S");
+        encoder.WriteString(c.text);
+        encoder.EndField();
+        encoder.WriteNullRecord();
+        const std::vector<uint8_t> bytes = out.Bytes();
+        const size_t value = kHeaderBytes + 13 + 1;
+        EXPECT_EQ(bytes[value], 'S');
+        ASSERT_EQ(VykLoadU32(&bytes[value + 1], false), c.payload.size());
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + value + 5, bytes.begin() + value + 5 + c.payload.size()),
+                  c.payload);
+
+        Reader in(bytes, false);
+        ASSERT_TRUE(in.list->ParseBlock());
+        EXPECT_STREQ(in.list->FindGroup("S")->GetReadInstance()->GetString(0, false), c.text);
+    }
+}
+
+TEST(VykBinaryRecord, CompressesArraysFromTheMinimumSizeWithStreamsThatInflateExactly)
+{
+    struct Case {
+        int32_t count;
+        bool random;
+        uint8_t encoding;
+    };
+    // 255 ints are 1020 bytes: raw; 256 are compressed, also when the stream
+    // comes out longer than the data.
+    const Case cases[] = {{255, false, 0}, {256, false, 1}, {256, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.random ? " random" : " ramp"));
+        std::vector<int32_t> values(static_cast<size_t>(c.count));
+        uint32_t seed = 12345;
+        for (int32_t i = 0; i < c.count; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            values[static_cast<size_t>(i)] = c.random ? static_cast<int32_t>(seed) : i;
+        }
+        EncoderFile out(false);
+        out.core->compressionEnabled = true;
+        out.core->compressionLevel = 1;
+        VykBinaryRecordWriter encoder = out.Encoder();
+        encoder.BeginField("V");
+        const int32_t written = encoder.WriteArray(c.count, values.data(), 1, 0, 0);
+        encoder.WriteScalar(9, VykValueCode::kInt32);
+        encoder.EndField();
+        encoder.WriteNullRecord();
+        ASSERT_EQ(out.status.GetCode(), 0) << out.status.GetErrorString();
+        const std::vector<uint8_t> bytes = out.Bytes();
+        const size_t value = kHeaderBytes + 13 + 1;
+        EXPECT_EQ(bytes[value], 'i');
+        EXPECT_EQ(VykLoadU32(&bytes[value + 1], false), static_cast<uint32_t>(c.count));
+        EXPECT_EQ(bytes[value + 5], c.encoding);
+        const uint32_t byteLength = VykLoadU32(&bytes[value + 9], false);
+        EXPECT_EQ(static_cast<int32_t>(byteLength), written);
+        if (c.encoding == 0) {
+            EXPECT_EQ(byteLength, 4u * static_cast<uint32_t>(c.count));
+        } else {
+            std::vector<int32_t> inflated(static_cast<size_t>(c.count) + 1);
+            uLongf size = static_cast<uLongf>(inflated.size() * 4);
+            uLong sourceLength = byteLength;
+            ASSERT_EQ(uncompress2(reinterpret_cast<Bytef*>(inflated.data()), &size, &bytes[value + 13], &sourceLength),
+                      Z_OK);
+            EXPECT_EQ(sourceLength, byteLength);
+            EXPECT_EQ(size, 4u * static_cast<uint32_t>(c.count));
+            if (c.random) {
+                EXPECT_GT(byteLength, 4u * static_cast<uint32_t>(c.count));
+            }
+        }
+        // The int32 after the array: code at 13 + byteLength, payload after it.
+        EXPECT_EQ(bytes[value + 13 + byteLength], 'I');
+
+        Reader in(bytes, false);
+        ASSERT_TRUE(in.list->ParseBlock());
+        VykFieldInstance* instance = in.list->FindGroup("V")->GetReadInstance();
+        const VykFieldArray<int32_t> array = instance->GetIntArray(0, false, in.list.get());
+        ASSERT_EQ(array.count, c.count);
+        EXPECT_EQ(std::vector<int32_t>(array.elements, array.elements + array.count), values);
+        EXPECT_EQ(instance->GetInt(1, false), 9u);
+    }
+}
+
+TEST(VykBinaryRecord, WritesStridedTuplesOnlyAndRoundTripsEveryElementType)
+{
+    // Three tuples of two shorts, each followed by a short that is skipped.
+    const int16_t source[] = {1, 2, -1, 3, 4, -1, 5, 6, -1};
+    for (bool compressed : {false, true}) {
+        EncoderFile out(true);
+        out.core->compressionEnabled = compressed;
+        out.core->compressionMinSize = 1;
+        VykBinaryRecordWriter encoder = out.Encoder();
+        encoder.BeginField("T");
+        encoder.WriteArray(3, source, 2, 3 * sizeof(int16_t), 0);
+        encoder.EndField();
+        encoder.WriteNullRecord();
+        ASSERT_EQ(out.status.GetCode(), 0);
+        Reader in(out.Bytes(), true);
+        ASSERT_TRUE(in.list->ParseBlock());
+        const VykFieldArray<int16_t> array =
+            in.list->FindGroup("T")->GetReadInstance()->GetShortArray(0, false, in.list.get());
+        ASSERT_EQ(array.count, 6);
+        EXPECT_EQ(std::vector<int16_t>(array.elements, array.elements + 6), (std::vector<int16_t>{1, 2, 3, 4, 5, 6}));
+    }
+}
+
+TEST(VykBinaryRecord, StopsAtTheFirstErrorAndWritesNothingAfter)
+{
+    struct Case {
+        const char* what;
+        void (*act)(VykBinaryRecordWriter&, VykFieldIOCore&);
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"value without a field", [](VykBinaryRecordWriter& e, VykFieldIOCore&) { e.WriteScalar(1, 'I'); }, 3,
+         "Write field error : Field not opened"},
+        {"field while one is open",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.BeginField("B");
+         },
+         1, "Begin Field error: last field not closed"},
+        {"null text",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.WriteString(nullptr);
+         },
+         3, "Write field error : NULL value"},
+        {"negative count",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.WriteArray(-1, kData, 1, 0, 0);
+         },
+         3, "Write Array Count : negative count"},
+        {"null array data",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.WriteArray(2, static_cast<const int32_t*>(nullptr), 1, 0, 0);
+         },
+         3, "Write Field Error : NULL pointer received"},
+        {"array before version 7",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore& core) {
+             core.version7Mode = false;
+             e.BeginField("A");
+             e.WriteArray(2, kData, 1, 0, 0);
+         },
+         3, "Write field error : Arrays are not supported in VYK files versions prior to 7.0"},
+        {"no components",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.WriteArray(2, kData, 0, 0, 0);
+         },
+         3, "Write Array Error : Size must be at least one"},
+        {"too many elements",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.WriteArray(65536, kData, 16385, 0, 0);
+         },
+         3, "Write Array Error : Attempt to write too many entries in the array"},
+        {"elements whose bytes overflow the length word",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             e.BeginField("A");
+             e.WriteArray(1073741824, reinterpret_cast<const double*>(kData), 1, 0, 0);
+         },
+         3, "Write Array Error : Attempt to write too many entries in the array"},
+        {"name longer than 255 bytes",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) { e.BeginField(std::string(256, 'n').c_str()); }, 3,
+         "Write field error : Field name too long"},
+        {"block end at the top level", [](VykBinaryRecordWriter& e, VykFieldIOCore&) { e.EndBlock(); }, 3,
+         "Write field error : No block open"},
+        {"block past the 200th level",
+         [](VykBinaryRecordWriter& e, VykFieldIOCore&) {
+             for (int i = 0; i < 200; ++i) {
+                 e.BeginField("L");
+                 e.BeginBlock();
+             }
+         },
+         3, "Write field error : Too many nested blocks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EncoderFile out(false);
+        VykBinaryRecordWriter encoder = out.Encoder();
+        c.act(encoder, *out.core);
+        EXPECT_EQ(out.status.GetCode(), c.code);
+        EXPECT_STREQ(out.status.GetErrorString(), c.message);
+        const int64_t size = out.Size();
+        out.core->openFieldValues = 1;
+        encoder.WriteScalar(5, VykValueCode::kInt32);
+        encoder.BeginField("Z");
+        encoder.WriteNullRecord();
+        EXPECT_EQ(out.Size(), size);
+        EXPECT_STREQ(out.status.GetErrorString(), c.message);
+    }
+}
+
+} // namespace vyk_binary_record_test

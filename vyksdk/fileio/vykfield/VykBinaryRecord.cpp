@@ -1,0 +1,813 @@
+#include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
+
+#include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykCompression.h"
+#include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
+#include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykStatus.h"
+
+#include <cstring>
+
+namespace vyk_binary_record_detail {
+
+constexpr const char* kFieldNotOpened = "Write field error : Field not opened";
+constexpr const char* kNullValue = "Write field error : NULL value";
+constexpr int64_t kMaxNameLength = 255;
+// Payloads of split strings up to this size are built on the stack.
+constexpr size_t kStackStringBuffer = 16384;
+
+// The size of a record header with words of width bytes and its name-length byte.
+constexpr int64_t HeaderSize(int width)
+{
+    return 3 * static_cast<int64_t>(width) + 1;
+}
+
+// A header word of the file's width and byte order at the current position.
+template <typename Word>
+bool ReadWord(VykChainedFile* file, bool bigEndian, uint64_t* out)
+{
+    uint8_t bytes[sizeof(Word)];
+    if (file->Read(bytes, sizeof(Word)) != sizeof(Word))
+        return false;
+    *out = sizeof(Word) == 8 ? VykLoadU64(bytes, bigEndian) : VykLoadU32(bytes, bigEndian);
+    return true;
+}
+
+// One record header: the three words and the name (NUL-terminated).
+struct RecordHeader {
+    uint64_t endOffset = 0;
+    uint64_t valueCount = 0;
+    uint64_t valueListLength = 0;
+    uint8_t nameLength = 0;
+    char name[256] = {};
+};
+
+template <typename Word>
+bool ReadRecordHeader(VykChainedFile* file, bool bigEndian, RecordHeader* header)
+{
+    if (!ReadWord<Word>(file, bigEndian, &header->endOffset) ||
+        !ReadWord<Word>(file, bigEndian, &header->valueCount) ||
+        !ReadWord<Word>(file, bigEndian, &header->valueListLength))
+        return false;
+    if (file->Read(&header->nameLength, 1) != 1)
+        return false;
+    if (header->nameLength != 0 && file->Read(header->name, header->nameLength) != header->nameLength)
+        return false;
+    header->name[header->nameLength] = '\0';
+    return true;
+}
+
+// The file's size when it reports one, else 0.
+int64_t KnownSize(VykChainedFile* file)
+{
+    const int64_t size = file->GetSize();
+    return size > 0 ? size : 0;
+}
+
+} // namespace vyk_binary_record_detail
+
+uint16_t VykLoadU16(const uint8_t* bytes, bool bigEndian)
+{
+    if (bigEndian)
+        return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+uint32_t VykLoadU32(const uint8_t* bytes, bool bigEndian)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(bytes[bigEndian ? 3 - i : i]) << (8 * i);
+    return value;
+}
+
+uint64_t VykLoadU64(const uint8_t* bytes, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value |= static_cast<uint64_t>(bytes[bigEndian ? 7 - i : i]) << (8 * i);
+    return value;
+}
+
+void VykStoreU32LE(uint8_t* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void VykStoreU64LE(uint8_t* bytes, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t VykArrayElementSize(char code)
+{
+    switch (code) {
+    case VykValueCode::kBoolArray:
+    case VykValueCode::kInt8Array:
+        return 1;
+    case VykValueCode::kInt16Array:
+        return 2;
+    case VykValueCode::kInt32Array:
+    case VykValueCode::kFloatArray:
+        return 4;
+    case VykValueCode::kInt64Array:
+    case VykValueCode::kDoubleArray:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+int64_t VykBinaryValueSize(const uint8_t* value, int64_t available, bool bigEndian)
+{
+    if (!value || available < 1)
+        return -1;
+    int64_t size = -1;
+    switch (static_cast<char>(value[0])) {
+    case VykValueCode::kChar:
+    case VykValueCode::kInt8:
+        size = 2;
+        break;
+    case VykValueCode::kInt16:
+        size = 3;
+        break;
+    case VykValueCode::kInt32:
+    case VykValueCode::kFloat:
+        size = 5;
+        break;
+    case VykValueCode::kInt64:
+    case VykValueCode::kDouble:
+        size = 9;
+        break;
+    case VykValueCode::kString:
+    case VykValueCode::kRaw:
+        if (available < 5)
+            return -1;
+        size = 5 + static_cast<int64_t>(VykLoadU32(value + 1, bigEndian));
+        break;
+    default:
+        if (VykArrayElementSize(static_cast<char>(value[0])) == 0)
+            return -1;
+        if (available < 1 + kVykArrayHeaderSize)
+            return -1;
+        size = 1 + kVykArrayHeaderSize + static_cast<int64_t>(VykLoadU32(value + 9, bigEndian));
+        break;
+    }
+    return size <= available ? size : -1;
+}
+
+// ---- Encoder ----
+
+bool VykBinaryRecordWriter::CanWrite() const
+{
+    return mCore.status && mCore.status->GetCode() == 0 && mCore.file && mCore.file->IsOpen();
+}
+
+bool VykBinaryRecordWriter::RequireOpenField()
+{
+    if (mCore.openFieldValues != 0)
+        return true;
+    mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "%s", vyk_binary_record_detail::kFieldNotOpened);
+    return false;
+}
+
+void VykBinaryRecordWriter::CheckFileError(const char* message)
+{
+    if (mCore.status->GetCode() != 0 || mCore.file->GetError() == 0)
+        return;
+    if (message)
+        mCore.status->SetCodeMessage(VykStatus::UnknownError, "%s", message);
+    else
+        mCore.status->SetCode(VykStatus::UnknownError);
+}
+
+bool VykBinaryRecordWriter::AccountValue(int64_t size)
+{
+    const uint32_t level = mCore.recordDepth;
+    const uint64_t length = mCore.GetRecordValueListLength(level);
+    // The reader takes value lists of up to 2^31 - 1 bytes; a longer one
+    // could not be read back.
+    if (size < 0 || static_cast<int64_t>(length) > kVykMaxValueListLength - size) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Value list too long");
+        return false;
+    }
+    mCore.SetRecordValueCount(level, mCore.GetRecordValueCount(level) + 1);
+    mCore.SetRecordValueListLength(level, length + static_cast<uint64_t>(size));
+    return true;
+}
+
+void VykBinaryRecordWriter::WriteValue(char code, const void* payload, size_t length, const char* errorMessage)
+{
+    if (!CanWrite())
+        return;
+    if (!RequireOpenField())
+        return;
+    if (!AccountValue(static_cast<int64_t>(length) + 1))
+        return;
+    bool written = mCore.file->Write(&code, 1) == 1;
+    written = written && mCore.file->Write(payload, length) == length;
+    ++mCore.openFieldValues;
+    if (!written)
+        mCore.status->SetCodeMessage(VykStatus::UnknownError, "%s",
+                                     errorMessage ? errorMessage : VykStatus::GetStandardMessage(1));
+    CheckFileError(errorMessage);
+}
+
+bool VykBinaryRecordWriter::WriteWords(uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength)
+{
+    const int width = mCore.GetRecordWordWidth();
+    uint8_t header[24];
+    const uint64_t words[3] = {endOffset, valueCount, valueListLength};
+    for (int i = 0; i < 3; ++i) {
+        if (width == 8)
+            VykStoreU64LE(header + 8 * i, words[i]);
+        else
+            VykStoreU32LE(header + 4 * i, static_cast<uint32_t>(words[i]));
+    }
+    const size_t size = static_cast<size_t>(3 * width);
+    return mCore.file->Write(header, size) == size;
+}
+
+void VykBinaryRecordWriter::PatchRecordHeader(int64_t endOffset)
+{
+    if (!CanWrite())
+        return;
+    const uint32_t level = mCore.recordDepth;
+    const uint64_t start = mCore.GetRecordStart(level);
+    if (start == 0)
+        return;
+    // Offsets beyond 4 GiB cannot be held in 32-bit words: the file would
+    // be unreadable.
+    if (endOffset < 0 || (mCore.GetRecordWordWidth() == 4 && static_cast<uint64_t>(endOffset) > UINT32_MAX)) {
+        mCore.status->SetCodeMessage(VykStatus::UnknownError, "Write error : file too large for 32-bit records");
+        return;
+    }
+    const int64_t resume = mCore.file->Tell();
+    mCore.SetRecordEndOffset(level, static_cast<uint64_t>(endOffset));
+    bool written = mCore.file->Seek(static_cast<int64_t>(start), 0);
+    written = written && WriteWords(static_cast<uint64_t>(endOffset), mCore.GetRecordValueCount(level),
+                                    mCore.GetRecordValueListLength(level));
+    written = mCore.file->Seek(resume, 0) && written;
+    if (!written)
+        mCore.status->SetCode(VykStatus::UnknownError);
+}
+
+void VykBinaryRecordWriter::BeginField(const char* name)
+{
+    if (!CanWrite())
+        return;
+    if (!name)
+        name = "";
+    int64_t nameLength = static_cast<int64_t>(std::strlen(name));
+    // The surrounding quotes of a quoted name are dropped.
+    if (name[0] == '"') {
+        ++name;
+        nameLength = nameLength >= 2 ? nameLength - 2 : 0;
+    }
+    if (nameLength > vyk_binary_record_detail::kMaxNameLength) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Field name too long");
+        return;
+    }
+    if (mCore.openFieldValues != 0)
+        mCore.status->SetCodeMessage(VykStatus::UnknownError, "Begin Field error: last field not closed");
+    mCore.openFieldValues = 1;
+
+    const int64_t position = mCore.file->Tell();
+    const uint32_t level = mCore.recordDepth;
+    // Forced through: the status may have been set just above.
+    if (mCore.GetRecordStart(level) != 0 && mCore.status->GetCode() == 0)
+        PatchRecordHeader(position);
+    mCore.SetRecordStart(level, static_cast<uint64_t>(position));
+    mCore.SetRecordEndOffset(level, 0);
+    mCore.SetRecordValueCount(level, 0);
+    mCore.SetRecordValueListLength(level, 0);
+    const uint8_t length = static_cast<uint8_t>(nameLength);
+    bool written = WriteWords(0, 0, 0);
+    written = written && mCore.file->Write(&length, 1) == 1;
+    written = written && mCore.file->Write(name, length) == length;
+    if (!written && mCore.status->GetCode() == 0)
+        mCore.status->SetCode(VykStatus::UnknownError);
+    CheckFileError(nullptr);
+}
+
+void VykBinaryRecordWriter::EndField()
+{
+    if (!CanWrite())
+        return;
+    mCore.openFieldValues = 0;
+}
+
+void VykBinaryRecordWriter::BeginBlock()
+{
+    if (!CanWrite())
+        return;
+    if (mCore.recordDepth + 1 >= VykFieldIOCore::kRecordLevels) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Too many nested blocks");
+        return;
+    }
+    RequireOpenField();
+    mCore.openFieldValues = 0;
+    ++mCore.recordDepth;
+    mCore.SetRecordStart(mCore.recordDepth, 0);
+    ++mCore.blockDepth;
+}
+
+void VykBinaryRecordWriter::EndBlock()
+{
+    if (!CanWrite())
+        return;
+    // The top level is closed by the field IO object, never by a block end.
+    if (mCore.recordDepth == 0) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : No block open");
+        return;
+    }
+    WriteNullRecord();
+    --mCore.recordDepth;
+    --mCore.blockDepth;
+}
+
+void VykBinaryRecordWriter::WriteNullRecord()
+{
+    if (!CanWrite())
+        return;
+    const int64_t position = mCore.file->Tell();
+    PatchRecordHeader(position);
+    if (mCore.status->GetCode() != 0)
+        return;
+    const uint32_t level = mCore.recordDepth;
+    mCore.SetRecordStart(level, static_cast<uint64_t>(position));
+    mCore.SetRecordEndOffset(level, 0);
+    mCore.SetRecordValueCount(level, 0);
+    mCore.SetRecordValueListLength(level, 0);
+    const uint8_t zeros[25] = {};
+    const size_t size = static_cast<size_t>(vyk_binary_record_detail::HeaderSize(mCore.GetRecordWordWidth()));
+    if (mCore.file->Write(zeros, size) != size)
+        mCore.status->SetCode(VykStatus::UnknownError);
+    CheckFileError(nullptr);
+}
+
+void VykBinaryRecordWriter::WriteChar(char value)
+{
+    WriteValue(VykValueCode::kChar, &value, 1, nullptr);
+}
+
+void VykBinaryRecordWriter::WriteScalar(uint64_t value, char code)
+{
+    size_t width = 0;
+    switch (code) {
+    case VykValueCode::kInt8:
+        width = 1;
+        break;
+    case VykValueCode::kInt16:
+        width = 2;
+        break;
+    case VykValueCode::kInt32:
+        width = 4;
+        break;
+    case VykValueCode::kInt64:
+        width = 8;
+        break;
+    default:
+        if (CanWrite())
+            mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Unknown value type");
+        return;
+    }
+    uint8_t bytes[8];
+    VykStoreU64LE(bytes, value);
+    WriteValue(code, bytes, width, "Write error");
+}
+
+void VykBinaryRecordWriter::WriteFloat(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    uint8_t bytes[4];
+    VykStoreU32LE(bytes, bits);
+    WriteValue(VykValueCode::kFloat, bytes, 4, nullptr);
+}
+
+void VykBinaryRecordWriter::WriteDouble(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    uint8_t bytes[8];
+    VykStoreU64LE(bytes, bits);
+    WriteValue(VykValueCode::kDouble, bytes, 8, nullptr);
+}
+
+void VykBinaryRecordWriter::WriteString(const char* text)
+{
+    if (!CanWrite())
+        return;
+    if (!text) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "%s", vyk_binary_record_detail::kNullValue);
+        return;
+    }
+    const size_t textLength = std::strlen(text);
+    // Four bytes of length before the text, and the value list limit.
+    if (textLength > static_cast<size_t>(kVykMaxValueListLength - 5)) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Value list too long");
+        return;
+    }
+    // Class::Name is stored as Name, 0x00, 0x01, Class: as many bytes as the text.
+    const char* split = std::strstr(text, "::");
+    const size_t payloadLength = textLength;
+    uint8_t local[vyk_binary_record_detail::kStackStringBuffer];
+    uint8_t* heap = nullptr;
+    uint8_t* payload = local;
+    if (payloadLength + 4 > sizeof(local))
+        payload = heap = static_cast<uint8_t*>(VykMalloc(payloadLength + 4));
+    if (split) {
+        const size_t classLength = static_cast<size_t>(split - text);
+        const size_t nameLength = textLength - classLength - 2;
+        std::memcpy(payload + 4, split + 2, nameLength);
+        payload[4 + nameLength] = 0x00;
+        payload[5 + nameLength] = 0x01;
+        std::memcpy(payload + 6 + nameLength, text, classLength);
+    } else {
+        std::memcpy(payload + 4, text, textLength);
+    }
+    VykStoreU32LE(payload, static_cast<uint32_t>(payloadLength));
+    WriteValue(VykValueCode::kString, payload, payloadLength + 4, nullptr);
+    VykFree(heap);
+}
+
+bool VykBinaryRecordWriter::BeginRawValue(int32_t length)
+{
+    if (!CanWrite())
+        return false;
+    if (!RequireOpenField())
+        return false;
+    if (length < 0) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Negative length");
+        return false;
+    }
+    if (!AccountValue(5 + static_cast<int64_t>(length)))
+        return false;
+    uint8_t header[5] = {static_cast<uint8_t>(VykValueCode::kRaw)};
+    VykStoreU32LE(header + 1, static_cast<uint32_t>(length));
+    ++mCore.openFieldValues;
+    if (mCore.file->Write(header, 5) != 5) {
+        mCore.status->SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    return true;
+}
+
+bool VykBinaryRecordWriter::WriteRawBytes(const void* data, int32_t length)
+{
+    if (!CanWrite())
+        return false;
+    if (!data) {
+        mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "%s", vyk_binary_record_detail::kNullValue);
+        return false;
+    }
+    if (length <= 0)
+        return length == 0;
+    if (mCore.file->Write(data, static_cast<size_t>(length)) != static_cast<size_t>(length)) {
+        mCore.status->SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    return true;
+}
+
+int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* data, int32_t components,
+                                               int32_t strideBytes, char code, uint32_t elementSize)
+{
+    if (!CanWrite())
+        return 0;
+    VykStatus* status = mCore.status;
+    if (mCore.openFieldValues == 0) {
+        status->SetCodeMessage(VykStatus::InvalidParameter, "%s", vyk_binary_record_detail::kFieldNotOpened);
+        return 0;
+    }
+    if (tupleCount < 0) {
+        status->SetCodeMessage(VykStatus::InvalidParameter, "Write Array Count : negative count");
+        return 0;
+    }
+    if (tupleCount > 0 && !data) {
+        status->SetCodeMessage(VykStatus::InvalidParameter, "Write Field Error : NULL pointer received");
+        return 0;
+    }
+    if (!mCore.version7Mode) {
+        status->SetCodeMessage(VykStatus::InvalidParameter,
+                               "Write field error : Arrays are not supported in VYK files versions prior to 7.0");
+        return 0;
+    }
+    if (components < 1) {
+        status->SetCodeMessage(VykStatus::InvalidParameter, "Write Array Error : Size must be at least one");
+        return 0;
+    }
+    const int64_t elementCount = static_cast<int64_t>(tupleCount) * components;
+    const int64_t rawBytes = elementCount * static_cast<int64_t>(elementSize);
+    // The byte length word and the reader's value lists stop at 2^31 - 1.
+    if (elementCount > kVykMaxArrayElements || rawBytes > kVykMaxValueListLength - 1 - kVykArrayHeaderSize) {
+        status->SetCodeMessage(VykStatus::InvalidParameter,
+                               "Write Array Error : Attempt to write too many entries in the array");
+        return 0;
+    }
+    const int64_t tupleSize = static_cast<int64_t>(components) * elementSize;
+    if (strideBytes < 0) {
+        status->SetCodeMessage(VykStatus::InvalidParameter, "Write Array Error : Negative stride");
+        return 0;
+    }
+    const int64_t stride = strideBytes == 0 ? tupleSize : strideBytes;
+
+    const bool compressed = mCore.compressionEnabled && rawBytes >= mCore.compressionMinSize &&
+                            VykCompressor::ShouldCompress(data, static_cast<uint32_t>(rawBytes), 1, 0, 1);
+    // A raw array's size is known now; a compressed one is checked once written.
+    if (!compressed && !AccountValue(1 + kVykArrayHeaderSize + rawBytes))
+        return 0;
+
+    VykChainedFile* file = mCore.file;
+    bool ok = file->Write(&code, 1) == 1;
+    const int64_t headerPosition = file->Tell();
+    uint8_t header[kVykArrayHeaderSize] = {};
+    VykStoreU32LE(header, static_cast<uint32_t>(elementCount));
+    header[4] = compressed ? 1 : 0;
+    VykStoreU32LE(header + 8, static_cast<uint32_t>(rawBytes));
+    ok = ok && file->Write(header, sizeof(header)) == sizeof(header);
+
+    int64_t written = 0;
+    int32_t result = 0;
+    if (ok && compressed) {
+        VykCompressor compressor;
+        compressor.SetLevel(static_cast<uint32_t>(mCore.compressionLevel < 0 ? 0 : mCore.compressionLevel));
+        VykFileCompressionSink sink(file);
+        if (stride == tupleSize)
+            result = compressor.Compress(&sink, data, static_cast<int32_t>(rawBytes), 1, 0, 1);
+        else
+            result = compressor.Compress(&sink, data, tupleCount, static_cast<int32_t>(elementSize),
+                                         static_cast<int32_t>(stride), components);
+        written = result;
+        if (result < 1) {
+            status->SetCodeMessage(VykStatus::UnknownError, "Error writing compressed array data");
+            written = -static_cast<int64_t>(result);
+        }
+    } else if (ok && stride == tupleSize) {
+        written = static_cast<int64_t>(file->Write(data, static_cast<size_t>(rawBytes)));
+    } else if (ok) {
+        const uint8_t* tuple = static_cast<const uint8_t*>(data);
+        for (int32_t i = 0; i < tupleCount; ++i, tuple += stride)
+            written += static_cast<int64_t>(file->Write(tuple, static_cast<size_t>(tupleSize)));
+    }
+
+    if (written != rawBytes) {
+        const int64_t resume = file->Tell();
+        VykStoreU32LE(header + 8, static_cast<uint32_t>(written));
+        ok = file->Seek(headerPosition, 0) && ok;
+        ok = ok && file->Write(header, sizeof(header)) == sizeof(header);
+        ok = file->Seek(resume, 0) && ok;
+    }
+    if (compressed) {
+        const uint32_t level = mCore.recordDepth;
+        const uint64_t length = mCore.GetRecordValueListLength(level);
+        mCore.SetRecordValueCount(level, mCore.GetRecordValueCount(level) + 1);
+        mCore.SetRecordValueListLength(level, length + static_cast<uint64_t>(1 + kVykArrayHeaderSize + written));
+        if (static_cast<int64_t>(length) + 1 + kVykArrayHeaderSize + written > kVykMaxValueListLength &&
+            status->GetCode() == 0)
+            status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Value list too long");
+    }
+    ++mCore.openFieldValues;
+    if (status->GetCode() == 0 && (!ok || (!compressed && written != rawBytes)))
+        status->SetCode(VykStatus::UnknownError);
+    CheckFileError(nullptr);
+    return result < 0 ? result : static_cast<int32_t>(written);
+}
+
+#define VYK_BINARY_RECORD_ARRAY(Type, Code)                                                                        \
+    int32_t VykBinaryRecordWriter::WriteArray(int32_t tupleCount, const Type* data, int32_t components,            \
+                                              int32_t strideBytes, char code)                                      \
+    {                                                                                                              \
+        return WriteArrayBytes(tupleCount, data, components, strideBytes, code ? code : Code, sizeof(Type));      \
+    }
+
+VYK_BINARY_RECORD_ARRAY(int8_t, VykValueCode::kInt8Array)
+VYK_BINARY_RECORD_ARRAY(uint8_t, VykValueCode::kInt8Array)
+VYK_BINARY_RECORD_ARRAY(bool, VykValueCode::kBoolArray)
+VYK_BINARY_RECORD_ARRAY(int16_t, VykValueCode::kInt16Array)
+VYK_BINARY_RECORD_ARRAY(uint16_t, VykValueCode::kInt16Array)
+VYK_BINARY_RECORD_ARRAY(int32_t, VykValueCode::kInt32Array)
+VYK_BINARY_RECORD_ARRAY(uint32_t, VykValueCode::kInt32Array)
+VYK_BINARY_RECORD_ARRAY(int64_t, VykValueCode::kInt64Array)
+VYK_BINARY_RECORD_ARRAY(uint64_t, VykValueCode::kInt64Array)
+VYK_BINARY_RECORD_ARRAY(float, VykValueCode::kFloatArray)
+VYK_BINARY_RECORD_ARRAY(double, VykValueCode::kDoubleArray)
+
+#undef VYK_BINARY_RECORD_ARRAY
+
+// ---- Reader: one level of records into a field list ----
+
+uint8_t* VykFieldList::TakeValueSpace(int64_t length, bool* owned)
+{
+    *owned = false;
+    if (length <= 0)
+        return nullptr;
+    if (mBuffer) {
+        if (mReadPosition + length >= mBufferSize)
+            return nullptr;
+        uint8_t* space = mBuffer + mReadPosition;
+        mReadPosition += length;
+        return space;
+    }
+    *owned = true;
+    return static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(length)));
+}
+
+template <typename Word>
+bool VykFieldList::ParseBinaryLevel()
+{
+    using vyk_binary_record_detail::ReadWord;
+    constexpr int64_t kHeader = vyk_binary_record_detail::HeaderSize(sizeof(Word));
+    const int64_t start = mStartOffset;
+    // A record never starts at 0: the file header is there.
+    if (!mFile || start <= 0)
+        return false;
+    const int64_t size = vyk_binary_record_detail::KnownSize(mFile);
+    // Where this level's records must end: the file, and the record that
+    // holds the level.
+    int64_t limit = size;
+    if (mLevelLimit > 0 && (limit == 0 || mLevelLimit < limit))
+        limit = mLevelLimit;
+
+    // Follow the end offsets to the null record; each must lie forward and
+    // within the bytes there, so the level's size is known before anything
+    // is allocated.
+    if (!mFile->Seek(start, 0))
+        return false;
+    int64_t position = start;
+    for (;;) {
+        uint64_t end = 0;
+        if (!ReadWord<Word>(mFile, mBigEndian, &end))
+            return false;
+        if (end == 0)
+            break;
+        if (end > static_cast<uint64_t>(INT64_MAX) || static_cast<int64_t>(end) < position + kHeader)
+            return false;
+        if (limit > 0 && static_cast<int64_t>(end) > limit - kHeader)
+            return false;
+        position = static_cast<int64_t>(end);
+        if (!mFile->Seek(position, 0))
+            return false;
+    }
+    const int64_t nullRecord = position;
+    const int64_t levelSize = nullRecord - start + 1;
+
+    if (mBuffer && !mOwnsBuffer) {
+        if (nullRecord - start >= mBufferSize)
+            return false;
+        mBufferSize = levelSize;
+        mReadPosition = 0;
+    } else if (levelSize <= kMaxLevelBuffer) {
+        if (mOwnsBuffer)
+            VykFree(mBuffer);
+        mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(levelSize)));
+        mOwnsBuffer = true;
+        mBufferSize = levelSize;
+        mReadPosition = 0;
+    }
+
+    if (!mFile->Seek(start, 0))
+        return false;
+    uint64_t previous = 0;
+    vyk_binary_record_detail::RecordHeader header;
+    for (;;) {
+        const int64_t recordStart = mFile->Tell();
+        if (!vyk_binary_record_detail::ReadRecordHeader<Word>(mFile, mBigEndian, &header))
+            return false;
+        if (header.endOffset != 0 && header.endOffset <= previous)
+            return false;
+        if (header.endOffset == 0)
+            return recordStart == nullRecord;
+        const int64_t end = static_cast<int64_t>(header.endOffset);
+        const int64_t values = recordStart + kHeader + header.nameLength;
+        // The record, its name and its value list lie before its end, which
+        // lies within the level; every value takes at least two bytes.
+        if (end > nullRecord || values > end)
+            return false;
+        if (header.valueListLength > static_cast<uint64_t>(end - values) ||
+            header.valueListLength > static_cast<uint64_t>(kVykMaxValueListLength) ||
+            header.valueCount > header.valueListLength / 2)
+            return false;
+        const int32_t count = static_cast<int32_t>(header.valueCount);
+        const int32_t length = static_cast<int32_t>(header.valueListLength);
+
+        VykFieldGroup* group = AddFieldInstance(header.name);
+        VykFieldInstance* instance = group ? group->GetAppendInstance() : nullptr;
+        if (!instance)
+            return false;
+        if (count != 0) {
+            bool owned = false;
+            uint8_t* bytes = TakeValueSpace(length, &owned);
+            if (!bytes)
+                return false;
+            const bool read = mFile->Read(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
+            // The values take the block over even when they refuse it.
+            if (!instance->GetValues()->SetBinaryValues(count, length, bytes, mBigEndian, owned) || !read)
+                return false;
+        }
+        if (values + length < end) {
+            instance->SetBlockOffset(values + length);
+            instance->GetValues()->SetBlockLimit(end);
+        }
+        if (!mFile->Seek(end, 0))
+            return false;
+        previous = header.endOffset;
+    }
+}
+
+bool VykFieldList::ParseBinaryBlock()
+{
+    return mWide64 ? ParseBinaryLevel<uint64_t>() : ParseBinaryLevel<uint32_t>();
+}
+
+template <typename Word>
+bool VykFieldList::FindLeadingBinaryBlock(const char* name, int64_t* next)
+{
+    constexpr int64_t kHeader = vyk_binary_record_detail::HeaderSize(sizeof(Word));
+    if (!mFile || !name || mStartOffset <= 0 || !mFile->Seek(mStartOffset, 0))
+        return false;
+    vyk_binary_record_detail::RecordHeader header;
+    if (!vyk_binary_record_detail::ReadRecordHeader<Word>(mFile, mBigEndian, &header))
+        return false;
+    if (header.endOffset == 0 || std::strlen(name) != header.nameLength ||
+        std::memcmp(name, header.name, header.nameLength) != 0)
+        return false;
+    const int64_t size = vyk_binary_record_detail::KnownSize(mFile);
+    const int64_t values = mStartOffset + kHeader + header.nameLength;
+    if (header.endOffset > static_cast<uint64_t>(INT64_MAX) || header.valueListLength > header.endOffset)
+        return false;
+    const int64_t end = static_cast<int64_t>(header.endOffset);
+    if ((size > 0 && end >= size) || values + static_cast<int64_t>(header.valueListLength) >= end)
+        return false;
+    mStartOffset = values + static_cast<int64_t>(header.valueListLength);
+    mLevelLimit = end;
+    int64_t resume = end;
+    uint64_t following = 0;
+    if (mFile->Seek(end, 0) && vyk_binary_record_detail::ReadWord<Word>(mFile, mBigEndian, &following) &&
+        following == 0)
+        resume = end + kHeader;
+    if (next)
+        *next = resume;
+    return true;
+}
+
+bool VykFieldList::FindLeadingBlock(const char* name, int64_t* next)
+{
+    // The ASCII layout's search plugs in here.
+    if (!mBinary)
+        return false;
+    return mWide64 ? FindLeadingBinaryBlock<uint64_t>(name, next) : FindLeadingBinaryBlock<uint32_t>(name, next);
+}
+
+// ---- Reader: the index of a value list ----
+
+bool VykFieldValues::SetBinaryValues(int32_t valueCount, int32_t valueListLength, uint8_t* values, bool bigEndian,
+                                     bool ownsValues)
+{
+    if (mOwnsData)
+        VykFree(mData);
+    if (UsesOffsetTable())
+        VykFree(mOffsets.table);
+    mOffsets.table = nullptr;
+    mData = values;
+    mOwnsData = ownsValues && values;
+    mValueCount = 0;
+    mValueListLength = 0;
+    // Every value takes at least two bytes, so the count is bounded by the
+    // bytes that are really there before the table is made.
+    if (!values || valueCount <= 0 || valueListLength <= 0 || valueCount > valueListLength / 2)
+        return false;
+    mValueListLength = valueListLength;
+    mValueCount = valueCount;
+    const bool table = UsesOffsetTable();
+    if (table)
+        mOffsets.table = static_cast<int32_t*>(VykMalloc(VykMultiplyChecked(static_cast<uint64_t>(valueCount), 4)));
+    int64_t sum = 0;
+    for (int32_t i = 0; i < valueCount; ++i) {
+        if (sum < 0 || sum >= valueListLength)
+            break;
+        if (i > 0) {
+            if (table)
+                mOffsets.table[i - 1] = static_cast<int32_t>(sum + 1);
+            else
+                mOffsets.small[i - 1] = static_cast<uint8_t>(sum + 1);
+        }
+        const int64_t size = VykBinaryValueSize(values + sum, valueListLength - sum, bigEndian);
+        if (size < 0)
+            break;
+        sum += size;
+        if (i + 1 == valueCount)
+            return true;
+    }
+    // Unusable: no value is handed out.
+    if (table)
+        VykFree(mOffsets.table);
+    mOffsets.table = nullptr;
+    mValueCount = 0;
+    mValueListLength = 0;
+    return false;
+}

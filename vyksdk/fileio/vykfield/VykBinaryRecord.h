@@ -1,0 +1,127 @@
+// The binary record encoder of VYK files: a tree of named records, each with
+// a header of three words (end offset, value count, value-list length; 32-bit
+// below version 7500, 64-bit from it), a one-byte name length, the name, the
+// typed values and, when the record has a block, nested records ended by a
+// null record. The encoder works on the state of a VykFieldIOCore; every
+// operation does nothing once the status code is set or the file is closed.
+// The reading side is VykFieldList::ParseBinaryBlock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class VykFieldIOCore;
+
+// Type codes of binary values.
+namespace VykValueCode {
+inline constexpr char kChar = 'C';
+inline constexpr char kInt8 = 'Z';
+inline constexpr char kInt16 = 'Y';
+inline constexpr char kInt32 = 'I';
+inline constexpr char kInt64 = 'L';
+inline constexpr char kFloat = 'F';
+inline constexpr char kDouble = 'D';
+inline constexpr char kString = 'S';
+inline constexpr char kRaw = 'R';
+inline constexpr char kBoolArray = 'b';
+inline constexpr char kInt8Array = 'c';
+inline constexpr char kInt16Array = 'h';
+inline constexpr char kInt32Array = 'i';
+inline constexpr char kInt64Array = 'l';
+inline constexpr char kFloatArray = 'f';
+inline constexpr char kDoubleArray = 'd';
+} // namespace VykValueCode
+
+// Bytes of an array value's header after its code: element count, encoding
+// and byte length, 32-bit each.
+inline constexpr int32_t kVykArrayHeaderSize = 12;
+// Arrays hold at most this many elements (tuples times components).
+inline constexpr int64_t kVykMaxArrayElements = 1073741824;
+// A value list (and so one array's data) holds at most this many bytes.
+inline constexpr int64_t kVykMaxValueListLength = 2147483647;
+
+// The element size of an array code; 0 for any other code.
+uint32_t VykArrayElementSize(char code);
+// The total size (code included) of the value that starts at value[0] within
+// available bytes; -1 for an unknown code or a value whose length words do
+// not fit there. Length words are read most significant byte first when
+// bigEndian.
+int64_t VykBinaryValueSize(const uint8_t* value, int64_t available, bool bigEndian);
+
+// Little- or big-endian numbers of the file format.
+uint16_t VykLoadU16(const uint8_t* bytes, bool bigEndian);
+uint32_t VykLoadU32(const uint8_t* bytes, bool bigEndian);
+uint64_t VykLoadU64(const uint8_t* bytes, bool bigEndian);
+void VykStoreU32LE(uint8_t* bytes, uint32_t value);
+void VykStoreU64LE(uint8_t* bytes, uint64_t value);
+
+class VykBinaryRecordWriter
+{
+public:
+    explicit VykBinaryRecordWriter(VykFieldIOCore& core) : mCore(core) {}
+
+    // Starts a record at the current level (closing the level's previous
+    // one). Surrounding double quotes of a name are dropped. A name longer
+    // than 255 bytes sets code 3.
+    void BeginField(const char* name);
+    // Marks no field open; writes nothing.
+    void EndField();
+    // The open field gets nested records. A level past the 200th sets code 3.
+    void BeginBlock();
+    // Ends the current nesting level with a null record.
+    void EndBlock();
+
+    void WriteChar(char value);
+    // code is 'Z', 'Y', 'I' or 'L'; the value's low 1, 2, 4 or 8 bytes are written.
+    void WriteScalar(uint64_t value, char code);
+    void WriteFloat(float value);
+    void WriteDouble(double value);
+    // A text holding "::" is stored as name part, 0x00, 0x01, class part.
+    void WriteString(const char* text);
+
+    // One raw value whose length bytes come through WriteRawBytes; the caller
+    // supplies exactly that many.
+    bool BeginRawValue(int32_t length);
+    bool WriteRawBytes(const void* data, int32_t length);
+
+    // One typed array value of tupleCount tuples of components elements,
+    // strideBytes apart (0: packed). code 0 takes the type's own code. The
+    // bytes written for the data (compressed or not); 0 when nothing was
+    // written, negative after a compression failure.
+    int32_t WriteArray(int32_t tupleCount, const int8_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const uint8_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const bool* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const int16_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const uint16_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const int32_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const uint32_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const int64_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const uint64_t* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const float* data, int32_t components, int32_t strideBytes, char code);
+    int32_t WriteArray(int32_t tupleCount, const double* data, int32_t components, int32_t strideBytes, char code);
+
+    // Closes the last record of the current level and writes the null record.
+    void WriteNullRecord();
+    // Writes the header of the last record begun at the current level with
+    // endOffset; nothing when none is open there.
+    void PatchRecordHeader(int64_t endOffset);
+
+private:
+    // The status is clear and the file open.
+    bool CanWrite() const;
+    // Sets code 3 "Write field error : Field not opened" when no field is open.
+    bool RequireOpenField();
+    // Counts one value of size bytes in the current record; false (code 3)
+    // when the value list would grow beyond what its length word may hold.
+    bool AccountValue(int64_t size);
+    // Writes a value's code and payload; sets code 1 (with message, or the
+    // standard text for null) on a file error.
+    void WriteValue(char code, const void* payload, size_t length, const char* errorMessage);
+    // Writes the three header words of an entry and the name-length byte.
+    bool WriteWords(uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength);
+    int32_t WriteArrayBytes(int32_t tupleCount, const void* data, int32_t components, int32_t strideBytes,
+                            char code, uint32_t elementSize);
+    void CheckFileError(const char* message);
+
+    VykFieldIOCore& mCore;
+};

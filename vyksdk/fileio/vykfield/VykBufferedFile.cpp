@@ -1,0 +1,311 @@
+#include "vyksdk/fileio/vykfield/VykBufferedFile.h"
+
+#include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <cstring>
+
+// Opened through Open, the file has a buffer and follows the read-ahead or
+// write-behind rules below; opened over a stream it has none and every
+// operation is the plain file's.
+
+VykBufferedFile::~VykBufferedFile()
+{
+    VykBufferedFile::Close();
+}
+
+void* VykBufferedFile::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykBufferedFile::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+bool VykBufferedFile::Open(const char* path, int mode, bool)
+{
+    if (mode < kModeRead || mode > kModeWriteRead)
+        return false;
+    if (mIsOpen)
+        VykBufferedFile::Close();
+    const int fileMode = mode == kModeReadWrite ? kModeRead : mode;
+    if (!VykFile::Open(path, fileMode, true))
+        return false;
+    if (mCapacity <= 0)
+        mCapacity = kDefaultCapacity;
+    else if (mCapacity > kLargestSmallCapacity)
+        mCapacity = kLargeCapacity;
+    mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mCapacity), 1));
+    mWriting = fileMode >= kModeWrite;
+    mWriteFailed = false;
+    mReadAhead = false;
+    mBufferPosition = 0;
+    mBufferLength = 0;
+    mFilePosition = 0;
+    return true;
+}
+
+void VykBufferedFile::ReleaseBuffer()
+{
+    VykFree(mBuffer);
+    mBuffer = nullptr;
+    mReadAhead = false;
+    mBufferPosition = 0;
+    mBufferLength = 0;
+    mFilePosition = 0;
+}
+
+bool VykBufferedFile::Close()
+{
+    bool flushed = true;
+    if (mBuffer && mWriting)
+        flushed = FlushPending() && !mWriteFailed;
+    ReleaseBuffer();
+    mWriting = false;
+    mWriteFailed = false;
+    const bool closed = VykFile::Close();
+    return flushed && closed;
+}
+
+bool VykBufferedFile::FlushPending()
+{
+    const int64_t pending = mBufferLength;
+    mBufferPosition = 0;
+    mBufferLength = 0;
+    if (pending == 0)
+        return true;
+    const size_t written = VykFile::Write(mBuffer, static_cast<size_t>(pending));
+    mFilePosition += static_cast<int64_t>(written);
+    if (written == static_cast<size_t>(pending))
+        return true;
+    mWriteFailed = true;
+    return false;
+}
+
+bool VykBufferedFile::SettleWrite()
+{
+    const int64_t logical = mFilePosition + mBufferPosition;
+    const bool flushed = FlushPending();
+    // Always positioned: the run-time needs a seek between output and input.
+    VykFile::Seek(logical, 0);
+    mFilePosition = logical;
+    return flushed;
+}
+
+void VykBufferedFile::SettleRead()
+{
+    if (!mReadAhead)
+        return;
+    const int64_t logical = mFilePosition - mBufferLength + mBufferPosition;
+    VykFile::Seek(logical, 0);
+    mFilePosition = logical;
+    mReadAhead = false;
+    mBufferPosition = 0;
+    mBufferLength = 0;
+}
+
+size_t VykBufferedFile::Read(void* buffer, size_t size)
+{
+    if (!mBuffer)
+        return VykFile::Read(buffer, size);
+    if (!buffer)
+        return 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (mWriting) {
+        // Pending bytes go out first, so the read sees them.
+        if (!SettleWrite())
+            return 0;
+        const size_t got = VykFile::Read(out, size);
+        mFilePosition += static_cast<int64_t>(got);
+        VykFile::Seek(mFilePosition, 0);
+        return got;
+    }
+    size_t done = 0;
+    if (mReadAhead && mBufferPosition < mBufferLength) {
+        const size_t left = static_cast<size_t>(mBufferLength - mBufferPosition);
+        if (left >= size) {
+            std::memcpy(out, mBuffer + mBufferPosition, size);
+            mBufferPosition += static_cast<int64_t>(size);
+            return size;
+        }
+        std::memcpy(out, mBuffer + mBufferPosition, left);
+        mBufferPosition = mBufferLength;
+        done = left;
+    }
+    mReadAhead = false;
+    if (!mIsOpen || VykFile::EndOfFile())
+        return done;
+    const size_t rest = size - done;
+    if (rest >= static_cast<size_t>(mCapacity)) {
+        const size_t got = VykFile::Read(out + done, rest);
+        mFilePosition += static_cast<int64_t>(got);
+        return done + got;
+    }
+    const size_t filled = VykFile::Read(mBuffer, static_cast<size_t>(mCapacity));
+    mBufferLength = static_cast<int64_t>(filled);
+    mBufferPosition = 0;
+    if (filled == 0)
+        return done;
+    mFilePosition += static_cast<int64_t>(filled);
+    mReadAhead = true;
+    const size_t take = rest < filled ? rest : filled;
+    std::memcpy(out + done, mBuffer, take);
+    mBufferPosition = static_cast<int64_t>(take);
+    return done + take;
+}
+
+size_t VykBufferedFile::Write(const void* data, size_t size)
+{
+    if (!mBuffer)
+        return VykFile::Write(data, size);
+    if (!data || !mWriting || mWriteFailed)
+        return 0;
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    const size_t capacity = static_cast<size_t>(mCapacity);
+    size_t done = 0;
+    if (size < capacity || mBufferLength > 0) {
+        const size_t room = capacity - static_cast<size_t>(mBufferPosition);
+        done = size < room ? size : room;
+        std::memcpy(mBuffer + mBufferPosition, in, done);
+        mBufferPosition += static_cast<int64_t>(done);
+        if (mBufferPosition > mBufferLength)
+            mBufferLength = mBufferPosition;
+        if (done == size)
+            return size;
+    }
+    if (mBufferPosition == mCapacity && !FlushPending())
+        return 0;
+    const size_t rest = size - done;
+    if (rest < capacity) {
+        std::memcpy(mBuffer, in + done, rest);
+        mBufferPosition = static_cast<int64_t>(rest);
+        mBufferLength = mBufferPosition;
+        return size;
+    }
+    const size_t written = VykFile::Write(in + done, rest);
+    mFilePosition += static_cast<int64_t>(written);
+    if (written != rest) {
+        mWriteFailed = true;
+        return 0;
+    }
+    return size;
+}
+
+bool VykBufferedFile::Seek(int64_t offset, int origin)
+{
+    if (!mBuffer)
+        return VykFile::Seek(offset, origin);
+    if (origin == 1) {
+        offset += Tell();
+        origin = 0;
+    }
+    if (origin == 2) {
+        bool flushed = true;
+        if (mWriting)
+            flushed = FlushPending();
+        mReadAhead = false;
+        mBufferPosition = 0;
+        mBufferLength = 0;
+        const bool moved = VykFile::Seek(offset, 2);
+        mFilePosition = VykFile::Tell();
+        return moved && flushed;
+    }
+    // Positions before the start of the file are refused.
+    if (offset < 0)
+        return false;
+    if (!mWriting) {
+        const int64_t bufferStart = mFilePosition - mBufferLength;
+        if (mReadAhead && bufferStart <= offset && offset < mFilePosition) {
+            mBufferPosition = offset - bufferStart;
+            return true;
+        }
+        mReadAhead = false;
+        mBufferPosition = 0;
+        mBufferLength = 0;
+        const bool moved = VykFile::Seek(offset, 0);
+        mFilePosition = moved ? offset : VykFile::Tell();
+        return moved;
+    }
+    if (offset >= mFilePosition && offset <= mFilePosition + mBufferLength) {
+        mBufferPosition = offset - mFilePosition;
+        return true;
+    }
+    const bool flushed = FlushPending();
+    const bool moved = VykFile::Seek(offset, 0);
+    mFilePosition = moved ? offset : VykFile::Tell();
+    return moved && flushed;
+}
+
+int64_t VykBufferedFile::Tell()
+{
+    if (!mBuffer)
+        return VykFile::Tell();
+    if (mWriting)
+        return mFilePosition + mBufferPosition;
+    if (mReadAhead)
+        return mFilePosition - mBufferLength + mBufferPosition;
+    return mFilePosition;
+}
+
+char* VykBufferedFile::ReadString(char* buffer, size_t count, bool word)
+{
+    if (!mBuffer)
+        return VykFile::ReadString(buffer, count, word);
+    if (mWriting)
+        SettleWrite();
+    else
+        SettleRead();
+    char* text = VykFile::ReadString(buffer, count, word);
+    const int64_t position = VykFile::Tell();
+    if (position >= 0)
+        mFilePosition = position;
+    if (mWriting)
+        VykFile::Seek(mFilePosition, 0);
+    return text;
+}
+
+bool VykBufferedFile::Print(const char* format, ...)
+{
+    if (!mIsOpen)
+        return false;
+    va_list args;
+    va_start(args, format);
+    const VykFormattedText text(format, args);
+    va_end(args);
+    if (!text.IsValid())
+        return false;
+    if (text.GetLength() == 0)
+        return true;
+    return Write(text.GetText(), text.GetLength()) == text.GetLength();
+}
+
+bool VykBufferedFile::Truncate(int64_t)
+{
+    return false;
+}
+
+bool VykBufferedFile::EndOfFile()
+{
+    if (mBuffer && mReadAhead)
+        return mBufferPosition >= mBufferLength && VykFile::EndOfFile();
+    return VykFile::EndOfFile();
+}
+
+int64_t VykBufferedFile::GetSize()
+{
+    if (!mIsOpen)
+        return 0;
+    if (!mBuffer)
+        return VykFile::GetSize();
+    // The file's own position is restored, so the buffer stays valid.
+    const int64_t here = VykFile::Tell();
+    int64_t size = 0;
+    if (VykFile::Seek(0, 2))
+        size = VykFile::Tell();
+    VykFile::Seek(here, 0);
+    if (mWriting && mFilePosition + mBufferLength > size)
+        size = mFilePosition + mBufferLength;
+    return size < 0 ? 0 : size;
+}

@@ -1,0 +1,116 @@
+// Deflate and inflate of the arrays of binary VYK files (zlib framing): a
+// handle owning at most one deflate and one inflate stream, and the sinks
+// that take the produced bytes in pieces of at most 64 KB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class VykChainedFile;
+
+// Takes the bytes a compressor produces.
+class VykCompressionSink
+{
+public:
+    virtual ~VykCompressionSink() = default;
+    // The number of bytes accepted; fewer than length stops the compressor
+    // with a failure.
+    virtual int32_t Write(const void* data, uint32_t length) = 0;
+};
+
+// Writes straight into an open file; the file is not owned.
+class VykFileCompressionSink : public VykCompressionSink
+{
+public:
+    explicit VykFileCompressionSink(VykChainedFile* file) : mFile(file) {}
+    int32_t Write(const void* data, uint32_t length) override;
+
+private:
+    VykChainedFile* mFile;
+};
+
+// Fills a fixed block of the caller's; bytes that would not fit are refused,
+// so a stream that inflates to more than the block fails.
+class VykMemoryCompressionSink : public VykCompressionSink
+{
+public:
+    VykMemoryCompressionSink(void* block, uint64_t capacity)
+        : mBlock(static_cast<uint8_t*>(block)), mCapacity(block ? capacity : 0)
+    {
+    }
+    int32_t Write(const void* data, uint32_t length) override;
+    // The bytes stored so far.
+    uint64_t GetLength() const { return mLength; }
+
+private:
+    uint8_t* mBlock;
+    uint64_t mCapacity;
+    uint64_t mLength = 0;
+};
+
+// One zlib stream with its 64 KB output buffer; opaque to callers.
+struct VykCompressorStream;
+
+class VykCompressor
+{
+public:
+    static constexpr int32_t kDefaultLevel = 3;
+    static constexpr uint32_t kOutputBufferSize = 65536;
+
+    VykCompressor() = default;
+    // Ends and frees the streams and the record.
+    ~VykCompressor();
+    VykCompressor(const VykCompressor&) = delete;
+    VykCompressor& operator=(const VykCompressor&) = delete;
+
+    // Levels 0 to 9; higher values are ignored.
+    void SetLevel(uint32_t level);
+    // 3 until SetLevel says otherwise.
+    int32_t GetLevel() const;
+
+    // True when count * elementSize * components, as a 32-bit product, is at
+    // least 1024 bytes. data and stride do not take part.
+    static bool ShouldCompress(const void* data, uint32_t count, uint32_t elementSize, int32_t stride,
+                               uint32_t components);
+
+    // Deflates a whole array of count items of elementSize * components bytes,
+    // stride bytes apart (0: contiguous), into the sink and finishes the
+    // stream. The number of compressed bytes the sink accepted; negative on
+    // failure; 0 when refused (null data, no items, a deflate stream present).
+    int32_t Compress(VykCompressionSink* sink, const void* data, int32_t count, int32_t elementSize, int32_t stride,
+                     int32_t components);
+
+    // Incremental deflate. BeginDeflate gives null when a deflate stream
+    // exists or cannot start. DeflateData feeds an array without finishing and
+    // counts the bytes handed to the sink by this call (negative on failure);
+    // EndDeflate finishes and ends the stream. Both give 0 for a stream that
+    // is not the handle's own.
+    VykCompressorStream* BeginDeflate();
+    int32_t DeflateData(VykCompressorStream* stream, VykCompressionSink* sink, const void* data, int32_t count,
+                        int32_t elementSize, int32_t stride, int32_t components);
+    int32_t EndDeflate(VykCompressorStream* stream, VykCompressionSink* sink);
+
+    // Inflates one complete compressed block into the sink. The number of
+    // compressed bytes consumed (trailing bytes after the stream's end are
+    // not); -1 on corrupt or cut data or a sink that refuses bytes, after
+    // which the failed stream stays until the handle is destroyed; 0 when
+    // refused (null data, no bytes, an inflate stream present).
+    int32_t Inflate(VykCompressionSink* sink, const void* data, int32_t length);
+
+    // Incremental inflate: InflateData feeds bytes to the handle's inflate
+    // stream and gives the bytes consumed, or their negation on an error, a
+    // refused sink write, or, with mustEnd, a stream that did not end. An
+    // ended stream is released.
+    VykCompressorStream* BeginInflate();
+    int32_t InflateData(VykCompressorStream* stream, VykCompressionSink* sink, const void* data, uint32_t length,
+                        bool mustEnd);
+
+    bool HasDeflateStream() const;
+    bool HasInflateStream() const;
+
+private:
+    struct Record;
+    Record* Get();
+
+    Record* mRecord = nullptr;
+};

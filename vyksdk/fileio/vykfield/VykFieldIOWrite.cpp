@@ -1,0 +1,496 @@
+// The field write interface of VykFieldIO: fields, blocks and typed values,
+// each forwarded to the record encoder of the file's layout. Every operation
+// does nothing once the status is set, so the first failure stops the file.
+#include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
+#include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykLegacyTime.h"
+
+#include <cstring>
+
+namespace vyk_field_io_write_detail {
+
+constexpr int32_t kMaxBinaryRaw = 2147483647;
+constexpr int32_t kMaxAsciiRaw = 762;
+constexpr int32_t kMaxAsciiRawVersion7 = 2688;
+
+} // namespace vyk_field_io_write_detail
+
+bool VykFieldIO::CanEncode()
+{
+    if (!mCore->status || mCore->status->GetCode() != 0 || !mCore->file || !mCore->file->IsOpen())
+        return false;
+    // The ASCII layout's encoder plugs in here.
+    if (!mCore->binary) {
+        mCore->status->SetCodeMessage(VykStatus::UnknownError, "Write error : ASCII layout not available");
+        return false;
+    }
+    return true;
+}
+
+// ---- Structure ----
+
+void VykFieldIO::BeginWriteField(const char* name)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).BeginField(name);
+}
+
+void VykFieldIO::EndWriteField()
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).EndField();
+}
+
+void VykFieldIO::BeginWriteBlock()
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).BeginBlock();
+}
+
+void VykFieldIO::EndWriteBlock()
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).EndBlock();
+}
+
+void VykFieldIO::EndWriteBlockAndField()
+{
+    EndWriteBlock();
+    EndWriteField();
+}
+
+void VykFieldIO::BeginWriteObjectField(const char* name, const char* value, const char* typeName)
+{
+    BeginWriteField(name);
+    WriteString(value);
+    BeginWriteBlock();
+    if (typeName)
+        WriteStringField("Type", typeName);
+}
+
+void VykFieldIO::WriteNullRecord()
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteNullRecord();
+}
+
+void VykFieldIO::WriteComment(const char* text)
+{
+    if (!mCore->file || !mCore->status || mCore->status->GetCode() != 0)
+        return;
+    if (!mCore->file->IsOpen()) {
+        mCore->status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return;
+    }
+    // Binary files carry no comments.
+    if (mCore->binary)
+        return;
+    VykChainedFile* file = mCore->file;
+    bool written = true;
+    for (int32_t i = 0; i < mCore->blockDepth; ++i)
+        written = file->Write("\t", 1) == 1 && written;
+    if (text && text[0]) {
+        const size_t length = std::strlen(text);
+        written = file->Write(";", 1) == 1 && written;
+        written = file->Write(text, length) == length && written;
+    }
+    written = file->Write("\n", 1) == 1 && written;
+    if (!written || file->GetError() != 0)
+        mCore->status->SetCode(VykStatus::UnknownError);
+}
+
+// ---- Scalar values ----
+
+void VykFieldIO::WriteChar(char value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteChar(value);
+}
+
+void VykFieldIO::WriteString(const char* text)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteString(text);
+}
+
+void VykFieldIO::WriteCString(const char* text)
+{
+    WriteString(text);
+}
+
+void VykFieldIO::WriteText(const char* text)
+{
+    WriteString(text);
+}
+
+void VykFieldIO::WriteStringObject(const VykString& text)
+{
+    WriteString(text.Buffer());
+}
+
+void VykFieldIO::WriteBool(bool value)
+{
+    WriteInt(value ? 1 : 0);
+}
+
+void VykFieldIO::WriteInt(int32_t value)
+{
+    WriteUInt32(static_cast<uint32_t>(value));
+}
+
+void VykFieldIO::WriteUInt32(uint32_t value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt32);
+}
+
+void VykFieldIO::WriteInt64(int64_t value)
+{
+    WriteUInt64(static_cast<uint64_t>(value));
+}
+
+void VykFieldIO::WriteUInt64(uint64_t value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt64);
+}
+
+void VykFieldIO::WriteInt8(int8_t value)
+{
+    WriteUInt8(static_cast<uint8_t>(value));
+}
+
+void VykFieldIO::WriteUInt8(uint8_t value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt8);
+}
+
+void VykFieldIO::WriteInt16(int16_t value)
+{
+    WriteUInt16(static_cast<uint16_t>(value));
+}
+
+void VykFieldIO::WriteUInt16(uint16_t value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt16);
+}
+
+void VykFieldIO::WriteFloat(float value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteFloat(value);
+}
+
+void VykFieldIO::WriteDouble(double value)
+{
+    if (CanEncode())
+        VykBinaryRecordWriter(*mCore).WriteDouble(value);
+}
+
+void VykFieldIO::WriteTime(VykTime value)
+{
+    // Sections up to version 2000 store seconds; later ones ticks, at the
+    // older rate where the file asks for it.
+    if (GetCurrentSectionVersion() <= 2000) {
+        WriteDouble(value.GetSecondDouble());
+        return;
+    }
+    const int64_t ticks = UsesLegacyTickRate() ? VykTimeToLegacyTicks(value.Get()) : value.Get();
+    WriteInt64(ticks);
+}
+
+void VykFieldIO::WriteTimeSpan(const VykTimeSpan& span)
+{
+    WriteTime(span.GetStart());
+    WriteTime(span.GetStop());
+}
+
+void VykFieldIO::WriteFloats(const float* values, int32_t n)
+{
+    if (n > 0 && !values) {
+        if (CanEncode())
+            mCore->status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : NULL value");
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        WriteFloat(values[i]);
+}
+
+void VykFieldIO::WriteFloat3(const float* values)
+{
+    WriteFloats(values, 3);
+}
+
+void VykFieldIO::WriteFloat4(const float* values)
+{
+    WriteFloats(values, 4);
+}
+
+void VykFieldIO::WriteDoubles(const double* values, int32_t n)
+{
+    if (n > 0 && !values) {
+        if (CanEncode())
+            mCore->status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : NULL value");
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        WriteDouble(values[i]);
+}
+
+void VykFieldIO::WriteDouble3(const double* values)
+{
+    WriteDoubles(values, 3);
+}
+
+void VykFieldIO::WriteDouble4(const double* values)
+{
+    WriteDoubles(values, 4);
+}
+
+int32_t VykFieldIO::GetMaxRawSize() const
+{
+    if (mCore->binary)
+        return vyk_field_io_write_detail::kMaxBinaryRaw;
+    return mCore->version7Mode ? vyk_field_io_write_detail::kMaxAsciiRawVersion7
+                               : vyk_field_io_write_detail::kMaxAsciiRaw;
+}
+
+void VykFieldIO::WriteRaw(const void* data, int32_t length)
+{
+    if (!CanEncode())
+        return;
+    if (length > GetMaxRawSize()) {
+        mCore->status->SetCodeMessage(VykStatus::UnknownError, "Raw data size too large for current file mode");
+        return;
+    }
+    VykBinaryRecordWriter encoder(*mCore);
+    if (encoder.BeginRawValue(length))
+        encoder.WriteRawBytes(data, length);
+}
+
+// ---- Named one-call forms: begin the field, the value, end the field ----
+
+void VykFieldIO::WriteCharField(const char* name, char value)
+{
+    BeginWriteField(name);
+    WriteChar(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteStringField(const char* name, const char* text)
+{
+    BeginWriteField(name);
+    WriteString(text);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteCStringField(const char* name, const char* text)
+{
+    WriteStringField(name, text);
+}
+
+void VykFieldIO::WriteTextField(const char* name, const char* text)
+{
+    WriteStringField(name, text);
+}
+
+void VykFieldIO::WriteStringObjectField(const char* name, const VykString& text)
+{
+    WriteStringField(name, text.Buffer());
+}
+
+void VykFieldIO::WriteBoolField(const char* name, bool value)
+{
+    BeginWriteField(name);
+    WriteBool(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteIntField(const char* name, int32_t value)
+{
+    BeginWriteField(name);
+    WriteInt(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteUInt32Field(const char* name, uint32_t value)
+{
+    BeginWriteField(name);
+    WriteUInt32(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteInt64Field(const char* name, int64_t value)
+{
+    BeginWriteField(name);
+    WriteInt64(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteUInt64Field(const char* name, uint64_t value)
+{
+    BeginWriteField(name);
+    WriteUInt64(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteInt8Field(const char* name, int8_t value)
+{
+    BeginWriteField(name);
+    WriteInt8(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteUInt8Field(const char* name, uint8_t value)
+{
+    BeginWriteField(name);
+    WriteUInt8(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteInt16Field(const char* name, int16_t value)
+{
+    BeginWriteField(name);
+    WriteInt16(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteUInt16Field(const char* name, uint16_t value)
+{
+    BeginWriteField(name);
+    WriteUInt16(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteFloatField(const char* name, float value)
+{
+    BeginWriteField(name);
+    WriteFloat(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteDoubleField(const char* name, double value)
+{
+    BeginWriteField(name);
+    WriteDouble(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteTimeField(const char* name, VykTime value)
+{
+    BeginWriteField(name);
+    WriteTime(value);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteTimeSpanField(const char* name, const VykTimeSpan& span)
+{
+    BeginWriteField(name);
+    WriteTimeSpan(span);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteFloatsField(const char* name, const float* values, int32_t n)
+{
+    BeginWriteField(name);
+    WriteFloats(values, n);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteFloat3Field(const char* name, const float* values)
+{
+    WriteFloatsField(name, values, 3);
+}
+
+void VykFieldIO::WriteFloat4Field(const char* name, const float* values)
+{
+    WriteFloatsField(name, values, 4);
+}
+
+void VykFieldIO::WriteDoublesField(const char* name, const double* values, int32_t n)
+{
+    BeginWriteField(name);
+    WriteDoubles(values, n);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteDouble3Field(const char* name, const double* values)
+{
+    WriteDoublesField(name, values, 3);
+}
+
+void VykFieldIO::WriteDouble4Field(const char* name, const double* values)
+{
+    WriteDoublesField(name, values, 4);
+}
+
+void VykFieldIO::WriteRawField(const char* name, const void* data, int32_t length)
+{
+    BeginWriteField(name);
+    WriteRaw(data, length);
+    EndWriteField();
+}
+
+// ---- Typed arrays ----
+
+int32_t VykFieldIO::WriteCharArray(int32_t tupleCount, const int8_t* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteUInt8Array(int32_t tupleCount, const uint8_t* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteBoolArray(int32_t tupleCount, const bool* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteInt16Array(int32_t tupleCount, const int16_t* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteUInt16Array(int32_t tupleCount, const uint16_t* data, int32_t components,
+                                     int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteIntArray(int32_t tupleCount, const int32_t* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteUInt32Array(int32_t tupleCount, const uint32_t* data, int32_t components,
+                                     int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteInt64Array(int32_t tupleCount, const int64_t* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteUInt64Array(int32_t tupleCount, const uint64_t* data, int32_t components,
+                                     int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteFloatArray(int32_t tupleCount, const float* data, int32_t components, int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}
+
+int32_t VykFieldIO::WriteDoubleArray(int32_t tupleCount, const double* data, int32_t components,
+                                     int32_t strideBytes)
+{
+    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+}

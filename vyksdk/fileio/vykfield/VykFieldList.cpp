@@ -1,0 +1,665 @@
+#include "vyksdk/fileio/vykfield/VykFieldList.h"
+
+#include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
+#include "vyksdk/fileio/vykfield/VykCompression.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykBase64.h"
+#include "vyksdk/foundation/VykNumberText.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace vyk_field_list_detail {
+
+// The zero element that empty array results point at.
+template <typename T>
+inline constexpr T kZeroElement{};
+
+// Deflate never expands data by more than this factor, so a compressed array
+// that claims more elements than its stream could hold is refused before its
+// block is allocated.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+// Results too small for the normal range read as 0 (NaN passes).
+float FlushFloat(float value)
+{
+    if (value == 0.0f || std::isnan(value))
+        return value;
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    return exponent < -125 ? 0.0f : value;
+}
+
+double FlushDouble(double value)
+{
+    if (value == 0.0 || std::isnan(value))
+        return value;
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    return exponent < -1021 ? 0.0 : value;
+}
+
+// A decimal text as strtoull reads it in the C locale: white space, a sign,
+// digits; saturates at the largest value; a minus sign negates.
+uint64_t ScanUnsigned64(const char* text)
+{
+    if (!text)
+        return 0;
+    while (VykIsCSpace(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint64_t value = 0;
+    bool saturated = false;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const uint64_t digit = static_cast<uint64_t>(*text - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            saturated = true;
+        else
+            value = value * 10 + digit;
+    }
+    if (saturated)
+        return UINT64_MAX;
+    return negative ? 0 - value : value;
+}
+
+int64_t ScanSigned64(const char* text)
+{
+    int64_t value = 0;
+    if (text)
+        VykScanInt64(text, value);
+    return value;
+}
+
+// A double as the nearest float; magnitudes beyond the float range become
+// infinities instead of an undefined conversion.
+float NarrowToFloat(double value)
+{
+    constexpr double kFloatMax = 3.4028234663852886e38;
+    if (value > kFloatMax)
+        return HUGE_VALF;
+    if (value < -kFloatMax)
+        return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+void SwapElements(uint8_t* data, uint64_t count, uint32_t size)
+{
+    for (uint64_t i = 0; i < count; ++i, data += size) {
+        for (uint32_t a = 0, b = size - 1; a < b; ++a, --b) {
+            const uint8_t byte = data[a];
+            data[a] = data[b];
+            data[b] = byte;
+        }
+    }
+}
+
+} // namespace vyk_field_list_detail
+
+// ---- VykFieldValues ----
+
+VykFieldValues::~VykFieldValues()
+{
+    for (char* token : mTokens)
+        VykFree(token);
+    if (mOwnsData)
+        VykFree(mData);
+    if (UsesOffsetTable())
+        VykFree(mOffsets.table);
+    VykFree(mScratch);
+}
+
+void* VykFieldValues::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykFieldValues::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+void VykFieldValues::AddToken(const char* text)
+{
+    if (mData || !text)
+        return;
+    mTokens.Add(VykStrDup(text));
+}
+
+int32_t VykFieldValues::GetValueCount() const
+{
+    return mData ? mValueCount : mTokens.GetCount();
+}
+
+char VykFieldValues::GetValueType(int32_t index) const
+{
+    if (mData) {
+        int64_t available = 0;
+        const uint8_t* payload = GetPayload(index, &available);
+        return payload ? static_cast<char>(payload[-1]) : 'S';
+    }
+    const char* token = GetToken(index);
+    return token && token[0] == '*' ? 'a' : 'S';
+}
+
+const char* VykFieldValues::GetToken(int32_t index) const
+{
+    if (mData || index < 0 || index >= mTokens.GetCount())
+        return nullptr;
+    return mTokens[index];
+}
+
+int32_t VykFieldValues::GetOffset(int32_t index) const
+{
+    if (index == 0)
+        return 1;
+    return UsesOffsetTable() ? mOffsets.table[index - 1] : mOffsets.small[index - 1];
+}
+
+const uint8_t* VykFieldValues::GetPayload(int32_t index, int64_t* available) const
+{
+    *available = 0;
+    if (!mData || index < 0 || index >= mValueCount)
+        return nullptr;
+    const int32_t offset = GetOffset(index);
+    *available = static_cast<int64_t>(mValueListLength) - offset;
+    return mData + offset;
+}
+
+void* VykFieldValues::ReplaceScratch(size_t size)
+{
+    VykFree(mScratch);
+    mScratch = nullptr;
+    mScratch = VykMalloc(size > 0 ? size : 1);
+    return mScratch;
+}
+
+// ---- VykFieldInstance ----
+
+VykFieldInstance::~VykFieldInstance()
+{
+    delete mValues;
+}
+
+void* VykFieldInstance::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykFieldInstance::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+VykFieldValues* VykFieldInstance::GetValues()
+{
+    if (!mValues)
+        mValues = new VykFieldValues();
+    return mValues;
+}
+
+char VykFieldInstance::GetChar(int32_t index) const
+{
+    if (!mValues)
+        return 0;
+    if (const char* token = mValues->GetToken(index))
+        return token[0];
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    if (!payload || available < 1 || payload[-1] != VykValueCode::kChar)
+        return 0;
+    return static_cast<char>(payload[0]);
+}
+
+uint8_t VykFieldInstance::GetByte(int32_t index, bool) const
+{
+    if (!mValues)
+        return 0;
+    if (const char* token = mValues->GetToken(index))
+        return static_cast<uint8_t>(VykTextToIntC(token));
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    return payload && available >= 1 ? payload[0] : 0;
+}
+
+uint16_t VykFieldInstance::GetShort(int32_t index, bool bigEndian) const
+{
+    if (!mValues)
+        return 0;
+    if (const char* token = mValues->GetToken(index))
+        return static_cast<uint16_t>(vyk_field_list_detail::ScanSigned64(token));
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    return payload && available >= 2 ? VykLoadU16(payload, bigEndian) : 0;
+}
+
+uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
+{
+    if (!mValues)
+        return 0;
+    if (const char* token = mValues->GetToken(index))
+        return static_cast<uint32_t>(vyk_field_list_detail::ScanUnsigned64(token));
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    return payload && available >= 4 ? VykLoadU32(payload, bigEndian) : 0;
+}
+
+int64_t VykFieldInstance::GetInt64(int32_t index, bool bigEndian) const
+{
+    if (!mValues)
+        return 0;
+    if (const char* token = mValues->GetToken(index))
+        return vyk_field_list_detail::ScanSigned64(token);
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    return payload && available >= 8 ? static_cast<int64_t>(VykLoadU64(payload, bigEndian)) : 0;
+}
+
+uint64_t VykFieldInstance::GetUInt64(int32_t index, bool bigEndian) const
+{
+    if (!mValues)
+        return 0;
+    if (const char* token = mValues->GetToken(index))
+        return vyk_field_list_detail::ScanUnsigned64(token);
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    return payload && available >= 8 ? VykLoadU64(payload, bigEndian) : 0;
+}
+
+double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
+{
+    if (!mValues)
+        return 0.0;
+    if (const char* token = mValues->GetToken(index))
+        return vyk_field_list_detail::FlushDouble(VykTextToDoubleC(token));
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    if (!payload)
+        return 0.0;
+    if (payload[-1] == VykValueCode::kDouble && available >= 8) {
+        const uint64_t bits = VykLoadU64(payload, bigEndian);
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof(value));
+        return vyk_field_list_detail::FlushDouble(value);
+    }
+    if (payload[-1] == VykValueCode::kFloat && available >= 4) {
+        const uint32_t bits = VykLoadU32(payload, bigEndian);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        return vyk_field_list_detail::FlushDouble(static_cast<double>(value));
+    }
+    return 0.0;
+}
+
+float VykFieldInstance::GetFloat(int32_t index, bool bigEndian) const
+{
+    if (!mValues)
+        return 0.0f;
+    const char type = GetValueType(index);
+    if (!mValues->GetToken(index) && type != VykValueCode::kDouble && type != VykValueCode::kFloat)
+        return 0.0f;
+    return vyk_field_list_detail::FlushFloat(vyk_field_list_detail::NarrowToFloat(GetDouble(index, bigEndian)));
+}
+
+const char* VykFieldInstance::GetString(int32_t index, bool bigEndian)
+{
+    if (!mValues)
+        return "";
+    if (const char* token = mValues->GetToken(index))
+        return token;
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    if (!payload || payload[-1] != VykValueCode::kString || available < 4)
+        return "";
+    int64_t length = static_cast<int32_t>(VykLoadU32(payload, bigEndian));
+    if (length <= 0)
+        return "";
+    // The text ends within the value list.
+    if (length > available - 4)
+        length = available - 4;
+    const uint8_t* text = payload + 4;
+    // Room for the text, "::" and the terminator.
+    char* out = static_cast<char*>(mValues->ReplaceScratch(static_cast<size_t>(length) + 3));
+    const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
+    const int64_t nameLength = zero ? static_cast<const uint8_t*>(zero) - text : length;
+    if (zero && nameLength + 1 < length && text[nameLength + 1] == 0x01) {
+        // Name, 0x00, 0x01, Class reads as Class::Name.
+        const int64_t classLength = length - nameLength - 2;
+        std::memcpy(out, text + nameLength + 2, static_cast<size_t>(classLength));
+        std::memcpy(out + classLength, "::", 2);
+        std::memcpy(out + classLength + 2, text, static_cast<size_t>(nameLength));
+        out[classLength + 2 + nameLength] = '\0';
+    } else {
+        std::memcpy(out, text, static_cast<size_t>(length));
+        out[length] = '\0';
+    }
+    return out;
+}
+
+const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* length)
+{
+    int32_t ignored = 0;
+    if (!length)
+        length = &ignored;
+    *length = 0;
+    if (!mValues)
+        return nullptr;
+    if (const char* token = mValues->GetToken(index)) {
+        const size_t textLength = std::strlen(token);
+        if (textLength == 0 || textLength > static_cast<size_t>(INT32_MAX))
+            return nullptr;
+        const int capacity = static_cast<int>(textLength / 4 * 3 + 3);
+        void* out = mValues->ReplaceScratch(static_cast<size_t>(capacity));
+        const int decoded = VykBase64Decode(token, static_cast<int>(textLength), out, capacity);
+        if (decoded <= 0)
+            return nullptr;
+        *length = decoded;
+        return out;
+    }
+    int64_t available = 0;
+    const uint8_t* payload = mValues->GetPayload(index, &available);
+    if (!payload || available < 4 ||
+        (payload[-1] != VykValueCode::kRaw && payload[-1] != VykValueCode::kString))
+        return nullptr;
+    const int64_t size = VykLoadU32(payload, bigEndian);
+    if (size <= 0 || size > available - 4)
+        return nullptr;
+    *length = static_cast<int32_t>(size);
+    return payload + 4;
+}
+
+bool VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, int32_t* count,
+                                         bool* inflated)
+{
+    *count = 0;
+    *inflated = false;
+    int64_t available = 0;
+    const uint8_t* payload = mValues ? mValues->GetPayload(index, &available) : nullptr;
+    if (!payload || available < kVykArrayHeaderSize)
+        return false;
+    const uint32_t elements = VykLoadU32(payload, bigEndian);
+    const uint8_t encoding = payload[4];
+    const uint32_t length = VykLoadU32(payload + 8, bigEndian);
+    // The count is handed out as an int32; with at most 8-byte elements the
+    // byte size then cannot overflow.
+    if (encoding >= 2 || elements == 0 || elements > static_cast<uint32_t>(INT32_MAX) ||
+        static_cast<int64_t>(length) > available - kVykArrayHeaderSize)
+        return false;
+    const uint64_t bytes = static_cast<uint64_t>(elements) * elementSize;
+    const uint8_t* data = payload + kVykArrayHeaderSize;
+    uint8_t* out = nullptr;
+    if (encoding == 1) {
+        *inflated = true;
+        if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
+            return false;
+        out = static_cast<uint8_t*>(mValues->ReplaceScratch(static_cast<size_t>(bytes)));
+        VykMemoryCompressionSink sink(out, bytes);
+        VykCompressor compressor;
+        const int32_t consumed = compressor.Inflate(&sink, data, static_cast<int32_t>(length));
+        // The stream must take exactly its bytes and fill exactly the array.
+        if (consumed != static_cast<int32_t>(length) || sink.GetLength() != bytes)
+            return false;
+    } else {
+        if (bytes != length)
+            return false;
+        out = static_cast<uint8_t*>(mValues->ReplaceScratch(static_cast<size_t>(bytes)));
+        std::memcpy(out, data, static_cast<size_t>(bytes));
+    }
+    if (bigEndian && elementSize > 1)
+        vyk_field_list_detail::SwapElements(out, elements, elementSize);
+    *count = static_cast<int32_t>(elements);
+    return true;
+}
+
+bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, ElementKind, int32_t* count)
+{
+    *count = 0;
+    const char* token = mValues ? mValues->GetToken(index) : nullptr;
+    if (!token || token[0] != '*' || !list)
+        return false;
+    // The ASCII layout's array block reader plugs in here.
+    return false;
+}
+
+template <typename T>
+VykFieldArray<T> VykFieldInstance::GetArray(int32_t index, bool bigEndian, VykFieldList* list, ElementKind kind)
+{
+    const VykFieldArray<T> empty{0, &vyk_field_list_detail::kZeroElement<T>};
+    if (!mValues || index < 0 || index >= mValues->GetValueCount())
+        return empty;
+    int32_t count = 0;
+    if (!mValues->IsBinary()) {
+        if (!DecodeAsciiArray(index, list, kind, &count))
+            return empty;
+    } else {
+        bool inflated = false;
+        if (!DecodeBinaryArray(index, bigEndian, sizeof(T), &count, &inflated))
+            return inflated ? VykFieldArray<T>{0, nullptr} : empty;
+    }
+    T* elements = static_cast<T*>(mValues->GetScratch());
+    if constexpr (std::is_same_v<T, bool>) {
+        // Stored bytes other than 0 and 1 are not valid booleans.
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(elements);
+        for (int32_t i = 0; i < count; ++i)
+            bytes[i] = bytes[i] != 0 ? 1 : 0;
+    }
+    return VykFieldArray<T>{count, elements};
+}
+
+VykFieldArray<int8_t> VykFieldInstance::GetByteArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<int8_t>(index, bigEndian, list, ElementKind::Int8);
+}
+
+VykFieldArray<uint8_t> VykFieldInstance::GetUByteArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<uint8_t>(index, bigEndian, list, ElementKind::UInt8);
+}
+
+VykFieldArray<bool> VykFieldInstance::GetBoolArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<bool>(index, bigEndian, list, ElementKind::Bool);
+}
+
+VykFieldArray<int16_t> VykFieldInstance::GetShortArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<int16_t>(index, bigEndian, list, ElementKind::Int16);
+}
+
+VykFieldArray<uint16_t> VykFieldInstance::GetUShortArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<uint16_t>(index, bigEndian, list, ElementKind::UInt16);
+}
+
+VykFieldArray<int32_t> VykFieldInstance::GetIntArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<int32_t>(index, bigEndian, list, ElementKind::Int32);
+}
+
+VykFieldArray<uint32_t> VykFieldInstance::GetUIntArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<uint32_t>(index, bigEndian, list, ElementKind::UInt32);
+}
+
+VykFieldArray<int64_t> VykFieldInstance::GetInt64Array(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<int64_t>(index, bigEndian, list, ElementKind::Int64);
+}
+
+VykFieldArray<uint64_t> VykFieldInstance::GetUInt64Array(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<uint64_t>(index, bigEndian, list, ElementKind::UInt64);
+}
+
+VykFieldArray<float> VykFieldInstance::GetFloatArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<float>(index, bigEndian, list, ElementKind::Float);
+}
+
+VykFieldArray<double> VykFieldInstance::GetDoubleArray(int32_t index, bool bigEndian, VykFieldList* list)
+{
+    return GetArray<double>(index, bigEndian, list, ElementKind::Double);
+}
+
+// ---- VykFieldGroup ----
+
+void* VykFieldGroup::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykFieldGroup::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+int32_t VykFieldGroup::AddInstance()
+{
+    mAppendIndex = mInstances.Add(new VykFieldInstance());
+    return mAppendIndex;
+}
+
+VykFieldInstance* VykFieldGroup::GetInstance(int32_t index) const
+{
+    if (index < 0 || index >= mInstances.GetCount())
+        return nullptr;
+    return mInstances[index];
+}
+
+void VykFieldGroup::ResetIndices()
+{
+    mAppendIndex = 0;
+    mReadIndex = 0;
+}
+
+void VykFieldGroup::Clear()
+{
+    for (VykFieldInstance* instance : mInstances)
+        delete instance;
+    mInstances.Clear();
+    mAppendIndex = -1;
+    mReadIndex = 0;
+}
+
+// ---- VykFieldList ----
+
+VykFieldList::VykFieldList(VykChainedFile* file, int64_t startOffset, bool binary, bool bigEndian, int32_t wide64,
+                           uint8_t* sharedBuffer, int64_t sharedSize)
+    : mFile(file), mStartOffset(startOffset), mBinary(binary), mBigEndian(binary && bigEndian),
+      mWide64(binary ? wide64 : 0)
+{
+    if (!binary) {
+        mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(kAsciiBufferSize)));
+        mOwnsBuffer = true;
+        mBufferSize = kAsciiBufferSize;
+        return;
+    }
+    if (sharedBuffer && sharedSize > 0) {
+        mBuffer = sharedBuffer;
+        mBufferSize = sharedSize;
+    }
+}
+
+VykFieldList::~VykFieldList()
+{
+    CloseChildList();
+    if (mOwnsBuffer)
+        VykFree(mBuffer);
+    DestroyGroups();
+}
+
+void* VykFieldList::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykFieldList::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+bool VykFieldList::ParseBlock()
+{
+    // The ASCII layout's level reader plugs in here.
+    if (!mBinary)
+        return false;
+    return ParseBinaryBlock();
+}
+
+void VykFieldList::DestroyGroups()
+{
+    for (int32_t i = 0; i < mGroups.GetCount(); ++i)
+        delete reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i));
+    mGroups.Clear();
+}
+
+const char* VykFieldList::GetFieldName(int32_t index)
+{
+    char* key = nullptr;
+    if (index < 0 || index >= mGroups.GetCount())
+        return nullptr;
+    mGroups.GetAt(index, &key);
+    return key;
+}
+
+VykFieldGroup* VykFieldList::GetGroupAt(int32_t index)
+{
+    if (index < 0 || index >= mGroups.GetCount())
+        return nullptr;
+    return reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(index));
+}
+
+VykFieldGroup* VykFieldList::FindGroup(const char* name, int32_t* index)
+{
+    int found = -1;
+    VykFieldGroup* group = name ? reinterpret_cast<VykFieldGroup*>(mGroups.Find(name, &found)) : nullptr;
+    if (!group)
+        found = -1;
+    if (index)
+        *index = found;
+    return group;
+}
+
+VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
+{
+    if (!name)
+        name = "";
+    VykFieldGroup* group = FindGroup(name);
+    if (!group) {
+        group = new VykFieldGroup();
+        mGroups.Add(name, reinterpret_cast<intptr_t>(group));
+    }
+    group->AddInstance();
+    return group;
+}
+
+void VykFieldList::Rewind()
+{
+    CloseChildList();
+    mCurrentGroup = 0;
+    for (int32_t i = 0; i < mGroups.GetCount(); ++i)
+        GetGroupAt(i)->ResetIndices();
+}
+
+VykFieldList* VykFieldList::OpenChildList(int64_t blockOffset, int64_t limit)
+{
+    CloseChildList();
+    uint8_t* shared = nullptr;
+    int64_t sharedSize = 0;
+    if (mBinary && mBuffer && mReadPosition < mBufferSize) {
+        shared = mBuffer + mReadPosition;
+        sharedSize = mBufferSize - mReadPosition;
+    }
+    mChild = new VykFieldList(mFile, blockOffset, mBinary, mBigEndian, mWide64, shared, sharedSize);
+    mChild->mParent = this;
+    mChild->mLevelLimit = limit;
+    return mChild;
+}
+
+void VykFieldList::CloseChildList()
+{
+    delete mChild;
+    mChild = nullptr;
+}

@@ -1,0 +1,295 @@
+// The reader's view of one nesting level of a VYK file: for every field name
+// of the level (a group) its instances in file order, and for every instance
+// its values and the file offset of its nested block. Nested levels are parsed
+// only when entered, each into a child list. Readers never fail loudly: an
+// index out of range, a value of another kind or an unusable array gives the
+// reader's empty result.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykSet.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class VykChainedFile;
+class VykFieldList;
+
+// A decoded array: count elements at elements. An empty result has count 0 and
+// a pointer to a zeroed element, never null, except after a failed inflation.
+template <typename T>
+struct VykFieldArray
+{
+    int32_t count;
+    const T* elements;
+};
+
+// The values of one instance: tokens in an ASCII file, the value list as read
+// from the file in a binary one.
+class VykFieldValues
+{
+public:
+    VykFieldValues() = default;
+    VykFieldValues(const VykFieldValues&) = delete;
+    VykFieldValues& operator=(const VykFieldValues&) = delete;
+    ~VykFieldValues();
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    // Takes a binary value list and indexes its values. Every value must start
+    // and end inside the list and carry a known type code; false otherwise.
+    // With ownsValues the list is freed with these values.
+    bool SetBinaryValues(int32_t valueCount, int32_t valueListLength, uint8_t* values, bool bigEndian,
+                         bool ownsValues);
+    // Appends a copy of an ASCII value text; ignored once binary data is held.
+    void AddToken(const char* text);
+
+    int32_t GetValueCount() const;
+    // Binary: the code byte of value index; ASCII: 'a' for an array value,
+    // else 'S'. 'S' out of range.
+    char GetValueType(int32_t index) const;
+
+    int64_t GetBlockOffset() const { return mBlockOffset; }
+    void SetBlockOffset(int64_t offset) { mBlockOffset = offset; }
+    // The end of the instance's record; a nested block must end within it.
+    // 0 when unknown.
+    int64_t GetBlockLimit() const { return mBlockLimit; }
+    void SetBlockLimit(int64_t limit) { mBlockLimit = limit; }
+
+    bool IsBinary() const { return mData != nullptr; }
+    // The ASCII value text of index; null out of range or in binary data.
+    const char* GetToken(int32_t index) const;
+    // Binary: the payload of value index and the bytes from there to the end
+    // of the list; null out of range.
+    const uint8_t* GetPayload(int32_t index, int64_t* available) const;
+
+    // The scratch block that holds the last decoded string, array or raw copy
+    // handed out; replaced (and the old one freed) by every such read.
+    void* ReplaceScratch(size_t size);
+    void* GetScratch() const { return mScratch; }
+
+private:
+    int32_t GetOffset(int32_t index) const;
+    bool UsesOffsetTable() const { return mValueCount > 8 || mValueListLength > 255; }
+
+    VykArray<char*> mTokens;
+    uint8_t* mData = nullptr;
+    int32_t mValueCount = 0;
+    // Payload offsets of values 1 and on: bytes held in place for short
+    // lists, else a table of the allocation hooks.
+    union {
+        int32_t* table;
+        uint8_t small[8];
+    } mOffsets = {nullptr};
+    bool mOwnsData = false;
+    int32_t mValueListLength = 0;
+    int64_t mBlockOffset = 0;
+    int64_t mBlockLimit = 0;
+    void* mScratch = nullptr;
+};
+
+// One instance of a field: its values and the cursor of the read interface.
+class VykFieldInstance
+{
+public:
+    VykFieldInstance() = default;
+    VykFieldInstance(const VykFieldInstance&) = delete;
+    VykFieldInstance& operator=(const VykFieldInstance&) = delete;
+    ~VykFieldInstance();
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    // The value list; made on first use.
+    VykFieldValues* GetValues();
+
+    int32_t GetValueCursor() const { return mValueCursor; }
+    void SetValueCursor(int32_t cursor) { mValueCursor = cursor; }
+
+    int32_t GetValueCount() const { return mValues ? mValues->GetValueCount() : 0; }
+    char GetValueType(int32_t index) const { return mValues ? mValues->GetValueType(index) : 'S'; }
+    int64_t GetBlockOffset() const { return mValues ? mValues->GetBlockOffset() : 0; }
+    void SetBlockOffset(int64_t offset) { GetValues()->SetBlockOffset(offset); }
+    void AddToken(const char* text) { GetValues()->AddToken(text); }
+
+    // Scalar readers; binary values are byte-swapped when bigEndian. A reader
+    // never reads past the end of the value list: a value too short for the
+    // reader's width gives 0.
+    char GetChar(int32_t index) const;
+    uint8_t GetByte(int32_t index, bool bigEndian) const;
+    uint16_t GetShort(int32_t index, bool bigEndian) const;
+    uint32_t GetInt(int32_t index, bool bigEndian) const;
+    int64_t GetInt64(int32_t index, bool bigEndian) const;
+    uint64_t GetUInt64(int32_t index, bool bigEndian) const;
+    // Magnitudes below the normal float range (binary exponent below -125)
+    // give 0; NaN passes.
+    float GetFloat(int32_t index, bool bigEndian) const;
+    // Binary exponents below -1021 give 0; NaN passes.
+    double GetDouble(int32_t index, bool bigEndian) const;
+    // The text, valid until the next string, array or raw read of this
+    // instance; "" for anything but a string. A stored name/class pair comes
+    // back as class, "::", name.
+    const char* GetString(int32_t index, bool bigEndian);
+    // The bytes of a raw value and their count; null and 0 when there are none.
+    const void* GetRaw(int32_t index, bool bigEndian, int32_t* length);
+
+    VykFieldArray<int8_t> GetByteArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<uint8_t> GetUByteArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<bool> GetBoolArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<int16_t> GetShortArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<uint16_t> GetUShortArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<int32_t> GetIntArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<uint32_t> GetUIntArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<int64_t> GetInt64Array(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<uint64_t> GetUInt64Array(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<float> GetFloatArray(int32_t index, bool bigEndian, VykFieldList* list);
+    VykFieldArray<double> GetDoubleArray(int32_t index, bool bigEndian, VykFieldList* list);
+
+private:
+    // The kinds of array element, for the one decoder of every array reader.
+    enum class ElementKind { Int8, UInt8, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float, Double };
+
+    template <typename T>
+    VykFieldArray<T> GetArray(int32_t index, bool bigEndian, VykFieldList* list, ElementKind kind);
+    // Decodes a binary array value into the scratch block: count elements of
+    // elementSize bytes; false when the value is not a usable array. inflated
+    // tells whether a compressed stream was tried (and so failed).
+    bool DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, int32_t* count, bool* inflated);
+    // The ASCII form: the nested "*N" block of value index (through list).
+    bool DecodeAsciiArray(int32_t index, VykFieldList* list, ElementKind kind, int32_t* count);
+
+    int32_t mValueCursor = 0;
+    VykFieldValues* mValues = nullptr;
+};
+
+// All instances of one field name in one level.
+class VykFieldGroup
+{
+public:
+    VykFieldGroup() = default;
+    VykFieldGroup(const VykFieldGroup&) = delete;
+    VykFieldGroup& operator=(const VykFieldGroup&) = delete;
+    ~VykFieldGroup() { Clear(); }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    int32_t GetInstanceCount() const { return mInstances.GetCount(); }
+    // Appends an empty instance, makes it the append instance and returns its index.
+    int32_t AddInstance();
+    VykFieldInstance* GetAppendInstance() const { return GetInstance(mAppendIndex); }
+    VykFieldInstance* GetInstance(int32_t index) const;
+    int32_t GetReadIndex() const { return mReadIndex; }
+    void SetReadIndex(int32_t index) { mReadIndex = index; }
+    void NextInstance() { ++mReadIndex; }
+    // Null when the read index is out of range.
+    VykFieldInstance* GetReadInstance() const { return GetInstance(mReadIndex); }
+    // Both indices back to 0.
+    void ResetIndices();
+    // Destroys every instance.
+    void Clear();
+
+private:
+    VykArray<VykFieldInstance*> mInstances;
+    int32_t mAppendIndex = -1;
+    int32_t mReadIndex = 0;
+};
+
+// The parsed fields of one level of a section, made when the section is opened
+// or a block entered and destroyed when it is closed or left.
+class VykFieldList
+{
+public:
+    // Levels up to this size are read into one buffer; larger ones get one
+    // heap block per value list.
+    static constexpr int64_t kMaxLevelBuffer = 262144000;
+    // The first text buffer of an ASCII list.
+    static constexpr int64_t kAsciiBufferSize = 10240;
+
+    // A list of the level at startOffset of file (not owned). A binary list
+    // given sharedBuffer (not owned) uses its sharedSize bytes for its value
+    // lists; otherwise it allocates its own buffer when parsed. wide64 is 1
+    // for 64-bit record header words.
+    VykFieldList(VykChainedFile* file, int64_t startOffset, bool binary, bool bigEndian, int32_t wide64,
+                 uint8_t* sharedBuffer = nullptr, int64_t sharedSize = 0);
+    VykFieldList(const VykFieldList&) = delete;
+    VykFieldList& operator=(const VykFieldList&) = delete;
+    // Destroys the child list, frees an owned buffer, destroys every group.
+    ~VykFieldList();
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    // Parses the level; false when it cannot be parsed (what was read so far
+    // stays). A binary level is refused when any end offset, count or length
+    // disagrees with the bytes that are really there.
+    bool ParseBlock();
+    bool ParseBinaryBlock();
+    // True when the first record at the start offset is named name (exact
+    // comparison) and has nested records; the start offset then becomes that
+    // block's and next receives where the level goes on (past a null record
+    // that ends it).
+    bool FindLeadingBlock(const char* name, int64_t* next);
+
+    int32_t GetFieldCount() const { return mGroups.GetCount(); }
+    // Null out of range.
+    const char* GetFieldName(int32_t index);
+    VykFieldGroup* GetGroupAt(int32_t index);
+    // Names compare without regard to case; null and index -1 when absent.
+    VykFieldGroup* FindGroup(const char* name, int32_t* index = nullptr);
+    void SetCurrentGroup(int32_t index) { mCurrentGroup = index; }
+    // Null when the current index is out of range.
+    VykFieldGroup* GetCurrentGroup() { return GetGroupAt(mCurrentGroup); }
+    int32_t GetCurrentGroupIndex() const { return mCurrentGroup; }
+    // Finds or creates the group of name and adds a new instance to it.
+    VykFieldGroup* AddFieldInstance(const char* name);
+    // Destroys the child list; the first group current, every group's indices 0.
+    void Rewind();
+
+    // Creates the child list of the block at blockOffset (replacing any
+    // child). A binary child shares the rest of this list's buffer when there
+    // is one. limit (0: none) is the end of the record that holds the block:
+    // the child's records must end within it.
+    VykFieldList* OpenChildList(int64_t blockOffset, int64_t limit = 0);
+    void CloseChildList();
+    VykFieldList* GetChildList() const { return mChild; }
+    VykFieldList* GetParentList() const { return mParent; }
+
+    VykChainedFile* GetFile() const { return mFile; }
+    int64_t GetStartOffset() const { return mStartOffset; }
+    void SetStartOffset(int64_t offset) { mStartOffset = offset; }
+    bool IsBinary() const { return mBinary; }
+    bool IsBigEndian() const { return mBigEndian; }
+    int32_t GetWide64() const { return mWide64; }
+    // The end of the records this level may use; 0 when unbounded.
+    void SetLevelLimit(int64_t limit) { mLevelLimit = limit; }
+
+private:
+    template <typename Word>
+    bool ParseBinaryLevel();
+    template <typename Word>
+    bool FindLeadingBinaryBlock(const char* name, int64_t* next);
+    // length bytes of buffer space for a value list: the next bytes of the
+    // level buffer, or a heap block of their own (owned true).
+    uint8_t* TakeValueSpace(int64_t length, bool* owned);
+    void DestroyGroups();
+
+    int32_t mCurrentGroup = 0;
+    VykCharPtrSet mGroups{20};
+    VykChainedFile* mFile = nullptr;
+    int64_t mStartOffset = 0;
+    bool mBinary = true;
+    bool mBigEndian = false;
+    int32_t mWide64 = 0;
+    uint8_t* mBuffer = nullptr;
+    bool mOwnsBuffer = false;
+    int64_t mBufferSize = 0;
+    int64_t mReadPosition = 0;
+    // ASCII state: text in the buffer, and whether the closing "}" was met.
+    int64_t mTextLength = 0;
+    bool mEndOfLevel = false;
+    int64_t mLevelLimit = 0;
+    VykFieldList* mChild = nullptr;
+    VykFieldList* mParent = nullptr;
+};
