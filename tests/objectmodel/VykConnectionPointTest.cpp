@@ -1,0 +1,542 @@
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+
+#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vyk_connection_point_test {
+
+using Points = std::vector<const VykConnectionPoint*>;
+
+Points Sources(const VykConnectionPoint& point)
+{
+    Points result;
+    for (int i = 0; i < point.GetSrcCount(); ++i)
+        result.push_back(point.GetSrc(i));
+    return result;
+}
+
+Points Destinations(const VykConnectionPoint& point)
+{
+    Points result;
+    for (int i = 0; i < point.GetDstCount(); ++i)
+        result.push_back(point.GetDst(i));
+    return result;
+}
+
+// One event as a point saw it: "code@index".
+struct Seen {
+    const VykConnectionPoint* at;
+    int code;
+    int index;
+    bool operator==(const Seen& other) const = default;
+};
+
+// A point that logs its events (into a log shared with other points, so the
+// order between points shows) and can refuse requests.
+class RecordingPoint : public VykConnectionPoint
+{
+public:
+    explicit RecordingPoint(std::vector<Seen>* log, VykConnectionHolder* owner = nullptr)
+        : VykConnectionPoint(owner), mLog(log)
+    {
+    }
+
+    bool OnEvent(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart, int32_t type,
+                 VykConnectionPoint* replacement) override
+    {
+        mLog->push_back(Seen{point, code, index});
+        if ((code == kRequestSource || code == kRequestDestination) && mRefuse)
+            return false;
+        return VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement);
+    }
+
+    void OnChanged(VykConnectionPoint* point) override { mLog->push_back(Seen{point, -1, -1}); }
+
+    bool mRefuse = false;
+
+private:
+    std::vector<Seen>* mLog;
+};
+
+// Holders that stand for an object root (id 0) or a plain property (id 1) of a
+// page that is never read: enough for the property criteria.
+char gFakePage;
+
+struct Holder {
+    explicit Holder(int id) : holder(VykConnectionHolder::Create(reinterpret_cast<VykPropertyPage*>(&gFakePage), id)) {}
+    ~Holder() { holder->Release(false); }
+    VykConnectionPoint* operator->() { return holder->GetPoint(); }
+    VykConnectionPoint* Get() { return holder->GetPoint(); }
+
+    VykConnectionHolder* holder;
+};
+
+// What the tests reach by their short names.
+struct Names {
+    using Points = vyk_connection_point_test::Points;
+    using Seen = vyk_connection_point_test::Seen;
+    using RecordingPoint = vyk_connection_point_test::RecordingPoint;
+    using Holder = vyk_connection_point_test::Holder;
+    static Points Sources(const VykConnectionPoint& point) { return vyk_connection_point_test::Sources(point); }
+    static Points Destinations(const VykConnectionPoint& point)
+    {
+        return vyk_connection_point_test::Destinations(point);
+    }
+};
+
+} // namespace vyk_connection_point_test
+
+class ConnectionPointTest : public ::testing::Test, public vyk_connection_point_test::Names
+{
+protected:
+    void TearDown() override { VykQueryCache::Destroy(); }
+};
+
+TEST_F(ConnectionPointTest, ListsKeepTheOrderOfConnectionAtBothEnds)
+{
+    VykConnectionPoint a, b, c, d;
+    EXPECT_TRUE(d.ConnectSrc(&a, 6));
+    EXPECT_TRUE(d.ConnectSrc(&b, 7));
+    EXPECT_TRUE(VykConnectionPoint::Connect(&c, nullptr, &d, nullptr, 8));
+    EXPECT_TRUE(a.ConnectDst(&c, 0));
+
+    EXPECT_EQ(Sources(d), (Points{&a, &b, &c}));
+    EXPECT_EQ(Destinations(a), (Points{&d, &c}));
+    EXPECT_EQ(Destinations(b), (Points{&d}));
+    EXPECT_EQ(Sources(c), (Points{&a}));
+    EXPECT_EQ(d.GetSrcType(1), 7);
+    EXPECT_EQ(b.GetDstType(0), 7);
+    EXPECT_EQ(d.GetSrcType(3), 0);
+    EXPECT_EQ(d.GetSrc(-1), nullptr);
+    EXPECT_EQ(d.GetSrc(3), nullptr);
+    EXPECT_EQ(d.FindSrc(&c), 2);
+    EXPECT_EQ(d.FindSrc(&d), -1);
+
+    // The same pair twice gives a second entry at both ends.
+    EXPECT_TRUE(d.ConnectSrc(&a, 9));
+    EXPECT_EQ(Sources(d), (Points{&a, &b, &c, &a}));
+    EXPECT_EQ(Destinations(a), (Points{&d, &c, &d}));
+}
+
+TEST_F(ConnectionPointTest, RefusedConnectionsLeaveEveryListUnchanged)
+{
+    constexpr int32_t kBoth = VykConnectionPoint::kDefaultFlags;
+    constexpr int32_t kOnlyDst = VykConnectionPoint::kAcceptsDestinations;
+    constexpr int32_t kOnlySrc = VykConnectionPoint::kAcceptsSources;
+    struct Case {
+        const char* name;
+        int32_t srcFlags;
+        int32_t dstFlags;
+        bool srcRefuses;
+        bool dstRefuses;
+        bool self;
+        bool nullEnd;
+    };
+    const Case cases[] = {
+        {"point to itself", kBoth, kBoth, false, false, true, false},
+        {"null end", kBoth, kBoth, false, false, false, true},
+        {"destination takes no sources", kBoth, kOnlyDst, false, false, false, false},
+        {"source takes no destinations", kOnlySrc, kBoth, false, false, false, false},
+        {"destination vetoes", kBoth, kBoth, false, true, false, false},
+        {"source vetoes", kBoth, kBoth, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> log;
+        RecordingPoint src(&log), dst(&log), other(&log);
+        ASSERT_TRUE(dst.ConnectSrc(&other, 0));
+        log.clear();
+        src.SetFlags(c.srcFlags);
+        dst.SetFlags(c.dstFlags);
+        src.mRefuse = c.srcRefuses;
+        dst.mRefuse = c.dstRefuses;
+
+        VykConnectionPoint* to = c.self ? static_cast<VykConnectionPoint*>(&src) : &dst;
+        EXPECT_FALSE(VykConnectionPoint::Connect(&src, nullptr, c.nullEnd ? nullptr : to, nullptr, 0));
+        EXPECT_EQ(Sources(dst), (Points{&other}));
+        EXPECT_EQ(Destinations(src), Points{});
+        EXPECT_EQ(Sources(src), Points{});
+        // Nothing but the request events was sent.
+        for (const Seen& seen : log)
+            EXPECT_LE(seen.code, VykConnectionPoint::kRequestDestination);
+        dst.SetFlags(VykConnectionPoint::kDefaultFlags);
+        src.SetFlags(VykConnectionPoint::kDefaultFlags);
+    }
+}
+
+TEST_F(ConnectionPointTest, InsertsBeforeTheGivenPositionAndAppendsOutOfRange)
+{
+    VykConnectionPoint a, b, c;
+    const struct {
+        const char* name;
+        int index;
+        std::vector<int> order; // 0 a, 1 b, 2 c, 3 the new point
+    } cases[] = {
+        {"index 0 puts it first", 0, {3, 0, 1, 2}},
+        {"index 2 before the last", 2, {0, 1, 3, 2}},
+        {"index at the count appends", 3, {0, 1, 2, 3}},
+        {"index past the end appends", 17, {0, 1, 2, 3}},
+        {"negative index appends", -1, {0, 1, 2, 3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        VykConnectionPoint d, s, other;
+        const VykConnectionPoint* named[] = {&a, &b, &c, &s};
+        for (VykConnectionPoint* p : {&a, &b, &c})
+            ASSERT_TRUE(d.ConnectSrc(p, 0));
+        ASSERT_TRUE(s.ConnectDst(&other, 0));
+        EXPECT_TRUE(d.ConnectSrcAt(row.index, &s, 0));
+        Points expected;
+        for (int i : row.order)
+            expected.push_back(named[i]);
+        EXPECT_EQ(Sources(d), expected);
+        // The source's own list appends.
+        EXPECT_EQ(Destinations(s), (Points{&other, &d}));
+    }
+
+    // Position points: before the entry of the point, appended when absent.
+    VykConnectionPoint s, d, x, y, stranger;
+    ASSERT_TRUE(s.ConnectDst(&x, 0));
+    ASSERT_TRUE(s.ConnectDst(&y, 0));
+    ASSERT_TRUE(d.ConnectSrc(&x, 0));
+    EXPECT_TRUE(VykConnectionPoint::Connect(&s, &y, &d, &x, 0));
+    EXPECT_EQ(Destinations(s), (Points{&x, &d, &y}));
+    EXPECT_EQ(Sources(d), (Points{&s, &x}));
+    EXPECT_TRUE(VykConnectionPoint::Connect(&s, &stranger, &d, &stranger, 0));
+    EXPECT_EQ(Destinations(s), (Points{&x, &d, &y, &d}));
+    EXPECT_EQ(Sources(d), (Points{&s, &x, &s}));
+    EXPECT_TRUE(VykConnectionPoint::ConnectAt(&s, 0, &d, 1, 0));
+    EXPECT_EQ(Destinations(s), (Points{&d, &x, &d, &y, &d}));
+    EXPECT_EQ(Sources(d), (Points{&s, &s, &x, &s}));
+    EXPECT_TRUE(s.ConnectDstAt(1, &y, 0));
+    EXPECT_EQ(Destinations(s), (Points{&d, &y, &x, &d, &y, &d}));
+}
+
+TEST_F(ConnectionPointTest, ConnectAndDisconnectSendTheirEventsInOrder)
+{
+    std::vector<Seen> log;
+    RecordingPoint src(&log), dst(&log), before(&log);
+    ASSERT_TRUE(dst.ConnectSrc(&before, 0));
+    log.clear();
+
+    ASSERT_TRUE(dst.ConnectSrc(&src, 6));
+    EXPECT_EQ(log, (std::vector<Seen>{{&dst, 0, -1}, {&src, 1, -1}, {&dst, 2, -1}, {&src, 3, -1}, {&dst, 4, 1},
+                                      {&src, 5, 0}}));
+    log.clear();
+
+    ASSERT_TRUE(dst.DisconnectSrc(&src));
+    EXPECT_EQ(log, (std::vector<Seen>{{&dst, 6, 1}, {&src, 7, 0}, {&dst, 8, 1}, {&src, 9, 0}, {&dst, -1, -1},
+                                      {&src, -1, -1}}));
+    log.clear();
+
+    // Not connected (any more): false and not a single event.
+    EXPECT_FALSE(dst.DisconnectSrc(&src));
+    EXPECT_FALSE(VykConnectionPoint::Disconnect(&src, &before));
+    EXPECT_FALSE(VykConnectionPoint::Disconnect(nullptr, &dst));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ConnectionPointTest, DisconnectFormsRemoveBothEntriesAndCheckTheirIndexes)
+{
+    VykConnectionPoint a, b, c, d;
+    for (VykConnectionPoint* p : {&a, &b, &c})
+        ASSERT_TRUE(d.ConnectSrc(p, 0));
+    ASSERT_TRUE(a.ConnectDst(&b, 0));
+
+    EXPECT_FALSE(d.DisconnectSrcAt(3));
+    EXPECT_FALSE(d.DisconnectSrcAt(-1));
+    EXPECT_FALSE(a.DisconnectDstAt(2));
+    EXPECT_TRUE(d.DisconnectSrcAt(1));
+    EXPECT_EQ(Sources(d), (Points{&a, &c}));
+    EXPECT_EQ(Destinations(b), Points{});
+    EXPECT_TRUE(a.DisconnectDstAt(1));
+    EXPECT_EQ(Sources(b), Points{});
+    EXPECT_EQ(Destinations(a), (Points{&d}));
+
+    EXPECT_TRUE(d.DisconnectAllSrc());
+    EXPECT_EQ(d.GetSrcCount(), 0);
+    EXPECT_EQ(a.GetDstCount(), 0);
+    EXPECT_EQ(c.GetDstCount(), 0);
+}
+
+TEST_F(ConnectionPointTest, MovesAndSwapsReorderTheSourceList)
+{
+    struct Case {
+        const char* name;
+        bool swap;
+        int first;
+        int second;
+        bool result;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"move 0 to 2", false, 0, 2, true, "BCAD"},
+        {"move 2 to 0", false, 2, 0, true, "CABD"},
+        {"move 1 to 2", false, 1, 2, true, "ACBD"},
+        {"move 3 to 0", false, 3, 0, true, "DABC"},
+        {"move onto itself", false, 1, 1, false, "ABCD"},
+        {"move from past the end", false, 4, 0, false, "ABCD"},
+        {"move to past the end", false, 0, 4, false, "ABCD"},
+        {"move from a negative index", false, -1, 2, false, "ABCD"},
+        {"swap 0 and 2", true, 0, 2, true, "CBAD"},
+        {"swap 3 and 0", true, 3, 0, true, "DBCA"},
+        {"swap neighbours", true, 1, 2, true, "ACBD"},
+        {"swap with itself", true, 2, 2, true, "ABCD"},
+        {"swap past the end", true, 0, 4, false, "ABCD"},
+        {"swap a negative index", true, -1, 0, false, "ABCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykConnectionPoint p[4], d;
+        for (VykConnectionPoint& source : p)
+            ASSERT_TRUE(d.ConnectSrc(&source, 0));
+        const bool result = c.swap ? d.SwapSrc(c.first, c.second) : d.MoveSrc(c.first, c.second);
+        EXPECT_EQ(result, c.result);
+        std::string order;
+        for (int i = 0; i < d.GetSrcCount(); ++i)
+            order += static_cast<char>('A' + (d.GetSrc(i) - p));
+        EXPECT_EQ(order, c.order);
+    }
+
+    std::vector<Seen> log;
+    RecordingPoint d(&log);
+    VykConnectionPoint a, b, c, stranger;
+    for (VykConnectionPoint* source : {&a, &b, &c})
+        ASSERT_TRUE(d.ConnectSrc(source, 0));
+    log.clear();
+    EXPECT_TRUE(d.MoveSrcBefore(&c, &a));
+    EXPECT_EQ(Sources(d), (Points{&c, &a, &b}));
+    EXPECT_EQ(log, (std::vector<Seen>{{&d, 14, 2}, {&d, 15, 0}}));
+    EXPECT_FALSE(d.MoveSrcBefore(&stranger, &a));
+    EXPECT_FALSE(d.MoveSrcBefore(&a, &stranger));
+}
+
+TEST_F(ConnectionPointTest, ReplacingKeepsThePositionAndStoresTypeZero)
+{
+    VykConnectionPoint src, d1, d2, d3, fresh, other;
+    for (VykConnectionPoint* d : {&d1, &d2, &d3})
+        ASSERT_TRUE(src.ConnectDst(d, 6));
+    ASSERT_TRUE(fresh.ConnectSrc(&other, 6));
+    ASSERT_TRUE(fresh.ConnectSrc(&d1, 6));
+
+    EXPECT_TRUE(VykConnectionPoint::ReplaceDst(&src, &d2, &fresh, 1));
+    EXPECT_EQ(Destinations(src), (Points{&d1, &fresh, &d3}));
+    EXPECT_EQ(src.GetDstType(1), 0);
+    EXPECT_EQ(Sources(fresh), (Points{&other, &src, &d1}));
+    EXPECT_EQ(fresh.GetSrcType(1), 0);
+    EXPECT_EQ(Sources(d2), Points{});
+    EXPECT_FALSE(VykConnectionPoint::ReplaceDst(&src, &d2, &fresh, 0));
+
+    // The mirror: the new source takes the old one's place at the destination.
+    VykConnectionPoint dst, s1, s2, newSource;
+    ASSERT_TRUE(dst.ConnectSrc(&s1, 6));
+    ASSERT_TRUE(dst.ConnectSrc(&s2, 6));
+    EXPECT_TRUE(VykConnectionPoint::ReplaceSrc(&dst, &s1, &newSource, -1));
+    EXPECT_EQ(Sources(dst), (Points{&newSource, &s2}));
+    EXPECT_EQ(Destinations(newSource), (Points{&dst}));
+    EXPECT_EQ(Destinations(s1), Points{});
+
+    // Replacing a destination by itself renews the entry in place.
+    EXPECT_TRUE(VykConnectionPoint::ReplaceDst(&src, &d3, &d3, -1));
+    EXPECT_EQ(Destinations(src), (Points{&d1, &fresh, &d3}));
+    EXPECT_EQ(src.GetDstType(2), 0);
+    EXPECT_EQ(Sources(d3), (Points{&src}));
+
+    // SetDstAt/SetSrcAt: replace inside the list, connect past its end.
+    EXPECT_TRUE(src.SetDstAt(0, &d2));
+    EXPECT_EQ(Destinations(src), (Points{&d2, &fresh, &d3}));
+    EXPECT_TRUE(src.SetDstAt(9, &d1));
+    EXPECT_EQ(Destinations(src), (Points{&d2, &fresh, &d3, &d1}));
+    EXPECT_FALSE(src.SetDstAt(-1, &d1));
+    EXPECT_TRUE(dst.SetSrcAt(1, &s1));
+    EXPECT_EQ(Sources(dst), (Points{&newSource, &s1}));
+    EXPECT_FALSE(dst.SetSrcAt(-3, &s2));
+}
+
+TEST_F(ConnectionPointTest, RefusedReplacementKeepsTheOldConnection)
+{
+    struct Case {
+        const char* name;
+        bool refuse;       // the new point vetoes
+        bool noFlag;       // the new point takes no connections of that side
+        bool nullPoint;
+    };
+    const Case cases[] = {
+        {"new point vetoes", true, false, false},
+        {"new point takes none", false, true, false},
+        {"no new point", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> log;
+        VykConnectionPoint src, d1, d2, dst, s1, s2;
+        RecordingPoint newcomer(&log);
+        newcomer.mRefuse = c.refuse;
+        if (c.noFlag)
+            newcomer.SetFlags(0);
+        VykConnectionPoint* replacement = c.nullPoint ? nullptr : &newcomer;
+        ASSERT_TRUE(src.ConnectDst(&d1, 6));
+        ASSERT_TRUE(src.ConnectDst(&d2, 7));
+        ASSERT_TRUE(dst.ConnectSrc(&s1, 6));
+        ASSERT_TRUE(dst.ConnectSrc(&s2, 7));
+
+        EXPECT_FALSE(VykConnectionPoint::ReplaceDst(&src, &d1, replacement, -1));
+        EXPECT_FALSE(src.SetDstAt(1, replacement));
+        EXPECT_EQ(Destinations(src), (Points{&d1, &d2}));
+        EXPECT_EQ(src.GetDstType(0), 6);
+        EXPECT_EQ(Sources(d1), (Points{&src}));
+
+        EXPECT_FALSE(VykConnectionPoint::ReplaceSrc(&dst, &s2, replacement, 0));
+        EXPECT_FALSE(dst.SetSrcAt(0, replacement));
+        EXPECT_EQ(Sources(dst), (Points{&s1, &s2}));
+        EXPECT_EQ(dst.GetSrcType(1), 7);
+        EXPECT_EQ(Destinations(s2), (Points{&dst}));
+        EXPECT_EQ(newcomer.GetSrcCount() + newcomer.GetDstCount(), 0);
+    }
+}
+
+TEST_F(ConnectionPointTest, OneSidedDestinationsAreListedOnlyThere)
+{
+    VykConnectionPoint src, dst;
+    dst.SetFlags(VykConnectionPoint::kDefaultFlags | VykConnectionPoint::kOneSided);
+    ASSERT_TRUE(dst.ConnectSrc(&src, 6));
+    EXPECT_EQ(Sources(dst), (Points{&src}));
+    EXPECT_EQ(dst.GetSrcType(0), 6 | VykConnectionPoint::kOneSidedType);
+    EXPECT_EQ(src.GetDstCount(), 0);
+    EXPECT_TRUE(dst.DisconnectSrc(&src));
+    EXPECT_EQ(dst.GetSrcCount(), 0);
+}
+
+TEST_F(ConnectionPointTest, SubPointViewsFollowEveryChangeOfTheirParent)
+{
+    Holder p1(1), p2(1), p3(1), o1(0), o2(0), d(0);
+    for (Holder* h : {&p1, &o1, &p2})
+        ASSERT_TRUE(d->ConnectSrc(h->Get(), 6));
+    ASSERT_TRUE(d->ConnectDst(p3.Get(), 6));
+    ASSERT_TRUE(d->ConnectDst(o2.Get(), 6));
+
+    const VykCriteria properties = VykCriteria::IsProperty();
+    VykConnectionPoint* view = d->GetSubPoint(properties);
+    ASSERT_NE(view, d.Get());
+    EXPECT_EQ(d->GetSubPoint(VykCriteria::IsProperty()), view);
+    EXPECT_EQ(d->FindSubPoint(properties), view);
+    EXPECT_EQ(d->GetSubPoint(VykCriteria()), d.Get());
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p2.Get()}));
+    EXPECT_EQ(Destinations(*view), (Points{p3.Get()}));
+
+    VykConnectionPoint* roots = d->GetSubPoint(!properties);
+    EXPECT_NE(roots, view);
+    EXPECT_EQ(Sources(*roots), (Points{o1.Get()}));
+    // A view of a view.
+    VykConnectionPoint* narrow = view->GetSubPoint(properties && !VykCriteria::ObjectType(VykClassId()));
+    EXPECT_EQ(Sources(*narrow), (Points{p1.Get(), p2.Get()}));
+
+    // Inserted at index 0 of the parent: first in the views that take it.
+    Holder p4(1), o3(0);
+    ASSERT_TRUE(d->ConnectSrcAt(0, p4.Get(), 6));
+    ASSERT_TRUE(d->ConnectSrcAt(0, o3.Get(), 6));
+    EXPECT_EQ(Sources(*d.Get()), (Points{o3.Get(), p4.Get(), p1.Get(), o1.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*view), (Points{p4.Get(), p1.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*narrow), (Points{p4.Get(), p1.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*roots), (Points{o3.Get(), o1.Get()}));
+
+    // Moves, swaps and removals in the parent.
+    ASSERT_TRUE(d->MoveSrc(1, 4)); // o3 p1 o1 p2 p4
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p2.Get(), p4.Get()}));
+    EXPECT_EQ(Sources(*narrow), (Points{p1.Get(), p2.Get(), p4.Get()}));
+    ASSERT_TRUE(d->SwapSrc(0, 3)); // p2 p1 o1 o3 p4
+    EXPECT_EQ(Sources(*view), (Points{p2.Get(), p1.Get(), p4.Get()}));
+    EXPECT_EQ(Sources(*roots), (Points{o1.Get(), o3.Get()}));
+    ASSERT_TRUE(d->DisconnectSrc(p1.Get()));
+    EXPECT_EQ(Sources(*view), (Points{p2.Get(), p4.Get()}));
+    EXPECT_EQ(Sources(*narrow), (Points{p2.Get(), p4.Get()}));
+    ASSERT_TRUE(VykConnectionPoint::ReplaceSrc(d.Get(), o1.Get(), p1.Get(), -1)); // p2 p1 o3 p4
+    EXPECT_EQ(Sources(*view), (Points{p2.Get(), p1.Get(), p4.Get()}));
+    EXPECT_EQ(Sources(*roots), (Points{o3.Get()}));
+
+    // Work done on a view is done on its parent.
+    ASSERT_TRUE(view->MoveSrc(0, 2)); // p1 o3 p4 p2
+    EXPECT_EQ(Sources(*d.Get()), (Points{p1.Get(), o3.Get(), p4.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p4.Get(), p2.Get()}));
+    EXPECT_FALSE(view->ConnectSrc(o2.Get(), 6)); // its filter refuses an object root
+    ASSERT_TRUE(view->ConnectSrcAt(1, p3.Get(), 6)); // before p4
+    EXPECT_EQ(Sources(*d.Get()), (Points{p1.Get(), o3.Get(), p3.Get(), p4.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p3.Get(), p4.Get(), p2.Get()}));
+    EXPECT_EQ(Destinations(*p3.Get()), (Points{d.Get()}));
+    EXPECT_EQ(Sources(*p3.Get()), (Points{d.Get()}));
+    ASSERT_TRUE(view->DisconnectSrc(p3.Get()));
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p4.Get(), p2.Get()}));
+
+    // Dropping the views: they are rebuilt on the next query.
+    d->DestroyOwnedChildren();
+    EXPECT_EQ(d->GetSubPointCount(), 0);
+    EXPECT_EQ(d->FindSubPoint(properties), nullptr);
+    EXPECT_EQ(Sources(*d->GetSubPoint(properties)), (Points{p1.Get(), p4.Get(), p2.Get()}));
+}
+
+TEST_F(ConnectionPointTest, DestroyedPointsLeaveNoEntryBehind)
+{
+    VykConnectionPoint keep, peer;
+    VykConnectionPoint* gone = new VykConnectionPoint();
+    ASSERT_TRUE(keep.ConnectSrc(gone, 6));
+    ASSERT_TRUE(gone->ConnectSrc(&peer, 6));
+    // A filter that would refuse a disconnection does not keep an entry alive.
+    gone->SetFilter(VykCriteria::IsProperty(), 0);
+    gone->GetSubPoint(VykCriteria::IsProperty());
+    gone->Destroy();
+    EXPECT_EQ(keep.GetSrcCount(), 0);
+    EXPECT_EQ(peer.GetDstCount(), 0);
+
+    // Released holders: normally the peers lose their entries; in fast-destroy
+    // mode the lists are just dropped.
+    Holder stays(1);
+    VykConnectionHolder* normal = VykConnectionHolder::Create(nullptr, 3);
+    ASSERT_TRUE(stays->ConnectSrc(normal->GetPoint(), 6));
+    normal->AddRef();
+    normal->Release(false);
+    EXPECT_EQ(stays->GetSrcCount(), 1);
+    normal->Release(false);
+    EXPECT_EQ(stays->GetSrcCount(), 0);
+
+    // Destroy on a holder's point disconnects it and leaves the freeing to the holder.
+    Holder embedded(1);
+    ASSERT_TRUE(stays->ConnectSrc(embedded.Get(), 6));
+    embedded->Destroy();
+    EXPECT_EQ(stays->GetSrcCount(), 0);
+    EXPECT_EQ(embedded->GetDstCount(), 0);
+
+    VykConnectionPoint wiped;
+    VykConnectionPoint* other = new VykConnectionPoint();
+    ASSERT_TRUE(wiped.ConnectSrc(other, 6));
+    wiped.WipeConnections();
+    EXPECT_EQ(wiped.GetSrcCount(), 0);
+    EXPECT_EQ(other->GetDstCount(), 1);
+    other->WipeConnections();
+    other->Destroy();
+}
+
+TEST_F(ConnectionPointTest, ParentsNeverFormALoop)
+{
+    VykConnectionPoint a, b;
+    VykConnectionPoint* c = new VykConnectionPoint();
+    EXPECT_TRUE(b.SetParent(&a));
+    EXPECT_FALSE(b.SetParent(&a));
+    EXPECT_TRUE(c->SetParent(&b));
+    EXPECT_FALSE(a.SetParent(c));
+    EXPECT_FALSE(a.SetParent(&a));
+
+    // A view made by hand: it joins the parent's views and is filled from it.
+    VykConnectionPoint source;
+    ASSERT_TRUE(b.ConnectSrc(&source, 6));
+    c->SetFilter(VykCriteria(), VykConnectionPoint::kSubPoint);
+    EXPECT_EQ(b.GetSubPointCount(), 1);
+    EXPECT_EQ(Sources(*c), (Points{&source}));
+    EXPECT_TRUE(c->SetParent(nullptr));
+    EXPECT_EQ(b.GetSubPointCount(), 0);
+    c->Destroy();
+}

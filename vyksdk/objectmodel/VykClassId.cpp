@@ -1,0 +1,138 @@
+#include "vyksdk/objectmodel/VykClassId.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <new>
+
+void VykClassId::Register(VykClassId& out, const char* name, VykClassId parent, VykAllocateCallback allocate,
+                          const char* fileTypeName, const char* typeName)
+{
+    void* block = VykMalloc(sizeof(VykClassInfo));
+    VykClassInfo* info = nullptr;
+    try {
+        info = new (block) VykClassInfo();
+        info->mName = name;
+        info->mFileTypeName = fileTypeName;
+        info->mTypeName = typeName;
+    } catch (...) {
+        if (info)
+            info->~VykClassInfo();
+        VykFree(block);
+        throw;
+    }
+    info->mParent = parent.mInfo;
+    info->mAllocate = allocate;
+    out.mInfo = info;
+}
+
+void VykClassId::Destroy()
+{
+    if (!mInfo)
+        return;
+    mInfo->~VykClassInfo();
+    VykFree(mInfo);
+    mInfo = nullptr;
+}
+
+const char* VykClassId::GetName() const
+{
+    return mInfo ? mInfo->mName.Buffer() : "";
+}
+
+VykClassId VykClassId::GetParent() const
+{
+    return VykClassId(mInfo ? mInfo->mParent : nullptr);
+}
+
+VykObject* VykClassId::Create(VykManager* manager, const char* name, VykObject* source) const
+{
+    if (!mInfo || !mInfo->mAllocate)
+        return nullptr;
+    return mInfo->mAllocate(manager, name, source);
+}
+
+bool VykClassId::SetAllocator(VykAllocateCallback allocate)
+{
+    if (!mInfo)
+        return false;
+    mInfo->mAllocate = allocate;
+    return true;
+}
+
+bool VykClassId::Is(VykClassId other) const
+{
+    if (!other.mInfo)
+        return false;
+    for (const VykClassInfo* info = mInfo; info; info = info->mParent) {
+        if (info == other.mInfo)
+            return true;
+    }
+    return false;
+}
+
+const char* VykClassId::GetFileTypeName(bool inherit) const
+{
+    if (!mInfo)
+        return "";
+    const VykClassInfo* info = mInfo;
+    while (inherit && info->mFileTypeName.IsEmpty() && info->mParent)
+        info = info->mParent;
+    return info->mFileTypeName.Buffer();
+}
+
+const char* VykClassId::GetTypeName() const
+{
+    return mInfo ? mInfo->mTypeName.Buffer() : "";
+}
+
+bool VykClassId::SetFileTypeName(const char* name)
+{
+    if (!mInfo)
+        return false;
+    mInfo->mFileTypeName = name;
+    return true;
+}
+
+bool VykClassId::SetTypeName(const char* name)
+{
+    if (!mInfo)
+        return false;
+    mInfo->mTypeName = name;
+    return true;
+}
+
+void VykClassId::SetObjectNamePrefix(const char* prefix)
+{
+    if (mInfo)
+        mInfo->mObjectNamePrefix = prefix;
+}
+
+const char* VykClassId::GetObjectNamePrefix() const
+{
+    if (!mInfo)
+        return "";
+    const VykClassInfo* info = mInfo;
+    while (info->mObjectNamePrefix.IsEmpty() && info->mParent)
+        info = info->mParent;
+    return info->mObjectNamePrefix.Buffer();
+}
+
+VykPropertyHandle* VykClassId::GetRootProperty() const
+{
+    return mInfo ? &mInfo->mRootProperty : nullptr;
+}
+
+int VykClassId::IncInstanceCount()
+{
+    return mInfo ? ++mInfo->mInstanceCount : 0;
+}
+
+int VykClassId::DecInstanceCount()
+{
+    return mInfo ? --mInfo->mInstanceCount : 0;
+}
+
+int VykClassId::GetInstanceCount() const
+{
+    return mInfo ? mInfo->mInstanceCount : 0;
+}

@@ -1,0 +1,84 @@
+// Class identifiers: a VykClassId is a plain pointer to the record that holds
+// everything the SDK keeps about one registered object class (name, parent,
+// allocate callback, file names, name prefix, class root property, instances).
+#pragma once
+
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/VykPropertyHandle.h"
+
+#include <cstdint>
+
+class VykManager;
+class VykObject;
+
+// Allocates, constructs and returns a new object of one class.
+using VykAllocateCallback = VykObject* (*)(VykManager* manager, const char* name, VykObject* source);
+
+// One heap record per registered class, made by VykClassId::Register and freed
+// by VykClassId::Destroy.
+struct VykClassInfo
+{
+    VykString mName;
+    VykClassInfo* mParent = nullptr; // null only for the root class
+    VykAllocateCallback mAllocate = nullptr; // null for an abstract class
+    VykString mFileTypeName;
+    VykString mTypeName;
+    VykString mObjectNamePrefix;
+    VykPropertyHandle mRootProperty; // invalid while the class has no instance
+    int32_t mInstanceCount = 0;
+};
+
+// Compared by identity; never owns its record. Every operation is safe on the
+// null identifier and then answers empty, false, 0 or null.
+class VykClassId
+{
+public:
+    VykClassId() = default;
+    explicit VykClassId(VykClassInfo* info) : mInfo(info) {}
+
+    // Builds a new record (null texts give empty names, no prefix, invalid root
+    // property, no instance) and stores it in out. parent may be null.
+    static void Register(VykClassId& out, const char* name, VykClassId parent, VykAllocateCallback allocate,
+                         const char* fileTypeName, const char* typeName);
+    // Frees the record and makes this identifier null.
+    void Destroy();
+
+    bool IsValid() const { return mInfo != nullptr; }
+    VykClassInfo* GetClassInfo() const { return mInfo; }
+
+    const char* GetName() const;
+    VykClassId GetParent() const;
+
+    // Calls the allocate callback; null for the null identifier or an abstract class.
+    VykObject* Create(VykManager* manager, const char* name, VykObject* source) const;
+    bool SetAllocator(VykAllocateCallback allocate);
+
+    // True when this class is other or descends from it; false when either is null.
+    bool Is(VykClassId other) const;
+
+    bool operator==(const VykClassId& other) const { return mInfo == other.mInfo; }
+    bool operator!=(const VykClassId& other) const { return mInfo != other.mInfo; }
+
+    // The file type name; with inherit, the nearest non-empty one up the parent chain.
+    const char* GetFileTypeName(bool inherit = false) const;
+    // The type (subtype) name, never inherited.
+    const char* GetTypeName() const;
+    bool SetFileTypeName(const char* name);
+    bool SetTypeName(const char* name);
+
+    void SetObjectNamePrefix(const char* prefix);
+    // The prefix, or the nearest non-empty one up the parent chain.
+    const char* GetObjectNamePrefix() const;
+
+    // The record's class root property, for reading and replacing; null for the
+    // null identifier.
+    VykPropertyHandle* GetRootProperty() const;
+
+    // The new count; 0 for the null identifier.
+    int IncInstanceCount();
+    int DecInstanceCount();
+    int GetInstanceCount() const;
+
+private:
+    VykClassInfo* mInfo = nullptr;
+};

@@ -1,0 +1,928 @@
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+
+#include <new>
+
+struct VykConnectionPoint::Chosen
+{
+    VykConnectionPoint* mPoint;
+    int mIndex;
+};
+
+// The sub-points an operation touches, with their own list positions, in the
+// order their events are sent (parents before their own sub-points).
+class VykConnectionPoint::ChosenList : public VykArray<VykConnectionPoint::Chosen>
+{
+};
+
+namespace vyk_connection_point_detail {
+
+using EntryList = VykArray<VykConnectionEntry>;
+
+// Grows a full list ahead of an insertion, so that the insertion itself cannot
+// fail after other lists have already changed.
+void ReserveOne(EntryList& list)
+{
+    const int capacity = list.GetCapacity();
+    if (list.GetCount() < capacity)
+        return;
+    const int next = VykArrayCore::NextCapacity(capacity, false);
+    if (next < 0)
+        throw std::bad_alloc();
+    list.Reserve(next);
+}
+
+// The number of entries of view (a subsequence of full, in full's order) that
+// correspond to full's entries before position.
+int ViewPosition(const EntryList& full, const EntryList& view, int position)
+{
+    const int viewCount = view.GetCount();
+    if (position >= full.GetCount())
+        return viewCount;
+    const VykConnectionEntry* f = full.GetArray();
+    const VykConnectionEntry* v = view.GetArray();
+    int j = 0;
+    for (int i = 0; i < position && j < viewCount; ++i) {
+        if (v[j] == f[i])
+            ++j;
+    }
+    return j;
+}
+
+// Index of the first entry for point, preferring one of the given type; -1 when none.
+int FindEntry(const EntryList& list, const VykConnectionPoint* point, int32_t type)
+{
+    int any = -1;
+    const int count = list.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const VykConnectionEntry& entry = list.GetArray()[i];
+        if (entry.mPoint != point)
+            continue;
+        if (entry.mType == type)
+            return i;
+        if (any < 0)
+            any = i;
+    }
+    return any;
+}
+
+int ClampPosition(int index, int count)
+{
+    return index < 0 || index > count ? count : index;
+}
+
+} // namespace vyk_connection_point_detail
+
+// ---------------------------------------------------------------- life
+
+void* VykConnectionPoint::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykConnectionPoint::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+VykConnectionPoint::VykConnectionPoint(VykConnectionHolder* owner) : mOwner(owner)
+{
+}
+
+VykConnectionPoint::~VykConnectionPoint()
+{
+    mFlags |= kDestroying;
+    if (!IsSubPoint())
+        DisconnectEverything();
+    DestroyOwnedChildren();
+    DetachFromParent();
+    if (mFilter)
+        mFilter->Release();
+    mFilter = nullptr;
+}
+
+void VykConnectionPoint::Destroy()
+{
+    if (mOwner) {
+        // A holder's point lives inside the holder, which frees it: only the
+        // connections and sub-points go here.
+        DisconnectAll();
+        return;
+    }
+    mFlags |= kDestroying;
+    delete this;
+}
+
+void VykConnectionPoint::DisconnectAll()
+{
+    if (!IsSubPoint())
+        DisconnectEverything();
+    DestroyOwnedChildren();
+}
+
+void VykConnectionPoint::WipeConnections()
+{
+    mConnections.mSources.Clear();
+    mConnections.mDestinations.Clear();
+    DestroyOwnedChildren();
+}
+
+void VykConnectionPoint::DestroyOwnedChildren()
+{
+    for (int count = mChildren.GetCount(); count > 0; count = mChildren.GetCount()) {
+        VykConnectionPoint* child = mChildren[count - 1];
+        mChildren.RemoveLast();
+        DestroyChild(child);
+    }
+}
+
+void VykConnectionPoint::DestroyChild(VykConnectionPoint* child)
+{
+    // The child has already left this point's list of sub-points.
+    child->mParent = nullptr;
+    if (child->mFlags & kOwnedByParent) {
+        child->mFlags |= kDestroying;
+        delete child;
+        return;
+    }
+    // A view that is not ours to delete loses its parent and its stale lists.
+    if (child->IsSubPoint()) {
+        child->mConnections.mSources.Clear();
+        child->mConnections.mDestinations.Clear();
+    }
+}
+
+void VykConnectionPoint::DetachFromParent()
+{
+    if (IsSubPoint() && mParent)
+        mParent->mChildren.RemoveIt(this);
+    mParent = nullptr;
+}
+
+// Removes every connection without acceptance tests, so that no peer keeps an
+// entry for a point that goes away.
+void VykConnectionPoint::DisconnectEverything()
+{
+    using vyk_connection_point_detail::FindEntry;
+    for (int i = GetSrcCount() - 1; i >= 0; --i) {
+        if (i >= GetSrcCount()) {
+            i = GetSrcCount();
+            continue;
+        }
+        const VykConnectionEntry entry = mConnections.mSources[i];
+        const int a = (entry.mType & kOneSidedType) ? -1 : FindEntry(entry.mPoint->mConnections.mDestinations, this,
+                                                                     entry.mType);
+        RemoveConnection(entry.mPoint, a, this, i);
+    }
+    for (int i = GetDstCount() - 1; i >= 0; --i) {
+        if (i >= GetDstCount()) {
+            i = GetDstCount();
+            continue;
+        }
+        const VykConnectionEntry entry = mConnections.mDestinations[i];
+        const int b = FindEntry(entry.mPoint->mConnections.mSources, this, entry.mType);
+        RemoveConnection(this, i, entry.mPoint, b);
+    }
+}
+
+// ---------------------------------------------------------------- virtual slots
+
+bool VykConnectionPoint::OnDisconnected(VykConnectionPoint* counterpart, VykConnectionPoint* point)
+{
+    return mParent ? mParent->OnDisconnected(counterpart, point) : false;
+}
+
+bool VykConnectionPoint::OnEvent(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart,
+                                 int32_t type, VykConnectionPoint* replacement)
+{
+    if (!mParent || (mFlags & kOwnedByParent))
+        return true;
+    return mParent->OnEvent(code, point, index, counterpart, type, replacement);
+}
+
+void VykConnectionPoint::OnChanged(VykConnectionPoint* point)
+{
+    if (mParent)
+        mParent->OnChanged(point);
+}
+
+bool VykConnectionPoint::SetParent(VykConnectionPoint* newParent)
+{
+    if (newParent == mParent)
+        return false;
+    // A parent chain that loops would make every redirect endless.
+    for (const VykConnectionPoint* p = newParent; p; p = p->mParent) {
+        if (p == this)
+            return false;
+    }
+    DetachFromParent();
+    if (!newParent)
+        return true;
+    if (IsSubPoint())
+        newParent->mChildren.Add(this);
+    mParent = newParent;
+    if (IsSubPoint())
+        newParent->FillSubPoint(this);
+    return true;
+}
+
+// ---------------------------------------------------------------- queries
+
+VykConnectionPoint* VykConnectionPoint::GetSrc(int index) const
+{
+    if (index < 0 || index >= GetSrcCount())
+        return nullptr;
+    return mConnections.mSources[index].mPoint;
+}
+
+VykConnectionPoint* VykConnectionPoint::GetDst(int index) const
+{
+    if (index < 0 || index >= GetDstCount())
+        return nullptr;
+    return mConnections.mDestinations[index].mPoint;
+}
+
+int32_t VykConnectionPoint::GetSrcType(int index) const
+{
+    if (index < 0 || index >= GetSrcCount())
+        return 0;
+    return mConnections.mSources[index].mType;
+}
+
+int32_t VykConnectionPoint::GetDstType(int index) const
+{
+    if (index < 0 || index >= GetDstCount())
+        return 0;
+    return mConnections.mDestinations[index].mType;
+}
+
+int VykConnectionPoint::FindSrc(const VykConnectionPoint* point) const
+{
+    const int count = GetSrcCount();
+    for (int i = 0; i < count; ++i) {
+        if (mConnections.mSources.GetArray()[i].mPoint == point)
+            return i;
+    }
+    return -1;
+}
+
+int VykConnectionPoint::FindDst(const VykConnectionPoint* point) const
+{
+    const int count = GetDstCount();
+    for (int i = 0; i < count; ++i) {
+        if (mConnections.mDestinations.GetArray()[i].mPoint == point)
+            return i;
+    }
+    return -1;
+}
+
+bool VykConnectionPoint::AcceptsSource(const VykConnectionPoint* source) const
+{
+    return (mFlags & kAcceptsSources) && (!mFilter || mFilter->Accepts(source));
+}
+
+bool VykConnectionPoint::AcceptsDestination(const VykConnectionPoint* destination) const
+{
+    return (mFlags & kAcceptsDestinations) && (!mFilter || mFilter->Accepts(destination));
+}
+
+bool VykConnectionPoint::RequestSource(VykConnectionPoint* source, int32_t type)
+{
+    if (!(mFlags & kAcceptsSources) || (mFilter && !mFilter->Accepts(source, type)))
+        return false;
+    return OnEvent(kRequestSource, this, -1, source, type, nullptr);
+}
+
+bool VykConnectionPoint::RequestDestination(VykConnectionPoint* destination, int32_t type)
+{
+    if (!(mFlags & kAcceptsDestinations) || (mFilter && !mFilter->Accepts(destination, type)))
+        return false;
+    return OnEvent(kRequestDestination, this, -1, destination, type, nullptr);
+}
+
+VykConnectionPoint* VykConnectionPoint::Top(VykConnectionPoint* point)
+{
+    while (point && point->IsSubPoint())
+        point = point->mParent;
+    return point;
+}
+
+int VykConnectionPoint::IndexInParent(bool sources, int index) const
+{
+    const VykArray<VykConnectionEntry>& mine = List(sources);
+    if (!mParent || index < 0 || index >= mine.GetCount())
+        return -1;
+    const VykArray<VykConnectionEntry>& full = mParent->List(sources);
+    const int count = full.GetCount();
+    int j = 0;
+    for (int i = 0; i < count; ++i) {
+        if (full.GetArray()[i] == mine.GetArray()[j]) {
+            if (j == index)
+                return i;
+            ++j;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- connecting
+
+bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
+                                     VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
+                                     VykConnectionPoint** outSrc, int* outSrcIndex, VykConnectionPoint** outDst,
+                                     int* outDstIndex)
+{
+    using namespace vyk_connection_point_detail;
+    // Tests at every level, then redirect sub-points to their parents.
+    for (;;) {
+        if (!src || !dst || src == dst)
+            return false;
+        if (dst->mFlags & kOneSided)
+            type |= kOneSidedType;
+        if (!dst->RequestSource(src, type))
+            return false;
+        if (!(type & kOneSidedType) && !src->RequestDestination(dst, type))
+            return false;
+        const bool srcUp = src->IsSubPoint();
+        const bool dstUp = dst->IsSubPoint();
+        if (!srcUp && !dstUp)
+            break;
+        if (srcUp) {
+            if (!srcPos)
+                srcIndex = src->IndexInParent(false, srcIndex);
+            src = src->mParent;
+        }
+        if (dstUp) {
+            if (!dstPos)
+                dstIndex = dst->IndexInParent(true, dstIndex);
+            dst = dst->mParent;
+        }
+    }
+
+    const bool oneSided = (type & kOneSidedType) != 0;
+    EntryList& dstSources = dst->mConnections.mSources;
+    EntryList& srcDestinations = src->mConnections.mDestinations;
+    const int b = ClampPosition(dstPos ? dst->FindSrc(dstPos) : dstIndex, dstSources.GetCount());
+    const int a = oneSided ? -1 : ClampPosition(srcPos ? src->FindDst(srcPos) : srcIndex, srcDestinations.GetCount());
+
+    dst->OnEvent(kBeforeAddSource, dst, -1, src, type, nullptr);
+    if (!oneSided)
+        src->OnEvent(kBeforeAddDestination, src, -1, dst, type, nullptr);
+
+    ChosenList dstSubs;
+    ChosenList srcSubs;
+    dst->CollectInsert(true, b, src, type, dstSubs);
+    if (!oneSided)
+        src->CollectInsert(false, a, dst, type, srcSubs);
+    for (const Chosen& c : dstSubs)
+        c.mPoint->OnEvent(kBeforeAddSource, c.mPoint, -1, src, type, nullptr);
+    for (const Chosen& c : srcSubs)
+        c.mPoint->OnEvent(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
+
+    // Make room everywhere first, so that the lists change together or not at all.
+    ReserveOne(dstSources);
+    if (!oneSided)
+        ReserveOne(srcDestinations);
+    for (const Chosen& c : dstSubs)
+        ReserveOne(c.mPoint->mConnections.mSources);
+    for (const Chosen& c : srcSubs)
+        ReserveOne(c.mPoint->mConnections.mDestinations);
+
+    dstSources.InsertAt(b, VykConnectionEntry{src, type});
+    if (!oneSided)
+        srcDestinations.InsertAt(a, VykConnectionEntry{dst, type});
+    for (const Chosen& c : dstSubs)
+        c.mPoint->mConnections.mSources.InsertAt(c.mIndex, VykConnectionEntry{src, type});
+    for (const Chosen& c : srcSubs)
+        c.mPoint->mConnections.mDestinations.InsertAt(c.mIndex, VykConnectionEntry{dst, type});
+
+    dst->OnEvent(kAddedSource, dst, b, src, type, nullptr);
+    if (!oneSided)
+        src->OnEvent(kAddedDestination, src, a, dst, type, nullptr);
+    for (const Chosen& c : dstSubs)
+        c.mPoint->OnEvent(kAddedSource, c.mPoint, c.mIndex, src, type, nullptr);
+    for (const Chosen& c : srcSubs)
+        c.mPoint->OnEvent(kAddedDestination, c.mPoint, c.mIndex, dst, type, nullptr);
+
+    if (outSrc)
+        *outSrc = src;
+    if (outSrcIndex)
+        *outSrcIndex = a;
+    if (outDst)
+        *outDst = dst;
+    if (outDstIndex)
+        *outDstIndex = b;
+    return true;
+}
+
+// Chooses the sub-points (and their own sub-points) that take a new entry for
+// counterpart at position of this point's list.
+void VykConnectionPoint::CollectInsert(bool sources, int position, VykConnectionPoint* counterpart, int32_t type,
+                                       ChosenList& chosen)
+{
+    const int count = mChildren.GetCount();
+    for (int i = 0; i < count; ++i) {
+        VykConnectionPoint* child = mChildren[i];
+        if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
+            continue;
+        if (child->mFilter && !child->mFilter->Accepts(counterpart, type))
+            continue;
+        if (!child->OnEvent(sources ? kRequestSource : kRequestDestination, child, -1, counterpart, type, nullptr))
+            continue;
+        const int index = vyk_connection_point_detail::ViewPosition(List(sources), child->List(sources), position);
+        chosen.Add(Chosen{child, index});
+        child->CollectInsert(sources, index, counterpart, type, chosen);
+    }
+}
+
+bool VykConnectionPoint::Connect(VykConnectionPoint* src, VykConnectionPoint* srcPos, VykConnectionPoint* dst,
+                                 VykConnectionPoint* dstPos, int32_t type)
+{
+    return ConnectCore(src, srcPos, -1, dst, dstPos, -1, type, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool VykConnectionPoint::ConnectAt(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex,
+                                   int32_t type)
+{
+    return ConnectCore(src, nullptr, srcIndex, dst, nullptr, dstIndex, type, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool VykConnectionPoint::ConnectSrc(VykConnectionPoint* source, int32_t type)
+{
+    return ConnectCore(source, nullptr, -1, this, nullptr, -1, type, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool VykConnectionPoint::ConnectDst(VykConnectionPoint* destination, int32_t type)
+{
+    return ConnectCore(this, nullptr, -1, destination, nullptr, -1, type, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool VykConnectionPoint::ConnectSrcAt(int index, VykConnectionPoint* source, int32_t type)
+{
+    return ConnectCore(source, nullptr, -1, this, nullptr, index, type, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool VykConnectionPoint::ConnectDstAt(int index, VykConnectionPoint* destination, int32_t type)
+{
+    return ConnectCore(this, nullptr, index, destination, nullptr, -1, type, nullptr, nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------- disconnecting
+
+// Chooses the sub-points (and theirs) that list this point's entry at position.
+void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& chosen)
+{
+    const VykArray<VykConnectionEntry>& mine = List(sources);
+    const VykConnectionEntry& entry = mine.GetArray()[position];
+    const int count = mChildren.GetCount();
+    for (int i = 0; i < count; ++i) {
+        VykConnectionPoint* child = mChildren[i];
+        const VykArray<VykConnectionEntry>& view = child->List(sources);
+        const int index = vyk_connection_point_detail::ViewPosition(mine, view, position);
+        if (index >= view.GetCount() || !(view.GetArray()[index] == entry))
+            continue;
+        chosen.Add(Chosen{child, index});
+        child->CollectRemove(sources, index, chosen);
+    }
+}
+
+// Removes the connection whose entries sit at srcIndex in src's destination
+// list and dstIndex in dst's source list (-1: that end does not list it).
+void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst,
+                                          int dstIndex)
+{
+    const bool atDst = dstIndex >= 0;
+    const bool atSrc = srcIndex >= 0;
+    const int32_t dstType = atDst ? dst->mConnections.mSources[dstIndex].mType : 0;
+    const int32_t srcType = atSrc ? src->mConnections.mDestinations[srcIndex].mType : 0;
+
+    ChosenList dstSubs;
+    ChosenList srcSubs;
+    if (atDst)
+        dst->CollectRemove(true, dstIndex, dstSubs);
+    if (atSrc)
+        src->CollectRemove(false, srcIndex, srcSubs);
+
+    if (atDst)
+        dst->OnEvent(kBeforeRemoveSource, dst, dstIndex, src, dstType, nullptr);
+    if (atSrc)
+        src->OnEvent(kBeforeRemoveDestination, src, srcIndex, dst, srcType, nullptr);
+    for (const Chosen& c : dstSubs)
+        c.mPoint->OnEvent(kBeforeRemoveSource, c.mPoint, c.mIndex, src, dstType, nullptr);
+    for (const Chosen& c : srcSubs)
+        c.mPoint->OnEvent(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
+
+    if (atDst)
+        dst->mConnections.mSources.RemoveAt(dstIndex);
+    if (atSrc)
+        src->mConnections.mDestinations.RemoveAt(srcIndex);
+    for (const Chosen& c : dstSubs)
+        c.mPoint->mConnections.mSources.RemoveAt(c.mIndex);
+    for (const Chosen& c : srcSubs)
+        c.mPoint->mConnections.mDestinations.RemoveAt(c.mIndex);
+
+    if (atDst)
+        dst->OnEvent(kRemovedSource, dst, dstIndex, src, dstType, nullptr);
+    if (atSrc)
+        src->OnEvent(kRemovedDestination, src, srcIndex, dst, srcType, nullptr);
+    for (const Chosen& c : dstSubs)
+        c.mPoint->OnEvent(kRemovedSource, c.mPoint, c.mIndex, src, dstType, nullptr);
+    for (const Chosen& c : srcSubs)
+        c.mPoint->OnEvent(kRemovedDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
+
+    if (!src->OnDisconnected(dst, src)) {
+        dst->OnChanged(dst);
+        src->OnChanged(src);
+    }
+}
+
+namespace vyk_connection_point_detail {
+
+// Whether the connection src -> dst (both top-level) may be removed: the flags
+// and each end's filter.
+bool MayRemove(const VykConnectionPoint* src, const VykConnectionPoint* dst)
+{
+    if (!(dst->GetFlags() & VykConnectionPoint::kAcceptsSources) ||
+        !(src->GetFlags() & VykConnectionPoint::kAcceptsDestinations))
+        return false;
+    if (dst->GetFilter() && !dst->GetFilter()->Accepts(src))
+        return false;
+    return !src->GetFilter() || src->GetFilter()->Accepts(dst);
+}
+
+} // namespace vyk_connection_point_detail
+
+bool VykConnectionPoint::Disconnect(VykConnectionPoint* src, VykConnectionPoint* dst)
+{
+    src = Top(src);
+    dst = Top(dst);
+    if (!src || !dst || src == dst || !vyk_connection_point_detail::MayRemove(src, dst))
+        return false;
+    const int b = dst->FindSrc(src);
+    int a = src->FindDst(dst);
+    // A one-sided connection is listed only at the destination.
+    if (b >= 0 && (dst->mConnections.mSources[b].mType & kOneSidedType))
+        a = -1;
+    if (a < 0 && b < 0)
+        return false;
+    RemoveConnection(src, a, dst, b);
+    return true;
+}
+
+bool VykConnectionPoint::DisconnectSrc(VykConnectionPoint* source)
+{
+    return Disconnect(source, this);
+}
+
+bool VykConnectionPoint::DisconnectDst(VykConnectionPoint* destination)
+{
+    return Disconnect(this, destination);
+}
+
+bool VykConnectionPoint::DisconnectSrcAt(int index)
+{
+    VykConnectionPoint* source = GetSrc(index);
+    return source && Disconnect(source, this);
+}
+
+bool VykConnectionPoint::DisconnectDstAt(int index)
+{
+    VykConnectionPoint* destination = GetDst(index);
+    return destination && Disconnect(this, destination);
+}
+
+bool VykConnectionPoint::DisconnectAllSrc()
+{
+    bool all = true;
+    for (int i = GetSrcCount() - 1; i >= 0; --i) {
+        if (i >= GetSrcCount()) {
+            i = GetSrcCount();
+            continue;
+        }
+        if (!Disconnect(GetSrc(i), this))
+            all = false;
+    }
+    return all;
+}
+
+bool VykConnectionPoint::DisconnectAllDst()
+{
+    bool all = true;
+    for (int i = GetDstCount() - 1; i >= 0; --i) {
+        if (i >= GetDstCount()) {
+            i = GetDstCount();
+            continue;
+        }
+        if (!Disconnect(this, GetDst(i)))
+            all = false;
+    }
+    return all;
+}
+
+// ---------------------------------------------------------------- replacing
+
+void VykConnectionPoint::SendToTree(int32_t code, int index, VykConnectionPoint* counterpart, int32_t type,
+                                    VykConnectionPoint* replacement)
+{
+    OnEvent(code, this, index, counterpart, type, replacement);
+    const int count = mChildren.GetCount();
+    for (int i = 0; i < count && i < mChildren.GetCount(); ++i)
+        mChildren[i]->SendToTree(code, -1, counterpart, type, replacement);
+}
+
+// Replaces the connection listed at oldIndex of fixed's destination list
+// (fixedIsSource) or source list by one between fixed and replacement, at the
+// same place of fixed's list. The new connection is made first and the old one
+// removed only once it stands, so a refusal leaves everything as it was.
+bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
+                                     VykConnectionPoint* replacement, int replacementIndex)
+{
+    using vyk_connection_point_detail::FindEntry;
+    const VykConnectionEntry old = fixed->List(!fixedIsSource)[oldIndex];
+    VykConnectionPoint* oldSrc = fixedIsSource ? fixed : old.mPoint;
+    VykConnectionPoint* oldDst = fixedIsSource ? old.mPoint : fixed;
+
+    // The old connection's entries at the top level.
+    int topIndex = oldIndex;
+    VykConnectionPoint* topFixed = fixed;
+    while (topFixed->IsSubPoint() && topFixed->mParent) {
+        topIndex = topFixed->IndexInParent(!fixedIsSource, topIndex);
+        topFixed = topFixed->mParent;
+    }
+    VykConnectionPoint* topSrc = Top(oldSrc);
+    VykConnectionPoint* topDst = Top(oldDst);
+    if (!topSrc || !topDst || topIndex < 0 || !vyk_connection_point_detail::MayRemove(topSrc, topDst))
+        return false;
+    const bool oldOneSided = (old.mType & kOneSidedType) != 0;
+    int a = -1;
+    int b = -1;
+    if (fixedIsSource) {
+        a = topIndex;
+        b = FindEntry(topDst->mConnections.mSources, topSrc, old.mType);
+    } else {
+        b = topIndex;
+        a = oldOneSided ? -1 : FindEntry(topSrc->mConnections.mDestinations, topDst, old.mType);
+    }
+
+    const int peerIndex = fixedIsSource ? oldDst->FindSrc(topSrc) : oldSrc->FindDst(topDst);
+    oldDst->SendToTree(kBeforeReplaceDestinationSide, fixedIsSource ? peerIndex : oldIndex, oldSrc, old.mType,
+                       replacement);
+    oldSrc->SendToTree(kBeforeReplaceSourceSide, fixedIsSource ? oldIndex : peerIndex, oldDst, old.mType,
+                       replacement);
+
+    VykConnectionPoint* newSrc = nullptr;
+    VykConnectionPoint* newDst = nullptr;
+    int newA = -1;
+    int newB = -1;
+    bool made = false;
+    if (fixedIsSource) {
+        made = ConnectCore(fixed, nullptr, oldIndex, replacement, nullptr, replacementIndex, 0, &newSrc, &newA,
+                           &newDst, &newB);
+    } else {
+        made = ConnectCore(replacement, nullptr, replacementIndex, fixed, nullptr, oldIndex, 0, &newSrc, &newA,
+                           &newDst, &newB);
+    }
+    if (made) {
+        // The new entries may have been inserted before the old ones.
+        if (a >= 0 && newSrc == topSrc && newA >= 0 && newA <= a)
+            ++a;
+        if (b >= 0 && newDst == topDst && newB >= 0 && newB <= b)
+            ++b;
+        if (a >= 0 || b >= 0)
+            RemoveConnection(topSrc, a, topDst, b);
+    }
+
+    oldDst->SendToTree(kReplacedDestinationSide, -1, oldSrc, old.mType, replacement);
+    oldSrc->SendToTree(kReplacedSourceSide, -1, oldDst, old.mType, replacement);
+    if (made) {
+        fixed->OnChanged(fixed);
+        replacement->OnChanged(replacement);
+    }
+    return made;
+}
+
+bool VykConnectionPoint::ReplaceDst(VykConnectionPoint* src, VykConnectionPoint* oldDst, VykConnectionPoint* newDst,
+                                    int newDstIndex)
+{
+    const int index = src ? src->FindDst(oldDst) : -1;
+    if (index < 0)
+        return false;
+    return ReplaceCore(src, true, index, newDst, newDstIndex);
+}
+
+bool VykConnectionPoint::ReplaceSrc(VykConnectionPoint* dst, VykConnectionPoint* oldSrc, VykConnectionPoint* newSrc,
+                                    int newSrcIndex)
+{
+    const int index = dst ? dst->FindSrc(oldSrc) : -1;
+    if (index < 0)
+        return false;
+    return ReplaceCore(dst, false, index, newSrc, newSrcIndex);
+}
+
+bool VykConnectionPoint::SetDstAt(int index, VykConnectionPoint* newDst)
+{
+    if (index < 0)
+        return false;
+    if (index >= GetDstCount())
+        return Connect(this, nullptr, newDst, nullptr, 0);
+    return ReplaceCore(this, true, index, newDst, -1);
+}
+
+bool VykConnectionPoint::SetSrcAt(int index, VykConnectionPoint* newSrc)
+{
+    if (index < 0)
+        return false;
+    if (index >= GetSrcCount())
+        return Connect(newSrc, nullptr, this, nullptr, 0);
+    return ReplaceCore(this, false, index, newSrc, -1);
+}
+
+// ---------------------------------------------------------------- reordering
+
+bool VykConnectionPoint::MoveSrc(int from, int to)
+{
+    const int count = GetSrcCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    if (IsSubPoint()) {
+        if (!mParent)
+            return false;
+        return mParent->MoveSrc(IndexInParent(true, from), IndexInParent(true, to));
+    }
+    return MoveSrcAt(from, to > from ? to + 1 : to);
+}
+
+// Moves the source at from so that it lands before the entry now at position.
+bool VykConnectionPoint::MoveSrcAt(int from, int position)
+{
+    if (position == from || position == from + 1)
+        return false;
+    MoveInChildren(from, position);
+    const VykConnectionEntry entry = mConnections.mSources[from];
+    OnEvent(kBeforeMoveSource, this, from, entry.mPoint, entry.mType, nullptr);
+    // Removing first frees the slot the insertion takes: nothing is allocated.
+    mConnections.mSources.RemoveAt(from);
+    const int index = from < position ? position - 1 : position;
+    mConnections.mSources.InsertAt(index, entry);
+    OnEvent(kMovedSource, this, index, entry.mPoint, entry.mType, nullptr);
+    return true;
+}
+
+void VykConnectionPoint::MoveInChildren(int from, int position)
+{
+    const VykArray<VykConnectionEntry>& mine = mConnections.mSources;
+    const VykConnectionEntry& entry = mine.GetArray()[from];
+    const int count = mChildren.GetCount();
+    for (int i = 0; i < count; ++i) {
+        VykConnectionPoint* child = mChildren[i];
+        VykArray<VykConnectionEntry>& view = child->mConnections.mSources;
+        const int childFrom = vyk_connection_point_detail::ViewPosition(mine, view, from);
+        if (childFrom >= view.GetCount() || !(view.GetArray()[childFrom] == entry))
+            continue;
+        const int childPosition = vyk_connection_point_detail::ViewPosition(mine, view, position);
+        if (childPosition == childFrom || childPosition == childFrom + 1)
+            continue;
+        child->MoveInChildren(childFrom, childPosition);
+        const VykConnectionEntry moved = view[childFrom];
+        view.RemoveAt(childFrom);
+        view.InsertAt(childFrom < childPosition ? childPosition - 1 : childPosition, moved);
+    }
+}
+
+bool VykConnectionPoint::MoveSrcBefore(VykConnectionPoint* point, VykConnectionPoint* other)
+{
+    const int from = FindSrc(point);
+    const int to = FindSrc(other);
+    if (from < 0 || to < 0)
+        return false;
+    return MoveSrc(from, to);
+}
+
+bool VykConnectionPoint::SwapSrc(int a, int b)
+{
+    const int count = GetSrcCount();
+    if (a < 0 || a >= count || b < 0 || b >= count)
+        return false;
+    if (a == b)
+        return true;
+    const int low = a < b ? a : b;
+    const int high = a < b ? b : a;
+    MoveSrc(high, low);
+    if (high - low > 1)
+        MoveSrc(low + 1, high);
+    return true;
+}
+
+// ---------------------------------------------------------------- sub-points
+
+VykConnectionPoint* VykConnectionPoint::GetSubPointAt(int index) const
+{
+    if (index < 0 || index >= mChildren.GetCount())
+        return nullptr;
+    return mChildren[index];
+}
+
+VykConnectionPoint* VykConnectionPoint::FindSubPoint(const VykCriteria& criteria) const
+{
+    VykQuery* query = criteria.GetQuery();
+    if (!query)
+        return const_cast<VykConnectionPoint*>(this);
+    for (int i = mChildren.GetCount() - 1; i >= 0; --i) {
+        VykConnectionPoint* child = mChildren[i];
+        if (child->mFilter && query->IsEqual(static_cast<const VykConnectionFilter*>(child->mFilter)))
+            return child;
+    }
+    return nullptr;
+}
+
+VykConnectionPoint* VykConnectionPoint::GetSubPoint(const VykCriteria& criteria)
+{
+    if (VykConnectionPoint* found = FindSubPoint(criteria))
+        return found;
+    VykConnectionPoint* child = new VykConnectionPoint(nullptr);
+    child->SetParent(this);
+    child->mFilter = criteria.GetQuery();
+    child->mFilter->AddRef();
+    child->mFlags |= kSubPoint;
+    try {
+        mChildren.Add(child);
+    } catch (...) {
+        child->mParent = nullptr;
+        delete child;
+        throw;
+    }
+    FillSubPoint(child);
+    child->mFlags |= kOwnedByParent;
+    return child;
+}
+
+void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
+{
+    if (!child)
+        return;
+    child->mConnections.mSources.Clear();
+    child->mConnections.mDestinations.Clear();
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool sources = pass == 0;
+        if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
+            continue;
+        for (const VykConnectionEntry& entry : List(sources)) {
+            if (!child->mFilter || child->mFilter->Accepts(entry.mPoint, entry.mType))
+                child->List(sources).Add(entry);
+        }
+    }
+    // Views of the child are views of its new lists.
+    for (VykConnectionPoint* grandChild : child->mChildren)
+        child->FillSubPoint(grandChild);
+}
+
+void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPointFlag)
+{
+    VykConnectionFilter* old = mFilter;
+    mFilter = criteria.GetQuery();
+    if (mFilter)
+        mFilter->AddRef();
+    const int32_t wanted = subPointFlag & kSubPoint;
+    if (wanted != (mFlags & kSubPoint)) {
+        if (wanted) {
+            // The lists become views of the parent's: real connections go first.
+            DisconnectEverything();
+            mFlags |= kSubPoint;
+            if (mParent) {
+                mParent->mChildren.Add(this);
+                mParent->FillSubPoint(this);
+            }
+        } else {
+            // A plain point again: it leaves the parent's views and drops the view lists.
+            if (mParent)
+                mParent->mChildren.RemoveIt(this);
+            mConnections.mSources.Clear();
+            mConnections.mDestinations.Clear();
+            mFlags &= ~(kSubPoint | kOwnedByParent);
+        }
+    } else if (IsSubPoint() && mParent && mFilter != old) {
+        mParent->FillSubPoint(this);
+    }
+    if (old)
+        old->Release();
+}
+
+// ---------------------------------------------------------------- holder
+
+VykConnectionHolder* VykConnectionHolder::Create(VykPropertyPage* page, int32_t id)
+{
+    void* block = VykMalloc(sizeof(VykConnectionHolder));
+    return new (block) VykConnectionHolder(page, id);
+}
+
+void VykConnectionHolder::Release(bool fastDestroy)
+{
+    if (--mRefCount > 0)
+        return;
+    if (fastDestroy)
+        mPoint.WipeConnections();
+    this->~VykConnectionHolder();
+    VykFree(this);
+}

@@ -1,0 +1,254 @@
+// Connection points: each end of a directed source -> destination connection
+// keeps two ordered lists, its sources and its destinations. A point may hold
+// filtered sub-points (views of its lists for one criteria), kept up to date by
+// every connect, disconnect and move made on it.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class VykConnectionFilter;
+class VykConnectionHolder;
+class VykConnectionPoint;
+class VykCriteria;
+class VykPropertyPage;
+
+struct VykConnectionEntry
+{
+    VykConnectionPoint* mPoint;
+    int32_t mType;
+
+    bool operator==(const VykConnectionEntry& other) const
+    {
+        return mPoint == other.mPoint && mType == other.mType;
+    }
+};
+
+struct VykConnectionList
+{
+    VykArray<VykConnectionEntry> mSources;
+    VykArray<VykConnectionEntry> mDestinations;
+};
+
+class VykConnectionPoint
+{
+public:
+    enum Flag : int32_t {
+        kAcceptsSources = 0x1,
+        kAcceptsDestinations = 0x2,
+        kOneSided = 0x4,      // connections to this destination are not recorded at the source
+        kSubPoint = 0x8,      // connects, disconnects and moves go to the parent
+        kOwnedByParent = 0x10, // deleted by the parent; events not forwarded
+        kInitial = 0x20,
+        kDestroying = 0x40,
+        kDefaultFlags = 0x23,
+    };
+
+    // Codes of OnEvent.
+    enum Event : int32_t {
+        kRequestSource = 0,       // false refuses
+        kRequestDestination = 1,  // false refuses
+        kBeforeAddSource = 2,
+        kBeforeAddDestination = 3,
+        kAddedSource = 4,
+        kAddedDestination = 5,
+        kBeforeRemoveSource = 6,
+        kBeforeRemoveDestination = 7,
+        kRemovedSource = 8,
+        kRemovedDestination = 9,
+        kBeforeReplaceSourceSide = 10,
+        kReplacedSourceSide = 11,
+        kBeforeReplaceDestinationSide = 12,
+        kReplacedDestinationSide = 13,
+        kBeforeMoveSource = 14,
+        kMovedSource = 15,
+    };
+
+    // Bit of a connection type that marks a one-sided connection.
+    static constexpr int32_t kOneSidedType = 0x80;
+
+    // Points live in blocks of the allocation hooks.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    explicit VykConnectionPoint(VykConnectionHolder* owner = nullptr);
+    // Disconnects everything, destroys the owned sub-points, leaves the parent's
+    // list of sub-points and releases the filter.
+    virtual ~VykConnectionPoint();
+
+    // Told at the source after a disconnection; true stops the OnChanged calls.
+    virtual bool OnDisconnected(VykConnectionPoint* counterpart, VykConnectionPoint* point);
+    // Told around every change; only codes 0 and 1 may refuse (false).
+    virtual bool OnEvent(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart,
+                         int32_t type, VykConnectionPoint* replacement);
+    virtual void OnChanged(VykConnectionPoint* point);
+    // False when newParent already is the parent, is this point or one of its
+    // sub-points.
+    virtual bool SetParent(VykConnectionPoint* newParent);
+
+    // Marks the point, disconnects it (unless it is a sub-point), destroys its
+    // owned sub-points and deletes it. A holder's point is only disconnected:
+    // its holder frees it.
+    void Destroy();
+    // Unless this is a sub-point: every source, then every destination, last
+    // first; then the owned sub-points are destroyed.
+    void DisconnectAll();
+    // Drops both lists without telling the peers, then destroys the owned sub-points.
+    void WipeConnections();
+    void DestroyOwnedChildren();
+
+    VykConnectionHolder* GetOwner() const { return mOwner; }
+    VykConnectionPoint* GetParent() const { return mParent; }
+    VykConnectionFilter* GetFilter() const { return mFilter; }
+    int32_t GetFlags() const { return mFlags; }
+    void SetFlags(int32_t flags) { mFlags = flags; }
+    bool IsSubPoint() const { return (mFlags & kSubPoint) != 0; }
+
+    // ---- Connecting: true when the connection was made. A position point
+    // that is null or not listed appends; so does an index out of range.
+    static bool Connect(VykConnectionPoint* src, VykConnectionPoint* srcPos, VykConnectionPoint* dst,
+                        VykConnectionPoint* dstPos, int32_t type);
+    static bool ConnectAt(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex,
+                          int32_t type);
+    bool ConnectSrc(VykConnectionPoint* source, int32_t type);
+    bool ConnectDst(VykConnectionPoint* destination, int32_t type);
+    // Before this point's source at index; the source's own list appends.
+    bool ConnectSrcAt(int index, VykConnectionPoint* source, int32_t type);
+    bool ConnectDstAt(int index, VykConnectionPoint* destination, int32_t type);
+
+    // ---- Disconnecting: false when not connected or refused; no event then.
+    static bool Disconnect(VykConnectionPoint* src, VykConnectionPoint* dst);
+    bool DisconnectSrc(VykConnectionPoint* source);
+    bool DisconnectDst(VykConnectionPoint* destination);
+    bool DisconnectSrcAt(int index);
+    bool DisconnectDstAt(int index);
+    // Last first; refused connections are skipped. True when every one went.
+    bool DisconnectAllSrc();
+    bool DisconnectAllDst();
+
+    // ---- Replacing and reordering. A refused replacement keeps the old
+    // connection and changes nothing.
+    // newDst takes oldDst's place in src's destination list and lists src before
+    // its source at newDstIndex (appended when out of range); type 0.
+    static bool ReplaceDst(VykConnectionPoint* src, VykConnectionPoint* oldDst, VykConnectionPoint* newDst,
+                           int newDstIndex);
+    static bool ReplaceSrc(VykConnectionPoint* dst, VykConnectionPoint* oldSrc, VykConnectionPoint* newSrc,
+                           int newSrcIndex);
+    // Past the end: appends a new connection; before the end: replaces the
+    // entry at index. False for a negative index.
+    bool SetDstAt(int index, VykConnectionPoint* newDst);
+    bool SetSrcAt(int index, VykConnectionPoint* newSrc);
+    // Both indexes inside the list and different.
+    bool MoveSrc(int from, int to);
+    bool MoveSrcBefore(VykConnectionPoint* point, VykConnectionPoint* other);
+    // False when an index is outside the list.
+    bool SwapSrc(int a, int b);
+
+    // ---- Queries: null, 0 or -1 out of range.
+    int GetSrcCount() const { return mConnections.mSources.GetCount(); }
+    int GetDstCount() const { return mConnections.mDestinations.GetCount(); }
+    VykConnectionPoint* GetSrc(int index) const;
+    VykConnectionPoint* GetDst(int index) const;
+    int32_t GetSrcType(int index) const;
+    int32_t GetDstType(int index) const;
+    int FindSrc(const VykConnectionPoint* point) const;
+    int FindDst(const VykConnectionPoint* point) const;
+    bool IsConnectedSrc(const VykConnectionPoint* point) const { return FindSrc(point) >= 0; }
+    bool IsConnectedDst(const VykConnectionPoint* point) const { return FindDst(point) >= 0; }
+    const VykConnectionList& GetConnections() const { return mConnections; }
+
+    // The flag and the filter; the Request forms add event 0 or 1.
+    bool AcceptsSource(const VykConnectionPoint* source) const;
+    bool AcceptsDestination(const VykConnectionPoint* destination) const;
+    bool RequestSource(VykConnectionPoint* source, int32_t type = 0);
+    bool RequestDestination(VykConnectionPoint* destination, int32_t type = 0);
+
+    // ---- Sub-points
+    // The view for the criteria, made and filled on first use; this point for
+    // null criteria.
+    VykConnectionPoint* GetSubPoint(const VykCriteria& criteria);
+    // The existing view, or null; this point for null criteria.
+    VykConnectionPoint* FindSubPoint(const VykCriteria& criteria) const;
+    // Replaces the filter; subPointFlag (0 or kSubPoint) makes the point a view
+    // of its parent or a plain point again.
+    void SetFilter(const VykCriteria& criteria, int32_t subPointFlag);
+    int GetSubPointCount() const { return mChildren.GetCount(); }
+    VykConnectionPoint* GetSubPointAt(int index) const;
+    // Fills child's lists (emptied first) with this point's entries its
+    // flags and filter accept, in order.
+    void FillSubPoint(VykConnectionPoint* child) const;
+
+private:
+    struct Chosen;
+    class ChosenList;
+
+    VykConnectionPoint(const VykConnectionPoint&) = delete;
+    VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
+
+    VykArray<VykConnectionEntry>& List(bool sources)
+    {
+        return sources ? mConnections.mSources : mConnections.mDestinations;
+    }
+    const VykArray<VykConnectionEntry>& List(bool sources) const
+    {
+        return sources ? mConnections.mSources : mConnections.mDestinations;
+    }
+
+    static bool ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
+                            VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
+                            VykConnectionPoint** outSrc, int* outSrcIndex, VykConnectionPoint** outDst,
+                            int* outDstIndex);
+    static void RemoveConnection(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex);
+    static bool ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
+                            VykConnectionPoint* replacement, int replacementIndex);
+    static VykConnectionPoint* Top(VykConnectionPoint* point);
+    // Index in the parent's list of this point's entry at index; -1 when out of range.
+    int IndexInParent(bool sources, int index) const;
+    bool MoveSrcAt(int from, int position);
+    void SendToTree(int32_t code, int index, VykConnectionPoint* counterpart, int32_t type,
+                    VykConnectionPoint* replacement);
+    void CollectInsert(bool sources, int position, VykConnectionPoint* counterpart, int32_t type,
+                       ChosenList& chosen);
+    void CollectRemove(bool sources, int position, ChosenList& chosen);
+    void MoveInChildren(int from, int position);
+    void DisconnectEverything();
+    void DetachFromParent();
+    void DestroyChild(VykConnectionPoint* child);
+
+    VykConnectionHolder* mOwner = nullptr;
+    VykConnectionPoint* mParent = nullptr;
+    VykConnectionFilter* mFilter = nullptr;
+    VykConnectionList mConnections;
+    VykArray<VykConnectionPoint*> mChildren;
+    VykArray<VykConnectionPoint*> mSpare; // never filled
+    int32_t mFlags = kDefaultFlags;
+};
+
+// The counted record a property page entry holds for a connected property: it
+// embeds the property's connection point and tells which property it is.
+class VykConnectionHolder
+{
+public:
+    // A holder with one reference and an unconnected point.
+    static VykConnectionHolder* Create(VykPropertyPage* page, int32_t id);
+
+    void AddRef() { ++mRefCount; }
+    // Drops one reference. At 0 the point is destroyed (after dropping its lists
+    // without telling the peers when fastDestroy is set) and the holder freed.
+    void Release(bool fastDestroy);
+
+    int32_t GetRefCount() const { return mRefCount; }
+    VykConnectionPoint* GetPoint() { return &mPoint; }
+    VykPropertyPage* GetPage() const { return mPage; }
+    int32_t GetId() const { return mId; }
+
+private:
+    VykConnectionHolder(VykPropertyPage* page, int32_t id) : mPoint(this), mPage(page), mId(id) {}
+
+    int32_t mRefCount = 1;
+    VykConnectionPoint mPoint;
+    VykPropertyPage* mPage;
+    int32_t mId;
+};

@@ -1,0 +1,40 @@
+// The one conversion between base types (numbers, vectors, texts, times, blobs,
+// distances, date-times), the equality of two values of one type, and the
+// text-to-number parsers. Texts are read and written the same whatever the
+// process locale.
+#pragma once
+
+#include "vyksdk/objectmodel/VykType.h"
+
+#include <cstdint>
+
+class VykHalfFloat;
+
+// Converts *source, of sourceType, into *target, which must hold a constructed
+// value of targetType. False, with the target unchanged, when the pair of types
+// is not supported or a text is not a valid date-time. Integers keep their full
+// value and sign in text form.
+bool VykConvertValue(void* target, int targetType, const void* source, int sourceType);
+
+// Equality of two values of one type: integers by their bits, floating point
+// with IEEE equality (NaN is never equal), half floats by bit pattern, texts
+// byte-wise, blobs by size and bytes, distances by value and unit, date-times
+// field by field. References, undefined and unknown codes are never equal.
+bool VykValuesEqual(const void* a, const void* b, int type);
+
+// Text parsers: leading white space, a sign and the longest number prefix, as
+// the C library reads them in the C locale; text without a number gives 0.
+// They always succeed. Integers beyond the target's range saturate (the 8- and
+// 16-bit forms keep the low bits of the int32 reading).
+bool VykTextToDouble(const char* text, double& out);
+bool VykTextToBool(const char* text, bool& out); // true exactly for "true"
+bool VykTextToInt(const char* text, int32_t& out);
+bool VykTextToChar(const char* text, int8_t& out);
+bool VykTextToUChar(const char* text, uint8_t& out);
+bool VykTextToShort(const char* text, int16_t& out);
+bool VykTextToUShort(const char* text, uint16_t& out);
+// A leading '-' negates modulo 2^32 / 2^64, as strtoul and strtoull do.
+bool VykTextToUInt(const char* text, uint32_t& out);
+bool VykTextToInt64(const char* text, int64_t& out);
+bool VykTextToUInt64(const char* text, uint64_t& out);
+bool VykTextToHalf(const char* text, VykHalfFloat& out);

@@ -1,0 +1,413 @@
+#include "vyksdk/objectmodel/VykCriteria.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykPropertyHandle.h"
+
+namespace vyk_criteria_detail {
+
+// An object root is the root (id 0) of a page.
+bool IsObjectRoot(const VykPropertyHandle& property)
+{
+    return property.GetPage() && property.GetId() == 0;
+}
+
+// The runtime class of the object owning the root property's page; null when
+// the property is no object root or its page has no owner.
+VykClassId OwnerRuntimeClass(const VykPropertyHandle& property)
+{
+    if (!IsObjectRoot(property))
+        return VykClassId();
+    const VykObject* owner = property.GetOwner();
+    return owner ? owner->GetRuntimeClassId() : VykClassId();
+}
+
+class OperatorQuery final : public VykQuery
+{
+public:
+    using VykQuery::IsEqual;
+
+    // Takes a reference to each operand.
+    OperatorQuery(VykQuery* a, VykQuery* b, int32_t op) : mA(a), mB(b), mOperator(op)
+    {
+        if (mA)
+            mA->AddRef();
+        if (mB)
+            mB->AddRef();
+    }
+
+    ~OperatorQuery() override
+    {
+        if (mA)
+            mA->Release();
+        if (mB)
+            mB->Release();
+    }
+
+    int32_t GetTypeId() const override { return kOperator; }
+
+    bool IsValid(const VykPropertyHandle& property) const override
+    {
+        if (mOperator == 0)
+            return Passes(mA, property) && Passes(mB, property);
+        return Passes(mA, property) || Passes(mB, property);
+    }
+
+    bool IsEqual(const VykQuery* other) const override
+    {
+        if (!other || other->GetTypeId() != kOperator)
+            return false;
+        const OperatorQuery* q = static_cast<const OperatorQuery*>(other);
+        return q->mOperator == mOperator && SameOperand(mA, q->mA) && SameOperand(mB, q->mB);
+    }
+
+    // A null operand is "no criteria": it accepts everything.
+    static bool Passes(const VykQuery* query, const VykPropertyHandle& property)
+    {
+        return !query || query->IsValid(property);
+    }
+
+    static bool SameOperand(const VykQuery* a, const VykQuery* b)
+    {
+        if (!a || !b)
+            return a == b;
+        return a->IsEqual(b);
+    }
+
+private:
+    VykQuery* mA;
+    VykQuery* mB;
+    int32_t mOperator;
+};
+
+class NegationQuery final : public VykQuery
+{
+public:
+    using VykQuery::IsEqual;
+
+    explicit NegationQuery(VykQuery* a) : mA(a)
+    {
+        if (mA)
+            mA->AddRef();
+    }
+
+    ~NegationQuery() override
+    {
+        if (mA)
+            mA->Release();
+    }
+
+    int32_t GetTypeId() const override { return kNegation; }
+    bool IsValid(const VykPropertyHandle& property) const override
+    {
+        return !OperatorQuery::Passes(mA, property);
+    }
+    bool IsEqual(const VykQuery* other) const override
+    {
+        return other && other->GetTypeId() == kNegation &&
+               OperatorQuery::SameOperand(mA, static_cast<const NegationQuery*>(other)->mA);
+    }
+
+private:
+    VykQuery* mA;
+};
+
+class ClassQuery final : public VykQuery
+{
+public:
+    using VykQuery::IsEqual;
+
+    ClassQuery(const VykClassInfo* info, bool exact) : mInfo(info), mExact(exact) {}
+
+    int32_t GetTypeId() const override { return mExact ? kExactClass : kClass; }
+
+    bool IsValid(const VykPropertyHandle& property) const override
+    {
+        const VykClassId runtime = OwnerRuntimeClass(property);
+        if (!runtime.IsValid() || !mInfo)
+            return false;
+        const VykClassId wanted(const_cast<VykClassInfo*>(mInfo));
+        return mExact ? runtime == wanted : runtime.Is(wanted);
+    }
+
+    bool IsEqual(const VykQuery* other) const override
+    {
+        return other && other->GetTypeId() == GetTypeId() && static_cast<const ClassQuery*>(other)->mInfo == mInfo;
+    }
+
+private:
+    const VykClassInfo* mInfo;
+    bool mExact;
+};
+
+class PropertyQuery final : public VykQuery
+{
+public:
+    using VykQuery::IsEqual;
+
+    int32_t GetTypeId() const override { return kProperty; }
+    bool IsValid(const VykPropertyHandle& property) const override { return !IsObjectRoot(property); }
+    bool IsEqual(const VykQuery* other) const override { return other && other->GetTypeId() == kProperty; }
+};
+
+} // namespace vyk_criteria_detail
+
+// ---------------------------------------------------------------- VykQuery
+
+void* VykQuery::operator new(size_t size)
+{
+    return VykMalloc(size);
+}
+
+void VykQuery::operator delete(void* block)
+{
+    VykFree(block);
+}
+
+bool VykQuery::IsValid(const VykPropertyHandle&) const
+{
+    return true;
+}
+
+bool VykQuery::IsEqual(const VykQuery*) const
+{
+    return false;
+}
+
+void VykQuery::Release()
+{
+    if (--mRefCount == 0)
+        delete this;
+}
+
+bool VykQuery::Accepts(const VykConnectionPoint* point) const
+{
+    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
+    if (!holder)
+        return false;
+    return IsValid(VykPropertyHandle(holder->GetPage(), holder->GetId()));
+}
+
+bool VykQuery::Accepts(const VykConnectionPoint* point, int32_t) const
+{
+    return Accepts(point);
+}
+
+bool VykQuery::IsEqual(const VykConnectionFilter* other) const
+{
+    if (other == this)
+        return true;
+    if (!other || other->GetTypeId() != GetTypeId())
+        return false;
+    const VykQuery* query = dynamic_cast<const VykQuery*>(other);
+    return query && query->IsEqual(static_cast<const VykQuery*>(this));
+}
+
+// ---------------------------------------------------------------- VykCriteria
+
+VykCriteria::VykCriteria(const VykCriteria& other) : mQuery(other.mQuery)
+{
+    if (mQuery)
+        mQuery->AddRef();
+}
+
+VykCriteria& VykCriteria::operator=(const VykCriteria& other)
+{
+    VykQuery* old = mQuery;
+    if (other.mQuery)
+        other.mQuery->AddRef();
+    mQuery = other.mQuery;
+    if (old)
+        old->Release();
+    return *this;
+}
+
+VykCriteria::~VykCriteria()
+{
+    if (mQuery)
+        mQuery->Release();
+    mQuery = nullptr;
+}
+
+VykCriteria VykCriteria::ObjectType(const VykClassId& classId)
+{
+    return VykCriteria(VykQueryCache::Get()->GetClassQuery(classId.GetClassInfo(), false));
+}
+
+VykCriteria VykCriteria::ObjectTypeStrict(const VykClassId& classId)
+{
+    return VykCriteria(VykQueryCache::Get()->GetClassQuery(classId.GetClassInfo(), true));
+}
+
+VykCriteria VykCriteria::IsProperty()
+{
+    return VykCriteria(VykQueryCache::Get()->GetPropertyQuery());
+}
+
+VykCriteria VykCriteria::operator&&(const VykCriteria& other) const
+{
+    return VykCriteria(VykQueryCache::Get()->GetOperatorQuery(mQuery, other.mQuery, 0));
+}
+
+VykCriteria VykCriteria::operator||(const VykCriteria& other) const
+{
+    return VykCriteria(VykQueryCache::Get()->GetOperatorQuery(mQuery, other.mQuery, 1));
+}
+
+VykCriteria VykCriteria::operator!() const
+{
+    return VykCriteria(VykQueryCache::Get()->GetNegationQuery(mQuery));
+}
+
+// ---------------------------------------------------------------- VykQueryCache
+
+VykQueryCache* VykQueryCache::sCache = nullptr;
+
+VykQueryCache* VykQueryCache::Get()
+{
+    if (!sCache) {
+        void* block = VykMalloc(sizeof(VykQueryCache));
+        sCache = new (block) VykQueryCache();
+    }
+    return sCache;
+}
+
+void VykQueryCache::Destroy()
+{
+    if (!sCache)
+        return;
+    VykQueryCache* cache = sCache;
+    sCache = nullptr;
+    cache->~VykQueryCache();
+    VykFree(cache);
+}
+
+namespace vyk_criteria_detail {
+
+void ReleaseIfSet(VykQuery* query)
+{
+    if (query)
+        query->Release();
+}
+
+// Releases the cached queries of an operator map and the key references.
+void ReleaseOperatorMap(VykMap<VykQuery*, VykMap<VykQuery*, VykQuery*>*>& outer)
+{
+    using Inner = VykMap<VykQuery*, VykQuery*>;
+    for (auto* node = outer.First(); node; node = outer.Next(node)) {
+        Inner* inner = node->value;
+        for (auto* entry = inner->First(); entry; entry = inner->Next(entry)) {
+            entry->value->Release();
+            ReleaseIfSet(entry->key);
+        }
+        inner->~Inner();
+        VykFree(inner);
+        ReleaseIfSet(node->key);
+    }
+    outer.Clear();
+}
+
+} // namespace vyk_criteria_detail
+
+VykQueryCache::~VykQueryCache()
+{
+    // Composite queries first: they hold references to their operands.
+    vyk_criteria_detail::ReleaseOperatorMap(mAndQueries);
+    vyk_criteria_detail::ReleaseOperatorMap(mOrQueries);
+    for (auto* node = mNegationQueries.First(); node; node = mNegationQueries.Next(node)) {
+        node->value->Release();
+        vyk_criteria_detail::ReleaseIfSet(node->key);
+    }
+    mNegationQueries.Clear();
+    for (auto* node = mClassQueries.First(); node; node = mClassQueries.Next(node))
+        node->value->Release();
+    mClassQueries.Clear();
+    for (auto* node = mExactClassQueries.First(); node; node = mExactClassQueries.Next(node))
+        node->value->Release();
+    mExactClassQueries.Clear();
+    vyk_criteria_detail::ReleaseIfSet(mPropertyQuery);
+    mPropertyQuery = nullptr;
+}
+
+VykQuery* VykQueryCache::GetClassQuery(const VykClassInfo* info, bool exact)
+{
+    VykMap<const VykClassInfo*, VykQuery*>& map = exact ? mExactClassQueries : mClassQueries;
+    if (auto* node = map.Find(info)) {
+        node->value->AddRef();
+        return node->value;
+    }
+    VykQuery* query = new vyk_criteria_detail::ClassQuery(info, exact);
+    try {
+        map.Insert(info, query);
+    } catch (...) {
+        query->Release();
+        throw;
+    }
+    query->AddRef();
+    return query;
+}
+
+VykQuery* VykQueryCache::GetPropertyQuery()
+{
+    if (!mPropertyQuery)
+        mPropertyQuery = new vyk_criteria_detail::PropertyQuery();
+    mPropertyQuery->AddRef();
+    return mPropertyQuery;
+}
+
+VykQuery* VykQueryCache::GetOperatorQuery(VykQuery* a, VykQuery* b, int32_t op)
+{
+    VykMap<VykQuery*, InnerMap*>& outer = op == 0 ? mAndQueries : mOrQueries;
+    InnerMap* inner = nullptr;
+    if (auto* node = outer.Find(a)) {
+        inner = node->value;
+    } else {
+        void* block = VykMalloc(sizeof(InnerMap));
+        inner = new (block) InnerMap();
+        try {
+            outer.Insert(a, inner);
+        } catch (...) {
+            inner->~InnerMap();
+            VykFree(block);
+            throw;
+        }
+        if (a)
+            a->AddRef();
+    }
+    if (auto* node = inner->Find(b)) {
+        node->value->AddRef();
+        return node->value;
+    }
+    VykQuery* query = new vyk_criteria_detail::OperatorQuery(a, b, op);
+    try {
+        inner->Insert(b, query);
+    } catch (...) {
+        query->Release();
+        throw;
+    }
+    if (b)
+        b->AddRef();
+    query->AddRef();
+    return query;
+}
+
+VykQuery* VykQueryCache::GetNegationQuery(VykQuery* a)
+{
+    if (auto* node = mNegationQueries.Find(a)) {
+        node->value->AddRef();
+        return node->value;
+    }
+    VykQuery* query = new vyk_criteria_detail::NegationQuery(a);
+    try {
+        mNegationQueries.Insert(a, query);
+    } catch (...) {
+        query->Release();
+        throw;
+    }
+    if (a)
+        a->AddRef();
+    query->AddRef();
+    return query;
+}

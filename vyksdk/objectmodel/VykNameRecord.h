@@ -1,0 +1,40 @@
+// The four name strings of an object: a spare string, the initial name, the
+// current name and the namespace.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykString.h"
+
+class VykNameRecord
+{
+public:
+    explicit VykNameRecord(const char* name = nullptr);
+    // Copies the initial and current names; spare string and namespace stay empty.
+    VykNameRecord(const VykNameRecord& other);
+    // Copies all four strings.
+    VykNameRecord& operator=(const VykNameRecord& other);
+
+    // Sets the initial and the current name.
+    void SetName(const char* name);
+    void SetCurrentName(const char* name);
+    const char* GetInitialName() const { return mInitialName; }
+    const char* GetCurrentName() const { return mCurrentName; }
+    void SetNamespace(const char* nameSpace);
+    const char* GetNamespace() const { return mNamespace; }
+    // True when the current name differs byte-wise from the initial name.
+    bool IsRenamed() const;
+
+    // Appends to parts (which should be empty) one new heap string per part of
+    // the namespace, cut at separator, last part first: "a:b:c" gives c, b, a.
+    // Adjacent separators give an empty part; an empty namespace gives none.
+    // The caller frees the strings with DeleteNamespaceArray.
+    void GetNamespaceArray(char separator, VykArray<VykString*>& parts) const;
+    // Destroys and frees every string of the array, then empties it.
+    static void DeleteNamespaceArray(VykArray<VykString*>& parts);
+
+private:
+    VykString mSpare;
+    VykString mInitialName;
+    VykString mCurrentName;
+    VykString mNamespace;
+};

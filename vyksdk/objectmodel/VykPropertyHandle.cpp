@@ -1,0 +1,429 @@
+#include "vyksdk/objectmodel/VykPropertyHandle.h"
+
+#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykConvertValue.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
+
+namespace vyk_property_handle_detail {
+
+// A new root page whose root has the definition and value given.
+VykPropertyHandle CreateRootWith(VykPropertyInfo* definition, VykPropertyValue* value, bool instantiate)
+{
+    VykPropertyPage* page = VykPropertyPage::CreateRoot();
+    const int id = page->AddProperty(-1, definition, value, nullptr, instantiate);
+    return VykPropertyHandle(page, id);
+}
+
+// The connection point held by the handle's own page; null when the property
+// has none there (a point only reached through the chain does not count).
+VykConnectionPoint* LocalPoint(const VykPropertyHandle& handle)
+{
+    if (!handle.IsValid())
+        return nullptr;
+    const VykPageEntry* entry = handle.GetPage()->FindLocal(handle.GetId());
+    return entry && entry->holder ? entry->holder->GetPoint() : nullptr;
+}
+
+// The nearest connection point along the chain.
+VykConnectionPoint* NearestPoint(const VykPropertyHandle& handle)
+{
+    if (!handle.IsValid())
+        return nullptr;
+    VykConnectionHolder* holder = handle.GetPage()->FindHolder(handle.GetId());
+    return holder ? holder->GetPoint() : nullptr;
+}
+
+// The handle's own point, made (with a local entry) when missing; null for an
+// unknown property.
+VykConnectionPoint* MakeLocalPoint(const VykPropertyHandle& handle)
+{
+    if (!handle.IsValid())
+        return nullptr;
+    VykPageEntry* entry = handle.GetPage()->MakeLocal(handle.GetId());
+    if (!entry)
+        return nullptr;
+    if (!entry->holder)
+        entry->holder = VykConnectionHolder::Create(handle.GetPage(), handle.GetId());
+    return entry->holder->GetPoint();
+}
+
+VykPropertyHandle PropertyOf(const VykConnectionPoint* point)
+{
+    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
+    if (!holder)
+        return VykPropertyHandle();
+    return VykPropertyHandle(holder->GetPage(), holder->GetId());
+}
+
+} // namespace vyk_property_handle_detail
+
+// ---- Pages
+
+VykPropertyHandle VykPropertyHandle::CreatePage()
+{
+    VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(""), 0, nullptr);
+    VykPropertyValue* value = VykPropertyValue::Create(nullptr, 0);
+    return vyk_property_handle_detail::CreateRootWith(definition, value, false);
+}
+
+VykPropertyHandle VykPropertyHandle::CreateInstancedPage(const VykPropertyHandle& source)
+{
+    if (!source.IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(VykPropertyPage::CreateInstanced(source.mPage), 0);
+}
+
+VykPropertyHandle VykPropertyHandle::CreateRootPage(const char* name, int baseType)
+{
+    VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(name), baseType, nullptr);
+    VykPropertyValue* value = VykPropertyValue::Create(nullptr, baseType);
+    return vyk_property_handle_detail::CreateRootWith(definition, value, false);
+}
+
+VykPropertyHandle VykPropertyHandle::CreateDerivedRootPage(const char* name, const VykPropertyHandle& baseDataType)
+{
+    if (!baseDataType.IsValid() || !baseDataType.mPage->FindDefinition(baseDataType.mId))
+        return VykPropertyHandle();
+    VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(name), 0, baseDataType.mPage);
+    VykPropertyValue* value = VykPropertyValue::Create(nullptr, definition->GetType());
+    return vyk_property_handle_detail::CreateRootWith(definition, value, true);
+}
+
+bool VykPropertyHandle::Destroy()
+{
+    if (!IsValid())
+        return false;
+    bool removed = true;
+    if (mId == 0)
+        VykPropertyPage::Destroy(mPage);
+    else
+        removed = mPage->RemoveProperty(mId);
+    mPage = nullptr;
+    mId = -1;
+    return removed;
+}
+
+void VykPropertyHandle::SetOwner(VykObject* owner) const
+{
+    if (mPage)
+        mPage->SetOwner(owner);
+}
+
+VykObject* VykPropertyHandle::GetOwner() const
+{
+    return mPage ? mPage->GetOwner() : nullptr;
+}
+
+VykPropertyHandle VykPropertyHandle::Add(const char* name, const VykPropertyHandle& dataType) const
+{
+    if (!IsValid() || !mPage->FindEntry(mId))
+        return VykPropertyHandle();
+    VykPropertyPage* typePage = dataType.IsValid() ? dataType.mPage : nullptr;
+    VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(name), 0, typePage);
+    VykPropertyValue* value = VykPropertyValue::Create(nullptr, definition->GetType());
+    const int id = mPage->AddProperty(mId, definition, value, nullptr, true);
+    if (id < 0) {
+        definition->Release();
+        value->Release();
+        return VykPropertyHandle();
+    }
+    return VykPropertyHandle(mPage, id);
+}
+
+// ---- Navigation
+
+VykPropertyHandle VykPropertyHandle::GetParent() const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->GetParentId(mId));
+}
+
+VykPropertyHandle VykPropertyHandle::GetChild() const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->GetFirstChild(mId));
+}
+
+VykPropertyHandle VykPropertyHandle::GetSibling() const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->GetNextSibling(mId));
+}
+
+VykPropertyHandle VykPropertyHandle::GetFirstDescendent() const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->GetFirstDescendent(mId));
+}
+
+VykPropertyHandle VykPropertyHandle::GetNextDescendent(const VykPropertyHandle& after) const
+{
+    if (!IsValid() || after.mPage != mPage || after.mId < 0)
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->GetNextDescendent(mId, after.mId));
+}
+
+bool VykPropertyHandle::IsChildOf(const VykPropertyHandle& parent) const
+{
+    if (!IsValid() || parent.mPage != mPage || !mPage->FindEntry(mId))
+        return false;
+    return parent.mId >= 0 && mPage->GetParentId(mId) == parent.mId;
+}
+
+bool VykPropertyHandle::IsDescendentOf(const VykPropertyHandle& ancestor) const
+{
+    if (!IsValid() || ancestor.mPage != mPage || !mPage->FindEntry(mId))
+        return false;
+    return mPage->IsDescendentOf(mId, ancestor.mId);
+}
+
+// ---- Lookup by name
+
+VykPropertyHandle VykPropertyHandle::Find(const char* name, bool caseSensitive) const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->Find(mId, name, nullptr, caseSensitive));
+}
+
+VykPropertyHandle VykPropertyHandle::FindWithType(const char* name, const VykPropertyHandle& dataType,
+                                                  bool caseSensitive) const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->Find(mId, name, dataType.mPage, caseSensitive));
+}
+
+VykPropertyHandle VykPropertyHandle::FindHierarchical(const char* path, const char* separators,
+                                                      bool caseSensitive) const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage, mPage->FindHierarchical(mId, path, separators, nullptr, caseSensitive));
+}
+
+VykPropertyHandle VykPropertyHandle::FindHierarchicalWithType(const char* path, const char* separators,
+                                                              const VykPropertyHandle& dataType,
+                                                              bool caseSensitive) const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    return VykPropertyHandle(mPage,
+                             mPage->FindHierarchical(mId, path, separators, dataType.mPage, caseSensitive));
+}
+
+void VykPropertyHandle::BeginNameIndex() const
+{
+    if (IsValid())
+        mPage->BeginNameIndex();
+}
+
+void VykPropertyHandle::EndNameIndex() const
+{
+    if (IsValid())
+        mPage->EndNameIndex();
+}
+
+// ---- Instancing
+
+bool VykPropertyHandle::PushDefinitionsToParent() const
+{
+    if (!mPage || mId != 0)
+        return false;
+    return mPage->PushDefinitionsToParent();
+}
+
+bool VykPropertyHandle::HasInstancedFromOwner() const
+{
+    return GetInstancedFromOwner() != nullptr;
+}
+
+VykObject* VykPropertyHandle::GetInstancedFromOwner() const
+{
+    if (!IsValid() || !mPage->GetInstancedFrom())
+        return nullptr;
+    return mPage->GetInstancedFrom()->GetOwner();
+}
+
+bool VykPropertyHandle::HasInstancedPages() const
+{
+    return GetInstancedPageCount() > 0;
+}
+
+int VykPropertyHandle::GetInstancedPageCount() const
+{
+    return IsValid() ? mPage->GetInstancedPageCount() : 0;
+}
+
+// ---- Connections
+
+bool VykPropertyHandle::ConnectSrc(const VykPropertyHandle& source, int type) const
+{
+    using namespace vyk_property_handle_detail;
+    if (!IsValid() || !source.IsValid() || !mPage->FindEntry(mId) || !source.mPage->FindEntry(source.mId))
+        return false;
+    VykConnectionPoint* point = MakeLocalPoint(*this);
+    VykConnectionPoint* sourcePoint = MakeLocalPoint(source);
+    if (!point || !sourcePoint)
+        return false;
+    return point->ConnectSrc(sourcePoint, type);
+}
+
+bool VykPropertyHandle::ConnectDst(const VykPropertyHandle& destination, int type) const
+{
+    return destination.ConnectSrc(*this, type);
+}
+
+bool VykPropertyHandle::DisconnectSrc(const VykPropertyHandle& source) const
+{
+    using namespace vyk_property_handle_detail;
+    VykConnectionPoint* point = LocalPoint(*this);
+    VykConnectionPoint* sourcePoint = LocalPoint(source);
+    return point && sourcePoint && point->DisconnectSrc(sourcePoint);
+}
+
+bool VykPropertyHandle::DisconnectDst(const VykPropertyHandle& destination) const
+{
+    return destination.DisconnectSrc(*this);
+}
+
+bool VykPropertyHandle::IsConnectedSrc(const VykPropertyHandle& source) const
+{
+    using namespace vyk_property_handle_detail;
+    VykConnectionPoint* point = LocalPoint(*this);
+    VykConnectionPoint* sourcePoint = LocalPoint(source);
+    return point && sourcePoint && point->IsConnectedSrc(sourcePoint);
+}
+
+bool VykPropertyHandle::IsConnectedDst(const VykPropertyHandle& destination) const
+{
+    using namespace vyk_property_handle_detail;
+    VykConnectionPoint* point = LocalPoint(*this);
+    VykConnectionPoint* destinationPoint = LocalPoint(destination);
+    return point && destinationPoint && point->IsConnectedDst(destinationPoint);
+}
+
+int VykPropertyHandle::GetSrcCount() const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return point ? point->GetSrcCount() : 0;
+}
+
+int VykPropertyHandle::GetSrcCount(const VykCriteria& criteria) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
+    return view ? view->GetSrcCount() : 0;
+}
+
+int VykPropertyHandle::GetDstCount() const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return point ? point->GetDstCount() : 0;
+}
+
+int VykPropertyHandle::GetDstCount(const VykCriteria& criteria) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
+    return view ? view->GetDstCount() : 0;
+}
+
+VykPropertyHandle VykPropertyHandle::GetSrc(int index) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return vyk_property_handle_detail::PropertyOf(point ? point->GetSrc(index) : nullptr);
+}
+
+VykPropertyHandle VykPropertyHandle::GetSrc(const VykCriteria& criteria, int index) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
+    return vyk_property_handle_detail::PropertyOf(view ? view->GetSrc(index) : nullptr);
+}
+
+VykPropertyHandle VykPropertyHandle::GetDst(int index) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return vyk_property_handle_detail::PropertyOf(point ? point->GetDst(index) : nullptr);
+}
+
+VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
+    return vyk_property_handle_detail::PropertyOf(view ? view->GetDst(index) : nullptr);
+}
+
+void VykPropertyHandle::ClearConnectCache() const
+{
+    if (VykConnectionPoint* point = vyk_property_handle_detail::NearestPoint(*this))
+        point->DestroyOwnedChildren();
+}
+
+void VykPropertyHandle::WipeConnections() const
+{
+    if (VykConnectionPoint* point = vyk_property_handle_detail::NearestPoint(*this))
+        point->WipeConnections();
+}
+
+// ---- Values
+
+bool VykPropertyHandle::GetValue(void* value, int valueType) const
+{
+    if (!IsValid() || !value)
+        return false;
+    const VykPropertyValue* held = mPage->FindValue(mId);
+    return held && held->Get(value, valueType);
+}
+
+bool VykPropertyHandle::GetDefaultValue(void* value, int valueType) const
+{
+    if (!IsValid() || !value)
+        return false;
+    const VykPropertyValue* top = nullptr;
+    for (const VykPropertyPage* page = mPage; page; page = page->GetInstancedFrom()) {
+        const VykPageEntry* entry = page->FindLocal(mId);
+        if (entry && entry->value)
+            top = entry->value;
+    }
+    return top && top->Get(value, valueType);
+}
+
+bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInherited) const
+{
+    if (!IsValid() || !value || !mPage->FindEntry(mId))
+        return false;
+    if (checkInherited) {
+        VykPropertyPage* supplier = nullptr;
+        const VykPropertyValue* current = mPage->FindValue(mId, &supplier);
+        if (current && supplier != mPage) {
+            // The value is inherited: an equal one stores nothing.
+            VykPropertyValue inherited(nullptr, valueType);
+            if (inherited.GetValue() && current->Get(inherited.GetValue(), valueType) &&
+                VykValuesEqual(inherited.GetValue(), value, valueType))
+                return false;
+        } else {
+            // The value is this page's own (or absent): returning to what the
+            // pages above supply drops the local copy.
+            VykPropertyPage* from = mPage->GetInstancedFrom();
+            const VykPropertyValue* above = from ? from->FindValue(mId) : nullptr;
+            if (above) {
+                VykPropertyValue aboveValue(nullptr, valueType);
+                if (aboveValue.GetValue() && above->Get(aboveValue.GetValue(), valueType) &&
+                    VykValuesEqual(aboveValue.GetValue(), value, valueType))
+                    return mPage->InheritValue(mId);
+            }
+        }
+    }
+    VykPropertyValue* local = mPage->MakeValueLocal(mId);
+    return local && local->Set(value, valueType);
+}

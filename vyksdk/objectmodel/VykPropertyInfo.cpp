@@ -1,0 +1,291 @@
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
+
+#include "vyksdk/objectmodel/VykConvertValue.h"
+#include "vyksdk/objectmodel/VykPropertyHandle.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/VykType.h"
+
+#include <cstring>
+#include <new>
+
+namespace vyk_property_info_detail {
+
+// Data types derive from one another only a few levels deep; the bound only
+// keeps a damaged chain from looping.
+constexpr int kMaxDataTypeDepth = 64;
+
+// The largest value a limit may hold (a 4x4 matrix of doubles).
+constexpr size_t kMaxLimitSize = 128;
+
+VykPropertyInfo* DefinitionOf(const VykPropertyHandle& handle)
+{
+    if (!handle.IsValid())
+        return nullptr;
+    return handle.GetPage()->FindDefinition(handle.GetId());
+}
+
+bool IsEnumType(int type)
+{
+    return type == eVykEnum || type == eVykEnumM;
+}
+
+// Limit blocks are raw bytes freed without destruction, so only types whose
+// values own no memory (and are never copied by reference) may have limits.
+bool TypeAllowsLimits(int type)
+{
+    switch (type) {
+    case eVykString:
+    case eVykReference:
+    case eVykBlob:
+    case eVykDistance:
+        return false;
+    default:
+        return VykGetValueSize(type) > 0 && VykGetValueSize(type) <= kMaxLimitSize;
+    }
+}
+
+} // namespace vyk_property_info_detail
+
+VykPropertyInfo* VykPropertyInfo::Create(VykPooledName name, int baseType, VykPropertyPage* dataTypePage)
+{
+    VykPropertyInfo* info = new (VykMalloc(sizeof(VykPropertyInfo))) VykPropertyInfo();
+    info->mName = name;
+    info->mBaseType = dataTypePage ? 0 : baseType;
+    info->mDataTypePage = dataTypePage;
+    return info;
+}
+
+VykPropertyInfo* VykPropertyInfo::CreateCopy(const VykPropertyInfo& other)
+{
+    return Create(other.mName, other.mBaseType, other.mDataTypePage);
+}
+
+VykPropertyInfo::~VykPropertyInfo()
+{
+    for (void*& limit : mLimits) {
+        VykFree(limit);
+        limit = nullptr;
+    }
+    if (mEnumValues) {
+        mEnumValues->~VykStringList();
+        VykFree(mEnumValues);
+        mEnumValues = nullptr;
+    }
+    mName.Clear();
+    mLabel.Clear();
+}
+
+void VykPropertyInfo::Release()
+{
+    if (--mRefCount > 0)
+        return;
+    this->~VykPropertyInfo();
+    VykFree(this);
+}
+
+int VykPropertyInfo::GetType() const
+{
+    const VykPropertyInfo* info = this;
+    for (int depth = 0; depth < vyk_property_info_detail::kMaxDataTypeDepth; ++depth) {
+        if (!info->mDataTypePage)
+            return info->mBaseType;
+        const VykPropertyInfo* root = info->mDataTypePage->FindDefinition(0);
+        if (!root || root == info)
+            return 0;
+        info = root;
+    }
+    return 0;
+}
+
+VykStringList& VykPropertyInfo::GetOrCreateEnumValues()
+{
+    if (!mEnumValues)
+        mEnumValues = new (VykMalloc(sizeof(VykStringList))) VykStringList();
+    return *mEnumValues;
+}
+
+void* VykPropertyInfo::GetLimitBlock(int slot) const
+{
+    if (slot < 0 || slot >= kLimitCount)
+        return nullptr;
+    return mLimits[slot];
+}
+
+void* VykPropertyInfo::GetOrCreateLimitBlock(int slot, size_t size)
+{
+    if (slot < 0 || slot >= kLimitCount)
+        return nullptr;
+    if (!mLimits[slot] && size > 0)
+        mLimits[slot] = VykCalloc(1, size);
+    return mLimits[slot];
+}
+
+// ---- The definition operations of VykPropertyHandle
+
+const char* VykPropertyHandle::GetName() const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition ? definition->GetName().GetText() : "";
+}
+
+const char* VykPropertyHandle::GetLabel() const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition ? definition->GetLabel().GetText() : "";
+}
+
+bool VykPropertyHandle::SetLabel(const char* label) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return false;
+    definition->SetLabel(VykNamePool::InternOrNull(label));
+    return true;
+}
+
+int VykPropertyHandle::GetType() const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition ? definition->GetType() : 0;
+}
+
+VykPropertyHandle VykPropertyHandle::GetDataType() const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return VykPropertyHandle(definition ? definition->GetDataTypePage() : nullptr, 0);
+}
+
+int32_t VykPropertyHandle::GetUserTag() const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition ? definition->GetUserTag() : 0;
+}
+
+bool VykPropertyHandle::SetUserTag(int32_t tag) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return false;
+    definition->SetUserTag(tag);
+    return true;
+}
+
+void* VykPropertyHandle::GetUserData() const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition ? definition->GetUserData() : nullptr;
+}
+
+bool VykPropertyHandle::SetUserData(void* data) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return false;
+    definition->SetUserData(data);
+    return true;
+}
+
+int VykPropertyHandle::AddEnumValue(const char* text) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return -1;
+    const int type = definition->GetType();
+    if (!vyk_property_info_detail::IsEnumType(type))
+        return -1;
+    VykStringList& names = definition->GetOrCreateEnumValues();
+    if (type == eVykEnum && names.Find(text) >= 0)
+        return -1;
+    return names.Add(text);
+}
+
+void VykPropertyHandle::InsertEnumValue(int index, const char* text) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition || index < 0)
+        return;
+    const int type = definition->GetType();
+    if (!vyk_property_info_detail::IsEnumType(type))
+        return;
+    VykStringList& names = definition->GetOrCreateEnumValues();
+    if (type == eVykEnum && names.Find(text) >= 0)
+        return;
+    names.InsertAt(index, text);
+}
+
+void VykPropertyHandle::SetEnumValue(int index, const char* text) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return;
+    const int type = definition->GetType();
+    if (!vyk_property_info_detail::IsEnumType(type))
+        return;
+    VykStringList& names = definition->GetOrCreateEnumValues();
+    if (type == eVykEnum && names.Find(text) >= 0)
+        return;
+    names.SetStringAt(index, text);
+}
+
+void VykPropertyHandle::RemoveEnumValue(int index) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition || !vyk_property_info_detail::IsEnumType(definition->GetType()))
+        return;
+    definition->GetOrCreateEnumValues().RemoveAt(index);
+}
+
+int VykPropertyHandle::GetEnumCount() const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition && definition->GetEnumValues() ? definition->GetEnumValues()->GetCount() : 0;
+}
+
+const char* VykPropertyHandle::GetEnumValue(int index) const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return "";
+    if (!vyk_property_info_detail::IsEnumType(definition->GetType()) || !definition->GetEnumValues())
+        return nullptr;
+    return definition->GetEnumValues()->GetStringAt(index);
+}
+
+bool VykPropertyHandle::HasLimit(int slot) const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    return definition && definition->GetLimitBlock(slot);
+}
+
+bool VykPropertyHandle::GetLimit(int slot, void* value, int valueType) const
+{
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    const void* block = definition ? definition->GetLimitBlock(slot) : nullptr;
+    if (!block || !value)
+        return false;
+    return VykConvertValue(value, valueType, block, definition->GetType());
+}
+
+bool VykPropertyHandle::SetLimit(int slot, const void* value, int valueType) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition || !value || slot < 0 || slot >= VykPropertyInfo::kLimitCount)
+        return false;
+    const int type = definition->GetType();
+    if (!vyk_property_info_detail::TypeAllowsLimits(type))
+        return false;
+    // Convert first, so a failed conversion leaves the slot as it was.
+    alignas(16) unsigned char converted[vyk_property_info_detail::kMaxLimitSize] = {};
+    const size_t size = VykGetValueSize(type);
+    void* block = definition->GetLimitBlock(slot);
+    if (block)
+        std::memcpy(converted, block, size);
+    if (!VykConvertValue(converted, type, value, valueType))
+        return false;
+    block = definition->GetOrCreateLimitBlock(slot, size);
+    std::memcpy(block, converted, size);
+    return true;
+}

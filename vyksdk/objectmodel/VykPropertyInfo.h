@@ -1,0 +1,71 @@
+// The definition of a property, shared by reference count among every page
+// that reads it: name, label, base type or data type, user tag and data, enum
+// value names and limits. Changing it through one object's property changes it
+// for every object that reads the same definition.
+#pragma once
+
+#include "vyksdk/fileio/VykNamePool.h"
+
+#include <cstdint>
+
+class VykPropertyPage;
+class VykStringList;
+
+class VykPropertyInfo
+{
+public:
+    static constexpr int kLimitCount = 4;
+
+    // A new definition with reference count 0. With a data-type page the own
+    // base type is kept at 0: the type is read from that page's root.
+    static VykPropertyInfo* Create(VykPooledName name, int baseType, VykPropertyPage* dataTypePage);
+    // A copy keeping only the name and the type (data-type page, else base
+    // type); label, tag, user data, enum names and limits are not copied.
+    static VykPropertyInfo* CreateCopy(const VykPropertyInfo& other);
+
+    void AddRef() { ++mRefCount; }
+    // Frees the definition (limit blocks, enum list, then the record) when the
+    // last reference goes.
+    void Release();
+    int GetRefCount() const { return mRefCount; }
+
+    // The base type: the data-type page root's (followed down the chain of
+    // data types) when there is a data-type page, else the own code.
+    int GetType() const;
+
+    VykPooledName GetName() const { return mName; }
+    VykPooledName GetLabel() const { return mLabel; }
+    void SetLabel(VykPooledName label) { mLabel = label; }
+    int GetOwnBaseType() const { return mBaseType; }
+    VykPropertyPage* GetDataTypePage() const { return mDataTypePage; }
+    int32_t GetUserTag() const { return mUserTag; }
+    void SetUserTag(int32_t tag) { mUserTag = tag; }
+    void* GetUserData() const { return mUserData; }
+    void SetUserData(void* data) { mUserData = data; }
+
+    // The enum value names; null until first needed.
+    VykStringList* GetEnumValues() const { return mEnumValues; }
+    // The enum list, created empty on first use.
+    VykStringList& GetOrCreateEnumValues();
+
+    // Raw limit value of slot 0..3 (0 minimum, 2 maximum); null when unset or
+    // for a slot outside 0..3.
+    void* GetLimitBlock(int slot) const;
+    // The slot's block, allocated zeroed for the given size on first use; null
+    // for a slot outside 0..3 or a size of 0.
+    void* GetOrCreateLimitBlock(int slot, size_t size);
+
+private:
+    VykPropertyInfo() = default;
+    ~VykPropertyInfo();
+
+    int32_t mRefCount = 0;
+    VykPooledName mName;
+    VykPooledName mLabel;
+    int32_t mBaseType = 0;
+    VykPropertyPage* mDataTypePage = nullptr;
+    int32_t mUserTag = 0;
+    void* mLimits[kLimitCount] = {};
+    void* mUserData = nullptr;
+    VykStringList* mEnumValues = nullptr;
+};

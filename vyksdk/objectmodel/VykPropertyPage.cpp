@@ -1,0 +1,789 @@
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+
+#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
+
+#include <cstring>
+#include <new>
+
+namespace vyk_property_page_detail {
+
+// Compound data types nest only a few levels; the bound stops a data type that
+// (directly or not) contains itself from instantiating forever.
+constexpr int kMaxInstantiateDepth = 32;
+
+// Path components up to this length are cut without a heap copy.
+constexpr size_t kPartBufferSize = 128;
+
+bool EqualNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+const char* NameText(const VykPropertyInfo* definition)
+{
+    return definition ? definition->GetName().GetText() : "";
+}
+
+// A slice of text as a NUL-terminated string, on the stack when short.
+class TextPart
+{
+public:
+    TextPart(const char* text, size_t length)
+    {
+        if (length < kPartBufferSize) {
+            std::memcpy(mBuffer, text, length);
+            mBuffer[length] = '\0';
+            mText = mBuffer;
+        } else {
+            mHeap = VykString(text, length);
+            mText = mHeap.Buffer();
+        }
+    }
+
+    const char* Get() const { return mText; }
+
+private:
+    char mBuffer[kPartBufferSize];
+    VykString mHeap;
+    const char* mText;
+};
+
+} // namespace vyk_property_page_detail
+
+// One block of the node pool: header, then its nodes.
+struct VykPropertyPage::NodeBlock
+{
+    NodeBlock* next;
+    int32_t capacity;
+    int32_t used;
+
+    VykPageEntryNode* Nodes() { return reinterpret_cast<VykPageEntryNode*>(this + 1); }
+};
+
+bool VykPageNameKeyLess::operator()(const VykPageNameKey& a, const VykPageNameKey& b) const
+{
+    if (a.parentId != b.parentId)
+        return a.parentId < b.parentId;
+    return std::strcmp(a.name, b.name) < 0;
+}
+
+// ---- Creation and destruction
+
+VykPropertyPage* VykPropertyPage::CreateRoot()
+{
+    VykPageIdCounter* counter = static_cast<VykPageIdCounter*>(VykMalloc(sizeof(VykPageIdCounter)));
+    counter->refCount = 1;
+    counter->nextId = 0;
+    VykPropertyPage* page = nullptr;
+    try {
+        page = new (VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+    } catch (...) {
+        VykFree(counter);
+        throw;
+    }
+    page->mIdCounter = counter;
+    return page;
+}
+
+VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source)
+{
+    if (!source)
+        return nullptr;
+    VykPropertyPage* page = new (VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+    try {
+        source->mInstancedPages.Add(page);
+    } catch (...) {
+        page->~VykPropertyPage();
+        VykFree(page);
+        throw;
+    }
+    page->mInstancedFrom = source;
+    page->mIdCounter = source->mIdCounter;
+    ++page->mIdCounter->refCount;
+    return page;
+}
+
+void VykPropertyPage::Destroy(VykPropertyPage* page)
+{
+    if (!page)
+        return;
+    // Pages read through this one become independent first.
+    while (page->mInstancedPages.GetCount() > 0) {
+        VykPropertyPage* instanced = page->mInstancedPages[page->mInstancedPages.GetCount() - 1];
+        page->mInstancedPages.RemoveLast();
+        instanced->Detach();
+    }
+    // Release every entry's parts. A released holder may disconnect peers, which
+    // never reach back into this page's map, so the walk stays valid.
+    for (VykPageEntryNode* node = page->FirstNode(); node;
+         node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node)))
+        ReleaseParts(node->entry);
+
+    if (VykPropertyPage* from = page->mInstancedFrom) {
+        VykArray<VykPropertyPage*>& list = from->mInstancedPages;
+        const int index = list.Find(page);
+        if (index >= 0) {
+            const int last = list.GetCount() - 1;
+            list[index] = list[last];
+            list.RemoveLast();
+        }
+        page->mInstancedFrom = nullptr;
+    }
+    page->~VykPropertyPage();
+    VykFree(page);
+}
+
+VykPropertyPage::~VykPropertyPage()
+{
+    if (mIdCounter && --mIdCounter->refCount <= 0)
+        VykFree(mIdCounter);
+    mIdCounter = nullptr;
+    mNameIndex.Clear();
+    FreeNodeBlocks();
+    mEntries = nullptr;
+}
+
+void VykPropertyPage::ReleaseParts(VykPageEntry& entry)
+{
+    VykPropertyInfo* definition = entry.definition;
+    VykPropertyValue* value = entry.value;
+    VykConnectionHolder* holder = entry.holder;
+    entry.definition = nullptr;
+    entry.value = nullptr;
+    entry.holder = nullptr;
+    if (definition)
+        definition->Release();
+    if (value)
+        value->Release();
+    if (holder)
+        holder->Release(VykIsFastDestroy());
+}
+
+void VykPropertyPage::Detach()
+{
+    VykPropertyPage* from = mInstancedFrom;
+    if (!from)
+        return;
+    // Every id the old chain knows gets a full local copy here: definition
+    // copy, value clone, and all flag bits with the values they had.
+    VykPageEntry* above = nullptr;
+    for (int id = from->FindEntry(0) ? 0 : from->GetNextId(0); id != -1; id = from->GetNextId(id)) {
+        above = from->FindEntry(id);
+        if (!above)
+            continue;
+        VykPageEntry* local = FindLocal(id);
+        if (!local) {
+            local = &InsertEntry(id);
+            local->parentId = above->parentId;
+        }
+        if (!local->definition) {
+            if (const VykPropertyInfo* definition = from->FindDefinition(id)) {
+                local->definition = VykPropertyInfo::CreateCopy(*definition);
+                local->definition->AddRef();
+            }
+        }
+        if (!local->value) {
+            if (const VykPropertyValue* value = from->FindValue(id)) {
+                local->value = value->Clone();
+                local->value->AddRef();
+            }
+        }
+        const uint32_t effective = local->flags.Apply(from->GetEffectiveFlags(id));
+        local->flags.mask |= VykPropertyFlags::kAllBits;
+        local->flags.value = effective & local->flags.mask;
+    }
+    mInstancedFrom = nullptr;
+}
+
+// ---- Entry map and node pool
+
+VykPageEntryNode* VykPropertyPage::FindNode(int id) const
+{
+    for (VykMapLinks* link = mEntries; link;) {
+        VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
+        if (id < node->id)
+            link = link->left;
+        else if (id > node->id)
+            link = link->right;
+        else
+            return node;
+    }
+    return nullptr;
+}
+
+VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
+{
+    VykPageEntryNode* candidate = nullptr;
+    for (VykMapLinks* link = mEntries; link;) {
+        VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
+        if (node->id < id) {
+            link = link->right;
+        } else {
+            candidate = node;
+            link = link->left;
+        }
+    }
+    return candidate;
+}
+
+VykPageEntryNode* VykPropertyPage::FirstNode() const
+{
+    return static_cast<VykPageEntryNode*>(VykMapTree::First(mEntries));
+}
+
+VykPageEntryNode* VykPropertyPage::LastNode() const
+{
+    return static_cast<VykPageEntryNode*>(VykMapTree::Last(mEntries));
+}
+
+VykPageEntry& VykPropertyPage::InsertEntry(int id)
+{
+    VykMapLinks* parent = nullptr;
+    bool asRightChild = false;
+    for (VykMapLinks* link = mEntries; link;) {
+        parent = link;
+        asRightChild = static_cast<VykPageEntryNode*>(link)->id < id;
+        link = asRightChild ? link->right : link->left;
+    }
+    VykPageEntryNode* node = AllocateNode();
+    node->id = id;
+    VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
+    ++mEntryCount;
+    return node->entry;
+}
+
+void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
+{
+    VykMapTree::Unlink(mEntries, node);
+    --mEntryCount;
+    node->entry = VykPageEntry();
+    // Removed nodes wait for reuse in this page, so flag overrides that come
+    // and go do not grow the page.
+    node->parent = mFreeNodes;
+    mFreeNodes = node;
+}
+
+VykPageEntryNode* VykPropertyPage::AllocateNode()
+{
+    static_assert(sizeof(NodeBlock) % alignof(VykPageEntryNode) == 0);
+    if (VykPageEntryNode* node = mFreeNodes) {
+        mFreeNodes = static_cast<VykPageEntryNode*>(node->parent);
+        return new (node) VykPageEntryNode();
+    }
+    NodeBlock* block = mBlocks;
+    if (!block || block->used == block->capacity) {
+        int32_t capacity = kFirstBlockNodes;
+        if (mBlocks)
+            capacity = mPoolNodeCount < 8 ? 2 : mPoolNodeCount / 8;
+        const uint64_t bytes = sizeof(NodeBlock) + VykMultiplyChecked(static_cast<uint64_t>(capacity),
+                                                                       sizeof(VykPageEntryNode));
+        block = static_cast<NodeBlock*>(VykMalloc(static_cast<size_t>(bytes)));
+        block->next = mBlocks;
+        block->capacity = capacity;
+        block->used = 0;
+        mBlocks = block;
+        mPoolNodeCount += capacity;
+    }
+    VykPageEntryNode* node = block->Nodes() + block->used;
+    ++block->used;
+    return new (node) VykPageEntryNode();
+}
+
+void VykPropertyPage::FreeNodeBlocks()
+{
+    while (NodeBlock* block = mBlocks) {
+        mBlocks = block->next;
+        VykFree(block);
+    }
+    mFreeNodes = nullptr;
+    mPoolNodeCount = 0;
+}
+
+int VykPropertyPage::GetPoolBlockCount() const
+{
+    int count = 0;
+    for (const NodeBlock* block = mBlocks; block; block = block->next)
+        ++count;
+    return count;
+}
+
+VykPropertyPage* VykPropertyPage::GetInstancedPage(int index) const
+{
+    if (index < 0 || index >= mInstancedPages.GetCount())
+        return nullptr;
+    return mInstancedPages[index];
+}
+
+// ---- Chain lookups
+
+VykPageEntry* VykPropertyPage::FindLocal(int id) const
+{
+    VykPageEntryNode* node = FindNode(id);
+    return node ? &node->entry : nullptr;
+}
+
+VykPageEntry* VykPropertyPage::FindEntry(int id, VykPropertyPage** holder) const
+{
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        if (VykPageEntryNode* node = page->FindNode(id)) {
+            if (holder)
+                *holder = const_cast<VykPropertyPage*>(page);
+            return &node->entry;
+        }
+    }
+    return nullptr;
+}
+
+VykPropertyInfo* VykPropertyPage::FindDefinition(int id, VykPropertyPage** supplier) const
+{
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        VykPageEntryNode* node = page->FindNode(id);
+        if (node && node->entry.definition) {
+            if (supplier)
+                *supplier = const_cast<VykPropertyPage*>(page);
+            return node->entry.definition;
+        }
+    }
+    return nullptr;
+}
+
+VykPropertyValue* VykPropertyPage::FindValue(int id, VykPropertyPage** supplier) const
+{
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        VykPageEntryNode* node = page->FindNode(id);
+        if (node && node->entry.value) {
+            if (supplier)
+                *supplier = const_cast<VykPropertyPage*>(page);
+            return node->entry.value;
+        }
+    }
+    return nullptr;
+}
+
+VykConnectionHolder* VykPropertyPage::FindHolder(int id, VykPropertyPage** supplier) const
+{
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        VykPageEntryNode* node = page->FindNode(id);
+        if (node && node->entry.holder) {
+            if (supplier)
+                *supplier = const_cast<VykPropertyPage*>(page);
+            return node->entry.holder;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t VykPropertyPage::GetEffectiveFlags(int id) const
+{
+    const uint32_t inherited = mInstancedFrom ? mInstancedFrom->GetEffectiveFlags(id) : 0;
+    const VykPageEntryNode* node = FindNode(id);
+    return node ? node->entry.flags.Apply(inherited) : inherited;
+}
+
+// ---- Numbering and navigation
+
+int VykPropertyPage::GetIdCount() const
+{
+    const VykPageEntryNode* last = LastNode();
+    const int own = last ? last->id + 1 : 0;
+    const int above = mInstancedFrom ? mInstancedFrom->GetIdCount() : 0;
+    return own > above ? own : above;
+}
+
+int VykPropertyPage::GetNextId(int after, VykPageEntry** entry) const
+{
+    if (after < 0)
+        after = 0;
+    if (after == INT32_MAX)
+        return -1;
+    int best = -1;
+    VykPageEntry* bestEntry = nullptr;
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        VykPageEntryNode* node = page->LowerBound(after + 1);
+        if (!node)
+            continue;
+        // At equal ids the page further up reports its entry.
+        if (best == -1 || node->id <= best) {
+            best = node->id;
+            bestEntry = &node->entry;
+        }
+    }
+    if (entry)
+        *entry = bestEntry;
+    return best;
+}
+
+int VykPropertyPage::GetParentId(int id) const
+{
+    const VykPageEntry* entry = FindEntry(id);
+    return entry ? entry->parentId : -1;
+}
+
+int VykPropertyPage::GetFirstChild(int id) const
+{
+    if (id < 0)
+        return -1;
+    VykPageEntry* entry = nullptr;
+    for (int next = GetNextId(id, &entry); next != -1; next = GetNextId(next, &entry)) {
+        if (entry->parentId == id)
+            return next;
+    }
+    return -1;
+}
+
+int VykPropertyPage::GetNextSibling(int id) const
+{
+    if (id < 0)
+        return -1;
+    const VykPageEntry* self = FindEntry(id);
+    if (!self || self->parentId == -1)
+        return -1;
+    const int parentId = self->parentId;
+    VykPageEntry* entry = nullptr;
+    for (int next = GetNextId(id, &entry); next != -1; next = GetNextId(next, &entry)) {
+        if (entry->parentId == parentId)
+            return next;
+    }
+    return -1;
+}
+
+bool VykPropertyPage::IsDescendentOf(int id, int ancestor) const
+{
+    if (ancestor <= 0)
+        return true;
+    // Parents are always made before their children, so parent ids fall; a
+    // chain that does not is damaged and ends the walk.
+    int current = id;
+    int parent = GetParentId(current);
+    while (parent != -1 && parent < current) {
+        if (parent == ancestor)
+            return true;
+        current = parent;
+        parent = GetParentId(current);
+    }
+    return false;
+}
+
+int VykPropertyPage::GetFirstDescendent(int id) const
+{
+    return GetNextDescendent(id, id);
+}
+
+int VykPropertyPage::GetNextDescendent(int id, int after) const
+{
+    if (id < -1 || after < -1)
+        return -1;
+    VykPageEntry* entry = nullptr;
+    for (int next = GetNextId(after, &entry); next != -1; next = GetNextId(next, &entry)) {
+        if (entry->parentId == -1)
+            continue;
+        if (id <= 0 || IsDescendentOf(next, id))
+            return next;
+    }
+    return -1;
+}
+
+// ---- Adding, localising and removing
+
+int VykPropertyPage::TakeNextId()
+{
+    if (mIdCounter->nextId == INT32_MAX)
+        return -1;
+    return mIdCounter->nextId++;
+}
+
+int VykPropertyPage::AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
+                                 VykConnectionHolder* holder, bool instantiate)
+{
+    return AddPropertyAt(parentId, definition, value, holder, instantiate, 0);
+}
+
+int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
+                                   VykConnectionHolder* holder, bool instantiate, int depth)
+{
+    if (parentId < -1)
+        return -1;
+    const int id = TakeNextId();
+    if (id < 0)
+        return -1;
+    VykPageEntry& entry = InsertEntry(id);
+    entry.parentId = parentId;
+    entry.flags.mask = VykPropertyFlags::kAllBits;
+    if (definition) {
+        definition->AddRef();
+        entry.definition = definition;
+    }
+    if (value) {
+        value->AddRef();
+        entry.value = value;
+    }
+    if (holder) {
+        holder->AddRef();
+        entry.holder = holder;
+    }
+    if (mNameIndex.GetCount() > 0)
+        IndexName(parentId, definition, id);
+
+    VykPropertyPage* type = definition ? definition->GetDataTypePage() : nullptr;
+    if (!instantiate || !type || depth >= vyk_property_page_detail::kMaxInstantiateDepth)
+        return id;
+    // Members of the data type become children, each with its own copy.
+    for (int member = type->GetFirstChild(0); member != -1; member = type->GetNextSibling(member)) {
+        const VykPropertyInfo* memberDefinition = type->FindDefinition(member);
+        const VykPropertyValue* memberValue = type->FindValue(member);
+        const bool connectable = type->FindHolder(member) != nullptr;
+        VykPropertyInfo* copy = memberDefinition ? VykPropertyInfo::CreateCopy(*memberDefinition) : nullptr;
+        VykPropertyValue* clone = memberValue ? memberValue->Clone() : nullptr;
+        const int child = AddPropertyAt(id, copy, clone, nullptr, true, depth + 1);
+        if (child < 0) {
+            if (copy && copy->GetRefCount() == 0)
+                copy->Release();
+            if (clone && clone->GetRefCount() == 0)
+                clone->Release();
+            continue;
+        }
+        if (connectable)
+            FindLocal(child)->holder = VykConnectionHolder::Create(this, child);
+    }
+    return id;
+}
+
+VykPageEntry* VykPropertyPage::MakeLocal(int id)
+{
+    if (VykPageEntry* local = FindLocal(id))
+        return local;
+    const VykPageEntry* above = mInstancedFrom ? mInstancedFrom->FindEntry(id) : nullptr;
+    if (!above)
+        return nullptr;
+    const int parentId = above->parentId;
+    VykPageEntry& entry = InsertEntry(id);
+    entry.parentId = parentId;
+    return &entry;
+}
+
+VykPropertyValue* VykPropertyPage::MakeValueLocal(int id)
+{
+    VykPropertyPage* supplier = nullptr;
+    const VykPropertyValue* value = FindValue(id, &supplier);
+    if (!value)
+        return nullptr;
+    if (supplier == this)
+        return const_cast<VykPropertyValue*>(value);
+    VykPageEntry* local = MakeLocal(id);
+    if (!local)
+        return nullptr;
+    VykPropertyValue* clone = value->Clone();
+    clone->AddRef();
+    local->value = clone;
+    return clone;
+}
+
+bool VykPropertyPage::InheritValue(int id)
+{
+    if (!mInstancedFrom || !mInstancedFrom->FindValue(id))
+        return false;
+    VykPageEntry* local = FindLocal(id);
+    if (local && local->value) {
+        VykPropertyValue* value = local->value;
+        local->value = nullptr;
+        value->Release();
+        RemoveIfEmpty(id);
+    }
+    return true;
+}
+
+void VykPropertyPage::RemoveIfEmpty(int id)
+{
+    VykPageEntryNode* node = FindNode(id);
+    if (node && node->entry.HoldsNothing())
+        RemoveNode(node);
+}
+
+bool VykPropertyPage::RemoveProperty(int id)
+{
+    if (id <= 0)
+        return false;
+    for (VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        VykPageEntryNode* node = page->FindNode(id);
+        if (!node)
+            continue;
+        // A removed property must not be found by name any more.
+        const VykPropertyInfo* definition = FindDefinition(id);
+        for (VykPropertyPage* indexed = this; indexed != page->mInstancedFrom; indexed = indexed->mInstancedFrom)
+            indexed->UnindexName(node->entry.parentId, definition, id);
+        VykPageEntry parts = node->entry;
+        page->RemoveNode(node);
+        ReleaseParts(parts);
+        return true;
+    }
+    return false;
+}
+
+// ---- Lookup by name and the name index
+
+void VykPropertyPage::IndexName(int parentId, const VykPropertyInfo* definition, int id)
+{
+    if (!definition)
+        return;
+    mNameIndex.Insert(VykPageNameKey{parentId, vyk_property_page_detail::NameText(definition)}, id);
+}
+
+void VykPropertyPage::UnindexName(int parentId, const VykPropertyInfo* definition, int id)
+{
+    if (!definition || mNameIndex.GetCount() == 0)
+        return;
+    const VykPageNameKey key{parentId, vyk_property_page_detail::NameText(definition)};
+    const NameIndex::Node* node = mNameIndex.Find(key);
+    if (node && node->value == id)
+        mNameIndex.Remove(key);
+}
+
+void VykPropertyPage::BeginNameIndex()
+{
+    if (mNameIndexOpen != 0)
+        return;
+    // The root first, then every id in ascending order; at equal names under
+    // one parent the first id keeps the key.
+    VykPageEntry* entry = nullptr;
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        if (VykPageEntry* root = page->FindLocal(0))
+            entry = root;
+    }
+    for (int id = entry ? 0 : GetNextId(0, &entry); id != -1; id = GetNextId(id, &entry)) {
+        const VykPropertyInfo* definition = entry->definition ? entry->definition : FindDefinition(id);
+        IndexName(entry->parentId, definition, id);
+    }
+    mNameIndexOpen = 1;
+}
+
+void VykPropertyPage::EndNameIndex()
+{
+    if (mNameIndexOpen == 0)
+        return;
+    if (--mNameIndexOpen == 0)
+        mNameIndex.Clear();
+}
+
+int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage* dataTypePage,
+                          bool caseSensitive) const
+{
+    if (parentId < 0)
+        return -1;
+    if (!name)
+        name = "";
+    if (mNameIndex.GetCount() > 0) {
+        const NameIndex::Node* node = mNameIndex.Find(VykPageNameKey{parentId, name});
+        if (!node)
+            return -1;
+        const int id = node->value;
+        const VykPageEntry* entry = FindEntry(id);
+        const VykPropertyInfo* definition = FindDefinition(id);
+        // A key whose property was removed in a page above is stale: the scan decides.
+        const bool live = entry && definition && entry->parentId == parentId;
+        if (live && (!dataTypePage || definition->GetDataTypePage() == dataTypePage))
+            return id;
+    }
+    return ScanChildren(parentId, name, dataTypePage, caseSensitive);
+}
+
+int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage,
+                                  bool caseSensitive) const
+{
+    // Pooled names compare by identity; without a pool the texts are compared.
+    const VykPooledName pooled = caseSensitive ? VykNamePool::InternOrNull(name) : VykPooledName();
+    VykPageEntry* entry = nullptr;
+    for (int id = GetNextId(parentId, &entry); id != -1; id = GetNextId(id, &entry)) {
+        if (entry->parentId != parentId)
+            continue;
+        const VykPropertyInfo* definition = FindDefinition(id);
+        if (!definition)
+            continue;
+        if (dataTypePage && definition->GetDataTypePage() != dataTypePage)
+            continue;
+        bool match = false;
+        if (!caseSensitive)
+            match = vyk_property_page_detail::EqualNoCase(definition->GetName().GetText(), name);
+        else if (!pooled.IsNull())
+            match = definition->GetName() == pooled;
+        else
+            match = std::strcmp(definition->GetName().GetText(), name) == 0;
+        if (match)
+            return id;
+    }
+    return -1;
+}
+
+int VykPropertyPage::FindHierarchical(int parentId, const char* path, const char* separators,
+                                      const VykPropertyPage* dataTypePage, bool caseSensitive) const
+{
+    if (!path)
+        path = "";
+    int current = parentId;
+    while (current >= 0) {
+        const char* cut = separators && *separators ? std::strpbrk(path, separators) : nullptr;
+        if (!cut)
+            return Find(current, path, dataTypePage, caseSensitive);
+        const vyk_property_page_detail::TextPart part(path, static_cast<size_t>(cut - path));
+        current = Find(current, part.Get(), nullptr, caseSensitive);
+        path = cut + 1;
+    }
+    return -1;
+}
+
+// ---- Moving definitions up to the class page
+
+bool VykPropertyPage::PushDefinitionsToParent()
+{
+    VykPropertyPage* parent = mInstancedFrom;
+    if (!parent)
+        return false;
+    VykPageEntryNode* node = FirstNode();
+    while (node) {
+        VykPageEntryNode* next = static_cast<VykPageEntryNode*>(VykMapTree::Next(node));
+        VykPageEntry& mine = node->entry;
+        if (mine.definition || mine.value || !mine.flags.IsEmpty()) {
+            VykPageEntry* target = parent->FindLocal(node->id);
+            if (!target) {
+                const VykPageEntry* above = parent->FindEntry(node->id);
+                const int parentId = above ? above->parentId : mine.parentId;
+                target = &parent->InsertEntry(node->id);
+                target->parentId = parentId;
+            }
+            // Only the parts this page holds move; the parent keeps the others.
+            if (mine.definition) {
+                if (target->definition)
+                    target->definition->Release();
+                target->definition = mine.definition;
+                mine.definition = nullptr;
+            }
+            if (mine.value) {
+                if (target->value)
+                    target->value->Release();
+                target->value = mine.value;
+                mine.value = nullptr;
+            }
+            target->flags.value = (target->flags.value & ~mine.flags.mask) | mine.flags.value;
+            target->flags.mask |= mine.flags.mask;
+            mine.flags.Reset();
+            if (mine.HoldsNothing())
+                RemoveNode(node);
+        }
+        node = next;
+    }
+    return true;
+}

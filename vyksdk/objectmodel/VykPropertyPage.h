@@ -1,0 +1,197 @@
+// A property page: a table of numbered entries forming a tree (each entry names
+// its parent), optionally instanced from another page. Whatever an entry does
+// not hold itself (definition, value, flags, connection holder) is read from
+// the page it is instanced from, up to a root page. Class root pages, object
+// pages and data-type pages all use this one mechanism; VykPropertyHandle
+// {page, id} addresses one property.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/objectmodel/VykPropertyFlags.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class VykConnectionHolder;
+class VykObject;
+class VykPropertyInfo;
+class VykPropertyPage;
+class VykPropertyValue;
+
+// What one page holds for one property. Null parts are read from the chain.
+struct VykPageEntry
+{
+    VykPropertyInfo* definition = nullptr;
+    VykPropertyValue* value = nullptr;
+    VykConnectionHolder* holder = nullptr;
+    int32_t parentId = -1;
+    VykPropertyFlags flags;
+
+    bool HoldsNothing() const { return !definition && !value && !holder && flags.IsEmpty(); }
+};
+
+// The id counter shared by a root page and every page instanced from it.
+struct VykPageIdCounter
+{
+    int32_t refCount;
+    int32_t nextId;
+};
+
+// A node of a page's entry map; the entry lives in the node.
+struct VykPageEntryNode : VykMapLinks
+{
+    int32_t id;
+    VykPageEntry entry;
+};
+
+// Key of the name index: parent id, then the name's unsigned bytes.
+struct VykPageNameKey
+{
+    int32_t parentId;
+    const char* name;
+};
+
+struct VykPageNameKeyLess
+{
+    bool operator()(const VykPageNameKey& a, const VykPageNameKey& b) const;
+};
+
+class VykPropertyPage
+{
+public:
+    // Number of map nodes in a page's first node block.
+    static constexpr int kFirstBlockNodes = 32;
+
+    // A new, empty root page starting a new id family at 0.
+    static VykPropertyPage* CreateRoot();
+    // A new, empty page instanced from source, sharing its id counter.
+    static VykPropertyPage* CreateInstanced(VykPropertyPage* source);
+    // Makes every page instanced from page independent (full local copies),
+    // then frees the page and everything it holds; null is ignored.
+    static void Destroy(VykPropertyPage* page);
+
+    VykObject* GetOwner() const { return mOwner; }
+    void SetOwner(VykObject* owner) { mOwner = owner; }
+    VykPropertyPage* GetInstancedFrom() const { return mInstancedFrom; }
+    int GetInstancedPageCount() const { return mInstancedPages.GetCount(); }
+    // The page at index among those instanced from this one; null outside the list.
+    VykPropertyPage* GetInstancedPage(int index) const;
+    // Entries held by this page itself.
+    int GetEntryCount() const { return mEntryCount; }
+    // The family's next id (what the next added property gets).
+    int GetNextFreeId() const { return mIdCounter->nextId; }
+    // Node-pool statistics: nodes allocated in blocks, and the number of blocks.
+    int GetPoolNodeCount() const { return mPoolNodeCount; }
+    int GetPoolBlockCount() const;
+
+    // This page's own entry for id; null when it holds none.
+    VykPageEntry* FindLocal(int id) const;
+    // The entry of id along the chain, and the page holding it; null when no
+    // page of the chain holds id.
+    VykPageEntry* FindEntry(int id, VykPropertyPage** holder = nullptr) const;
+    // Each part along the chain, with the page that supplies it; null when none.
+    VykPropertyInfo* FindDefinition(int id, VykPropertyPage** supplier = nullptr) const;
+    VykPropertyValue* FindValue(int id, VykPropertyPage** supplier = nullptr) const;
+    VykConnectionHolder* FindHolder(int id, VykPropertyPage** supplier = nullptr) const;
+    // The effective flag word; 0 when no page holds id.
+    uint32_t GetEffectiveFlags(int id) const;
+
+    // Larger of (largest own id + 1) and the instanced-from page's id count.
+    int GetIdCount() const;
+    // Smallest id above after (-1 counts as 0) held by this page or its chain,
+    // with the entry of the highest page holding it; -1 when none.
+    int GetNextId(int after, VykPageEntry** entry = nullptr) const;
+    // Parent id of id read along the chain; -1 for an unknown id or a root.
+    int GetParentId(int id) const;
+
+    int GetFirstChild(int id) const;
+    int GetNextSibling(int id) const;
+    int GetFirstDescendent(int id) const;
+    int GetNextDescendent(int id, int after) const;
+    // True when ancestor is 0 or less, or on the parent-id chain of id.
+    bool IsDescendentOf(int id, int ancestor) const;
+
+    // Adds a property under parentId with the next id of the family and the
+    // flag record {0, all 23 bits}; each given part gains a reference. With
+    // instantiate set, the members of the definition's data type are added as
+    // children. Returns the new id.
+    int AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
+                    VykConnectionHolder* holder, bool instantiate);
+    // This page's own entry for id, made empty (parent id from the chain) when
+    // only a page above holds id; null when no page of the chain holds it.
+    VykPageEntry* MakeLocal(int id);
+    // A local value for id: the page's own, or a clone of the inherited one;
+    // null when no page of the chain supplies a value.
+    VykPropertyValue* MakeValueLocal(int id);
+    // Drops the page's own value so the one above is read again; false when
+    // no page above supplies a value.
+    bool InheritValue(int id);
+    // Removes this page's own entry for id when it holds nothing.
+    void RemoveIfEmpty(int id);
+    // Removes id from the first page of the chain that holds it, releasing
+    // its parts. False when none holds it (or for the root id 0).
+    bool RemoveProperty(int id);
+
+    // Child of parentId named name; -1 when none (see the name index).
+    int Find(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
+    // Descendant of parentId reached by path, cut at any of the separator
+    // characters; the data type applies to the last component.
+    int FindHierarchical(int parentId, const char* path, const char* separators,
+                         const VykPropertyPage* dataTypePage, bool caseSensitive) const;
+
+    // Opens the name index (no nesting: the first End closes it).
+    void BeginNameIndex();
+    void EndNameIndex();
+    bool IsNameIndexOpen() const { return mNameIndexOpen != 0; }
+    int GetNameIndexCount() const { return mNameIndex.GetCount(); }
+
+    // Moves the definitions, values and flag records to the instanced-from
+    // page; connection holders stay. False without an instanced-from page.
+    bool PushDefinitionsToParent();
+
+    // Releases one reference of each part (for the holder, see VykConnectionHolder).
+    static void ReleaseParts(VykPageEntry& entry);
+
+private:
+    struct NodeBlock;
+    using NameIndex = VykMap<VykPageNameKey, int32_t, VykPageNameKeyLess>;
+
+    VykPropertyPage() = default;
+    ~VykPropertyPage();
+
+    VykPageEntryNode* FindNode(int id) const;
+    // The first own node whose id is at least id; null when none.
+    VykPageEntryNode* LowerBound(int id) const;
+    VykPageEntryNode* FirstNode() const;
+    VykPageEntryNode* LastNode() const;
+    // A new node holding an empty entry for id, which must be absent.
+    VykPageEntry& InsertEntry(int id);
+    void RemoveNode(VykPageEntryNode* node);
+    VykPageEntryNode* AllocateNode();
+    void FreeNodeBlocks();
+
+    int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
+                      VykConnectionHolder* holder, bool instantiate, int depth);
+    // The family's next id, counted up; -1 when the ids are used up.
+    int TakeNextId();
+    // Inserts (parent, name) -> id into the name index unless the key is present.
+    void IndexName(int parentId, const VykPropertyInfo* definition, int id);
+    // Drops the key of a removed id from this page's name index.
+    void UnindexName(int parentId, const VykPropertyInfo* definition, int id);
+    int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
+    // Makes this page independent of its instanced-from page.
+    void Detach();
+
+    VykMapLinks* mEntries = nullptr;
+    NodeBlock* mBlocks = nullptr;
+    VykPageEntryNode* mFreeNodes = nullptr;
+    int32_t mPoolNodeCount = 0;
+    int32_t mEntryCount = 0;
+    VykPropertyPage* mInstancedFrom = nullptr;
+    VykArray<VykPropertyPage*> mInstancedPages;
+    VykObject* mOwner = nullptr;
+    int32_t mNameIndexOpen = 0;
+    NameIndex mNameIndex;
+    VykPageIdCounter* mIdCounter = nullptr;
+};

@@ -1,0 +1,201 @@
+#include "vyksdk/objectmodel/VykPropertyValue.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/objectmodel/VykBlob.h"
+#include "vyksdk/objectmodel/VykConvertValue.h"
+#include "vyksdk/objectmodel/VykDateTime.h"
+#include "vyksdk/objectmodel/VykDistance.h"
+
+#include <cstring>
+#include <new>
+
+namespace vyk_property_value_detail {
+
+// Constructs the type's default value at storage (VykGetValueSize bytes).
+void ConstructDefault(int type, void* storage)
+{
+    std::memset(storage, 0, VykGetValueSize(type));
+    switch (type) {
+    case eVykString:
+        new (storage) VykString();
+        break;
+    case eVykTime:
+        new (storage) VykTime();
+        break;
+    case eVykBlob:
+        new (storage) VykBlob();
+        break;
+    case eVykDistance:
+        new (storage) VykDistance();
+        break;
+    case eVykDateTime:
+        new (storage) VykDateTime();
+        break;
+    default:
+        break;
+    }
+}
+
+void DestroyInPlace(int type, void* storage)
+{
+    switch (type) {
+    case eVykString:
+        static_cast<VykString*>(storage)->~VykString();
+        break;
+    case eVykBlob:
+        static_cast<VykBlob*>(storage)->~VykBlob();
+        break;
+    case eVykDistance:
+        static_cast<VykDistance*>(storage)->~VykDistance();
+        break;
+    default:
+        break;
+    }
+}
+
+bool LivesOnHeap(int type, size_t slotSize)
+{
+    return slotSize < VykGetValueSize(type);
+}
+
+} // namespace vyk_property_value_detail
+
+void* VykNewValue(int type)
+{
+    const size_t size = VykGetValueSize(type);
+    if (size == 0)
+        return nullptr;
+    void* value = VykMalloc(size);
+    vyk_property_value_detail::ConstructDefault(type, value);
+    return value;
+}
+
+bool VykConstructValue(int type, void* slot, size_t slotSize)
+{
+    if (!slot || !VykTypeHasValue(type))
+        return false;
+    if (!vyk_property_value_detail::LivesOnHeap(type, slotSize)) {
+        vyk_property_value_detail::ConstructDefault(type, slot);
+        return true;
+    }
+    if (slotSize < sizeof(void*))
+        return false;
+    void* value = VykNewValue(type);
+    std::memcpy(slot, &value, sizeof(value));
+    return true;
+}
+
+void VykDeleteValue(int type, void* value)
+{
+    if (!value || !VykTypeHasValue(type))
+        return;
+    vyk_property_value_detail::DestroyInPlace(type, value);
+    VykFree(value);
+}
+
+void VykDestructValue(int type, void* slot, size_t slotSize)
+{
+    if (!slot || !VykTypeHasValue(type))
+        return;
+    if (!vyk_property_value_detail::LivesOnHeap(type, slotSize)) {
+        vyk_property_value_detail::DestroyInPlace(type, slot);
+        return;
+    }
+    if (slotSize < sizeof(void*))
+        return;
+    void* value = nullptr;
+    std::memcpy(&value, slot, sizeof(value));
+    VykDeleteValue(type, value);
+    value = nullptr;
+    std::memcpy(slot, &value, sizeof(value));
+}
+
+void* VykGetSlotValue(int type, void* slot, size_t slotSize)
+{
+    return const_cast<void*>(VykGetSlotValue(type, static_cast<const void*>(slot), slotSize));
+}
+
+const void* VykGetSlotValue(int type, const void* slot, size_t slotSize)
+{
+    if (!slot || !VykTypeHasValue(type))
+        return nullptr;
+    if (!vyk_property_value_detail::LivesOnHeap(type, slotSize))
+        return slot;
+    if (slotSize < sizeof(void*))
+        return nullptr;
+    const void* value = nullptr;
+    std::memcpy(&value, slot, sizeof(value));
+    return value;
+}
+
+VykPropertyValue::VykPropertyValue(const void* value, int type)
+    : mType(type)
+{
+    if (!VykConstructValue(type, mSlot, kSlotSize))
+        return;
+    if (!value || type == eVykReference)
+        return;
+    try {
+        VykConvertValue(GetValue(), type, value, type);
+    } catch (...) {
+        VykDestructValue(type, mSlot, kSlotSize);
+        throw;
+    }
+}
+
+VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
+{
+    void* block = VykMalloc(sizeof(VykPropertyValue));
+    try {
+        return new (block) VykPropertyValue(value, type);
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
+}
+
+void VykPropertyValue::Destroy(VykPropertyValue* holder)
+{
+    if (!holder)
+        return;
+    holder->~VykPropertyValue();
+    VykFree(holder);
+}
+
+VykPropertyValue* VykPropertyValue::Clone() const
+{
+    return Create(GetValue(), mType);
+}
+
+bool VykPropertyValue::Get(void* out, int outType) const
+{
+    const void* value = GetValue();
+    if (!value || !out)
+        return false;
+    return VykConvertValue(out, outType, value, mType);
+}
+
+bool VykPropertyValue::Set(const void* value, int inType)
+{
+    void* held = GetValue();
+    if (!held || !value)
+        return false;
+    return VykConvertValue(held, mType, value, inType);
+}
+
+int VykPropertyValue::Release()
+{
+    const int count = --mRefCount;
+    if (count <= 0)
+        Destroy(this);
+    return count;
+}
+
+void VykPropertyValue::Clear()
+{
+    VykDestructValue(mType, mSlot, kSlotSize);
+    std::memset(mSlot, 0, kSlotSize);
+    mType = eVykUndefined;
+}
