@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykLocalization.h"
 
+#include "vyksdk/foundation/VykAscii.h"
+
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykFolderIterator.h"
@@ -29,20 +31,6 @@ struct Entry
     const char* source;
     const char* target;
 };
-
-int CompareNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb || ca == 0)
-            return ca < cb ? -1 : (ca > cb ? 1 : 0);
-    }
-}
 
 bool IsEmpty(const char* text)
 {
@@ -317,7 +305,7 @@ bool VykLocalizationTable::Save(const char* fileName) const
 
 bool VykLanguageOrder::operator()(const VykString& a, const VykString& b) const
 {
-    return vyk_localization_detail::CompareNoCase(a, b) < 0;
+    return VykCompareNoCase(a, b) < 0;
 }
 
 VykLocalizationManager::VykLocalizationManager() : VykMutex(false), mExtension("xlf") {}
@@ -467,7 +455,7 @@ bool VykLocalizationManager::SetCurrentLanguage(const char* language)
     VykMutexGuard guard(*this);
     Scan();
     if (!mCurrent.IsNull() && language &&
-        vyk_localization_detail::CompareNoCase(mCurrent.GetLanguage(), language) == 0)
+        VykCompareNoCase(mCurrent.GetLanguage(), language) == 0)
         return true;
     const VykLocalizationTable table = GetTable(language);
     if (table.IsNull())

@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykNumberText.h"
 
+#include "vyksdk/foundation/VykAscii.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,15 +9,10 @@
 
 namespace vyk_number_text_detail {
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(const char* text, const char* word)
 {
     for (; *word; ++text, ++word) {
-        if (Lower(*text) != *word)
+        if (VykAsciiLower(*text) != *word)
             return false;
     }
     return true;
@@ -23,7 +20,7 @@ bool StartsWithNoCase(const char* text, const char* word)
 
 bool IsDigit(char c, bool hex)
 {
-    const char l = Lower(c);
+    const char l = VykAsciiLower(c);
     return (c >= '0' && c <= '9') || (hex && l >= 'a' && l <= 'f');
 }
 
@@ -67,7 +64,7 @@ const char* NumberEnd(const char* p, bool hex)
     if (!digits)
         return nullptr;
     const char mark = hex ? 'p' : 'e';
-    if (Lower(*q) == mark) {
+    if (VykAsciiLower(*q) == mark) {
         const char* e = q + 1;
         if (*e == '+' || *e == '-')
             ++e;
@@ -89,7 +86,7 @@ int64_t OrderOfMagnitude(const char* p, const char* end, bool hex)
     bool afterPoint = false;
     const int64_t perDigit = hex ? 4 : 1;
     const char mark = hex ? 'p' : 'e';
-    for (; p < end && Lower(*p) != mark; ++p) {
+    for (; p < end && VykAsciiLower(*p) != mark; ++p) {
         if (*p == '.') {
             afterPoint = true;
         } else if (!seenNonZero && *p == '0') {
@@ -105,7 +102,7 @@ int64_t OrderOfMagnitude(const char* p, const char* end, bool hex)
                 break;
         }
     }
-    while (p < end && Lower(*p) != mark)
+    while (p < end && VykAsciiLower(*p) != mark)
         ++p;
     if (p < end) {
         int64_t exponent = 0;
@@ -164,7 +161,7 @@ const char* VykScanDouble(const char* text, double& out, bool* outOfRange)
         const char* end = p + 3;
         if (*end == '(') {
             const char* q = end + 1;
-            while ((*q >= '0' && *q <= '9') || (d::Lower(*q) >= 'a' && d::Lower(*q) <= 'z') || *q == '_')
+            while ((*q >= '0' && *q <= '9') || (VykAsciiLower(*q) >= 'a' && VykAsciiLower(*q) <= 'z') || *q == '_')
                 ++q;
             if (*q == ')')
                 end = q + 1;
@@ -173,7 +170,7 @@ const char* VykScanDouble(const char* text, double& out, bool* outOfRange)
         return end;
     }
 
-    bool hex = p[0] == '0' && d::Lower(p[1]) == 'x';
+    bool hex = p[0] == '0' && VykAsciiLower(p[1]) == 'x';
     const char* digits = hex ? p + 2 : p;
     const char* end = d::NumberEnd(digits, hex);
     if (!end && hex) {

@@ -1,8 +1,12 @@
 // Reading numbers from text the way the C locale's strtol/strtod family does,
+
+#include "vyksdk/foundation/VykAscii.h"
 // whatever the process locale is. Each scan skips leading white space, reads
 // an optional sign and the longest number that follows, and returns the end
 // of what it read, or null when no number starts there (out is then untouched).
 #pragma once
+
+#include "vyksdk/foundation/VykAscii.h"
 
 #include <cstdint>
 
@@ -19,9 +23,3 @@ const char* VykScanDouble(const char* text, double& out, bool* outOfRange = null
 // atoi and atof: 0 when no number starts the text (or the text is null).
 int VykTextToIntC(const char* text);
 double VykTextToDoubleC(const char* text);
-
-// White space as the C locale's isspace sees it.
-inline bool VykIsCSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}

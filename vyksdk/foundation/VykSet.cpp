@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykSet.h"
 
+#include "vyksdk/foundation/VykAscii.h"
+
 #include "vyksdk/foundation/VykAlloc.h"
 
 #include <algorithm>
@@ -13,13 +15,6 @@ namespace vyk_set_detail {
 
 constexpr size_t kEntrySize = 16;
 static_assert(sizeof(VykCharPtrEntry) == kEntrySize && sizeof(VykPointerEntry) == kEntrySize);
-
-// ASCII case folding to lower case, as the run-time's case-insensitive
-// comparison does in the "C" locale.
-unsigned char FoldCase(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
 
 [[noreturn]] void IndexFault(int index, int count)
 {
@@ -158,8 +153,8 @@ int VykCharPtrSet::CompareKeys(const char* a, const char* b, bool caseSensitive)
     const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
     for (;; ++x, ++y) {
-        const unsigned char cx = caseSensitive ? *x : vyk_set_detail::FoldCase(*x);
-        const unsigned char cy = caseSensitive ? *y : vyk_set_detail::FoldCase(*y);
+        const unsigned char cx = caseSensitive ? *x : static_cast<unsigned char>(VykAsciiLower(static_cast<char>(*x)));
+        const unsigned char cy = caseSensitive ? *y : static_cast<unsigned char>(VykAsciiLower(static_cast<char>(*y)));
         if (cx != cy)
             return cx < cy ? -1 : 1;
         if (cx == 0)

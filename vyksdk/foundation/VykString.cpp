@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykString.h"
 
+#include "vyksdk/foundation/VykAscii.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -24,22 +26,6 @@ size_t FormatReal(double value, char* out)
 {
     const auto result = std::to_chars(out, out + kRealTextSize, value, std::chars_format::fixed, 6);
     return result.ec == std::errc() ? static_cast<size_t>(result.ptr - out) : 0;
-}
-
-// Whitespace as isspace sees it in the C locale.
-bool IsSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-char ToLowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char ToUpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Length of text, reading at most limit bytes.
@@ -292,14 +278,7 @@ int VykString::Compare(const char* text) const
 
 int VykString::CompareNoCase(const char* text) const
 {
-    const char* a = mText ? mText : "";
-    const char* b = text ? text : "";
-    for (;; ++a, ++b) {
-        const int ca = static_cast<unsigned char>(vyk_string_detail::ToLowerAscii(*a));
-        const int cb = static_cast<unsigned char>(vyk_string_detail::ToLowerAscii(*b));
-        if (ca != cb || ca == 0)
-            return ca - cb;
-    }
+    return VykCompareNoCase(mText, text);
 }
 
 int VykString::Find(char ch, int start) const
@@ -390,7 +369,7 @@ VykString VykString::Upper() const
     VykString result;
     char* out = result.NewBuffer(length);
     for (size_t i = 0; i < length; ++i)
-        out[i] = vyk_string_detail::ToUpperAscii(mText[i]);
+        out[i] = VykAsciiUpper(mText[i]);
     return result;
 }
 
@@ -400,14 +379,14 @@ VykString VykString::Lower() const
     VykString result;
     char* out = result.NewBuffer(length);
     for (size_t i = 0; i < length; ++i)
-        out[i] = vyk_string_detail::ToLowerAscii(mText[i]);
+        out[i] = VykAsciiLower(mText[i]);
     return result;
 }
 
 VykString VykString::Trim(int mode, char ch) const
 {
     const auto matches = [ch](char c) {
-        return ch == '\0' ? vyk_string_detail::IsSpace(static_cast<unsigned char>(c)) : c == ch;
+        return ch == '\0' ? VykIsCSpace(c) : c == ch;
     };
     const size_t length = GetLen();
     size_t begin = 0;

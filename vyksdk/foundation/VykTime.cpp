@@ -1,5 +1,6 @@
 #include "vyksdk/foundation/VykTime.h"
 
+#include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include <charconv>

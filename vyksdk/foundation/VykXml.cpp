@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykXml.h"
 
+#include "vyksdk/foundation/VykAscii.h"
+
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
@@ -23,20 +25,6 @@ namespace vyk_xml_detail {
 // document.
 constexpr int kUnsafeOptions =
     XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE;
-
-char LowerAscii(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    }
-    return *a == *b;
-}
 
 struct BoolWord {
     const char* word;
@@ -220,7 +208,7 @@ bool VykXmlGetAttributeBool(xmlNodePtr node, const char* name, bool defaultValue
     if (!value.Text())
         return defaultValue;
     for (const auto& entry : vyk_xml_detail::kBoolWords) {
-        if (vyk_xml_detail::EqualsNoCase(value.Text(), entry.word))
+        if (VykCompareNoCase(value.Text(), entry.word) == 0)
             return entry.value;
     }
     return defaultValue;
