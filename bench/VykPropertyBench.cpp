@@ -91,6 +91,25 @@ void FindByName(benchmark::State& state)
 }
 BENCHMARK(FindByName)->ArgName("nameIndex")->Arg(0)->Arg(1);
 
+// The same lookups on an object that holds a property of its own, so its page
+// is not read through its class page alone.
+void FindByNameWithOwnProperty(benchmark::State& state)
+{
+    World world;
+    BenchObject* classInstance = BenchObject::Make("first");
+    BenchObject* object = BenchObject::Make("object");
+    VykProperty::Create(object->GetRootProperty(), "Own", *gNumber);
+    const char* names[] = {"P0", "P37", "P64", "Own"};
+    int i = 0;
+    for (auto _ : state) {
+        VykProperty found = object->FindProperty(names[i++ & 3]);
+        benchmark::DoNotOptimize(found);
+    }
+    object->Destroy();
+    classInstance->Destroy();
+}
+BENCHMARK(FindByNameWithOwnProperty);
+
 void SetDouble(benchmark::State& state)
 {
     World world;
@@ -163,5 +182,29 @@ void Disconnect10000(benchmark::State& state)
     destination->Destroy();
 }
 BENCHMARK(Disconnect10000)->Unit(benchmark::kMillisecond);
+
+// Disconnects one source from the middle of kSourceCount sources and connects
+// it again (at the end), so the list keeps its length.
+void DisconnectFromTheMiddle(benchmark::State& state)
+{
+    World world;
+    BenchObject* destination = BenchObject::Make("destination");
+    std::vector<BenchObject*> sources;
+    for (int i = 0; i < kSourceCount; ++i)
+        sources.push_back(BenchObject::Make("source"));
+    VykProperty root = destination->GetRootProperty();
+    for (BenchObject* source : sources)
+        root.ConnectSrcObject(source);
+    for (auto _ : state) {
+        VykObject* middle = root.GetSrcObject(kSourceCount / 2);
+        benchmark::DoNotOptimize(root.DisconnectSrcObject(middle));
+        root.ConnectSrcObject(middle);
+    }
+    root.DisconnectAllSrc();
+    for (BenchObject* source : sources)
+        source->Destroy();
+    destination->Destroy();
+}
+BENCHMARK(DisconnectFromTheMiddle)->Unit(benchmark::kMicrosecond);
 
 } // namespace vyk_property_bench

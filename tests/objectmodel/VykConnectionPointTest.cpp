@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -539,4 +541,82 @@ TEST_F(ConnectionPointTest, ParentsNeverFormALoop)
     EXPECT_TRUE(c->SetParent(nullptr));
     EXPECT_EQ(b.GetSubPointCount(), 0);
     c->Destroy();
+}
+
+TEST_F(ConnectionPointTest, LongListsStillFindAndRemoveThePointsFirstEntry)
+{
+    // Long enough for the lists to keep entry counts; several points are
+    // listed twice, with different types.
+    constexpr int kPeers = 48;
+    std::deque<Holder> peers;
+    for (int i = 0; i < kPeers; ++i)
+        peers.emplace_back(i % 3 == 0 ? 0 : 1);
+    Holder hub(0);
+    for (int i = 0; i < kPeers; ++i)
+        ASSERT_TRUE(hub->ConnectSrc(peers[i].Get(), i));
+    VykConnectionPoint* view = hub->GetSubPoint(VykCriteria::IsProperty());
+
+    // Every point's first entry, as a plain walk of the list finds it.
+    auto expectFirstEntries = [&](const char* step) {
+        const Points sources = Sources(*hub.Get());
+        const Points viewed = Sources(*view);
+        for (Holder& peer : peers) {
+            const auto at = std::find(sources.begin(), sources.end(), peer.Get());
+            const int expected = at == sources.end() ? -1 : static_cast<int>(at - sources.begin());
+            EXPECT_EQ(hub->FindSrc(peer.Get()), expected) << step;
+            EXPECT_EQ(hub->IsConnectedSrc(peer.Get()), expected >= 0) << step;
+            const auto inView = std::find(viewed.begin(), viewed.end(), peer.Get());
+            EXPECT_EQ(view->FindSrc(peer.Get()), inView == viewed.end() ? -1 : static_cast<int>(inView - viewed.begin()))
+                << step;
+        }
+        EXPECT_EQ(hub->FindSrc(hub.Get()), -1) << step;
+    };
+    expectFirstEntries("connected in order");
+
+    VykConnectionPoint* p1 = peers[1].Get();
+    VykConnectionPoint* p2 = peers[2].Get();
+    VykConnectionPoint* p40 = peers[40].Get();
+    ASSERT_TRUE(hub->ConnectSrc(p1, 100));         // second entry at the end
+    ASSERT_TRUE(hub->ConnectSrcAt(0, p40, 101));   // second entry in front
+    ASSERT_TRUE(hub->ConnectSrcAt(20, p2, 102));   // second entry before the first's old place
+    expectFirstEntries("points listed twice");
+    EXPECT_EQ(hub->FindSrc(p40), 0);
+
+    // Disconnecting removes the first entry of the pair, whatever its type.
+    ASSERT_TRUE(hub->DisconnectSrc(p40));
+    EXPECT_EQ(hub->GetSrcType(hub->FindSrc(p40)), 40);
+    ASSERT_TRUE(hub->DisconnectSrc(p1));
+    EXPECT_EQ(hub->GetSrcType(hub->FindSrc(p1)), 100);
+    expectFirstEntries("one of each pair removed");
+
+    ASSERT_TRUE(hub->MoveSrc(hub->GetSrcCount() - 1, 0));
+    ASSERT_TRUE(hub->SwapSrc(3, 30));
+    expectFirstEntries("reordered");
+
+    ASSERT_TRUE(hub->DisconnectSrc(p2));
+    ASSERT_TRUE(hub->DisconnectSrc(p2));
+    EXPECT_FALSE(hub->DisconnectSrc(p2));
+    EXPECT_EQ(Destinations(*p2), Points{});
+    expectFirstEntries("a pair removed entirely");
+
+    // Emptied and refilled in the other order.
+    ASSERT_TRUE(hub->DisconnectAllSrc());
+    expectFirstEntries("emptied");
+    for (int i = kPeers - 1; i >= 0; --i)
+        ASSERT_TRUE(hub->ConnectSrc(peers[i].Get(), i));
+    expectFirstEntries("refilled backwards");
+
+    // A point that goes away takes exactly its own entries, each by its type.
+    VykConnectionPoint* leaving = new VykConnectionPoint();
+    ASSERT_TRUE(hub->ConnectSrc(leaving, 1));
+    ASSERT_TRUE(hub->ConnectSrcAt(3, leaving, 2));
+    const Points before = Sources(*hub.Get());
+    leaving->Destroy();
+    Points expected;
+    for (const VykConnectionPoint* point : before) {
+        if (point != leaving)
+            expected.push_back(point);
+    }
+    EXPECT_EQ(Sources(*hub.Get()), expected);
+    expectFirstEntries("after a point was destroyed");
 }

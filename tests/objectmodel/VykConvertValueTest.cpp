@@ -401,6 +401,32 @@ TEST(ConvertValue, AcceptsExactlyThePairsOfTheMatrix)
     }
 }
 
+TEST(ConvertValue, ConvertingIntoTheSameTypeCopiesTheValue)
+{
+    const Val values[] = {I8(-7), U8(250), I16(-300), U16(60000), U32(4000000000u), I64(-5000000000LL),
+                          U64(UINT64_MAX), Half(0x3555), I32(-123456), F32(1.25), F64(-2.5), D2(1, 2),
+                          D3(1, 2, 3), D4(1, 2, 3, 4), M44(), Enum(3), EnumM(-4), Time(141120000),
+                          Str("text"), Blob("ab"), Dist(2, "m"), Date("01/02/2003 04:05:06.007")};
+    for (const Val& value : values) {
+        Holder source(value);
+        Holder target(Val(value.type));
+        ASSERT_TRUE(VykConvertValue(target.Get(), value.type, source.Get(), value.type)) << VykGetTypeName(value.type);
+        EXPECT_TRUE(VykValuesEqual(target.Get(), source.Get(), value.type)) << VykGetTypeName(value.type);
+    }
+
+    // A NaN keeps its bits; a bool is still read as 0 or 1.
+    const uint64_t nanBits = 0x7FF8000000012345ull;
+    double nan = 0.0;
+    std::memcpy(&nan, &nanBits, sizeof nan);
+    double copied = 0.0;
+    ASSERT_TRUE(VykConvertValue(&copied, eVykDouble, &nan, eVykDouble));
+    EXPECT_EQ(std::memcmp(&copied, &nanBits, sizeof copied), 0);
+    const uint8_t two = 2;
+    uint8_t flag = 0;
+    ASSERT_TRUE(VykConvertValue(&flag, eVykBool, &two, eVykBool));
+    EXPECT_EQ(flag, 1);
+}
+
 TEST(ConvertValue, ComparesValuesByTheEqualityOfTheirType)
 {
     struct Case

@@ -1,3 +1,4 @@
+#include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
@@ -433,6 +434,204 @@ TEST_F(PropertyPages, HandlesOrderByPageThenId)
     EXPECT_EQ(a, VykPropertyHandle(mClass.GetPage(), 1));
     EXPECT_FALSE(VykPropertyHandle().IsValid());
     EXPECT_FALSE(VykPropertyHandle(nullptr, 0).IsValid());
+}
+
+TEST_F(PropertyPages, LookupsAndNavigationThatFindNothingGiveTheInvalidHandle)
+{
+    const VykPropertyHandle object = NewObject(mClass);
+    const VykPropertyHandle leaf = mBeta;
+    const VykPropertyHandle invalid;
+    struct Case { const char* what; VykPropertyHandle got; };
+    const Case cases[] = {
+        {"parent of a page root", mClass.GetParent()},
+        {"parent of an object root", object.GetParent()},
+        {"child of a leaf", leaf.GetChild()},
+        {"sibling of the last child", leaf.GetSibling()},
+        {"sibling of a root", mClass.GetSibling()},
+        {"first descendant of a leaf", leaf.GetFirstDescendent()},
+        {"descendant after the last", mClass.GetNextDescendent(leaf)},
+        {"missing name", object.Find("missing", false)},
+        {"name with another data type", object.FindWithType("alpha", mString, true)},
+        {"missing path component", object.FindHierarchical("beta|missing", "|", true)},
+        {"path through a missing parent", object.FindHierarchical("missing|alpha", "|", true)},
+        {"path with another data type", object.FindHierarchicalWithType("alpha", "|", mString, true)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, invalid) << c.what;
+        EXPECT_EQ(c.got.GetPage(), nullptr) << c.what;
+    }
+    EXPECT_EQ(object.Find("alpha", true), VykPropertyHandle(object.GetPage(), mAlpha.GetId()));
+}
+
+// What a lookup by name must find: the first child, in child order, whose
+// name (and data type, when asked) matches.
+int ScanForChild(const VykPropertyHandle& parent, const char* name, const VykPropertyHandle* dataType,
+                 bool caseSensitive)
+{
+    auto equalNoCase = [](const char* a, const char* b) {
+        for (;; ++a, ++b) {
+            const int ca = (*a >= 'A' && *a <= 'Z') ? *a - 'A' + 'a' : *a;
+            const int cb = (*b >= 'A' && *b <= 'Z') ? *b - 'A' + 'a' : *b;
+            if (ca != cb)
+                return false;
+            if (ca == 0)
+                return true;
+        }
+    };
+    for (VykPropertyHandle child = parent.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        if (dataType && child.GetDataType().GetPage() != dataType->GetPage())
+            continue;
+        const bool match = caseSensitive ? std::strcmp(child.GetName(), name) == 0 : equalNoCase(child.GetName(), name);
+        if (match)
+            return child.GetId();
+    }
+    return -1;
+}
+
+TEST_F(PropertyPages, LookupsByNameAgreeWithAChildScanThroughEveryChangeOfTheFamily)
+{
+    mBeta.Add("Twin", mInt);
+    mBeta.Add("twin", mDouble);
+    const VykPropertyHandle plain = NewObject(mClass);
+    const VykPropertyHandle owning = NewObject(mClass);
+    owning.Add("own", mString);
+    const VykPropertyHandle clone = NewObject(owning); // instanced from an object page
+    std::vector<VykPropertyHandle> pages = {mClass, plain, owning, clone};
+
+    const char* const names[] = {"alpha", "ALPHA", "Alpha", "beta", "Beta", "gamma", "own", "OWN", "Twin", "twin",
+                                 "TWIN", "missing"};
+    const VykPropertyHandle* const types[] = {nullptr, &mInt, &mDouble, &mString};
+    auto expectAgreement = [&](const char* step) {
+        for (const VykPropertyHandle& page : pages) {
+            const VykPropertyHandle parents[] = {page, VykPropertyHandle(page.GetPage(), mBeta.GetId())};
+            for (const VykPropertyHandle& parent : parents) {
+                for (const char* name : names) {
+                    for (const VykPropertyHandle* type : types) {
+                        for (bool caseSensitive : {true, false}) {
+                            const int expected = ScanForChild(parent, name, type, caseSensitive);
+                            // Asked repeatedly: later lookups may answer from what earlier ones built.
+                            for (int repeat = 0; repeat < 3; ++repeat) {
+                                const VykPropertyHandle found = type ? parent.FindWithType(name, *type, caseSensitive)
+                                                                     : parent.Find(name, caseSensitive);
+                                ASSERT_EQ(found.GetId(), expected)
+                                    << step << ": page " << (&page - pages.data()) << " parent " << parent.GetId()
+                                    << " name " << name << " type " << (type ? type->GetId() + 1 : 0)
+                                    << (caseSensitive ? " exact" : " any case");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    };
+
+    expectAgreement("class and objects as made");
+    mClass.Add("gamma", mDouble);
+    mClass.Add("Alpha", mInt); // the same name in another case, later in child order
+    expectAgreement("class properties added");
+    ASSERT_TRUE(SetInt(On(plain, mAlpha), 3));
+    ASSERT_TRUE(On(plain, mBeta).ModifyFlag(0x20, true));
+    ASSERT_TRUE(SetInt(On(clone, mAlpha), 4));
+    expectAgreement("objects hold changed values and flags");
+    owning.Add("gamma", mInt); // after the class's gamma in child order
+    plain.Add("OWN", mInt);
+    expectAgreement("objects own properties");
+    VykPropertyHandle alpha = mAlpha;
+    ASSERT_TRUE(alpha.Destroy());
+    expectAgreement("a class property removed");
+    VykPropertyHandle own = owning.Find("own", true);
+    ASSERT_TRUE(own.Destroy());
+    expectAgreement("an object property removed");
+
+    // The class page goes: the objects keep full copies of what they read.
+    VykPropertyHandle classRoot = mClass;
+    Forget(mClass);
+    ASSERT_TRUE(classRoot.Destroy());
+    pages = {plain, owning, clone};
+    expectAgreement("class page destroyed");
+    mClass = VykPropertyHandle();
+}
+
+TEST_F(PropertyPages, PushedDefinitionsAreFoundByNameFromEveryObject)
+{
+    const VykPropertyHandle cls = Keep(VykPropertyHandle::CreateRootPage("Pushed", eVykUndefined));
+    const VykPropertyHandle first = NewObject(cls);
+    const VykPropertyHandle second = NewObject(cls);
+    const VykPropertyHandle width = first.Add("Width", mDouble);
+    EXPECT_EQ(first.Find("width", false), width);
+    EXPECT_EQ(first.Find("width", false), width);
+    EXPECT_FALSE(second.Find("Width", true).IsValid());
+    EXPECT_FALSE(second.Find("Width", true).IsValid());
+    ASSERT_TRUE(first.PushDefinitionsToParent());
+    for (const VykPropertyHandle& page : {cls, first, second}) {
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            EXPECT_EQ(page.Find("Width", true).GetId(), width.GetId());
+            EXPECT_EQ(page.Find("WIDTH", false).GetId(), width.GetId());
+            EXPECT_FALSE(page.Find("WIDTH", true).IsValid());
+        }
+    }
+}
+
+TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
+{
+    const VykPropertyHandle vector4 = Keep(VykPropertyHandle::CreateRootPage("Vector4", eVykDouble4));
+    const VykPropertyHandle boolean = Keep(VykPropertyHandle::CreateRootPage("Bool", eVykBool));
+    const double half = 2.5;
+    const double five = 5.0;
+    const int32_t fiveInt = 5;
+    const double other = 7.0;
+    const VykString text("abc");
+    const VykString otherText("abd");
+    const double quad[4] = {1, 2, 3, 4};
+    const double otherQuad[4] = {1, 2, 3, 5};
+    const double triple[3] = {1, 2, 3};
+    const double otherTriple[3] = {1, 2, 4};
+    const bool yes = true;
+    const int32_t one = 1;
+    const int32_t seven = 7;
+    const bool no = false;
+    struct Case {
+        const char* what;
+        VykPropertyHandle dataType;
+        const void* classValue;
+        int classType;
+        const void* equal; // written in equalType: equal to the class value once converted
+        int equalType;
+        const void* different;
+        int differentType;
+    };
+    const Case cases[] = {
+        {"double", mDouble, &half, eVykDouble, &half, eVykDouble, &other, eVykDouble},
+        {"int into double", mDouble, &five, eVykDouble, &fiveInt, eVykInt, &half, eVykDouble},
+        {"double into int", mInt, &fiveInt, eVykInt, &five, eVykDouble, &seven, eVykInt},
+        {"string", mString, &text, eVykString, &text, eVykString, &otherText, eVykString},
+        {"double4", vector4, quad, eVykDouble4, quad, eVykDouble4, otherQuad, eVykDouble4},
+        {"double3 into double4", vector4, quad, eVykDouble4, triple, eVykDouble3, otherTriple, eVykDouble3},
+        {"bool", boolean, &yes, eVykBool, &one, eVykInt, &no, eVykBool},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VykPropertyHandle cls = Keep(VykPropertyHandle::CreateRootPage("Typed", eVykUndefined));
+        const VykPropertyHandle property = cls.Add("value", c.dataType);
+        ASSERT_TRUE(property.SetValue(c.classValue, c.classType, false));
+        const VykPropertyHandle object = On(NewObject(cls), property);
+
+        EXPECT_FALSE(object.SetValue(c.equal, c.equalType, true)) << "equal to the inherited value";
+        EXPECT_EQ(object.GetValueInheritType(false), 1);
+        EXPECT_EQ(object.GetPage()->GetEntryCount(), 0);
+
+        EXPECT_TRUE(object.SetValue(c.different, c.differentType, true));
+        EXPECT_EQ(object.GetValueInheritType(false), 0);
+        EXPECT_TRUE(object.SetValue(c.different, c.differentType, true)) << "the page's own value is written again";
+        EXPECT_EQ(object.GetValueInheritType(false), 0);
+
+        EXPECT_TRUE(object.SetValue(c.equal, c.equalType, true)) << "back to the inherited value";
+        EXPECT_EQ(object.GetValueInheritType(false), 1);
+        EXPECT_EQ(object.GetPage()->GetEntryCount(), 0);
+
+        EXPECT_TRUE(object.SetValue(c.equal, c.equalType, false)) << "without the check it is stored";
+        EXPECT_EQ(object.GetValueInheritType(false), 0);
+    }
 }
 
 } // namespace vyk_property_page_test

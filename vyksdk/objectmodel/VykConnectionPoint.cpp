@@ -51,29 +51,90 @@ int ViewPosition(const EntryList& full, const EntryList& view, int position)
     return j;
 }
 
-// Index of the first entry for point, preferring one of the given type; -1 when none.
-int FindEntry(const EntryList& list, const VykConnectionPoint* point, int32_t type)
-{
-    int any = -1;
-    const int count = list.GetCount();
-    for (int i = 0; i < count; ++i) {
-        const VykConnectionEntry& entry = list.GetArray()[i];
-        if (entry.mPoint != point)
-            continue;
-        if (entry.mType == type)
-            return i;
-        if (any < 0)
-            any = i;
-    }
-    return any;
-}
-
 int ClampPosition(int index, int count)
 {
     return index < 0 || index > count ? count : index;
 }
 
 } // namespace vyk_connection_point_detail
+
+// How many entries of one list name each point: an open-addressing table of
+// {point, count} slots, linear probing. Slots whose count fell to 0 keep their
+// point until the table is rebuilt. Header, then the slots.
+struct VykConnectionPoint::PointCounts
+{
+    struct Slot
+    {
+        const VykConnectionPoint* point;
+        int32_t count;
+    };
+
+    int32_t capacity; // a power of two
+    int32_t used;     // slots holding a point
+
+    Slot* Slots() { return reinterpret_cast<Slot*>(this + 1); }
+
+    static PointCounts* Build(const VykArray<VykConnectionEntry>& list)
+    {
+        const int count = list.GetCount();
+        int32_t capacity = 64;
+        while (capacity < count * 2 && capacity < (1 << 29))
+            capacity *= 2;
+        const uint64_t bytes =
+            sizeof(PointCounts) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(Slot));
+        PointCounts* counts = static_cast<PointCounts*>(VykMalloc(static_cast<size_t>(bytes)));
+        counts->capacity = capacity;
+        counts->used = 0;
+        for (int i = 0; i < capacity; ++i)
+            counts->Slots()[i] = Slot{nullptr, 0};
+        const VykConnectionEntry* entries = list.GetArray();
+        for (int i = 0; i < count; ++i) {
+            if (!counts->Add(entries[i].mPoint)) {
+                VykFree(counts);
+                return nullptr;
+            }
+        }
+        return counts;
+    }
+
+    // The slot of point, or the empty slot where it would go.
+    Slot* Lookup(const VykConnectionPoint* point)
+    {
+        uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(point) >> 4) * 0x9E3779B97F4A7C15ull;
+        const uint32_t mask = static_cast<uint32_t>(capacity - 1);
+        for (uint32_t i = static_cast<uint32_t>(hash >> 32) & mask;; i = (i + 1) & mask) {
+            Slot* slot = Slots() + i;
+            if (slot->point == point || !slot->point)
+                return slot;
+        }
+    }
+
+    int Get(const VykConnectionPoint* point) { return Lookup(point)->count; }
+
+    // False when the table is too full to take a new point.
+    bool Add(const VykConnectionPoint* point)
+    {
+        Slot* slot = Lookup(point);
+        if (!slot->point) {
+            if ((used + 1) * 4 > capacity * 3)
+                return false;
+            slot->point = point;
+            ++used;
+        }
+        ++slot->count;
+        return true;
+    }
+
+    // False when point had no entry to take away.
+    bool Subtract(const VykConnectionPoint* point)
+    {
+        Slot* slot = Lookup(point);
+        if (!slot->point || slot->count <= 0)
+            return false;
+        --slot->count;
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------- life
 
@@ -101,6 +162,8 @@ VykConnectionPoint::~VykConnectionPoint()
     if (mFilter)
         mFilter->Release();
     mFilter = nullptr;
+    DropCounts(true);
+    DropCounts(false);
 }
 
 void VykConnectionPoint::Destroy()
@@ -126,6 +189,8 @@ void VykConnectionPoint::WipeConnections()
 {
     mConnections.mSources.Clear();
     mConnections.mDestinations.Clear();
+    DropCounts(true);
+    DropCounts(false);
     DestroyOwnedChildren();
 }
 
@@ -151,6 +216,8 @@ void VykConnectionPoint::DestroyChild(VykConnectionPoint* child)
     if (child->IsSubPoint()) {
         child->mConnections.mSources.Clear();
         child->mConnections.mDestinations.Clear();
+        child->DropCounts(true);
+        child->DropCounts(false);
     }
 }
 
@@ -165,15 +232,13 @@ void VykConnectionPoint::DetachFromParent()
 // entry for a point that goes away.
 void VykConnectionPoint::DisconnectEverything()
 {
-    using vyk_connection_point_detail::FindEntry;
     for (int i = GetSrcCount() - 1; i >= 0; --i) {
         if (i >= GetSrcCount()) {
             i = GetSrcCount();
             continue;
         }
         const VykConnectionEntry entry = mConnections.mSources[i];
-        const int a = (entry.mType & kOneSidedType) ? -1 : FindEntry(entry.mPoint->mConnections.mDestinations, this,
-                                                                     entry.mType);
+        const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->FindTyped(false, this, entry.mType);
         RemoveConnection(entry.mPoint, a, this, i);
     }
     for (int i = GetDstCount() - 1; i >= 0; --i) {
@@ -182,7 +247,7 @@ void VykConnectionPoint::DisconnectEverything()
             continue;
         }
         const VykConnectionEntry entry = mConnections.mDestinations[i];
-        const int b = FindEntry(entry.mPoint->mConnections.mSources, this, entry.mType);
+        const int b = entry.mPoint->FindTyped(true, this, entry.mType);
         RemoveConnection(this, i, entry.mPoint, b);
     }
 }
@@ -260,22 +325,87 @@ int32_t VykConnectionPoint::GetDstType(int index) const
 
 int VykConnectionPoint::FindSrc(const VykConnectionPoint* point) const
 {
-    const int count = GetSrcCount();
+    return FindIn(true, point);
+}
+
+int VykConnectionPoint::FindDst(const VykConnectionPoint* point) const
+{
+    return FindIn(false, point);
+}
+
+int VykConnectionPoint::CountEntries(bool sources, const VykConnectionPoint* point) const
+{
+    const VykArray<VykConnectionEntry>& list = List(sources);
+    if (list.GetCount() < kCountedListLength)
+        return -1;
+    PointCounts*& counts = mCounts[sources ? 0 : 1];
+    if (!counts)
+        counts = PointCounts::Build(list);
+    return counts ? counts->Get(point) : -1;
+}
+
+int VykConnectionPoint::FindIn(bool sources, const VykConnectionPoint* point, int* occurrences) const
+{
+    const VykArray<VykConnectionEntry>& list = List(sources);
+    const int count = list.GetCount();
+    const VykConnectionEntry* entries = list.GetArray();
+    const int known = CountEntries(sources, point);
+    if (occurrences)
+        *occurrences = known;
+    if (known == 0)
+        return -1;
+    if (known == 1) {
+        // The only entry for point: met from either end it is the first.
+        for (int low = 0, high = count - 1; low <= high; ++low, --high) {
+            if (entries[high].mPoint == point)
+                return high;
+            if (entries[low].mPoint == point)
+                return low;
+        }
+        return -1;
+    }
     for (int i = 0; i < count; ++i) {
-        if (mConnections.mSources.GetArray()[i].mPoint == point)
+        if (entries[i].mPoint == point)
             return i;
     }
     return -1;
 }
 
-int VykConnectionPoint::FindDst(const VykConnectionPoint* point) const
+int VykConnectionPoint::FindTyped(bool sources, const VykConnectionPoint* point, int32_t type) const
 {
-    const int count = GetDstCount();
-    for (int i = 0; i < count; ++i) {
-        if (mConnections.mDestinations.GetArray()[i].mPoint == point)
+    int occurrences = -1;
+    const int first = FindIn(sources, point, &occurrences);
+    if (first < 0 || occurrences == 1)
+        return first;
+    const VykArray<VykConnectionEntry>& list = List(sources);
+    const int count = list.GetCount();
+    const VykConnectionEntry* entries = list.GetArray();
+    for (int i = first; i < count; ++i) {
+        if (entries[i].mPoint == point && entries[i].mType == type)
             return i;
     }
-    return -1;
+    return first;
+}
+
+void VykConnectionPoint::CountIn(bool sources, const VykConnectionPoint* point)
+{
+    PointCounts* counts = mCounts[sources ? 0 : 1];
+    if (counts && !counts->Add(point))
+        DropCounts(sources);
+}
+
+void VykConnectionPoint::CountOut(bool sources, const VykConnectionPoint* point)
+{
+    PointCounts* counts = mCounts[sources ? 0 : 1];
+    if (counts && !counts->Subtract(point))
+        DropCounts(sources);
+}
+
+void VykConnectionPoint::DropCounts(bool sources) const
+{
+    PointCounts*& counts = mCounts[sources ? 0 : 1];
+    VykFree(counts);
+    counts = nullptr;
 }
 
 bool VykConnectionPoint::AcceptsSource(const VykConnectionPoint* source) const
@@ -391,12 +521,19 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
         ReserveOne(c.mPoint->mConnections.mDestinations);
 
     dstSources.InsertAt(b, VykConnectionEntry{src, type});
-    if (!oneSided)
+    dst->CountIn(true, src);
+    if (!oneSided) {
         srcDestinations.InsertAt(a, VykConnectionEntry{dst, type});
-    for (const Chosen& c : dstSubs)
+        src->CountIn(false, dst);
+    }
+    for (const Chosen& c : dstSubs) {
         c.mPoint->mConnections.mSources.InsertAt(c.mIndex, VykConnectionEntry{src, type});
-    for (const Chosen& c : srcSubs)
+        c.mPoint->CountIn(true, src);
+    }
+    for (const Chosen& c : srcSubs) {
         c.mPoint->mConnections.mDestinations.InsertAt(c.mIndex, VykConnectionEntry{dst, type});
+        c.mPoint->CountIn(false, dst);
+    }
 
     dst->OnEvent(kAddedSource, dst, b, src, type, nullptr);
     if (!oneSided)
@@ -477,11 +614,15 @@ void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& c
     const VykArray<VykConnectionEntry>& mine = List(sources);
     const VykConnectionEntry& entry = mine.GetArray()[position];
     const int count = mChildren.GetCount();
+    // A point listed once here is listed at most once in a view, so its
+    // view entry is found by the point alone.
+    const int listed = count > 0 ? CountEntries(sources, entry.mPoint) : -1;
     for (int i = 0; i < count; ++i) {
         VykConnectionPoint* child = mChildren[i];
         const VykArray<VykConnectionEntry>& view = child->List(sources);
-        const int index = vyk_connection_point_detail::ViewPosition(mine, view, position);
-        if (index >= view.GetCount() || !(view.GetArray()[index] == entry))
+        const int index = listed == 1 ? child->FindIn(sources, entry.mPoint)
+                                      : vyk_connection_point_detail::ViewPosition(mine, view, position);
+        if (index < 0 || index >= view.GetCount() || !(view.GetArray()[index] == entry))
             continue;
         chosen.Add(Chosen{child, index});
         child->CollectRemove(sources, index, chosen);
@@ -514,14 +655,22 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
     for (const Chosen& c : srcSubs)
         c.mPoint->OnEvent(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
-    if (atDst)
+    if (atDst) {
         dst->mConnections.mSources.RemoveAt(dstIndex);
-    if (atSrc)
+        dst->CountOut(true, src);
+    }
+    if (atSrc) {
         src->mConnections.mDestinations.RemoveAt(srcIndex);
-    for (const Chosen& c : dstSubs)
+        src->CountOut(false, dst);
+    }
+    for (const Chosen& c : dstSubs) {
         c.mPoint->mConnections.mSources.RemoveAt(c.mIndex);
-    for (const Chosen& c : srcSubs)
+        c.mPoint->CountOut(true, src);
+    }
+    for (const Chosen& c : srcSubs) {
         c.mPoint->mConnections.mDestinations.RemoveAt(c.mIndex);
+        c.mPoint->CountOut(false, dst);
+    }
 
     if (atDst)
         dst->OnEvent(kRemovedSource, dst, dstIndex, src, dstType, nullptr);
@@ -639,7 +788,6 @@ void VykConnectionPoint::SendToTree(int32_t code, int index, VykConnectionPoint*
 bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
                                      VykConnectionPoint* replacement, int replacementIndex)
 {
-    using vyk_connection_point_detail::FindEntry;
     const VykConnectionEntry old = fixed->List(!fixedIsSource)[oldIndex];
     VykConnectionPoint* oldSrc = fixedIsSource ? fixed : old.mPoint;
     VykConnectionPoint* oldDst = fixedIsSource ? old.mPoint : fixed;
@@ -660,10 +808,10 @@ bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSour
     int b = -1;
     if (fixedIsSource) {
         a = topIndex;
-        b = FindEntry(topDst->mConnections.mSources, topSrc, old.mType);
+        b = topDst->FindTyped(true, topSrc, old.mType);
     } else {
         b = topIndex;
-        a = oldOneSided ? -1 : FindEntry(topSrc->mConnections.mDestinations, topDst, old.mType);
+        a = oldOneSided ? -1 : topSrc->FindTyped(false, topDst, old.mType);
     }
 
     const int peerIndex = fixedIsSource ? oldDst->FindSrc(topSrc) : oldSrc->FindDst(topDst);
@@ -864,6 +1012,8 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
         return;
     child->mConnections.mSources.Clear();
     child->mConnections.mDestinations.Clear();
+    child->DropCounts(true);
+    child->DropCounts(false);
     for (int pass = 0; pass < 2; ++pass) {
         const bool sources = pass == 0;
         if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
@@ -900,6 +1050,8 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
                 mParent->mChildren.RemoveIt(this);
             mConnections.mSources.Clear();
             mConnections.mDestinations.Clear();
+            DropCounts(true);
+            DropCounts(false);
             mFlags &= ~(kSubPoint | kOwnedByParent);
         }
     } else if (IsSubPoint() && mParent && mFilter != old) {

@@ -183,6 +183,12 @@ public:
 private:
     struct Chosen;
     class ChosenList;
+    struct PointCounts;
+
+    // Lists from this length on keep a count of each point's entries, so that
+    // a search knows when it may stop at the first entry it meets from
+    // either end.
+    static constexpr int kCountedListLength = 32;
 
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
@@ -216,6 +222,19 @@ private:
     void DisconnectEverything();
     void DetachFromParent();
     void DestroyChild(VykConnectionPoint* child);
+    // Index of the first entry for point in one list; -1 when none.
+    // *occurrences, when given, receives the number of its entries when the
+    // list keeps counts, else -1.
+    int FindIn(bool sources, const VykConnectionPoint* point, int* occurrences = nullptr) const;
+    // The number of entries for point when the list keeps counts, else -1.
+    int CountEntries(bool sources, const VykConnectionPoint* point) const;
+    // The first entry for point of the given type, else the first for point; -1 when none.
+    int FindTyped(bool sources, const VykConnectionPoint* point, int32_t type) const;
+    // Keep the entry counts in step with an entry inserted or removed; a list
+    // emptied or refilled wholesale drops its counts.
+    void CountIn(bool sources, const VykConnectionPoint* point);
+    void CountOut(bool sources, const VykConnectionPoint* point);
+    void DropCounts(bool sources) const;
 
     VykConnectionHolder* mOwner = nullptr;
     VykConnectionPoint* mParent = nullptr;
@@ -224,6 +243,9 @@ private:
     VykArray<VykConnectionPoint*> mChildren;
     VykArray<VykConnectionPoint*> mSpare; // never filled
     int32_t mFlags = kDefaultFlags;
+    // Entry counts of long lists (sources, destinations), made when a long
+    // list is first searched; null otherwise.
+    mutable PointCounts* mCounts[2] = {nullptr, nullptr};
 };
 
 // The counted record a property page entry holds for a connected property: it

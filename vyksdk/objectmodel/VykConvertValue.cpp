@@ -483,10 +483,66 @@ uint64_t ReadUnsigned(const char* text, uint64_t max)
 
 } // namespace vyk_convert_value_detail
 
+namespace vyk_convert_value_detail {
+
+// A value converted into its own type is copied; the plain types are copied
+// here without going through the conversion matrix. False for the others
+// (bool is normalised to 0 or 1, texts, blobs, distances and date-times own
+// or hold more than their bytes).
+bool CopyPlainValue(void* target, const void* source, int type)
+{
+    switch (type) {
+    case eVykChar:
+    case eVykUChar:
+        std::memcpy(target, source, 1);
+        return true;
+    case eVykShort:
+    case eVykUShort:
+    case eVykHalfFloat:
+        std::memcpy(target, source, 2);
+        return true;
+    case eVykUInt:
+    case eVykInt:
+    case eVykEnum:
+    case eVykEnumM:
+    case eVykFloat:
+        std::memcpy(target, source, 4);
+        return true;
+    case eVykLongLong:
+    case eVykULongLong:
+    case eVykDouble:
+        std::memcpy(target, source, 8);
+        return true;
+    case eVykTime:
+        Write(target, Read<VykTime>(source));
+        return true;
+    case eVykDouble2:
+        std::memcpy(target, source, 2 * sizeof(double));
+        return true;
+    case eVykDouble3:
+        std::memcpy(target, source, 3 * sizeof(double));
+        return true;
+    case eVykDouble4:
+        std::memcpy(target, source, 4 * sizeof(double));
+        return true;
+    case eVykDouble4x4:
+        std::memcpy(target, source, 16 * sizeof(double));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace vyk_convert_value_detail
+
 bool VykConvertValue(void* target, int targetType, const void* source, int sourceType)
 {
     namespace detail = vyk_convert_value_detail;
-    if (!target || !source || !VykTypeHasValue(targetType))
+    if (!target || !source)
+        return false;
+    if (targetType == sourceType && detail::CopyPlainValue(target, source, sourceType))
+        return true;
+    if (!VykTypeHasValue(targetType))
         return false;
     switch (sourceType) {
     case eVykChar:
@@ -569,6 +625,7 @@ bool VykValuesEqual(const void* a, const void* b, int type)
     case eVykFloat:
         return detail::Read<float>(a) == detail::Read<float>(b);
     case eVykDouble:
+        return detail::Read<double>(a) == detail::Read<double>(b);
     case eVykDouble2:
     case eVykDouble3:
     case eVykDouble4:

@@ -10,13 +10,6 @@
 
 namespace vyk_property_detail {
 
-// Handle lookups that find nothing may keep their page; a property that was
-// not found is always the invalid {null, -1}.
-VykProperty Found(const VykPropertyHandle& handle)
-{
-    return handle.IsValid() ? VykProperty(handle) : VykProperty();
-}
-
 // Base codes whose values own memory or are not scalars: no limits for them.
 bool TypeSupportsLimits(int type)
 {
@@ -117,7 +110,7 @@ VykProperty VykProperty::Create(const VykProperty& parent, const char* name, con
 {
     if (!parent.IsValid() || !name)
         return VykProperty();
-    VykProperty created = vyk_property_detail::Found(parent.mHandle.Add(name, dataType.GetHandle()));
+    VykProperty created(parent.mHandle.Add(name, dataType.GetHandle()));
     if (created.IsValid() && label)
         created.SetLabel(label);
     return created;
@@ -162,7 +155,7 @@ VykProperty VykProperty::CreateFrom(const VykProperty& parent, const VykProperty
         if (existing.IsValid())
             return existing;
     }
-    VykProperty created = vyk_property_detail::Found(parent.mHandle.Add(name, source.mHandle.GetDataType()));
+    VykProperty created(parent.mHandle.Add(name, source.mHandle.GetDataType()));
     if (!created.IsValid())
         return created;
     const char* label = source.mHandle.GetLabel();
@@ -262,35 +255,35 @@ bool VykProperty::DestroyChildren()
 
 // ---- Navigation and lookup
 
-VykProperty VykProperty::GetParent() const { return vyk_property_detail::Found(mHandle.GetParent()); }
-VykProperty VykProperty::GetChild() const { return vyk_property_detail::Found(mHandle.GetChild()); }
-VykProperty VykProperty::GetSibling() const { return vyk_property_detail::Found(mHandle.GetSibling()); }
-VykProperty VykProperty::GetFirstDescendent() const { return vyk_property_detail::Found(mHandle.GetFirstDescendent()); }
+VykProperty VykProperty::GetParent() const { return VykProperty(mHandle.GetParent()); }
+VykProperty VykProperty::GetChild() const { return VykProperty(mHandle.GetChild()); }
+VykProperty VykProperty::GetSibling() const { return VykProperty(mHandle.GetSibling()); }
+VykProperty VykProperty::GetFirstDescendent() const { return VykProperty(mHandle.GetFirstDescendent()); }
 
 VykProperty VykProperty::GetNextDescendent(const VykProperty& descendent) const
 {
-    return vyk_property_detail::Found(mHandle.GetNextDescendent(descendent.mHandle));
+    return VykProperty(mHandle.GetNextDescendent(descendent.mHandle));
 }
 
 VykProperty VykProperty::Find(const char* name, bool caseSensitive) const
 {
     if (!name)
         return VykProperty();
-    return vyk_property_detail::Found(mHandle.Find(name, caseSensitive));
+    return VykProperty(mHandle.Find(name, caseSensitive));
 }
 
 VykProperty VykProperty::Find(const char* name, const VykDataType& dataType, bool caseSensitive) const
 {
     if (!name)
         return VykProperty();
-    return vyk_property_detail::Found(mHandle.FindWithType(name, dataType.GetHandle(), caseSensitive));
+    return VykProperty(mHandle.FindWithType(name, dataType.GetHandle(), caseSensitive));
 }
 
 VykProperty VykProperty::FindHierarchical(const char* path, const char* separators, bool caseSensitive) const
 {
     if (!path)
         return VykProperty();
-    return vyk_property_detail::Found(mHandle.FindHierarchical(path, separators, caseSensitive));
+    return VykProperty(mHandle.FindHierarchical(path, separators, caseSensitive));
 }
 
 // ---- Names and definition attributes
@@ -668,15 +661,15 @@ int VykProperty::GetSrcCount() const { return mHandle.GetSrcCount(); }
 int VykProperty::GetSrcCount(const VykCriteria& criteria) const { return mHandle.GetSrcCount(criteria); }
 int VykProperty::GetDstCount() const { return mHandle.GetDstCount(); }
 int VykProperty::GetDstCount(const VykCriteria& criteria) const { return mHandle.GetDstCount(criteria); }
-VykProperty VykProperty::GetSrc(int index) const { return vyk_property_detail::Found(mHandle.GetSrc(index)); }
+VykProperty VykProperty::GetSrc(int index) const { return VykProperty(mHandle.GetSrc(index)); }
 VykProperty VykProperty::GetSrc(const VykCriteria& criteria, int index) const
 {
-    return vyk_property_detail::Found(mHandle.GetSrc(criteria, index));
+    return VykProperty(mHandle.GetSrc(criteria, index));
 }
-VykProperty VykProperty::GetDst(int index) const { return vyk_property_detail::Found(mHandle.GetDst(index)); }
+VykProperty VykProperty::GetDst(int index) const { return VykProperty(mHandle.GetDst(index)); }
 VykProperty VykProperty::GetDst(const VykCriteria& criteria, int index) const
 {
-    return vyk_property_detail::Found(mHandle.GetDst(criteria, index));
+    return VykProperty(mHandle.GetDst(criteria, index));
 }
 
 VykProperty VykProperty::FindSrc(const VykCriteria& criteria, const char* name, int startIndex) const

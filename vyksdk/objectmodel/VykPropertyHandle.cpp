@@ -51,6 +51,46 @@ VykConnectionPoint* MakeLocalPoint(const VykPropertyHandle& handle)
     return entry->holder->GetPoint();
 }
 
+// A value of one base type built in place on the stack (every base type
+// fits), destroyed with the scope.
+class ScratchValue
+{
+public:
+    explicit ScratchValue(int type) : mType(type) { mBuilt = VykConstructValue(type, mStorage, sizeof(mStorage)); }
+    ~ScratchValue()
+    {
+        if (mBuilt)
+            VykDestructValue(mType, mStorage, sizeof(mStorage));
+    }
+    ScratchValue(const ScratchValue&) = delete;
+    ScratchValue& operator=(const ScratchValue&) = delete;
+
+    void* Get() { return mBuilt ? VykGetSlotValue(mType, mStorage, sizeof(mStorage)) : nullptr; }
+
+private:
+    alignas(16) unsigned char mStorage[128];
+    int mType;
+    bool mBuilt;
+};
+
+// Whether the held value, converted into valueType, equals *value. A value
+// of the same type converts by copying, so it is compared as it stands.
+bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueType)
+{
+    const void* own = held.GetValue();
+    if (own && held.GetType() == valueType)
+        return VykValuesEqual(own, value, valueType);
+    ScratchValue converted(valueType);
+    void* target = converted.Get();
+    return target && held.Get(target, valueType) && VykValuesEqual(target, value, valueType);
+}
+
+// A found id on page, or the invalid handle when nothing was found (-1).
+VykPropertyHandle Found(VykPropertyPage* page, int id)
+{
+    return id < 0 ? VykPropertyHandle() : VykPropertyHandle(page, id);
+}
+
 VykPropertyHandle PropertyOf(const VykConnectionPoint* point)
 {
     const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
@@ -140,35 +180,35 @@ VykPropertyHandle VykPropertyHandle::GetParent() const
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->GetParentId(mId));
+    return vyk_property_handle_detail::Found(mPage, mPage->GetParentId(mId));
 }
 
 VykPropertyHandle VykPropertyHandle::GetChild() const
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->GetFirstChild(mId));
+    return vyk_property_handle_detail::Found(mPage, mPage->GetFirstChild(mId));
 }
 
 VykPropertyHandle VykPropertyHandle::GetSibling() const
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->GetNextSibling(mId));
+    return vyk_property_handle_detail::Found(mPage, mPage->GetNextSibling(mId));
 }
 
 VykPropertyHandle VykPropertyHandle::GetFirstDescendent() const
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->GetFirstDescendent(mId));
+    return vyk_property_handle_detail::Found(mPage, mPage->GetFirstDescendent(mId));
 }
 
 VykPropertyHandle VykPropertyHandle::GetNextDescendent(const VykPropertyHandle& after) const
 {
     if (!IsValid() || after.mPage != mPage || after.mId < 0)
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->GetNextDescendent(mId, after.mId));
+    return vyk_property_handle_detail::Found(mPage, mPage->GetNextDescendent(mId, after.mId));
 }
 
 bool VykPropertyHandle::IsChildOf(const VykPropertyHandle& parent) const
@@ -191,7 +231,7 @@ VykPropertyHandle VykPropertyHandle::Find(const char* name, bool caseSensitive) 
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->Find(mId, name, nullptr, caseSensitive));
+    return vyk_property_handle_detail::Found(mPage, mPage->Find(mId, name, nullptr, caseSensitive));
 }
 
 VykPropertyHandle VykPropertyHandle::FindWithType(const char* name, const VykPropertyHandle& dataType,
@@ -199,7 +239,7 @@ VykPropertyHandle VykPropertyHandle::FindWithType(const char* name, const VykPro
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->Find(mId, name, dataType.mPage, caseSensitive));
+    return vyk_property_handle_detail::Found(mPage, mPage->Find(mId, name, dataType.mPage, caseSensitive));
 }
 
 VykPropertyHandle VykPropertyHandle::FindHierarchical(const char* path, const char* separators,
@@ -207,7 +247,8 @@ VykPropertyHandle VykPropertyHandle::FindHierarchical(const char* path, const ch
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage, mPage->FindHierarchical(mId, path, separators, nullptr, caseSensitive));
+    return vyk_property_handle_detail::Found(mPage,
+                                             mPage->FindHierarchical(mId, path, separators, nullptr, caseSensitive));
 }
 
 VykPropertyHandle VykPropertyHandle::FindHierarchicalWithType(const char* path, const char* separators,
@@ -216,8 +257,8 @@ VykPropertyHandle VykPropertyHandle::FindHierarchicalWithType(const char* path, 
 {
     if (!IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(mPage,
-                             mPage->FindHierarchical(mId, path, separators, dataType.mPage, caseSensitive));
+    return vyk_property_handle_detail::Found(
+        mPage, mPage->FindHierarchical(mId, path, separators, dataType.mPage, caseSensitive));
 }
 
 void VykPropertyHandle::BeginNameIndex() const
@@ -400,30 +441,28 @@ bool VykPropertyHandle::GetDefaultValue(void* value, int valueType) const
 
 bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInherited) const
 {
-    if (!IsValid() || !value || !mPage->FindEntry(mId))
+    if (!IsValid() || !value)
         return false;
-    if (checkInherited) {
-        VykPropertyPage* supplier = nullptr;
-        const VykPropertyValue* current = mPage->FindValue(mId, &supplier);
-        if (current && supplier != mPage) {
-            // The value is inherited: an equal one stores nothing.
-            VykPropertyValue inherited(nullptr, valueType);
-            if (inherited.GetValue() && current->Get(inherited.GetValue(), valueType) &&
-                VykValuesEqual(inherited.GetValue(), value, valueType))
-                return false;
-        } else {
-            // The value is this page's own (or absent): returning to what the
-            // pages above supply drops the local copy.
-            VykPropertyPage* from = mPage->GetInstancedFrom();
+    VykPageEntry* local = mPage->FindLocal(mId);
+    if (!local && !mPage->FindEntry(mId))
+        return false;
+    VykPropertyPage* from = mPage->GetInstancedFrom();
+    if (local && local->value) {
+        // The page's own value: returning to what the pages above supply
+        // drops the local copy.
+        if (checkInherited) {
             const VykPropertyValue* above = from ? from->FindValue(mId) : nullptr;
-            if (above) {
-                VykPropertyValue aboveValue(nullptr, valueType);
-                if (aboveValue.GetValue() && above->Get(aboveValue.GetValue(), valueType) &&
-                    VykValuesEqual(aboveValue.GetValue(), value, valueType))
-                    return mPage->InheritValue(mId);
-            }
+            if (above && vyk_property_handle_detail::HeldValueEquals(*above, value, valueType))
+                return mPage->InheritValue(mId);
         }
+        return local->value->Set(value, valueType);
     }
-    VykPropertyValue* local = mPage->MakeValueLocal(mId);
-    return local && local->Set(value, valueType);
+    // The value is inherited, or there is none at all.
+    const VykPropertyValue* inherited = from ? from->FindValue(mId) : nullptr;
+    if (!inherited)
+        return false;
+    if (checkInherited && vyk_property_handle_detail::HeldValueEquals(*inherited, value, valueType))
+        return false;
+    VykPropertyValue* made = mPage->MakeValueLocal(mId);
+    return made && made->Set(value, valueType);
 }

@@ -51,7 +51,8 @@ public:
     // value and members; the new child, or the invalid handle.
     VykPropertyHandle Add(const char* name, const VykPropertyHandle& dataType) const;
 
-    // Navigation, in creation order.
+    // Navigation, in creation order; the invalid handle {null, -1} when there
+    // is no such property (so also for the parent of a root).
     VykPropertyHandle GetParent() const;
     VykPropertyHandle GetChild() const;
     VykPropertyHandle GetSibling() const;
@@ -60,7 +61,7 @@ public:
     bool IsChildOf(const VykPropertyHandle& parent) const;
     bool IsDescendentOf(const VykPropertyHandle& ancestor) const;
 
-    // Lookup by name.
+    // Lookup by name; the invalid handle {null, -1} when nothing matches.
     VykPropertyHandle Find(const char* name, bool caseSensitive) const;
     VykPropertyHandle FindWithType(const char* name, const VykPropertyHandle& dataType, bool caseSensitive) const;
     VykPropertyHandle FindHierarchical(const char* path, const char* separators, bool caseSensitive) const;

@@ -6,6 +6,7 @@
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,39 @@ bool EqualNoCase(const char* a, const char* b)
         if (ca == 0)
             return true;
     }
+}
+
+// FNV-1a over the name with ASCII letters folded to lower case: names that
+// are equal with or without case get the same hash.
+uint32_t FoldedNameHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        unsigned char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c - 'A' + 'a');
+        hash = (hash ^ c) * 16777619u;
+    }
+    return hash;
+}
+
+// What a by-name lookup compares: with the case-sensitive flag the pooled
+// names must be one pool entry, else the texts are equal ignoring ASCII case.
+// pooled is the sought name's pool entry, looked up by the caller once
+// (*pooledKnown) when first needed.
+bool NameMatches(const VykPropertyInfo* definition, const char* name, bool caseSensitive, VykPooledName& pooled,
+                 bool& pooledKnown)
+{
+    const VykPooledName own = definition->GetName();
+    if (!caseSensitive)
+        return EqualNoCase(own.GetText(), name);
+    if (!pooledKnown) {
+        pooled = VykNamePool::InternOrNull(name);
+        pooledKnown = true;
+    }
+    if (!pooled.IsNull())
+        return own == pooled;
+    return std::strcmp(own.GetText(), name) == 0;
 }
 
 const char* NameText(const VykPropertyInfo* definition)
@@ -64,6 +98,52 @@ private:
 };
 
 } // namespace vyk_property_page_detail
+
+// The by-name lookup structure of a root page: one item per property with a
+// definition (the root excepted), sorted by parent id, folded name hash and
+// id, so that the first item of a run that matches is the child a scan in
+// child order would find first. Header, then the items.
+struct VykPropertyPage::NameCache
+{
+    struct Item
+    {
+        int32_t parentId;
+        uint32_t hash;
+        int32_t id;
+        const VykPropertyInfo* definition;
+    };
+
+    uint64_t stamp;
+    int32_t count;
+
+    Item* Items() { return reinterpret_cast<Item*>(this + 1); }
+    const Item* Items() const { return reinterpret_cast<const Item*>(this + 1); }
+
+    int Find(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const
+    {
+        const uint32_t hash = vyk_property_page_detail::FoldedNameHash(name);
+        const Item* first = Items();
+        const Item* last = first + count;
+        const Item* item = std::lower_bound(first, last, Item{parentId, hash, 0, nullptr},
+                                            [](const Item& a, const Item& b) {
+                                                if (a.parentId != b.parentId)
+                                                    return a.parentId < b.parentId;
+                                                return a.hash < b.hash;
+                                            });
+        VykPooledName pooled;
+        bool pooledKnown = false;
+        for (; item != last && item->parentId == parentId && item->hash == hash; ++item) {
+            // A scan only runs through ids above the parent's.
+            if (item->id <= parentId)
+                continue;
+            if (dataTypePage && item->definition->GetDataTypePage() != dataTypePage)
+                continue;
+            if (vyk_property_page_detail::NameMatches(item->definition, name, caseSensitive, pooled, pooledKnown))
+                return item->id;
+        }
+        return -1;
+    }
+};
 
 // One block of the node pool: header, then its nodes.
 struct VykPropertyPage::NodeBlock
@@ -156,6 +236,8 @@ VykPropertyPage::~VykPropertyPage()
     mNameIndex.Clear();
     FreeNodeBlocks();
     mEntries = nullptr;
+    VykFree(mNameCache);
+    mNameCache = nullptr;
 }
 
 void VykPropertyPage::ReleaseParts(VykPageEntry& entry)
@@ -195,6 +277,7 @@ void VykPropertyPage::Detach()
             if (const VykPropertyInfo* definition = from->FindDefinition(id)) {
                 local->definition = VykPropertyInfo::CreateCopy(*definition);
                 local->definition->AddRef();
+                OwnDefinitionAdded();
             }
         }
         if (!local->value) {
@@ -208,6 +291,7 @@ void VykPropertyPage::Detach()
         local->flags.value = effective & local->flags.mask;
     }
     mInstancedFrom = nullptr;
+    ++mDefinitionStamp;
 }
 
 // ---- Entry map and node pool
@@ -269,6 +353,8 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id)
 
 void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
 {
+    if (node->entry.definition)
+        OwnDefinitionRemoved();
     VykMapTree::Unlink(mEntries, node);
     --mEntryCount;
     node->entry = VykPageEntry();
@@ -527,6 +613,7 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
     if (definition) {
         definition->AddRef();
         entry.definition = definition;
+        OwnDefinitionAdded();
     }
     if (value) {
         value->AddRef();
@@ -701,11 +788,127 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
     return ScanChildren(parentId, name, dataTypePage, caseSensitive);
 }
 
+void VykPropertyPage::OwnDefinitionAdded()
+{
+    ++mDefinitionCount;
+    ++mDefinitionStamp;
+}
+
+void VykPropertyPage::OwnDefinitionRemoved()
+{
+    --mDefinitionCount;
+    ++mDefinitionStamp;
+}
+
+const VykPropertyPage* VykPropertyPage::GetDefiningPage() const
+{
+    // Children, parent ids and names are those of the ids that have a
+    // definition somewhere along the chain, and each of those ids is held by
+    // the page that defines it: a page without definitions of its own (an
+    // object page holding only changed values, flags and connections) finds
+    // by name exactly what the page above it finds.
+    const VykPropertyPage* page = this;
+    while (page->mDefinitionCount == 0 && page->mInstancedFrom)
+        page = page->mInstancedFrom;
+    return page;
+}
+
+const VykPropertyPage::NameCache* VykPropertyPage::UseNameCache() const
+{
+    if (mNameCache && mNameCache->stamp == mDefinitionStamp)
+        return mNameCache;
+    // The first lookup after a change scans; a second one before the next
+    // change pays for the structure, so pages filled while looked up (add,
+    // find, add, ...) never rebuild it each time.
+    if (mScannedStamp != mDefinitionStamp) {
+        mScannedStamp = mDefinitionStamp;
+        return nullptr;
+    }
+    VykFree(mNameCache);
+    mNameCache = nullptr;
+    int count = 0;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->entry.definition && node->entry.parentId >= 0)
+            ++count;
+    }
+    const uint64_t bytes =
+        sizeof(NameCache) + VykMultiplyChecked(static_cast<uint64_t>(count), sizeof(NameCache::Item));
+    NameCache* cache = static_cast<NameCache*>(VykMalloc(static_cast<size_t>(bytes)));
+    cache->stamp = mDefinitionStamp;
+    cache->count = count;
+    NameCache::Item* item = cache->Items();
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        const VykPageEntry& entry = node->entry;
+        if (!entry.definition || entry.parentId < 0)
+            continue;
+        *item++ = NameCache::Item{entry.parentId,
+                                  vyk_property_page_detail::FoldedNameHash(entry.definition->GetName().GetText()),
+                                  node->id, entry.definition};
+    }
+    // Ids ascend within a run of one parent and hash: child order.
+    std::sort(cache->Items(), cache->Items() + count, [](const NameCache::Item& a, const NameCache::Item& b) {
+        if (a.parentId != b.parentId)
+            return a.parentId < b.parentId;
+        if (a.hash != b.hash)
+            return a.hash < b.hash;
+        return a.id < b.id;
+    });
+    mNameCache = cache;
+    return cache;
+}
+
 int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage,
                                   bool caseSensitive) const
 {
-    // Pooled names compare by identity; without a pool the texts are compared.
-    const VykPooledName pooled = caseSensitive ? VykNamePool::InternOrNull(name) : VykPooledName();
+    // A root page (or an object page that defines nothing itself, read through
+    // its root page) answers from its lookup structure.
+    const VykPropertyPage* defining = GetDefiningPage();
+    if (!defining->mInstancedFrom) {
+        if (const NameCache* cache = defining->UseNameCache())
+            return cache->Find(parentId, name, dataTypePage, caseSensitive);
+    }
+    VykPooledName pooled;
+    bool pooledKnown = false;
+    if (parentId == INT32_MAX)
+        return -1;
+    // The ids of the chain in ascending order, one cursor per page: the entry
+    // of the highest page holding an id gives its parent, the first page from
+    // this one up with a definition gives the definition.
+    constexpr int kMaxCursors = 8;
+    VykPageEntryNode* cursors[kMaxCursors];
+    int depth = 0;
+    for (const VykPropertyPage* page = this; page && depth <= kMaxCursors; page = page->mInstancedFrom) {
+        if (depth < kMaxCursors)
+            cursors[depth] = page->LowerBound(parentId + 1);
+        ++depth;
+    }
+    while (depth <= kMaxCursors) {
+        VykPageEntryNode* lowest = nullptr;
+        for (int k = 0; k < depth; ++k) {
+            if (cursors[k] && (!lowest || cursors[k]->id < lowest->id))
+                lowest = cursors[k];
+        }
+        if (!lowest)
+            return -1;
+        const int id = lowest->id;
+        const VykPageEntry* reported = nullptr;
+        const VykPropertyInfo* definition = nullptr;
+        for (int k = 0; k < depth; ++k) {
+            if (!cursors[k] || cursors[k]->id != id)
+                continue;
+            reported = &cursors[k]->entry;
+            if (!definition)
+                definition = reported->definition;
+            cursors[k] = static_cast<VykPageEntryNode*>(VykMapTree::Next(cursors[k]));
+        }
+        if (reported->parentId != parentId || !definition)
+            continue;
+        if (dataTypePage && definition->GetDataTypePage() != dataTypePage)
+            continue;
+        if (vyk_property_page_detail::NameMatches(definition, name, caseSensitive, pooled, pooledKnown))
+            return id;
+    }
+    // Chains deeper than the cursors are walked id by id.
     VykPageEntry* entry = nullptr;
     for (int id = GetNextId(parentId, &entry); id != -1; id = GetNextId(id, &entry)) {
         if (entry->parentId != parentId)
@@ -715,14 +918,7 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
             continue;
         if (dataTypePage && definition->GetDataTypePage() != dataTypePage)
             continue;
-        bool match = false;
-        if (!caseSensitive)
-            match = vyk_property_page_detail::EqualNoCase(definition->GetName().GetText(), name);
-        else if (!pooled.IsNull())
-            match = definition->GetName() == pooled;
-        else
-            match = std::strcmp(definition->GetName().GetText(), name) == 0;
-        if (match)
+        if (vyk_property_page_detail::NameMatches(definition, name, caseSensitive, pooled, pooledKnown))
             return id;
     }
     return -1;
@@ -766,10 +962,15 @@ bool VykPropertyPage::PushDefinitionsToParent()
             }
             // Only the parts this page holds move; the parent keeps the others.
             if (mine.definition) {
-                if (target->definition)
+                if (target->definition) {
                     target->definition->Release();
+                    ++parent->mDefinitionStamp;
+                } else {
+                    parent->OwnDefinitionAdded();
+                }
                 target->definition = mine.definition;
                 mine.definition = nullptr;
+                OwnDefinitionRemoved();
             }
             if (mine.value) {
                 if (target->value)

@@ -155,6 +155,7 @@ public:
 
 private:
     struct NodeBlock;
+    struct NameCache;
     using NameIndex = VykMap<VykPageNameKey, int32_t, VykPageNameKeyLess>;
 
     VykPropertyPage() = default;
@@ -180,6 +181,16 @@ private:
     // Drops the key of a removed id from this page's name index.
     void UnindexName(int parentId, const VykPropertyInfo* definition, int id);
     int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
+    // The page whose lookups by name give this page's results: the first page
+    // up the chain that holds definitions of its own (pages without any read
+    // every definition from above).
+    const VykPropertyPage* GetDefiningPage() const;
+    // The lookup structure of a root page, built on the second lookup after a
+    // change of its definitions; null while it is not worth building.
+    const NameCache* UseNameCache() const;
+    // Counts an own definition in or out and marks the lookup structure stale.
+    void OwnDefinitionAdded();
+    void OwnDefinitionRemoved();
     // Makes this page independent of its instanced-from page.
     void Detach();
 
@@ -194,4 +205,10 @@ private:
     int32_t mNameIndexOpen = 0;
     NameIndex mNameIndex;
     VykPageIdCounter* mIdCounter = nullptr;
+    // Own entries holding a definition, and a stamp that changes with them and
+    // with the instanced-from link: the name lookup structure is valid for one stamp.
+    int32_t mDefinitionCount = 0;
+    uint64_t mDefinitionStamp = 0;
+    mutable uint64_t mScannedStamp = UINT64_MAX;
+    mutable NameCache* mNameCache = nullptr;
 };

@@ -119,9 +119,11 @@ void* VykGetSlotValue(int type, void* slot, size_t slotSize)
 
 const void* VykGetSlotValue(int type, const void* slot, size_t slotSize)
 {
-    if (!slot || !VykTypeHasValue(type))
+    // Only the codes with a value have a size.
+    const size_t size = VykGetValueSize(type);
+    if (!slot || size == 0)
         return nullptr;
-    if (!vyk_property_value_detail::LivesOnHeap(type, slotSize))
+    if (size <= slotSize)
         return slot;
     if (slotSize < sizeof(void*))
         return nullptr;
