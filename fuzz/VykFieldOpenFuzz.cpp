@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes, through a memory file, to the opening of a VYK file
-// (both record widths) and to the field-list reader, and reads every field,
+// (both record widths, and as the enciphered content of an encrypted file)
+// and to the field-list reader, and reads every field,
 // value and nested block as every type.
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykCipherFile.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/foundation/VykAlloc.h"
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace vyk_field_open_fuzz {
 
@@ -81,6 +84,57 @@ void WalkList(VykFieldList* list, int depth)
     }
 }
 
+// The unenciphered start of an encrypted file (header, header extension,
+// null record and key block), written once.
+std::vector<uint8_t> gEncryptedPrefix;
+
+const std::vector<uint8_t>& EncryptedPrefix()
+{
+    if (!gEncryptedPrefix.empty())
+        return gEncryptedPrefix;
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    if (!io.CreateMemory(nullptr, 0, nullptr, true, true, nullptr))
+        return gEncryptedPrefix;
+    const int64_t start = io.GetCore()->file->GetStartOffset();
+    void* block = nullptr;
+    int64_t size = 0;
+    io.Close(&block, &size);
+    if (block && start <= size)
+        gEncryptedPrefix.assign(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + start);
+    VykFree(block);
+    return gEncryptedPrefix;
+}
+
+// Opens the bytes as the plain content of an encrypted file: they are
+// enciphered under the prefix's key and put after it.
+void OpenEncrypted(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t>& prefix = EncryptedPrefix();
+    if (prefix.size() < VykCipherKeyBlock::kSize)
+        return;
+    const VykBlockCipher cipher(prefix.data() + prefix.size() - VykCipherKeyBlock::kSize +
+                                VykCipherKeyBlock::kKeyOffset);
+    const size_t blocks = (size + 15) / 16;
+    const size_t total = prefix.size() + 16 * blocks;
+    auto* file = static_cast<uint8_t*>(VykMalloc(total > 0 ? total : 1));
+    std::memcpy(file, prefix.data(), prefix.size());
+    for (size_t b = 0; b < blocks; ++b) {
+        uint8_t plain[16] = {};
+        const size_t piece = size - 16 * b < 16 ? size - 16 * b : 16;
+        std::memcpy(plain, data + 16 * b, piece);
+        cipher.Encipher(plain, file + prefix.size() + 16 * b);
+    }
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    if (io.OpenMemory(file, total))
+        Walk(io, 0);
+    io.Close();
+    VykFree(file);
+}
+
 } // namespace vyk_field_open_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -98,6 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             vyk_field_open_fuzz::Walk(io, 0);
         io.Close();
     }
+
+    vyk_field_open_fuzz::OpenEncrypted(data, size);
 
     // The field lists alone, over the bytes after a file header, in every
     // width and byte order.

@@ -268,11 +268,6 @@ TEST(VykFieldIOTest, WritesOnlyFilesItsRecordWidthCanHold)
         EXPECT_EQ(status.GetCode(), c.creates ? 0 : 3) << c.version;
         EXPECT_EQ(io.IsOpen(), c.creates);
     }
-    // Encryption needs the enciphering layer, which this build leaves out.
-    VykStatus status;
-    VykFieldIO io(true, &status);
-    EXPECT_FALSE(io.CreateMemory(nullptr, 0, nullptr, true, true, nullptr));
-    EXPECT_STREQ(status.GetErrorString(), "Encryption type is not supported");
 }
 
 TEST(VykFieldIOTest, AMemoryFileHandsItsBlockOutOnlyWhenAsked)

@@ -757,9 +757,8 @@ bool VykFieldList::FindLeadingBinaryBlock(const char* name, int64_t* next)
 
 bool VykFieldList::FindLeadingBlock(const char* name, int64_t* next)
 {
-    // The ASCII layout's search plugs in here.
     if (!mBinary)
-        return false;
+        return FindLeadingAsciiBlock(name);
     return mWide64 ? FindLeadingBinaryBlock<uint64_t>(name, next) : FindLeadingBinaryBlock<uint32_t>(name, next);
 }
 

@@ -300,13 +300,9 @@ bool VykFieldIO::BeginCreate(VykFileWriter* writer, bool binary, bool encrypted,
     core.writer = writer;
     core.callerData = nullptr;
     core.openKind = 1;
-    if (core.encrypted) {
-        // The enciphering layer is not part of this build: refuse rather than
-        // write a file that claims an enciphered part it does not have.
+    // The cipher layer reads blocks back while writing: no buffered backend.
+    if (core.encrypted)
         core.cacheKB = 0;
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Encryption type is not supported");
-        return false;
-    }
     // A binary file's record words must suit its version, or no reader could
     // read it back: 32-bit words below 7500, 64-bit words from 7500 on.
     if (binary && (core.fileVersion >= 7500) != (core.is64 != 0)) {

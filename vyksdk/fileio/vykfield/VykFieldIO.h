@@ -184,7 +184,7 @@ public:
     // ---- Password ----
     bool IsPasswordProtected() const { return mCore->passwordProtected; }
     // True when the section has no password, or when password (null: empty)
-    // matches it, which lifts the protection.
+    // matches it, which lifts the protection. A wrong password sets code 5.
     bool CheckPassword(const char* password);
     // Writes the scrambled password as the field "NodeId" at the top level of a
     // binary section, once per section. False otherwise, and for a password
@@ -231,8 +231,16 @@ public:
     bool ReadFooterAt(int64_t end, int64_t* sectionStart, int32_t* sectionVersion);
     // Checks the parsed top level of a binary section against its footer id.
     bool ValidateSectionId();
-    // CRC checking needs the cipher layer; true while none is stacked.
+    // Checks the CRC at the end of an encrypted binary file opened for
+    // reading: code 1 "CRC check failed" when it does not match. True for
+    // every other file.
     bool CheckCrc();
+    // Writes the 160-byte key block that opens the enciphered part and gives
+    // its 16 key bytes; false (code 1) when it could not be written whole.
+    bool WriteCipherKeyBlock(uint8_t* key);
+    // Reads the key block at the current position and gives its key; false
+    // (code 7) when the file holds fewer than 160 bytes there.
+    bool ReadCipherKeyBlock(uint8_t* key);
 
     // Texts of creationTime: "%04d-%02d-%02d %02d:%02d:%02d:%03d" (24 bytes
     // with the terminator) and the 16-character id-time text (17 bytes).
@@ -461,8 +469,8 @@ private:
     void ResetFieldState();
     // Finishes what is open, resets and makes a fresh chained file.
     void PrepareOpen();
-    // The shared steps of the create operations; false when encryption is
-    // asked for (not available yet, code 1).
+    // The shared steps of the create operations; false (code 3) when the
+    // record width does not suit the version of a binary file.
     bool BeginCreate(VykFileWriter* writer, bool binary, bool encrypted, int32_t version, bool refreshTime);
     // Writes a pending footer and closes the file (without handing out memory).
     void FinishOpenFile(void** buffer, int64_t* size);

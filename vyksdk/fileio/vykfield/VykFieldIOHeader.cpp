@@ -4,6 +4,8 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykCipherFile.h"
+#include "vyksdk/fileio/vykfield/VykCrcFile.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOConstants.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace vyk_field_io_header_detail {
 
@@ -217,10 +220,47 @@ bool VykFieldIO::BeginContent()
             mStatus->SetCode(VykStatus::UnknownError);
         return false;
     }
+    if (core.binary && core.encrypted) {
+        // The null record ends the unenciphered top level that holds the
+        // header extension; the section's first record must not patch it.
+        WriteNullRecord();
+        core.SetRecordStart(0, 0);
+        uint8_t key[VykBlockCipher::kKeySize];
+        if (mStatus->GetCode() != 0 || !WriteCipherKeyBlock(key))
+            return false;
+        core.file = new VykCipherFile(key, core.file->Tell(), core.file, VykChainedFile::kChainWriting, true);
+    }
     core.sectionStarts.Add(core.file->Tell());
     core.sectionVersions.Add(core.fileVersion);
     core.currentSection = core.sectionStarts.GetCount() - 1;
     WriteSectionIdFields();
+    return true;
+}
+
+bool VykFieldIO::WriteCipherKeyBlock(uint8_t* key)
+{
+    VykFieldIOCore& core = *mCore;
+    if (!IsOpen())
+        return false;
+    uint8_t block[VykCipherKeyBlock::kSize];
+    VykCipherKeyBlock::Make(static_cast<uint32_t>(std::time(nullptr)), block);
+    if (core.file->Write(block, sizeof block) != sizeof block || core.file->GetError() != 0) {
+        mStatus->SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    VykCipherKeyBlock::KeyOf(block, key);
+    return true;
+}
+
+bool VykFieldIO::ReadCipherKeyBlock(uint8_t* key)
+{
+    VykFieldIOCore& core = *mCore;
+    uint8_t block[VykCipherKeyBlock::kSize];
+    if (!IsOpen() || core.file->Read(block, sizeof block) != sizeof block) {
+        mStatus->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", core.fileName.Buffer());
+        return false;
+    }
+    VykCipherKeyBlock::KeyOf(block, key);
     return true;
 }
 
@@ -500,11 +540,14 @@ bool VykFieldIO::ReadHeader(bool reportCorrupt, bool checkCrc, bool parseSection
         return false;
     }
     if (core.encrypted) {
-        // The enciphering layer is not part of this build.
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Encryption type is not supported");
-        return false;
+        if (checkCrc && !CheckCrc())
+            return false;
+        uint8_t key[VykBlockCipher::kKeySize];
+        if (!ReadCipherKeyBlock(key))
+            return false;
+        // Everything after the key block is read through the cipher layer.
+        core.file = new VykCipherFile(key, core.file->Tell(), core.file, VykChainedFile::kChainReading, true);
     }
-    (void)checkCrc;
     if (core.binary) {
         if (!LocateSections())
             return false;
@@ -725,7 +768,13 @@ bool VykFieldIO::CheckCrc()
     VykFieldIOCore& core = *mCore;
     if (core.openKind == 1 || !core.rawFile || !core.rawFile->IsOpen() || !(core.binary && core.encrypted))
         return true;
-    // Enciphered files need the CRC layer, which is not part of this build.
+    // The check reads the whole file beneath any cipher layer and leaves its
+    // position as it was.
+    VykCrcFile* crc = new VykCrcFile(0, core.rawFile, VykChainedFile::kChainReading, false);
+    const bool valid = crc->HasValidCrc();
+    delete crc;
+    if (valid)
+        return true;
     mStatus->SetCodeMessage(VykStatus::UnknownError, "CRC check failed");
     return false;
 }

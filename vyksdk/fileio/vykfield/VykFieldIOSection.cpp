@@ -224,8 +224,10 @@ bool VykFieldIO::CheckPassword(const char* password)
         return true;
     VykString plain;
     VykUnscramblePassword(core.storedPassword, plain);
-    if (plain != VykString(password))
+    if (plain != VykString(password)) {
+        mStatus->SetCode(VykStatus::InvalidPassword);
         return false;
+    }
     core.passwordProtected = false;
     return true;
 }

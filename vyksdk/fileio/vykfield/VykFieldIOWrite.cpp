@@ -1,6 +1,7 @@
 // The field write interface of VykFieldIO: fields, blocks and typed values,
 // each forwarded to the record encoder of the file's layout. Every operation
 // does nothing once the status is set, so the first failure stops the file.
+#include "vyksdk/fileio/vykfield/VykAsciiRecord.h"
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -20,11 +21,6 @@ bool VykFieldIO::CanEncode()
 {
     if (!mCore->status || mCore->status->GetCode() != 0 || !mCore->file || !mCore->file->IsOpen())
         return false;
-    // The ASCII layout's encoder plugs in here.
-    if (!mCore->binary) {
-        mCore->status->SetCodeMessage(VykStatus::UnknownError, "Write error : ASCII layout not available");
-        return false;
-    }
     return true;
 }
 
@@ -32,26 +28,42 @@ bool VykFieldIO::CanEncode()
 
 void VykFieldIO::BeginWriteField(const char* name)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).BeginField(name);
+    else
+        VykAsciiRecordWriter(*mCore).BeginField(name);
 }
 
 void VykFieldIO::EndWriteField()
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).EndField();
+    else
+        VykAsciiRecordWriter(*mCore).EndField();
 }
 
 void VykFieldIO::BeginWriteBlock()
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).BeginBlock();
+    else
+        VykAsciiRecordWriter(*mCore).BeginBlock();
 }
 
 void VykFieldIO::EndWriteBlock()
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).EndBlock();
+    else
+        VykAsciiRecordWriter(*mCore).EndBlock();
 }
 
 void VykFieldIO::EndWriteBlockAndField()
@@ -71,7 +83,8 @@ void VykFieldIO::BeginWriteObjectField(const char* name, const char* value, cons
 
 void VykFieldIO::WriteNullRecord()
 {
-    if (CanEncode())
+    // ASCII files close their levels with "}" alone.
+    if (CanEncode() && mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteNullRecord();
 }
 
@@ -104,14 +117,22 @@ void VykFieldIO::WriteComment(const char* text)
 
 void VykFieldIO::WriteChar(char value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteChar(value);
+    else
+        VykAsciiRecordWriter(*mCore).WriteChar(value);
 }
 
 void VykFieldIO::WriteString(const char* text)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteString(text);
+    else
+        VykAsciiRecordWriter(*mCore).WriteString(text);
 }
 
 void VykFieldIO::WriteCString(const char* text)
@@ -136,58 +157,110 @@ void VykFieldIO::WriteBool(bool value)
 
 void VykFieldIO::WriteInt(int32_t value)
 {
+    // ASCII files print the value with its sign.
+    if (!mCore->binary) {
+        if (CanEncode())
+            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
+                                                     VykValueCode::kInt32, true);
+        return;
+    }
     WriteUInt32(static_cast<uint32_t>(value));
 }
 
 void VykFieldIO::WriteUInt32(uint32_t value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt32);
+    else
+        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt32, false);
 }
 
 void VykFieldIO::WriteInt64(int64_t value)
 {
+    // ASCII files print the value with its sign.
+    if (!mCore->binary) {
+        if (CanEncode())
+            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
+                                                     VykValueCode::kInt64, true);
+        return;
+    }
     WriteUInt64(static_cast<uint64_t>(value));
 }
 
 void VykFieldIO::WriteUInt64(uint64_t value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt64);
+    else
+        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt64, false);
 }
 
 void VykFieldIO::WriteInt8(int8_t value)
 {
+    // ASCII files print the value with its sign.
+    if (!mCore->binary) {
+        if (CanEncode())
+            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
+                                                     VykValueCode::kInt8, true);
+        return;
+    }
     WriteUInt8(static_cast<uint8_t>(value));
 }
 
 void VykFieldIO::WriteUInt8(uint8_t value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt8);
+    else
+        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt8, false);
 }
 
 void VykFieldIO::WriteInt16(int16_t value)
 {
+    // ASCII files print the value with its sign.
+    if (!mCore->binary) {
+        if (CanEncode())
+            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
+                                                     VykValueCode::kInt16, true);
+        return;
+    }
     WriteUInt16(static_cast<uint16_t>(value));
 }
 
 void VykFieldIO::WriteUInt16(uint16_t value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt16);
+    else
+        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt16, false);
 }
 
 void VykFieldIO::WriteFloat(float value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteFloat(value);
+    else
+        VykAsciiRecordWriter(*mCore).WriteFloat(value);
 }
 
 void VykFieldIO::WriteDouble(double value)
 {
-    if (CanEncode())
+    if (!CanEncode())
+        return;
+    if (mCore->binary)
         VykBinaryRecordWriter(*mCore).WriteDouble(value);
+    else
+        VykAsciiRecordWriter(*mCore).WriteDouble(value);
 }
 
 void VykFieldIO::WriteTime(VykTime value)
@@ -264,6 +337,10 @@ void VykFieldIO::WriteRaw(const void* data, int32_t length)
         return;
     if (length > GetMaxRawSize()) {
         mCore->status->SetCodeMessage(VykStatus::UnknownError, "Raw data size too large for current file mode");
+        return;
+    }
+    if (!mCore->binary) {
+        VykAsciiRecordWriter(*mCore).WriteRawBase64(data, length);
         return;
     }
     VykBinaryRecordWriter encoder(*mCore);
@@ -438,59 +515,103 @@ void VykFieldIO::WriteRawField(const char* name, const void* data, int32_t lengt
 
 int32_t VykFieldIO::WriteCharArray(int32_t tupleCount, const int8_t* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteUInt8Array(int32_t tupleCount, const uint8_t* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteBoolArray(int32_t tupleCount, const bool* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteInt16Array(int32_t tupleCount, const int16_t* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteUInt16Array(int32_t tupleCount, const uint16_t* data, int32_t components,
                                      int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteIntArray(int32_t tupleCount, const int32_t* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteUInt32Array(int32_t tupleCount, const uint32_t* data, int32_t components,
                                      int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteInt64Array(int32_t tupleCount, const int64_t* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteUInt64Array(int32_t tupleCount, const uint64_t* data, int32_t components,
                                      int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteFloatArray(int32_t tupleCount, const float* data, int32_t components, int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }
 
 int32_t VykFieldIO::WriteDoubleArray(int32_t tupleCount, const double* data, int32_t components,
                                      int32_t strideBytes)
 {
-    return CanEncode() ? VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0) : 0;
+    if (!CanEncode())
+        return 0;
+    if (!mCore->binary)
+        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
 }

@@ -413,15 +413,7 @@ bool VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t
     return true;
 }
 
-bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, ElementKind, int32_t* count)
-{
-    *count = 0;
-    const char* token = mValues ? mValues->GetToken(index) : nullptr;
-    if (!token || token[0] != '*' || !list)
-        return false;
-    // The ASCII layout's array block reader plugs in here.
-    return false;
-}
+// DecodeAsciiArray lives with the ASCII layout (VykAsciiRecord.cpp).
 
 template <typename T>
 VykFieldArray<T> VykFieldInstance::GetArray(int32_t index, bool bigEndian, VykFieldList* list, ElementKind kind)
@@ -582,9 +574,8 @@ void VykFieldList::operator delete(void* block)
 
 bool VykFieldList::ParseBlock()
 {
-    // The ASCII layout's level reader plugs in here.
     if (!mBinary)
-        return false;
+        return ParseAsciiBlock();
     return ParseBinaryBlock();
 }
 
@@ -654,6 +645,7 @@ VykFieldList* VykFieldList::OpenChildList(int64_t blockOffset, int64_t limit)
     }
     mChild = new VykFieldList(mFile, blockOffset, mBinary, mBigEndian, mWide64, shared, sharedSize);
     mChild->mParent = this;
+    mChild->mAsciiNested = !mBinary;
     mChild->mLevelLimit = limit;
     return mChild;
 }

@@ -226,6 +226,16 @@ public:
     // disagrees with the bytes that are really there.
     bool ParseBlock();
     bool ParseBinaryBlock();
+    // Reads the ASCII text of the level (nested blocks skipped) into groups.
+    // False when the text is malformed: a quote left open at a line end, a
+    // nested level without its closing "}", a block offset outside the file.
+    bool ParseAsciiBlock();
+    // The list reads a nested ASCII level: it must start after a "{" and end
+    // at its "}". Lists entered through OpenChildList are always nested.
+    void SetAsciiNested(bool nested) { mAsciiNested = nested; }
+    // The field text of the ASCII level, each nested block replaced by
+    // " offset@"; valid until the list reads again. False when malformed.
+    bool ReadAsciiText(char** text, int32_t* length);
     // True when the first record at the start offset is named name (exact
     // comparison) and has nested records; the start offset then becomes that
     // block's and next receives where the level goes on (past a null record
@@ -273,6 +283,11 @@ private:
     // length bytes of buffer space for a value list: the next bytes of the
     // level buffer, or a heap block of their own (owned true).
     uint8_t* TakeValueSpace(int64_t length, bool* owned);
+    // Reads the ASCII level text into the buffer; with firstBlockOnly it
+    // stops after the first "{" of the level. False on malformed text.
+    bool FillLineBuffer(bool firstBlockOnly);
+    bool AppendText(const char* text, int64_t length);
+    bool FindLeadingAsciiBlock(const char* name);
     void DestroyGroups();
 
     int32_t mCurrentGroup = 0;
@@ -289,6 +304,7 @@ private:
     // ASCII state: text in the buffer, and whether the closing "}" was met.
     int64_t mTextLength = 0;
     bool mEndOfLevel = false;
+    bool mAsciiNested = false;
     int64_t mLevelLimit = 0;
     VykFieldList* mChild = nullptr;
     VykFieldList* mParent = nullptr;
