@@ -127,8 +127,9 @@ VykString VykDateTime::ToString() const
 {
     if (!IsValid())
         return VykString();
-    // Every field is within its range here, so the text is exactly 23 bytes.
-    char text[25];
+    // Every field is within its range here, so the text is exactly 23 bytes;
+    // the buffer is sized for any int so the compiler can see nothing is cut.
+    char text[80];
     std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d.%03d", mDay, mMonth, mYear, mHour,
                   mMinute, mSecond, mMillisecond);
     return VykString(text);

@@ -1,12 +1,23 @@
-// The object base class as far as the property layer needs it: identity,
-// names, flags, the root page with its class page, the notification slots and
-// user data. Creation through the manager, ownership of sources, documents,
-// cloning and swapping are added with the manager.
+// The object base class: identity, names, flags, the root page with its class
+// page, creation through the manager, the ownership rule on destruction,
+// copying and cloning, documents, implementations, reference sources, user
+// data, swapping and the notification slots.
 #include "vyksdk/objectmodel/VykObject.h"
 
+#include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykMessage.h"
+#include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykSwapStore.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace vyk_object_detail {
@@ -14,6 +25,20 @@ namespace vyk_object_detail {
 // Process-wide, never reset: ids stay unique across managers.
 uint64_t gNextUniqueId = 0;
 bool gFastDestroy = false;
+
+// The owner of a connected object root, null for any other property.
+VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
+{
+    return handle.IsValid() && handle.GetId() == 0 ? handle.GetOwner() : nullptr;
+}
+
+// The first destination object of root of the class (or a derived one).
+VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId)
+{
+    if (!root.IsValid() || !classId.IsValid())
+        return nullptr;
+    return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
+}
 
 } // namespace vyk_object_detail
 
@@ -32,14 +57,54 @@ VykObject::~VykObject() = default;
 VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject* source)
 {
     void* block = VykMalloc(sizeof(VykObject));
-    VykObject* object = new (block) VykObject(manager, name);
+    VykObject* object = nullptr;
+    try {
+        object = new (block) VykObject(manager, name);
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
+    return FinishAllocate(object, source);
+}
+
+VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source)
+{
     object->Construct(source);
     object->SetObjectFlags(eVykObjectConstructed, true);
     return object;
 }
 
+VykObject* VykObject::Create(VykManager* manager, const char* name)
+{
+    return CreateOfClass(manager, ClassId, name);
+}
+
+VykObject* VykObject::Create(VykObject* container, const char* name)
+{
+    return CreateInContainer(container, ClassId, name);
+}
+
+VykObject* VykObject::CreateOfClass(VykManager* manager, const VykClassId& classId, const char* name)
+{
+    if (!manager)
+        return nullptr;
+    return manager->CreateObject(classId, name, nullptr, nullptr);
+}
+
+VykObject* VykObject::CreateInContainer(VykObject* container, const VykClassId& classId, const char* name)
+{
+    if (!container || !container->GetManager())
+        return nullptr;
+    return container->GetManager()->CreateObject(classId, name, container, nullptr);
+}
+
 void VykObject::Destroy(bool recursive)
 {
+    if (mDestroying)
+        return;
+    mDestroying = true;
+    if (mManager)
+        mManager->UnregisterObject(this);
     Destruct(recursive);
     this->~VykObject();
     VykFree(this);
@@ -58,10 +123,16 @@ VykObject& VykObject::Copy(const VykObject& other)
     return *this;
 }
 
-VykObject* VykObject::Clone(int, VykObject*, VykCloneSet*) const
+VykObject* VykObject::Clone(int cloneType, VykObject* container, VykCloneSet*) const
 {
-    // Cloning creates through the manager, which does not exist yet.
-    return nullptr;
+    if ((cloneType != 0 && cloneType != 1) || !mManager)
+        return nullptr;
+    // Type 1 instances the clone's page from this object's page.
+    VykObject* source = cloneType == 1 ? const_cast<VykObject*>(this) : nullptr;
+    VykObject* clone = mManager->CreateObject(GetClassId(), GetName(), container, source);
+    if (clone)
+        clone->Copy(*this);
+    return clone;
 }
 
 bool VykObject::IsSelected() const { return GetObjectFlags(eVykObjectSelected); }
@@ -71,6 +142,8 @@ bool VykObject::ReadSwapData(VykIOStream*) { return false; }
 
 const char* VykObject::Localize(const char* text, const char* defaultText) const
 {
+    if (mManager)
+        return mManager->Localize(text, defaultText);
     return defaultText ? defaultText : text;
 }
 
@@ -124,14 +197,25 @@ void VykObject::Construct(const VykObject* source)
 
 void VykObject::DefineProperties(bool) {}
 
-void VykObject::Destruct(bool)
+void VykObject::Destruct(bool recursive)
 {
     VykPropertyHandle root = mRootProperty.GetHandle();
-    if (!VykIsFastDestroy()) {
-        for (int i = root.GetSrcCount() - 1; i >= 0; --i)
-            root.DisconnectSrc(root.GetSrc(i));
-        for (int i = root.GetDstCount() - 1; i >= 0; --i)
-            root.DisconnectDst(root.GetDst(i));
+    if (!VykIsFastDestroy() && root.IsValid()) {
+        // Destroy what this object owns; each destruction takes the source out
+        // of the list, so the index stays.
+        int i = 0;
+        while (i < root.GetSrcCount()) {
+            VykObject* source = vyk_object_detail::OwnerOfObjectRoot(root.GetSrc(i));
+            if (source && source != this && !source->mDestroying &&
+                VykManager::ShouldDestroySource(this, source, recursive))
+                source->Destroy(recursive);
+            else
+                ++i;
+        }
+        for (int j = root.GetSrcCount() - 1; j >= 0; --j)
+            root.DisconnectSrc(root.GetSrc(j));
+        for (int j = root.GetDstCount() - 1; j >= 0; --j)
+            root.DisconnectDst(root.GetDst(j));
     }
 
     VykFree(mUserData);
@@ -150,18 +234,63 @@ void VykObject::Destruct(bool)
 }
 
 void VykObject::ClearSwapData() {}
-VykSwapStore* VykObject::GetSwapStore() const { return nullptr; }
+
+VykSwapStore* VykObject::GetSwapStore() const
+{
+    const VykDocument* document = GetDocument();
+    return document ? document->GetSwapStore() : nullptr;
+}
+
 bool VykObject::IsSwappable() const { return false; }
 
-void VykObject::SetDocument(VykDocument*)
+void VykObject::SetDocument(VykDocument* document)
 {
-    // Documents join objects through ConnectNotify once they exist.
+    VykDocument* current = GetDocument();
+    if (!document) {
+        if (current)
+            mRootProperty.DisconnectDstObject(current);
+        return;
+    }
+    if (current && current != document)
+        return;
+    if (!current)
+        mRootProperty.ConnectDstObject(document, 0);
+
+    // Everything connected below this object that has no document joins it.
+    for (int i = 0; i < mRootProperty.GetSrcObjectCount(); ++i) {
+        VykObject* source = mRootProperty.GetSrcObject(i);
+        if (source && source != document && !source->GetDocument())
+            source->SetDocument(document);
+    }
+    for (VykProperty p = mRootProperty.GetFirstDescendent(); p.IsValid(); p = mRootProperty.GetNextDescendent(p)) {
+        for (int i = 0; i < p.GetSrcObjectCount(); ++i) {
+            VykObject* source = p.GetSrcObject(i);
+            if (source && source != document && !source->GetDocument())
+                source->SetDocument(document);
+        }
+    }
 }
 
 const char* VykObject::GetTypeName() const { return GetRuntimeClassId().GetTypeName(); }
 VykStringList VykObject::GetTypeFlags() const { return VykStringList(); }
 
-bool VykObject::ConnectNotify(const VykConnectEvent&) { return true; }
+bool VykObject::ConnectNotify(const VykConnectEvent& event)
+{
+    if (event.direction != 0 || !event.src || !event.dst || *event.src != mRootProperty)
+        return true;
+    if (event.phase != VykConnectPhase::Connected)
+        return true;
+    VykObject* owner = vyk_object_detail::OwnerOfObjectRoot(event.dst->GetHandle());
+    if (!owner)
+        return true;
+    if (VykDocument::ClassId.IsValid() && owner->GetClassId().Is(VykDocument::ClassId)) {
+        SetDocument(static_cast<VykDocument*>(owner));
+        return true;
+    }
+    if (VykDocument* document = owner->GetDocument())
+        SetDocument(document);
+    return true;
+}
 
 bool VykObject::PropertyNotify(VykPropertyNotifyType type, VykProperty& property)
 {
@@ -214,6 +343,157 @@ const char* VykObject::GetInitialName() const { return mName.GetInitialName(); }
 void VykObject::SetNamespace(const VykString& nameSpace) { mName.SetNamespace(nameSpace); }
 const char* VykObject::GetNamespace() const { return mName.GetNamespace(); }
 
+void VykObject::GetNamespaceArray(char separator, VykArray<VykString*>& parts) const
+{
+    mName.GetNamespaceArray(separator, parts);
+}
+
+VykString VykObject::GetNameWithoutNamespace() const
+{
+    const char* name = GetName();
+    const char* nameSpace = GetNamespace();
+    if (!nameSpace || !*nameSpace)
+        return VykString(name);
+    const char* found = std::strstr(name, nameSpace);
+    // A name outside its namespace keeps every character.
+    if (!found)
+        return VykString(name);
+    // Drop the namespace and the separator that follows it.
+    const size_t before = static_cast<size_t>(found - name);
+    const char* after = found + std::strlen(nameSpace);
+    if (*after)
+        ++after;
+    VykString result;
+    result.Append(name, before);
+    result += after;
+    return result;
+}
+
+const char* VykObject::GetNamePrefix() const { return GetRuntimeClassId().GetObjectNamePrefix(); }
+
+VykString VykObject::GetNameWithPrefix() const
+{
+    VykString result(GetNamePrefix());
+    result += GetName();
+    return result;
+}
+
+VykString VykStripNamePrefix(const char* name)
+{
+    if (!name)
+        return VykString();
+    const char* separator = std::strstr(name, "::");
+    return VykString(separator ? separator + 2 : name);
+}
+
+VykString VykStripNamePrefix(const VykString& name) { return VykStripNamePrefix(name.Buffer()); }
+
+VykString VykGetNameAfterLastColon(const char* name)
+{
+    if (!name)
+        return VykString();
+    const char* colon = std::strrchr(name, ':');
+    return VykString(colon ? colon + 1 : name);
+}
+
+VykString VykReplaceNamePrefix(const char* prefix, const char* name)
+{
+    VykString stripped = VykStripNamePrefix(name);
+    if (stripped.IsEmpty() || !prefix || !*prefix)
+        return stripped;
+    VykString result(prefix);
+    result += stripped;
+    return result;
+}
+
+// ---- Documents, scene, library
+
+VykDocument* VykObject::GetDocument() const
+{
+    return static_cast<VykDocument*>(vyk_object_detail::FirstDestinationOfClass(mRootProperty, VykDocument::ClassId));
+}
+
+VykDocument* VykObject::GetRootDocument() const
+{
+    VykDocument* document = GetDocument();
+    if (!document) {
+        const bool isDocument = VykDocument::ClassId.IsValid() && GetClassId().Is(VykDocument::ClassId);
+        return isDocument ? static_cast<VykDocument*>(const_cast<VykObject*>(this)) : nullptr;
+    }
+    // Documents may be nested in a loop: stop before a document comes round again.
+    VykArray<VykDocument*> seen;
+    seen.Add(document);
+    for (VykDocument* outer = document->GetDocument(); outer && seen.Find(outer) < 0; outer = outer->GetDocument()) {
+        seen.Add(outer);
+        document = outer;
+    }
+    return document;
+}
+
+VykScene* VykObject::GetScene() const
+{
+    return static_cast<VykScene*>(vyk_object_detail::FirstDestinationOfClass(mRootProperty, VykScene::ClassId));
+}
+
+VykLibrary* VykObject::GetLibrary() const
+{
+    return static_cast<VykLibrary*>(vyk_object_detail::FirstDestinationOfClass(mRootProperty, VykLibrary::ClassId));
+}
+
+// ---- Implementations
+
+void VykObject::AddImplementation(VykObject* implementation)
+{
+    mRootProperty.ConnectDstObject(implementation, 0);
+}
+
+void VykObject::RemoveImplementation(VykObject* implementation)
+{
+    if (mDefaultImplementation == implementation)
+        mDefaultImplementation = nullptr;
+    mRootProperty.DisconnectDstObject(implementation);
+}
+
+bool VykObject::SetDefaultImplementation(VykObject* implementation)
+{
+    if (!implementation || !mRootProperty.IsConnectedDstObject(implementation))
+        return false;
+    mDefaultImplementation = implementation;
+    return true;
+}
+
+int VykObject::GetImplementationCount(const VykImplementationPredicate* predicate) const
+{
+    if (!mRootProperty.IsValid() || !VykImplementation::ClassId.IsValid())
+        return 0;
+    const VykCriteria criteria = VykCriteria::ObjectType(VykImplementation::ClassId);
+    const int count = mRootProperty.GetDstObjectCountByCriteria(criteria);
+    if (!predicate)
+        return count;
+    int accepted = 0;
+    for (int i = 0; i < count; ++i) {
+        if (predicate->Test(mRootProperty.GetDstObjectByCriteria(criteria, i)))
+            ++accepted;
+    }
+    return accepted;
+}
+
+VykObject* VykObject::GetImplementation(int index, const VykImplementationPredicate* predicate) const
+{
+    if (index < 0 || !mRootProperty.IsValid() || !VykImplementation::ClassId.IsValid())
+        return nullptr;
+    const VykCriteria criteria = VykCriteria::ObjectType(VykImplementation::ClassId);
+    if (!predicate)
+        return mRootProperty.GetDstObjectByCriteria(criteria, index);
+    const int count = mRootProperty.GetDstObjectCountByCriteria(criteria);
+    for (int i = 0; i < count; ++i) {
+        VykObject* implementation = mRootProperty.GetDstObjectByCriteria(criteria, i);
+        if (predicate->Test(implementation) && index-- == 0)
+            return implementation;
+    }
+    return nullptr;
+}
+
 // ---- Properties
 
 VykProperty VykObject::FindProperty(const char* name, bool caseSensitive) const
@@ -240,10 +520,101 @@ void VykObject::CopyPropertyValues(const VykObject* other)
         VykCopyPropertyTree(mRootProperty, other->mRootProperty);
 }
 
+bool VykObject::HasSamePropertyValues(const VykObject* other) const
+{
+    if (!other || other->GetClassId() != GetClassId() || other->GetPropertyCount() != GetPropertyCount())
+        return false;
+    const VykProperty& otherRoot = other->mRootProperty;
+    VykProperty b = otherRoot.GetFirstDescendent();
+    for (VykProperty a = mRootProperty.GetFirstDescendent(); a.IsValid();
+         a = mRootProperty.GetNextDescendent(a), b = b.IsValid() ? otherRoot.GetNextDescendent(b) : b) {
+        if (a.GetPropertyType() == eVykReference)
+            continue;
+        if (b.IsValid() && std::strcmp(a.GetName(), b.GetName()) == 0) {
+            if (!a.CompareValue(b))
+                return false;
+            continue;
+        }
+        const VykProperty match = otherRoot.Find(a.GetName(), a.GetPropertyDataType(), true);
+        if (!match.IsValid() || !a.CompareValue(match))
+            return false;
+    }
+    return true;
+}
+
+void VykObject::ResetPropertiesToClassDefaults()
+{
+    const VykProperty classRoot = GetClassRootProperty();
+    if (classRoot.IsValid())
+        VykCopyPropertyTree(mRootProperty, classRoot);
+}
+
 // ---- Reference sources
 
 bool VykObject::HasReferenceSource() const { return mRootProperty.GetHandle().HasInstancedFromOwner(); }
 VykObject* VykObject::GetReferenceSource() const { return mRootProperty.GetHandle().GetInstancedFromOwner(); }
+bool VykObject::IsReferenceSource() const { return mRootProperty.GetHandle().HasInstancedPages(); }
+int VykObject::GetReferencingCount() const { return mRootProperty.GetHandle().GetInstancedPageCount(); }
+
+VykObject* VykObject::GetReferencingObject(int index) const
+{
+    const VykPropertyPage* page = mRootProperty.GetHandle().GetPage();
+    if (!page || index < 0 || index >= page->GetInstancedPageCount())
+        return nullptr;
+    const VykPropertyPage* referencing = page->GetInstancedPage(index);
+    return referencing ? referencing->GetOwner() : nullptr;
+}
+
+// ---- Swapping
+
+int VykObject::SwapOut()
+{
+    VykSwapStore* store = GetSwapStore();
+    if (!store)
+        return 0;
+    if (!IsSwappedIn())
+        return 2;
+    if (mSwapLockCount > 0 && --mSwapLockCount > 0)
+        return 0;
+    if (!store->WriteObject(this))
+        return 0;
+    ClearSwapData();
+    SetObjectFlags(eVykObjectSwappedIn, false);
+    return 1;
+}
+
+int VykObject::SwapIn()
+{
+    if (IsSwappedIn()) {
+        ++mSwapLockCount;
+        return 2;
+    }
+    VykSwapStore* store = GetSwapStore();
+    if (!store || !store->ReadObject(this))
+        return 0;
+    ++mSwapLockCount;
+    SetObjectFlags(eVykObjectSwappedIn, true);
+    return 1;
+}
+
+// ---- Other operations
+
+void VykObject::EmitLogMessage(VykMessage* message) const
+{
+    if (!message)
+        return;
+    if (!mManager) {
+        message->Destroy();
+        return;
+    }
+    mManager->GetLogSinkList()->PostAndDestroy(message);
+}
+
+void VykObject::WipeRootConnections()
+{
+    if (mRootProperty.IsValid())
+        mRootProperty.GetHandle().WipeConnections();
+}
 
 // ---- User data
 

@@ -4,6 +4,7 @@
 // and the 23-slot virtual interface that derived classes extend from slot 23.
 #pragma once
 
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykClassId.h"
 #include "vyksdk/objectmodel/VykListenerList.h"
@@ -16,7 +17,11 @@
 class VykCloneSet;
 class VykDocument;
 class VykIOStream;
+class VykLibrary;
 class VykManager;
+class VykMessage;
+class VykObject;
+class VykScene;
 class VykSwapStore;
 
 // Object flag bits; 0x10000 and above belong to derived classes.
@@ -28,6 +33,14 @@ enum VykObjectFlag : uint32_t {
     eVykObjectSwappedIn = 0x20,
 };
 
+// Filters the implementations an object reports.
+class VykImplementationPredicate
+{
+public:
+    virtual ~VykImplementationPredicate() = default;
+    virtual bool Test(const VykObject* object) const = 0;
+};
+
 class VykObject
 {
 public:
@@ -37,8 +50,25 @@ public:
     // The allocate callback: VykMalloc, constructor, Construct(source), then
     // the constructed flag.
     static VykObject* Allocate(VykManager* manager, const char* name, VykObject* source);
+    // A new object of this class in the manager; null for a null manager.
+    static VykObject* Create(VykManager* manager, const char* name);
+    // A new object in the container's manager, connected as a source of the
+    // container; null for a null container or one without a manager.
+    static VykObject* Create(VykObject* container, const char* name);
+
+    // The steps every class's Create and Allocate share (VykObjectClass.h).
+    // VykManager::CreateObject (classId, name, no container, no source); null
+    // for a null manager.
+    static VykObject* CreateOfClass(VykManager* manager, const VykClassId& classId, const char* name);
+    // VykManager::CreateObject in the container's manager with the container.
+    static VykObject* CreateInContainer(VykObject* container, const VykClassId& classId, const char* name);
+    // Construct(source) on a freshly constructed object, then the constructed
+    // flag; returns the object.
+    static VykObject* FinishAllocate(VykObject* object, VykObject* source);
+
     // Unregisters from the manager (when there is one), Destruct(recursive),
-    // runs the destructor and frees the block.
+    // runs the destructor and frees the block. Sources that the ownership rule
+    // selects are destroyed with the object (VykManager::ShouldDestroySource).
     void Destroy(bool recursive = false);
 
     // ---- Virtual interface, slot order fixed (slot 0 is the destructor)
@@ -96,7 +126,25 @@ public:
     const char* GetInitialName() const;
     void SetNamespace(const VykString& nameSpace);
     const char* GetNamespace() const;
+    // Appends the namespace's parts, last part first; free them with
+    // VykNameRecord::DeleteNamespaceArray.
+    void GetNamespaceArray(char separator, VykArray<VykString*>& parts) const;
+    // The current name with the namespace text and the separator after it
+    // removed; the current name when the namespace is empty.
+    VykString GetNameWithoutNamespace() const;
+    // The runtime class's object-name prefix ("Model::"), inherited when the
+    // class has none.
+    const char* GetNamePrefix() const;
+    VykString GetNameWithPrefix() const;
     const VykNameRecord& GetNameRecord() const { return mName; }
+
+    // ---- Documents, scene, library: the first destination of that class
+    VykDocument* GetDocument() const;
+    // The outermost document above this object; the object itself when it is
+    // a document without one; null otherwise.
+    VykDocument* GetRootDocument() const;
+    VykScene* GetScene() const;
+    VykLibrary* GetLibrary() const;
 
     // ---- Properties
     VykProperty GetRootProperty() const { return mRootProperty; }
@@ -107,19 +155,53 @@ public:
     // Number of properties below the root, depth first.
     int GetPropertyCount() const;
     void CopyPropertyValues(const VykObject* other);
+    // Same class, same number of properties, and every non-reference property
+    // equal to the one at the same place in other (or, when the order differs,
+    // to other's root child of the same name and data type).
+    bool HasSamePropertyValues(const VykObject* other) const;
+    bool HasDifferentPropertyValues(const VykObject* other) const { return !HasSamePropertyValues(other); }
+    // Copies the class defaults over the object's values.
+    void ResetPropertiesToClassDefaults();
 
     // ---- Reference sources: objects whose page another object's page is instanced from
     bool HasReferenceSource() const;
     VykObject* GetReferenceSource() const;
+    // Whether other objects' pages are instanced from this object's root page.
+    bool IsReferenceSource() const;
+    int GetReferencingCount() const;
+    // Owner of the index-th page instanced from the root page; null out of range.
+    VykObject* GetReferencingObject(int index) const;
 
-    // ---- Implementations and swapping
+    // ---- Implementations: destinations of the root that are VykImplementation objects
+    void AddImplementation(VykObject* implementation);
+    void RemoveImplementation(VykObject* implementation);
+    // False when the implementation is not a connected destination.
+    bool SetDefaultImplementation(VykObject* implementation);
     VykObject* GetDefaultImplementation() const { return mDefaultImplementation; }
     bool HasDefaultImplementation() const { return mDefaultImplementation != nullptr; }
+    // Those that the predicate accepts, when one is given.
+    int GetImplementationCount(const VykImplementationPredicate* predicate = nullptr) const;
+    // Null when there is none at that index.
+    VykObject* GetImplementation(int index, const VykImplementationPredicate* predicate = nullptr) const;
+
+    // ---- Swapping through the document's swap store
     bool IsSwappedIn() const { return GetObjectFlags(eVykObjectSwappedIn); }
     void LockSwap() { ++mSwapLockCount; }
     // Lowers a positive count by one; returns the count.
     int UnlockSwap() { return mSwapLockCount > 0 ? --mSwapLockCount : mSwapLockCount; }
     bool IsSwapLocked() const { return mSwapLockCount > 0; }
+    int GetSwapLockCount() const { return mSwapLockCount; }
+    // 0 nothing done (no store, still locked, or the write failed), 1 written
+    // out and released, 2 not resident.
+    int SwapOut();
+    // 0 no store or the read failed, 1 read back, 2 already resident.
+    int SwapIn();
+
+    // ---- Other operations
+    // Hands the message to the manager's log sinks, then destroys it.
+    void EmitLogMessage(VykMessage* message) const;
+    // Frees the root's connection lists without telling anyone.
+    void WipeRootConnections();
 
     // ---- Listeners
     VykListenerList& GetListeners() { return mListeners; }
@@ -150,6 +232,9 @@ private:
     uint32_t mObjectFlags = eVykObjectSavable | eVykObjectSwappedIn;
     int32_t mSwapLockCount = 1;
     int32_t mUserDataCount = 0;
+    // Set while Destroy runs, so that a cycle of owned sources cannot destroy
+    // this object a second time.
+    bool mDestroying = false;
 };
 
 // The process-wide fast-destroy flag (false at start): while set, destruction
@@ -157,3 +242,12 @@ private:
 // connection points drop their lists without telling their peers.
 void VykSetFastDestroy(bool fastDestroy);
 bool VykIsFastDestroy();
+
+// The text after the first "::", or the whole text when it has none.
+VykString VykStripNamePrefix(const VykString& name);
+VykString VykStripNamePrefix(const char* name);
+// The text after the last ':', or the whole text when it has none.
+VykString VykGetNameAfterLastColon(const char* name);
+// The name without its text up to the first "::"; prefixed with prefix when
+// both are non-empty.
+VykString VykReplaceNamePrefix(const char* prefix, const char* name);

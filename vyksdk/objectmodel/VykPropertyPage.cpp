@@ -193,6 +193,7 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source)
         throw;
     }
     page->mInstancedFrom = source;
+    page->mInstancedSlot = source->mInstancedPages.GetCount() - 1;
     page->mIdCounter = source->mIdCounter;
     ++page->mIdCounter->refCount;
     return page;
@@ -206,6 +207,7 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
     while (page->mInstancedPages.GetCount() > 0) {
         VykPropertyPage* instanced = page->mInstancedPages[page->mInstancedPages.GetCount() - 1];
         page->mInstancedPages.RemoveLast();
+        instanced->mInstancedSlot = -1;
         instanced->Detach();
     }
     // Release every entry's parts. A released holder may disconnect peers, which
@@ -215,14 +217,17 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         ReleaseParts(node->entry);
 
     if (VykPropertyPage* from = page->mInstancedFrom) {
+        // The last page of the list takes this page's slot.
         VykArray<VykPropertyPage*>& list = from->mInstancedPages;
-        const int index = list.Find(page);
-        if (index >= 0) {
+        const int index = page->mInstancedSlot;
+        if (index >= 0 && index < list.GetCount() && list[index] == page) {
             const int last = list.GetCount() - 1;
             list[index] = list[last];
+            list[index]->mInstancedSlot = index;
             list.RemoveLast();
         }
         page->mInstancedFrom = nullptr;
+        page->mInstancedSlot = -1;
     }
     page->~VykPropertyPage();
     VykFree(page);

@@ -200,6 +200,8 @@ private:
     int32_t mPoolNodeCount = 0;
     int32_t mEntryCount = 0;
     VykPropertyPage* mInstancedFrom = nullptr;
+    // This page's slot in mInstancedFrom's list, so leaving it costs no search.
+    int32_t mInstancedSlot = -1;
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;

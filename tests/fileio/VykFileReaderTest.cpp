@@ -1,0 +1,223 @@
+#include "vyksdk/fileio/VykFileReader.h"
+
+#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include "tests/support/VykTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vyk_file_reader_test {
+
+// A reader that overrides only the pure operations and remembers what it opened.
+class PlainReader : public VykFileReader
+{
+public:
+    using VykFileReader::VykFileReader;
+    bool FileOpen(const char* name) override
+    {
+        opened = name ? name : "";
+        return true;
+    }
+    using VykFileReader::FileOpen;
+    bool FileClose() override { return true; }
+    bool IsFileOpen() override { return !opened.empty(); }
+    bool GetReadOptions(bool) override { return true; }
+    bool Read(VykDocument*) override { return true; }
+
+    std::string opened;
+};
+
+class PlainWriter : public VykFileWriter
+{
+public:
+    using VykFileWriter::VykFileWriter;
+    bool FileCreate(const char*) override { return true; }
+    using VykFileWriter::FileCreate;
+    bool FileClose() override { return true; }
+    bool IsFileOpen() override { return false; }
+    void GetWriteOptions() override {}
+    bool Write(VykDocument*) override { return true; }
+    bool PreprocessScene(VykScene&) override { return true; }
+    bool PostprocessScene(VykScene&) override { return true; }
+};
+
+// A file that records the size of every read it answers.
+class RecordingFile : public VykFile
+{
+public:
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t read = VykFile::Read(buffer, size);
+        reads->push_back(read);
+        return read;
+    }
+    std::vector<size_t>* reads = nullptr;
+};
+
+// A broken file object that claims to have read more than it was asked for.
+class OverreportingFile : public VykFile
+{
+public:
+    size_t Read(void* buffer, size_t size) override
+    {
+        const size_t read = VykFile::Read(buffer, size);
+        return read == 0 ? 0 : size + 100;
+    }
+};
+
+class FileReaderBase : public VykTempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        VykTempFolderTest::SetUp();
+        // Temporary copies land in this test's own folder.
+        ASSERT_TRUE(VykPathUtils::SetTempFolder(mTemp.Path().c_str()));
+    }
+    void TearDown() override { VykPathUtils::SetTempFolder(nullptr); }
+
+    std::vector<std::string> TemporaryCopies() const
+    {
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(mTemp.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("kvykreader"))
+                copies.push_back(entry.path().string());
+        }
+        return copies;
+    }
+};
+
+} // namespace vyk_file_reader_test
+
+namespace frt2 = vyk_file_reader_test;
+using vyk_file_reader_test::FileReaderBase;
+
+TEST(FileReaderDefaults, AReaderWithOnlyThePureOperationsSupportsNothingOptional)
+{
+    frt2::PlainReader reader(nullptr, 3, nullptr);
+    int major = 9;
+    int minor = 9;
+    int revision = 9;
+    EXPECT_FALSE(reader.GetVersion(major, minor, revision));
+    EXPECT_EQ(major + minor + revision, 0);
+    VykTimeMode mode = static_cast<VykTimeMode>(5);
+    EXPECT_FALSE(reader.GetFrameRate(mode));
+    EXPECT_EQ(static_cast<int>(mode), 0);
+    EXPECT_FALSE(reader.GetStatistics(nullptr));
+    EXPECT_FALSE(reader.GetAxisInfo(nullptr, nullptr));
+    EXPECT_EQ(reader.GetSceneInfo(), nullptr);
+    EXPECT_EQ(reader.GetTakeInfo(), nullptr);
+    EXPECT_FALSE(reader.SupportsStreams());
+    EXPECT_FALSE(reader.FileOpen(static_cast<VykIOStream*>(nullptr), nullptr));
+    EXPECT_FALSE(reader.FileOpen(static_cast<VykFile*>(nullptr)));
+    EXPECT_FALSE(reader.IsBuiltIn());
+    EXPECT_EQ(reader.GetReaderId(), 3);
+
+    VykString camera = "unchanged";
+    VykString resolution;
+    double width = 1.0;
+    double height = 1.0;
+    EXPECT_FALSE(reader.GetDefaultRenderResolution(camera, resolution, width, height));
+    EXPECT_STREQ(camera, "unchanged");
+    reader.SetDefaultRenderResolution("Producer Perspective", "Fixed Ratio", 640.0, 480.0);
+    reader.SetDefaultRenderResolution("Other", "Custom", 1.0, 2.0);
+    ASSERT_TRUE(reader.GetDefaultRenderResolution(camera, resolution, width, height));
+    EXPECT_STREQ(camera, "Producer Perspective");
+    EXPECT_STREQ(resolution, "Fixed Ratio");
+    EXPECT_EQ(width, 640.0);
+    EXPECT_EQ(height, 480.0);
+
+    // The flags of the named open are ignored.
+    EXPECT_TRUE(reader.FileOpen("scene.tst", 3));
+    EXPECT_EQ(reader.opened, "scene.tst");
+}
+
+TEST(FileWriterDefaults, KeepTheExportVersionAndOptionsAndRefuseStreams)
+{
+    frt2::PlainWriter writer(nullptr, 2, nullptr);
+    EXPECT_STREQ(writer.GetFileExportVersion(), "");
+    EXPECT_TRUE(writer.SetFileExportVersion("VYK201300"));
+    EXPECT_STREQ(writer.GetFileExportVersion(), "VYK201300");
+    EXPECT_EQ(writer.GetExportOptionDouble(), 0.0);
+    EXPECT_EQ(writer.GetExportOptionInt(), 0);
+    writer.SetExportOptionInt(4);
+    EXPECT_EQ(writer.GetExportOptionInt(), 4);
+    EXPECT_FALSE(writer.SupportsStreams());
+    EXPECT_FALSE(writer.FileCreate(nullptr, nullptr));
+    EXPECT_FALSE(writer.IsBuiltIn());
+    EXPECT_EQ(writer.GetSettings(), nullptr);
+}
+
+TEST(FileReaderBuiltIn, FollowsTheRegistryEntryOfTheReaderId)
+{
+    VykManager* manager = VykManager::Create();
+    VykFormatRegistry* registry = manager->GetIOPluginRegistry();
+    ASSERT_NE(registry, nullptr);
+    int first = 0;
+    int count = 0;
+    registry->RegisterReaderLibrary(VYK_TEST_FORMAT_PLUGIN, first, count);
+    ASSERT_EQ(count, 2);
+    frt2::PlainReader added(manager, first, nullptr);
+    EXPECT_FALSE(added.IsBuiltIn());
+    frt2::PlainReader outside(manager, registry->GetReaderFormatCount(), nullptr);
+    EXPECT_FALSE(outside.IsBuiltIn());
+    if (registry->GetReaderFormatCount() > count) {
+        frt2::PlainReader builtIn(manager, 0, nullptr);
+        EXPECT_TRUE(builtIn.IsBuiltIn());
+    }
+    manager->Destroy();
+}
+
+TEST_F(FileReaderBase, OpensAnExistingFileByItsPathWithoutACopy)
+{
+    const std::string path = MakeFile("scene.tst", "content");
+    VykFile* file = new VykFile();
+    ASSERT_TRUE(file->Open(path.c_str(), VykFile::kModeRead, true));
+    frt2::PlainReader reader(nullptr, 0, nullptr);
+    EXPECT_TRUE(reader.FileOpen(file));
+    EXPECT_EQ(reader.opened, path);
+    EXPECT_TRUE(TemporaryCopies().empty());
+}
+
+TEST_F(FileReaderBase, CopiesAFileWhosePathIsGoneInChunksIntoATemporaryFile)
+{
+    std::string bytes(70000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    const std::string path = MakeFile("moved.tst", bytes);
+    std::vector<size_t> reads;
+    auto* file = new frt2::RecordingFile();
+    file->reads = &reads;
+    ASSERT_TRUE(file->Open(path.c_str(), VykFile::kModeRead, true));
+    std::filesystem::rename(path, PathOf("elsewhere.tst"));
+
+    frt2::PlainReader reader(nullptr, 0, nullptr);
+    EXPECT_TRUE(reader.FileOpen(file));
+    EXPECT_EQ(reads, std::vector<size_t>({32768, 32768, 4464, 0}));
+    const std::vector<std::string> copies = TemporaryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(reader.opened, copies[0]);
+    EXPECT_EQ(VykTestTempFolder::ReadFile(copies[0]), bytes);
+}
+
+TEST_F(FileReaderBase, AFailedCopyOpensNothingAndLeavesNoTemporaryFile)
+{
+    const std::string path = MakeFile("broken.tst", std::string(100, 'x'));
+    auto* file = new frt2::OverreportingFile();
+    ASSERT_TRUE(file->Open(path.c_str(), VykFile::kModeRead, true));
+    std::filesystem::remove(path);
+
+    frt2::PlainReader reader(nullptr, 0, nullptr);
+    EXPECT_FALSE(reader.FileOpen(file));
+    EXPECT_TRUE(reader.opened.empty());
+    EXPECT_TRUE(TemporaryCopies().empty());
+}

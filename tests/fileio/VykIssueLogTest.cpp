@@ -1,0 +1,250 @@
+#include "vyksdk/fileio/VykIssueLog.h"
+
+#include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykMessage.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include "tests/support/VykTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vyk_issue_log_test {
+
+// Collects the texts of the log messages it receives.
+class CollectingSink : public VykLogSink
+{
+public:
+    void Handle(VykMessage* message) override
+    {
+        char text[512];
+        auto* log = static_cast<VykLogMsg*>(message);
+        if (log->FormatText(text, sizeof(text)))
+            lines.push_back(std::string(log->GetDisplayName()) + ": " + text);
+    }
+    std::vector<std::string> lines;
+};
+
+// A log that counts its notifications and vetoes those of one entry.
+class CountingLog : public VykIssueLog
+{
+public:
+    using VykIssueLog::VykIssueLog;
+    bool Notify(bool, VykIssueEntry* entry, int detailIndex) override
+    {
+        notified.push_back({entry ? entry->GetName().Buffer() : "", detailIndex});
+        return !(entry && entry->GetName() == "Embed Media:");
+    }
+    std::vector<std::pair<std::string, int>> notified;
+};
+
+class IssueLog : public ::testing::Test
+{
+protected:
+    void SetUp() override { mManager = VykManager::Create(); }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+};
+
+const char* const kReadingLine =
+    "[WARNING] Reading or writing file. - While reading or writing a file the following notifications have been raised.";
+
+} // namespace vyk_issue_log_test
+
+using vyk_issue_log_test::IssueLog;
+namespace ilt = vyk_issue_log_test;
+
+TEST_F(IssueLog, CreatesOneLogPerManagerWithTheStandardEntries)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "first");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(mManager->GetUserNotification(), log);
+    EXPECT_EQ(VykIssueLog::Create(mManager, "other.log", "second"), log);
+    EXPECT_STREQ(log->GetDescription(), "first");
+    EXPECT_EQ(VykIssueLog::Create(nullptr, "", ""), nullptr);
+
+    ASSERT_EQ(log->GetEntryCount(), 8);
+    const int order[] = {0, 1, 2, 3, 4, 5, 7, 6};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(log->GetEntryAt(i), log->GetEntry(order[i])) << i;
+    EXPECT_STREQ(log->GetEntry(0)->GetName(), "BindPose - Invalid BindPose");
+    EXPECT_EQ(log->GetEntry(1)->GetClass(), eVykIssueError);
+    EXPECT_STREQ(log->GetEntry(6)->GetDescription(),
+                 "The following texture(s) will not be embedded in your scene, as the plug-in cannot locate them:");
+    EXPECT_TRUE(log->GetEntry(7)->IsMuted());
+
+    // An id that exists keeps its entry as it was.
+    EXPECT_EQ(log->AddEntry(7, "Other", "Other text", eVykIssueError), 7);
+    EXPECT_STREQ(log->GetEntry(7)->GetName(), "Reading or writing file.");
+    EXPECT_EQ(log->GetEntry(7)->GetClass(), eVykIssueWarning);
+    EXPECT_EQ(log->AddEntry(42, "New", "Added", eVykIssueInfo), 42);
+    EXPECT_EQ(log->GetEntryCount(), 9);
+
+    VykIssueLog::Destroy(mManager);
+    EXPECT_EQ(mManager->GetUserNotification(), nullptr);
+}
+
+TEST_F(IssueLog, PostsDetailsOnceAndCountsEveryPosting)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    struct Case
+    {
+        int id;
+        const char* text;
+        int posting;
+        int detail;
+    };
+    const Case cases[] = {
+        {7, "a", 0, 0},
+        {7, "a", 1, -1},
+        {7, "", 2, -1},
+        {7, "b", 3, 1},
+        {99, "lost", -1, 0},
+        {-1, "lost", -1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(log->AddDetail(c.id, VykString(c.text)), c.posting) << c.id << c.text;
+        if (c.posting < 0)
+            continue;
+        VykIssueEntry* entry = nullptr;
+        EXPECT_EQ(log->GetPosting(c.posting, entry), c.detail);
+        EXPECT_EQ(entry, log->GetEntry(c.id));
+    }
+    EXPECT_EQ(log->GetPostingCount(), 4);
+    EXPECT_EQ(log->GetEntry(7)->GetDetailCount(), 2);
+    EXPECT_FALSE(log->GetEntry(7)->IsMuted());
+    EXPECT_EQ(log->GetEntry(7)->GetDetail(2), nullptr);
+    VykIssueEntry* entry = nullptr;
+    EXPECT_EQ(log->GetPosting(4, entry), -2);
+    EXPECT_EQ(log->GetPosting(-1, entry), -2);
+}
+
+TEST_F(IssueLog, WritesLinesOfUnmutedEntriesOnly)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    log->AddDetail(7, VykString("a"));
+    log->AddDetail(7, VykString("a"));
+    log->AddDetail(7);
+
+    EXPECT_TRUE(log->OutputEntry(7, 0, false));
+    EXPECT_EQ(std::string(log->GetOutput()), std::string(ilt::kReadingLine) + " a");
+
+    // Muted entries are never written, even when named.
+    EXPECT_TRUE(log->Output(0, 0, false));
+    EXPECT_TRUE(log->Output(0, -1, false));
+    EXPECT_EQ(std::string(log->GetOutput()), std::string(ilt::kReadingLine) + " a" + ilt::kReadingLine + " a");
+
+    // Postings: one line per posting with its one detail (none for -1).
+    log->AddDetail(0, VykString("node"));
+    const std::string before(log->GetOutput());
+    EXPECT_TRUE(log->Output(1, 3, false));
+    EXPECT_EQ(std::string(log->GetOutput()), before + "[ERROR  ] BindPose - Invalid BindPose - This object is not a BindPose. node");
+
+    EXPECT_FALSE(log->Output(2, -1, false));
+    EXPECT_FALSE(log->Output(0, -2, false));
+    EXPECT_FALSE(log->Output(1, 4, false));
+    EXPECT_FALSE(log->OutputEntry(7, 2, false));
+
+    EXPECT_TRUE(log->OutputMessage("Note", "Something", eVykIssueInfo, false));
+    EXPECT_TRUE(std::string(log->GetOutput()).ends_with("[INFO   ] Note - Something"));
+    const std::string all(log->GetOutput());
+    EXPECT_TRUE(log->OutputMessage("Quiet", "Nothing", 0, true));
+    EXPECT_EQ(std::string(log->GetOutput()), all);
+}
+
+TEST_F(IssueLog, TagsFollowTheFirstClassBit)
+{
+    struct Case
+    {
+        int issueClass;
+        const char* tag;
+        int index;
+    };
+    const Case cases[] = {{1, "[ERROR  ]", 0}, {2, "[WARNING]", 1}, {4, "[INFO   ]", 2},
+                          {3, "[ERROR  ]", 0}, {6, "[WARNING]", 1}, {0, "[ERROR  ]", 0}};
+    for (const Case& c : cases) {
+        const VykIssueEntry entry(c.issueClass, "n", "d");
+        EXPECT_TRUE(std::string(VykIssueLog::BuildLine(entry, -1)).starts_with(c.tag)) << c.issueClass;
+        EXPECT_EQ(VykIssueLog::GetClassIndex(c.issueClass), c.index) << c.issueClass;
+    }
+}
+
+TEST_F(IssueLog, NotifiesEveryItemAndAnswersTheCombinedResult)
+{
+    ilt::CountingLog log(mManager);
+    log.Initialize("", "");
+    log.AddDetail(7, VykString("x"));
+    log.AddDetail(6, VykString("y"));
+    // Entry 6 vetoes: the whole notification of the postings fails.
+    EXPECT_FALSE(log.Output(1, -1, true));
+    ASSERT_EQ(log.notified.size(), 2u);
+    EXPECT_EQ(log.notified[0], std::make_pair(std::string("Reading or writing file."), 0));
+    EXPECT_TRUE(log.Output(1, 0, true));
+    EXPECT_EQ(log.GetOutput().GetLen(), 0u);
+    log.notified.clear();
+    EXPECT_FALSE(log.Output(0, -1, true));
+    EXPECT_EQ(log.notified.size(), 8u);
+    log.Close();
+}
+
+TEST_F(IssueLog, AClosedLogAnswersNothingAndReleasesItsFileSink)
+{
+    VykTestTempFolder temp("vykissues");
+    ASSERT_TRUE(temp.IsValid());
+    ASSERT_TRUE(VykPathUtils::SetTempFolder(temp.Path().c_str()));
+    ilt::CollectingSink* collector = new ilt::CollectingSink();
+    mManager->GetLogSinkList()->Add(collector);
+
+    VykIssueLog* log = VykIssueLog::Create(mManager, "logs/import.log", "Import of scene");
+    VykPathUtils::SetTempFolder(nullptr);
+    EXPECT_EQ(mManager->GetLogSinkList()->GetCount(), 2);
+    log->AddDetail(7, VykString("detail"));
+    log->OutputEntry(7, 0, false);
+
+    log->Close();
+    EXPECT_FALSE(log->IsOpen());
+    EXPECT_TRUE(log->GetCloseResult());
+    EXPECT_EQ(log->GetEntryCount(), -1);
+    EXPECT_EQ(log->GetPostingCount(), -1);
+    EXPECT_EQ(log->GetEntry(7), nullptr);
+    EXPECT_EQ(log->AddDetail(7, VykString("late")), -1);
+    EXPECT_FALSE(log->Output(0, -1, false));
+    EXPECT_FALSE(log->OutputMessage("n", "d", 1, false));
+    VykIssueEntry* entry = reinterpret_cast<VykIssueEntry*>(1);
+    EXPECT_EQ(log->GetPosting(0, entry), 0);
+    EXPECT_EQ(entry, nullptr);
+    // The file sink left the manager's list; the caller's sink stayed.
+    EXPECT_EQ(mManager->GetLogSinkList()->GetCount(), 1);
+    VykIssueLog::Destroy(mManager);
+
+    // The description and the line went to every sink and into the file.
+    ASSERT_EQ(collector->lines.size(), 2u);
+    EXPECT_EQ(collector->lines[0], "INFO: Import of scene");
+    EXPECT_EQ(collector->lines[1], "WARNING: " + std::string(ilt::kReadingLine) + " detail");
+    const std::string file = VykTestTempFolder::ReadFile(temp.PathOf("logs/import.log"));
+    EXPECT_NE(file.find("Import of scene"), std::string::npos);
+    EXPECT_NE(file.find("detail"), std::string::npos);
+    mManager->GetLogSinkList()->Remove(collector);
+    delete collector;
+}
+
+TEST_F(IssueLog, AFileSinkIsReleasedAlsoWithoutASinkList)
+{
+    // A log made without a manager has no sink list; closing must still free
+    // its file sink (the sanitizer build sees a leak otherwise).
+    VykTestTempFolder temp("vykissues");
+    ASSERT_TRUE(temp.IsValid());
+    ASSERT_TRUE(VykPathUtils::SetTempFolder(temp.Path().c_str()));
+    VykIssueLog* log = new VykIssueLog(nullptr);
+    log->Initialize("own.log", "Own");
+    VykPathUtils::SetTempFolder(nullptr);
+    EXPECT_EQ(log->GetLogSinkList(), nullptr);
+    log->Close();
+    delete log;
+    EXPECT_TRUE(std::filesystem::exists(temp.PathOf("own.log")));
+}

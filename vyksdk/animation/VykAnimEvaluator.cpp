@@ -1,0 +1,10 @@
+#include "vyksdk/animation/VykAnimEvaluator.h"
+
+VYK_OBJECT_IMPLEMENT_ABSTRACT(VykAnimEvaluator)
+
+VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
+    : VykObject(manager, name)
+{
+}
+
+VykAnimEvaluator::~VykAnimEvaluator() = default;

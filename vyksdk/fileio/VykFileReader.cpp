@@ -1,0 +1,171 @@
+#include "vyksdk/fileio/VykFileReader.h"
+
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include <cstdio>
+
+namespace vyk_file_reader_detail {
+
+constexpr size_t kCopyChunk = 32768;
+
+// Copies the whole of file into a new temporary file named with the prefix
+// "kvykreader"; its path, or empty when the copy failed (the partial file is
+// then removed).
+VykString CopyToTemporaryFile(VykFile& file)
+{
+    VykString path = VykPathUtils::GetTempFileName(nullptr, "kvykreader");
+    if (path.IsEmpty())
+        return path;
+    FILE* out = VykFileUtils::OpenFile(path, "wb");
+    if (!out) {
+        VykFileUtils::Delete(path);
+        return VykString();
+    }
+    bool copied = file.Seek(0, SEEK_SET);
+    static_assert(kCopyChunk > 0);
+    char* buffer = static_cast<char*>(VykMalloc(kCopyChunk));
+    while (copied) {
+        const size_t read = file.Read(buffer, kCopyChunk);
+        if (read == 0)
+            break;
+        // A read can never report more than was asked for; anything else is a
+        // broken stream and must not make the write read past the buffer.
+        if (read > kCopyChunk || fwrite(buffer, 1, read, out) != read)
+            copied = false;
+    }
+    VykFree(buffer);
+    if (fclose(out) != 0)
+        copied = false;
+    if (!copied) {
+        VykFileUtils::Delete(path);
+        return VykString();
+    }
+    return path;
+}
+
+} // namespace vyk_file_reader_detail
+
+VykFileReader::VykFileReader(VykManager* manager, int readerId, VykStatus* status)
+    : mManager(manager), mStatus(status), mReaderId(readerId)
+{
+    mRenderResolution.Reset();
+}
+
+VykFileReader::~VykFileReader() = default;
+
+bool VykFileReader::GetVersion(int& major, int& minor, int& revision)
+{
+    major = 0;
+    minor = 0;
+    revision = 0;
+    return false;
+}
+
+bool VykFileReader::FileOpen(VykFile* file)
+{
+    if (!file)
+        return false;
+    const VykString path = file->GetFilePathName();
+    if (!file->IsOverStream() && !path.IsEmpty() && VykFileUtils::Exist(path)) {
+        delete file;
+        return FileOpen(path.Buffer());
+    }
+    const VykString copy = vyk_file_reader_detail::CopyToTemporaryFile(*file);
+    delete file;
+    if (copy.IsEmpty())
+        return false;
+    return FileOpen(copy.Buffer());
+}
+
+bool VykFileReader::FileOpen(const char* name, int)
+{
+    return FileOpen(name);
+}
+
+bool VykFileReader::FileOpen(VykIOStream*, void*)
+{
+    return false;
+}
+
+void VykFileReader::PluginReadParameters(VykObject&) {}
+
+bool VykFileReader::GetAxisInfo(VykAxisSystem*, VykSystemUnit*)
+{
+    return false;
+}
+
+bool VykFileReader::GetStatistics(VykStatistics*)
+{
+    return false;
+}
+
+bool VykFileReader::GetFrameRate(VykTimeMode& mode)
+{
+    mode = static_cast<VykTimeMode>(0);
+    return false;
+}
+
+VykDocumentInfo* VykFileReader::GetSceneInfo()
+{
+    return nullptr;
+}
+
+VykArray<VykTakeInfo*>* VykFileReader::GetTakeInfo()
+{
+    return nullptr;
+}
+
+bool VykFileReader::GetDefaultRenderResolution(VykString& cameraName, VykString& resolutionMode, double& width,
+                                               double& height)
+{
+    if (!mRenderResolution.valid)
+        return false;
+    cameraName = mRenderResolution.cameraName;
+    resolutionMode = mRenderResolution.resolutionMode;
+    width = mRenderResolution.width;
+    height = mRenderResolution.height;
+    return true;
+}
+
+VykIOSettings* VykFileReader::GetSettings()
+{
+    return mSettings;
+}
+
+void VykFileReader::SetSettings(VykIOSettings* settings)
+{
+    mSettings = settings;
+}
+
+void VykFileReader::SetProgressHandler(VykProgressTracker*) {}
+
+void VykFileReader::SetEmbeddingExtractionFolder(const char*) {}
+
+void VykFileReader::SetEmbeddedFileCallback(VykEmbeddedFileCallback*) {}
+
+bool VykFileReader::SupportsStreams() const
+{
+    return false;
+}
+
+bool VykFileReader::IsBuiltIn() const
+{
+    const VykFormatRegistry* registry = mManager ? mManager->GetIOPluginRegistry() : nullptr;
+    return registry && registry->IsBuiltInReader(mReaderId);
+}
+
+void VykFileReader::SetDefaultRenderResolution(const char* cameraName, const char* resolutionMode, double width,
+                                               double height)
+{
+    if (mRenderResolution.valid)
+        return;
+    mRenderResolution.cameraName = cameraName;
+    mRenderResolution.resolutionMode = resolutionMode;
+    mRenderResolution.width = width;
+    mRenderResolution.height = height;
+    mRenderResolution.valid = true;
+}

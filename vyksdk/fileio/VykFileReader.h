@@ -1,0 +1,91 @@
+// The abstract base of every format reader: the importer creates one through
+// the format registry and drives it through these virtual operations only.
+#pragma once
+
+#include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
+
+#include <cstddef>
+
+class VykAxisSystem;
+class VykDocument;
+class VykDocumentInfo;
+class VykEmbeddedFileCallback;
+class VykFile;
+class VykIOSettings;
+class VykIOStream;
+class VykManager;
+class VykNode;
+class VykObject;
+class VykProgressTracker;
+class VykStatistics;
+class VykStatus;
+class VykSystemUnit;
+class VykTakeInfo;
+template <typename T>
+class VykArray;
+
+class VykFileReader
+{
+public:
+    static void* operator new(size_t size) { return VykMalloc(size); }
+    static void operator delete(void* block) { VykFree(block); }
+
+    // readerId is the reader's format index; status is the importer's record
+    // the reader reports into (not owned).
+    VykFileReader(VykManager* manager, int readerId, VykStatus* status);
+    virtual ~VykFileReader();
+    VykFileReader(const VykFileReader&) = delete;
+    VykFileReader& operator=(const VykFileReader&) = delete;
+
+    // Defaults: 0.0.0 and false.
+    virtual bool GetVersion(int& major, int& minor, int& revision);
+    // Takes over file (made with new) and destroys it: opens its path directly
+    // when a file exists there, else copies its bytes into a temporary file
+    // named "kvykreader..." and opens that. A failed copy is removed.
+    virtual bool FileOpen(VykFile* file);
+    // Ignores the flags and opens by name.
+    virtual bool FileOpen(const char* name, int openFlags);
+    // Streams are not supported by default: false.
+    virtual bool FileOpen(VykIOStream* stream, void* streamData);
+    virtual bool FileOpen(const char* name) = 0;
+    virtual bool FileClose() = 0;
+    virtual bool IsFileOpen() = 0;
+    virtual bool GetReadOptions(bool parseFileAsNeeded) = 0;
+    virtual bool Read(VykDocument* document) = 0;
+    virtual void PluginReadParameters(VykObject& parameters);
+    virtual bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit);
+    virtual bool GetStatistics(VykStatistics* statistics);
+    // Default: mode 0 and false.
+    virtual bool GetFrameRate(VykTimeMode& mode);
+    virtual VykDocumentInfo* GetSceneInfo();
+    virtual VykArray<VykTakeInfo*>* GetTakeInfo();
+    // Copies the render resolution when it is valid.
+    virtual bool GetDefaultRenderResolution(VykString& cameraName, VykString& resolutionMode, double& width,
+                                            double& height);
+    virtual VykIOSettings* GetSettings();
+    virtual void SetSettings(VykIOSettings* settings);
+    virtual void SetProgressHandler(VykProgressTracker* progress);
+    virtual void SetEmbeddingExtractionFolder(const char* folder);
+    virtual void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback);
+    virtual bool SupportsStreams() const;
+
+    // The built-in flag of this reader's registry entry; false without one.
+    bool IsBuiltIn() const;
+    // Only the first call sets the resolution; later calls change nothing.
+    void SetDefaultRenderResolution(const char* cameraName, const char* resolutionMode, double width,
+                                    double height);
+
+    VykManager* GetManager() const { return mManager; }
+    VykStatus* GetStatus() const { return mStatus; }
+    int GetReaderId() const { return mReaderId; }
+
+protected:
+    VykManager* mManager;
+    VykStatus* mStatus;
+    VykRenderResolution mRenderResolution;
+    int mReaderId;
+    VykIOSettings* mSettings = nullptr;
+};

@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykBoundary.h"
+
+VYK_OBJECT_IMPLEMENT(VykBoundary)
+
+VykBoundary::VykBoundary(VykManager* manager, const char* name)
+    : VykGeometry(manager, name)
+{
+}
+
+VykBoundary::~VykBoundary() = default;

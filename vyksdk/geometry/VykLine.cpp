@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykLine.h"
+
+VYK_OBJECT_IMPLEMENT(VykLine)
+
+VykLine::VykLine(VykManager* manager, const char* name)
+    : VykGeometry(manager, name)
+{
+}
+
+VykLine::~VykLine() = default;

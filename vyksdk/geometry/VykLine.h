@@ -1,0 +1,14 @@
+// A line made of points and segments.
+#pragma once
+
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykLine : public VykGeometry
+{
+    VYK_OBJECT_DECLARE(VykLine, VykGeometry)
+
+protected:
+    VykLine(VykManager* manager, const char* name);
+    ~VykLine() override;
+};

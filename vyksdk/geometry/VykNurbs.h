@@ -1,0 +1,14 @@
+// A NURBS surface of the older kind.
+#pragma once
+
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykNurbs : public VykGeometry
+{
+    VYK_OBJECT_DECLARE(VykNurbs, VykGeometry)
+
+protected:
+    VykNurbs(VykManager* manager, const char* name);
+    ~VykNurbs() override;
+};

@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykNurbsCurve.h"
+
+VYK_OBJECT_IMPLEMENT(VykNurbsCurve)
+
+VykNurbsCurve::VykNurbsCurve(VykManager* manager, const char* name)
+    : VykGeometry(manager, name)
+{
+}
+
+VykNurbsCurve::~VykNurbsCurve() = default;

@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykNurbsSurface.h"
+
+VYK_OBJECT_IMPLEMENT(VykNurbsSurface)
+
+VykNurbsSurface::VykNurbsSurface(VykManager* manager, const char* name)
+    : VykGeometry(manager, name)
+{
+}
+
+VykNurbsSurface::~VykNurbsSurface() = default;

@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykPatch.h"
+
+VYK_OBJECT_IMPLEMENT(VykPatch)
+
+VykPatch::VykPatch(VykManager* manager, const char* name)
+    : VykGeometry(manager, name)
+{
+}
+
+VykPatch::~VykPatch() = default;

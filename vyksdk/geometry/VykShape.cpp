@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykShape.h"
+
+VYK_OBJECT_IMPLEMENT(VykShape)
+
+VykShape::VykShape(VykManager* manager, const char* name)
+    : VykGeometryBase(manager, name)
+{
+}
+
+VykShape::~VykShape() = default;

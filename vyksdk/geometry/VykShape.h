@@ -1,0 +1,14 @@
+// A target shape of a blend-shape channel.
+#pragma once
+
+#include "vyksdk/geometry/VykGeometryBase.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykShape : public VykGeometryBase
+{
+    VYK_OBJECT_DECLARE(VykShape, VykGeometryBase)
+
+protected:
+    VykShape(VykManager* manager, const char* name);
+    ~VykShape() override;
+};

@@ -1,0 +1,10 @@
+#include "vyksdk/geometry/VykSubDiv.h"
+
+VYK_OBJECT_IMPLEMENT(VykSubDiv)
+
+VykSubDiv::VykSubDiv(VykManager* manager, const char* name)
+    : VykGeometry(manager, name)
+{
+}
+
+VykSubDiv::~VykSubDiv() = default;

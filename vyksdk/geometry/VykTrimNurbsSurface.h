@@ -1,0 +1,14 @@
+// A trimmed NURBS surface.
+#pragma once
+
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykTrimNurbsSurface : public VykGeometry
+{
+    VYK_OBJECT_DECLARE(VykTrimNurbsSurface, VykGeometry)
+
+protected:
+    VykTrimNurbsSurface(VykManager* manager, const char* name);
+    ~VykTrimNurbsSurface() override;
+};

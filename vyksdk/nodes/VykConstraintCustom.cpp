@@ -1,0 +1,10 @@
+#include "vyksdk/nodes/VykConstraintCustom.h"
+
+VYK_OBJECT_IMPLEMENT(VykConstraintCustom)
+
+VykConstraintCustom::VykConstraintCustom(VykManager* manager, const char* name)
+    : VykConstraint(manager, name)
+{
+}
+
+VykConstraintCustom::~VykConstraintCustom() = default;

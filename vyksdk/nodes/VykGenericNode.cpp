@@ -1,0 +1,10 @@
+#include "vyksdk/nodes/VykGenericNode.h"
+
+VYK_OBJECT_IMPLEMENT(VykGenericNode)
+
+VykGenericNode::VykGenericNode(VykManager* manager, const char* name)
+    : VykObject(manager, name)
+{
+}
+
+VykGenericNode::~VykGenericNode() = default;

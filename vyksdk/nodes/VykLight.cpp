@@ -1,0 +1,10 @@
+#include "vyksdk/nodes/VykLight.h"
+
+VYK_OBJECT_IMPLEMENT(VykLight)
+
+VykLight::VykLight(VykManager* manager, const char* name)
+    : VykNodeAttribute(manager, name)
+{
+}
+
+VykLight::~VykLight() = default;

@@ -1,0 +1,14 @@
+// A light node attribute.
+#pragma once
+
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykLight : public VykNodeAttribute
+{
+    VYK_OBJECT_DECLARE(VykLight, VykNodeAttribute)
+
+protected:
+    VykLight(VykManager* manager, const char* name);
+    ~VykLight() override;
+};

@@ -1,0 +1,10 @@
+#include "vyksdk/objectmodel/VykEnvironment.h"
+
+VYK_OBJECT_IMPLEMENT(VykEnvironment)
+
+VykEnvironment::VykEnvironment(VykManager* manager, const char* name)
+    : VykObject(manager, name)
+{
+}
+
+VykEnvironment::~VykEnvironment() = default;

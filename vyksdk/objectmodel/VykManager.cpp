@@ -1,0 +1,742 @@
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/VykKeyCurvePools.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/fileio/VykPluginLibrarySet.h"
+#include "vyksdk/fileio/VykPluginMap.h"
+#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykLocalization.h"
+#include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/nodes/VykCharacterPose.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykClassRegistration.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykSwapStore.h"
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace vyk_manager_detail {
+
+// Process-wide; managers are created and destroyed on one thread.
+int32_t gManagerCount = 0;
+VykManager* gDefaultManager = nullptr;
+
+constexpr const char* kVersionFull = "2020.1 Release (532efe5f8)";
+constexpr const char* kVersionShort = "2020.1";
+constexpr int kFileVersion = 7700;
+
+// {file type name, type name}; a missing text is the empty text.
+struct FileTypeKey
+{
+    VykString fileTypeName;
+    VykString typeName;
+};
+
+// Byte-wise, file type name first.
+struct FileTypeLess
+{
+    bool operator()(const FileTypeKey& a, const FileTypeKey& b) const
+    {
+        const int first = std::strcmp(a.fileTypeName.Buffer(), b.fileTypeName.Buffer());
+        if (first != 0)
+            return first < 0;
+        return std::strcmp(a.typeName.Buffer(), b.typeName.Buffer()) < 0;
+    }
+};
+
+using FileTypeMap = VykMap<FileTypeKey, VykClassId, FileTypeLess>;
+
+bool IsA(const VykObject* object, const VykClassId& classId)
+{
+    return object && classId.IsValid() && object->GetClassId().Is(classId);
+}
+
+// Sorts pointers by address, ascending.
+template <typename T>
+void SortByAddress(VykArray<T*>& array)
+{
+    if (array.GetCount() > 1)
+        std::sort(array.begin(), array.end(), [](const T* a, const T* b) { return std::less<const T*>()(a, b); });
+}
+
+// Removes from main (sorted by address) one entry per deferred entry, in any
+// order of the deferred list, and frees the deferred list. Every deferred
+// object is looked up over the whole array, so none stays listed.
+template <typename T>
+void RemoveDeferred(VykArray<T*>& main, VykArray<T*>& deferred)
+{
+    if (deferred.GetCount() == 0) {
+        deferred.Clear();
+        return;
+    }
+    SortByAddress(main);
+    const int count = main.GetCount();
+    VykArray<uint8_t> marked;
+    if (count > 0)
+        marked.Resize(count);
+    for (T* entry : deferred) {
+        T** first = std::lower_bound(main.begin(), main.end(), entry,
+                                     [](const T* a, const T* b) { return std::less<const T*>()(a, b); });
+        for (int i = int(first - main.begin()); i < count && main[i] == entry; ++i) {
+            if (!marked[i]) {
+                marked[i] = 1;
+                break;
+            }
+        }
+    }
+    VykArray<T*> kept;
+    for (int i = 0; i < count; ++i) {
+        if (!marked[i])
+            kept.Add(main[i]);
+    }
+    main = static_cast<VykArray<T*>&&>(kept);
+    deferred.Clear();
+}
+
+} // namespace vyk_manager_detail
+
+// The part of a manager that is kept by pointer.
+struct VykManagerRecord
+{
+    static void* operator new(size_t size) { return VykMalloc(size); }
+    static void operator delete(void* block) { VykFree(block); }
+
+    vyk_manager_detail::FileTypeMap fileTypes;
+    VykXRefResolver xrefResolver;
+    VykLibrary* libraries = nullptr;
+    VykLibrary* systemLibraries = nullptr;
+    VykLibrary* userLibraries = nullptr;
+    VykArray<VykPluginLibrarySet*> pluginSets;
+};
+
+// ---- Life
+
+VykManager* VykManager::Create()
+{
+    void* block = VykMalloc(sizeof(VykManager));
+    try {
+        return new (block) VykManager();
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
+}
+
+VykManager::VykManager()
+{
+    const bool first = vyk_manager_detail::gManagerCount == 0;
+    if (first) {
+        VykInitGlobalTimeMode();
+        VykNamePool::Create();
+        VykInitKeyCurvePools();
+        VykCreatePluginMap();
+        VykSwapStoreCreateDefaults();
+        vyk_manager_detail::gDefaultManager = this;
+    }
+    mRecord = new VykManagerRecord();
+    mFormatRegistry = new VykFormatRegistry();
+    if (first) {
+        RegisterClasses();
+        RegisterDataTypes();
+    }
+
+    mRecord->libraries = VykLibrary::Create(this, "Vyk Libraries");
+    if (mRecord->libraries) {
+        mRecord->libraries->SetObjectFlags(eVykObjectSystem, true);
+        mRecord->systemLibraries = VykLibrary::Create(static_cast<VykObject*>(mRecord->libraries), "Vyk System Libraries");
+        mRecord->userLibraries = VykLibrary::Create(static_cast<VykObject*>(mRecord->libraries), "Vyk User   Libraries");
+    }
+    if (mRecord->systemLibraries)
+        mRecord->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
+    if (mRecord->userLibraries)
+        mRecord->userLibraries->SetObjectFlags(eVykObjectSystem, true);
+    ++vyk_manager_detail::gManagerCount;
+}
+
+void VykManager::Destroy()
+{
+    this->~VykManager();
+    VykFree(this);
+}
+
+VykManager::~VykManager()
+{
+    UnloadPlugins();
+    mRecord->pluginSets.Clear();
+
+    // Removals still deferred would keep destroyed objects listed: apply them
+    // so the teardown below sees only live objects.
+    while (mDeferralDepth > 0)
+        EndDeferredRemovals();
+
+    VykLibrary** libraries[] = {&mRecord->userLibraries, &mRecord->systemLibraries, &mRecord->libraries};
+    for (VykLibrary** library : libraries) {
+        if (*library)
+            (*library)->Destroy(false);
+        *library = nullptr;
+    }
+
+    DestroyListed();
+    mIOSettings = nullptr;
+    mDefaultEvaluator = nullptr;
+    ReleaseUserNotification();
+
+    const bool last = vyk_manager_detail::gManagerCount == 1;
+    if (last) {
+        UnregisterDataTypes();
+        UnregisterClasses();
+    }
+
+    delete mFormatRegistry;
+    mFormatRegistry = nullptr;
+    delete mRecord;
+    mRecord = nullptr;
+    delete mLogSinkList;
+    mLogSinkList = nullptr;
+
+    // A default manager destroyed before the others leaves no default behind
+    // rather than a pointer to freed memory.
+    if (vyk_manager_detail::gDefaultManager == this)
+        vyk_manager_detail::gDefaultManager = nullptr;
+    if (last) {
+        VykReleasePluginMap();
+        VykReleaseKeyCurvePools();
+        VykSwapStoreDestroyDefaults();
+        VykQueryCache::Destroy();
+        VykEventTypeRegistry::Release();
+        VykNamePool::Destroy();
+        CleanupXmlParser();
+    }
+    if (vyk_manager_detail::gManagerCount > 0)
+        --vyk_manager_detail::gManagerCount;
+    // The arrays free themselves.
+}
+
+VykIOSettings* VykManager::GetIOSettings() { return mIOSettings; }
+void VykManager::SetIOSettings(VykIOSettings* settings) { mIOSettings = settings; }
+
+VykManager* VykManager::GetDefaultManager() { return vyk_manager_detail::gDefaultManager; }
+int VykManager::GetManagerCount() { return vyk_manager_detail::gManagerCount; }
+
+const char* VykManager::GetVersion(bool full)
+{
+    return full ? vyk_manager_detail::kVersionFull : vyk_manager_detail::kVersionShort;
+}
+
+void VykManager::GetFileVersion(int& major, int& minor, int& revision)
+{
+    const int version = vyk_manager_detail::kFileVersion;
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+// ---- Objects
+
+VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name, VykObject* container,
+                                    VykObject* source)
+{
+    VykObject* object = classId.Create(this, name, source);
+    if (!object)
+        return nullptr;
+    object->SetRuntimeClassId(source ? source->GetRuntimeClassId() : classId);
+    if (container)
+        container->GetRootProperty().ConnectSrcObject(object, 0);
+    RegisterObject(object);
+    return object;
+}
+
+int VykManager::RegisterObject(VykObject* object)
+{
+    if (!object)
+        return -1;
+    if (vyk_manager_detail::IsA(object, VykDocument::ClassId))
+        return mDocuments.Add(static_cast<VykDocument*>(object));
+    return mObjects.Add(object);
+}
+
+void VykManager::UnregisterObject(VykObject* object)
+{
+    if (!object)
+        return;
+    // The object is going away: no pointer of the manager may keep it.
+    mSceneReferences.RemoveIt(object);
+    if (object == mDefaultEvaluator)
+        mDefaultEvaluator = nullptr;
+    if (object == mIOSettings)
+        mIOSettings = nullptr;
+
+    const bool isDocument = vyk_manager_detail::IsA(object, VykDocument::ClassId);
+    if (mDeferralDepth > 0) {
+        if (isDocument)
+            mDeferredDocumentRemovals.Add(static_cast<VykDocument*>(object));
+        else
+            mDeferredObjectRemovals.Add(object);
+        return;
+    }
+    if (isDocument) {
+        mDocuments.RemoveIt(static_cast<VykDocument*>(object));
+        return;
+    }
+    if (mTeardownCursor >= 0) {
+        // Objects before the cursor are gone already; the object is usually the
+        // one at the cursor or a source of it further on.
+        for (int i = mTeardownCursor; i < mObjects.GetCount(); ++i) {
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                return;
+            }
+        }
+        return;
+    }
+    mObjects.RemoveIt(object);
+}
+
+void VykManager::RegisterObjects(const VykArray<VykObject*>& objects)
+{
+    for (VykObject* object : objects)
+        RegisterObject(object);
+}
+
+void VykManager::UnregisterObjects(const VykArray<VykObject*>& objects)
+{
+    for (VykObject* object : objects)
+        UnregisterObject(object);
+}
+
+void VykManager::BeginDeferredRemovals() { ++mDeferralDepth; }
+
+void VykManager::EndDeferredRemovals()
+{
+    if (mDeferralDepth <= 0)
+        return;
+    vyk_manager_detail::RemoveDeferred(mDocuments, mDeferredDocumentRemovals);
+    vyk_manager_detail::RemoveDeferred(mObjects, mDeferredObjectRemovals);
+    --mDeferralDepth;
+}
+
+VykDocument* VykManager::GetDocument(int index) const
+{
+    if (index < 0 || index >= mDocuments.GetCount())
+        return nullptr;
+    return mDocuments[index];
+}
+
+VykObject* VykManager::GetObject(int index) const
+{
+    if (index < 0 || index >= mObjects.GetCount())
+        return nullptr;
+    return mObjects[index];
+}
+
+void VykManager::DestroyListed()
+{
+    // Each object leaves the list before it is destroyed, so the loops end even
+    // for an object that does not unregister itself from this manager.
+    while (mDocuments.GetCount() > 0) {
+        VykDocument* document = mDocuments[0];
+        mDocuments.RemoveAt(0);
+        document->Destroy(false);
+    }
+    // Objects go first to last. Rather than removing each from the front of the
+    // array (a shift per object), the walk empties slots: an object that
+    // unregisters during the walk has its slot cleared (see UnregisterObject),
+    // so objects destroyed along with an earlier one are skipped.
+    const bool fastDestroy = VykIsFastDestroy();
+    for (mTeardownCursor = 0; mTeardownCursor < mObjects.GetCount(); ++mTeardownCursor) {
+        VykObject* object = mObjects[mTeardownCursor];
+        if (!object)
+            continue;
+        DestroyOwnedObject(object, fastDestroy);
+        mObjects[mTeardownCursor] = nullptr;
+    }
+    mTeardownCursor = -1;
+    mObjects.Clear();
+}
+
+void VykManager::DestroyOwnedObject(VykObject* object, bool fastDestroy)
+{
+    if (!vyk_manager_detail::IsA(object, VykCharacterPose::ClassId)) {
+        object->Destroy(false);
+        return;
+    }
+    // A pose is destroyed without destroying or disconnecting its sources.
+    VykSetFastDestroy(true);
+    object->Destroy(false);
+    VykSetFastDestroy(fastDestroy);
+}
+
+void VykManager::DestroyAllObjects()
+{
+    // A deferral open now would keep every destroyed object listed.
+    const int32_t depth = mDeferralDepth;
+    while (mDeferralDepth > 0)
+        EndDeferredRemovals();
+
+    VykArray<VykObject*> keptObjects;
+    VykArray<VykDocument*> keptDocuments;
+    for (int i = mDocuments.GetCount() - 1; i >= 0; --i) {
+        if (mDocuments[i]->GetObjectFlags(eVykObjectSystem)) {
+            keptDocuments.Add(mDocuments[i]);
+            mDocuments.RemoveAt(i);
+        }
+    }
+    for (int i = mObjects.GetCount() - 1; i >= 0; --i) {
+        if (mObjects[i]->GetObjectFlags(eVykObjectSystem)) {
+            keptObjects.Add(mObjects[i]);
+            mObjects.RemoveAt(i);
+        }
+    }
+
+    DestroyListed();
+
+    for (VykObject* object : keptObjects)
+        mObjects.Add(object);
+    for (VykDocument* document : keptDocuments)
+        mDocuments.Add(document);
+    mDeferralDepth = depth;
+}
+
+bool VykManager::ShouldDestroySource(const VykObject* owner, const VykObject* source, bool recursive)
+{
+    using vyk_manager_detail::IsA;
+    if (!owner || !source)
+        return false;
+    if (IsA(owner, VykScene::ClassId))
+        return true;
+    if (IsA(owner, VykNode::ClassId)) {
+        if (IsA(source, VykNodeAttribute::ClassId)) {
+            const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+            return source->GetRootProperty().GetDstObjectCountByCriteria(nodes) <= 1;
+        }
+        if (IsA(source, VykConstraint::ClassId) || IsA(source, VykDeformer::ClassId))
+            return true;
+    }
+    if (IsA(owner, VykGeometry::ClassId) &&
+        (IsA(source, VykDeformer::ClassId) || IsA(source, VykGeometryWeightedMap::ClassId)))
+        return true;
+    if (IsA(owner, VykSkin::ClassId) && IsA(source, VykCluster::ClassId))
+        return true;
+    return recursive;
+}
+
+// ---- Classes
+
+VykClassId VykManager::FindClass(const char* name) const
+{
+    if (!name)
+        return VykClassId();
+    return VykClassRegistration::Find(name);
+}
+
+VykClassId VykManager::FindClassByFileType(const char* fileTypeName, const char* typeName) const
+{
+    const vyk_manager_detail::FileTypeKey key{VykString(fileTypeName), VykString(typeName)};
+    const auto* node = mRecord->fileTypes.Find(key);
+    return node ? node->value : VykClassId();
+}
+
+int VykManager::GetRegisteredClassCount() const { return VykClassRegistration::GetCount(); }
+
+VykClassId VykManager::GetNextRegisteredClass(const VykClassId& classId) const
+{
+    return VykClassRegistration::GetNext(classId);
+}
+
+bool VykManager::AddFileTypeClass(const char* fileTypeName, const char* typeName, const VykClassId& classId)
+{
+    if (!fileTypeName || !*fileTypeName || !classId.IsValid())
+        return false;
+    return mRecord->fileTypes.Insert({VykString(fileTypeName), VykString(typeName)}, classId).second;
+}
+
+bool VykManager::RemoveFileTypeClass(const char* fileTypeName, const char* typeName, const VykClassId& classId)
+{
+    const vyk_manager_detail::FileTypeKey key{VykString(fileTypeName), VykString(typeName)};
+    const auto* node = mRecord->fileTypes.Find(key);
+    if (!node || node->value != classId)
+        return false;
+    return mRecord->fileTypes.Remove(key);
+}
+
+VykClassId VykManager::RegisterRuntimeClass(const char* name, const VykClassId& parent, VykAllocateCallback allocate,
+                                            const char* fileTypeName, const char* typeName)
+{
+    VykClassId classId;
+    VykClassId::Register(classId, name, parent, allocate, fileTypeName, typeName);
+    VykClassRegistration::Insert(classId);
+    AddFileTypeClass(fileTypeName, typeName, classId);
+    return classId;
+}
+
+bool VykManager::RegisterClass(const VykClassId& classId)
+{
+    if (!classId.IsValid())
+        return false;
+    return VykClassRegistration::Insert(classId);
+}
+
+VykClassId VykManager::OverrideClassAllocator(const VykClassId& classId, VykAllocateCallback allocate)
+{
+    VykClassId copy = classId;
+    copy.SetAllocator(allocate);
+    return copy;
+}
+
+void VykManager::UnregisterRuntimeClass(const VykClassId& classId)
+{
+    if (!classId.IsValid())
+        return;
+    // Objects made through the class carry it as their runtime class only;
+    // they go too, or they would keep a pointer to the freed record.
+    VykArray<VykObject*> doomed;
+    for (VykObject* object : mObjects) {
+        if (vyk_manager_detail::IsA(object, classId) || object->GetRuntimeClassId().Is(classId))
+            doomed.Add(object);
+    }
+    // Destroying one may destroy another of the list as its source: only the
+    // ones still registered are destroyed.
+    for (VykObject* object : doomed) {
+        if (mObjects.Find(object) >= 0)
+            object->Destroy(false);
+    }
+    VykClassRegistration::Remove(classId);
+    RemoveFileTypeClass(classId.GetFileTypeName(false), classId.GetTypeName(), classId);
+    VykClassId record = classId;
+    record.Destroy();
+}
+
+// ---- Services
+
+void VykManager::FillIOSettings(VykIOSettings* settings, bool import)
+{
+    if (!settings)
+        return;
+    const VykProperty group = settings->FindPropertyHierarchical(import ? "Import|AdvOptGrp" : "Export|AdvOptGrp");
+    if (!group.IsValid())
+        return;
+    VykProperty option = VykProperty::CreateChild(group, FindDataTypeByName("KString"), "FileFormat", "File Format");
+    if (!option.IsValid())
+        return;
+    // An option of the tree, shown, not saved.
+    option.ModifyFlag(0x10000, true);
+    option.ModifyFlag(0x400000, false);
+    option.ModifyFlag(64, true);
+    option.ModifyFlag(0x8000, false);
+}
+
+void VykManager::FillReaderIOSettings(VykIOSettings* settings)
+{
+    if (mFormatRegistry)
+        mFormatRegistry->FillReaderIOSettings(settings);
+}
+
+void VykManager::FillWriterIOSettings(VykIOSettings* settings)
+{
+    if (mFormatRegistry)
+        mFormatRegistry->FillWriterIOSettings(settings);
+}
+
+void VykManager::ReleaseUserNotification()
+{
+    if (mUserNotification)
+        VykIssueLog::Destroy(this);
+    mUserNotification = nullptr;
+}
+
+VykLogSinkList* VykManager::GetLogSinkList()
+{
+    if (!mLogSinkList)
+        mLogSinkList = new VykLogSinkList();
+    return mLogSinkList;
+}
+
+bool VykManager::SetLogSinkList(VykLogSinkList* list)
+{
+    if (list && list == mLogSinkList)
+        return false;
+    VykLogSinkList* target = list ? list : new VykLogSinkList();
+    if (mLogSinkList) {
+        for (int i = 0; i < mLogSinkList->GetCount(); ++i)
+            target->Add(mLogSinkList->Get(i));
+        delete mLogSinkList;
+    }
+    mLogSinkList = target;
+    if (mUserNotification)
+        mUserNotification->SetLogSinkList(mLogSinkList);
+    return true;
+}
+
+void VykManager::AddLocalizationManager(VykLocalizationManager* localizationManager)
+{
+    mLocalizationManagers.Add(localizationManager);
+}
+
+void VykManager::RemoveLocalizationManager(VykLocalizationManager* localizationManager)
+{
+    mLocalizationManagers.RemoveIt(localizationManager);
+}
+
+bool VykManager::SetLanguage(const char* language)
+{
+    if (mLocalizationManagers.GetCount() == 0)
+        return false;
+    bool all = true;
+    for (VykLocalizationManager* localizationManager : mLocalizationManagers) {
+        if (localizationManager && !localizationManager->SetCurrentLanguage(language))
+            all = false;
+    }
+    return all;
+}
+
+const char* VykManager::Localize(const char* text, const char* defaultText) const
+{
+    for (VykLocalizationManager* localizationManager : mLocalizationManagers) {
+        if (!localizationManager)
+            continue;
+        const VykLocalizationTable table = localizationManager->GetCurrentTable();
+        if (table && table.Contains(text))
+            return table.Lookup(text, defaultText);
+    }
+    return defaultText ? defaultText : text;
+}
+
+VykXRefResolver* VykManager::GetXRefManager() const { return &mRecord->xrefResolver; }
+VykLibrary* VykManager::GetRootLibrary() const { return mRecord->libraries; }
+VykLibrary* VykManager::GetSystemRootLibrary() const { return mRecord->systemLibraries; }
+VykLibrary* VykManager::GetUserRootLibrary() const { return mRecord->userLibraries; }
+
+VykObject* VykManager::GetDefaultEvaluator()
+{
+    if (mDefaultEvaluator)
+        return mDefaultEvaluator;
+    mDefaultEvaluator = VykAnimEvalClassic::Create(this, "VykSdkDefaultEvaluator");
+    if (mDefaultEvaluator)
+        mDefaultEvaluator->SetObjectFlags(eVykObjectSystem, true);
+    return mDefaultEvaluator;
+}
+
+void VykManager::CleanupXmlParser() { xmlCleanupParser(); }
+
+// ---- Scene references
+
+int VykManager::AddSceneReference(VykObject* object)
+{
+    if (!object)
+        return -1;
+    object->SetObjectFlags(eVykObjectSystem, true);
+    return mSceneReferences.Add(object);
+}
+
+bool VykManager::RemoveSceneReference(VykObject* object) { return mSceneReferences.RemoveIt(object) >= 0; }
+
+bool VykManager::ClearSystemFlag(VykObject* object)
+{
+    if (object)
+        object->SetObjectFlags(eVykObjectSystem, false);
+    return true;
+}
+
+// ---- Plug-ins
+
+namespace vyk_manager_detail {
+
+// Initialises a new set with the manager; false only when every plug-in failed.
+bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykPluginLibrarySet*>& sets)
+{
+    if (!set)
+        return false;
+    VykPluginData data;
+    data.emitter = &set->GetListeners();
+    data.manager = manager;
+    const int status = set->Initialize(data);
+    sets.Add(set);
+    return status != eVykPluginsAllFailed;
+}
+
+} // namespace vyk_manager_detail
+
+bool VykManager::LoadPluginsDirectory(const char* folder, const char* extension)
+{
+    return vyk_manager_detail::StartPluginSet(this, VykPluginLibrarySet::CreateFolderSet(folder, extension),
+                                              mRecord->pluginSets);
+}
+
+bool VykManager::LoadPlugin(const char* filePath)
+{
+    return vyk_manager_detail::StartPluginSet(this, VykPluginLibrarySet::CreateLibrarySet(filePath),
+                                              mRecord->pluginSets);
+}
+
+bool VykManager::UnloadPlugins()
+{
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        set->Terminate();
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        delete set;
+    mRecord->pluginSets.Clear();
+    return true;
+}
+
+void VykManager::GetPlugins(VykArray<VykPluginModule*>& plugins) const
+{
+    for (VykPluginLibrarySet* set : mRecord->pluginSets) {
+        for (int i = 0; i < set->GetPluginCount(); ++i)
+            plugins.Add(set->GetPlugin(i));
+    }
+}
+
+int VykManager::GetPluginCount() const
+{
+    int count = 0;
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        count += set->GetPluginCount();
+    return count;
+}
+
+VykPluginModule* VykManager::FindPlugin(const char* name, const char* version) const
+{
+    const char* wantedName = name ? name : "";
+    const char* wantedVersion = version ? version : "";
+    for (VykPluginLibrarySet* set : mRecord->pluginSets) {
+        for (int i = 0; i < set->GetPluginCount(); ++i) {
+            VykPluginModule* plugin = set->GetPlugin(i);
+            const VykPluginDefinition& definition = plugin->GetDefinition();
+            if (std::strcmp(definition.name.Buffer(), wantedName) == 0 &&
+                std::strcmp(definition.version.Buffer(), wantedVersion) == 0)
+                return plugin;
+        }
+    }
+    return nullptr;
+}
+
+bool VykManager::EmitPluginsEvent(const VykEvent& event)
+{
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        set->GetListeners().Emit(event);
+    return true;
+}

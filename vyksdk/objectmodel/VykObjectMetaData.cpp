@@ -1,0 +1,10 @@
+#include "vyksdk/objectmodel/VykObjectMetaData.h"
+
+VYK_OBJECT_IMPLEMENT(VykObjectMetaData)
+
+VykObjectMetaData::VykObjectMetaData(VykManager* manager, const char* name)
+    : VykObject(manager, name)
+{
+}
+
+VykObjectMetaData::~VykObjectMetaData() = default;

@@ -1,0 +1,13 @@
+// Metadata attached to objects.
+#pragma once
+
+#include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykObjectMetaData : public VykObject
+{
+    VYK_OBJECT_DECLARE(VykObjectMetaData, VykObject)
+
+protected:
+    VykObjectMetaData(VykManager* manager, const char* name);
+    ~VykObjectMetaData() override;
+};
