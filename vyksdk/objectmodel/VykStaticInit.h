@@ -7,6 +7,8 @@
 // resets the channel types to the plain kind.
 #pragma once
 
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
@@ -15,6 +17,11 @@
 inline constexpr VykVector4 kVykVectorOne{1.0, 1.0, 1.0, 1.0};
 inline constexpr VykVector4 kVykVectorPoint{0.0, 0.0, 0.0, 1.0};
 inline constexpr VykVector4 kVykVectorZero{0.0, 0.0, 0.0, 0.0};
+
+// Identity matrices: the pose answers an entry index out of range with the
+// first; the curve filters start from the second.
+inline const VykMatrix kVykMatrixIdentity;
+inline const VykAffineMatrix kVykAffineMatrixIdentity;
 
 // Tolerances of the geometry kernel.
 inline constexpr double kVykKernelEpsilon = 1e-12;
