@@ -1,7 +1,10 @@
 // Throughput of whole arrays through the field interface to and from memory
-// files: 1 million doubles in an ASCII file (figures in bytes of text), and 10
-// million doubles (80 MB) in a binary file, raw and deflated at level 1,
-// against zlib's one-shot compress2 and uncompress and a plain memcpy.
+// files: 1 million doubles in an ASCII file (figures in bytes of text), and
+// doubles in a binary file, raw and deflated at level 1, against zlib's
+// one-shot compress2 and uncompress and a plain memcpy. Binary figures come
+// in two sizes: 10 million doubles (80 MB), whose blocks the allocator maps
+// afresh every time, so the OS's page faults count; and 1 million (8 MB),
+// whose blocks the allocator hands back warm, so the SDK's own cost shows.
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -17,7 +20,7 @@ namespace vyk_field_array_bench {
 
 constexpr size_t kAsciiDoubles = 1000000;
 constexpr size_t kBinaryDoubles = 10000000;
-constexpr size_t kBinaryBytes = kBinaryDoubles * sizeof(double);
+constexpr size_t kWarmDoubles = 1000000;
 
 // Coordinates of a smooth surface on a grid, rounded as exported meshes
 // often are: realistic, partly compressible values.
@@ -75,6 +78,8 @@ int32_t ReadImage(const Image& image)
 
 void AsciiWrite(benchmark::State& state)
 {
+    // The values are made once, outside the timed loop.
+    benchmark::DoNotOptimize(Values().data());
     int64_t text = 0;
     for (auto _ : state) {
         Image image = WriteImage(false, kAsciiDoubles, false);
@@ -97,69 +102,111 @@ void AsciiRead(benchmark::State& state)
 }
 BENCHMARK(AsciiRead)->Unit(benchmark::kMillisecond);
 
-// Binary: range(0) is 1 for a deflated array. Figures in bytes of doubles.
+// Binary: range(0) is 1 for a deflated array, range(1) the number of doubles.
+// Figures in bytes of doubles.
 void BinaryWrite(benchmark::State& state)
 {
+    const size_t count = static_cast<size_t>(state.range(1));
+    benchmark::DoNotOptimize(Values().data());
     int64_t size = 0;
     for (auto _ : state) {
-        Image image = WriteImage(true, kBinaryDoubles, state.range(0) != 0);
+        Image image = WriteImage(true, count, state.range(0) != 0);
         size = image.size;
         VykFree(image.block);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBinaryBytes));
-    state.counters["ratio"] = static_cast<double>(kBinaryBytes) / static_cast<double>(size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * sizeof(double)));
+    state.counters["ratio"] = static_cast<double>(count * sizeof(double)) / static_cast<double>(size);
 }
-BENCHMARK(BinaryWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryWrite)->ArgsProduct({{0, 1}, {kBinaryDoubles, kWarmDoubles}})->Unit(benchmark::kMillisecond);
 
 void BinaryRead(benchmark::State& state)
 {
-    Image image = WriteImage(true, kBinaryDoubles, state.range(0) != 0);
+    const size_t count = static_cast<size_t>(state.range(1));
+    Image image = WriteImage(true, count, state.range(0) != 0);
     for (auto _ : state) {
-        if (ReadImage(image) != static_cast<int32_t>(kBinaryDoubles))
+        if (ReadImage(image) != static_cast<int32_t>(count))
             state.SkipWithError("array not read back");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBinaryBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * sizeof(double)));
     VykFree(image.block);
 }
-BENCHMARK(BinaryRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryRead)->ArgsProduct({{0, 1}, {kBinaryDoubles, kWarmDoubles}})->Unit(benchmark::kMillisecond);
 
+// range(0): the number of doubles.
 void ZlibCompress2(benchmark::State& state)
 {
-    std::vector<uint8_t> out(compressBound(kBinaryBytes));
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    std::vector<uint8_t> out(compressBound(bytes));
     for (auto _ : state) {
         uLongf length = static_cast<uLongf>(out.size());
-        compress2(out.data(), &length, reinterpret_cast<const Bytef*>(Values().data()), kBinaryBytes, 1);
+        compress2(out.data(), &length, reinterpret_cast<const Bytef*>(Values().data()), bytes, 1);
         benchmark::DoNotOptimize(length);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBinaryBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(ZlibCompress2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibCompress2)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
 
+// Into one reused block, as the fairest bound for inflation.
 void ZlibUncompress(benchmark::State& state)
 {
-    std::vector<uint8_t> packed(compressBound(kBinaryBytes));
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    std::vector<uint8_t> packed(compressBound(bytes));
     uLongf packedLength = static_cast<uLongf>(packed.size());
-    compress2(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(Values().data()), kBinaryBytes, 1);
-    std::vector<double> out(kBinaryDoubles);
+    compress2(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(Values().data()), bytes, 1);
+    std::vector<uint8_t> out(bytes);
     for (auto _ : state) {
-        uLongf length = kBinaryBytes;
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &length, packed.data(), packedLength);
+        uLongf length = static_cast<uLongf>(bytes);
+        uncompress(out.data(), &length, packed.data(), packedLength);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBinaryBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibUncompress)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
 
-void Memcpy(benchmark::State& state)
+// The same inflation into a block allocated for each read, as a reader that
+// hands out a new array must do: the fair reference for a compressed read.
+void ZlibUncompressFresh(benchmark::State& state)
 {
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    std::vector<uint8_t> packed(compressBound(bytes));
+    uLongf packedLength = static_cast<uLongf>(packed.size());
+    compress2(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(Values().data()), bytes, 1);
     for (auto _ : state) {
-        void* block = VykMalloc(kBinaryBytes);
-        std::memcpy(block, Values().data(), kBinaryBytes);
+        void* block = VykMalloc(bytes);
+        uLongf length = static_cast<uLongf>(bytes);
+        uncompress(static_cast<Bytef*>(block), &length, packed.data(), packedLength);
         benchmark::DoNotOptimize(block);
         VykFree(block);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBinaryBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibUncompressFresh)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
+
+// A copy into a block allocated for each copy: at 80 MB mostly page faults.
+void Memcpy(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    for (auto _ : state) {
+        void* block = VykMalloc(bytes);
+        std::memcpy(block, Values().data(), bytes);
+        benchmark::DoNotOptimize(block);
+        VykFree(block);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(Memcpy)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
+
+// A copy into one block reused across copies: the memory bandwidth alone.
+void MemcpyReused(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    std::vector<uint8_t> block(bytes);
+    for (auto _ : state) {
+        std::memcpy(block.data(), Values().data(), bytes);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(MemcpyReused)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_field_array_bench

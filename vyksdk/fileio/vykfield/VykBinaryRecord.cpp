@@ -4,10 +4,12 @@
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/fileio/vykfield/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace vyk_binary_record_detail {
 
@@ -63,6 +65,20 @@ int64_t KnownSize(VykChainedFile* file)
 {
     const int64_t size = file->GetSize();
     return size > 0 ? size : 0;
+}
+
+// The bytes of a file that is a plain chain over a read-only memory view,
+// whose value lists can then be used in place rather than copied; null for
+// any other file: a layer that decrypts or checks what it reads must see
+// every byte, and a growable block may move or change under the lists.
+const uint8_t* BytesInPlace(VykChainedFile* file, int64_t size)
+{
+    if (!file || size <= 0 || typeid(*file) != typeid(VykChainedFile) || file->GetInner())
+        return nullptr;
+    VykMemoryFile* memory = dynamic_cast<VykMemoryFile*>(file->GetBackend());
+    if (!memory || memory->GetSize() != size)
+        return nullptr;
+    return memory->GetBytes();
 }
 
 } // namespace vyk_binary_record_detail
@@ -609,7 +625,15 @@ uint8_t* VykFieldList::TakeValueSpace(int64_t length, bool* owned)
     if (mBuffer) {
         if (mReadPosition + length >= mBufferSize)
             return nullptr;
-        uint8_t* space = mBuffer + mReadPosition;
+        if (length >= kAlignedListLength) {
+            // Elements of a leading array value start past its code byte and
+            // array header: align them for the widest element.
+            const uintptr_t at = reinterpret_cast<uintptr_t>(mBuffer + mReadPosition + mPadding);
+            const int64_t pad = static_cast<int64_t>((8 - (at + 1 + kVykArrayHeaderSize) % 8) % 8);
+            if (mPadding + pad <= mSpare)
+                mPadding += pad;
+        }
+        uint8_t* space = mBuffer + mReadPosition + mPadding;
         mReadPosition += length;
         return space;
     }
@@ -655,19 +679,27 @@ bool VykFieldList::ParseBinaryLevel()
     }
     const int64_t nullRecord = position;
     const int64_t levelSize = nullRecord - start + 1;
+    // Every record checked below ends by the null record, inside the file.
+    const uint8_t* inPlace = nullRecord < size ? vyk_binary_record_detail::BytesInPlace(mFile, size) : nullptr;
 
     if (mBuffer && !mOwnsBuffer) {
         if (nullRecord - start >= mBufferSize)
             return false;
         mBufferSize = levelSize;
         mReadPosition = 0;
+        mPadding = 0;
+        mSpare = 0;
     } else if (levelSize <= kMaxLevelBuffer) {
         if (mOwnsBuffer)
             VykFree(mBuffer);
-        mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(levelSize)));
+        // Up to 7 bytes of alignment for each list long enough to get it.
+        const int64_t spare = 8 * (levelSize / kAlignedListLength + 1);
+        mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(levelSize + spare)));
         mOwnsBuffer = true;
         mBufferSize = levelSize;
         mReadPosition = 0;
+        mPadding = 0;
+        mSpare = spare;
     }
 
     if (!mFile->Seek(start, 0))
@@ -701,10 +733,21 @@ bool VykFieldList::ParseBinaryLevel()
             return false;
         if (count != 0) {
             bool owned = false;
-            uint8_t* bytes = TakeValueSpace(length, &owned);
-            if (!bytes)
-                return false;
-            const bool read = mFile->Read(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
+            uint8_t* bytes = nullptr;
+            bool read = true;
+            if (inPlace) {
+                // Space in a level buffer is still taken, so that a level is
+                // accepted or refused exactly as when it is copied. The
+                // values only read their list, never write it.
+                if (mBuffer && !TakeValueSpace(length, &owned))
+                    return false;
+                bytes = const_cast<uint8_t*>(inPlace + values);
+            } else {
+                bytes = TakeValueSpace(length, &owned);
+                if (!bytes)
+                    return false;
+                read = mFile->Read(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
+            }
             // The values take the block over even when they refuse it.
             if (!instance->GetValues()->SetBinaryValues(count, length, bytes, mBigEndian, owned) || !read)
                 return false;

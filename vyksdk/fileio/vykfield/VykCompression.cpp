@@ -341,6 +341,57 @@ int32_t VykCompressor::Inflate(VykCompressionSink* sink, const void* data, int32
     return consumed;
 }
 
+int32_t VykCompressor::InflateInto(void* block, uint64_t capacity, const void* data, int32_t length,
+                                   uint64_t* produced)
+{
+    *produced = 0;
+    if (!block || !data || length <= 0 || HasInflateStream())
+        return 0;
+    VykCompressorStream* stream = BeginInflate();
+    if (!stream)
+        return 0;
+    z_stream& zs = stream->zs;
+    zs.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    zs.avail_in = static_cast<uInt>(length);
+    uint8_t* out = static_cast<uint8_t*>(block);
+    uint64_t left = capacity;
+    uint8_t spare = 0;
+    bool probing = false;
+    for (;;) {
+        if (zs.avail_out == 0) {
+            if (left == 0) {
+                // The block is full: one byte more from the stream means it
+                // holds more than the block can take.
+                zs.next_out = &spare;
+                zs.avail_out = 1;
+                probing = true;
+            } else {
+                const uint64_t piece = left < vyk_compression_detail::kLargestPiece ? left
+                                                                                    : vyk_compression_detail::kLargestPiece;
+                zs.next_out = out;
+                zs.avail_out = static_cast<uInt>(piece);
+                out += piece;
+                left -= piece;
+            }
+        }
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            return -1;
+        if (probing && zs.avail_out == 0)
+            return -1;
+        if (result == Z_STREAM_END)
+            break;
+        // With room left over the stream could not finish: more input was
+        // needed than there is.
+        if (zs.avail_out != 0)
+            return -1;
+    }
+    *produced = capacity - left - (probing ? 0 : zs.avail_out);
+    const int32_t consumed = static_cast<int32_t>(zs.total_in);
+    vyk_compression_detail::EndInflateStream(mRecord->inflateStream);
+    return consumed;
+}
+
 int32_t VykCompressor::InflateData(VykCompressorStream* stream, VykCompressionSink* sink, const void* data,
                                    uint32_t length, bool mustEnd)
 {

@@ -97,6 +97,11 @@ public:
     // refused (null data, no bytes, an inflate stream present).
     int32_t Inflate(VykCompressionSink* sink, const void* data, int32_t length);
 
+    // Inflates one complete compressed block straight into block, which
+    // holds capacity bytes; produced receives the bytes stored. Results as
+    // for Inflate: a stream that would produce more than capacity fails.
+    int32_t InflateInto(void* block, uint64_t capacity, const void* data, int32_t length, uint64_t* produced);
+
     // Incremental inflate: InflateData feeds bytes to the handle's inflate
     // stream and gives the bytes consumed, or their negation on an error, a
     // refused sink write, or, with mustEnd, a stream that did not end. An

@@ -370,15 +370,15 @@ const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* len
     return payload + 4;
 }
 
-bool VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, int32_t* count,
-                                         bool* inflated)
+uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment,
+                                             bool inPlace, int32_t* count, bool* inflated)
 {
     *count = 0;
     *inflated = false;
     int64_t available = 0;
     const uint8_t* payload = mValues ? mValues->GetPayload(index, &available) : nullptr;
     if (!payload || available < kVykArrayHeaderSize)
-        return false;
+        return nullptr;
     const uint32_t elements = VykLoadU32(payload, bigEndian);
     const uint8_t encoding = payload[4];
     const uint32_t length = VykLoadU32(payload + 8, bigEndian);
@@ -386,31 +386,38 @@ bool VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t
     // byte size then cannot overflow.
     if (encoding >= 2 || elements == 0 || elements > static_cast<uint32_t>(INT32_MAX) ||
         static_cast<int64_t>(length) > available - kVykArrayHeaderSize)
-        return false;
+        return nullptr;
     const uint64_t bytes = static_cast<uint64_t>(elements) * elementSize;
     const uint8_t* data = payload + kVykArrayHeaderSize;
+    const bool swap = bigEndian && elementSize > 1;
     uint8_t* out = nullptr;
     if (encoding == 1) {
         *inflated = true;
         if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
-            return false;
+            return nullptr;
         out = static_cast<uint8_t*>(mValues->ReplaceScratch(static_cast<size_t>(bytes)));
-        VykMemoryCompressionSink sink(out, bytes);
+        uint64_t produced = 0;
         VykCompressor compressor;
-        const int32_t consumed = compressor.Inflate(&sink, data, static_cast<int32_t>(length));
+        const int32_t consumed = compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
         // The stream must take exactly its bytes and fill exactly the array.
-        if (consumed != static_cast<int32_t>(length) || sink.GetLength() != bytes)
-            return false;
+        if (consumed != static_cast<int32_t>(length) || produced != bytes)
+            return nullptr;
     } else {
         if (bytes != length)
-            return false;
+            return nullptr;
+        // The value list lives as long as the instance and is never written,
+        // so an array that needs no change is used where it lies.
+        if (inPlace && !swap && reinterpret_cast<uintptr_t>(data) % alignment == 0) {
+            *count = static_cast<int32_t>(elements);
+            return const_cast<uint8_t*>(data);
+        }
         out = static_cast<uint8_t*>(mValues->ReplaceScratch(static_cast<size_t>(bytes)));
         std::memcpy(out, data, static_cast<size_t>(bytes));
     }
-    if (bigEndian && elementSize > 1)
+    if (swap)
         vyk_field_list_detail::SwapElements(out, elements, elementSize);
     *count = static_cast<int32_t>(elements);
-    return true;
+    return out;
 }
 
 // DecodeAsciiArray lives with the ASCII layout (VykAsciiRecord.cpp).
@@ -422,15 +429,20 @@ VykFieldArray<T> VykFieldInstance::GetArray(int32_t index, bool bigEndian, VykFi
     if (!mValues || index < 0 || index >= mValues->GetValueCount())
         return empty;
     int32_t count = 0;
+    T* elements = nullptr;
     if (!mValues->IsBinary()) {
         if (!DecodeAsciiArray(index, list, kind, &count))
             return empty;
+        elements = static_cast<T*>(mValues->GetScratch());
     } else {
         bool inflated = false;
-        if (!DecodeBinaryArray(index, bigEndian, sizeof(T), &count, &inflated))
+        // Booleans are normalised below, so they always get a copy.
+        uint8_t* decoded = DecodeBinaryArray(index, bigEndian, sizeof(T), alignof(T), !std::is_same_v<T, bool>,
+                                             &count, &inflated);
+        if (!decoded)
             return inflated ? VykFieldArray<T>{0, nullptr} : empty;
+        elements = reinterpret_cast<T*>(decoded);
     }
-    T* elements = static_cast<T*>(mValues->GetScratch());
     if constexpr (std::is_same_v<T, bool>) {
         // Stored bytes other than 0 and 1 are not valid booleans.
         uint8_t* bytes = reinterpret_cast<uint8_t*>(elements);
@@ -640,7 +652,7 @@ VykFieldList* VykFieldList::OpenChildList(int64_t blockOffset, int64_t limit)
     uint8_t* shared = nullptr;
     int64_t sharedSize = 0;
     if (mBinary && mBuffer && mReadPosition < mBufferSize) {
-        shared = mBuffer + mReadPosition;
+        shared = mBuffer + mReadPosition + mPadding;
         sharedSize = mBufferSize - mReadPosition;
     }
     mChild = new VykFieldList(mFile, blockOffset, mBinary, mBigEndian, mWide64, shared, sharedSize);

@@ -152,10 +152,14 @@ private:
 
     template <typename T>
     VykFieldArray<T> GetArray(int32_t index, bool bigEndian, VykFieldList* list, ElementKind kind);
-    // Decodes a binary array value into the scratch block: count elements of
-    // elementSize bytes; false when the value is not a usable array. inflated
-    // tells whether a compressed stream was tried (and so failed).
-    bool DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, int32_t* count, bool* inflated);
+    // Decodes a binary array value: count elements of elementSize bytes,
+    // null when the value is not a usable array. A stored array that needs
+    // no change (no byte swap, aligned for alignment, inPlace allowed) is
+    // handed out where the value list holds it; any other goes to the
+    // scratch block. inflated tells whether a compressed stream was tried
+    // (and so failed).
+    uint8_t* DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment, bool inPlace,
+                               int32_t* count, bool* inflated);
     // The ASCII form: the nested "*N" block of value index (through list).
     bool DecodeAsciiArray(int32_t index, VykFieldList* list, ElementKind kind, int32_t* count);
 
@@ -206,6 +210,10 @@ public:
     static constexpr int64_t kMaxLevelBuffer = 262144000;
     // The first text buffer of an ASCII list.
     static constexpr int64_t kAsciiBufferSize = 10240;
+    // Value lists at least this long get their first array's elements
+    // aligned in a level buffer the list owns, so that the array can be
+    // handed out in place; the buffer has a few spare bytes for that.
+    static constexpr int64_t kAlignedListLength = 4096;
 
     // A list of the level at startOffset of file (not owned). A binary list
     // given sharedBuffer (not owned) uses its sharedSize bytes for its value
@@ -301,6 +309,10 @@ private:
     bool mOwnsBuffer = false;
     int64_t mBufferSize = 0;
     int64_t mReadPosition = 0;
+    // Bytes skipped in an owned level buffer to align value lists, and the
+    // spare bytes allocated for that beyond mBufferSize.
+    int64_t mPadding = 0;
+    int64_t mSpare = 0;
     // ASCII state: text in the buffer, and whether the closing "}" was met.
     int64_t mTextLength = 0;
     bool mEndOfLevel = false;

@@ -50,6 +50,9 @@ public:
     int GetError() const { return 0; }
     void ClearError() {}
 
+    // The caller's bytes, for readers that take them in place; null when closed.
+    const uint8_t* GetBytes() const { return mIsOpen ? mData : nullptr; }
+
 private:
     const uint8_t* mData = nullptr;
     uint64_t mSize = 0;
