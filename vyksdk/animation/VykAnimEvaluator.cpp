@@ -8,3 +8,6 @@ VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
 }
 
 VykAnimEvaluator::~VykAnimEvaluator() = default;
+
+// The base keeps no per-node state.
+void VykAnimEvaluator::InvalidateNode(VykNode*) {}

@@ -8,3 +8,10 @@ VykGenericNode::VykGenericNode(VykManager* manager, const char* name)
 }
 
 VykGenericNode::~VykGenericNode() = default;
+
+VykStringList VykGenericNode::GetTypeFlags() const
+{
+    VykStringList flags;
+    flags.Add("GenericNode");
+    return flags;
+}

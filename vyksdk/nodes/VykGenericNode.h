@@ -1,4 +1,5 @@
-// A generic node that holds properties only.
+// A generic node of a file: a bare registered object that holds properties only.
+// It is not a node attribute.
 #pragma once
 
 #include "vyksdk/objectmodel/VykObjectClass.h"
@@ -6,6 +7,8 @@
 class VykGenericNode : public VykObject
 {
     VYK_OBJECT_DECLARE(VykGenericNode, VykObject)
+
+    VykStringList GetTypeFlags() const override;
 
 protected:
     VykGenericNode(VykManager* manager, const char* name);

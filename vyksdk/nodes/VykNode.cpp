@@ -1,10 +1,652 @@
 #include "vyksdk/nodes/VykNode.h"
 
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/geometry/VykBoundary.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSubDiv.h"
+#include "vyksdk/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykCachedEffect.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykLODGroup.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+#include <new>
+
 VYK_OBJECT_IMPLEMENT(VykNode)
+
+namespace vyk_node_detail {
+
+// Attribute kinds by class, for classes whose GetAttributeType still gives 0;
+// a class not listed takes its nearest listed ancestor's kind.
+struct AttributeKind {
+    const VykClassId* classId;
+    int type;
+};
+
+const AttributeKind kAttributeKinds[] = {
+    {&VykNull::ClassId, 1},           {&VykMarker::ClassId, 2},          {&VykSkeleton::ClassId, 3},
+    {&VykMesh::ClassId, 4},           {&VykNurbs::ClassId, 5},           {&VykPatch::ClassId, 6},
+    {&VykCamera::ClassId, 7},         {&VykCameraStereo::ClassId, 8},    {&VykCameraSwitcher::ClassId, 9},
+    {&VykLight::ClassId, 10},         {&VykOpticalReference::ClassId, 11}, {&VykNurbsCurve::ClassId, 13},
+    {&VykTrimNurbsSurface::ClassId, 14}, {&VykBoundary::ClassId, 15},    {&VykNurbsSurface::ClassId, 16},
+    {&VykShape::ClassId, 17},         {&VykLODGroup::ClassId, 18},       {&VykSubDiv::ClassId, 19},
+    {&VykCachedEffect::ClassId, 20},  {&VykLine::ClassId, 21},
+};
+
+bool IsGeometryKind(int type)
+{
+    switch (type) {
+    case 4: case 5: case 6: case 13: case 14: case 15: case 16: case 19: case 21:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsA(const VykObject* object, const VykClassId& classId)
+{
+    return object && classId.IsValid() && object->GetClassId().Is(classId);
+}
+
+VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykNode::ClassId); }
+VykCriteria AttributeCriteria() { return VykCriteria::ObjectType(VykNodeAttribute::ClassId); }
+VykCriteria MaterialCriteria() { return VykCriteria::ObjectType(VykSurfaceMaterial::ClassId); }
+
+// Counts the VykNode destinations of an object's root property.
+int NodeHolderCount(const VykObject* object)
+{
+    return object->GetRootProperty().GetDstObjectCountByCriteria(NodeCriteria());
+}
+
+} // namespace vyk_node_detail
 
 VykNode::VykNode(VykManager* manager, const char* name)
     : VykObject(manager, name)
 {
 }
 
-VykNode::~VykNode() = default;
+VykNode::~VykNode()
+{
+    FreeChildNames();
+}
+
+void VykNode::FreeChildNames()
+{
+    for (int i = 0; i < mChildNames.GetCount(); ++i) {
+        mChildNames[i]->~VykString();
+        VykFree(mChildNames[i]);
+    }
+    mChildNames.Clear();
+}
+
+// ---- Object slots
+
+void VykNode::Construct(const VykObject* source)
+{
+    VykObject::Construct(source);
+    cullingMode = 0;
+    legacyModelVersion = false;
+    mShadingMode = 0;
+    if (!source) {
+        mPivots.ResetPivots();
+        VykProperty& visibility = mProperties[VykNodeProperty::Visibility];
+        if (visibility.IsValid())
+            visibility.Set(1.0);
+    }
+    mShadingMode = 3;
+}
+
+void VykNode::DefineProperties(bool forceSet)
+{
+    mProperties.Define(this, forceSet);
+}
+
+void VykNode::Destruct(bool recursive)
+{
+    FreeChildNames();
+    VykObject::Destruct(recursive);
+}
+
+VykObject& VykNode::Copy(const VykObject& other)
+{
+    if (!IsSameClassAs(&other))
+        return *this;
+    const VykNode& source = static_cast<const VykNode&>(other);
+    mPostTargetRotation = source.mPostTargetRotation;
+    mUpTargetRotation = source.mUpTargetRotation;
+    if (mProperties[VykNodeProperty::Visibility].IsValid())
+        SetVisibility(source.GetVisibility());
+    mShadingMode = source.mShadingMode;
+    for (int set = 0; set < 2; ++set) {
+        for (int i = 0; i < kVykPivotVectorCount; ++i) {
+            const VykPivotVector which = static_cast<VykPivotVector>(i);
+            mPivots.SetVector(set, which, source.mPivots.GetVector(set, which));
+        }
+        const int32_t mode = source.mPivots.GetQuaternionInterpolation(set);
+        if (set == 0)
+            mProperties.SetQuaternionInterpolation(mPivots, 0, mode);
+        else
+            mPivots.SetQuaternionInterpolation(set, mode);
+    }
+    mPivots.GetTransform() = source.mPivots.GetTransform();
+    cullingMode = source.cullingMode;
+    return VykObject::Copy(other);
+}
+
+const char* VykNode::GetTypeName() const
+{
+    const VykNodeAttribute* attribute = GetNodeAttribute();
+    return attribute ? attribute->GetTypeName() : "Null";
+}
+
+VykStringList VykNode::GetTypeFlags() const
+{
+    const VykNodeAttribute* attribute = GetNodeAttribute();
+    if (attribute)
+        return attribute->GetTypeFlags();
+    VykStringList flags;
+    flags.Add("Null");
+    return flags;
+}
+
+bool VykNode::PropertyNotify(VykPropertyNotifyType type, VykProperty& property)
+{
+    if (type == VykPropertyNotifyType::Set) {
+        VykScene* scene = GetScene();
+        if (scene) {
+            VykObject* evaluator = scene->GetRootProperty().GetSrcObjectByCriteria(
+                VykCriteria::ObjectType(VykAnimEvaluator::ClassId), 0);
+            if (evaluator)
+                static_cast<VykAnimEvaluator*>(evaluator)->InvalidateNode(this);
+        }
+    }
+    return VykObject::PropertyNotify(type, property);
+}
+
+// ---- Hierarchy
+
+VykNode* VykNode::GetParent()
+{
+    return static_cast<VykNode*>(GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
+}
+
+const VykNode* VykNode::GetParent() const
+{
+    return static_cast<const VykNode*>(
+        GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
+}
+
+bool VykNode::IsAncestorOrSelf(const VykNode* node) const
+{
+    // Walks every node that holds this one (not only the first parent), so a
+    // node connected under two nodes is still checked along both paths.
+    if (node == this)
+        return true;
+    const VykProperty root = GetRootProperty();
+    const VykCriteria nodes = vyk_node_detail::NodeCriteria();
+    const int count = root.GetDstObjectCountByCriteria(nodes);
+    for (int i = 0; i < count; ++i) {
+        const VykNode* holder = static_cast<const VykNode*>(root.GetDstObjectByCriteria(nodes, i));
+        if (holder && holder->IsAncestorOrSelf(node))
+            return true;
+    }
+    return false;
+}
+
+bool VykNode::AddChild(VykNode* node)
+{
+    if (!node)
+        return false;
+    if (IsAncestorOrSelf(node))
+        return false;
+    VykNode* parent = node->GetParent();
+    if (parent)
+        parent->GetRootProperty().DisconnectSrcObject(node);
+    return GetRootProperty().ConnectSrcObject(node);
+}
+
+VykNode* VykNode::RemoveChild(VykNode* node)
+{
+    if (!node)
+        return nullptr;
+    GetRootProperty().DisconnectSrcObject(node);
+    return node;
+}
+
+int VykNode::GetChildCount(bool recursive) const
+{
+    const int count = GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::NodeCriteria());
+    if (!recursive)
+        return count;
+    int total = count;
+    for (int i = 0; i < count; ++i)
+        total += GetChild(i)->GetChildCount(true);
+    return total;
+}
+
+VykNode* VykNode::GetChild(int index)
+{
+    return static_cast<VykNode*>(GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::NodeCriteria(), index));
+}
+
+const VykNode* VykNode::GetChild(int index) const
+{
+    return static_cast<const VykNode*>(
+        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::NodeCriteria(), index));
+}
+
+VykNode* VykNode::FindChild(const char* name, bool recursive, bool initialName)
+{
+    const char* wanted = name ? name : "";
+    const int count = GetChildCount(false);
+    for (int i = 0; i < count; ++i) {
+        VykNode* child = GetChild(i);
+        const char* childName = initialName ? child->GetInitialName() : child->GetName();
+        if (std::strcmp(childName ? childName : "", wanted) == 0)
+            return child;
+        if (recursive) {
+            VykNode* found = child->FindChild(name, true, initialName);
+            if (found)
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Targets
+
+bool VykNode::SetObjectProperty(VykProperty& property, VykNode* node)
+{
+    if (!property.IsValid() || !property.NotifySetRequest())
+        return false;
+    property.DisconnectAllSrcObject();
+    if (!property.ConnectSrcObject(node))
+        return false;
+    property.SetValueInheritType(0);
+    return property.NotifySet();
+}
+
+VykNode* VykNode::GetObjectProperty(const VykProperty& property)
+{
+    if (!property.IsValid() || !property.NotifyGetRequest())
+        return nullptr;
+    VykObject* source = property.GetSrcObject(0);
+    return vyk_node_detail::IsA(source, VykNode::ClassId) ? static_cast<VykNode*>(source) : nullptr;
+}
+
+bool VykNode::SetTarget(VykNode* node)
+{
+    return SetObjectProperty(mProperties[VykNodeProperty::LookAtProperty], node);
+}
+
+bool VykNode::SetTargetUp(VykNode* node)
+{
+    return SetObjectProperty(mProperties[VykNodeProperty::UpVectorProperty], node);
+}
+
+VykNode* VykNode::GetTarget() const { return GetObjectProperty(mProperties[VykNodeProperty::LookAtProperty]); }
+VykNode* VykNode::GetTargetUp() const { return GetObjectProperty(mProperties[VykNodeProperty::UpVectorProperty]); }
+
+// ---- Display state
+
+bool VykNode::SetVisibility(bool visible)
+{
+    VykProperty& property = mProperties[VykNodeProperty::Visibility];
+    if (!property.IsValid())
+        return false;
+    return property.Set(visible ? 1.0 : 0.0, true);
+}
+
+bool VykNode::GetVisibility() const
+{
+    const VykProperty& property = mProperties[VykNodeProperty::Visibility];
+    if (!property.IsValid())
+        return false;
+    return property.GetDouble() != 0.0;
+}
+
+void VykNode::SetInheritType(int32_t type)
+{
+    mProperties[VykNodeProperty::InheritType].SetInt(type);
+    mPivots.GetTransform().SetInheritType(type);
+}
+
+void VykNode::GetInheritType(int32_t& type) const
+{
+    type = mProperties[VykNodeProperty::InheritType].GetInt();
+}
+
+// ---- Materials
+
+int VykNode::AddMaterial(VykSurfaceMaterial* material)
+{
+    if (!material)
+        return -1;
+    if (!GetRootProperty().IsConnectedSrcObject(material) && !GetRootProperty().ConnectSrcObject(material))
+        return -1;
+    const VykCriteria materials = vyk_node_detail::MaterialCriteria();
+    const int count = GetRootProperty().GetSrcObjectCountByCriteria(materials);
+    for (int i = count - 1; i >= 0; --i) {
+        if (GetRootProperty().GetSrcObjectByCriteria(materials, i) == material)
+            return i;
+    }
+    return -1;
+}
+
+bool VykNode::RemoveMaterial(VykSurfaceMaterial* material)
+{
+    return GetRootProperty().DisconnectSrcObject(material);
+}
+
+void VykNode::RemoveAllMaterials()
+{
+    GetRootProperty().DisconnectAllSrcObjectByCriteria(vyk_node_detail::MaterialCriteria());
+}
+
+int VykNode::GetMaterialCount() const
+{
+    return GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::MaterialCriteria());
+}
+
+VykSurfaceMaterial* VykNode::GetMaterial(int index) const
+{
+    return static_cast<VykSurfaceMaterial*>(
+        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::MaterialCriteria(), index));
+}
+
+int VykNode::GetMaterialIndex(const char* name) const
+{
+    const char* wanted = name ? name : "";
+    const int count = GetMaterialCount();
+    for (int i = 0; i < count; ++i) {
+        const char* materialName = GetMaterial(i)->GetName();
+        if (std::strcmp(materialName ? materialName : "", wanted) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// ---- Child names
+
+int VykNode::AddChildName(const char* name)
+{
+    void* block = VykMalloc(sizeof(VykString));
+    VykString* text = new (block) VykString(name);
+    return mChildNames.Add(text);
+}
+
+const char* VykNode::GetChildName(int index) const
+{
+    if (index < 0 || index >= mChildNames.GetCount())
+        return nullptr;
+    return *mChildNames[index];
+}
+
+VykNode* VykNode::CloneWithTargetsAndAttributes() const
+{
+    VykObject* object = Clone(0, nullptr, nullptr);
+    if (!vyk_node_detail::IsA(object, VykNode::ClassId))
+        return nullptr;
+    VykNode* clone = static_cast<VykNode*>(object);
+    const struct {
+        VykNode* target;
+        VykNodeProperty property;
+    } targets[] = {{GetTarget(), VykNodeProperty::LookAtProperty},
+                   {GetTargetUp(), VykNodeProperty::UpVectorProperty}};
+    for (const auto& entry : targets) {
+        if (!entry.target)
+            continue;
+        VykObject* targetClone = entry.target->Clone(0, nullptr, nullptr);
+        if (vyk_node_detail::IsA(targetClone, VykNode::ClassId)) {
+            SetObjectProperty(clone->mProperties[entry.property], static_cast<VykNode*>(targetClone));
+        } else {
+            clone->mProperties[entry.property].DisconnectAllSrcObject();
+            if (targetClone)
+                targetClone->Destroy();
+        }
+    }
+    const int count = GetNodeAttributeCount();
+    for (int i = 0; i < count; ++i) {
+        VykObject* attributeClone = GetNodeAttributeByIndex(i)->Clone(0, nullptr, nullptr);
+        if (vyk_node_detail::IsA(attributeClone, VykNodeAttribute::ClassId))
+            clone->AddNodeAttribute(static_cast<VykNodeAttribute*>(attributeClone));
+    }
+    return clone;
+}
+
+// ---- Node attributes
+
+int VykNode::GetAttributeTypeOf(const VykObject* attribute)
+{
+    if (!vyk_node_detail::IsA(attribute, VykNodeAttribute::ClassId))
+        return 0;
+    const int32_t type = static_cast<const VykNodeAttribute*>(attribute)->GetAttributeType();
+    if (type != 0)
+        return type;
+    // Classes that do not report their kind yet are told by class.
+    for (VykClassId id = attribute->GetClassId(); id.IsValid(); id = id.GetParent()) {
+        for (const auto& kind : vyk_node_detail::kAttributeKinds) {
+            if (*kind.classId == id)
+                return kind.type;
+        }
+    }
+    return 0;
+}
+
+int VykNode::GetNodeAttributeCount() const
+{
+    return GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::AttributeCriteria());
+}
+
+VykNodeAttribute* VykNode::GetNodeAttributeByIndex(int index)
+{
+    return static_cast<VykNodeAttribute*>(
+        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::AttributeCriteria(), index));
+}
+
+const VykNodeAttribute* VykNode::GetNodeAttributeByIndex(int index) const
+{
+    return static_cast<const VykNodeAttribute*>(
+        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::AttributeCriteria(), index));
+}
+
+int VykNode::GetNodeAttributeIndex(const VykNodeAttribute* attribute, VykStatus* status) const
+{
+    if (status)
+        status->Clear();
+    if (!attribute) {
+        if (status)
+            status->SetCode(VykStatus::InvalidParameter);
+        return -1;
+    }
+    for (int i = GetNodeAttributeCount() - 1; i >= 0; --i) {
+        if (GetNodeAttributeByIndex(i) == attribute)
+            return i;
+    }
+    if (status)
+        status->SetCodeMessage(VykStatus::UnknownError, "Cannot find node attribute");
+    return -1;
+}
+
+int VykNode::GetDefaultNodeAttributeIndex() const
+{
+    return mProperties[VykNodeProperty::DefaultAttributeIndex].GetInt();
+}
+
+void VykNode::WriteDefaultIndex(int index)
+{
+    mProperties[VykNodeProperty::DefaultAttributeIndex].SetInt(index);
+}
+
+bool VykNode::SetDefaultNodeAttributeIndex(int index, VykStatus* status)
+{
+    if (status)
+        status->Clear();
+    if (index < 0 || index >= GetNodeAttributeCount()) {
+        if (status)
+            status->SetCode(VykStatus::IndexOutOfRange);
+        return false;
+    }
+    WriteDefaultIndex(index);
+    return true;
+}
+
+VykNodeAttribute* VykNode::GetNodeAttribute() { return GetNodeAttributeByIndex(GetDefaultNodeAttributeIndex()); }
+
+const VykNodeAttribute* VykNode::GetNodeAttribute() const
+{
+    return GetNodeAttributeByIndex(GetDefaultNodeAttributeIndex());
+}
+
+VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
+{
+    if (attribute) {
+        const int index = GetNodeAttributeIndex(attribute);
+        if (index >= 0) {
+            WriteDefaultIndex(index);
+            return nullptr;
+        }
+    }
+    const int defaultIndex = GetDefaultNodeAttributeIndex();
+    VykNodeAttribute* kept = nullptr;
+    VykProperty root = GetRootProperty();
+    for (int i = GetNodeAttributeCount() - 1; i >= 0; --i) {
+        VykNodeAttribute* current = GetNodeAttributeByIndex(i);
+        root.DisconnectSrcObject(current);
+        if (i == defaultIndex) {
+            kept = current;
+            continue;
+        }
+        // An attribute that another node still holds is only detached.
+        if (vyk_node_detail::NodeHolderCount(current) == 0)
+            current->Destroy(false);
+    }
+    if (attribute && root.ConnectSrcObject(attribute))
+        WriteDefaultIndex(0);
+    return kept;
+}
+
+bool VykNode::AddNodeAttribute(VykNodeAttribute* attribute, VykStatus* status)
+{
+    if (!attribute || GetNodeAttributeIndex(attribute) >= 0)
+        return false;
+    if (!GetRootProperty().ConnectSrcObject(attribute))
+        return false;
+    if (GetDefaultNodeAttributeIndex() < 0)
+        SetDefaultNodeAttributeIndex(0, status);
+    return true;
+}
+
+VykNodeAttribute* VykNode::RemoveNodeAttribute(VykNodeAttribute* attribute)
+{
+    if (!attribute)
+        return nullptr;
+    return RemoveNodeAttributeByIndex(GetNodeAttributeIndex(attribute));
+}
+
+VykNodeAttribute* VykNode::RemoveNodeAttributeByIndex(int index)
+{
+    VykNodeAttribute* attribute = GetNodeAttributeByIndex(index);
+    if (!attribute)
+        return nullptr;
+    GetRootProperty().DisconnectSrcObject(attribute);
+    const int defaultIndex = GetDefaultNodeAttributeIndex();
+    if (index <= defaultIndex) {
+        const int shifted = defaultIndex - 1;
+        if (shifted >= 0 && shifted < GetNodeAttributeCount())
+            WriteDefaultIndex(shifted);
+    }
+    return attribute;
+}
+
+// ---- Typed getters
+
+VykNodeAttribute* VykNode::DefaultOfType(int type) const
+{
+    VykNodeAttribute* attribute = const_cast<VykNode*>(this)->GetNodeAttribute();
+    return GetAttributeTypeOf(attribute) == type ? attribute : nullptr;
+}
+
+VykNodeAttribute* VykNode::GeometryOfType(int type)
+{
+    VykNodeAttribute* geometry = GetGeometry();
+    if (geometry && GetAttributeTypeOf(geometry) == type)
+        return geometry;
+    const int count = GetNodeAttributeCount();
+    for (int i = 0; i < count; ++i) {
+        VykNodeAttribute* attribute = GetNodeAttributeByIndex(i);
+        if (GetAttributeTypeOf(attribute) == type)
+            return attribute;
+    }
+    return nullptr;
+}
+
+namespace vyk_node_detail {
+
+// The attribute as T when it is an instance of T, else null.
+template <typename T>
+T* As(VykObject* attribute)
+{
+    return IsA(attribute, T::ClassId) ? static_cast<T*>(attribute) : nullptr;
+}
+
+} // namespace vyk_node_detail
+
+VykNull* VykNode::GetNull() { return vyk_node_detail::As<VykNull>(DefaultOfType(1)); }
+VykMarker* VykNode::GetMarker() { return vyk_node_detail::As<VykMarker>(DefaultOfType(2)); }
+VykSkeleton* VykNode::GetSkeleton() { return vyk_node_detail::As<VykSkeleton>(DefaultOfType(3)); }
+VykCamera* VykNode::GetCamera() { return vyk_node_detail::As<VykCamera>(DefaultOfType(7)); }
+const VykCamera* VykNode::GetCamera() const { return vyk_node_detail::As<VykCamera>(DefaultOfType(7)); }
+VykCameraStereo* VykNode::GetCameraStereo() { return vyk_node_detail::As<VykCameraStereo>(DefaultOfType(8)); }
+VykCameraSwitcher* VykNode::GetCameraSwitcher()
+{
+    return vyk_node_detail::As<VykCameraSwitcher>(DefaultOfType(9));
+}
+VykLight* VykNode::GetLight() { return vyk_node_detail::As<VykLight>(DefaultOfType(10)); }
+const VykLight* VykNode::GetLight() const { return vyk_node_detail::As<VykLight>(DefaultOfType(10)); }
+VykOpticalReference* VykNode::GetOpticalReference()
+{
+    return vyk_node_detail::As<VykOpticalReference>(DefaultOfType(11));
+}
+VykLODGroup* VykNode::GetLodGroup() { return vyk_node_detail::As<VykLODGroup>(DefaultOfType(18)); }
+VykCachedEffect* VykNode::GetCachedEffect() { return vyk_node_detail::As<VykCachedEffect>(DefaultOfType(20)); }
+
+VykGeometry* VykNode::GetGeometry()
+{
+    VykNodeAttribute* attribute = GetNodeAttribute();
+    if (!vyk_node_detail::IsGeometryKind(GetAttributeTypeOf(attribute)))
+        return nullptr;
+    return vyk_node_detail::As<VykGeometry>(attribute);
+}
+
+VykMesh* VykNode::GetMesh() { return vyk_node_detail::As<VykMesh>(GeometryOfType(4)); }
+VykNurbs* VykNode::GetNurbs() { return vyk_node_detail::As<VykNurbs>(GeometryOfType(5)); }
+VykPatch* VykNode::GetPatch() { return vyk_node_detail::As<VykPatch>(GeometryOfType(6)); }
+VykNurbsCurve* VykNode::GetNurbsCurve() { return vyk_node_detail::As<VykNurbsCurve>(GeometryOfType(13)); }
+VykTrimNurbsSurface* VykNode::GetTrimNurbsSurface()
+{
+    return vyk_node_detail::As<VykTrimNurbsSurface>(GeometryOfType(14));
+}
+VykNurbsSurface* VykNode::GetNurbsSurface() { return vyk_node_detail::As<VykNurbsSurface>(GeometryOfType(16)); }
+VykSubDiv* VykNode::GetSubdiv() { return vyk_node_detail::As<VykSubDiv>(GeometryOfType(19)); }
+VykLine* VykNode::GetLine() { return vyk_node_detail::As<VykLine>(GeometryOfType(21)); }

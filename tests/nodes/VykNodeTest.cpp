@@ -1,0 +1,606 @@
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace vyk_node_test {
+
+// An evaluator that records the nodes it is told to invalidate.
+class RecordingEvaluator : public VykAnimEvaluator
+{
+    VYK_OBJECT_DECLARE(RecordingEvaluator, VykAnimEvaluator)
+
+    void InvalidateNode(VykNode* node) override { invalidated.push_back(node); }
+
+    std::vector<VykNode*> invalidated;
+
+protected:
+    RecordingEvaluator(VykManager* manager, const char* name) : VykAnimEvaluator(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(RecordingEvaluator)
+
+} // namespace vyk_node_test
+
+using vyk_node_test::RecordingEvaluator;
+
+class VykNodeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        ASSERT_NE(mManager, nullptr);
+    }
+
+    void TearDown() override { mManager->Destroy(); }
+
+    // True while an object with that id is registered with the manager.
+    bool IsAlive(uint64_t id) const
+    {
+        for (int i = 0; i < mManager->GetObjectCount(); ++i) {
+            if (mManager->GetObject(i)->GetUniqueID() == id)
+                return true;
+        }
+        return false;
+    }
+
+    VykNode* Node(const char* name) { return VykNode::Create(mManager, name); }
+    VykNull* Attribute(const char* name) { return VykNull::Create(mManager, name); }
+
+    // The names of the node's children, in order.
+    static std::string ChildNames(const VykNode* node)
+    {
+        std::string names;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            names += std::string(names.empty() ? "" : ",") + node->GetChild(i)->GetName();
+        return names;
+    }
+
+    // A node holding freshly made attributes named by the letters of `names`.
+    VykNode* NodeWithAttributes(const char* names, std::vector<VykNodeAttribute*>& attributes)
+    {
+        VykNode* node = Node("holder");
+        for (const char* letter = names; *letter; ++letter) {
+            const char name[2] = {*letter, 0};
+            attributes.push_back(Attribute(name));
+            EXPECT_TRUE(node->AddNodeAttribute(attributes.back()));
+        }
+        return node;
+    }
+
+    static std::string DefaultName(VykNode* node)
+    {
+        const VykNodeAttribute* attribute = node->GetNodeAttribute();
+        return attribute ? attribute->GetName() : "(none)";
+    }
+
+    VykManager* mManager = nullptr;
+};
+
+TEST_F(VykNodeTest, NewNodeIsAnUnattachedVisibleNull)
+{
+    VykNode* node = Node("fresh");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetParent(), nullptr);
+    EXPECT_EQ(node->GetChildCount(true), 0);
+    EXPECT_EQ(node->GetNodeAttributeCount(), 0);
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), -1);
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(node->GetVisibility());
+    EXPECT_EQ(node->GetShadingMode(), 3);
+    EXPECT_EQ(node->cullingMode, 0);
+    EXPECT_FALSE(node->legacyModelVersion);
+    EXPECT_STREQ(node->GetTypeName(), "Null");
+    const VykStringList flags = node->GetTypeFlags();
+    ASSERT_EQ(flags.GetCount(), 1);
+    EXPECT_STREQ(flags.GetStringAt(0), "Null");
+    EXPECT_STREQ(node->GetNamePrefix(), "Model::");
+}
+
+TEST_F(VykNodeTest, AddingAChildMovesItFromItsParentToTheEnd)
+{
+    VykNode* first = Node("first");
+    VykNode* second = Node("second");
+    VykNode* a = Node("a");
+    VykNode* b = Node("b");
+    VykNode* c = Node("c");
+    ASSERT_TRUE(first->AddChild(a));
+    ASSERT_TRUE(first->AddChild(b));
+    ASSERT_TRUE(second->AddChild(c));
+
+    ASSERT_TRUE(second->AddChild(a));
+    EXPECT_EQ(ChildNames(first), "b");
+    EXPECT_EQ(ChildNames(second), "c,a");
+    EXPECT_EQ(a->GetParent(), second);
+
+    ASSERT_TRUE(second->AddChild(c));
+    EXPECT_EQ(ChildNames(second), "a,c");
+    EXPECT_FALSE(second->AddChild(nullptr));
+}
+
+TEST_F(VykNodeTest, RefusesAChildThatIsItselfOrAnAncestor)
+{
+    VykNode* root = Node("root");
+    VykNode* middle = Node("middle");
+    VykNode* leaf = Node("leaf");
+    VykNode* other = Node("other");
+    ASSERT_TRUE(root->AddChild(middle));
+    ASSERT_TRUE(middle->AddChild(leaf));
+    // The leaf is also held by a second node, so ancestry runs along both.
+    ASSERT_TRUE(other->GetRootProperty().ConnectSrcObject(leaf));
+
+    const struct {
+        VykNode* parent;
+        VykNode* child;
+    } cases[] = {
+        {root, root}, {middle, middle}, {leaf, root}, {leaf, middle}, {middle, root}, {leaf, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parent->GetName()) + " <- " + c.child->GetName());
+        EXPECT_FALSE(c.parent->AddChild(c.child));
+    }
+    // Nothing moved: the tree is as it was.
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(middle->GetParent(), root);
+    EXPECT_EQ(leaf->GetParent(), middle);
+    EXPECT_EQ(root->GetChildCount(true), 2);
+    // Moving a node further down its own branch's side is still fine.
+    EXPECT_TRUE(leaf->AddChild(Node("below")));
+    EXPECT_TRUE(root->AddChild(leaf));
+    EXPECT_EQ(ChildNames(root), "middle,leaf");
+}
+
+TEST_F(VykNodeTest, CountsChildrenAndRemovesThem)
+{
+    VykNode* root = Node("root");
+    VykNode* child = Node("child");
+    VykNode* grandchild = Node("grandchild");
+    VykNode* stranger = Node("stranger");
+    root->AddChild(child);
+    child->AddChild(grandchild);
+    // Attributes and materials are sources too but are not children.
+    root->AddNodeAttribute(Attribute("attr"));
+    root->AddMaterial(VykSurfaceMaterial::Create(mManager, "mat"));
+
+    EXPECT_EQ(root->GetChildCount(false), 1);
+    EXPECT_EQ(root->GetChildCount(true), 2);
+    EXPECT_EQ(root->GetChild(0), child);
+    EXPECT_EQ(root->GetChild(1), nullptr);
+    EXPECT_EQ(root->GetChild(-1), nullptr);
+
+    EXPECT_EQ(root->RemoveChild(stranger), stranger);
+    EXPECT_EQ(root->RemoveChild(nullptr), nullptr);
+    EXPECT_EQ(root->RemoveChild(child), child);
+    EXPECT_EQ(root->GetChildCount(true), 0);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(grandchild->GetParent(), child);
+}
+
+TEST_F(VykNodeTest, FindsDescendantsByNameDepthFirst)
+{
+    // root: a(target(x)), target, self-named "root" below nothing
+    VykNode* root = Node("root");
+    VykNode* a = Node("a");
+    VykNode* deepTarget = Node("target");
+    VykNode* x = Node("x");
+    VykNode* shallowTarget = Node("target");
+    root->AddChild(a);
+    a->AddChild(deepTarget);
+    deepTarget->AddChild(x);
+    root->AddChild(shallowTarget);
+    x->SetName("renamed");
+
+    const struct {
+        const char* name;
+        bool recursive;
+        bool initialName;
+        VykNode* expected;
+    } cases[] = {
+        {"target", true, false, deepTarget},     // pre-order reaches a's subtree first
+        {"target", false, false, shallowTarget}, // direct children only
+        {"x", false, false, nullptr},            // a grandchild is not a child
+        {"x", true, false, nullptr},             // renamed away
+        {"x", true, true, x},                    // still found by its initial name
+        {"renamed", true, false, x},
+        {"root", true, false, nullptr},          // never the node itself
+        {"Target", true, false, nullptr},        // byte for byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.recursive ? " recursive" : "") + (c.initialName ? " initial" : ""));
+        EXPECT_EQ(root->FindChild(c.name, c.recursive, c.initialName), c.expected);
+    }
+}
+
+TEST_F(VykNodeTest, ChildJoinsTheSceneOfItsParentAndStaysAfterRemoval)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    ASSERT_NE(scene, nullptr);
+    VykNode* parent = VykNode::Create(scene, "parent");
+    VykNode* child = Node("child");
+    VykNull* attribute = Attribute("attr");
+    child->AddNodeAttribute(attribute);
+    ASSERT_EQ(child->GetScene(), nullptr);
+
+    ASSERT_TRUE(parent->AddChild(child));
+    EXPECT_EQ(child->GetScene(), scene);
+    EXPECT_EQ(attribute->GetScene(), scene);
+
+    parent->RemoveChild(child);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(child->GetScene(), scene);
+}
+
+TEST_F(VykNodeTest, TargetsHoldOneNodeOnly)
+{
+    using Setter = bool (VykNode::*)(VykNode*);
+    using Getter = VykNode* (VykNode::*)() const;
+    const struct {
+        const char* property;
+        Setter set;
+        Getter get;
+    } cases[] = {
+        {"LookAtProperty", &VykNode::SetTarget, &VykNode::GetTarget},
+        {"UpVectorProperty", &VykNode::SetTargetUp, &VykNode::GetTargetUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        VykNode* node = Node("aimer");
+        VykNode* first = Node("first");
+        VykNode* second = Node("second");
+        const VykProperty property = node->FindProperty(c.property);
+        ASSERT_TRUE(property.IsValid());
+
+        EXPECT_TRUE((node->*c.set)(first));
+        EXPECT_TRUE((node->*c.set)(second));
+        EXPECT_EQ((node->*c.get)(), second);
+        EXPECT_EQ(property.GetSrcObjectCount(), 1);
+
+        EXPECT_FALSE((node->*c.set)(nullptr));
+        EXPECT_EQ(property.GetSrcObjectCount(), 0);
+        EXPECT_EQ((node->*c.get)(), nullptr);
+
+        // A source that is not a node is not a target.
+        ASSERT_TRUE(node->FindProperty(c.property).ConnectSrcObject(VykSurfaceMaterial::Create(mManager, "m")));
+        EXPECT_EQ((node->*c.get)(), nullptr);
+    }
+}
+
+TEST_F(VykNodeTest, VisibilityReadsZeroAsHiddenAndNanAsVisible)
+{
+    VykNode* node = Node("node");
+    EXPECT_TRUE(node->SetVisibility(false));
+    EXPECT_FALSE(node->GetVisibility());
+    EXPECT_TRUE(node->SetVisibility(true));
+    EXPECT_TRUE(node->GetVisibility());
+    node->FindProperty("Visibility").Set(std::nan(""), false);
+    EXPECT_TRUE(node->GetVisibility());
+}
+
+TEST_F(VykNodeTest, InheritTypeReachesPropertyAndTransform)
+{
+    VykNode* node = Node("node");
+    node->SetInheritType(2);
+    int32_t type = -1;
+    node->GetInheritType(type);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(node->GetTransform().GetInheritType(), 2);
+}
+
+TEST_F(VykNodeTest, CopyTakesSettingsButNoRelations)
+{
+    VykNode* source = Node("source");
+    source->SetShadingMode(5);
+    source->cullingMode = 2;
+    source->SetVisibility(false);
+    source->SetPostTargetRotation(VykVector4(1, 2, 3, 0));
+    source->SetTargetUpVectorRotation(VykVector4(4, 5, 6, 0));
+    source->GetPivots().SetVector(0, VykPivotVector::RotationPivot, VykVector4(7, 8, 9, 0));
+    source->GetPivots().SetVector(1, VykPivotVector::GeometricScaling, VykVector4(2, 2, 2, 0));
+    source->AddChild(Node("sourceChild"));
+    source->AddNodeAttribute(Attribute("sourceAttr"));
+
+    VykNode* target = Node("target");
+    VykNode* targetChild = Node("targetChild");
+    target->AddChild(targetChild);
+    VykNode* parent = Node("parent");
+    parent->AddChild(target);
+
+    EXPECT_EQ(&target->Copy(*source), target);
+    EXPECT_EQ(target->GetShadingMode(), 5);
+    EXPECT_EQ(target->cullingMode, 2);
+    EXPECT_FALSE(target->GetVisibility());
+    EXPECT_EQ(target->GetPostTargetRotation(), VykVector4(1, 2, 3, 0));
+    EXPECT_EQ(target->GetTargetUpVectorRotation(), VykVector4(4, 5, 6, 0));
+    EXPECT_EQ(target->GetPivots().GetVector(0, VykPivotVector::RotationPivot), VykVector4(7, 8, 9, 0));
+    EXPECT_TRUE(target->GetTransform().HasRotationPivot());
+    EXPECT_EQ(target->GetPivots().GetVector(1, VykPivotVector::GeometricScaling), VykVector4(2, 2, 2, 0));
+    EXPECT_EQ(target->GetParent(), parent);
+    EXPECT_EQ(ChildNames(target), "targetChild");
+    EXPECT_EQ(target->GetNodeAttributeCount(), 0);
+
+    // Another class: nothing happens.
+    VykNull* other = Attribute("other");
+    VykNode* untouched = Node("untouched");
+    EXPECT_EQ(&untouched->Copy(*other), untouched);
+    EXPECT_EQ(untouched->GetShadingMode(), 3);
+    EXPECT_STREQ(untouched->GetName(), "untouched");
+}
+
+TEST_F(VykNodeTest, DestroyTakesOwnedSourcesOnly)
+{
+    VykNode* parent = Node("parent");
+    VykNode* child = Node("child");
+    VykNode* neighbour = Node("neighbour");
+    VykNull* own = Attribute("own");
+    VykNull* shared = Attribute("shared");
+    parent->AddChild(child);
+    parent->AddNodeAttribute(own);
+    parent->AddNodeAttribute(shared);
+    neighbour->AddNodeAttribute(shared);
+    const uint64_t ownId = own->GetUniqueID();
+
+    parent->Destroy(false);
+    EXPECT_FALSE(IsAlive(ownId));
+    ASSERT_TRUE(IsAlive(child->GetUniqueID()));
+    EXPECT_EQ(child->GetParent(), nullptr);
+    ASSERT_TRUE(IsAlive(shared->GetUniqueID()));
+    EXPECT_EQ(neighbour->GetNodeAttribute(), shared);
+
+    VykNode* grandchild = Node("grandchild");
+    child->AddChild(grandchild);
+    const uint64_t grandchildId = grandchild->GetUniqueID();
+    const uint64_t childId = child->GetUniqueID();
+    VykNode* top = Node("top");
+    top->AddChild(child);
+    top->Destroy(true);
+    EXPECT_FALSE(IsAlive(childId));
+    EXPECT_FALSE(IsAlive(grandchildId));
+}
+
+TEST_F(VykNodeTest, MaterialsAreCountedAndFoundByName)
+{
+    VykNode* node = Node("node");
+    VykSurfaceMaterial* red = VykSurfaceMaterial::Create(mManager, "red");
+    VykSurfaceMaterial* blue = VykSurfaceMaterial::Create(mManager, "blue");
+    node->AddChild(Node("child")); // other sources do not shift material indices
+    EXPECT_EQ(node->AddMaterial(red), 0);
+    EXPECT_EQ(node->AddMaterial(blue), 1);
+    EXPECT_EQ(node->AddMaterial(red), 0); // already attached: its index, no duplicate
+    EXPECT_EQ(node->AddMaterial(nullptr), -1);
+    EXPECT_EQ(node->GetMaterialCount(), 2);
+    EXPECT_EQ(node->GetMaterial(1), blue);
+    EXPECT_EQ(node->GetMaterialIndex("blue"), 1);
+    EXPECT_EQ(node->GetMaterialIndex("green"), -1);
+
+    EXPECT_TRUE(node->RemoveMaterial(red));
+    EXPECT_FALSE(node->RemoveMaterial(red));
+    EXPECT_EQ(node->GetMaterialIndex("blue"), 0);
+    node->RemoveAllMaterials();
+    EXPECT_EQ(node->GetMaterialCount(), 0);
+    EXPECT_EQ(node->GetChildCount(), 1);
+}
+
+TEST_F(VykNodeTest, ChildNamesAreKeptInOrderAndCheckedOnRead)
+{
+    VykNode* node = Node("node");
+    EXPECT_EQ(node->AddChildName("one"), 0);
+    EXPECT_EQ(node->AddChildName("two"), 1);
+    EXPECT_EQ(node->GetChildNameCount(), 2);
+    EXPECT_STREQ(node->GetChildName(1), "two");
+    EXPECT_EQ(node->GetChildName(2), nullptr);
+    EXPECT_EQ(node->GetChildName(-1), nullptr);
+}
+
+TEST_F(VykNodeTest, FirstAttributeBecomesDefaultAndDuplicatesAreRefused)
+{
+    VykNode* node = Node("node");
+    VykNull* a = Attribute("A");
+    VykNull* b = Attribute("B");
+    EXPECT_FALSE(node->AddNodeAttribute(nullptr));
+    EXPECT_TRUE(node->AddNodeAttribute(a));
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 0);
+    EXPECT_EQ(node->GetNodeAttribute(), a);
+    EXPECT_TRUE(node->AddNodeAttribute(b));
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 0);
+    EXPECT_FALSE(node->AddNodeAttribute(a));
+    EXPECT_EQ(node->GetNodeAttributeCount(), 2);
+    EXPECT_EQ(node->GetNodeAttributeByIndex(1), b);
+    EXPECT_EQ(node->GetNodeAttributeByIndex(2), nullptr);
+    EXPECT_STREQ(node->GetTypeName(), "Null");
+}
+
+TEST_F(VykNodeTest, RemovingAttributesKeepsTheDefaultIndexInStep)
+{
+    // Each case: attributes, starting default, removals (by letter, or by
+    // index when a digit), default index and default name after each.
+    const struct {
+        const char* attributes;
+        int startDefault;
+        std::vector<std::string> removals;
+        std::vector<int> defaults;
+        std::vector<std::string> defaultNames;
+    } cases[] = {
+        {"ABC", 2, {"A", "C"}, {1, 0}, {"C", "B"}},
+        {"AB", 0, {"A", "B"}, {0, 0}, {"B", "(none)"}},
+        {"AB", 1, {"B"}, {0}, {"A"}},
+        {"ABC", 0, {"C"}, {0}, {"A"}},
+        {"AB", 1, {"5"}, {1}, {"B"}}, // past the end: nothing removed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " default " + std::to_string(c.startDefault));
+        std::vector<VykNodeAttribute*> attributes;
+        VykNode* node = NodeWithAttributes(c.attributes, attributes);
+        ASSERT_TRUE(node->SetDefaultNodeAttributeIndex(c.startDefault));
+        for (size_t i = 0; i < c.removals.size(); ++i) {
+            const std::string& removal = c.removals[i];
+            if (std::isdigit(static_cast<unsigned char>(removal[0]))) {
+                EXPECT_EQ(node->RemoveNodeAttributeByIndex(std::stoi(removal)), nullptr);
+            } else {
+                VykNodeAttribute* attribute = attributes[removal[0] - 'A'];
+                EXPECT_EQ(node->RemoveNodeAttribute(attribute), attribute);
+                EXPECT_TRUE(IsAlive(attribute->GetUniqueID()));
+            }
+            EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), c.defaults[i]);
+            EXPECT_EQ(DefaultName(node), c.defaultNames[i]);
+        }
+    }
+}
+
+TEST_F(VykNodeTest, SettingTheDefaultIndexChecksTheRange)
+{
+    std::vector<VykNodeAttribute*> attributes;
+    VykNode* node = NodeWithAttributes("AB", attributes);
+    for (int index : {-1, 2, 7}) {
+        VykStatus status;
+        EXPECT_FALSE(node->SetDefaultNodeAttributeIndex(index, &status));
+        EXPECT_EQ(status.GetCode(), VykStatus::IndexOutOfRange);
+        EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 0);
+    }
+    VykStatus status(VykStatus::UnknownError);
+    EXPECT_TRUE(node->SetDefaultNodeAttributeIndex(1, &status));
+    EXPECT_EQ(status.GetCode(), 0);
+    EXPECT_EQ(node->GetNodeAttribute(), attributes[1]);
+
+    VykStatus lookup;
+    EXPECT_EQ(node->GetNodeAttributeIndex(nullptr, &lookup), -1);
+    EXPECT_EQ(lookup.GetCode(), VykStatus::InvalidParameter);
+    EXPECT_EQ(node->GetNodeAttributeIndex(Attribute("stranger"), &lookup), -1);
+    EXPECT_EQ(lookup.GetCode(), VykStatus::UnknownError);
+    EXPECT_STREQ(lookup.GetErrorString(), "Cannot find node attribute");
+    EXPECT_EQ(node->GetNodeAttributeIndex(attributes[1], &lookup), 1);
+    EXPECT_EQ(lookup.GetCode(), 0);
+}
+
+TEST_F(VykNodeTest, SetNodeAttributeReplacesTheListAndHandsBackTheDefault)
+{
+    std::vector<VykNodeAttribute*> attributes;
+    VykNode* node = NodeWithAttributes("AB", attributes);
+    node->SetDefaultNodeAttributeIndex(1);
+    const uint64_t aId = attributes[0]->GetUniqueID();
+    VykNull* c = Attribute("C");
+
+    EXPECT_EQ(node->SetNodeAttribute(c), attributes[1]);
+    EXPECT_TRUE(IsAlive(attributes[1]->GetUniqueID()));
+    EXPECT_EQ(attributes[1]->GetRootProperty().GetDstObjectCount(), 0);
+    EXPECT_FALSE(IsAlive(aId));
+    EXPECT_EQ(node->GetNodeAttributeCount(), 1);
+    EXPECT_EQ(node->GetNodeAttribute(), c);
+
+    // An attached attribute is only selected.
+    VykNull* d = Attribute("D");
+    node->AddNodeAttribute(d);
+    EXPECT_EQ(node->SetNodeAttribute(d), nullptr);
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 1);
+    EXPECT_EQ(node->GetNodeAttributeCount(), 2);
+
+    // Null empties the list and leaves the index.
+    EXPECT_EQ(node->SetNodeAttribute(nullptr), d);
+    EXPECT_EQ(node->GetNodeAttributeCount(), 0);
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 1);
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+}
+
+TEST_F(VykNodeTest, SetNodeAttributeNeverDestroysAnAttributeAnotherNodeHolds)
+{
+    VykNull* shared = Attribute("shared");
+    VykNull* own = Attribute("own");
+    VykNode* node = Node("node");
+    VykNode* neighbour = Node("neighbour");
+    node->AddNodeAttribute(shared);
+    node->AddNodeAttribute(own);
+    node->SetDefaultNodeAttributeIndex(1);
+    neighbour->AddNodeAttribute(shared);
+
+    EXPECT_EQ(node->SetNodeAttribute(Attribute("new")), own);
+    ASSERT_TRUE(IsAlive(shared->GetUniqueID()));
+    EXPECT_EQ(neighbour->GetNodeAttribute(), shared);
+    EXPECT_EQ(node->GetNodeAttributeIndex(shared), -1);
+}
+
+TEST_F(VykNodeTest, TypedGettersFollowTheDefaultOrTheGeometryRule)
+{
+    VykNode* node = Node("node");
+    VykNurbsSurface* surface = VykNurbsSurface::Create(mManager, "surface");
+    VykLight* light = VykLight::Create(mManager, "light");
+    VykMesh* mesh = VykMesh::Create(mManager, "mesh");
+    VykCamera* camera = VykCamera::Create(mManager, "camera");
+    node->AddNodeAttribute(surface);
+    node->AddNodeAttribute(light);
+    node->AddNodeAttribute(mesh);
+    node->AddNodeAttribute(camera);
+
+    EXPECT_EQ(node->GetGeometry(), surface);
+    EXPECT_EQ(node->GetNurbsSurface(), surface);
+    EXPECT_EQ(node->GetMesh(), mesh);
+    EXPECT_EQ(node->GetLight(), nullptr);
+    EXPECT_STREQ(node->GetTypeName(), "NurbsSurface");
+
+    node->SetDefaultNodeAttributeIndex(1);
+    EXPECT_EQ(node->GetLight(), light);
+    EXPECT_EQ(node->GetCamera(), nullptr);
+    EXPECT_EQ(node->GetGeometry(), nullptr);
+    EXPECT_EQ(node->GetMesh(), mesh);
+    EXPECT_EQ(node->GetNull(), nullptr);
+
+    node->SetDefaultNodeAttributeIndex(3);
+    EXPECT_EQ(node->GetCamera(), camera);
+    EXPECT_EQ(node->GetCameraStereo(), nullptr);
+}
+
+TEST_F(VykNodeTest, PropertyWritesInvalidateTheSceneEvaluator)
+{
+    RecordingEvaluator::ClassId =
+        mManager->RegisterRuntimeClass("VykNodeTestEvaluator", VykAnimEvaluator::ClassId, RecordingEvaluator::Allocate);
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    auto* evaluator = RecordingEvaluator::Create(static_cast<VykObject*>(scene), "evaluator");
+    ASSERT_NE(evaluator, nullptr);
+    VykNode* inScene = VykNode::Create(scene, "inScene");
+    VykNode* outside = Node("outside");
+    evaluator->invalidated.clear();
+
+    inScene->SetVisibility(false);
+    outside->SetVisibility(false);
+    ASSERT_FALSE(evaluator->invalidated.empty());
+    for (VykNode* node : evaluator->invalidated)
+        EXPECT_EQ(node, inScene);
+    evaluator->Destroy();
+    mManager->UnregisterRuntimeClass(RecordingEvaluator::ClassId);
+}
+
+TEST_F(VykNodeTest, CloneWithTargetsAndAttributesClonesThemToo)
+{
+    VykNode* node = Node("node");
+    VykNode* target = Node("target");
+    node->SetTarget(target);
+    node->AddNodeAttribute(Attribute("attr"));
+    node->SetShadingMode(4);
+
+    VykNode* clone = node->CloneWithTargetsAndAttributes();
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, node);
+    EXPECT_EQ(clone->GetShadingMode(), 4);
+    ASSERT_NE(clone->GetTarget(), nullptr);
+    EXPECT_NE(clone->GetTarget(), target);
+    EXPECT_STREQ(clone->GetTarget()->GetName(), "target");
+    EXPECT_EQ(clone->GetTargetUp(), nullptr);
+    ASSERT_EQ(clone->GetNodeAttributeCount(), 1);
+    EXPECT_NE(clone->GetNodeAttribute(), node->GetNodeAttribute());
+    EXPECT_EQ(node->GetTarget(), target);
+}
