@@ -1,6 +1,7 @@
 #include "runner/TestRunner.h"
 
 #include "runner/ObjectCreateTest.h"
+#include "runner/SetControlPointAtTest.h"
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include <cstring>
@@ -8,10 +9,10 @@
 TestRunner TestRunner::CreateStandard()
 {
     // A run without selectors follows this order. "EmptyExportImport" takes its
-    // place after "VykObjectCreate" and "SetControlPointAt" comes last, once
-    // the scene IO and the geometry they drive exist.
+    // place between the two once the scene IO it drives exists.
     TestRunner runner;
     runner.Register("VykObjectCreate", &ObjectCreateTest);
+    runner.Register("SetControlPointAt", &SetControlPointAtTest);
     return runner;
 }
 

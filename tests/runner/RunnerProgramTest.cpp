@@ -63,8 +63,13 @@ TEST_F(RunnerProgram, PrintsTheSelectedResultsAsOneJsonTextWithoutLineBreak)
         {{"VykObjectCreate:10", "VykObjectCreate:-7"},
          R"({"tests": [{"testName":"VykObjectCreate","result":N,"success":1},)"
          R"({"testName":"VykObjectCreate","result":N,"success":1}]})"},
+        {{"VykObjectCreate:10", "SetControlPointAt"},
+         R"({"tests": [{"testName":"VykObjectCreate","result":N,"success":1},)"
+         R"({"testName":"SetControlPointAt","result":N,"success":1}]})"},
         // Without selectors every registered test runs once, in registration order.
-        {{}, R"({"tests": [{"testName":"VykObjectCreate","result":N,"success":1}]})"},
+        {{},
+         R"({"tests": [{"testName":"VykObjectCreate","result":N,"success":1},)"
+         R"({"testName":"SetControlPointAt","result":N,"success":1}]})"},
     };
     for (const auto& c : cases) {
         const RunOutcome outcome = Run(c.arguments);

@@ -114,10 +114,12 @@ TEST(TestRunner, StopsAtTheFirstBadSelectorAndDropsTheResultsOfTestsThatAlreadyR
     });
 }
 
-TEST(TestRunner, FindsTheStandardObjectCreationTestByItsExactName)
+TEST(TestRunner, FindsTheStandardTestsByTheirExactNames)
 {
     const TestRunner runner = TestRunner::CreateStandard();
     EXPECT_NE(runner.Find("VykObjectCreate"), nullptr);
+    EXPECT_NE(runner.Find("SetControlPointAt"), nullptr);
+    EXPECT_EQ(runner.Find("setcontrolpointat"), nullptr);
     EXPECT_EQ(runner.Find("vykobjectcreate"), nullptr);
     EXPECT_EQ(runner.Find("VykObjectCreat"), nullptr);
     EXPECT_EQ(runner.Find(""), nullptr);

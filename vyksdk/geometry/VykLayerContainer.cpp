@@ -1,5 +1,18 @@
 #include "vyksdk/geometry/VykLayerContainer.h"
 
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+
+#include <utility>
+
 VYK_OBJECT_IMPLEMENT(VykLayerContainer)
 
 VykLayerContainer::VykLayerContainer(VykManager* manager, const char* name)
@@ -7,4 +20,401 @@ VykLayerContainer::VykLayerContainer(VykManager* manager, const char* name)
 {
 }
 
+// Destruct has already released the layers and the elements.
 VykLayerContainer::~VykLayerContainer() = default;
+
+VykObject& VykLayerContainer::Copy(const VykObject& other)
+{
+    if (!IsSameClassAs(&other))
+        return *this;
+    VykNodeAttribute::Copy(other);
+    CopyLayers(static_cast<const VykLayerContainer&>(other));
+    return *this;
+}
+
+void VykLayerContainer::Destruct(bool recursive)
+{
+    ClearLayers();
+    VykNodeAttribute::Destruct(recursive);
+}
+
+int VykLayerContainer::CreateLayer()
+{
+    VykLayer* layer = VykLayer::New(this);
+    const int index = mLayers.Add(layer);
+    if (index < 0)
+        VykLayer::Delete(layer);
+    return index;
+}
+
+void VykLayerContainer::SetDocument(VykDocument* document)
+{
+    VykDocument* current = GetDocument();
+    if (document == current)
+        return;
+    if (document && current)
+        return;
+    if (document) {
+        for (int l = 0; l < GetLayerCount(); ++l) {
+            VykLayer* layer = GetLayer(l);
+            if (!layer)
+                continue;
+            for (int c = VykLayer::kFirstTextureChannel; c <= VykLayer::kLastTextureChannel; ++c) {
+                VykLayerElementTexture* element = layer->GetTextures(c);
+                if (!element)
+                    continue;
+                const VykReferenceMode mode = element->GetReferenceMode();
+                if (mode != eVykDirect && mode != eVykIndex && mode != eVykIndexToDirect)
+                    continue;
+                // The direct array is read in IndexToDirect form.
+                if (mode == eVykIndex)
+                    element->SetReferenceMode(eVykIndexToDirect);
+                VykLayerElementArrayTemplate<VykTexture*>& direct = element->GetDirectArray();
+                const int count = direct.GetCount();
+                for (int i = 0; i < count; ++i) {
+                    if (VykTexture* texture = direct.GetAt(i))
+                        texture->SetDocument(document);
+                }
+                element->SetReferenceMode(mode);
+            }
+        }
+    }
+    VykNodeAttribute::SetDocument(document);
+}
+
+bool VykLayerContainer::ConnectNotify(const VykConnectEvent& event)
+{
+    if (!VykNodeAttribute::ConnectNotify(event))
+        return false;
+    if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst)
+        return true;
+    VykObject* target = event.dst->GetOwner();
+    if (*event.src != GetRootProperty() || !target || !target->GetClassId().Is(VykNode::ClassId) ||
+        *event.dst != target->GetRootProperty())
+        return true;
+    for (int i = 0; i < GetLayerCountOfType(eVykLayerElementMaterial); ++i) {
+        VykLayer* layer = GetLayerOfType(i, eVykLayerElementMaterial);
+        VykLayerElementMaterial* element = layer ? layer->GetMaterials() : nullptr;
+        if (!element)
+            continue;
+        element->SetOwner(nullptr, 0);
+        VykLayerElementArrayTemplate<VykSurfaceMaterial*>& direct = element->GetDirectArray();
+        const int before = direct.GetCount();
+        element->SetOwner(this, GetNodeCount() - 1);
+        if (element->GetReferenceMode() != eVykIndex)
+            direct.GetCount();
+        if (before == 0) {
+            element->SetOwner(nullptr, 0);
+            direct.Clear();
+        }
+        element->SetOwner(this, 0);
+    }
+    return true;
+}
+
+VykLayer* VykLayerContainer::GetLayer(int i)
+{
+    if (i < 0 || i >= mLayers.GetCount())
+        return nullptr;
+    return mLayers.GetArray()[i];
+}
+
+const VykLayer* VykLayerContainer::GetLayer(int i) const
+{
+    if (i < 0 || i >= mLayers.GetCount())
+        return nullptr;
+    return mLayers.GetArray()[i];
+}
+
+namespace vyk_layer_container_detail {
+
+// Whether the layer holds an element of the type, as GetLayerIndex tests it.
+bool HoldsType(const VykLayer* layer, int type, bool isUV)
+{
+    if (!layer)
+        return false;
+    const bool channel = type >= VykLayer::kFirstTextureChannel && type <= VykLayer::kLastTextureChannel;
+    return layer->GetLayerElementOfType(type, channel && isUV) != nullptr;
+}
+
+} // namespace vyk_layer_container_detail
+
+int VykLayerContainer::GetLayerCountOfType(int type, bool isUV) const
+{
+    // With isUV only the texture channels have UV slots that count.
+    if (isUV && (type < VykLayer::kFirstTextureChannel || type > VykLayer::kLastTextureChannel))
+        return 0;
+    int count = 0;
+    for (int i = 0; i < GetLayerCount(); ++i) {
+        if (vyk_layer_container_detail::HoldsType(GetLayer(i), type, isUV))
+            ++count;
+    }
+    return count;
+}
+
+int VykLayerContainer::GetLayerIndex(int i, int type, bool isUV) const
+{
+    if (i < 0)
+        return -1;
+    int seen = 0;
+    for (int layer = 0; layer < GetLayerCount(); ++layer) {
+        if (!vyk_layer_container_detail::HoldsType(GetLayer(layer), type, isUV))
+            continue;
+        if (seen == i)
+            return layer;
+        ++seen;
+    }
+    return -1;
+}
+
+VykLayer* VykLayerContainer::GetLayerOfType(int i, int type, bool isUV)
+{
+    return GetLayer(GetLayerIndex(i, type, isUV));
+}
+
+const VykLayer* VykLayerContainer::GetLayerOfType(int i, int type, bool isUV) const
+{
+    return GetLayer(GetLayerIndex(i, type, isUV));
+}
+
+int VykLayerContainer::GetLayerTypedIndex(int layerNumber, int type, bool isUV) const
+{
+    if (!vyk_layer_container_detail::HoldsType(GetLayer(layerNumber), type, isUV))
+        return -1;
+    int count = 0;
+    for (int layer = 0; layer <= layerNumber; ++layer) {
+        if (vyk_layer_container_detail::HoldsType(GetLayer(layer), type, isUV))
+            ++count;
+    }
+    return count - 1;
+}
+
+void VykLayerContainer::CopyLayers(const VykLayerContainer& other)
+{
+    if (&other == this)
+        return;
+    ClearLayers();
+    for (int i = 0; i < other.GetLayerCount(); ++i) {
+        const VykLayer* source = other.GetLayer(i);
+        const int index = CreateLayer();
+        if (index < 0)
+            return;
+        if (source)
+            GetLayer(index)->CopyFrom(*source);
+    }
+}
+
+int VykLayerContainer::RegisterElement(VykLayerElement* element)
+{
+    if (!element)
+        return -1;
+    // One entry per element: the registry releases each element once.
+    const int existing = mElements.Find(element);
+    if (existing >= 0)
+        return existing;
+    return mElements.Add(element);
+}
+
+void VykLayerContainer::UnregisterElement(VykLayerElement* element)
+{
+    const int index = mElements.Find(element);
+    if (index >= 0)
+        mElements.RemoveAt(index);
+}
+
+VykLayerElement* VykLayerContainer::GetRegisteredElement(int i) const
+{
+    if (i < 0 || i >= mElements.GetCount())
+        return nullptr;
+    return mElements.GetArray()[i];
+}
+
+void VykLayerContainer::ClearLayers()
+{
+    for (VykLayer* layer : mLayers) {
+        if (layer)
+            VykLayer::Delete(layer);
+    }
+    mLayers.Clear();
+
+    // Take the registry first: an element that is destroyed unregisters
+    // itself, which must not shift the entries being walked.
+    VykArray<VykLayerElement*> elements = std::move(mElements);
+    const int count = elements.GetCount();
+    for (int i = 0; i < count; ++i) {
+        VykLayerElement* element = elements.GetArray()[i];
+        if (!element)
+            continue;
+        element->Clear();
+        element->Destroy();
+    }
+}
+
+// ---- Textures and materials ---------------------------------------------------
+
+namespace vyk_layer_container_detail {
+
+VykLayerElementTexture* TextureElement(VykLayerContainer& container, int layer, int channel)
+{
+    VykLayer* found = container.GetLayer(layer);
+    return found ? found->GetTextures(channel) : nullptr;
+}
+
+// Creates layers until the number exists; null for a negative number.
+VykLayer* LayerCreating(VykLayerContainer& container, int layer)
+{
+    if (layer < 0)
+        return nullptr;
+    while (container.GetLayerCount() <= layer) {
+        if (container.CreateLayer() < 0)
+            return nullptr;
+    }
+    return container.GetLayer(layer);
+}
+
+void ConnectToScene(VykLayerContainer& container, VykObject* object)
+{
+    if (VykScene* scene = container.GetScene())
+        scene->GetRootProperty().ConnectSrcObject(object);
+}
+
+} // namespace vyk_layer_container_detail
+
+int VykLayerContainer::GetTextureCount(int layer, int channel)
+{
+    VykLayerElementTexture* element = vyk_layer_container_detail::TextureElement(*this, layer, channel);
+    if (!element)
+        return 0;
+    const VykReferenceMode mode = element->GetReferenceMode();
+    if (mode == eVykDirect || mode == eVykIndexToDirect)
+        return element->GetDirectArray().GetCount();
+    VykNode* node = GetNode(0);
+    if (!node)
+        return 0;
+    VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
+    const int count = indices.GetCount();
+    int distinct = 0;
+    for (int i = 0; i < count; ++i) {
+        const int value = indices.GetAt(i);
+        bool seen = false;
+        for (int j = 0; j < i && !seen; ++j)
+            seen = indices.GetAt(j) == value;
+        if (!seen)
+            ++distinct;
+    }
+    const int textures = node->GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykTexture::ClassId));
+    return distinct < textures ? distinct : textures;
+}
+
+VykTexture* VykLayerContainer::GetTexture(int i, int layer, int channel)
+{
+    VykLayerElementTexture* element = vyk_layer_container_detail::TextureElement(*this, layer, channel);
+    if (!element)
+        return nullptr;
+    const VykReferenceMode mode = element->GetReferenceMode();
+    if (mode == eVykDirect || mode == eVykIndexToDirect) {
+        VykLayerElementArrayTemplate<VykTexture*>& direct = element->GetDirectArray();
+        if (i < 0 || i >= direct.GetCount())
+            return nullptr;
+        return direct.GetAt(i);
+    }
+    VykNode* node = GetNode(0);
+    if (!node)
+        return nullptr;
+    return static_cast<VykTexture*>(
+        node->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykTexture::ClassId), i));
+}
+
+int VykLayerContainer::AddTexture(VykTexture* texture, int layer, int channel)
+{
+    VykLayer* found = vyk_layer_container_detail::LayerCreating(*this, layer);
+    if (!found)
+        return -1;
+    VykLayerElementTexture* element = found->GetTextures(channel);
+    if (!element) {
+        element = static_cast<VykLayerElementTexture*>(found->CreateLayerElementOfType(channel, false));
+        if (!element)
+            return -1;
+    }
+    VykLayerElementArrayTemplate<VykTexture*>& direct = element->GetDirectArray();
+    const int existing = direct.Find(texture);
+    if (existing >= 0)
+        return existing;
+    vyk_layer_container_detail::ConnectToScene(*this, texture);
+    return direct.Add(texture);
+}
+
+int VykLayerContainer::GetTextureIndex(const char* name, int layer, int channel)
+{
+    VykLayerElementTexture* element = vyk_layer_container_detail::TextureElement(*this, layer, channel);
+    if (!element || !name)
+        return -1;
+    VykLayerElementArrayTemplate<VykTexture*>& direct = element->GetDirectArray();
+    const int count = direct.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const VykTexture* texture = direct.GetAt(i);
+        if (texture && std::strcmp(texture->GetName(), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int VykLayerContainer::GetMaterialCount(int, VykNode* node) const
+{
+    VykNode* holder = node ? node : GetNode(0);
+    return holder ? holder->GetMaterialCount() : 0;
+}
+
+VykSurfaceMaterial* VykLayerContainer::GetMaterial(int i, int, VykNode* node) const
+{
+    VykNode* holder = node ? node : GetNode(0);
+    return holder ? holder->GetMaterial(i) : nullptr;
+}
+
+int VykLayerContainer::GetMaterialIndex(const char* name, int, VykNode* node) const
+{
+    VykNode* holder = node ? node : GetNode(0);
+    return holder ? holder->GetMaterialIndex(name) : -1;
+}
+
+int VykLayerContainer::AddMaterial(VykSurfaceMaterial* material, int layer, VykNode* node, bool useLayerElement)
+{
+    if (!useLayerElement) {
+        VykNode* holder = node ? node : GetNode(0);
+        return holder ? holder->AddMaterial(material) : -1;
+    }
+    VykLayer* found = vyk_layer_container_detail::LayerCreating(*this, layer);
+    if (!found)
+        return -1;
+    VykLayerElementMaterial* element = found->GetMaterials();
+    if (!element) {
+        // Not bound to this container, so it is no live view of a node's
+        // materials; the registry still holds it so that ClearLayers frees it.
+        element = VykLayerElementMaterial::Create(nullptr, "");
+        RegisterElement(element);
+        found->SetMaterials(element);
+    }
+    VykLayerElementArrayTemplate<VykSurfaceMaterial*>& direct = element->GetDirectArray();
+    if (direct.Find(material) >= 0)
+        return -1;
+    if (element->GetMappingMode() == eVykAllSame && direct.GetCount() > 0)
+        element->SetMappingMode(eVykByPolygon);
+    vyk_layer_container_detail::ConnectToScene(*this, material);
+    return direct.Add(material);
+}
+
+bool VykLayerContainer::ConvertMaterialReferenceMode(int layer)
+{
+    VykLayer* found = GetLayer(layer);
+    VykLayerElementMaterial* element = found ? found->GetMaterials() : nullptr;
+    if (!element || element->GetReferenceMode() != eVykDirect)
+        return false;
+    element->SetReferenceMode(eVykIndexToDirect);
+    const int count = element->GetDirectArray().GetCount();
+    VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
+    indices.Clear();
+    indices.Resize(count);
+    for (int i = 0; i < count; ++i)
+        indices.SetAt(i, i);
+    return true;
+}
