@@ -161,11 +161,13 @@ TEST(VykEncryptedFileTest, OnDiskFilesAreWrittenUnbufferedAndReadBack)
         VykStatus status;
         VykFieldIO io(true, &status);
         Configure(io);
+        io.SetCacheSize(16);
         ASSERT_TRUE(io.CreateFile(path.c_str(), nullptr, true, true, nullptr)) << status.GetErrorString();
-        EXPECT_EQ(io.GetCacheSize(), 0);
         WriteSample(io);
         io.Close();
         EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        // The object keeps its cache size for the files it opens later.
+        EXPECT_EQ(io.GetCacheSize(), 16);
     }
     VykStatus status;
     VykFieldIO io(true, &status);

@@ -300,9 +300,6 @@ bool VykFieldIO::BeginCreate(VykFileWriter* writer, bool binary, bool encrypted,
     core.writer = writer;
     core.callerData = nullptr;
     core.openKind = 1;
-    // The cipher layer reads blocks back while writing: no buffered backend.
-    if (core.encrypted)
-        core.cacheKB = 0;
     // A binary file's record words must suit its version, or no reader could
     // read it back: 32-bit words below 7500, 64-bit words from 7500 on.
     if (binary && (core.fileVersion >= 7500) != (core.is64 != 0)) {
@@ -312,6 +309,13 @@ bool VykFieldIO::BeginCreate(VykFileWriter* writer, bool binary, bool encrypted,
         return false;
     }
     return true;
+}
+
+uint32_t VykFieldIO::WriteCacheKB() const
+{
+    // The cipher layer reads blocks back while writing: an encrypted file gets
+    // no buffered backend, whatever cache size the object keeps for others.
+    return mCore->encrypted ? 0 : static_cast<uint32_t>(mCore->cacheKB);
 }
 
 bool VykFieldIO::OpenFileForWriting(const char* path, VykFileWriter* writer, int32_t version, bool binary,
@@ -331,7 +335,7 @@ bool VykFieldIO::OpenFileForWriting(const char* path, VykFileWriter* writer, int
     // Opening with "w+" replaces the old content only once the new file is
     // known to open; a failed open leaves the old file and its folder alone.
     if (!path || !*path ||
-        !core.rawFile->Open(core.openedPath, VykFile::kModeWriteRead, binary, static_cast<uint32_t>(core.cacheKB))) {
+        !core.rawFile->Open(core.openedPath, VykFile::kModeWriteRead, binary, WriteCacheKB())) {
         mStatus->SetCodeMessage(VykStatus::UnknownError, "Unable to create file %s", core.openedPath.Buffer());
         Reset();
         return false;
@@ -419,7 +423,7 @@ bool VykFieldIO::CreateFileInPlace(const char* path, VykFileWriter* writer, bool
     core.folder = VykPathUtils::GetFolderName(core.fullPath);
     core.fileName = VykPathUtils::GetFileName(core.fullPath, true);
     if (!core.fullPath.IsEmpty())
-        core.rawFile->Open(core.openedPath, VykFile::kModeWriteRead, binary, static_cast<uint32_t>(core.cacheKB));
+        core.rawFile->Open(core.openedPath, VykFile::kModeWriteRead, binary, WriteCacheKB());
     // The header writer reports a file that did not open.
     return WriteHeader(info);
 }

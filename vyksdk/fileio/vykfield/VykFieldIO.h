@@ -351,6 +351,8 @@ public:
     // ---- end of the field read interface ----
 
 private:
+    // The cache size a file created for writing is opened with.
+    uint32_t WriteCacheKB() const;
     // The current instance of the current field of the current list; null
     // when there is none.
     VykFieldInstance* CurrentReadInstance();
