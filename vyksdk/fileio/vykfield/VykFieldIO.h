@@ -454,10 +454,10 @@ public:
     // ---- end of the field write interface ----
 
 private:
-    // Whether a write may go on: the status is clear, the file open, and the
-    // file's layout has an encoder (the ASCII one is not part of this build:
-    // code 1). The encoder itself checks the status and the file again.
+    // Whether a write may go on: the status is clear and the file open. The
+    // encoder itself checks the status and the file again.
     bool CanEncode();
+    void WriteIntegerValue(uint64_t value, char code, bool isSigned);
 
 public:
 

@@ -155,93 +155,26 @@ void VykFieldIO::WriteBool(bool value)
     WriteInt(value ? 1 : 0);
 }
 
-void VykFieldIO::WriteInt(int32_t value)
-{
-    // ASCII files print the value with its sign.
-    if (!mCore->binary) {
-        if (CanEncode())
-            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
-                                                     VykValueCode::kInt32, true);
-        return;
-    }
-    WriteUInt32(static_cast<uint32_t>(value));
-}
-
-void VykFieldIO::WriteUInt32(uint32_t value)
+// One integer value of the given code: binary files store its low bytes,
+// ASCII files print it, with its sign when isSigned.
+void VykFieldIO::WriteIntegerValue(uint64_t value, char code, bool isSigned)
 {
     if (!CanEncode())
         return;
     if (mCore->binary)
-        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt32);
+        VykBinaryRecordWriter(*mCore).WriteScalar(value, code);
     else
-        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt32, false);
+        VykAsciiRecordWriter(*mCore).WriteScalar(value, code, isSigned);
 }
 
-void VykFieldIO::WriteInt64(int64_t value)
-{
-    // ASCII files print the value with its sign.
-    if (!mCore->binary) {
-        if (CanEncode())
-            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
-                                                     VykValueCode::kInt64, true);
-        return;
-    }
-    WriteUInt64(static_cast<uint64_t>(value));
-}
-
-void VykFieldIO::WriteUInt64(uint64_t value)
-{
-    if (!CanEncode())
-        return;
-    if (mCore->binary)
-        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt64);
-    else
-        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt64, false);
-}
-
-void VykFieldIO::WriteInt8(int8_t value)
-{
-    // ASCII files print the value with its sign.
-    if (!mCore->binary) {
-        if (CanEncode())
-            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
-                                                     VykValueCode::kInt8, true);
-        return;
-    }
-    WriteUInt8(static_cast<uint8_t>(value));
-}
-
-void VykFieldIO::WriteUInt8(uint8_t value)
-{
-    if (!CanEncode())
-        return;
-    if (mCore->binary)
-        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt8);
-    else
-        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt8, false);
-}
-
-void VykFieldIO::WriteInt16(int16_t value)
-{
-    // ASCII files print the value with its sign.
-    if (!mCore->binary) {
-        if (CanEncode())
-            VykAsciiRecordWriter(*mCore).WriteScalar(static_cast<uint64_t>(static_cast<int64_t>(value)),
-                                                     VykValueCode::kInt16, true);
-        return;
-    }
-    WriteUInt16(static_cast<uint16_t>(value));
-}
-
-void VykFieldIO::WriteUInt16(uint16_t value)
-{
-    if (!CanEncode())
-        return;
-    if (mCore->binary)
-        VykBinaryRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt16);
-    else
-        VykAsciiRecordWriter(*mCore).WriteScalar(value, VykValueCode::kInt16, false);
-}
+void VykFieldIO::WriteInt(int32_t value) { WriteIntegerValue(static_cast<uint64_t>(int64_t{value}), VykValueCode::kInt32, true); }
+void VykFieldIO::WriteUInt32(uint32_t value) { WriteIntegerValue(value, VykValueCode::kInt32, false); }
+void VykFieldIO::WriteInt64(int64_t value) { WriteIntegerValue(static_cast<uint64_t>(value), VykValueCode::kInt64, true); }
+void VykFieldIO::WriteUInt64(uint64_t value) { WriteIntegerValue(value, VykValueCode::kInt64, false); }
+void VykFieldIO::WriteInt8(int8_t value) { WriteIntegerValue(static_cast<uint64_t>(int64_t{value}), VykValueCode::kInt8, true); }
+void VykFieldIO::WriteUInt8(uint8_t value) { WriteIntegerValue(value, VykValueCode::kInt8, false); }
+void VykFieldIO::WriteInt16(int16_t value) { WriteIntegerValue(static_cast<uint64_t>(int64_t{value}), VykValueCode::kInt16, true); }
+void VykFieldIO::WriteUInt16(uint16_t value) { WriteIntegerValue(value, VykValueCode::kInt16, false); }
 
 void VykFieldIO::WriteFloat(float value)
 {
