@@ -180,6 +180,30 @@ constexpr size_t kWriteChunk = 65536;
 
 // ---- Tokens ----
 
+bool VykAsciiTakeToken(char* text, int32_t length, int32_t* position, VykAsciiToken* token)
+{
+    while (*position < length) {
+        while (*position < length && VykIsCSpace(text[*position]))
+            ++*position;
+        if (*position >= length)
+            return false;
+        int32_t start = 0;
+        int32_t end = 0;
+        const int32_t stop = VykAsciiNextToken(text + *position, length - *position, &start, &end,
+                                               &token->delimiter, &token->emptyQuoted);
+        if (stop == 0) {
+            ++*position;
+            continue;
+        }
+        token->text = text + *position + start;
+        token->length = end - start;
+        token->text[token->length] = '\0';
+        *position += stop + 1;
+        return true;
+    }
+    return false;
+}
+
 int32_t VykAsciiNextToken(const char* text, int32_t length, int32_t* start, int32_t* end, char* delimiter,
                           bool* emptyQuoted)
 {
@@ -854,24 +878,12 @@ bool VykFieldList::ParseAsciiBlock()
     };
     bool ok = true;
     int32_t position = 0;
-    while (position < length) {
-        while (position < length && VykIsCSpace(text[position]))
-            ++position;
-        if (position >= length)
-            break;
-        int32_t start = 0;
-        int32_t end = 0;
-        char delimiter = ' ';
-        bool emptyQuoted = false;
-        const int32_t stop = VykAsciiNextToken(text + position, length - position, &start, &end, &delimiter,
-                                               &emptyQuoted);
-        if (stop == 0) {
-            ++position;
-            continue;
-        }
-        char* token = text + position + start;
-        const int32_t tokenLength = end - start;
-        token[tokenLength] = '\0';
+    VykAsciiToken next;
+    while (VykAsciiTakeToken(text, length, &position, &next)) {
+        char* token = next.text;
+        const int32_t tokenLength = next.length;
+        const char delimiter = next.delimiter;
+        const bool emptyQuoted = next.emptyQuoted;
         if (delimiter == ':') {
             flushArray();
             currentName = token;
@@ -902,7 +914,6 @@ bool VykFieldList::ParseAsciiBlock()
             else
                 current->AddToken(token);
         }
-        position += stop + 1;
     }
     if (ok)
         flushArray();
@@ -922,28 +933,14 @@ bool VykFieldList::FindLeadingAsciiBlock(const char* name)
     const char* first = nullptr;
     bool found = false;
     int32_t position = 0;
-    while (position < length) {
-        while (position < length && VykIsCSpace(text[position]))
-            ++position;
-        if (position >= length)
-            break;
-        int32_t start = 0;
-        int32_t end = 0;
-        char delimiter = ' ';
-        bool emptyQuoted = false;
-        const int32_t stop = VykAsciiNextToken(text + position, length - position, &start, &end, &delimiter,
-                                               &emptyQuoted);
-        if (stop == 0) {
-            ++position;
-            continue;
-        }
-        char* token = text + position + start;
-        token[end - start] = '\0';
-        if (delimiter == ':') {
+    VykAsciiToken next;
+    while (VykAsciiTakeToken(text, length, &position, &next)) {
+        const char* token = next.text;
+        if (next.delimiter == ':') {
             if (first)
                 break;
             first = token;
-        } else if (delimiter == '@') {
+        } else if (next.delimiter == '@') {
             int64_t offset = 0;
             if (first && std::strcmp(first, name) == 0 && vyk_ascii_record_detail::ParseOffset(token, &offset)) {
                 mStartOffset = offset;
@@ -952,7 +949,6 @@ bool VykFieldList::FindLeadingAsciiBlock(const char* name)
             }
             break;
         }
-        position += stop + 1;
     }
     mTextLength = 0;
     return found;
@@ -1011,30 +1007,15 @@ bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, Eleme
     int32_t values = 0;
     bool valuesBeforeName = false;
     int32_t position = 0;
-    while (position < length) {
-        while (position < length && VykIsCSpace(text[position]))
-            ++position;
-        if (position >= length)
-            break;
-        int32_t start = 0;
-        int32_t end = 0;
-        char delimiter = ' ';
-        bool emptyQuoted = false;
-        const int32_t stop =
-            VykAsciiNextToken(text + position, length - position, &start, &end, &delimiter, &emptyQuoted);
-        if (stop == 0) {
-            ++position;
-            continue;
-        }
-        char* token = text + position + start;
-        token[end - start] = '\0';
-        position += stop + 1;
-        if (delimiter == ':') {
+    VykAsciiToken next;
+    while (VykAsciiTakeToken(text, length, &position, &next)) {
+        const char* token = next.text;
+        if (next.delimiter == ':') {
             if (++names > 1 || valuesBeforeName)
                 return false;
             continue;
         }
-        if (delimiter == '@' || (end == start && !emptyQuoted))
+        if (next.delimiter == '@' || (next.length == 0 && !next.emptyQuoted))
             continue;
         if (names == 0)
             valuesBeforeName = true;

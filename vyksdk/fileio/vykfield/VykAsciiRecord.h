@@ -23,6 +23,20 @@ inline constexpr int32_t kVykAsciiArrayLineLength = 2048;
 // delimiter receives ':' (a name), ',' or ' ' (a value), or '@' (a block
 // offset); emptyQuoted tells an empty "" value. Returns where scanning
 // stopped; 0 when no token starts at text[0].
+// One token taken from a level's text: terminated in place, with the
+// delimiter that ended it and whether it was an empty quoted text.
+struct VykAsciiToken
+{
+    char* text = nullptr;
+    int32_t length = 0;
+    char delimiter = ' ';
+    bool emptyQuoted = false;
+};
+
+// Takes the next token from *position on (spaces skipped) and moves past it;
+// false at the end of the text.
+bool VykAsciiTakeToken(char* text, int32_t length, int32_t* position, VykAsciiToken* token);
+
 int32_t VykAsciiNextToken(const char* text, int32_t length, int32_t* start, int32_t* end, char* delimiter,
                           bool* emptyQuoted);
 

@@ -15,6 +15,16 @@ constexpr int32_t kMaxBinaryRaw = 2147483647;
 constexpr int32_t kMaxAsciiRaw = 762;
 constexpr int32_t kMaxAsciiRawVersion7 = 2688;
 
+// Typed arrays go to the record writer of the file's encoding.
+template <typename T>
+int32_t WriteArrayRecord(VykFieldIOCore& core, int32_t tupleCount, const T* data, int32_t components,
+                         int32_t strideBytes)
+{
+    if (!core.binary)
+        return VykAsciiRecordWriter(core).WriteArray(tupleCount, data, components, strideBytes);
+    return VykBinaryRecordWriter(core).WriteArray(tupleCount, data, components, strideBytes, 0);
+}
+
 } // namespace vyk_field_io_write_detail
 
 bool VykFieldIO::CanEncode()
@@ -448,103 +458,70 @@ void VykFieldIO::WriteRawField(const char* name, const void* data, int32_t lengt
 
 int32_t VykFieldIO::WriteCharArray(int32_t tupleCount, const int8_t* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteUInt8Array(int32_t tupleCount, const uint8_t* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteBoolArray(int32_t tupleCount, const bool* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteInt16Array(int32_t tupleCount, const int16_t* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteUInt16Array(int32_t tupleCount, const uint16_t* data, int32_t components,
                                      int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteIntArray(int32_t tupleCount, const int32_t* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteUInt32Array(int32_t tupleCount, const uint32_t* data, int32_t components,
                                      int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteInt64Array(int32_t tupleCount, const int64_t* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteUInt64Array(int32_t tupleCount, const uint64_t* data, int32_t components,
                                      int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteFloatArray(int32_t tupleCount, const float* data, int32_t components, int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
 
 int32_t VykFieldIO::WriteDoubleArray(int32_t tupleCount, const double* data, int32_t components,
                                      int32_t strideBytes)
 {
-    if (!CanEncode())
-        return 0;
-    if (!mCore->binary)
-        return VykAsciiRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes);
-    return VykBinaryRecordWriter(*mCore).WriteArray(tupleCount, data, components, strideBytes, 0);
+    return CanEncode() ? vyk_field_io_write_detail::WriteArrayRecord(*mCore, tupleCount, data, components, strideBytes)
+                       : 0;
 }
