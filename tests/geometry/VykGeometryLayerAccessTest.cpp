@@ -5,9 +5,11 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 
@@ -17,6 +19,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vyk_geometry_layer_access_test {
 
@@ -328,6 +331,113 @@ TEST_F(GeometryLayers, TexturesAndLayerMaterialsAreAddedOnceAndMaterialsConvertT
     EXPECT_EQ(mGeometry->RegisterElement(nullptr), -1);
     mGeometry->ClearLayers();
     EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 0);
+}
+
+TEST_F(GeometryLayers, ChannelsOutsideTheTextureRangeAreRefusedWithoutAddingLayers)
+{
+    VykTexture* wood = VykTexture::Create(mManager, "wood");
+    // A layer holding elements of other kinds in the slots such numbers would reach.
+    mGeometry->CreateElementMaterial();
+    mGeometry->CreateElementNormal();
+    for (const int channel : {1, 4, 31}) {
+        EXPECT_EQ(mGeometry->GetElementUV(0, channel), nullptr) << channel;
+        EXPECT_EQ(mGeometry->GetElementUVCount(channel), 0) << channel;
+    }
+    mGeometry->ClearLayers();
+    for (const int channel : {0, 6, 13, 31, -14}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(mGeometry->CreateElementUV("uv", channel), nullptr);
+        EXPECT_EQ(mGeometry->AddTexture(wood, 0, channel), -1);
+        EXPECT_EQ(mGeometry->GetTexture(0, 0, channel), nullptr);
+        EXPECT_EQ(mGeometry->GetTextureCount(0, channel), 0);
+        EXPECT_EQ(mGeometry->GetTextureIndex("wood", 0, channel), -1);
+    }
+    for (const int type : {0, -1, 31}) {
+        EXPECT_EQ(mGeometry->CreateElementOfType(type, false), nullptr) << type;
+        EXPECT_EQ(mGeometry->CreateElementOfType(type, true), nullptr) << type;
+    }
+    EXPECT_EQ(mGeometry->GetLayerCount(), 0);
+    EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 0);
+}
+
+TEST_F(GeometryLayers, JoiningADocumentBringsTheLayerTexturesAlongOnce)
+{
+    VykTexture* wood = VykTexture::Create(mManager, "wood");
+    VykTexture* rust = VykTexture::Create(mManager, "rust");
+    mGeometry->AddTexture(wood, 0, eVykTextureDiffuse);
+    mGeometry->AddTexture(rust, 1, eVykTextureBump);
+    // An Index element is read in IndexToDirect form and keeps its mode.
+    VykLayerElementTexture* bump = mGeometry->GetLayer(1)->GetTextures(eVykTextureBump);
+    bump->SetReferenceMode(eVykIndex);
+
+    VykDocument* first = VykDocument::Create(mManager, "first");
+    VykDocument* second = VykDocument::Create(mManager, "second");
+    mGeometry->SetDocument(first);
+    EXPECT_EQ(mGeometry->GetDocument(), first);
+    EXPECT_EQ(wood->GetDocument(), first);
+    EXPECT_EQ(rust->GetDocument(), first);
+    EXPECT_EQ(bump->GetReferenceMode(), eVykIndex);
+
+    // Already in a document: another one changes nothing.
+    VykTexture* moss = VykTexture::Create(mManager, "moss");
+    mGeometry->AddTexture(moss, 0, eVykTextureDiffuse);
+    mGeometry->SetDocument(second);
+    EXPECT_EQ(mGeometry->GetDocument(), first);
+    EXPECT_EQ(moss->GetDocument(), nullptr);
+}
+
+TEST_F(GeometryLayers, AttachingToANodeBindsMaterialElementsToThatNode)
+{
+    VykNode* node = VykNode::Create(mManager, "node");
+    VykSurfaceMaterial* red = VykSurfaceMaterial::Create(mManager, "red");
+    VykSurfaceMaterial* blue = VykSurfaceMaterial::Create(mManager, "blue");
+    node->AddMaterial(red);
+    node->AddMaterial(blue);
+    VykLayerElementMaterial* materials = mGeometry->CreateElementMaterial();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetDirectArray().GetCount(), 0); // no node yet: an empty view
+
+    node->SetNodeAttribute(mGeometry);
+    EXPECT_EQ(materials->GetOwner(), mGeometry);
+    EXPECT_EQ(materials->GetOwnerNodeIndex(), 0);
+    ASSERT_EQ(materials->GetDirectArray().GetCount(), 2);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(0), red);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(1), blue);
+    EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 1);
+}
+
+TEST_F(GeometryLayers, IndexedTexturesCountDistinctIndexesCappedByTheNodesTextures)
+{
+    VykNode* node = VykNode::Create(mManager, "node");
+    node->SetNodeAttribute(mGeometry);
+    VykTexture* textures[] = {VykTexture::Create(mManager, "a"), VykTexture::Create(mManager, "b"),
+                              VykTexture::Create(mManager, "c")};
+    for (VykTexture* texture : textures)
+        node->GetRootProperty().ConnectSrcObject(texture);
+    mGeometry->CreateLayer();
+    VykLayerElementTexture* element = static_cast<VykLayerElementTexture*>(
+        mGeometry->GetLayer(0)->CreateLayerElementOfType(eVykTextureDiffuse, false));
+    element->SetReferenceMode(eVykIndex);
+
+    struct Case
+    {
+        std::vector<int> indexes;
+        int count;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{1, 1}, 1},
+        {{2, 0, 2, 0, 1}, 3},
+        {{0, 0, 5, 6, 7}, 3}, // four distinct, three textures on the node
+    };
+    for (const Case& c : cases) {
+        element->GetIndexArray().Clear();
+        for (const int index : c.indexes)
+            element->GetIndexArray().Add(index);
+        EXPECT_EQ(mGeometry->GetTextureCount(0, eVykTextureDiffuse), c.count) << c.indexes.size() << " indexes";
+    }
+    EXPECT_EQ(mGeometry->GetTexture(1, 0, eVykTextureDiffuse), textures[1]);
+    EXPECT_EQ(mGeometry->GetTexture(3, 0, eVykTextureDiffuse), nullptr);
 }
 
 } // namespace vyk_geometry_layer_access_test

@@ -8,3 +8,8 @@ VykBoundary::VykBoundary(VykManager* manager, const char* name)
 }
 
 VykBoundary::~VykBoundary() = default;
+
+int32_t VykBoundary::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::Boundary);
+}

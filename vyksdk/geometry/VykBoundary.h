@@ -8,6 +8,8 @@ class VykBoundary : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykBoundary, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykBoundary(VykManager* manager, const char* name);
     ~VykBoundary() override;

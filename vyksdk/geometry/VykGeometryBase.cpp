@@ -242,6 +242,9 @@ void VykGeometryBase::ComputeBBox()
 
 VykLayerElement* VykGeometryBase::CreateElementOfType(int type, bool isUV)
 {
+    // A type no slot holds would only add an empty layer.
+    if (type < eVykLayerElementNormal || type > VykLayer::kLastTextureChannel)
+        return nullptr;
     VykLayerElement* created = nullptr;
     for (int i = 0; i < GetLayerCount(); ++i) {
         VykLayer* layer = GetLayer(i);
@@ -309,6 +312,8 @@ VYK_GEOMETRY_ELEMENT_FAMILY(Visibility, eVykLayerElementVisibility, VykLayerElem
 
 VykLayerElementUV* VykGeometryBase::CreateElementUV(const char* name, int channel)
 {
+    if (channel < VykLayer::kFirstTextureChannel || channel > VykLayer::kLastTextureChannel)
+        return nullptr;
     if (name && GetElementUV(name))
         return nullptr;
     VykLayerElement* element = CreateElementOfType(channel, true);
@@ -338,6 +343,9 @@ bool VykGeometryBase::RemoveElementUV(VykLayerElementUV* element)
 
 const VykLayerElementUV* VykGeometryBase::GetElementUV(int i, int channel) const
 {
+    // Any other number would name a slot of another kind of element.
+    if (channel != 0 && (channel < VykLayer::kFirstTextureChannel || channel > VykLayer::kLastTextureChannel))
+        return nullptr;
     if (channel != 0)
         return static_cast<const VykLayerElementUV*>(GetElementOfType(channel, i, true));
     if (i < 0)

@@ -66,7 +66,8 @@ class VykGeometryBase : public VykLayerContainer
 
     // ---- Elements by type (1 to 13; 14 to 30 with isUV for UV sets)
     // Creates the element in every layer lacking one and returns the last
-    // created; adds a layer when none lacked one (or there are none).
+    // created; adds a layer when none lacked one (or there are none). Null,
+    // with no layer added, for a type outside 1 to 30.
     VykLayerElement* CreateElementOfType(int type, bool isUV = false);
     // Empties the first slot holding exactly this element; the element lives on
     // until the layers are cleared. False when no layer holds it.
@@ -100,10 +101,12 @@ class VykGeometryBase : public VykLayerContainer
 #undef VYK_GEOMETRY_ELEMENT_FAMILY
 
     // ---- UV sets (channels 14 to 30)
-    // Null when a UV set of that exact name exists in any channel.
+    // Null when a UV set of that exact name exists in any channel, or for a
+    // channel outside 14 to 30.
     VykLayerElementUV* CreateElementUV(const char* name, int channel = 14);
     bool RemoveElementUV(VykLayerElementUV* element);
     // Channel 0: the i-th of all UV sets, layer by layer, channel by channel.
+    // Null for a channel outside 14 to 30 (other than 0).
     VykLayerElementUV* GetElementUV(int i = 0, int channel = 14);
     const VykLayerElementUV* GetElementUV(int i = 0, int channel = 14) const;
     int GetElementUVCount(int channel = 14) const;

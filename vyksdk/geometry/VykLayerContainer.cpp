@@ -9,6 +9,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <utility>
@@ -291,15 +292,18 @@ int VykLayerContainer::GetTextureCount(int layer, int channel)
     VykNode* node = GetNode(0);
     if (!node)
         return 0;
+    // Distinct values of a sorted copy: per-polygon arrays may be long.
     VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
     const int count = indices.GetCount();
+    VykArray<int> values;
+    if (count > 0)
+        values.Resize(count);
+    for (int i = 0; i < count; ++i)
+        values[i] = indices.GetAt(i);
+    std::sort(values.begin(), values.end());
     int distinct = 0;
     for (int i = 0; i < count; ++i) {
-        const int value = indices.GetAt(i);
-        bool seen = false;
-        for (int j = 0; j < i && !seen; ++j)
-            seen = indices.GetAt(j) == value;
-        if (!seen)
+        if (i == 0 || values[i] != values[i - 1])
             ++distinct;
     }
     const int textures = node->GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykTexture::ClassId));
@@ -327,6 +331,9 @@ VykTexture* VykLayerContainer::GetTexture(int i, int layer, int channel)
 
 int VykLayerContainer::AddTexture(VykTexture* texture, int layer, int channel)
 {
+    // Refused before any layer is made for it.
+    if (channel < VykLayer::kFirstTextureChannel || channel > VykLayer::kLastTextureChannel)
+        return -1;
     VykLayer* found = vyk_layer_container_detail::LayerCreating(*this, layer);
     if (!found)
         return -1;

@@ -69,7 +69,7 @@ class VykLayerContainer : public VykNodeAttribute
     VykTexture* GetTexture(int i, int layer, int channel);
     // Creates layers up to the number and the element when missing; the
     // texture's position in the direct array (appended when new), -1 for a
-    // negative layer number.
+    // negative layer number or a channel outside 14 to 30.
     int AddTexture(VykTexture* texture, int layer, int channel);
     // Position of the first texture of that exact name; -1 when none.
     int GetTextureIndex(const char* name, int layer, int channel);

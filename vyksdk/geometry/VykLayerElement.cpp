@@ -314,9 +314,15 @@ int VykLayerElementArraysBase::RemapIndexTo(VykMappingMode newMapping, VykLayerE
         return 0;
     if (mMappingMode == eVykByPolygon && !ownedByMesh)
         return 0;
-    // The mesh does not offer its polygon sizes yet, so there is nothing to
-    // remap from; the element stays as it is.
-    return RemapIndexTo(newMapping, indexArray, nullptr, -1);
+    if (mMappingMode != eVykByPolygon)
+        return RemapIndexTo(newMapping, indexArray, nullptr, 0);
+    const VykMesh* mesh = static_cast<const VykMesh*>(mOwner);
+    const int polygonCount = mesh->GetPolygonCount();
+    VykArray<int> sizes;
+    sizes.Resize(polygonCount);
+    for (int i = 0; i < polygonCount; ++i)
+        sizes[i] = mesh->GetPolygonSize(i);
+    return RemapIndexTo(newMapping, indexArray, sizes.GetArray(), polygonCount);
 }
 
 int VykLayerElementArraysBase::RemapIndexTo(VykMappingMode newMapping, VykLayerElementArrayTemplate<int>* indexArray,

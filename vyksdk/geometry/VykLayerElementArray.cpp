@@ -61,6 +61,32 @@ VykLayerElementArrayStorage::~VykLayerElementArrayStorage()
     VykFree(mBlock);
 }
 
+int VykLayerElementArrayStorage::GetBlockCount() const
+{
+    return mBlock ? vyk_layer_element_array_detail::Header(mBlock)->count : 0;
+}
+
+char* VykLayerElementArrayStorage::GetBlockElements() const
+{
+    return mBlock ? vyk_layer_element_array_detail::Elements(mBlock) : nullptr;
+}
+
+void VykLayerElementArrayStorage::ResizeBlock(int count)
+{
+    namespace detail = vyk_layer_element_array_detail;
+    if (count < 0)
+        count = 0;
+    const int oldCount = GetBlockCount();
+    const size_t size = static_cast<size_t>(mElementSize);
+    const int32_t units = detail::UnitsFor(count);
+    if (!mBlock || detail::Header(mBlock)->capacity != units)
+        mBlock = detail::ReallocUnits(mBlock, units, size);
+    const int from = oldCount < count ? oldCount : count;
+    std::memset(detail::Elements(mBlock) + static_cast<size_t>(from) * size, 0,
+                static_cast<size_t>(units * 4 - from) * size);
+    detail::Header(mBlock)->count = count;
+}
+
 VykLayerElementArray::VykLayerElementArray(int dataType)
     : mDataType(dataType)
 {
@@ -86,14 +112,12 @@ void VykLayerElementArray::SetStorage(VykLayerElementArrayStorage* storage)
 
 int VykLayerElementArray::CountOf() const
 {
-    if (!mStorage || !mStorage->mBlock)
-        return 0;
-    return vyk_layer_element_array_detail::Header(mStorage->mBlock)->count;
+    return mStorage ? mStorage->GetBlockCount() : 0;
 }
 
 char* VykLayerElementArray::ElementAt(int index) const
 {
-    return vyk_layer_element_array_detail::Elements(mStorage->mBlock) + static_cast<size_t>(index) * ElementSize();
+    return mStorage->GetBlockElements() + static_cast<size_t>(index) * ElementSize();
 }
 
 // ---- lock primitives -------------------------------------------------------
@@ -207,17 +231,7 @@ bool VykLayerElementArray::GrowBy(int count)
 
 void VykLayerElementArray::ResizeExact(int count)
 {
-    namespace detail = vyk_layer_element_array_detail;
-    if (count < 0)
-        count = 0;
-    const int oldCount = CountOf();
-    const int32_t units = detail::UnitsFor(count);
-    void*& block = mStorage->mBlock;
-    if (!block || detail::Header(block)->capacity != units)
-        block = detail::ReallocUnits(block, units, ElementSize());
-    const int from = oldCount < count ? oldCount : count;
-    std::memset(ElementAt(from), 0, static_cast<size_t>(units * 4 - from) * ElementSize());
-    detail::Header(block)->count = count;
+    mStorage->ResizeBlock(count);
 }
 
 void VykLayerElementArray::RemoveElement(int index, void* outItem)

@@ -53,6 +53,16 @@ public:
     virtual void UnlockHook() {}
     virtual void LockHook() {}
 
+    // The block's element count (0 without a block) and first element. The
+    // array and the hooks of derived storages read and size the block through
+    // these, the one place that knows its layout; hooks cannot use the array's
+    // own operations, which would take the lock again and rerun the hooks.
+    int GetBlockCount() const;
+    char* GetBlockElements() const;
+    // Count n and a block of exactly ceil(n / 4) units (at least one); the
+    // elements past min(n, old count) are zero. A negative n counts as 0.
+    void ResizeBlock(int count);
+
     void* mBlock = nullptr;
     int32_t mElementSize = 0;
 };

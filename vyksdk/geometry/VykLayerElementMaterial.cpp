@@ -7,28 +7,6 @@
 
 #include <cstring>
 
-namespace vyk_layer_element_material_detail {
-
-// The block layout of an element array: count and capacity (in units of four
-// elements), then the elements.
-struct MaterialBlockHeader
-{
-    int32_t count;
-    int32_t capacity;
-};
-
-int32_t BlockCount(const void* block)
-{
-    return block ? static_cast<const MaterialBlockHeader*>(block)->count : 0;
-}
-
-VykSurfaceMaterial** BlockElements(void* block)
-{
-    return reinterpret_cast<VykSurfaceMaterial**>(static_cast<char*>(block) + sizeof(MaterialBlockHeader));
-}
-
-} // namespace vyk_layer_element_material_detail
-
 VykLayerElementMaterialStorage::VykLayerElementMaterialStorage()
     : VykLayerElementArrayStorage(static_cast<int>(sizeof(VykSurfaceMaterial*)))
 {
@@ -47,8 +25,7 @@ VykNode* VykLayerElementMaterialStorage::GetOwnerNode() const
 
 void VykLayerElementMaterialStorage::Fill()
 {
-    namespace detail = vyk_layer_element_material_detail;
-    if (VykIsFastDestroy() || detail::BlockCount(mBlock) > 0)
+    if (VykIsFastDestroy() || GetBlockCount() > 0)
         return;
     VykNode* node = GetOwnerNode();
     if (!node)
@@ -56,23 +33,16 @@ void VykLayerElementMaterialStorage::Fill()
     const int count = node->GetMaterialCount();
     if (count <= 0)
         return;
-    // The hook runs inside the array's lock protocol, so the block is built
-    // here directly rather than through the array's own operations.
-    const int32_t units = (count + 3) / 4;
-    void* block = VykCalloc(1, sizeof(detail::MaterialBlockHeader) + static_cast<size_t>(units) * 4 * sizeof(void*));
-    auto* header = static_cast<detail::MaterialBlockHeader*>(block);
-    header->count = count;
-    header->capacity = units;
-    VykSurfaceMaterial** elements = detail::BlockElements(block);
+    // The hook runs inside the array's lock protocol, so it sizes the block
+    // through the storage rather than through the array's locking operations.
+    ResizeBlock(count);
+    VykSurfaceMaterial** elements = Elements();
     for (int i = 0; i < count; ++i)
         elements[i] = node->GetMaterial(i);
-    VykFree(mBlock);
-    mBlock = block;
 }
 
 void VykLayerElementMaterialStorage::WriteBack()
 {
-    namespace detail = vyk_layer_element_material_detail;
     if (VykIsFastDestroy())
         return;
     VykNode* node = GetOwnerNode();
@@ -83,13 +53,19 @@ void VykLayerElementMaterialStorage::WriteBack()
     for (int i = 0; i < formerCount; ++i)
         former.Add(node->GetMaterial(i));
     node->RemoveAllMaterials();
-    const int count = detail::BlockCount(mBlock);
+    const int count = GetBlockCount();
+    VykSurfaceMaterial* const* elements = Elements();
     for (int i = 0; i < count; ++i)
-        node->AddMaterial(detail::BlockElements(mBlock)[i]);
+        node->AddMaterial(elements[i]);
     // AddMaterial keeps a material connected once, so the former ones that
     // the array did not name follow in their former order.
     for (VykSurfaceMaterial* material : former)
         node->AddMaterial(material);
+}
+
+VykSurfaceMaterial** VykLayerElementMaterialStorage::Elements() const
+{
+    return reinterpret_cast<VykSurfaceMaterial**>(GetBlockElements());
 }
 
 VykLayerElementMaterial::VykLayerElementMaterial()

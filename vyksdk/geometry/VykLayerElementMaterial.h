@@ -30,6 +30,9 @@ public:
 
     VykLayerContainer* mOwner = nullptr;
     int32_t mNodeIndex = 0;
+
+private:
+    VykSurfaceMaterial** Elements() const;
 };
 
 class VykLayerElementMaterial : public VykLayerElementTemplate<VykSurfaceMaterial*>

@@ -8,3 +8,8 @@ VykLine::VykLine(VykManager* manager, const char* name)
 }
 
 VykLine::~VykLine() = default;
+
+int32_t VykLine::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::Line);
+}

@@ -8,6 +8,8 @@ class VykLine : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykLine, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykLine(VykManager* manager, const char* name);
     ~VykLine() override;

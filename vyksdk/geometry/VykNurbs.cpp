@@ -8,3 +8,8 @@ VykNurbs::VykNurbs(VykManager* manager, const char* name)
 }
 
 VykNurbs::~VykNurbs() = default;
+
+int32_t VykNurbs::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::Nurbs);
+}

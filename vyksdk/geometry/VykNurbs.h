@@ -8,6 +8,8 @@ class VykNurbs : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykNurbs, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykNurbs(VykManager* manager, const char* name);
     ~VykNurbs() override;

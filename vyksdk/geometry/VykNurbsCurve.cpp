@@ -8,3 +8,8 @@ VykNurbsCurve::VykNurbsCurve(VykManager* manager, const char* name)
 }
 
 VykNurbsCurve::~VykNurbsCurve() = default;
+
+int32_t VykNurbsCurve::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::NurbsCurve);
+}

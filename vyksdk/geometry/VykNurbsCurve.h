@@ -8,6 +8,8 @@ class VykNurbsCurve : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykNurbsCurve, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykNurbsCurve(VykManager* manager, const char* name);
     ~VykNurbsCurve() override;

@@ -8,3 +8,8 @@ VykNurbsSurface::VykNurbsSurface(VykManager* manager, const char* name)
 }
 
 VykNurbsSurface::~VykNurbsSurface() = default;
+
+int32_t VykNurbsSurface::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::NurbsSurface);
+}

@@ -8,6 +8,8 @@ class VykNurbsSurface : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykNurbsSurface, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykNurbsSurface(VykManager* manager, const char* name);
     ~VykNurbsSurface() override;

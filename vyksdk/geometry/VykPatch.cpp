@@ -8,3 +8,8 @@ VykPatch::VykPatch(VykManager* manager, const char* name)
 }
 
 VykPatch::~VykPatch() = default;
+
+int32_t VykPatch::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::Patch);
+}

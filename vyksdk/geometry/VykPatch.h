@@ -8,6 +8,8 @@ class VykPatch : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykPatch, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykPatch(VykManager* manager, const char* name);
     ~VykPatch() override;

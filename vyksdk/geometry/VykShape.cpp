@@ -8,3 +8,8 @@ VykShape::VykShape(VykManager* manager, const char* name)
 }
 
 VykShape::~VykShape() = default;
+
+int32_t VykShape::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::Shape);
+}

@@ -8,6 +8,8 @@ class VykShape : public VykGeometryBase
 {
     VYK_OBJECT_DECLARE(VykShape, VykGeometryBase)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykShape(VykManager* manager, const char* name);
     ~VykShape() override;

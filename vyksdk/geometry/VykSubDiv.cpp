@@ -8,3 +8,8 @@ VykSubDiv::VykSubDiv(VykManager* manager, const char* name)
 }
 
 VykSubDiv::~VykSubDiv() = default;
+
+int32_t VykSubDiv::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::SubDiv);
+}

@@ -8,6 +8,8 @@ class VykSubDiv : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykSubDiv, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykSubDiv(VykManager* manager, const char* name);
     ~VykSubDiv() override;

@@ -8,3 +8,8 @@ VykTrimNurbsSurface::VykTrimNurbsSurface(VykManager* manager, const char* name)
 }
 
 VykTrimNurbsSurface::~VykTrimNurbsSurface() = default;
+
+int32_t VykTrimNurbsSurface::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::TrimNurbsSurface);
+}

@@ -8,6 +8,8 @@ class VykTrimNurbsSurface : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykTrimNurbsSurface, VykGeometry)
 
+    int32_t GetAttributeType() const override;
+
 protected:
     VykTrimNurbsSurface(VykManager* manager, const char* name);
     ~VykTrimNurbsSurface() override;
