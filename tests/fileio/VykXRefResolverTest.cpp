@@ -1,6 +1,9 @@
 #include "vyksdk/fileio/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"
 
@@ -180,6 +183,24 @@ TEST_F(XRefResolver, ADocumentWithoutFoldersNeverSearchesTheRootOfTheFileSystem)
     VykString out;
     EXPECT_FALSE(mResolver.ResolveUrl("etc/passwd", &noFolders, out));
     EXPECT_STREQ(out, "passwd");
+}
+
+TEST_F(XRefResolver, ADocumentsInformationGivesTheFoldersToSearch)
+{
+    const std::string texture = Touch("doc/scene.vym/wood.png");
+    VykManager* manager = VykManager::Create();
+    VykDocument* document = VykDocument::Create(manager, "doc");
+    ASSERT_NE(document->GetDocumentInfo(), nullptr);
+    VykString out;
+    EXPECT_FALSE(mResolver.ResolveUrl("wood.png", document, out));
+    document->GetDocumentInfo()->DocumentUrl.Set(PathOf("doc/scene.vyk").c_str());
+    EXPECT_TRUE(mResolver.ResolveUrl("wood.png", document, out));
+    EXPECT_STREQ(out, texture.c_str());
+    const VykXRefDocumentUrls urls = VykXRefResolver::GetDocumentUrls(document);
+    EXPECT_TRUE(urls.hasInfo);
+    EXPECT_STREQ(urls.documentUrl, PathOf("doc/scene.vyk").c_str());
+    EXPECT_FALSE(VykXRefResolver::GetDocumentUrls(nullptr).hasInfo);
+    manager->Destroy();
 }
 
 TEST_F(XRefResolver, FindsTheFirstFileByNamePrefixAndExtensionIgnoringCase)

@@ -1,7 +1,12 @@
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
@@ -624,6 +629,30 @@ TEST_F(VykCameraTest, ScreenToWorldGivesTheRayTowardsTheCamera)
     EXPECT_NEAR(-ray.X() / ray.Z(), 1.0 / projection.Get(0, 0), 1e-9);
 }
 
+TEST_F(VykCameraTest, ResetReturnsEveryPropertyToTheClassDefaults)
+{
+    // The values the global camera settings write.
+    mCamera->Position.Set(VykDouble3(1, 2, 3));
+    mCamera->UpVector.Set(VykDouble3(0, 0, 1));
+    mCamera->FieldOfView.Set(60.0);
+    mCamera->FocalLength.Set(12.0);
+    mCamera->NearPlane.Set(1.0);
+    mCamera->FarPlane.Set(10.0);
+    mCamera->CameraProjectionType.SetInt(1);
+    mCamera->lastUpDirection = VykVector4(0, 0, -1, 0);
+
+    mCamera->Reset();
+    ExpectVector(VykVector4(mCamera->Position.GetDouble3()), 0, 0, 0, 0.0);
+    ExpectVector(VykVector4(mCamera->UpVector.GetDouble3()), 0, 1, 0, 0.0);
+    EXPECT_EQ(mCamera->FieldOfView.GetDouble(), 25.114999771118164);
+    EXPECT_EQ(mCamera->FocalLength.GetDouble(), 34.89327621672628);
+    EXPECT_EQ(mCamera->NearPlane.GetDouble(), 10.0);
+    EXPECT_EQ(mCamera->FarPlane.GetDouble(), 4000.0);
+    EXPECT_EQ(mCamera->CameraProjectionType.GetInt(), 0);
+    EXPECT_EQ(mCamera->lastUpDirection, VykVector4(0, 1, 0, 1));
+    EXPECT_EQ(mCamera->lastUpDirection.W(), 1.0);
+}
+
 TEST_F(VykCameraTest, CopyTakesValuesAndNamesFromCamerasOnly)
 {
     VykCamera* source = VykCamera::Create(mManager, "source");
@@ -691,6 +720,190 @@ TEST_F(VykCameraTest, ForegroundTextureReplacesEarlierSourcesAndAcceptsTexturesO
     EXPECT_EQ(mCamera->GetForegroundTexture(), nullptr);
     EXPECT_FALSE(mCamera->SetForegroundTexture(nullptr));
     EXPECT_EQ(mCamera->ForegroundTexture.GetSrcObjectCount(), 0);
+}
+
+// A camera on a node of a scene: the node's global transform places it.
+class VykCameraOnNodeTest : public VykCameraTest
+{
+protected:
+    void SetUp() override
+    {
+        VykCameraTest::SetUp();
+        mScene = VykScene::Create(mManager, "scene");
+        mCameraNode = Place("cameraNode", {0, 0, 100}, {0, 0, 0});
+        mCameraNode->SetNodeAttribute(mCamera);
+    }
+
+    // A node under the root with a static translation and rotation.
+    VykNode* Place(const char* name, const VykDouble3& translation, const VykDouble3& rotation,
+                   VykNode* parent = nullptr)
+    {
+        VykNode* node = VykNode::Create(mScene, name);
+        (parent ? parent : mScene->GetRootNode())->AddChild(node);
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(translation);
+        node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(rotation);
+        return node;
+    }
+
+    VykScene* mScene = nullptr;
+    VykNode* mCameraNode = nullptr;
+};
+
+TEST_F(VykCameraOnNodeTest, PositionAndLookAtFollowTheNodeItsTargetAndItsAnimatedRotation)
+{
+    // A rig at x 100 turned a quarter about z carries the camera 10 along its
+    // own x, which is the world's y.
+    VykNode* rig = Place("rig", {100, 0, 0}, {0, 0, 90});
+    rig->AddChild(mCameraNode);
+    mCameraNode->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(10, 0, 0));
+    mCamera->Position.Set(VykDouble3(-1, -1, -1));
+    mCamera->InterestPosition.Set(VykDouble3(4, 5, 6));
+
+    VykVector4 position, lookAt;
+    mCamera->EvaluatePosition(position);
+    ExpectVector(position, 100, 10, 0);
+    EXPECT_EQ(position.W(), 0.0);
+    mCamera->EvaluateLookAtPosition(lookAt);
+    ExpectVector(lookAt, 4, 5, 6);
+    EXPECT_EQ(lookAt.W(), 1.0);
+
+    VykNode* target = Place("target", {0, 0, -50}, {0, 0, 0});
+    ASSERT_TRUE(mCameraNode->SetTarget(target));
+    mCamera->EvaluateLookAtPosition(lookAt);
+    ExpectVector(lookAt, 0, 0, -50);
+    EXPECT_EQ(lookAt.W(), 0.0);
+
+    // Without a target, an animated rotation aims one unit along the node's x.
+    mCameraNode->GetNodeProperties()[VykNodeProperty::LookAtProperty].DisconnectAllSrcObject();
+    VykAnimStack* stack = VykAnimStack::Create(mScene, "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(stack, "base");
+    ASSERT_NE(layer->CreateCurveNode(mCameraNode->GetNodeProperties()[VykNodeProperty::LclRotation]), nullptr);
+    mCamera->EvaluateLookAtPosition(lookAt);
+    ExpectVector(lookAt, 100, 11, 0);
+    EXPECT_EQ(lookAt.W(), 1.0);
+}
+
+TEST_F(VykCameraOnNodeTest, UpDirectionComesFromTheUpNodeOrTheNodeFrame)
+{
+    const double s = std::sqrt(0.5);
+    struct Row {
+        const char* what;
+        bool upNode;              // an up-vector target at (50, 50, 100)
+        VykDouble3 rotation;      // "Lcl Rotation" of the camera node
+        VykDouble3 postRotation;  // "PostRotation" of the camera node
+        VykDouble3 interest;      // "InterestPosition" (no look-at target)
+        double roll;
+        VykVector4 expected;
+    };
+    const Row rows[] = {
+        // Looking down -z at the origin, the up node lies along (1, 1, 0).
+        {"towards the up node", true, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0.0, {s, s, 0, 0}},
+        {"up node with roll 90", true, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 90.0, {-s, s, 0, 0}},
+        // eye - interest along the node's x axis (world y): the node's y axis is up.
+        {"node frame", false, {0, 0, 90}, {0, 0, 0}, {0, -10, 100}, 0.0, {-1, 0, 0, 0}},
+        {"node frame with roll 90 turns to its z", false, {0, 0, 90}, {0, 0, 0}, {0, -10, 100}, 90.0, {0, 0, 1, 0}},
+        // The post-rotation about x acts first: y goes to z, then the quarter
+        // turn about z leaves it there.
+        {"post-rotation first", false, {0, 0, 90}, {90, 0, 0}, {0, -10, 100}, 0.0, {0, 0, 1, 0}},
+        // Not looking along the node's x: the "UpVector" property decides.
+        {"up vector property", false, {0, 0, 90}, {0, 0, 0}, {0, 0, 0}, 0.0, {0, 1, 0, 0}},
+    };
+    VykNode* upNode = Place("up", {50, 50, 100}, {0, 0, 0});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        mCameraNode->GetNodeProperties()[VykNodeProperty::UpVectorProperty].DisconnectAllSrcObject();
+        if (row.upNode) {
+            ASSERT_TRUE(mCameraNode->SetTargetUp(upNode));
+        }
+        mCameraNode->GetNodeProperties()[VykNodeProperty::LclRotation].Set(row.rotation);
+        mCameraNode->GetNodeProperties()[VykNodeProperty::PostRotation].Set(row.postRotation);
+        mCamera->InterestPosition.Set(row.interest);
+        mCamera->Roll.Set(row.roll);
+        mCamera->lastUpDirection = VykVector4(0, 0, 0, 0);
+
+        VykVector4 eye, lookAt, up;
+        mCamera->EvaluatePosition(eye);
+        ExpectVector(eye, 0, 0, 100);
+        mCamera->EvaluateLookAtPosition(lookAt);
+        mCamera->EvaluateUpDirection(up, eye, lookAt);
+        ExpectVector(up, row.expected.X(), row.expected.Y(), row.expected.Z());
+        EXPECT_EQ(mCamera->lastUpDirection, up);
+    }
+}
+
+TEST_F(VykCameraOnNodeTest, ViewProjectionOfTheNodeMatrixPutsTheFilmEdgesOnTheViewportEdges)
+{
+    // A camera node turned and moved off the origin.
+    mCameraNode->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(5, -7, 30));
+    mCameraNode->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(10, 20, 30));
+    mCamera->FocalLength.Set(50.0);
+    const VykAffineMatrix global = mCameraNode->EvaluateGlobalTransform();
+    VykMatrix viewProjection;
+    mCamera->ComputeViewProjectionMatrix(viewProjection, 800, 400, VykMatrix(global.Inverse()));
+
+    // Lens geometry: half the film width over the focal length (both in cm)
+    // is the tangent of the half angle across the viewport's width; the
+    // height follows the viewport's aspect.
+    const double tanHalfWidth = (0.816 * 2.54 / 2.0) / (50.0 * 0.1);
+    const double tanHalfHeight = tanHalfWidth * 400.0 / 800.0;
+    struct Row {
+        VykVector4 cameraPoint; // x is the depth, z points right, y up
+        double x, y, z;         // z NaN: not checked
+    };
+    const double d = 250.0;
+    const Row rows[] = {
+        {{d, 0, 0, 1}, 0, 0, NAN},
+        {{d, 0, d * tanHalfWidth, 1}, 1, 0, NAN},
+        {{d, d * tanHalfHeight, 0, 1}, 0, 1, NAN},
+        {{d, -d * tanHalfHeight, -d * tanHalfWidth, 1}, -1, -1, NAN},
+        {{10, 0, 0, 1}, 0, 0, -1},  // on the near plane
+        {{4000, 0, 0, 1}, 0, 0, 1}, // on the far plane
+    };
+    const VykMatrix cameraMatrix(global.Inverse());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cameraPoint.X());
+        const VykVector4 world = global.MultT(row.cameraPoint);
+        const VykVector4 projected = viewProjection.MultNormalize(world);
+        EXPECT_NEAR(projected.X(), row.x, 1e-9);
+        EXPECT_NEAR(projected.Y(), row.y, 1e-9);
+        if (!std::isnan(row.z)) {
+            EXPECT_NEAR(projected.Z(), row.z, 1e-9);
+        }
+    }
+    // Inside the frustum just within the film edge, outside just beyond it.
+    EXPECT_TRUE(mCamera->IsPointInFrustum(viewProjection, cameraMatrix,
+                                          global.MultT(VykVector4(d, 0, 0.99 * d * tanHalfWidth, 1))));
+    EXPECT_FALSE(mCamera->IsPointInFrustum(viewProjection, cameraMatrix,
+                                           global.MultT(VykVector4(d, 0, 1.01 * d * tanHalfWidth, 1))));
+    EXPECT_FALSE(mCamera->IsPointInFrustum(viewProjection, cameraMatrix,
+                                           global.MultT(VykVector4(-d, 0, 0, 1))));
+}
+
+TEST_F(VykCameraOnNodeTest, RollIsReadAnimatedAtTheTime)
+{
+    // Static roll 0, animated roll 90 in the current stack.
+    VykAnimStack* stack = VykAnimStack::Create(mScene, "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(stack, "base");
+    VykAnimCurveNode* roll = layer->CreateCurveNode(mCamera->Roll);
+    ASSERT_NE(roll, nullptr);
+    ASSERT_TRUE(roll->SetChannelValue(0, 90.0));
+    mCamera->Roll.Set(0.0);
+    mCamera->InterestPosition.Set(VykDouble3(0, 0, 0));
+
+    struct Row {
+        VykTime time;
+        VykVector4 expected;
+    };
+    const Row rows[] = {{VykTime(VykTime::kInfinite), {0, 1, 0, 0}}, {VykTime(141120000), {-1, 0, 0, 0}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.time.Get());
+        mCamera->lastUpDirection = VykVector4(0, 0, 0, 0);
+        VykVector4 eye, lookAt, up;
+        mCamera->EvaluatePosition(eye, row.time);
+        mCamera->EvaluateLookAtPosition(lookAt, row.time);
+        mCamera->EvaluateUpDirection(up, eye, lookAt, row.time);
+        ExpectVector(up, row.expected.X(), row.expected.Y(), row.expected.Z());
+    }
 }
 
 } // namespace vyk_camera_test

@@ -1,8 +1,28 @@
+#include "vyksdk/geometry/VykBoundary.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSubDiv.h"
+#include "vyksdk/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/nodes/VykCachedEffect.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykLODGroup.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSceneReference.h"
+#include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +160,34 @@ TEST_F(VykNodeAttributeTest, SceneReferenceStartsEmpty)
     EXPECT_EQ(reference->ReferenceDepth.GetInt(), 0);
     reference->ReferenceFilePath.Set("scenes/other.vyk");
     EXPECT_STREQ(reference->ReferenceFilePath.GetString().Buffer(), "scenes/other.vyk");
+}
+
+TEST_F(VykNodeAttributeTest, EveryAttributeClassReportsItsKind)
+{
+    struct Case {
+        const VykClassId* classId;
+        int type;
+    };
+    const Case cases[] = {
+        {&VykNodeAttribute::ClassId, 0},   {&VykGeometry::ClassId, 0},         {&VykNull::ClassId, 1},
+        {&VykMarker::ClassId, 2},          {&VykSkeleton::ClassId, 3},         {&VykMesh::ClassId, 4},
+        {&VykNurbs::ClassId, 5},           {&VykPatch::ClassId, 6},            {&VykCamera::ClassId, 7},
+        {&VykCameraStereo::ClassId, 8},    {&VykCameraSwitcher::ClassId, 9},   {&VykLight::ClassId, 10},
+        {&VykOpticalReference::ClassId, 11}, {&VykNurbsCurve::ClassId, 13},    {&VykTrimNurbsSurface::ClassId, 14},
+        {&VykBoundary::ClassId, 15},       {&VykNurbsSurface::ClassId, 16},    {&VykShape::ClassId, 17},
+        {&VykLODGroup::ClassId, 18},       {&VykSubDiv::ClassId, 19},          {&VykCachedEffect::ClassId, 20},
+        {&VykLine::ClassId, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classId->GetName());
+        VykObject* attribute = mManager->CreateObject(*c.classId, "attribute");
+        ASSERT_NE(attribute, nullptr);
+        EXPECT_EQ(VykNode::GetAttributeTypeOf(attribute), c.type);
+        attribute->Destroy();
+    }
+    EXPECT_EQ(VykNode::GetAttributeTypeOf(nullptr), 0);
+    VykObject* notAnAttribute = VykGenericNode::Create(mManager, "generic");
+    EXPECT_EQ(VykNode::GetAttributeTypeOf(notAnAttribute), 0);
 }
 
 } // namespace vyk_node_attribute_test

@@ -1,7 +1,11 @@
 #include "vyksdk/nodes/VykNodeProperties.h"
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
@@ -226,38 +230,59 @@ TEST_F(VykNodePropertiesTest, ForcedDefinitionRestoresDefaultsAndAFoundPropertyK
     EXPECT_EQ(properties[P::LookAtProperty].GetSrcObjectCount(), 0);
 }
 
-// Every pivot-set property goes into set 0 and comes back out of it.
+// Every pivot-set property goes into set 0 and comes back out of it, through
+// the node's own operations.
 TEST_F(VykNodePropertiesTest, PivotPropertiesRoundTripThroughPivotSetZero)
 {
+    using Setter = void (VykNode::*)(int, const VykVector4&);
+    using Getter = VykVector4 (*)(const VykNode&, int);
     struct Case {
         P property;
-        Which vector;
+        Setter set;
+        Getter get;
         VykVector4 value;
     };
     const Case cases[] = {
-        {P::RotationOffset, Which::RotationOffset, {1, 2, 3, 0}},
-        {P::RotationPivot, Which::RotationPivot, {-4, 5, 0.25, 0}},
-        {P::PreRotation, Which::PreRotation, {10, 20, 30, 0}},
-        {P::PostRotation, Which::PostRotation, {0, -90, 0, 0}},
-        {P::ScalingOffset, Which::ScalingOffset, {0, 0, 1e-300, 0}},
-        {P::ScalingPivot, Which::ScalingPivot, {7, 7, 7, 0}},
-        {P::GeometricTranslation, Which::GeometricTranslation, {1, 0, 0, 0}},
-        {P::GeometricRotation, Which::GeometricRotation, {0, 45, 0, 0}},
-        {P::GeometricScaling, Which::GeometricScaling, {1, 1, 2, 0}},
-        {P::GeometricScaling, Which::GeometricScaling, {0, 0, 0, 0}},
+        {P::RotationOffset, &VykNode::SetRotationOffset,
+         [](const VykNode& n, int s) { return n.GetRotationOffset(s); }, {1, 2, 3, 0}},
+        {P::RotationPivot, &VykNode::SetRotationPivot,
+         [](const VykNode& n, int s) { return n.GetRotationPivot(s); }, {-4, 5, 0.25, 0}},
+        {P::PreRotation, &VykNode::SetPreRotation,
+         [](const VykNode& n, int s) { return n.GetPreRotation(s); }, {10, 20, 30, 0}},
+        {P::PostRotation, &VykNode::SetPostRotation,
+         [](const VykNode& n, int s) { return n.GetPostRotation(s); }, {0, -90, 0, 0}},
+        {P::ScalingOffset, &VykNode::SetScalingOffset,
+         [](const VykNode& n, int s) { return n.GetScalingOffset(s); }, {0, 0, 1e-300, 0}},
+        {P::ScalingPivot, &VykNode::SetScalingPivot,
+         [](const VykNode& n, int s) { return n.GetScalingPivot(s); }, {7, 7, 7, 0}},
+        {P::GeometricTranslation, &VykNode::SetGeometricTranslation,
+         [](const VykNode& n, int s) { return n.GetGeometricTranslation(s); }, {1, 0, 0, 0}},
+        {P::GeometricRotation, &VykNode::SetGeometricRotation,
+         [](const VykNode& n, int s) { return n.GetGeometricRotation(s); }, {0, 45, 0, 0}},
+        {P::GeometricScaling, &VykNode::SetGeometricScaling,
+         [](const VykNode& n, int s) { return n.GetGeometricScaling(s); }, {1, 1, 2, 0}},
+        {P::GeometricScaling, &VykNode::SetGeometricScaling,
+         [](const VykNode& n, int s) { return n.GetGeometricScaling(s); }, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(VykGetNodePropertyRow(c.property).name);
-        VykNode* read = NewNode("read");
-        read->GetNodeProperties()[c.property].Set(D3(c.value));
-        EXPECT_EQ(read->GetNodeProperties().UpdatePivotsAndLimitsFromProperties(read->GetPivots()), 0);
-        EXPECT_FALSE(read->GetPivots().IsUnset(0));
-        ExpectXYZ(read->GetPivots().GetVector(0, c.vector), c.value);
-
+        // Written: the value set on one node reaches its property ...
         VykNode* write = NewNode("write");
-        write->GetPivots().SetVector(0, c.vector, c.value);
-        write->GetNodeProperties().UpdatePropertiesFromPivotsAndLimits(write->GetPivots());
+        (write->*c.set)(0, c.value);
+        ExpectXYZ(c.get(*write, 0), c.value);
+        write->UpdatePropertiesFromPivotsAndLimits();
         ExpectXYZ(write->GetNodeProperties()[c.property].GetDouble3(), c.value);
+
+        // ... and read: that property brings it into a second node's set 0.
+        VykNode* read = NewNode("read");
+        read->GetNodeProperties()[c.property].Set(write->GetNodeProperties()[c.property].GetDouble3());
+        read->UpdatePivotsAndLimitsFromProperties();
+        EXPECT_FALSE(read->GetPivots().IsUnset(0));
+        ExpectXYZ(c.get(*read, 0), c.value);
+        // Set 1 is left at its defaults.
+        ExpectXYZ(c.get(*read, 1), VykNodePivots::GetDefaultVector(c.property == P::GeometricScaling
+                                                                      ? Which::GeometricScaling
+                                                                      : Which::RotationOffset));
         read->Destroy();
         write->Destroy();
     }
@@ -287,11 +312,17 @@ TEST_F(VykNodePropertiesTest, OrderLimitOnlyAndQuaternionPropertiesRoundTrip)
         EXPECT_EQ(pivots.GetTransform().GetRotationSpaceForLimitOnly(), c.limitOnly);
         EXPECT_EQ(pivots.GetQuaternionInterpolation(0), c.mode);
 
+        int32_t order = -1;
+        read->GetRotationOrder(0, order);
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(read->GetRotationSpaceForLimitOnly(0), c.limitOnly);
+        EXPECT_EQ(read->GetQuaternionInterpolation(0), c.mode);
+
         VykNode* write = NewNode("write");
-        write->GetPivots().SetRotationOrder(0, c.order);
-        write->GetPivots().SetRotationSpaceForLimitOnly(0, c.limitOnly);
-        write->GetPivots().SetQuaternionInterpolation(0, c.mode);
-        write->GetNodeProperties().UpdatePropertiesFromPivotsAndLimits(write->GetPivots());
+        write->SetRotationOrder(0, c.order);
+        write->SetRotationSpaceForLimitOnly(0, c.limitOnly);
+        write->SetQuaternionInterpolation(0, c.mode);
+        write->UpdatePropertiesFromPivotsAndLimits();
         EXPECT_EQ(write->GetNodeProperties()[P::RotationOrder].GetInt(), c.order);
         EXPECT_EQ(write->GetNodeProperties()[P::RotationSpaceForLimitOnly].GetBool(), c.limitOnly);
         EXPECT_EQ(write->GetNodeProperties()[P::QuaternionInterpolate].GetInt(), c.mode);
@@ -413,24 +444,28 @@ TEST_F(VykNodePropertiesTest, LimitRecordsAreReloadedOnlyWhenAPropertyDiffers)
 TEST_F(VykNodePropertiesTest, NodeTriplesWriteAndReadTheirThreeNumberProperties)
 {
     struct Case {
-        VykNodeTriple triple;
+        void (VykNode::*set)(const VykVector4&);
+        VykVector4 (VykNode::*get)() const;
         const char* prefix;
     };
     const Case cases[] = {
-        {VykNodeTriple::RotationStiffness, "RotationStiffness"}, {VykNodeTriple::MinDampRange, "MinDampRange"},
-        {VykNodeTriple::MaxDampRange, "MaxDampRange"},           {VykNodeTriple::MinDampStrength, "MinDampStrength"},
-        {VykNodeTriple::MaxDampStrength, "MaxDampStrength"},     {VykNodeTriple::PreferedAngle, "PreferedAngle"},
+        {&VykNode::SetRotationStiffness, &VykNode::GetRotationStiffness, "RotationStiffness"},
+        {&VykNode::SetMinDampRange, &VykNode::GetMinDampRange, "MinDampRange"},
+        {&VykNode::SetMaxDampRange, &VykNode::GetMaxDampRange, "MaxDampRange"},
+        {&VykNode::SetMinDampStrength, &VykNode::GetMinDampStrength, "MinDampStrength"},
+        {&VykNode::SetMaxDampStrength, &VykNode::GetMaxDampStrength, "MaxDampStrength"},
+        {&VykNode::SetPreferedAngle, &VykNode::GetPreferedAngle, "PreferedAngle"},
     };
     VykNode* node = NewNode();
-    VykNodeProperties& properties = node->GetNodeProperties();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
-        properties.SetTriple(c.triple, {1.25, -2, 3e10, 0});
+        (node->*c.set)({1.25, -2, 3e10, 0});
         const std::string name = c.prefix;
         EXPECT_EQ(node->FindProperty((name + "X").c_str()).GetDouble(), 1.25);
         EXPECT_EQ(node->FindProperty((name + "Y").c_str()).GetDouble(), -2.0);
         EXPECT_EQ(node->FindProperty((name + "Z").c_str()).GetDouble(), 3e10);
-        ExpectXYZ(properties.GetTriple(c.triple), {1.25, -2, 3e10, 0});
+        node->FindProperty((name + "Y").c_str()).Set(7.0);
+        ExpectXYZ((node->*c.get)(), {1.25, 7, 3e10, 0});
     }
 }
 
@@ -438,19 +473,59 @@ TEST_F(VykNodePropertiesTest, QuaternionModeAndRotationActiveReachBothPropertyAn
 {
     VykNode* node = NewNode();
     VykNodeProperties& properties = node->GetNodeProperties();
-    properties.SetQuaternionInterpolation(node->GetPivots(), 1, 2);
+    node->SetQuaternionInterpolation(1, 2);
     EXPECT_EQ(properties[P::QuaternionInterpolate].GetInt(), 0);
-    EXPECT_EQ(node->GetPivots().GetQuaternionInterpolation(1), 2);
-    properties.SetQuaternionInterpolation(node->GetPivots(), 0, 3);
+    EXPECT_EQ(node->GetQuaternionInterpolation(1), 2);
+    node->SetQuaternionInterpolation(0, 3);
     EXPECT_EQ(properties[P::QuaternionInterpolate].GetInt(), 3);
-    EXPECT_EQ(node->GetPivots().GetQuaternionInterpolation(0), 3);
+    EXPECT_EQ(node->GetQuaternionInterpolation(0), 3);
 
-    properties.SetRotationActive(node->GetPivots(), true);
+    node->SetRotationActive(true);
     EXPECT_TRUE(node->GetRotationLimits().GetActive());
-    EXPECT_TRUE(properties.GetRotationActive());
-    properties.SetRotationActiveProperty(false);
-    EXPECT_FALSE(properties.GetRotationActive());
+    EXPECT_TRUE(node->GetRotationActive());
+    node->SetRotationActiveProperty(false);
+    EXPECT_FALSE(node->GetRotationActive());
     EXPECT_TRUE(node->GetRotationLimits().GetActive());
+}
+
+TEST_F(VykNodePropertiesTest, ReadQuaternionModeReachesTheRotationCurveNodeOfEveryStack)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNode* node = VykNode::Create(scene, "node");
+    VykProperty& rotation = node->GetNodeProperties()[P::LclRotation];
+    VykAnimStack* stacks[2] = {};
+    VykAnimCurveNode* curveNodes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        stacks[i] = VykAnimStack::Create(scene, "take");
+        curveNodes[i] = VykAnimLayer::Create(stacks[i], "base")->CreateCurveNode(rotation);
+        ASSERT_NE(curveNodes[i], nullptr);
+    }
+    // A curve node in a later layer is not the stack's.
+    VykAnimLayer* second = VykAnimLayer::Create(stacks[0], "second");
+    VykAnimCurveNode* secondLayer = second->CreateCurveNode(rotation);
+    ASSERT_NE(secondLayer, nullptr);
+
+    struct Case {
+        int32_t mode;
+        uint16_t expected;
+    };
+    // Mode 0 leaves the curve nodes alone; modes above 4 are refused by them.
+    const Case cases[] = {{3, 3}, {0, 3}, {4, 4}, {7, 4}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        node->GetNodeProperties()[P::QuaternionInterpolate].SetInt(c.mode);
+        ASSERT_EQ(node->GetNodeProperties()[P::QuaternionInterpolate].GetInt(), c.mode);
+        node->UpdatePivotsAndLimitsFromProperties();
+        for (VykAnimCurveNode* curveNode : curveNodes)
+            EXPECT_EQ(curveNode->GetQuaternionInterpolation(), c.expected);
+        EXPECT_EQ(secondLayer->GetQuaternionInterpolation(), 0);
+    }
+
+    // A node outside any scene only updates its pivot set.
+    VykNode* loose = NewNode("loose");
+    loose->GetNodeProperties()[P::QuaternionInterpolate].SetInt(2);
+    loose->UpdatePivotsAndLimitsFromProperties();
+    EXPECT_EQ(loose->GetQuaternionInterpolation(0), 2);
 }
 
 } // namespace vyk_node_properties_test

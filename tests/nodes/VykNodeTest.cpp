@@ -4,41 +4,22 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
 
-namespace vyk_node_test {
-
-// An evaluator that records the nodes it is told to invalidate.
-class RecordingEvaluator : public VykAnimEvaluator
-{
-    VYK_OBJECT_DECLARE(RecordingEvaluator, VykAnimEvaluator)
-
-    void InvalidateNode(VykNode* node) override { invalidated.push_back(node); }
-
-    std::vector<VykNode*> invalidated;
-
-protected:
-    RecordingEvaluator(VykManager* manager, const char* name) : VykAnimEvaluator(manager, name) {}
-};
-
-VYK_OBJECT_IMPLEMENT(RecordingEvaluator)
-
-} // namespace vyk_node_test
-
-using vyk_node_test::RecordingEvaluator;
 
 class VykNodeTest : public ::testing::Test
 {
@@ -564,24 +545,39 @@ TEST_F(VykNodeTest, TypedGettersFollowTheDefaultOrTheGeometryRule)
     EXPECT_EQ(node->GetCameraStereo(), nullptr);
 }
 
-TEST_F(VykNodeTest, PropertyWritesInvalidateTheSceneEvaluator)
+TEST_F(VykNodeTest, PropertyWritesInvalidateTheNodeStateOfTheSceneEvaluator)
 {
-    RecordingEvaluator::ClassId =
-        mManager->RegisterRuntimeClass("VykNodeTestEvaluator", VykAnimEvaluator::ClassId, RecordingEvaluator::Allocate);
     VykScene* scene = VykScene::Create(mManager, "scene");
-    auto* evaluator = RecordingEvaluator::Create(static_cast<VykObject*>(scene), "evaluator");
+    VykAnimEvaluator* evaluator = scene->GetAnimationEvaluator();
     ASSERT_NE(evaluator, nullptr);
     VykNode* inScene = VykNode::Create(scene, "inScene");
-    VykNode* outside = Node("outside");
-    evaluator->invalidated.clear();
+    VykNode* other = VykNode::Create(scene, "other");
+    ASSERT_EQ(inScene->GetAnimationEvaluator(), evaluator);
+    inScene->EvaluateGlobalTransform();
+    other->EvaluateGlobalTransform();
 
     inScene->SetVisibility(false);
-    outside->SetVisibility(false);
-    ASSERT_FALSE(evaluator->invalidated.empty());
-    for (VykNode* node : evaluator->invalidated)
-        EXPECT_EQ(node, inScene);
-    evaluator->Destroy();
-    mManager->UnregisterRuntimeClass(RecordingEvaluator::ClassId);
+    ASSERT_NE(evaluator->GetEvalState()->FindNodeState(inScene), nullptr);
+    EXPECT_FALSE(evaluator->GetEvalState()->FindNodeState(inScene)->valid);
+    EXPECT_TRUE(evaluator->GetEvalState()->FindNodeState(other)->valid);
+}
+
+TEST_F(VykNodeTest, NodesOutsideASceneEvaluateTheirCurrentValues)
+{
+    VykNode* parent = Node("parent");
+    VykNode* child = Node("child");
+    ASSERT_TRUE(parent->AddChild(child));
+    ASSERT_EQ(child->GetScene(), nullptr);
+    ASSERT_EQ(child->GetAnimationEvaluator(), mManager->GetDefaultEvaluator());
+    EXPECT_EQ(child->EvaluateGlobalTransform().GetT(), VykVector4(0, 0, 0, 0));
+
+    // Written after a first evaluation at the same (static) time.
+    parent->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(5, 0, 0));
+    child->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 2, 0));
+    EXPECT_EQ(child->EvaluateGlobalTransform().GetT(), VykVector4(5, 2, 0, 0));
+    EXPECT_EQ(child->EvaluateLocalTranslation(), VykVector4(0, 2, 0, 0));
+    child->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(3, 3, 3));
+    EXPECT_EQ(child->EvaluateLocalScaling(), VykVector4(3, 3, 3, 0));
 }
 
 TEST_F(VykNodeTest, CloneWithTargetsAndAttributesClonesThemToo)
@@ -603,4 +599,80 @@ TEST_F(VykNodeTest, CloneWithTargetsAndAttributesClonesThemToo)
     ASSERT_EQ(clone->GetNodeAttributeCount(), 1);
     EXPECT_NE(clone->GetNodeAttribute(), node->GetNodeAttribute());
     EXPECT_EQ(node->GetTarget(), target);
+}
+
+TEST_F(VykNodeTest, CharacterLinkRegisterMatchesEntriesOnAllFourFields)
+{
+    VykNode* node = Node("bone");
+    VykCharacter* character = VykCharacter::Create(mManager, "character");
+    VykCharacter* other = VykCharacter::Create(mManager, "other");
+    EXPECT_EQ(node->AddCharacterLink(character, 0, 5, 0), 0);
+    EXPECT_EQ(node->AddCharacterLink(character, 3, 2, 7), 1);
+    EXPECT_EQ(node->AddCharacterLink(other, 0, 5, 0), 2);
+    EXPECT_EQ(node->AddCharacterLink(nullptr, 0, 5, 0), -1);
+    EXPECT_EQ(node->GetCharacterLinkCount(), 3);
+
+    struct Case {
+        VykCharacter* owner;
+        int32_t kind, index, aux;
+        int found;
+    };
+    const Case cases[] = {
+        {character, 0, 5, 0, 0}, {character, 3, 2, 7, 1}, {other, 0, 5, 0, 2},   {character, 1, 5, 0, -1},
+        {character, 3, 2, 6, -1}, {character, 0, 4, 0, -1}, {nullptr, 0, 5, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(node->FindCharacterLink(c.owner, c.kind, c.index, c.aux), c.found)
+            << c.kind << " " << c.index << " " << c.aux;
+
+    // A kind that does not match removes nothing.
+    EXPECT_EQ(node->RemoveCharacterLink(character, 2, 2, 7), -1);
+    EXPECT_EQ(node->RemoveCharacterLink(character, 0, 5, 0), 0);
+    EXPECT_EQ(node->GetCharacterLinkCount(), 2);
+
+    VykCharacter* owner = nullptr;
+    int32_t kind = -1, index = -1, aux = -1;
+    EXPECT_FALSE(node->GetCharacterLink(2, &owner, &kind, &index, &aux));
+    EXPECT_FALSE(node->GetCharacterLink(0, &owner, nullptr, &index, &aux));
+    EXPECT_EQ(owner, nullptr);
+    ASSERT_TRUE(node->GetCharacterLink(0, &owner, &kind, &index, &aux));
+    EXPECT_EQ(owner, character);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(aux, 7);
+}
+
+TEST_F(VykNodeTest, BoundingBoxUnitesTheMeshesThroughTheNodeAndGeometricTransforms)
+{
+    VykNode* node = Node("node");
+    VykVector4 min, max, centre;
+    EXPECT_FALSE(node->EvaluateBoundingBox(min, max, centre));
+    node->AddNodeAttribute(VykCamera::Create(mManager, "camera"));
+    EXPECT_FALSE(node->EvaluateBoundingBox(min, max, centre));
+    EXPECT_EQ(centre, VykVector4(0, 0, 0, 0));
+    EXPECT_EQ(min.X(), DBL_MAX);
+    EXPECT_EQ(max.X(), -DBL_MAX);
+
+    // Points move by the geometric offset first, then by the node: scaled
+    // by 2 and moved 10 along x.
+    VykMesh* mesh = VykMesh::Create(mManager, "mesh");
+    mesh->SetControlPointAt(VykVector4(-1, -1, -1, 1), 0);
+    mesh->SetControlPointAt(VykVector4(1, 2, 3, 1), 1);
+    node->AddNodeAttribute(mesh);
+    node->AddNodeAttribute(VykMesh::Create(mManager, "empty")); // no points: not counted
+    node->SetGeometricTranslation(0, VykVector4(0, 0, 5, 0));
+    node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(10, 0, 0));
+    node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(2, 2, 2));
+    ASSERT_TRUE(node->EvaluateBoundingBox(min, max, centre));
+    EXPECT_EQ(min, VykVector4(8, -2, 8, 0));
+    EXPECT_EQ(max, VykVector4(12, 4, 16, 0));
+    EXPECT_EQ(centre, VykVector4(10, 1, 12, 0));
+
+    // A second mesh widens the box.
+    VykMesh* far = VykMesh::Create(mManager, "far");
+    far->SetControlPointAt(VykVector4(0, 0, 20, 1), 0);
+    node->AddNodeAttribute(far);
+    ASSERT_TRUE(node->EvaluateBoundingBox(min, max, centre));
+    EXPECT_EQ(min, VykVector4(8, -2, 8, 0));
+    EXPECT_EQ(max, VykVector4(12, 4, 50, 0));
 }

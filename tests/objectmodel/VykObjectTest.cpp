@@ -250,7 +250,9 @@ TEST_F(VykObjectTest, RecursiveDestructionOfACycleDestroysEachObjectOnce)
 
 TEST_F(VykObjectTest, FastDestroyLeavesSourcesAlone)
 {
-    VykObject* scene = Make(VykScene::ClassId, "scene");
+    // A plain document: a scene makes members of its own that fast
+    // destruction would leave behind.
+    VykObject* scene = Make(VykDocument::ClassId, "scene");
     VykObject* node = Make(VykNode::ClassId, "node");
     scene->GetRootProperty().ConnectSrcObject(node);
     const uint64_t nodeId = node->GetUniqueID();

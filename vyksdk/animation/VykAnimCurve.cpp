@@ -8,3 +8,11 @@ VykAnimCurve::VykAnimCurve(VykManager* manager, const char* name)
 }
 
 VykAnimCurve::~VykAnimCurve() = default;
+
+// The key store arrives with the key-curve implementation; until then a curve
+// has no keys.
+int VykAnimCurve::KeyGetCount() const { return 0; }
+
+float VykAnimCurve::Evaluate(const VykTime&, int*) { return mDefaultValue; }
+
+bool VykAnimCurve::GetKeyTimeSpan(VykTimeSpan&) const { return false; }

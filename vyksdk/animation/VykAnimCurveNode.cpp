@@ -1,10 +1,620 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+
 VYK_OBJECT_IMPLEMENT(VykAnimCurveNode)
+
+namespace vyk_anim_curve_node_detail {
+
+// A new curve in the scene, connected to the channel, starting from the
+// value of this node's own channel of that name (0 without one).
+VykAnimCurve* ConnectNewCurve(VykScene* scene, VykProperty channel, const VykProperty& own)
+{
+    if (!channel.IsValid() || !scene)
+        return nullptr;
+    VykAnimCurve* curve = VykAnimCurve::Create(static_cast<VykObject*>(scene), "");
+    if (!curve)
+        return nullptr;
+    channel.ConnectSrcObject(curve);
+    curve->SetDefaultValue(own.IsValid() ? own.GetFloat() : 0.0f);
+    return curve;
+}
+
+const char* const kVectorNames[] = {"X", "Y", "Z", "W"};
+const char* const kMatrixNames[] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                    "8", "9", "A", "B", "C", "D", "E", "F"};
+
+VykCriteria CurveCriteria() { return VykCriteria::ObjectType(VykAnimCurve::ClassId); }
+VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykAnimCurveNode::ClassId); }
+
+bool IsDataType(const VykProperty& property, VykStandardDataType which)
+{
+    return property.GetPropertyDataType() == VykGetStandardDataType(which);
+}
+
+// The nodes already on the walk, so that sub curve nodes connected in a cycle
+// are visited once instead of forever.
+class Visited
+{
+public:
+    // False when the node was seen already; records it otherwise.
+    bool Enter(const VykAnimCurveNode* node)
+    {
+        for (const VykAnimCurveNode* seen : mNodes) {
+            if (seen == node)
+                return false;
+        }
+        mNodes.Add(node);
+        return true;
+    }
+
+private:
+    VykArray<const VykAnimCurveNode*> mNodes;
+};
+
+// Depth first below the node: each sub curve node is tested before its own
+// sub curve nodes.
+VykAnimCurveNode* FindSubByMappedName(const VykAnimCurveNode* node, const char* mapped, Visited& visited)
+{
+    if (!visited.Enter(node))
+        return nullptr;
+    const int count = node->GetSubCurveNodeCount();
+    for (int i = 0; i < count; ++i) {
+        VykAnimCurveNode* sub = node->GetSubCurveNode(i);
+        if (!sub)
+            continue;
+        if (std::strcmp(VykAnimCurveNode::MapPropertyName(sub->GetName()), mapped) == 0)
+            return sub;
+        if (VykAnimCurveNode* found = FindSubByMappedName(sub, mapped, visited))
+            return found;
+    }
+    return nullptr;
+}
+
+bool IsAnimatedWalk(const VykAnimCurveNode* node, bool recursive, Visited& visited)
+{
+    if (!visited.Enter(node))
+        return false;
+    if (recursive) {
+        const int count = node->GetSubCurveNodeCount();
+        for (int i = 0; i < count; ++i) {
+            if (IsAnimatedWalk(node->GetSubCurveNode(i), true, visited))
+                return true;
+        }
+    }
+    const int channels = node->GetChannelCount();
+    for (int i = 0; i < channels; ++i) {
+        const VykAnimCurve* curve = node->GetCurve(i, 0);
+        if (curve && curve->KeyGetCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool KeyTimeSpanWalk(const VykAnimCurveNode* node, VykTimeSpan& span, Visited& visited)
+{
+    if (!visited.Enter(node))
+        return false;
+    bool found = false;
+    const int count = node->GetSubCurveNodeCount();
+    for (int i = 0; i < count; ++i)
+        found = KeyTimeSpanWalk(node->GetSubCurveNode(i), span, visited) || found;
+    const int channels = node->GetChannelCount();
+    for (int i = 0; i < channels; ++i) {
+        const VykAnimCurve* curve = node->GetCurve(i, 0);
+        VykTimeSpan curveSpan(VykTime(0), VykTime(0));
+        if (curve && curve->GetKeyTimeSpan(curveSpan)) {
+            span.Combine(curveSpan, 1);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// With first set, the curve is connected before the channel's other curves,
+// which are disconnected and connected again after it in their order.
+bool ConnectToChannel(VykProperty channel, VykAnimCurve* curve, bool first)
+{
+    if (!curve || !channel.IsValid())
+        return false;
+    if (!first)
+        return channel.ConnectSrcObject(curve);
+    const VykCriteria criteria = CurveCriteria();
+    VykArray<VykObject*> previous;
+    while (VykObject* old = channel.GetSrcObjectByCriteria(criteria, 0)) {
+        previous.Add(old);
+        if (!channel.DisconnectSrcObject(old))
+            break;
+    }
+    const bool connected = channel.ConnectSrcObject(curve);
+    for (VykObject* old : previous) {
+        if (!channel.IsConnectedSrcObject(old))
+            channel.ConnectSrcObject(old);
+    }
+    return connected;
+}
+
+void AppendCurves(const VykAnimCurveNode* node, VykArray<VykAnimCurve*>& curves)
+{
+    const int channels = node->GetChannelCount();
+    for (int i = 0; i < channels; ++i) {
+        const int count = node->GetCurveCount(i);
+        for (int c = 0; c < count; ++c)
+            curves.Add(node->GetCurve(i, c));
+    }
+}
+
+// The property's first curve node that is a member of the layer; never creates one.
+VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, const VykAnimLayer* layer)
+{
+    const VykCriteria criteria = NodeCriteria();
+    const int count = property.GetSrcObjectCountByCriteria(criteria);
+    for (int i = 0; i < count; ++i) {
+        auto* node = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(criteria, i));
+        if (node && layer->IsMember(node))
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace vyk_anim_curve_node_detail
+
+void VykCollectAnimStackCurves(const VykAnimStack* stack, VykArray<VykAnimCurve*>& curves)
+{
+    curves.Clear();
+    if (!stack)
+        return;
+    const VykCriteria criteria = vyk_anim_curve_node_detail::NodeCriteria();
+    const int layers = stack->GetLayerCount();
+    for (int l = 0; l < layers; ++l) {
+        const VykAnimLayer* layer = stack->GetLayer(l);
+        const int nodes = layer ? layer->GetMemberCount(criteria) : 0;
+        for (int n = 0; n < nodes; ++n) {
+            if (auto* node = static_cast<const VykAnimCurveNode*>(layer->GetMember(criteria, n)))
+                vyk_anim_curve_node_detail::AppendCurves(node, curves);
+        }
+    }
+}
+
+void VykCollectObjectAnimCurves(const VykObject* object, const VykAnimStack* stack, VykArray<VykAnimCurve*>& curves)
+{
+    curves.Clear();
+    if (!object || !stack)
+        return;
+    const VykProperty root = object->GetRootProperty();
+    const int layers = stack->GetLayerCount();
+    for (int l = 0; l < layers; ++l) {
+        const VykAnimLayer* layer = stack->GetLayer(l);
+        if (!layer)
+            continue;
+        for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
+             property = root.GetNextDescendent(property)) {
+            if (const VykAnimCurveNode* node = vyk_anim_curve_node_detail::CurveNodeInLayer(property, layer))
+                vyk_anim_curve_node_detail::AppendCurves(node, curves);
+        }
+    }
+}
 
 VykAnimCurveNode::VykAnimCurveNode(VykManager* manager, const char* name)
     : VykObject(manager, name)
 {
 }
 
-VykAnimCurveNode::~VykAnimCurveNode() = default;
+VykAnimCurveNode::~VykAnimCurveNode() { FreeHints(); }
+
+// ---- Object slots
+
+VykObject& VykAnimCurveNode::Copy(const VykObject& other)
+{
+    if (!IsSameClassAs(&other))
+        return *this;
+    VykObject::Copy(other);
+    const auto& source = static_cast<const VykAnimCurveNode&>(other);
+    mTypedChannelCount = source.mTypedChannelCount;
+    mChannelRoot.CopyValue(source.mChannelRoot);
+    mQuaternionInterpolation = source.mQuaternionInterpolation;
+    return *this;
+}
+
+void VykAnimCurveNode::Construct(const VykObject* source)
+{
+    VykObject::Construct(source);
+    mTypedChannelCount = 0;
+    mTransformKind = eTransformNone;
+    mQuaternionInterpolation = 0;
+    FreeHints();
+}
+
+void VykAnimCurveNode::DefineProperties(bool forceSet)
+{
+    VykObject::DefineProperties(forceSet);
+    mChannelRoot = VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::Compound), "d",
+                                               nullptr, eVykUndefined, forceSet);
+    mChannelRoot.SetLabel("");
+}
+
+void VykAnimCurveNode::Destruct(bool recursive)
+{
+    FreeHints();
+    VykObject::Destruct(recursive);
+}
+
+bool VykAnimCurveNode::ConnectNotify(const VykConnectEvent& event)
+{
+    // Whichever way a connection of the root was made or removed, the other
+    // end's cached evaluation (and its remembered curve node) is dropped, so
+    // that no cache keeps a node that no longer animates it.
+    const bool changed =
+        event.phase == VykConnectPhase::Connected || event.phase == VykConnectPhase::Disconnected;
+    VykScene* scene = changed ? GetScene() : nullptr;
+    VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
+    if (evaluator && event.src && event.dst) {
+        const VykProperty root = GetRootProperty();
+        if (*event.src == root)
+            evaluator->InvalidateProperty(*event.dst);
+        else if (*event.dst == root)
+            evaluator->InvalidateProperty(*event.src);
+    }
+    return VykObject::ConnectNotify(event);
+}
+
+// ---- Creation and typing
+
+const char* VykAnimCurveNode::MapPropertyName(const char* name)
+{
+    if (!name)
+        return "";
+    if (std::strcmp(name, "Lcl Translation") == 0)
+        return "T";
+    if (std::strcmp(name, "Lcl Rotation") == 0)
+        return "R";
+    if (std::strcmp(name, "Lcl Scaling") == 0)
+        return "S";
+    return name;
+}
+
+VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& property, VykScene* scene)
+{
+    using namespace vyk_anim_curve_node_detail;
+    if (!scene || !property.IsValid() || !scene->GetManager())
+        return nullptr;
+    int channels = 1;
+    switch (property.GetPropertyDataType().GetType()) {
+    case eVykDouble2: channels = 2; break;
+    case eVykDouble3: channels = 3; break;
+    case eVykDouble4: channels = 4; break;
+    case eVykDouble4x4: channels = 16; break;
+    default: break;
+    }
+    const char* name = MapPropertyName(property.GetName());
+    VykAnimCurveNode* node = Create(static_cast<VykObject*>(scene), name);
+    if (!node)
+        return nullptr;
+
+    if (IsDataType(property, VykStandardDataType::LclTranslation) || std::strcmp(name, "T") == 0)
+        node->mTransformKind = eTransformTranslation;
+    else if (IsDataType(property, VykStandardDataType::LclRotation) || std::strcmp(name, "R") == 0)
+        node->mTransformKind = eTransformEulerRotation;
+    else if (IsDataType(property, VykStandardDataType::LclQuaternion))
+        node->mTransformKind = eTransformQuaternionRotation;
+    else if (IsDataType(property, VykStandardDataType::LclScaling) || std::strcmp(name, "S") == 0)
+        node->mTransformKind = eTransformScaling;
+    node->mTypedChannelCount = static_cast<uint8_t>(channels);
+
+    if (channels == 1) {
+        VykProperty channel =
+            VykProperty::CreateChild(node->mChannelRoot, property.GetPropertyDataType(), property.GetName(), "");
+        channel.ModifyFlag(eVykPropertyAnimatable, true);
+        channel.CopyValue(property);
+        return node;
+    }
+    double values[16] = {};
+    switch (channels) {
+    case 2: {
+        const VykDouble2 v = property.GetDouble2();
+        for (int i = 0; i < 2; ++i)
+            values[i] = v[i];
+        break;
+    }
+    case 3: {
+        const VykDouble3 v = property.GetDouble3();
+        for (int i = 0; i < 3; ++i)
+            values[i] = v[i];
+        break;
+    }
+    case 4: {
+        const VykDouble4 v = property.GetDouble4();
+        for (int i = 0; i < 4; ++i)
+            values[i] = v[i];
+        break;
+    }
+    default: {
+        const VykDouble4x4 m = property.GetMatrix();
+        for (int i = 0; i < 16; ++i)
+            values[i] = m[i / 4][i % 4];
+        break;
+    }
+    }
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    for (int i = 0; i < channels; ++i) {
+        const char* channelName = channels == 16 ? kMatrixNames[i] : kVectorNames[i];
+        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, channelName, "");
+        channel.ModifyFlag(eVykPropertyAnimatable, true);
+        channel.Set(values[i]);
+    }
+    return node;
+}
+
+void VykAnimCurveNode::SetTransformKindFromProperty(const VykProperty& property)
+{
+    using namespace vyk_anim_curve_node_detail;
+    if (IsDataType(property, VykStandardDataType::LclTranslation))
+        mTransformKind = eTransformTranslation;
+    else if (IsDataType(property, VykStandardDataType::LclRotation))
+        mTransformKind = eTransformEulerRotation;
+    else if (IsDataType(property, VykStandardDataType::LclQuaternion))
+        mTransformKind = eTransformQuaternionRotation;
+    else if (IsDataType(property, VykStandardDataType::LclScaling))
+        mTransformKind = eTransformScaling;
+    else
+        mTransformKind = eTransformNone;
+}
+
+bool VykAnimCurveNode::SetQuaternionInterpolation(uint16_t mode)
+{
+    if (mode > 4)
+        return false;
+    mQuaternionInterpolation = mode;
+    return true;
+}
+
+// ---- Channels
+
+int VykAnimCurveNode::GetChannelCount() const
+{
+    int count = 0;
+    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling())
+        ++count;
+    return count;
+}
+
+VykProperty VykAnimCurveNode::GetChannel(int index) const
+{
+    if (index < 0)
+        index = 0;
+    VykProperty channel = mChannelRoot.GetChild();
+    for (int i = 0; i < index && channel.IsValid(); ++i)
+        channel = channel.GetSibling();
+    return channel;
+}
+
+VykProperty VykAnimCurveNode::GetChannelByName(const char* name) const
+{
+    if (!name)
+        return GetChannel(0);
+    if (!*name)
+        return VykProperty();
+    return mChannelRoot.Find(name, true);
+}
+
+int VykAnimCurveNode::GetChannelIndex(const char* name) const
+{
+    if (!name || !*name)
+        return 0;
+    int index = 0;
+    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling(), ++index) {
+        if (std::strcmp(channel.GetName(), name) == 0)
+            return index;
+    }
+    return -1;
+}
+
+const char* VykAnimCurveNode::GetChannelName(int index) const
+{
+    if (index < 0)
+        return "";
+    const VykProperty channel = GetChannel(index);
+    return channel.IsValid() ? channel.GetName() : "";
+}
+
+bool VykAnimCurveNode::SetChannelValue(int index, double value)
+{
+    VykProperty channel = GetChannel(index);
+    if (!channel.IsValid())
+        return false;
+    return channel.Set(value);
+}
+
+double VykAnimCurveNode::GetChannelValue(int index) const
+{
+    const VykProperty channel = GetChannel(index);
+    return channel.IsValid() ? channel.GetDouble() : 0.0;
+}
+
+bool VykAnimCurveNode::ResetChannels()
+{
+    VykProperty channel = GetChannel(mTypedChannelCount);
+    while (channel.IsValid()) {
+        VykProperty next = channel.GetSibling();
+        channel.Destroy();
+        channel = next;
+    }
+    return false;
+}
+
+// ---- Curves
+
+bool VykAnimCurveNode::ConnectCurveToChannel(VykAnimCurve* curve, int index, bool first)
+{
+    return vyk_anim_curve_node_detail::ConnectToChannel(GetChannel(index), curve, first);
+}
+
+bool VykAnimCurveNode::ConnectCurveToChannelByName(VykAnimCurve* curve, const char* name, bool first)
+{
+    return vyk_anim_curve_node_detail::ConnectToChannel(GetChannelByName(name), curve, first);
+}
+
+bool VykAnimCurveNode::DisconnectCurveFromChannel(VykAnimCurve* curve, int index)
+{
+    if (!curve || static_cast<unsigned>(index) >= static_cast<unsigned>(GetChannelCount()))
+        return false;
+    return GetChannel(index).DisconnectSrcObject(curve);
+}
+
+VykAnimCurve* VykAnimCurveNode::CreateCurve(const char* nodeName, int index)
+{
+    if (!nodeName || !*nodeName)
+        return nullptr;
+    VykAnimCurveNode* found = FindCurveNode(nodeName);
+    if (!found)
+        return nullptr;
+    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found->GetChannel(index), GetChannel(index));
+}
+
+VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, const char* channelName)
+{
+    if (!nodeName || !*nodeName)
+        return nullptr;
+    VykAnimCurveNode* found = FindCurveNode(nodeName);
+    if (!found)
+        return nullptr;
+    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found->GetChannelByName(channelName),
+                                                       GetChannelByName(channelName));
+}
+
+int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const
+{
+    const VykProperty channel = FindNodeOrThis(nodeName)->GetChannel(index);
+    if (!channel.IsValid())
+        return 0;
+    return channel.GetSrcObjectCountByCriteria(vyk_anim_curve_node_detail::CurveCriteria());
+}
+
+VykAnimCurve* VykAnimCurveNode::GetCurve(int index, int curveIndex, const char* nodeName) const
+{
+    const VykProperty channel = FindNodeOrThis(nodeName)->GetChannel(index);
+    if (!channel.IsValid() || curveIndex < 0)
+        return nullptr;
+    return static_cast<VykAnimCurve*>(
+        channel.GetSrcObjectByCriteria(vyk_anim_curve_node_detail::CurveCriteria(), curveIndex));
+}
+
+// ---- Queries
+
+VykAnimCurveNode* VykAnimCurveNode::FindCurveNode(const char* name)
+{
+    const char* mapped = MapPropertyName(name);
+    if (!*mapped)
+        return nullptr;
+    if (IsNamed(mapped))
+        return this;
+    vyk_anim_curve_node_detail::Visited visited;
+    return vyk_anim_curve_node_detail::FindSubByMappedName(this, mapped, visited);
+}
+
+const VykAnimCurveNode* VykAnimCurveNode::FindNodeOrThis(const char* name) const
+{
+    const char* mapped = MapPropertyName(name);
+    if (!*mapped || IsNamed(mapped))
+        return this;
+    vyk_anim_curve_node_detail::Visited visited;
+    const VykAnimCurveNode* found = vyk_anim_curve_node_detail::FindSubByMappedName(this, mapped, visited);
+    return found ? found : this;
+}
+
+bool VykAnimCurveNode::IsNamed(const char* mapped) const
+{
+    // The mapped name starting with this node's name ("Translation" finds "T").
+    const char* own = GetName();
+    return std::strncmp(mapped, own, std::strlen(own)) == 0 || std::strcmp(MapPropertyName(own), mapped) == 0;
+}
+
+int VykAnimCurveNode::GetSubCurveNodeCount() const
+{
+    return GetRootProperty().GetSrcObjectCountByCriteria(vyk_anim_curve_node_detail::NodeCriteria());
+}
+
+VykAnimCurveNode* VykAnimCurveNode::GetSubCurveNode(int index) const
+{
+    return static_cast<VykAnimCurveNode*>(
+        GetRootProperty().GetSrcObjectByCriteria(vyk_anim_curve_node_detail::NodeCriteria(), index));
+}
+
+bool VykAnimCurveNode::IsAnimated(bool recursive) const
+{
+    vyk_anim_curve_node_detail::Visited visited;
+    return vyk_anim_curve_node_detail::IsAnimatedWalk(this, recursive, visited);
+}
+
+bool VykAnimCurveNode::GetKeyTimeSpan(VykTimeSpan& span) const
+{
+    vyk_anim_curve_node_detail::Visited visited;
+    return vyk_anim_curve_node_detail::KeyTimeSpanWalk(this, span, visited);
+}
+
+bool VykAnimCurveNode::IsComposite() const
+{
+    return GetSubCurveNodeCount() > 0 &&
+           GetRootProperty().GetSrcObjectCountByCriteria(vyk_anim_curve_node_detail::CurveCriteria()) == 0 &&
+           GetChannelCount() == 0;
+}
+
+// ---- Evaluation
+
+void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
+{
+    if (!out)
+        return;
+    const int count = GetChannelCount();
+    if (!mHints && count > 0) {
+        mHints = static_cast<int32_t*>(VykCalloc(static_cast<size_t>(count), sizeof(int32_t)));
+        mHintCount = count;
+    }
+    // Quaternion interpolation goes through the legacy curve tree, which is not
+    // built yet; the channels are evaluated one by one meanwhile.
+    const VykCriteria criteria = vyk_anim_curve_node_detail::CurveCriteria();
+    int i = 0;
+    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid() && i < count;
+         channel = channel.GetSibling(), ++i) {
+        auto* curve = static_cast<VykAnimCurve*>(channel.GetSrcObjectByCriteria(criteria, 0));
+        if (curve)
+            out[i] = static_cast<double>(curve->Evaluate(time, i < mHintCount ? &mHints[i] : nullptr));
+        else
+            out[i] = channel.GetDouble();
+    }
+}
+
+bool VykAnimCurveNode::EvaluateChannels(double* out, int capacity, const VykTime& time)
+{
+    if (!out || capacity < GetChannelCount())
+        return false;
+    Evaluate(out, time);
+    return true;
+}
+
+int VykAnimCurveNode::SyncChannelValuesFromCurves()
+{
+    const int count = GetChannelCount();
+    for (int i = 0; i < count; ++i) {
+        if (const VykAnimCurve* curve = GetCurve(i, 0))
+            SetChannelValue(i, static_cast<double>(curve->GetDefaultValue()));
+    }
+    return count;
+}
+
+void VykAnimCurveNode::FreeHints()
+{
+    VykFree(mHints);
+    mHints = nullptr;
+    mHintCount = 0;
+}

@@ -1,10 +1,280 @@
 #include "vyksdk/animation/VykAnimEvalClassic.h"
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
+
+#include <cmath>
+
 VYK_OBJECT_IMPLEMENT(VykAnimEvalClassic)
+
+namespace vyk_anim_eval_classic_detail {
+
+static_assert(sizeof(VykDouble2) == 2 * sizeof(double) && sizeof(VykDouble3) == 3 * sizeof(double) &&
+                  sizeof(VykDouble4) == 4 * sizeof(double) && sizeof(VykDouble4x4) == 16 * sizeof(double),
+              "vector and matrix values are plain runs of doubles");
+
+// Doubles a property of the base type evaluates to; 0 for types that are not evaluated.
+int ComponentCount(int type)
+{
+    if ((type >= eVykChar && type <= eVykDouble) || type == eVykEnum || type == eVykEnumM)
+        return 1;
+    switch (type) {
+    case eVykDouble2: return 2;
+    case eVykDouble3: return 3;
+    case eVykDouble4: return 4;
+    case eVykDouble4x4: return 16;
+    default: return 0;
+    }
+}
+
+// The value type n doubles are read and stored as.
+int ValueTypeOf(int count)
+{
+    switch (count) {
+    case 2: return eVykDouble2;
+    case 3: return eVykDouble3;
+    case 4: return eVykDouble4;
+    case 16: return eVykDouble4x4;
+    default: return eVykDouble;
+    }
+}
+
+// The component-wise formula of one blend mode.
+double Blend(double accumulated, double layer, double w, int mode)
+{
+    switch (mode) {
+    case 0: return accumulated + w * layer;
+    case 1: return w * layer;
+    case 2: return w * layer + (1.0 - w) * accumulated;
+    default: return accumulated;
+    }
+}
+
+VykQuaternion EulerToQuaternion(const VykVector4& euler, int order)
+{
+    VykAffineMatrix m;
+    VykTransformEvaluation::ToMatrix(order, m, euler);
+    return m.GetRotationQuaternion();
+}
+
+VykVector4 QuaternionToEuler(const VykQuaternion& q, int order)
+{
+    VykAffineMatrix m;
+    m.SetRotationQuaternion(q);
+    VykVector4 euler;
+    VykTransformEvaluation::ToEuler(order, euler, m);
+    return euler;
+}
+
+} // namespace vyk_anim_eval_classic_detail
 
 VykAnimEvalClassic::VykAnimEvalClassic(VykManager* manager, const char* name)
     : VykAnimEvaluator(manager, name)
 {
 }
 
-VykAnimEvalClassic::~VykAnimEvalClassic() = default;
+VykAnimEvalClassic::~VykAnimEvalClassic()
+{
+    VykFree(mValues);
+    VykFree(mScratch);
+}
+
+void VykAnimEvalClassic::Construct(const VykObject* source)
+{
+    VykAnimEvaluator::Construct(source);
+    // Evaluators are never written to files.
+    SetObjectFlags(eVykObjectSavable, false);
+}
+
+void VykAnimEvalClassic::Destruct(bool recursive)
+{
+    VykFree(mValues);
+    mValues = nullptr;
+    mValueCapacity = 0;
+    VykFree(mScratch);
+    mScratch = nullptr;
+    mScratchCapacity = 0;
+    VykAnimEvaluator::Destruct(recursive);
+}
+
+bool VykAnimEvalClassic::GrowValues(int count)
+{
+    if (count < 0)
+        return false;
+    if (count > mValueCapacity) {
+        mValues = static_cast<double*>(VykRealloc(mValues, static_cast<size_t>(count) * sizeof(double)));
+        mValueCapacity = count;
+    }
+    return true;
+}
+
+bool VykAnimEvalClassic::GrowScratch(int count)
+{
+    if (count < 0)
+        return false;
+    if (count > mScratchCapacity) {
+        mScratch = static_cast<double*>(VykRealloc(mScratch, static_cast<size_t>(count) * sizeof(double)));
+        mScratchCapacity = count;
+    }
+    return true;
+}
+
+// ---- Property evaluation
+
+void VykAnimEvalClassic::EvaluatePropertyState(VykPropertyEvalState& state, const VykProperty& property,
+                                               const VykTime& time)
+{
+    using namespace vyk_anim_eval_classic_detail;
+    if (!property.IsValid() || !state.GetValue())
+        return;
+    const int count = ComponentCount(property.GetPropertyDataType().GetType());
+    if (count == 0 || !GrowValues(count))
+        return;
+    const int valueType = ValueTypeOf(count);
+    // The value types 12 to 16 are plain runs of doubles.
+    if (!property.Get(mValues, static_cast<VykType>(valueType))) {
+        for (int i = 0; i < count; ++i)
+            mValues[i] = 0.0;
+    }
+
+    VykAnimStack* stack = GetCurrentStack();
+    if (stack && time.Get() != kStaticTime) {
+        const int layers = stack->GetLayerCount();
+        bool animated = false;
+        for (int i = 0; i < layers && !animated; ++i) {
+            VykAnimLayer* layer = stack->GetLayer(i);
+            animated = layer && !layer->GetMute() && GetCurveNode(property, layer);
+        }
+        if (animated) {
+            for (int i = 0; i < count; ++i)
+                mValues[i] = 0.0;
+            for (int i = 0; i < layers; ++i) {
+                VykAnimLayer* layer = stack->GetLayer(i);
+                if (layer && !layer->GetMute())
+                    BlendLayer(mValues, count, property, nullptr, time, layer, eBlendDefault);
+            }
+        }
+    }
+    state.GetValue()->Set(mValues, valueType);
+    state.valid = true;
+}
+
+// ---- Layer blending
+
+void VykAnimEvalClassic::BlendLayer(double* values, int count, const VykProperty& property,
+                                    const VykNodeEvalState* nodeState, const VykTime& time, VykAnimLayer* layer,
+                                    int component)
+{
+    if (!values || !layer)
+        return;
+    VykAnimCurveNode* curveNode = GetCurveNode(property, layer);
+    const int channels = curveNode ? curveNode->GetChannelCount() : 0;
+    if (channels == 0)
+        return;
+
+    // The weight first: its curve node shares the scratch.
+    double weight = layer->GetWeight();
+    if (VykAnimCurveNode* weightNode = GetCurveNode(layer->Weight, layer)) {
+        const int weightChannels = weightNode->GetChannelCount();
+        if (weightChannels > 0 && GrowScratch(weightChannels)) {
+            weightNode->Evaluate(mScratch, time);
+            weight = mScratch[0];
+        }
+    }
+    const double w = weight / 100.0;
+
+    if (!GrowScratch(channels))
+        return;
+    curveNode->Evaluate(mScratch, time);
+
+    int mode = layer->GetBlendMode();
+    if (layer->GetBlendModeBypass(property.GetPropertyDataType().GetType()))
+        mode = 1;
+
+    switch (component) {
+    case eBlendRotation: {
+        const int order = nodeState && nodeState->transform ? nodeState->transform->GetRotationOrder().Get() : 0;
+        BlendRotation(values, count, mScratch, channels, w, mode, layer->GetRotationAccumulationMode(), order);
+        break;
+    }
+    case eBlendScaling:
+        BlendScaling(values, count, mScratch, channels, w, mode, layer->GetScaleAccumulationMode());
+        break;
+    default:
+        BlendValues(values, count, mScratch, channels, w, mode);
+        break;
+    }
+}
+
+void VykAnimEvalClassic::BlendValues(double* values, int count, const double* layerValues, int layerCount, double w,
+                                     int mode)
+{
+    for (int i = 0; i < count && i < layerCount; ++i)
+        values[i] = vyk_anim_eval_classic_detail::Blend(values[i], layerValues[i], w, mode);
+}
+
+void VykAnimEvalClassic::BlendScaling(double* values, int count, const double* layerValues, int layerCount,
+                                      double w, int mode, int scaleMode)
+{
+    if (scaleMode == 1) {
+        BlendValues(values, count, layerValues, layerCount, w, mode);
+        return;
+    }
+    if (scaleMode != 0)
+        return;
+    for (int i = 0; i < count && i < layerCount; ++i) {
+        const double layer = std::pow(std::fabs(layerValues[i]), w);
+        const double accumulated = std::fabs(values[i]);
+        switch (mode) {
+        case 0: values[i] = layer * accumulated; break;
+        case 1: values[i] = layer; break;
+        case 2: values[i] = layer * std::pow(accumulated, 1.0 - w); break;
+        default: break;
+        }
+    }
+}
+
+void VykAnimEvalClassic::BlendRotation(double* values, int count, const double* layerValues, int layerCount,
+                                       double w, int mode, int accumulation, int order)
+{
+    using namespace vyk_anim_eval_classic_detail;
+    if (accumulation == 1) {
+        BlendValues(values, count, layerValues, layerCount, w, mode);
+        return;
+    }
+    if (accumulation != 0)
+        return;
+    VykVector4 layerEuler;
+    VykVector4 accumulatedEuler;
+    for (int i = 0; i < 3; ++i) {
+        layerEuler[i] = i < layerCount ? layerValues[i] : 0.0;
+        accumulatedEuler[i] = i < count ? values[i] : 0.0;
+    }
+    const VykQuaternion accumulated = EulerToQuaternion(accumulatedEuler, order);
+    VykQuaternion weighted = EulerToQuaternion(layerEuler, order);
+    VykQuaternion result;
+    switch (mode) {
+    case 0:
+        weighted.Scale(w);
+        result = accumulated * weighted;
+        break;
+    case 1:
+        weighted.Scale(w);
+        result = weighted;
+        break;
+    case 2:
+        result = accumulated.Slerp(weighted, w);
+        break;
+    default:
+        break;
+    }
+    const VykVector4 euler = QuaternionToEuler(result, order);
+    for (int i = 0; i < 3 && i < count; ++i)
+        values[i] = euler[i];
+}

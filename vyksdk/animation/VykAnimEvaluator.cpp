@@ -1,13 +1,221 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+#include <new>
+
 VYK_OBJECT_IMPLEMENT_ABSTRACT(VykAnimEvaluator)
+
+namespace vyk_anim_evaluator_detail {
+
+// What the node getters hand out for a null node.
+const VykAffineMatrix kIdentity;
+const VykVector4 kZero;
+
+// The manager's default evaluator when it exists; never makes one.
+VykAnimEvaluator* FindDefaultEvaluator(VykManager* manager)
+{
+    return static_cast<VykAnimEvaluator*>(manager->FindDefaultEvaluator());
+}
+
+} // namespace vyk_anim_evaluator_detail
 
 VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
     : VykObject(manager, name)
 {
 }
 
-VykAnimEvaluator::~VykAnimEvaluator() = default;
+VykAnimEvaluator::~VykAnimEvaluator()
+{
+    // Destruct frees the cache; this covers an evaluator destroyed without it.
+    if (mState) {
+        mState->~VykAnimEvalState();
+        VykFree(mState);
+        mState = nullptr;
+    }
+}
 
-// The base keeps no per-node state.
-void VykAnimEvaluator::InvalidateNode(VykNode*) {}
+void VykAnimEvaluator::Construct(const VykObject* source)
+{
+    VykObject::Construct(source);
+    if (!mState) {
+        void* block = VykMalloc(sizeof(VykAnimEvalState));
+        mState = new (block) VykAnimEvalState();
+    }
+}
+
+void VykAnimEvaluator::Destruct(bool recursive)
+{
+    // Under fast destruction the scene may be gone already and forgets nothing.
+    if (!VykIsFastDestroy()) {
+        if (VykScene* scene = GetScene())
+            scene->ReleaseFixedMember(this);
+    }
+    if (mState) {
+        mState->~VykAnimEvalState();
+        VykFree(mState);
+        mState = nullptr;
+    }
+    VykObject::Destruct(recursive);
+}
+
+void VykAnimEvaluator::EvaluateNodeState(VykNodeEvalState&, VykNode*, const VykTime&, int, bool) {}
+
+void VykAnimEvaluator::EvaluatePropertyState(VykPropertyEvalState&, const VykProperty&, const VykTime&) {}
+
+VykAnimEvalState* VykAnimEvaluator::GetEvalState(const VykTime& time)
+{
+    if (mState && mState->GetTime().Get() != time.Get())
+        mState->SetTime(time);
+    return mState;
+}
+
+VykNodeEvalState* VykAnimEvaluator::GetNodeState(VykNode* node, const VykTime& time, int pivotSet, bool applyTarget,
+                                                 bool force)
+{
+    VykAnimEvalState* cache = GetEvalState(time);
+    if (!node || !cache)
+        return nullptr;
+    VykNodeEvalState* state = cache->GetNodeState(node);
+    if (!state->valid || force)
+        EvaluateNodeState(*state, node, time, pivotSet, applyTarget);
+    return state;
+}
+
+const VykAffineMatrix& VykAnimEvaluator::GetNodeGlobalTransform(VykNode* node, const VykTime& time, int pivotSet,
+                                                                bool applyTarget, bool force)
+{
+    const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    return state ? state->globalTransform : vyk_anim_evaluator_detail::kIdentity;
+}
+
+const VykAffineMatrix& VykAnimEvaluator::GetNodeLocalTransform(VykNode* node, const VykTime& time, int pivotSet,
+                                                               bool applyTarget, bool force)
+{
+    const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    return state ? state->localTransform : vyk_anim_evaluator_detail::kIdentity;
+}
+
+const VykVector4& VykAnimEvaluator::GetNodeLocalTranslation(VykNode* node, const VykTime& time, int pivotSet,
+                                                            bool applyTarget, bool force)
+{
+    const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    return state ? state->localTranslation : vyk_anim_evaluator_detail::kZero;
+}
+
+const VykVector4& VykAnimEvaluator::GetNodeLocalRotation(VykNode* node, const VykTime& time, int pivotSet,
+                                                         bool applyTarget, bool force)
+{
+    const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    return state ? state->localRotation : vyk_anim_evaluator_detail::kZero;
+}
+
+const VykVector4& VykAnimEvaluator::GetNodeLocalScaling(VykNode* node, const VykTime& time, int pivotSet,
+                                                        bool applyTarget, bool force)
+{
+    const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    return state ? state->localScaling : vyk_anim_evaluator_detail::kZero;
+}
+
+VykPropertyEvalState* VykAnimEvaluator::GetPropertyState(const VykProperty& property, const VykTime& time,
+                                                         bool force)
+{
+    VykAnimEvalState* cache = GetEvalState(time);
+    if (!cache)
+        return nullptr;
+    VykPropertyEvalState* state = cache->GetPropertyState(property);
+    if (!state->valid || force)
+        EvaluatePropertyState(*state, property, time);
+    return state;
+}
+
+VykPropertyValue* VykAnimEvaluator::GetPropertyValue(const VykProperty& property, const VykTime& time, bool force)
+{
+    VykPropertyEvalState* state = GetPropertyState(property, time, force);
+    return state ? state->GetValue() : nullptr;
+}
+
+VykAnimCurveNode* VykAnimEvaluator::GetCurveNode(const VykProperty& property, VykAnimLayer* layer)
+{
+    return mState ? mState->GetCurveNode(property, layer) : nullptr;
+}
+
+VykAnimStack* VykAnimEvaluator::GetCurrentStack() const
+{
+    VykScene* scene = GetScene();
+    return scene ? scene->GetCurrentAnimationStack() : nullptr;
+}
+
+VykTime VykAnimEvaluator::ValidateTime(const VykTime& time) const
+{
+    const VykAnimStack* stack = GetCurrentStack();
+    if (!stack)
+        return VykTime(0);
+    const VykTimeSpan span = stack->GetLocalTimeSpan();
+    if (time.Get() < span.GetStart().Get())
+        return span.GetStart();
+    if (time.Get() > span.GetStop().Get())
+        return span.GetStop();
+    return time;
+}
+
+void VykAnimEvaluator::ResetOwnCache()
+{
+    if (mState)
+        mState->Reset();
+}
+
+void VykAnimEvaluator::Reset()
+{
+    ResetOwnCache();
+    VykManager* manager = GetManager();
+    if (!manager)
+        return;
+    // Only an evaluator that already exists is reset: asking the manager
+    // would create one during teardown.
+    VykAnimEvaluator* fallback = vyk_anim_evaluator_detail::FindDefaultEvaluator(manager);
+    if (fallback && fallback != this)
+        fallback->ResetOwnCache();
+}
+
+void VykAnimEvaluator::InvalidateNode(VykNode* node)
+{
+    if (!mState)
+        return;
+    if (VykNodeEvalState* state = mState->FindNodeState(node))
+        state->valid = false;
+}
+
+void VykAnimEvaluator::InvalidateProperty(const VykProperty& property)
+{
+    if (mState)
+        mState->InvalidateProperty(property);
+}
+
+bool VykAnimEvaluator::ComputeLocalTRSFromGlobal(VykVector4& outT, VykVector4& outR, VykVector4& outS, VykNode* node,
+                                                 const VykAffineMatrix& global, const VykTime& time, int pivotSet,
+                                                 bool applyTarget, bool force)
+{
+    VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    if (!state)
+        return false;
+    VykAffineMatrix local = global;
+    if (VykNode* parent = node->GetParent()) {
+        VykNodeEvalState* parentState = GetNodeState(parent, time, pivotSet, applyTarget, false);
+        local = parentState->globalTransform.Inverse() * global;
+    }
+    const VykTransform& transform = node->GetTransform();
+    VykAffineMatrix rotation;
+    rotation.SetR(local.GetR());
+    VykTransformEvaluation::ComputeRotationEuler(transform, outR, rotation, false);
+    outS = local.GetS();
+    const VykAffineMatrix scaling = VykTransformEvaluation::ScalingMatrix(outS);
+    VykTransformEvaluation::ComputeTranslationInverse(transform, outT, local.GetT(), rotation, scaling);
+    return true;
+}

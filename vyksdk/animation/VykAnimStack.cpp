@@ -1,5 +1,10 @@
 #include "vyksdk/animation/VykAnimStack.h"
 
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
 VYK_OBJECT_IMPLEMENT(VykAnimStack)
 
 VykAnimStack::VykAnimStack(VykManager* manager, const char* name)
@@ -8,3 +13,67 @@ VykAnimStack::VykAnimStack(VykManager* manager, const char* name)
 }
 
 VykAnimStack::~VykAnimStack() = default;
+
+void VykAnimStack::DefineProperties(bool forceSet)
+{
+    VykCollection::DefineProperties(forceSet);
+    const VykDataType& text = VykGetStandardDataType(VykStandardDataType::KString);
+    const VykDataType& time = VykGetStandardDataType(VykStandardDataType::Time);
+    Description = VykProperty::DefineOnObject(this, text, "Description", "", forceSet);
+    LocalStart = VykProperty::DefineOnObject(this, time, "LocalStart", VykTime(0), forceSet);
+    LocalStop = VykProperty::DefineOnObject(this, time, "LocalStop", VykTime(0), forceSet);
+    ReferenceStart = VykProperty::DefineOnObject(this, time, "ReferenceStart", VykTime(0), forceSet);
+    ReferenceStop = VykProperty::DefineOnObject(this, time, "ReferenceStop", VykTime(0), forceSet);
+}
+
+void VykAnimStack::Destruct(bool recursive)
+{
+    VykScene* scene = GetScene();
+    if (scene && scene->GetActiveAnimStack() == this)
+        scene->SetActiveAnimStack(nullptr);
+    VykCollection::Destruct(recursive);
+}
+
+void VykAnimStack::Reset(const VykTakeInfo* takeInfo)
+{
+    Description.Set(takeInfo ? takeInfo->description : VykString());
+    SetLocalTimeSpan(VykTimeSpan());
+    SetReferenceTimeSpan(VykTimeSpan());
+    if (!takeInfo)
+        return;
+    SetLocalTimeSpan(takeInfo->localTimeSpan);
+    SetReferenceTimeSpan(takeInfo->referenceTimeSpan);
+}
+
+VykTimeSpan VykAnimStack::GetLocalTimeSpan() const
+{
+    return VykTimeSpan(LocalStart.GetTime(), LocalStop.GetTime());
+}
+
+void VykAnimStack::SetLocalTimeSpan(const VykTimeSpan& span)
+{
+    LocalStart.Set(span.GetStart());
+    LocalStop.Set(span.GetStop());
+}
+
+VykTimeSpan VykAnimStack::GetReferenceTimeSpan() const
+{
+    return VykTimeSpan(ReferenceStart.GetTime(), ReferenceStop.GetTime());
+}
+
+void VykAnimStack::SetReferenceTimeSpan(const VykTimeSpan& span)
+{
+    ReferenceStart.Set(span.GetStart());
+    ReferenceStop.Set(span.GetStop());
+}
+
+int VykAnimStack::GetLayerCount() const
+{
+    return GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykAnimLayer::ClassId));
+}
+
+VykAnimLayer* VykAnimStack::GetLayer(int index) const
+{
+    return static_cast<VykAnimLayer*>(
+        GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimLayer::ClassId), index));
+}

@@ -5,6 +5,7 @@
 #include "vyksdk/foundation/VykFolderIterator.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstring>
@@ -349,11 +350,17 @@ VykString VykXRefResolver::MakeRelativePath(const char* folder, const char* targ
     return VykPathUtils::GetRelativePath(cleanFolder + "x", cleanTarget);
 }
 
-VykXRefDocumentUrls VykXRefResolver::GetDocumentUrls(const VykDocument*)
+VykXRefDocumentUrls VykXRefResolver::GetDocumentUrls(const VykDocument* document)
 {
-    // The document's information object holds the URLs; until documents carry
-    // one, every document is one without information.
-    return VykXRefDocumentUrls();
+    VykXRefDocumentUrls urls;
+    const VykDocumentInfo* info = document ? document->GetDocumentInfo() : nullptr;
+    if (!info)
+        return urls;
+    urls.embeddedUrl = info->EmbeddedUrl.GetString();
+    urls.documentUrl = info->DocumentUrl.GetString();
+    urls.srcDocumentUrl = info->SrcDocumentUrl.GetString();
+    urls.hasInfo = true;
+    return urls;
 }
 
 VykString VykXRefResolver::GetDocumentFolder(const VykXRefDocumentUrls& urls, bool media)

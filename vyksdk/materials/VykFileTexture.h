@@ -1,6 +1,8 @@
-// A texture read from an image file.
+// A texture read from an image file, named by an absolute and a relative file
+// name and by the name of the video clip that carries the image.
 #pragma once
 
+#include "vyksdk/foundation/VykString.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
@@ -8,7 +10,25 @@ class VykFileTexture : public VykTexture
 {
     VYK_OBJECT_DECLARE(VykFileTexture, VykTexture)
 
+    // Names, property values and the three texts, from a file texture.
+    VykObject& Copy(const VykObject& other) override;
+
+    // False, nothing changed, for a null or empty name. A connected video
+    // whose name differs is given the new name too.
+    bool SetFileName(const char* name);
+    bool SetRelativeFileName(const char* name);
+    const char* GetFileName() const { return mFileName.Buffer(); }
+    const char* GetRelativeFileName() const { return mRelativeFileName.Buffer(); }
+    // The name of the video clip; stored as given.
+    void SetMediaName(const char* name) { mMediaName = name ? name : ""; }
+    const char* GetMediaName() const { return mMediaName.Buffer(); }
+
 protected:
     VykFileTexture(VykManager* manager, const char* name);
     ~VykFileTexture() override;
+
+private:
+    VykString mFileName;
+    VykString mRelativeFileName;
+    VykString mMediaName;
 };

@@ -1,5 +1,7 @@
 #include "vyksdk/materials/VykVideo.h"
 
+#include <initializer_list>
+
 VYK_OBJECT_IMPLEMENT(VykVideo)
 
 VykVideo::VykVideo(VykManager* manager, const char* name)
@@ -8,3 +10,71 @@ VykVideo::VykVideo(VykManager* manager, const char* name)
 }
 
 VykVideo::~VykVideo() = default;
+
+VykObject& VykVideo::Copy(const VykObject& other)
+{
+    if (&other == this || !IsSameClassAs(&other))
+        return *this;
+    VykMediaClip::Copy(other);
+    mUseMipMap = static_cast<const VykVideo&>(other).mUseMipMap;
+    return *this;
+}
+
+void VykVideo::Construct(const VykObject* source)
+{
+    VykMediaClip::Construct(source);
+    mUseMipMap = false;
+}
+
+void VykVideo::DefineProperties(bool forceSet)
+{
+    using Type = VykStandardDataType;
+    VykMediaClip::DefineProperties(forceSet);
+    const VykDataType& boolType = VykGetStandardDataType(Type::Bool);
+    const VykDataType& intType = VykGetStandardDataType(Type::Integer);
+    ImageSequence = VykProperty::DefineOnObject(this, boolType, "ImageSequence", false, forceSet);
+    ImageSequenceOffset = VykProperty::DefineOnObject(this, intType, "ImageSequenceOffset", int32_t(0), forceSet);
+    FrameRate = VykProperty::DefineOnObject(this, VykGetStandardDataType(Type::Number), "FrameRate", 0.0, forceSet);
+    LastFrame = VykProperty::DefineOnObject(this, intType, "LastFrame", int32_t(0), forceSet);
+    Width = VykProperty::DefineOnObject(this, intType, "Width", int32_t(0), forceSet);
+    Height = VykProperty::DefineOnObject(this, intType, "Height", int32_t(0), forceSet);
+    StartFrame = VykProperty::DefineOnObject(this, intType, "StartFrame", int32_t(0), forceSet);
+    StopFrame = VykProperty::DefineOnObject(this, intType, "StopFrame", int32_t(0), forceSet);
+    Interlace = VykProperty::DefineOnObject(this, VykGetStandardDataType(Type::Enum), "InterlaceMode",
+                                            int32_t(eNone), forceSet);
+    for (const char* name : {"None", "Fields", "HalfEven", "HalfOdd", "FullEven", "FullOdd", "FullEvenOdd"})
+        Interlace.AddEnumValue(name);
+}
+
+void VykVideo::Reset()
+{
+    VykMediaClip::Reset();
+    mUseMipMap = false;
+}
+
+bool VykVideo::SetFileName(const char* name)
+{
+    VykMediaClip::SetFileName(name);
+    return true;
+}
+
+bool VykVideo::SetRelativeFileName(const char* name)
+{
+    VykMediaClip::SetRelativeFileName(name);
+    return true;
+}
+
+void VykVideo::SetImageSequence(bool value) { ImageSequence.Set(value); }
+bool VykVideo::GetImageSequence() const { return ImageSequence.GetBool(); }
+void VykVideo::SetImageSequenceOffset(int32_t value) { ImageSequenceOffset.Set(value); }
+int32_t VykVideo::GetImageSequenceOffset() const { return ImageSequenceOffset.GetInt(); }
+double VykVideo::GetFrameRate() const { return FrameRate.GetDouble(); }
+int32_t VykVideo::GetLastFrame() const { return LastFrame.GetInt(); }
+int32_t VykVideo::GetWidth() const { return Width.GetInt(); }
+int32_t VykVideo::GetHeight() const { return Height.GetInt(); }
+void VykVideo::SetStartFrame(int32_t value) { StartFrame.Set(value); }
+int32_t VykVideo::GetStartFrame() const { return StartFrame.GetInt(); }
+void VykVideo::SetStopFrame(int32_t value) { StopFrame.Set(value); }
+int32_t VykVideo::GetStopFrame() const { return StopFrame.GetInt(); }
+void VykVideo::SetInterlaceMode(int32_t mode) { Interlace.SetInt(mode); }
+int32_t VykVideo::GetInterlaceMode() const { return Interlace.GetInt(); }

@@ -1,6 +1,12 @@
 #include "vyksdk/nodes/VykCamera.h"
 
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
 
@@ -244,6 +250,54 @@ bool IsFiniteMatrix(const VykMatrix& m)
             if (!std::isfinite(m.Get(r, c)))
                 return false;
         }
+    }
+    return true;
+}
+
+// The evaluator of the camera's properties: its scene's, else the manager's
+// default evaluator.
+VykAnimEvaluator* EvaluatorOf(const VykObject* object)
+{
+    VykScene* scene = object->GetScene();
+    if (scene && scene->GetAnimationEvaluator())
+        return scene->GetAnimationEvaluator();
+    VykManager* manager = object->GetManager();
+    VykObject* evaluator = manager ? manager->GetDefaultEvaluator() : nullptr;
+    return evaluator && evaluator->GetClassId().Is(VykAnimEvaluator::ClassId)
+               ? static_cast<VykAnimEvaluator*>(evaluator)
+               : nullptr;
+}
+
+// Whether the node's "Lcl Rotation" has a curve node in the first layer of
+// its scene's current animation stack (nothing is created).
+bool HasRotationCurveNode(VykNode* node)
+{
+    VykScene* scene = node->GetScene();
+    VykAnimStack* stack = scene ? scene->GetCurrentAnimationStack() : nullptr;
+    VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+    VykAnimEvaluator* evaluator = node->GetAnimationEvaluator();
+    if (!layer || !evaluator)
+        return false;
+    return evaluator->GetCurveNode(node->GetNodeProperties()[VykNodeProperty::LclRotation], layer) != nullptr;
+}
+
+// The rotation of the node's static "PostRotation" followed by its static
+// "Lcl Rotation", both Euler XYZ whatever the node's rotation order.
+VykAffineMatrix StaticNodeRotation(const VykNode* node)
+{
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(VykVector4(properties[VykNodeProperty::PostRotation].GetDouble3()));
+    VykAffineMatrix local;
+    local.SetRotationEulerXYZ(VykVector4(properties[VykNodeProperty::LclRotation].GetDouble3()));
+    return local * post;
+}
+
+bool NearlyEqual(const VykVector4& a, const VykVector4& b)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(a[i] - b[i]) > kZeroTolerance)
+            return false;
     }
     return true;
 }
@@ -621,40 +675,96 @@ double VykCamera::ComputeFocalLength(double angle) const
     return std::isfinite(focal) ? focal : 0.0;
 }
 
-VykVector4& VykCamera::EvaluatePosition(VykVector4& out, const VykTime&) const
+VykVector4& VykCamera::EvaluatePosition(VykVector4& out, const VykTime& time) const
 {
+    VykNode* node = GetNode(0);
+    if (node) {
+        out = node->EvaluateGlobalTransform(time, 0, false, false).GetT();
+        return out;
+    }
     out = VykVector4(Position.GetDouble3());
     return out;
 }
 
-VykVector4& VykCamera::EvaluateLookAtPosition(VykVector4& out, const VykTime&) const
+VykVector4& VykCamera::EvaluateLookAtPosition(VykVector4& out, const VykTime& time) const
 {
+    VykNode* node = GetNode(0);
+    if (node) {
+        VykNode* target = node->GetTarget();
+        if (target) {
+            out = target->EvaluateGlobalTransform(time, 0, false, false).GetT();
+            return out;
+        }
+        // An animated node rotation aims the camera one unit along its X axis.
+        if (vyk_camera_detail::HasRotationCurveNode(node)) {
+            out = node->EvaluateGlobalTransform(time, 0, false, false).MultT(VykVector4(1.0, 0.0, 0.0, 1.0));
+            return out;
+        }
+    }
     out = VykVector4(InterestPosition.GetDouble3());
     return out;
 }
 
-VykVector4& VykCamera::EvaluateUpDirection(VykVector4& out, const VykVector4& eye, const VykVector4& lookAt,
-                                           const VykTime&)
+double VykCamera::EvaluateRoll(const VykTime& time) const
 {
+    VykAnimEvaluator* evaluator = vyk_camera_detail::EvaluatorOf(this);
+    // Forced: a cached state would keep a roll written since at the same time.
+    VykPropertyEvalState* state = evaluator ? evaluator->GetPropertyState(Roll, time, true) : nullptr;
+    return state ? state->GetDouble() : Roll.GetDouble();
+}
+
+VykVector4& VykCamera::EvaluateUpDirection(VykVector4& out, const VykVector4& eye, const VykVector4& lookAt,
+                                           const VykTime& time)
+{
+    using vyk_camera_detail::IsNearZero;
     using vyk_camera_detail::kZeroTolerance;
-    const double roll = Roll.GetDouble();
+    const double roll = EvaluateRoll(time);
     const bool rollActive = std::fabs(roll) > kZeroTolerance;
     double angle = rollActive ? roll : 0.0;
 
     VykVector4 dir = eye - lookAt;
-    if (vyk_camera_detail::IsNearZero(dir))
+    if (IsNearZero(dir))
         dir.X() = 1.0;
     else
         dir.Normalize();
 
     VykVector4 side(0.0, 0.0, 0.0, 0.0);
-    VykVector4 upVector(UpVector.GetDouble3());
-    side = dir.CrossProduct(upVector);
-    side.Normalize();
-    if (side.Length() < kZeroTolerance)
-        side = dir.CrossProduct(lastUpDirection);
-    VykVector4 up = side.CrossProduct(dir);
-    up.Normalize();
+    VykVector4 up;
+    bool haveUp = false;
+    VykNode* node = GetNode(0);
+    VykNode* upNode = node ? node->GetTargetUp() : nullptr;
+    if (upNode) {
+        // Towards the up node, with the part along the viewing direction removed.
+        const VykVector4 v = upNode->EvaluateGlobalTransform(time, 0, false, false).GetT() - eye;
+        up = v - dir * (v.DotProduct(dir) / dir.DotProduct(dir));
+        if (IsNearZero(up))
+            up.Y() = 1.0;
+        else
+            up.Normalize();
+        if (rollActive) {
+            side = dir.CrossProduct(up);
+            side.Normalize();
+        }
+        haveUp = true;
+    } else if (node) {
+        // A camera looking along its node's X axis takes the node's frame.
+        const VykAffineMatrix frame = vyk_camera_detail::StaticNodeRotation(node);
+        dir.W() = 0.0;
+        if (vyk_camera_detail::NearlyEqual(dir, frame.GetRow(0))) {
+            dir = frame.GetRow(0);
+            up = frame.GetRow(1);
+            side = frame.GetRow(2);
+            haveUp = true;
+        }
+    }
+    if (!haveUp) {
+        side = dir.CrossProduct(VykVector4(UpVector.GetDouble3()));
+        side.Normalize();
+        if (side.Length() < kZeroTolerance)
+            side = dir.CrossProduct(lastUpDirection);
+        up = side.CrossProduct(dir);
+        up.Normalize();
+    }
 
     // Keep the up direction on the side of the last one: a half turn about
     // the viewing direction replaces the roll.

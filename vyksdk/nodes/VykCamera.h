@@ -233,10 +233,19 @@ class VykCamera : public VykNodeAttribute
     // Focal length (millimetres) of an angle of view; 0 for 0 and whenever the
     // result would not be finite.
     double ComputeFocalLength(double angle) const;
+    // The node's global translation (w 0) when the camera has a node, else
+    // "Position" (w 1).
     VykVector4& EvaluatePosition(VykVector4& out, const VykTime& time = VykTime(VykTime::kInfinite)) const;
+    // The look-at target's global translation (w 0); without one, one unit
+    // along the node's X axis when its rotation is animated in the current
+    // stack; else "InterestPosition" (w 1).
     VykVector4& EvaluateLookAtPosition(VykVector4& out, const VykTime& time = VykTime(VykTime::kInfinite)) const;
-    // The unit up direction for eye and lookAt, with roll and a 180-degree flip
-    // against the last result; stored in lastUpDirection.
+    // "Roll" at the time as the camera's evaluator gives it.
+    double EvaluateRoll(const VykTime& time = VykTime(VykTime::kInfinite)) const;
+    // The unit up direction for eye and lookAt: towards the node's up-vector
+    // target, or the node's own frame when the camera looks along it, or from
+    // "UpVector"; with roll and a 180-degree flip against the last result;
+    // stored in lastUpDirection.
     VykVector4& EvaluateUpDirection(VykVector4& out, const VykVector4& eye, const VykVector4& lookAt,
                                     const VykTime& time = VykTime(VykTime::kInfinite));
     // The identity for sizes, film or clip planes that give no finite projection.

@@ -8,3 +8,8 @@ VykCameraSwitcher::VykCameraSwitcher(VykManager* manager, const char* name)
 }
 
 VykCameraSwitcher::~VykCameraSwitcher() = default;
+
+int32_t VykCameraSwitcher::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::CameraSwitcher);
+}

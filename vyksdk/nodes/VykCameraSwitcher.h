@@ -1,4 +1,4 @@
-// A camera switcher node attribute.
+// A camera switcher node attribute: the scene's choice among its cameras.
 #pragma once
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -7,6 +7,8 @@
 class VykCameraSwitcher : public VykNodeAttribute
 {
     VYK_OBJECT_DECLARE(VykCameraSwitcher, VykNodeAttribute)
+
+    int32_t GetAttributeType() const override;
 
 protected:
     VykCameraSwitcher(VykManager* manager, const char* name);

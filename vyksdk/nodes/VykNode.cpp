@@ -1,7 +1,9 @@
 #include "vyksdk/nodes/VykNode.h"
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
-#include "vyksdk/geometry/VykBoundary.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLine.h"
 #include "vyksdk/geometry/VykMesh.h"
@@ -9,7 +11,6 @@
 #include "vyksdk/geometry/VykNurbsCurve.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/geometry/VykPatch.h"
-#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSubDiv.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -29,6 +30,9 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -36,21 +40,18 @@ VYK_OBJECT_IMPLEMENT(VykNode)
 
 namespace vyk_node_detail {
 
-// Attribute kinds by class, for classes whose GetAttributeType still gives 0;
-// a class not listed takes its nearest listed ancestor's kind.
+// Attribute kinds of the classes that do not report their own kind yet. A
+// class listed here (or deriving from one) takes this kind; every other
+// attribute answers through GetAttributeType.
 struct AttributeKind {
     const VykClassId* classId;
     int type;
 };
 
 const AttributeKind kAttributeKinds[] = {
-    {&VykNull::ClassId, 1},           {&VykMarker::ClassId, 2},          {&VykSkeleton::ClassId, 3},
-    {&VykMesh::ClassId, 4},           {&VykNurbs::ClassId, 5},           {&VykPatch::ClassId, 6},
-    {&VykCamera::ClassId, 7},         {&VykCameraStereo::ClassId, 8},    {&VykCameraSwitcher::ClassId, 9},
-    {&VykLight::ClassId, 10},         {&VykOpticalReference::ClassId, 11}, {&VykNurbsCurve::ClassId, 13},
-    {&VykTrimNurbsSurface::ClassId, 14}, {&VykBoundary::ClassId, 15},    {&VykNurbsSurface::ClassId, 16},
-    {&VykShape::ClassId, 17},         {&VykLODGroup::ClassId, 18},       {&VykSubDiv::ClassId, 19},
-    {&VykCachedEffect::ClassId, 20},  {&VykLine::ClassId, 21},
+    {&VykMarker::ClassId, 2},           {&VykSkeleton::ClassId, 3}, {&VykCameraStereo::ClassId, 8},
+    {&VykLight::ClassId, 10},           {&VykOpticalReference::ClassId, 11}, {&VykLODGroup::ClassId, 18},
+    {&VykCachedEffect::ClassId, 20},
 };
 
 bool IsGeometryKind(int type)
@@ -77,6 +78,11 @@ int NodeHolderCount(const VykObject* object)
 {
     return object->GetRootProperty().GetDstObjectCountByCriteria(NodeCriteria());
 }
+
+// What the evaluation entry points return for a node without an evaluator.
+const VykAffineMatrix kIdentity;
+const VykVector4 kZero(0.0, 0.0, 0.0, 0.0);
+const VykVector4 kUnitScaling(1.0, 1.0, 1.0, 0.0);
 
 } // namespace vyk_node_detail
 
@@ -123,7 +129,15 @@ void VykNode::DefineProperties(bool forceSet)
 
 void VykNode::Destruct(bool recursive)
 {
+    // The links go with the node: characters and control sets hold no node
+    // slots of their own to clear.
+    mCharacterLinks.Clear();
     FreeChildNames();
+    // Under fast destruction the scene may be gone already and forgets nothing.
+    if (!VykIsFastDestroy()) {
+        if (VykScene* scene = GetScene())
+            scene->ReleaseFixedMember(this);
+    }
     VykObject::Destruct(recursive);
 }
 
@@ -173,12 +187,9 @@ bool VykNode::PropertyNotify(VykPropertyNotifyType type, VykProperty& property)
 {
     if (type == VykPropertyNotifyType::Set) {
         VykScene* scene = GetScene();
-        if (scene) {
-            VykObject* evaluator = scene->GetRootProperty().GetSrcObjectByCriteria(
-                VykCriteria::ObjectType(VykAnimEvaluator::ClassId), 0);
-            if (evaluator)
-                static_cast<VykAnimEvaluator*>(evaluator)->InvalidateNode(this);
-        }
+        VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
+        if (evaluator)
+            evaluator->InvalidateNode(this);
     }
     return VykObject::PropertyNotify(type, property);
 }
@@ -336,6 +347,286 @@ void VykNode::GetInheritType(int32_t& type) const
     type = mProperties[VykNodeProperty::InheritType].GetInt();
 }
 
+// ---- Pivot sets
+
+const VykNodePivots& VykNode::GetPivotSet(int set) { return mPivots.GetPivotSet(set); }
+
+void VykNode::SetRotationOffset(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::RotationOffset, value);
+}
+const VykVector4& VykNode::GetRotationOffset(int set) const
+{
+    return mPivots.GetVectorReference(set, VykPivotVector::RotationOffset);
+}
+void VykNode::SetRotationPivot(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::RotationPivot, value);
+}
+const VykVector4& VykNode::GetRotationPivot(int set) const
+{
+    return mPivots.GetVectorReference(set, VykPivotVector::RotationPivot);
+}
+void VykNode::SetPreRotation(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::PreRotation, value);
+}
+const VykVector4& VykNode::GetPreRotation(int set) const
+{
+    return mPivots.GetVectorReference(set, VykPivotVector::PreRotation);
+}
+void VykNode::SetPostRotation(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::PostRotation, value);
+}
+const VykVector4& VykNode::GetPostRotation(int set) const
+{
+    return mPivots.GetVectorReference(set, VykPivotVector::PostRotation);
+}
+void VykNode::SetScalingOffset(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::ScalingOffset, value);
+}
+const VykVector4& VykNode::GetScalingOffset(int set) const
+{
+    return mPivots.GetVectorReference(set, VykPivotVector::ScalingOffset);
+}
+void VykNode::SetScalingPivot(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::ScalingPivot, value);
+}
+const VykVector4& VykNode::GetScalingPivot(int set) const
+{
+    return mPivots.GetVectorReference(set, VykPivotVector::ScalingPivot);
+}
+void VykNode::SetGeometricTranslation(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::GeometricTranslation, value);
+}
+VykVector4 VykNode::GetGeometricTranslation(int set) const
+{
+    return mPivots.GetVector(set, VykPivotVector::GeometricTranslation);
+}
+void VykNode::SetGeometricRotation(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::GeometricRotation, value);
+}
+VykVector4 VykNode::GetGeometricRotation(int set) const
+{
+    return mPivots.GetVector(set, VykPivotVector::GeometricRotation);
+}
+void VykNode::SetGeometricScaling(int set, const VykVector4& value)
+{
+    mPivots.SetVector(set, VykPivotVector::GeometricScaling, value);
+}
+VykVector4 VykNode::GetGeometricScaling(int set) const
+{
+    return mPivots.GetVector(set, VykPivotVector::GeometricScaling);
+}
+
+void VykNode::SetRotationOrder(int set, int32_t order) { mPivots.SetRotationOrder(set, order); }
+void VykNode::GetRotationOrder(int set, int32_t& order) const { order = mPivots.GetRotationOrder(set); }
+void VykNode::SetRotationSpaceForLimitOnly(int set, bool value) { mPivots.SetRotationSpaceForLimitOnly(set, value); }
+bool VykNode::GetRotationSpaceForLimitOnly(int set) const { return mPivots.GetRotationSpaceForLimitOnly(set); }
+
+void VykNode::SetQuaternionInterpolation(int set, int32_t mode)
+{
+    mProperties.SetQuaternionInterpolation(mPivots, set, mode);
+}
+
+int32_t VykNode::GetQuaternionInterpolation(int set) const { return mPivots.GetQuaternionInterpolation(set); }
+void VykNode::SetPivotState(int set, int32_t state) { mPivots.SetPivotState(set, state); }
+void VykNode::GetPivotState(int set, int32_t& state) const { state = mPivots.GetPivotState(set); }
+void VykNode::SetRotationActive(bool active) { mProperties.SetRotationActive(mPivots, active); }
+void VykNode::SetRotationActiveProperty(bool active) { mProperties.SetRotationActiveProperty(active); }
+bool VykNode::GetRotationActive() const { return mProperties.GetRotationActive(); }
+void VykNode::LoadPivotSet(int set) { mPivots.LoadPivotSet(set); }
+void VykNode::ResetPivots() { mPivots.ResetPivots(); }
+
+void VykNode::SetRotationStiffness(const VykVector4& value)
+{
+    mProperties.SetTriple(VykNodeTriple::RotationStiffness, value);
+}
+VykVector4 VykNode::GetRotationStiffness() const { return mProperties.GetTriple(VykNodeTriple::RotationStiffness); }
+void VykNode::SetMinDampRange(const VykVector4& value)
+{
+    mProperties.SetTriple(VykNodeTriple::MinDampRange, value);
+}
+VykVector4 VykNode::GetMinDampRange() const { return mProperties.GetTriple(VykNodeTriple::MinDampRange); }
+void VykNode::SetMaxDampRange(const VykVector4& value)
+{
+    mProperties.SetTriple(VykNodeTriple::MaxDampRange, value);
+}
+VykVector4 VykNode::GetMaxDampRange() const { return mProperties.GetTriple(VykNodeTriple::MaxDampRange); }
+void VykNode::SetMinDampStrength(const VykVector4& value)
+{
+    mProperties.SetTriple(VykNodeTriple::MinDampStrength, value);
+}
+VykVector4 VykNode::GetMinDampStrength() const { return mProperties.GetTriple(VykNodeTriple::MinDampStrength); }
+void VykNode::SetMaxDampStrength(const VykVector4& value)
+{
+    mProperties.SetTriple(VykNodeTriple::MaxDampStrength, value);
+}
+VykVector4 VykNode::GetMaxDampStrength() const { return mProperties.GetTriple(VykNodeTriple::MaxDampStrength); }
+void VykNode::SetPreferedAngle(const VykVector4& value)
+{
+    mProperties.SetTriple(VykNodeTriple::PreferedAngle, value);
+}
+VykVector4 VykNode::GetPreferedAngle() const { return mProperties.GetTriple(VykNodeTriple::PreferedAngle); }
+
+// ---- Properties <-> records
+
+void VykNode::UpdatePropertiesFromPivotsAndLimits()
+{
+    mProperties.UpdatePropertiesFromPivotsAndLimits(mPivots);
+}
+
+void VykNode::UpdatePivotsAndLimitsFromProperties()
+{
+    const int32_t mode = mProperties.UpdatePivotsAndLimitsFromProperties(mPivots);
+    if (mode == 0)
+        return;
+    // The rotation curves follow the node's quaternion mode in every take.
+    VykScene* scene = GetScene();
+    VykAnimEvaluator* evaluator = GetAnimationEvaluator();
+    if (!scene || !evaluator)
+        return;
+    const VykProperty& rotation = mProperties[VykNodeProperty::LclRotation];
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    const int count = scene->GetRootProperty().GetSrcObjectCountByCriteria(stacks);
+    for (int i = 0; i < count; ++i) {
+        VykAnimStack* stack =
+            static_cast<VykAnimStack*>(scene->GetRootProperty().GetSrcObjectByCriteria(stacks, i));
+        VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+        VykAnimCurveNode* curveNode = layer ? evaluator->GetCurveNode(rotation, layer) : nullptr;
+        // Modes outside 0 to 4 are refused by the curve node.
+        if (curveNode)
+            curveNode->SetQuaternionInterpolation(
+                static_cast<uint16_t>(mode >= 0 && mode <= UINT16_MAX ? mode : UINT16_MAX));
+    }
+}
+
+// ---- Evaluation
+
+VykAnimEvaluator* VykNode::GetAnimationEvaluator() const
+{
+    VykScene* scene = GetScene();
+    if (scene && scene->GetAnimationEvaluator())
+        return scene->GetAnimationEvaluator();
+    VykManager* manager = GetManager();
+    VykObject* evaluator = manager ? manager->GetDefaultEvaluator() : nullptr;
+    return vyk_node_detail::IsA(evaluator, VykAnimEvaluator::ClassId) ? static_cast<VykAnimEvaluator*>(evaluator)
+                                                                       : nullptr;
+}
+
+VykAnimEvaluator* VykNode::PrepareEvaluation(const VykTime& time, int pivotSet, bool applyTarget, bool& force)
+{
+    VykScene* scene = GetScene();
+    if (scene && scene->GetAnimationEvaluator())
+        return scene->GetAnimationEvaluator();
+    VykAnimEvaluator* evaluator = GetAnimationEvaluator();
+    if (!evaluator)
+        return nullptr;
+    // Property writes on nodes outside a scene do not reach the manager's
+    // evaluator, so its cached states could be stale: the node and its
+    // ancestors are evaluated afresh, the root first.
+    VykArray<VykNode*> chain;
+    for (VykNode* node = GetParent(); node && chain.GetCount() <= GetManager()->GetObjectCount();
+         node = node->GetParent())
+        chain.Add(node);
+    for (int i = chain.GetCount() - 1; i >= 0; --i)
+        evaluator->GetNodeState(chain[i], time, pivotSet, applyTarget, true);
+    force = true;
+    return evaluator;
+}
+
+const VykAffineMatrix& VykNode::EvaluateGlobalTransform(const VykTime& time, int pivotSet, bool applyTarget,
+                                                        bool force)
+{
+    VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
+    if (!evaluator)
+        return vyk_node_detail::kIdentity;
+    return evaluator->GetNodeGlobalTransform(this, time, pivotSet, applyTarget, force);
+}
+
+const VykAffineMatrix& VykNode::EvaluateLocalTransform(const VykTime& time, int pivotSet, bool applyTarget,
+                                                       bool force)
+{
+    VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
+    if (!evaluator)
+        return vyk_node_detail::kIdentity;
+    return evaluator->GetNodeLocalTransform(this, time, pivotSet, applyTarget, force);
+}
+
+const VykVector4& VykNode::EvaluateLocalTranslation(const VykTime& time, int pivotSet, bool applyTarget, bool force)
+{
+    VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
+    if (!evaluator)
+        return vyk_node_detail::kZero;
+    return evaluator->GetNodeLocalTranslation(this, time, pivotSet, applyTarget, force);
+}
+
+const VykVector4& VykNode::EvaluateLocalRotation(const VykTime& time, int pivotSet, bool applyTarget, bool force)
+{
+    VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
+    if (!evaluator)
+        return vyk_node_detail::kZero;
+    return evaluator->GetNodeLocalRotation(this, time, pivotSet, applyTarget, force);
+}
+
+const VykVector4& VykNode::EvaluateLocalScaling(const VykTime& time, int pivotSet, bool applyTarget, bool force)
+{
+    VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
+    if (!evaluator)
+        return vyk_node_detail::kUnitScaling;
+    return evaluator->GetNodeLocalScaling(this, time, pivotSet, applyTarget, force);
+}
+
+bool VykNode::EvaluateBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre, const VykTime& time)
+{
+    constexpr double kHuge = DBL_MAX;
+    centre = VykVector4(0.0, 0.0, 0.0, 0.0);
+    min = VykVector4(kHuge, kHuge, kHuge, 0.0);
+    max = VykVector4(-kHuge, -kHuge, -kHuge, 0.0);
+    const int count = GetNodeAttributeCount();
+    bool found = false;
+    bool haveWorld = false;
+    VykAffineMatrix world;
+    for (int i = 0; i < count; ++i) {
+        VykNodeAttribute* attribute = GetNodeAttributeByIndex(i);
+        if (GetAttributeTypeOf(attribute) != 4 || !vyk_node_detail::IsA(attribute, VykMesh::ClassId))
+            continue;
+        VykMesh* mesh = static_cast<VykMesh*>(attribute);
+        if (mesh->GetControlPointsCount() <= 0)
+            continue;
+        if (!haveWorld) {
+            // The geometric offset acts first: scaling, rotation, translation.
+            VykAffineMatrix geometric;
+            geometric.SetTRS(GetGeometricTranslation(0), GetGeometricRotation(0), GetGeometricScaling(0));
+            world = EvaluateGlobalTransform(time, 0, false, false) * geometric;
+            haveWorld = true;
+        }
+        mesh->ComputeBBox();
+        const VykDouble3 low = mesh->BBoxMin.GetDouble3();
+        const VykDouble3 high = mesh->BBoxMax.GetDouble3();
+        for (int corner = 0; corner < 8; ++corner) {
+            const VykVector4 point(corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                                   corner & 4 ? high[2] : low[2], 1.0);
+            const VykVector4 placed = world.MultT(point);
+            for (int axis = 0; axis < 3; ++axis) {
+                min[axis] = std::min(min[axis], placed[axis]);
+                max[axis] = std::max(max[axis], placed[axis]);
+            }
+        }
+        found = true;
+    }
+    if (found) {
+        for (int axis = 0; axis < 4; ++axis)
+            centre[axis] = (min[axis] + max[axis]) * 0.5;
+    }
+    return found;
+}
+
 // ---- Materials
 
 int VykNode::AddMaterial(VykSurfaceMaterial* material)
@@ -434,23 +725,62 @@ VykNode* VykNode::CloneWithTargetsAndAttributes() const
     return clone;
 }
 
+// ---- Character-link register
+
+int VykNode::AddCharacterLink(VykCharacter* owner, int32_t kind, int32_t index, int32_t aux)
+{
+    if (!owner)
+        return -1;
+    return mCharacterLinks.Add({owner, kind, index, aux});
+}
+
+int VykNode::FindCharacterLink(const VykCharacter* owner, int32_t kind, int32_t index, int32_t aux) const
+{
+    if (!owner)
+        return -1;
+    for (int i = 0; i < mCharacterLinks.GetCount(); ++i) {
+        const CharacterLink& link = mCharacterLinks[i];
+        if (link.owner == owner && link.kind == kind && link.index == index && link.aux == aux)
+            return i;
+    }
+    return -1;
+}
+
+int VykNode::RemoveCharacterLink(VykCharacter* owner, int32_t kind, int32_t index, int32_t aux)
+{
+    const int found = FindCharacterLink(owner, kind, index, aux);
+    if (found >= 0)
+        mCharacterLinks.RemoveAt(found);
+    return found;
+}
+
+bool VykNode::GetCharacterLink(int i, VykCharacter** owner, int32_t* kind, int32_t* index, int32_t* aux) const
+{
+    if (i < 0 || i >= mCharacterLinks.GetCount() || !owner || !kind || !index || !aux)
+        return false;
+    const CharacterLink& link = mCharacterLinks[i];
+    *owner = link.owner;
+    *kind = link.kind;
+    *index = link.index;
+    *aux = link.aux;
+    return true;
+}
+
 // ---- Node attributes
 
 int VykNode::GetAttributeTypeOf(const VykObject* attribute)
 {
     if (!vyk_node_detail::IsA(attribute, VykNodeAttribute::ClassId))
         return 0;
-    const int32_t type = static_cast<const VykNodeAttribute*>(attribute)->GetAttributeType();
-    if (type != 0)
-        return type;
-    // Classes that do not report their kind yet are told by class.
+    // The nearest listed class decides, so a stereo camera is not taken for
+    // the camera it derives from.
     for (VykClassId id = attribute->GetClassId(); id.IsValid(); id = id.GetParent()) {
         for (const auto& kind : vyk_node_detail::kAttributeKinds) {
             if (*kind.classId == id)
                 return kind.type;
         }
     }
-    return 0;
+    return static_cast<const VykNodeAttribute*>(attribute)->GetAttributeType();
 }
 
 int VykNode::GetNodeAttributeCount() const

@@ -4,9 +4,11 @@
 // root property, the parent is the first VykNode destination of it.
 #pragma once
 
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
@@ -14,10 +16,12 @@
 
 #include <cstdint>
 
+class VykAnimEvaluator;
 class VykCachedEffect;
 class VykCamera;
 class VykCameraStereo;
 class VykCameraSwitcher;
+class VykCharacter;
 class VykGeometry;
 class VykLODGroup;
 class VykLight;
@@ -100,6 +104,98 @@ class VykNode : public VykObject
     VykNodeProperties& GetNodeProperties() { return mProperties; }
     const VykNodeProperties& GetNodeProperties() const { return mProperties; }
 
+    // ---- Pivot sets (set 0 or 1; other indices change nothing and read as unset)
+    // The set's record: the shared default record while the set is unset and
+    // has none, else its own (allocated when missing).
+    const VykNodePivots& GetPivotSet(int set);
+    // Vector members. A default value stored into an unset set is skipped;
+    // set 0 also reaches the transform record. The first six getters give the
+    // stored vector or a zero vector; the geometric ones a copy or the default.
+    void SetRotationOffset(int set, const VykVector4& value);
+    const VykVector4& GetRotationOffset(int set) const;
+    void SetRotationPivot(int set, const VykVector4& value);
+    const VykVector4& GetRotationPivot(int set) const;
+    void SetPreRotation(int set, const VykVector4& value);
+    const VykVector4& GetPreRotation(int set) const;
+    void SetPostRotation(int set, const VykVector4& value);
+    const VykVector4& GetPostRotation(int set) const;
+    void SetScalingOffset(int set, const VykVector4& value);
+    const VykVector4& GetScalingOffset(int set) const;
+    void SetScalingPivot(int set, const VykVector4& value);
+    const VykVector4& GetScalingPivot(int set) const;
+    void SetGeometricTranslation(int set, const VykVector4& value);
+    VykVector4 GetGeometricTranslation(int set) const;
+    void SetGeometricRotation(int set, const VykVector4& value);
+    VykVector4 GetGeometricRotation(int set) const;
+    void SetGeometricScaling(int set, const VykVector4& value);
+    VykVector4 GetGeometricScaling(int set) const;
+    // Stored unchanged (6 included); the transform takes Euler orders only.
+    void SetRotationOrder(int set, int32_t order);
+    void GetRotationOrder(int set, int32_t& order) const;
+    void SetRotationSpaceForLimitOnly(int set, bool value);
+    bool GetRotationSpaceForLimitOnly(int set) const;
+    // For set 0 the "QuaternionInterpolate" property is written first.
+    void SetQuaternionInterpolation(int set, int32_t mode);
+    int32_t GetQuaternionInterpolation(int set) const;
+    // A state of 1 is ignored.
+    void SetPivotState(int set, int32_t state);
+    void GetPivotState(int set, int32_t& state) const;
+    // The rotation limits' active bit and the "RotationActive" property.
+    void SetRotationActive(bool active);
+    // Only the "RotationActive" property.
+    void SetRotationActiveProperty(bool active);
+    bool GetRotationActive() const;
+    // Copies the set's order, limit-only flag, offsets, pivots and pre- and
+    // post-rotation into the transform record.
+    void LoadPivotSet(int set);
+    // Both sets back to construction state; allocated records are kept.
+    void ResetPivots();
+
+    // ---- Number triples (X, Y, Z properties) without a pivot-set member
+    void SetRotationStiffness(const VykVector4& value);
+    VykVector4 GetRotationStiffness() const;
+    void SetMinDampRange(const VykVector4& value);
+    VykVector4 GetMinDampRange() const;
+    void SetMaxDampRange(const VykVector4& value);
+    VykVector4 GetMaxDampRange() const;
+    void SetMinDampStrength(const VykVector4& value);
+    VykVector4 GetMinDampStrength() const;
+    void SetMaxDampStrength(const VykVector4& value);
+    VykVector4 GetMaxDampStrength() const;
+    void SetPreferedAngle(const VykVector4& value);
+    VykVector4 GetPreferedAngle() const;
+
+    // ---- Properties <-> records, for readers and writers
+    // After reading a node: pivot properties into pivot set 0, limit
+    // properties into the limit records, and a non-zero quaternion mode onto
+    // the node's "Lcl Rotation" curve node in every animation stack of its
+    // scene.
+    void UpdatePivotsAndLimitsFromProperties();
+    // Before writing a node: pivot set 0 and the limit records into their
+    // properties.
+    void UpdatePropertiesFromPivotsAndLimits();
+
+    // ---- Evaluation
+    // The scene's evaluator, or the manager's default evaluator for a node
+    // outside a scene; null when there is neither.
+    VykAnimEvaluator* GetAnimationEvaluator() const;
+    // The node's global matrix at the time (the infinite time for the static
+    // values) with the pivot set (0 or 1), the look-at frame when applyTarget
+    // is set, recomputed when force is set. These results are references into
+    // the evaluator's cache: valid until it moves to another time.
+    const VykAffineMatrix& EvaluateGlobalTransform(const VykTime& time = VykTime(VykTime::kInfinite),
+                                                   int pivotSet = 0, bool applyTarget = false, bool force = false);
+    // inverse(parent global) * global; the global matrix without a parent.
+    const VykAffineMatrix& EvaluateLocalTransform(const VykTime& time = VykTime(VykTime::kInfinite),
+                                                  int pivotSet = 0, bool applyTarget = false, bool force = false);
+    // The local values after the limit clamp.
+    const VykVector4& EvaluateLocalTranslation(const VykTime& time = VykTime(VykTime::kInfinite),
+                                               int pivotSet = 0, bool applyTarget = false, bool force = false);
+    const VykVector4& EvaluateLocalRotation(const VykTime& time = VykTime(VykTime::kInfinite),
+                                            int pivotSet = 0, bool applyTarget = false, bool force = false);
+    const VykVector4& EvaluateLocalScaling(const VykTime& time = VykTime(VykTime::kInfinite),
+                                           int pivotSet = 0, bool applyTarget = false, bool force = false);
+
     // ---- Materials (VykSurfaceMaterial sources, in connection order)
     // The index of the material; -1 when it could not be attached.
     int AddMaterial(VykSurfaceMaterial* material);
@@ -165,6 +261,29 @@ class VykNode : public VykObject
     VykSubDiv* GetSubdiv();
     VykLine* GetLine();
 
+    // The scene-space box of the node's meshes at the time: each mesh's
+    // control-point box through the global transform and the geometric
+    // offset of pivot set 0. False, with min at +DBL_MAX, max at -DBL_MAX and
+    // centre (0,0,0,0), when no mesh with control points is attached.
+    bool EvaluateBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre,
+                             const VykTime& time = VykTime(VykTime::kInfinite));
+
+    // ---- Character-link register: the character and control-set slots that
+    // hold this node, kept by their owners so that destroying the node can
+    // clear them. Kinds: 0 character link, 1 control-set FK link, 2 effector,
+    // 3 auxiliary effector (aux 0 to 13; 0 for the other kinds).
+    // The index of the new entry; -1 for a null owner.
+    int AddCharacterLink(VykCharacter* owner, int32_t kind, int32_t index, int32_t aux);
+    // Removes the first entry equal in all four fields and returns its former
+    // index; -1 when there is none or the owner is null.
+    int RemoveCharacterLink(VykCharacter* owner, int32_t kind, int32_t index, int32_t aux);
+    int GetCharacterLinkCount() const { return mCharacterLinks.GetCount(); }
+    // False, with the outputs untouched, for an index outside the register or
+    // a null output.
+    bool GetCharacterLink(int i, VykCharacter** owner, int32_t* kind, int32_t* index, int32_t* aux) const;
+    // The entry's index, -1 when absent or for a null owner.
+    int FindCharacterLink(const VykCharacter* owner, int32_t kind, int32_t index, int32_t aux) const;
+
     // Attribute kind of an attribute (1 null, 4 mesh, 7 camera ... 21 line),
     // 0 for the base and intermediate classes and for null.
     static int GetAttributeTypeOf(const VykObject* attribute);
@@ -189,10 +308,22 @@ private:
     VykNodeAttribute* GeometryOfType(int type);
 
     void FreeChildNames();
+    // The evaluator of the Evaluate operations. For a node outside a scene it
+    // re-evaluates the ancestors and sets force, since property writes there
+    // do not invalidate the manager's evaluator.
+    VykAnimEvaluator* PrepareEvaluation(const VykTime& time, int pivotSet, bool applyTarget, bool& force);
 
     VykNodeProperties mProperties;
     VykNodePivotSets mPivots;
+    struct CharacterLink {
+        VykCharacter* owner;
+        int32_t kind;
+        int32_t index;
+        int32_t aux;
+    };
+
     VykArray<VykString*> mChildNames;
+    VykArray<CharacterLink> mCharacterLinks;
     VykVector4 mPostTargetRotation;
     VykVector4 mUpTargetRotation;
     int32_t mShadingMode = 0;

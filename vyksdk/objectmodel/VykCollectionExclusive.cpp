@@ -8,3 +8,13 @@ VykCollectionExclusive::VykCollectionExclusive(VykManager* manager, const char* 
 }
 
 VykCollectionExclusive::~VykCollectionExclusive() = default;
+
+bool VykCollectionExclusive::AddMember(VykObject* object)
+{
+    if (!object)
+        return false;
+    const VykCriteria sameClass = VykCriteria::ObjectType(GetClassId());
+    if (object->GetRootProperty().GetDstObjectCountByCriteria(sameClass) > 0)
+        return false;
+    return VykCollection::AddMember(object);
+}

@@ -8,3 +8,14 @@ VykDisplayLayer::VykDisplayLayer(VykManager* manager, const char* name)
 }
 
 VykDisplayLayer::~VykDisplayLayer() = default;
+
+void VykDisplayLayer::DefineProperties(bool forceSet)
+{
+    VykCollectionExclusive::DefineProperties(forceSet);
+    const VykDataType& boolType = VykGetStandardDataType(VykStandardDataType::Bool);
+    Color = VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::Color), "Color",
+                                        VykDouble3(0.8, 0.8, 0.8), forceSet);
+    Show = VykProperty::DefineOnObject(this, boolType, "Show", true, forceSet);
+    Freeze = VykProperty::DefineOnObject(this, boolType, "Freeze", false, forceSet);
+    LODBox = VykProperty::DefineOnObject(this, boolType, "LODBox", false, forceSet);
+}

@@ -8,3 +8,9 @@ VykEnvironment::VykEnvironment(VykManager* manager, const char* name)
 }
 
 VykEnvironment::~VykEnvironment() = default;
+
+bool VykEnvironment::GetProvidesLighting() const
+{
+    const VykProperty property = FindProperty("ProvidesLighting", true);
+    return property.IsValid() && property.GetBool();
+}

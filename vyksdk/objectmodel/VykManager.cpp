@@ -1,6 +1,7 @@
 #include "vyksdk/objectmodel/VykManager.h"
 
 #include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykKeyCurvePools.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -392,6 +393,9 @@ void VykManager::DestroyOwnedObject(VykObject* object, bool fastDestroy)
 
 void VykManager::DestroyAllObjects()
 {
+    // Cached evaluation states point at the objects about to go.
+    if (mDefaultEvaluator)
+        static_cast<VykAnimEvaluator*>(mDefaultEvaluator)->ClearStateCache();
     // A deferral open now would keep every destroyed object listed.
     const int32_t depth = mDeferralDepth;
     while (mDeferralDepth > 0)

@@ -163,6 +163,8 @@ public:
     // The evaluator "VykSdkDefaultEvaluator", made (as a system object) on
     // first use; null when it cannot be made.
     VykObject* GetDefaultEvaluator();
+    // The default evaluator when it exists; never makes one.
+    VykObject* FindDefaultEvaluator() const { return mDefaultEvaluator; }
     static void CleanupXmlParser();
 
     // ---- Scene references

@@ -1,4 +1,4 @@
-// Metadata attached to objects.
+// A metadata object read from a file; it carries only dynamic properties.
 #pragma once
 
 #include "vyksdk/objectmodel/VykObjectClass.h"

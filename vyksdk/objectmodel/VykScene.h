@@ -1,14 +1,186 @@
-// A scene: a document with a root node, global settings and an evaluator.
+// A scene: a document holding one 3D scene. It owns the root of the node
+// hierarchy ("RootNode"), a global settings member ("GlobalSettings"), the
+// global light and camera settings, the scene's evaluator
+// ("VykSdkSceneEvaluator"), the choice of active animation stack and the
+// time-warp sets of the legacy take model. The typed accessors filter the
+// members by class on every call, so they always follow member order.
 #pragma once
 
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykSet.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
+
+class VykAnimEvaluator;
+class VykAnimStack;
+class VykCharacter;
+class VykCharacterPose;
+class VykControlSetPlug;
+class VykGenericNode;
+class VykGeometry;
+class VykGlobalCameraSettings;
+class VykGlobalLightSettings;
+class VykGlobalSettings;
+class VykNode;
+class VykPose;
+class VykSurfaceMaterial;
+class VykTexture;
+class VykTimeWarpSet;
+class VykVideo;
 
 class VykScene : public VykDocument
 {
     VYK_OBJECT_DECLARE(VykScene, VykDocument)
 
+    // Copies the other scene's document part, light, camera and global
+    // settings, and shares its time-warp sets. Nothing for itself or
+    // another class.
+    VykObject& Copy(const VykObject& other) override;
+    // A new scene in the same manager holding clones of this scene's
+    // members, except the global settings and the evaluator (it has its
+    // own); its root node is the clone of "RootNode". Null when cloning
+    // fails. The clone type is not looked at.
+    VykObject* Clone(int cloneType, VykObject* container = nullptr, VykCloneSet* cloneSet = nullptr) const override;
+    void Construct(const VykObject* source) override;
+    void Destruct(bool recursive) override;
+    // Destroys every member except the root node and the evaluator, which
+    // stay; a fresh "GlobalSettings" is made and the document information is
+    // gone afterwards.
+    void Clear() override;
+    // Called by the root node or the evaluator while it is destroyed: the
+    // scene forgets it, so it never holds a freed pointer.
+    void ReleaseFixedMember(const VykObject* member);
+
+    // ---- Fixed parts
+    VykNode* GetRootNode() const { return mRootNode; }
+    // The first member of class VykGlobalSettings; null when none.
+    VykGlobalSettings* GetGlobalSettings() const;
+    VykGlobalLightSettings& GetGlobalLightSettings() { return *mGlobalLightSettings; }
+    const VykGlobalLightSettings& GetGlobalLightSettings() const { return *mGlobalLightSettings; }
+    VykGlobalCameraSettings& GetGlobalCameraSettings() { return *mGlobalCameraSettings; }
+    const VykGlobalCameraSettings& GetGlobalCameraSettings() const { return *mGlobalCameraSettings; }
+    VykAnimEvaluator* GetAnimationEvaluator() const { return mSceneEvaluator; }
+    // Stores the pointer only: no connection is made or removed.
+    void SetAnimationEvaluator(VykAnimEvaluator* evaluator) { mSceneEvaluator = evaluator; }
+
+    // ---- Active animation stack
+    // The cached stack; otherwise, with several stacks, the first whose name
+    // equals "ActiveAnimStackName"; otherwise the first stack; null without
+    // any.
+    VykAnimStack* GetActiveAnimStack();
+    // Caches the stack (null forgets it) and resets the evaluator's cache;
+    // "ActiveAnimStackName" is left as it is.
+    void SetActiveAnimStack(VykAnimStack* stack);
+    VykAnimStack* GetCurrentAnimationStack() { return GetActiveAnimStack(); }
+    void SetCurrentAnimationStack(VykAnimStack* stack) { SetActiveAnimStack(stack); }
+
+    // ---- Typed members (by index: null out of range)
+    int GetGenericNodeCount() const;
+    VykGenericNode* GetGenericNode(int index) const;
+    VykGenericNode* GetGenericNode(const char* name) const;
+    bool AddGenericNode(VykGenericNode* node);
+    bool RemoveGenericNode(VykGenericNode* node);
+
+    int GetCharacterCount() const;
+    VykCharacter* GetCharacter(int index) const;
+    // Returns the index of the new character.
+    int CreateCharacter(const char* name);
+    // Nothing when there is no character at index.
+    void DestroyCharacter(int index);
+
+    int GetControlSetPlugCount() const;
+    VykControlSetPlug* GetControlSetPlug(int index) const;
+    int CreateControlSetPlug(const char* name);
+    void DestroyControlSetPlug(int index);
+
+    int GetCharacterPoseCount() const;
+    VykCharacterPose* GetCharacterPose(int index) const;
+    int CreateCharacterPose(const char* name);
+    void DestroyCharacterPose(int index);
+
+    int GetPoseCount() const;
+    VykPose* GetPose(int index) const;
+    bool AddPose(VykPose* pose);
+    bool RemovePose(VykPose* pose);
+    // False when there is no pose at index.
+    bool RemovePose(int index);
+    void FillPoseArray(VykArray<VykPose*>& poses) const;
+
+    int GetMaterialCount() const;
+    VykSurfaceMaterial* GetMaterial(int index) const;
+    VykSurfaceMaterial* GetMaterial(const char* name) const;
+    bool AddMaterial(VykSurfaceMaterial* material);
+    bool RemoveMaterial(VykSurfaceMaterial* material);
+    void FillMaterialArray(VykArray<VykSurfaceMaterial*>& materials) const;
+
+    int GetTextureCount() const;
+    VykTexture* GetTexture(int index) const;
+    VykTexture* GetTexture(const char* name) const;
+    bool AddTexture(VykTexture* texture);
+    bool RemoveTexture(VykTexture* texture);
+    void FillTextureArray(VykArray<VykTexture*>& textures) const;
+
+    int GetNodeCount() const;
+    VykNode* GetNode(int index) const;
+    // The first member node whose full name equals the text exactly.
+    VykNode* FindNodeByName(const char* name) const;
+    bool AddNode(VykNode* node);
+    bool RemoveNode(VykNode* node);
+
+    int GetGeometryCount() const;
+    VykGeometry* GetGeometry(int index) const;
+    bool AddGeometry(VykGeometry* geometry);
+    bool RemoveGeometry(VykGeometry* geometry);
+
+    int GetVideoCount() const;
+    VykVideo* GetVideo(int index) const;
+    bool AddVideo(VykVideo* video);
+    bool RemoveVideo(VykVideo* video);
+
+    // The number of curves on surface over the member NURBS surfaces.
+    int GetCurveOnSurfaceCount() const;
+
+    // ---- Time warps of the legacy take model
+    // A new record under the take name. A record already stored under that
+    // name (case-insensitive) is released and replaced, so each take has one.
+    VykTimeWarpSet* CreateTimeWarpSet(const char* takeName);
+    // The record of the take (case-insensitive); null when none.
+    VykTimeWarpSet* FindTimeWarpSet(const char* takeName);
+    int GetTimeWarpSetCount() const { return mTimeWarpSets.GetCount(); }
+    // Drops this scene's reference on every record and empties the table.
+    void ReleaseTimeWarpSets();
+
+    // ---- Other operations
+    // The node attribute class of an attribute type code; VykNodeAttribute
+    // for codes outside 0..21.
+    static VykClassId GetNodeAttributeClassId(int attributeType);
+
+    // Destroys the scene and everything reachable from it without the
+    // per-object disconnection work.
+    void FastDestroy();
+    // An order in which every object comes after all objects that have it as
+    // a source, starting from the scene and its members. Connections between
+    // the objects in the order and those outside it are cut.
+    static void CollectDestroyOrder(VykScene* scene, VykArray<VykObject*>& order);
+
 protected:
     VykScene(VykManager* manager, const char* name);
     ~VykScene() override;
+
+private:
+    VykObject* GetMemberOfClass(const VykClassId& classId, int index) const;
+    int GetMemberCountOfClass(const VykClassId& classId) const;
+    VykObject* FindMemberOfClass(const VykClassId& classId, const char* name) const;
+    // Connects an object as member (no class check).
+    bool ConnectMember(VykObject* object);
+    bool DisconnectMember(VykObject* object);
+    void DeleteOwnedSettings();
+
+    VykNode* mRootNode = nullptr;
+    VykGlobalLightSettings* mGlobalLightSettings = nullptr;
+    VykGlobalCameraSettings* mGlobalCameraSettings = nullptr;
+    VykAnimEvaluator* mSceneEvaluator = nullptr;
+    VykAnimStack* mActiveAnimStack = nullptr;
+    // Take name -> VykTimeWarpSet*, case-insensitive.
+    VykCharPtrSet mTimeWarpSets{20};
 };

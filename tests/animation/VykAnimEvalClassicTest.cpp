@@ -1,0 +1,359 @@
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include "tests/support/VykReferenceMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace vyk_anim_eval_classic_test {
+
+using namespace vyk_reference_matrix;
+
+Mat RotXYZ(double x, double y, double z) { return Then({Rot(0, x), Rot(1, y), Rot(2, z)}); }
+
+// The matrix whose rows are the three axes.
+Mat Rows(VykDouble3 x, VykDouble3 y, VykDouble3 z)
+{
+    Mat r;
+    for (int j = 0; j < 3; ++j) {
+        r.m[0][j] = x[j];
+        r.m[1][j] = y[j];
+        r.m[2][j] = z[j];
+    }
+    return r;
+}
+
+Mat Linear(const Mat& a)
+{
+    Mat r = a;
+    r.m[3][0] = r.m[3][1] = r.m[3][2] = 0.0;
+    return r;
+}
+
+// a's linear part followed by moving the origin to where a takes the point p.
+Mat WithOrigin(const Mat& linear, const Mat& a, double x, double y, double z)
+{
+    const double p[4] = {x, y, z, 1.0};
+    double q[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 4; ++k)
+            q[c] += p[k] * a.m[k][c];
+    }
+    return Then(Linear(linear), Move(q[0], q[1], q[2]));
+}
+
+class VykAnimEvalClassicTest : public ::testing::Test
+{
+protected:
+    static constexpr int64_t kTime = 10;
+
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        ASSERT_NE(mManager, nullptr);
+        mScene = VykScene::Create(mManager, "scene");
+        ASSERT_NE(mScene, nullptr);
+        mEvaluator = mScene->GetAnimationEvaluator();
+        ASSERT_NE(mEvaluator, nullptr);
+    }
+
+    void TearDown() override { mManager->Destroy(); }
+
+    VykNode* Node(const char* name, VykNode* parent = nullptr)
+    {
+        VykNode* node = VykNode::Create(static_cast<VykObject*>(mScene), name);
+        (parent ? parent : mScene->GetRootNode())->AddChild(node);
+        return node;
+    }
+
+    static VykProperty& Prop(VykNode* node, VykNodeProperty which) { return node->GetNodeProperties()[which]; }
+
+    static void SetTRS(VykNode* node, VykDouble3 t, VykDouble3 r, VykDouble3 s)
+    {
+        Prop(node, VykNodeProperty::LclTranslation).Set(t);
+        Prop(node, VykNodeProperty::LclRotation).Set(r);
+        Prop(node, VykNodeProperty::LclScaling).Set(s);
+    }
+
+    Mat Global(VykNode* node, int64_t time = kTime, int pivotSet = 0, bool applyTarget = false)
+    {
+        return FromSdk(mEvaluator->GetNodeGlobalTransform(node, VykTime(time), pivotSet, applyTarget));
+    }
+
+    // A stack made current, with layers named in order.
+    VykAnimStack* Stack()
+    {
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
+        mScene->SetCurrentAnimationStack(stack);
+        return stack;
+    }
+
+    static VykAnimLayer* Layer(VykAnimStack* stack, const char* name)
+    {
+        return VykAnimLayer::Create(static_cast<VykObject*>(stack), name);
+    }
+
+    // Animates the property in the layer with constant curves of the values.
+    static VykAnimCurveNode* Animate(VykAnimLayer* layer, VykProperty& property, VykDouble3 values)
+    {
+        VykAnimCurveNode* node = layer->CreateCurveNode(property);
+        EXPECT_NE(node, nullptr);
+        if (!node)
+            return nullptr;
+        for (int i = 0; i < 3; ++i)
+            node->CreateCurve(node->GetName(), i)->SetDefaultValue(static_cast<float>(values[i]));
+        return node;
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+    VykAnimEvaluator* mEvaluator = nullptr;
+};
+
+TEST_F(VykAnimEvalClassicTest, RootGlobalTransformsMatchTheTransformModel)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VykNode*)> setup;
+        Mat expected;
+    } const cases[] = {
+        {"translation, rotation and scaling",
+         [](VykNode* n) { SetTRS(n, {1, 2, 3}, {10, 20, 30}, {2, 3, 4}); },
+         Then({Scale(2, 3, 4), RotXYZ(10, 20, 30), Move(1, 2, 3)})},
+        {"rotation order without RotationActive is plain XYZ",
+         [](VykNode* n) {
+             SetTRS(n, {0, 0, 0}, {10, 20, 30}, {1, 1, 1});
+             n->SetRotationOrder(0, 5);
+             n->SetPreRotation(0, VykVector4(0, 0, 90, 0));
+         },
+         RotXYZ(10, 20, 30)},
+        {"rotation order, pre- and post-rotation with RotationActive",
+         [](VykNode* n) {
+             SetTRS(n, {0, 0, 0}, {10, 20, 30}, {1, 1, 1});
+             n->SetRotationOrder(0, 5);
+             n->SetPreRotation(0, VykVector4(0, 0, 90, 0));
+             n->SetPostRotation(0, VykVector4(45, 0, 0, 0));
+             n->SetRotationActive(true);
+         },
+         Then({Rot(0, -45), Rot(2, 30), Rot(1, 20), Rot(0, 10), Rot(2, 90)})},
+        {"pivots and offsets",
+         [](VykNode* n) {
+             SetTRS(n, {5, 0, 0}, {0, 0, 90}, {2, 2, 2});
+             n->SetRotationPivot(0, VykVector4(1, 0, 0, 0));
+             n->SetRotationOffset(0, VykVector4(0, 1, 0, 0));
+             n->SetScalingPivot(0, VykVector4(0, 0, 1, 0));
+             n->SetScalingOffset(0, VykVector4(0, 0, 3, 0));
+         },
+         Then({Move(0, 0, -1), Scale(2, 2, 2), Move(0, 0, 1), Move(0, 0, 3), Move(-1, 0, 0), Rot(2, 90),
+               Move(1, 0, 0), Move(0, 1, 0), Move(5, 0, 0)})},
+        {"active limits clamp, inactive ones do not",
+         [](VykNode* n) {
+             SetTRS(n, {50, -50, 0}, {0, 0, 120}, {1, 1, 1});
+             n->GetTranslationLimits().SetMaxActive(true, false, false);
+             n->GetTranslationLimits().SetMax(VykVector4(10, 0, 0, 0));
+             n->GetTranslationLimits().SetMinActive(false, true, false);
+             n->GetTranslationLimits().SetMin(VykVector4(0, -5, 0, 0));
+             Prop(n, VykNodeProperty::TranslationActive).Set(true);
+             n->GetRotationLimits().SetMaxActive(false, false, true);
+             n->GetRotationLimits().SetMax(VykVector4(0, 0, 90, 0));
+         },
+         Then({Rot(2, 120), Move(10, -5, 0)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykNode* node = Node(c.what);
+        c.setup(node);
+        EXPECT_TRUE(Near(c.expected, Global(node)));
+        // A root's local matrix is its global one, and the static time agrees.
+        EXPECT_TRUE(Near(c.expected, FromSdk(mEvaluator->GetNodeLocalTransform(node, VykTime(kTime)))));
+        EXPECT_TRUE(Near(c.expected, Global(node, VykAnimEvaluator::kStaticTime)));
+    }
+}
+
+TEST_F(VykAnimEvalClassicTest, InheritTypesDecideWhatTheChildTakesFromAScaledParent)
+{
+    VykNode* parent = Node("parent");
+    SetTRS(parent, {1, 2, 3}, {0, 0, 30}, {2, 1, 1});
+    const Mat parentGlobal = Then({Scale(2, 1, 1), Rot(2, 30), Move(1, 2, 3)});
+    const Mat childLocal = Then({Scale(1, 3, 1), Rot(2, 90), Move(4, 0, 0)});
+    struct Case {
+        int32_t type;
+        Mat expected;
+    } const cases[] = {
+        // The parent's scale is applied in the parent's axes after the child's rotation.
+        {eVykInheritRrSs, WithOrigin(Then({Scale(1, 3, 1), Scale(2, 1, 1), Rot(2, 90), Rot(2, 30)}), parentGlobal,
+                                     4, 0, 0)},
+        // The plain hierarchy.
+        {eVykInheritRSrs, Then(childLocal, parentGlobal)},
+        // The parent's own scaling stays out of the child's axes.
+        {eVykInheritRrs, WithOrigin(Then({Scale(1, 3, 1), Rot(2, 90), Rot(2, 30)}), parentGlobal, 4, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VykNode* child = Node("child", parent);
+        SetTRS(child, {4, 0, 0}, {0, 0, 90}, {1, 3, 1});
+        child->SetInheritType(c.type);
+        EXPECT_TRUE(Near(parentGlobal, Global(parent)));
+        const Mat global = Global(child);
+        EXPECT_TRUE(Near(c.expected, global));
+        // Local = inverse(parent global) x global: parent global after local gives global.
+        EXPECT_TRUE(Near(global, Then(FromSdk(mEvaluator->GetNodeLocalTransform(child, VykTime(kTime))),
+                                      parentGlobal)));
+        parent->RemoveChild(child);
+        child->Destroy();
+    }
+}
+
+TEST_F(VykAnimEvalClassicTest, EvaluatingAChildEvaluatesItsParentOnceForTheTime)
+{
+    VykNode* parent = Node("parent");
+    VykNode* child = Node("child", parent);
+    SetTRS(parent, {1, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    SetTRS(child, {0, 1, 0}, {0, 0, 0}, {1, 1, 1});
+    EXPECT_TRUE(Near(Move(1, 1, 0), Global(child)));
+    const VykNodeEvalState* parentState = mEvaluator->GetEvalState()->FindNodeState(parent);
+    ASSERT_NE(parentState, nullptr);
+    EXPECT_TRUE(parentState->valid);
+
+    // A property write invalidates the node's state; another time every state.
+    Prop(parent, VykNodeProperty::LclTranslation).Set(VykDouble3(2, 0, 0));
+    EXPECT_FALSE(parentState->valid);
+    EXPECT_TRUE(Near(Move(2, 0, 0), Global(parent)));
+    EXPECT_TRUE(mEvaluator->GetEvalState()->FindNodeState(child)->valid);
+    mEvaluator->InvalidateNode(child);
+    EXPECT_TRUE(Near(Move(2, 1, 0), Global(child)));
+    mEvaluator->GetEvalState(VykTime(kTime + 1));
+    EXPECT_FALSE(parentState->valid);
+}
+
+TEST_F(VykAnimEvalClassicTest, PivotSetsApplyOnlyWhileTheStateIsComputed)
+{
+    VykNode* node = Node("node");
+    SetTRS(node, {1, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    node->SetRotationOffset(1, VykVector4(0, 5, 0, 0));
+    const VykNodeEvalState* state = mEvaluator->GetNodeState(node, VykTime(kTime), 0);
+    EXPECT_TRUE(Near(Move(1, 0, 0), Global(node)));
+    // A valid state is handed out for another pivot set unless forced.
+    EXPECT_EQ(state, mEvaluator->GetNodeState(node, VykTime(kTime), 1));
+    EXPECT_TRUE(Near(Move(1, 0, 0), Global(node, kTime, 1)));
+    mEvaluator->GetNodeState(node, VykTime(kTime), 1, false, true);
+    EXPECT_TRUE(Near(Move(1, 5, 0), FromSdk(state->globalTransform)));
+    // Pivot set 0 is back in the transform record afterwards.
+    EXPECT_TRUE(Near(VykVector4(0, 0, 0, 0), node->GetTransform().GetRotationOffset()));
+}
+
+TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
+{
+    VykNode* node = Node("node");
+    SetTRS(node, {100, 100, 100}, {0, 0, 0}, {1, 1, 1});
+    VykProperty& translation = Prop(node, VykNodeProperty::LclTranslation);
+    VykProperty& scaling = Prop(node, VykNodeProperty::LclScaling);
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* muted = Layer(stack, "muted");
+    Layer(stack, "empty");
+    VykAnimLayer* first = Layer(stack, "first");
+    VykAnimLayer* second = Layer(stack, "second");
+    Animate(muted, translation, {1000, 1000, 1000});
+    muted->Mute.Set(true);
+    // The first counted layer is written, not blended: its weight does not act.
+    first->Weight.Set(10.0);
+    Animate(first, scaling, {2, 2, 2});
+    // Translation animated only in the second layer starts from zero, not
+    // from the static value.
+    Animate(second, translation, {1, 2, 3});
+    Animate(second, scaling, {3, 3, 3});
+    EXPECT_TRUE(Near(VykVector4(1, 2, 3, 0), mEvaluator->GetNodeLocalTranslation(node, VykTime(kTime))));
+    // Multiplicative scaling: 2 x 3.
+    EXPECT_TRUE(Near(VykVector4(6, 6, 6, 0), mEvaluator->GetNodeLocalScaling(node, VykTime(kTime))));
+    EXPECT_TRUE(Near(Then({Scale(6, 6, 6), Move(1, 2, 3)}), Global(node)));
+    // Static values at the static time.
+    EXPECT_TRUE(Near(Move(100, 100, 100), Global(node, VykAnimEvaluator::kStaticTime)));
+}
+
+TEST_F(VykAnimEvalClassicTest, ACurveNodeWithExtraChannelsFillsOnlyThreeComponents)
+{
+    VykNode* node = Node("node");
+    VykAnimLayer* layer = Layer(Stack(), "base");
+    VykAnimCurveNode* curveNode = Animate(layer, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    ASSERT_NE(curveNode, nullptr);
+    const VykProperty root = curveNode->GetChannel(0).GetParent();
+    for (const char* name : {"W", "V", "U", "Q", "P"})
+        VykProperty::CreateChild(root, VykGetStandardDataType(VykStandardDataType::Number), name).Set(77.0);
+    const VykVector4 t = mEvaluator->GetNodeLocalTranslation(node, VykTime(kTime));
+    EXPECT_TRUE(Near(VykVector4(1, 2, 3, 0), t));
+}
+
+TEST_F(VykAnimEvalClassicTest, LookAtTurnsTheXAxisTowardsTheTarget)
+{
+    VykNode* node = Node("looker");
+    VykNode* target = Node("target");
+    node->SetTarget(target);
+    struct Case {
+        VykDouble3 target;
+        Mat rotation;
+    } const cases[] = {
+        {{10, 0, 0}, Mat()},
+        {{0, 0, -10}, Rot(1, 90)},
+        {{-3, 0, 0}, Rot(1, 180)},
+        // Straight above: the up vector is parallel, the fallback decides.
+        {{0, 10, 0}, Rows({0, 1, 0}, {0, 0, 1}, {1, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.target[0] << "," << c.target[1] << "," << c.target[2]);
+        SetTRS(target, c.target, {0, 0, 0}, {1, 1, 1});
+        mEvaluator->Reset();
+        EXPECT_TRUE(Near(c.rotation, Global(node, kTime, 0, true)));
+    }
+    // The post-target rotation acts first.
+    node->SetPostTargetRotation(VykVector4(0, 0, 90, 0));
+    SetTRS(target, {0, 0, -10}, {0, 0, 0}, {1, 1, 1});
+    mEvaluator->Reset();
+    EXPECT_TRUE(Near(Then(Rot(2, 90), Rot(1, 90)), Global(node, kTime, 0, true)));
+    // Without the switch the target is ignored.
+    mEvaluator->Reset();
+    EXPECT_TRUE(Near(Mat(), Global(node, kTime, 0, false)));
+}
+
+TEST_F(VykAnimEvalClassicTest, LocalValuesComeBackFromTheGlobalMatrix)
+{
+    VykNode* parent = Node("parent");
+    SetTRS(parent, {1, 2, 3}, {10, 0, 40}, {2, 2, 2});
+    VykNode* child = Node("child", parent);
+    SetTRS(child, {4, 5, 6}, {15, 25, 35}, {1, 3, 2});
+    child->SetRotationPivot(0, VykVector4(1, 1, 0, 0));
+    child->SetScalingOffset(0, VykVector4(0, 2, 0, 0));
+    const VykAffineMatrix global = mEvaluator->GetNodeGlobalTransform(child, VykTime(kTime));
+    VykVector4 t, r, s;
+    ASSERT_TRUE(mEvaluator->ComputeLocalTRSFromGlobal(t, r, s, child, global, VykTime(kTime)));
+    EXPECT_TRUE(Near(VykVector4(4, 5, 6, 0), t, 1e-7));
+    EXPECT_TRUE(Near(VykVector4(15, 25, 35, 0), r, 1e-7));
+    EXPECT_TRUE(Near(VykVector4(1, 3, 2, 0), s, 1e-7));
+    EXPECT_FALSE(mEvaluator->ComputeLocalTRSFromGlobal(t, r, s, nullptr, global, VykTime(kTime)));
+}
+
+TEST_F(VykAnimEvalClassicTest, NodesConnectedInACycleStillEvaluate)
+{
+    VykNode* a = VykNode::Create(static_cast<VykObject*>(mScene), "a");
+    VykNode* b = VykNode::Create(static_cast<VykObject*>(mScene), "b");
+    // Each is the other's parent through raw connections.
+    a->GetRootProperty().ConnectDstObject(b);
+    b->GetRootProperty().ConnectDstObject(a);
+    ASSERT_EQ(b, a->GetParent());
+    ASSERT_EQ(a, b->GetParent());
+    SetTRS(a, {1, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    const VykNodeEvalState* state = mEvaluator->GetNodeState(a, VykTime(kTime));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->valid);
+}
+
+} // namespace vyk_anim_eval_classic_test

@@ -1,0 +1,188 @@
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimEvalState.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
+
+#include <gtest/gtest.h>
+
+namespace vyk_anim_eval_state_test {
+
+// Allocation hooks that keep one freed block and hand it to the next
+// allocation of the same size, so that a new object lands at a destroyed
+// object's address.
+VykMallocHandler gPreviousMalloc = nullptr;
+VykFreeHandler gPreviousFree = nullptr;
+void* gWatched = nullptr;
+void* gHeld = nullptr;
+size_t gHeldSize = 0;
+
+void HoldingFree(void* block)
+{
+    if (block && block == gWatched) {
+        gHeld = block;
+        gWatched = nullptr;
+        return;
+    }
+    gPreviousFree(block);
+}
+
+void* ReusingMalloc(size_t size)
+{
+    if (gHeld && size == gHeldSize) {
+        void* block = gHeld;
+        gHeld = nullptr;
+        return block;
+    }
+    return gPreviousMalloc(size);
+}
+
+struct ReuseGuard {
+    ReuseGuard(void* watched, size_t size)
+    {
+        mMalloc = VykGetMallocHandler();
+        mFree = VykGetFreeHandler();
+        gPreviousMalloc = mMalloc ? mMalloc : VykGetDefaultMallocHandler();
+        gPreviousFree = mFree ? mFree : VykGetDefaultFreeHandler();
+        gWatched = watched;
+        gHeldSize = size;
+        VykSetMallocHandler(&ReusingMalloc);
+        VykSetFreeHandler(&HoldingFree);
+    }
+    ~ReuseGuard()
+    {
+        VykSetMallocHandler(mMalloc);
+        VykSetFreeHandler(mFree);
+        if (gHeld)
+            gPreviousFree(gHeld);
+        gHeld = gWatched = nullptr;
+    }
+
+    VykMallocHandler mMalloc;
+    VykFreeHandler mFree;
+};
+
+} // namespace vyk_anim_eval_state_test
+
+namespace vyk_anim_eval_state_test {
+
+bool Near0(const VykVector4& v) { return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0; }
+
+} // namespace vyk_anim_eval_state_test
+
+class VykAnimEvalStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        ASSERT_NE(mManager, nullptr);
+        mHolder = VykObject::Create(mManager, "holder");
+        mValue = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(VykStandardDataType::Number), "value");
+    }
+
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+    VykObject* mHolder = nullptr;
+    VykProperty mValue;
+};
+
+TEST_F(VykAnimEvalStateTest, MovingInTimeInvalidatesButKeepsRecords)
+{
+    VykAnimEvalState state;
+    EXPECT_EQ(VykTime::kInfinite, state.GetTime().Get());
+    VykNode* node = VykNode::Create(mManager, "node");
+    VykNodeEvalState* record = state.GetNodeState(node);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(&node->GetTransform(), record->transform);
+    EXPECT_FALSE(record->valid);
+    record->valid = true;
+    record->localTranslation = VykVector4(1.0, 2.0, 3.0, 0.0);
+    VykPropertyEvalState* property = state.GetPropertyState(mValue);
+    ASSERT_NE(property->GetValue(), nullptr);
+    property->valid = true;
+
+    // Even the same time clears every flag.
+    for (int64_t time : {5, 5, 7}) {
+        state.SetTime(VykTime(time));
+        EXPECT_EQ(time, state.GetTime().Get());
+        EXPECT_FALSE(record->valid);
+        EXPECT_FALSE(property->valid);
+        EXPECT_EQ(record, state.GetNodeState(node));
+        EXPECT_EQ(property, state.GetPropertyState(mValue));
+        EXPECT_DOUBLE_EQ(2.0, record->localTranslation[1]);
+        record->valid = property->valid = true;
+    }
+
+    // An invalid property has a record without a holder.
+    EXPECT_EQ(nullptr, state.GetPropertyState(VykProperty())->GetValue());
+
+    state.Reset();
+    EXPECT_EQ(VykTime::kInfinite, state.GetTime().Get());
+    EXPECT_EQ(0, state.GetNodeStateCount());
+    EXPECT_EQ(0, state.GetPropertyStateCount());
+    EXPECT_EQ(nullptr, state.FindNodeState(node));
+}
+
+TEST_F(VykAnimEvalStateTest, CurveNodesAreCachedOnlyWhenFound)
+{
+    VykAnimEvalState state;
+    VykAnimLayer* layer = VykAnimLayer::Create(mManager, "layer");
+    VykAnimLayer* other = VykAnimLayer::Create(mManager, "other");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(nullptr, state.GetCurveNode(mValue, layer));
+        EXPECT_EQ(0, state.GetCurveNodeCacheCount());
+    }
+    VykAnimCurveNode* inOther = VykAnimCurveNode::Create(mManager, "a");
+    VykAnimCurveNode* inLayer = VykAnimCurveNode::Create(mManager, "b");
+    mValue.ConnectSrcObject(inOther);
+    mValue.ConnectSrcObject(inLayer);
+    other->AddMember(inOther);
+    EXPECT_EQ(nullptr, state.GetCurveNode(mValue, layer));
+    layer->AddMember(inLayer);
+    EXPECT_EQ(inLayer, state.GetCurveNode(mValue, layer));
+    EXPECT_EQ(inOther, state.GetCurveNode(mValue, other));
+    EXPECT_EQ(1, state.GetCurveNodeCacheCount());
+
+    // The answer is remembered until the property is invalidated.
+    layer->RemoveMember(inLayer);
+    EXPECT_EQ(inLayer, state.GetCurveNode(mValue, layer));
+    state.InvalidateProperty(mValue);
+    EXPECT_EQ(0, state.GetCurveNodeCacheCount());
+    EXPECT_EQ(nullptr, state.GetCurveNode(mValue, layer));
+
+    // Invalidating a property never asked for changes nothing.
+    EXPECT_EQ(inOther, state.GetCurveNode(mValue, other));
+    VykProperty unknown =
+        VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(VykStandardDataType::Number), "unknown");
+    state.InvalidateProperty(unknown);
+    EXPECT_EQ(0, state.GetPropertyStateCount());
+    EXPECT_EQ(1, state.GetCurveNodeCacheCount());
+}
+
+TEST_F(VykAnimEvalStateTest, ANodeMadeAtADestroyedNodesAddressGetsAFreshRecord)
+{
+    using namespace vyk_anim_eval_state_test;
+    VykAnimEvalState state;
+    VykNode* first = VykNode::Create(mManager, "first");
+    const void* address = first;
+    VykNodeEvalState* record = state.GetNodeState(first);
+    record->valid = true;
+    record->localTranslation = VykVector4(1.0, 2.0, 3.0, 0.0);
+    VykNode* second = nullptr;
+    {
+        ReuseGuard guard(first, sizeof(VykNode));
+        first->Destroy();
+        second = VykNode::Create(mManager, "second");
+    }
+    ASSERT_EQ(address, static_cast<const void*>(second));
+    EXPECT_EQ(nullptr, state.FindNodeState(second));
+    VykNodeEvalState* fresh = state.GetNodeState(second);
+    EXPECT_EQ(record, fresh);
+    EXPECT_FALSE(fresh->valid);
+    EXPECT_EQ(&second->GetTransform(), fresh->transform);
+    EXPECT_TRUE(Near0(fresh->localTranslation));
+}

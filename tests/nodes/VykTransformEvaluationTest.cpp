@@ -1,0 +1,277 @@
+#include "vyksdk/nodes/VykTransformEvaluation.h"
+
+#include "tests/support/VykReferenceMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vyk_transform_evaluation_test {
+
+using namespace vyk_reference_matrix;
+using vyk_reference_matrix::Move;
+
+Mat Move(const VykVector4& v) { return Move(v[0], v[1], v[2]); }
+
+// Rotation about the axes of the row, first axis applied first.
+Mat Euler(const int axes[3], const VykVector4& v)
+{
+    return Then(Then(Rot(axes[0], v[axes[0]]), Rot(axes[1], v[axes[1]])), Rot(axes[2], v[axes[2]]));
+}
+
+const int kAxisRows[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+
+TEST(TransformEvaluation, EulerOrdersRotateAboutTheirAxesFirstAxisFirst)
+{
+    const VykVector4 angles(20.0, 30.0, 40.0, 0.0);
+    for (int order = 0; order < 6; ++order) {
+        SCOPED_TRACE(order);
+        VykAffineMatrix m;
+        VykTransformEvaluation::ToMatrix(order, m, angles);
+        EXPECT_TRUE(Near(Euler(kAxisRows[order], angles), FromSdk(m)));
+    }
+    // The XYZ rows of a rotation about X.
+    VykAffineMatrix x;
+    VykTransformEvaluation::ToMatrix(0, x, VykVector4(30.0, 0.0, 0.0, 0.0));
+    const double c = std::cos(M_PI / 6.0), s = std::sin(M_PI / 6.0);
+    Mat expected;
+    expected.m[1][1] = c;
+    expected.m[1][2] = s;
+    expected.m[2][1] = -s;
+    expected.m[2][2] = c;
+    EXPECT_TRUE(Near(expected, FromSdk(x)));
+}
+
+TEST(TransformEvaluation, EulerAnglesComeBackInEveryOrder)
+{
+    // Angles inside the principal ranges come back as they were; any others
+    // as an equivalent triple.
+    struct Case {
+        VykVector4 angles;
+        bool principal;
+    } const cases[] = {
+        {{20.0, 30.0, 40.0, 0.0}, true},
+        {{0.0, 0.0, 0.0, 0.0}, true},
+        {{-60.0, 10.0, 170.0, 0.0}, false},
+        {{100.0, -120.0, 200.0, 0.0}, false},
+    };
+    for (int order = 0; order <= eVykSphericXYZ; ++order) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "order " << order << " angles " << c.angles[0] << ","
+                                              << c.angles[1] << "," << c.angles[2]);
+            VykAffineMatrix m;
+            VykTransformEvaluation::ToMatrix(order, m, c.angles);
+            VykVector4 back;
+            VykTransformEvaluation::ToEuler(order, back, m);
+            if (c.principal) {
+                EXPECT_TRUE(Near(c.angles, back, 1e-7));
+            }
+            VykAffineMatrix again;
+            VykTransformEvaluation::ToMatrix(order, again, back);
+            EXPECT_TRUE(Near(FromSdk(m), FromSdk(again), 1e-9));
+        }
+    }
+}
+
+TEST(TransformEvaluation, SphericOrderTwistsAboutXThenSwingsAndHandlesTheAntipode)
+{
+    // The X angle alone is a plain rotation about X.
+    VykAffineMatrix twist;
+    VykTransformEvaluation::ToMatrix(eVykSphericXYZ, twist, VykVector4(35.0, 0.0, 0.0, 0.0));
+    EXPECT_TRUE(Near(Rot(0, 35.0), FromSdk(twist)));
+    // X turned onto -X.
+    VykAffineMatrix flipped = ToSdk(Rot(2, 180.0));
+    VykVector4 angles;
+    VykTransformEvaluation::ToEuler(eVykSphericXYZ, angles, flipped);
+    EXPECT_TRUE(Near(VykVector4(180.0, 180.0, 180.0, 0.0), angles));
+}
+
+TEST(TransformEvaluation, AnglesNormaliseAndFindTheirClosestTurn)
+{
+    struct Case {
+        double angle, reference, closest;
+    } const cases[] = {
+        {10.0, 370.0, 370.0}, {10.0, -350.0, -350.0}, {10.0, 180.0, 10.0}, {10.0, 200.0, 370.0},
+        {10.0, 560.1, 730.0}, {-170.0, 170.0, 190.0}, {0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(c.closest, VykClosestAngle(c.angle, c.reference)) << c.angle << " near " << c.reference;
+    EXPECT_DOUBLE_EQ(350.0, VykNormalizeAngle(-10.0));
+    EXPECT_DOUBLE_EQ(0.0, VykNormalizeAngle(720.0));
+    EXPECT_DOUBLE_EQ(45.0, VykNormalizeAngle(405.0));
+}
+
+TEST(TransformEvaluation, ClosestEulerPicksTheSolutionNearestThePreviousAngles)
+{
+    VykVector4 out;
+    EXPECT_TRUE(VykTransformEvaluation::ClosestEuler(0, out, VykVector4(10.0, 180.0, 10.0, 0.0),
+                                                     VykVector4(190.0, 0.0, 190.0, 0.0)));
+    EXPECT_TRUE(Near(VykVector4(190.0, 0.0, 190.0, 0.0), out));
+
+    EXPECT_FALSE(VykTransformEvaluation::ClosestEuler(0, out, VykVector4(10.0, 20.0, 30.0, 0.0),
+                                                      VykVector4(370.0, 20.0, -330.0, 0.0)));
+    EXPECT_TRUE(Near(VykVector4(370.0, 20.0, -330.0, 0.0), out));
+
+    // Spheric copies; a null axis row writes nothing.
+    EXPECT_FALSE(VykTransformEvaluation::ClosestEuler(eVykSphericXYZ, out, VykVector4(1.0, 2.0, 3.0, 0.0),
+                                                      VykVector4(400.0, 0.0, 0.0, 0.0)));
+    EXPECT_TRUE(Near(VykVector4(1.0, 2.0, 3.0, 0.0), out));
+    EXPECT_FALSE(VykTransformEvaluation::ClosestEulerForAxes(out, VykVector4(9.0, 9.0, 9.0, 0.0),
+                                                             VykVector4(), nullptr));
+    EXPECT_TRUE(Near(VykVector4(1.0, 2.0, 3.0, 0.0), out));
+
+    // Whatever the solution, it describes the same rotation.
+    const VykVector4 gimbal(30.0, 90.0, 10.0, 0.0);
+    VykTransformEvaluation::ClosestEuler(0, out, gimbal, VykVector4(0.0, 0.0, 0.0, 0.0));
+    VykAffineMatrix a, b;
+    VykTransformEvaluation::ToMatrix(0, a, gimbal);
+    VykTransformEvaluation::ToMatrix(0, b, out);
+    EXPECT_TRUE(Near(FromSdk(a), FromSdk(b), 1e-6));
+}
+
+TEST(TransformEvaluation, LimitsClampEnabledAxesWithTheMaximumWinning)
+{
+    VykLimits limits;
+    limits.SetMin(VykVector4(10.0, -1.0, 0.0, 0.0));
+    limits.SetMax(VykVector4(5.0, 1.0, 0.0, 0.0));
+    // No axis enabled: unchanged, whatever the active bit.
+    limits.SetActive(true);
+    EXPECT_TRUE(Near(VykVector4(50.0, 50.0, 50.0, 0.0),
+                     VykTransformEvaluation::ApplyLimits(limits, VykVector4(50.0, 50.0, 50.0, 0.0))));
+    // The active bit is not consulted; minimum above maximum gives the maximum.
+    limits.SetActive(false);
+    limits.SetMinActive(true, true, false);
+    limits.SetMaxActive(true, false, false);
+    const struct {
+        VykVector4 in, out;
+    } cases[] = {
+        {{-100.0, -5.0, -7.0, 2.0}, {5.0, -1.0, -7.0, 2.0}},
+        {{100.0, 5.0, 7.0, 2.0}, {5.0, 5.0, 7.0, 2.0}},
+    };
+    for (const auto& c : cases) {
+        const VykVector4 out = VykTransformEvaluation::ApplyLimits(limits, c.in);
+        EXPECT_TRUE(Near(c.out, out));
+        EXPECT_EQ(c.in[3], out[3]);
+    }
+}
+
+TEST(TransformEvaluation, PivotsAndOffsetsGiveTheLocalTransformChain)
+{
+    // Scaling pivot alone: the pivot point stays where it is.
+    VykTransform pivotOnly;
+    pivotOnly.SetScalingPivot(VykVector4(1.0, 0.0, 0.0, 0.0));
+    VykVector4 c;
+    VykTransformEvaluation::ComputePivotContribution(pivotOnly, c, VykAffineMatrix(),
+                                                     VykTransformEvaluation::ScalingMatrix(VykVector4(3, 1, 1, 0)));
+    EXPECT_TRUE(Near(VykVector4(-2.0, 0.0, 0.0, 0.0), c));
+
+    // Every term: T * RO * RP * R * RP^-1 * SO * SP * S * SP^-1, read right to left.
+    VykTransform transform;
+    const VykVector4 ro(1.0, 2.0, 3.0, 0.0), rp(-2.0, 0.5, 1.0, 0.0), so(0.25, -1.0, 2.0, 0.0),
+        sp(3.0, 1.0, -1.0, 0.0);
+    transform.SetRotationOffset(ro);
+    transform.SetRotationPivot(rp);
+    transform.SetScalingOffset(so);
+    transform.SetScalingPivot(sp);
+    const VykVector4 t(10.0, 20.0, 30.0, 0.0), r(15.0, -25.0, 40.0, 0.0), s(2.0, 0.5, 3.0, 0.0);
+    VykAffineMatrix rotation;
+    VykTransformEvaluation::ComputeRotationMatrix(transform, rotation, r, false);
+    const VykAffineMatrix scaling = VykTransformEvaluation::ScalingMatrix(s);
+    VykVector4 local;
+    VykTransformEvaluation::ComputeLocalTranslation(transform, local, t, rotation, scaling);
+    VykAffineMatrix composed;
+    VykTransformEvaluation::ComposeMatrix(transform, composed, local, rotation, scaling);
+
+    const Mat expected = Then(Then(Then(Then(Then(Then(Move(-sp), Scale(s[0], s[1], s[2])), Move(sp + so - rp)),
+                                               Euler(kAxisRows[0], r)),
+                                          Move(rp)),
+                                     Move(ro)),
+                                Move(t));
+    EXPECT_TRUE(Near(expected, FromSdk(composed)));
+
+    // The inverse removes the same contribution.
+    VykVector4 back;
+    VykTransformEvaluation::ComputeTranslationInverse(transform, back, local, rotation, scaling);
+    EXPECT_TRUE(Near(t, back));
+}
+
+TEST(TransformEvaluation, RotationSpaceActsOnlyWhileRotationLimitsAreActive)
+{
+    VykTransform transform;
+    transform.SetPreRotation(VykVector4(0.0, 0.0, 90.0, 0.0));
+    transform.SetPostRotation(VykVector4(10.0, 20.0, 0.0, 0.0));
+    transform.GetRotationOrder().Set(5);
+    const VykVector4 r(30.0, 40.0, 50.0, 0.0);
+    const Mat plain = Euler(kAxisRows[0], r);
+    const Mat space = Then(Then(Then(Rot(1, -20.0), Rot(0, -10.0)), Euler(kAxisRows[5], r)), Rot(2, 90.0));
+
+    struct Case {
+        bool active, limitOnly, force, usesSpace;
+    } const cases[] = {
+        {false, false, false, false}, {false, false, true, false}, {true, false, false, true},
+        {true, true, false, false},   {true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.active << c.limitOnly << c.force);
+        transform.GetRotationLimits().SetActive(c.active);
+        transform.SetRotationSpaceForLimitOnly(c.limitOnly);
+        VykAffineMatrix m;
+        VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, c.force);
+        EXPECT_TRUE(Near(c.usesSpace ? space : plain, FromSdk(m)));
+        VykVector4 back;
+        VykTransformEvaluation::ComputeRotationEuler(transform, back, m, c.force);
+        EXPECT_TRUE(Near(r, back, 1e-7));
+    }
+}
+
+TEST(TransformEvaluation, InheritTypesCombineParentAndChildScaling)
+{
+    const Mat parent = Scale(2.0, 1.0, 1.0);
+    const Mat rl = Rot(2, 90.0);
+    const Mat sl = Scale(1.0, 3.0, 1.0);
+    const Mat rlInverse = Rot(2, -90.0);
+    struct Case {
+        int32_t type;
+        Mat expected;
+    } const cases[] = {
+        // SDK products read right to left: Then(a, b) is b * a.
+        {eVykInheritRrSs, Then(sl, parent)},
+        {eVykInheritRSrs, Then(Then(Then(sl, rl), parent), rlInverse)},
+        {eVykInheritRrs, Then(Then(Then(Then(sl, rl), Scale(0.5, 1.0, 1.0)), parent), rlInverse)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VykTransform transform;
+        transform.SetInheritType(c.type);
+        VykAffineMatrix out;
+        VykTransformEvaluation::ComputeGlobalScaling(transform, out, ToSdk(Then(parent, Move(5, 6, 7))), ToSdk(sl),
+                                                     ToSdk(rl), VykVector4(2.0, 1.0, 1.0, 0.0));
+        EXPECT_TRUE(Near(c.expected, FromSdk(out)));
+    }
+    // A child turned 90 degrees about Z under a parent scaled along X
+    // stretches along its own Y axis with inherit type 1.
+    VykTransform rsrs;
+    rsrs.SetInheritType(eVykInheritRSrs);
+    VykAffineMatrix out;
+    VykTransformEvaluation::ComputeGlobalScaling(rsrs, out, ToSdk(parent), VykAffineMatrix(), ToSdk(rl),
+                                                 VykVector4(2.0, 1.0, 1.0, 0.0));
+    EXPECT_TRUE(Near(Scale(1.0, 2.0, 1.0), FromSdk(out)));
+
+    // Other types leave the outputs as they were.
+    VykTransform other;
+    other.SetInheritType(7);
+    VykAffineMatrix untouched = ToSdk(Move(1, 2, 3));
+    VykTransformEvaluation::ComputeGlobalScaling(other, untouched, ToSdk(parent), ToSdk(sl), ToSdk(rl),
+                                                 VykVector4(1, 1, 1, 0));
+    VykTransformEvaluation::ComposeMatrix(other, untouched, VykVector4(9, 9, 9, 0), ToSdk(rl), ToSdk(sl));
+    EXPECT_TRUE(Near(Move(1, 2, 3), FromSdk(untouched)));
+}
+
+TEST(TransformEvaluation, ThreeByThreeInverseUndoesTheMatrix)
+{
+    const Mat m = Then(Then(Scale(2.0, -3.0, 0.5), Rot(0, 25.0)), Rot(1, -70.0));
+    const VykAffineMatrix inverse = VykTransformEvaluation::Invert3x3(ToSdk(Then(m, Move(4, 5, 6))));
+    EXPECT_TRUE(Near(Mat(), Then(m, FromSdk(inverse))));
+}
+
+} // namespace vyk_transform_evaluation_test

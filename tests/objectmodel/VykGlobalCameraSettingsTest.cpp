@@ -1,0 +1,263 @@
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace vyk_global_camera_settings_test {
+
+void ExpectDouble3(const VykDouble3& actual, const VykDouble3& expected, const char* what)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(actual[i], expected[i]) << what << " component " << i;
+}
+
+// The number of live objects of the manager with that name.
+int CountNamed(VykManager* manager, const char* name)
+{
+    int count = 0;
+    for (int i = 0; i < manager->GetObjectCount(); ++i) {
+        const VykObject* object = manager->GetObject(i);
+        if (object && std::strcmp(object->GetName(), name) == 0)
+            ++count;
+    }
+    return count;
+}
+
+class VykGlobalCameraSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "scene");
+        ASSERT_NE(mScene, nullptr);
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+};
+
+TEST_F(VykGlobalCameraSettingsTest, ProducerCamerasStandAtTheirStandardPlaces)
+{
+    struct Case {
+        VykCamera* (VykGlobalCameraSettings::*get)() const;
+        const char* nodeName;
+        int projection;
+        VykDouble3 position;
+        VykDouble3 upVector;
+    };
+    using S = VykGlobalCameraSettings;
+    const Case cases[] = {
+        {&S::GetCameraProducerPerspective, "Producer Perspective", 0, {0, 75, 300}, {0, 1, 0}},
+        {&S::GetCameraProducerFront, "Producer Front", 1, {0, 0, 10000}, {0, 1, 0}},
+        {&S::GetCameraProducerBack, "Producer Back", 1, {0, 0, -10000}, {0, 1, 0}},
+        {&S::GetCameraProducerLeft, "Producer Left", 1, {-10000, 0, 0}, {0, 1, 0}},
+        {&S::GetCameraProducerRight, "Producer Right", 1, {10000, 0, 0}, {0, 1, 0}},
+        {&S::GetCameraProducerTop, "Producer Top", 1, {0, 10000, 0}, {0, 0, -1}},
+        {&S::GetCameraProducerBottom, "Producer Bottom", 1, {0, -10000, 0}, {0, 0, -1}},
+    };
+    VykGlobalCameraSettings settings(mManager, mScene);
+    EXPECT_STREQ(settings.GetDefaultCamera(), "Producer Perspective");
+    EXPECT_EQ(settings.GetDefaultViewingMode(), 0);
+    EXPECT_EQ(settings.GetCameraSwitcher(), nullptr);
+    for (const Case& c : cases) {
+        VykCamera* camera = (settings.*c.get)();
+        ASSERT_NE(camera, nullptr) << c.nodeName;
+        EXPECT_STREQ(camera->GetName(), "") << c.nodeName;
+        EXPECT_TRUE(settings.IsProducerCamera(camera)) << c.nodeName;
+        EXPECT_EQ(camera->CameraProjectionType.GetInt(), c.projection) << c.nodeName;
+        ExpectDouble3(camera->Position.GetDouble3(), c.position, c.nodeName);
+        ExpectDouble3(camera->UpVector.GetDouble3(), c.upVector, c.nodeName);
+        EXPECT_EQ(camera->FieldOfView.GetDouble(), 40.0) << c.nodeName;
+        EXPECT_EQ(camera->FocalLength.GetDouble(), camera->ComputeFocalLength(40.0)) << c.nodeName;
+        EXPECT_EQ(camera->NearPlane.GetDouble(), 0.1) << c.nodeName;
+        EXPECT_EQ(camera->FarPlane.GetDouble(), 10000.0) << c.nodeName;
+
+        VykNode* node = camera->GetNode(0);
+        ASSERT_NE(node, nullptr) << c.nodeName;
+        EXPECT_STREQ(node->GetName(), c.nodeName);
+        EXPECT_EQ(node->GetNodeAttribute(), camera) << c.nodeName;
+        EXPECT_FALSE(node->FindProperty("Show").GetBool()) << c.nodeName;
+        EXPECT_EQ(node->FindProperty("Visibility").GetDouble(), 0.0) << c.nodeName;
+        ExpectDouble3(node->FindProperty("Lcl Translation").GetDouble3(), c.position, c.nodeName);
+        // Not members of the scene: found only through the settings.
+        EXPECT_FALSE(mScene->GetRootProperty().IsConnectedSrcObject(node)) << c.nodeName;
+    }
+
+    // A producer camera moved away comes back with the defaults.
+    VykCamera* top = settings.GetCameraProducerTop();
+    top->Position.Set(VykDouble3(1, 2, 3));
+    top->FieldOfView.Set(90.0);
+    settings.RestoreDefaultSettings();
+    ExpectDouble3(top->Position.GetDouble3(), VykDouble3(0, 10000, 0), "restored top");
+    EXPECT_EQ(top->FieldOfView.GetDouble(), 40.0);
+}
+
+TEST_F(VykGlobalCameraSettingsTest, DefaultCameraMustNameAKnownCamera)
+{
+    VykNode::Create(mScene, "Scene Camera");
+    VykNode::Create(mManager, "Loose Camera"); // not a member of the scene
+    struct Case {
+        const char* name;
+        bool accepted;
+        int code;
+    };
+    const Case cases[] = {
+        {nullptr, false, 3},
+        {"", false, 3},
+        {"Producer Top", true, 0},
+        {"Camera Switcher", true, 0}, // even without a switcher
+        {"Scene Camera", true, 0},
+        {"producer top", false, 1},
+        {"Loose Camera", false, 1},
+        {"Nowhere", false, 1},
+    };
+    VykGlobalCameraSettings settings(mManager, mScene);
+    for (const Case& c : cases) {
+        settings.SetDefaultCamera("Producer Bottom");
+        VykStatus status;
+        EXPECT_EQ(settings.SetDefaultCamera(c.name, &status), c.accepted) << (c.name ? c.name : "null");
+        EXPECT_EQ(status.GetCode(), c.code) << (c.name ? c.name : "null");
+        EXPECT_STREQ(settings.GetDefaultCamera(), c.accepted ? c.name : "Producer Bottom");
+        if (c.code == 1) {
+            EXPECT_STREQ(status.GetErrorString(), "Unable to find specified camera");
+        }
+    }
+}
+
+TEST_F(VykGlobalCameraSettingsTest, CopyProducerCameraTakesSettingsAndConnections)
+{
+    VykGlobalCameraSettings settings(mManager, mScene);
+    VykCamera* camera = VykCamera::Create(mManager, "user camera");
+    camera->FieldOfView.Set(55.0);
+    camera->Position.Set(VykDouble3(1, 2, 3));
+
+    struct Case {
+        const char* name;
+        const VykCamera* camera;
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, camera, false},
+        {"", camera, false},
+        {"Camera Switcher", camera, false},
+        {"Producer Nowhere", camera, false},
+        {"Producer Left", nullptr, false},
+        {"Producer Left", camera, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings.CopyProducerCamera(c.name, c.camera, false), c.expected) << (c.name ? c.name : "null");
+    VykCamera* left = settings.GetCameraProducerLeft();
+    EXPECT_EQ(left->FieldOfView.GetDouble(), 55.0);
+    ExpectDouble3(left->Position.GetDouble3(), VykDouble3(1, 2, 3), "copied position");
+
+    VykNode* userNode = VykNode::Create(mManager, "user node");
+    userNode->SetNodeAttribute(camera);
+    VykNull* extra = VykNull::Create(mManager, "extra");
+    userNode->GetRootProperty().ConnectSrcObject(extra);
+    ASSERT_TRUE(settings.CopyProducerCamera("Producer Right", camera, true));
+    const VykProperty rightRoot = settings.GetCameraProducerRight()->GetNode(0)->GetRootProperty();
+    EXPECT_TRUE(rightRoot.IsConnectedSrcObject(extra));
+    EXPECT_FALSE(rightRoot.IsConnectedSrcObject(camera));
+    EXPECT_TRUE(rightRoot.IsConnectedSrcObject(settings.GetCameraProducerRight()));
+}
+
+TEST_F(VykGlobalCameraSettingsTest, DestroyingCamerasRemovesTheirNodes)
+{
+    // The scene may hold producer cameras of its own.
+    const int front = CountNamed(mManager, "Producer Front");
+    const int top = CountNamed(mManager, "Producer Top");
+    {
+        VykGlobalCameraSettings settings(mManager, mScene);
+        EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 1);
+        settings.CreateProducerCameras(); // the first set stays with the manager
+        EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 2);
+        VykCamera* camera = settings.GetCameraProducerFront();
+
+        settings.DestroyProducerCameras();
+        EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 1);
+        EXPECT_EQ(settings.GetCameraProducerPerspective(), nullptr);
+        EXPECT_EQ(settings.GetCameraProducerBottom(), nullptr);
+        EXPECT_FALSE(settings.IsProducerCamera(camera));
+        EXPECT_FALSE(settings.IsProducerCamera(nullptr));
+        settings.DestroyProducerCameras(); // nothing left to destroy
+    }
+    EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 1);
+    {
+        VykGlobalCameraSettings settings(mManager, mScene);
+        EXPECT_EQ(CountNamed(mManager, "Producer Top"), top + 2);
+    }
+    EXPECT_EQ(CountNamed(mManager, "Producer Top"), top + 1);
+}
+
+// Switches fast destruction off again when the scope ends.
+struct FastDestroyGuard
+{
+    ~FastDestroyGuard() { VykSetFastDestroy(false); }
+};
+
+TEST_F(VykGlobalCameraSettingsTest, DestructionLeavesNoCameraOrNodeBehind)
+{
+    for (bool fast : {false, true}) {
+        const int before = mManager->GetObjectCount();
+        {
+            FastDestroyGuard guard;
+            VykGlobalCameraSettings settings(mManager, mScene);
+            VykCameraSwitcher* switcher = VykCameraSwitcher::Create(mManager, "");
+            VykNode::Create(mManager, "switcher node")->SetNodeAttribute(switcher);
+            settings.SetCameraSwitcher(switcher);
+            EXPECT_EQ(mManager->GetObjectCount(), before + 16) << "fast " << fast;
+            VykSetFastDestroy(fast);
+        }
+        // With fast destruction, a camera left alive would keep a connection
+        // to its freed node until the manager destroys it.
+        EXPECT_EQ(mManager->GetObjectCount(), before) << "fast " << fast;
+    }
+}
+
+TEST_F(VykGlobalCameraSettingsTest, TheSwitcherBelongsToTheSettings)
+{
+    const auto makeSwitcher = [this](const char* nodeName) {
+        VykCameraSwitcher* switcher = VykCameraSwitcher::Create(mManager, "");
+        VykNode::Create(mManager, nodeName)->SetNodeAttribute(switcher);
+        return switcher;
+    };
+    {
+        VykGlobalCameraSettings settings(mManager, mScene);
+        VykCameraSwitcher* first = makeSwitcher("first switcher");
+        settings.SetCameraSwitcher(first);
+        EXPECT_EQ(first->GetAttributeType(), static_cast<int32_t>(VykAttributeType::CameraSwitcher));
+        // Setting the same switcher again keeps it and its node.
+        settings.SetCameraSwitcher(first);
+        EXPECT_EQ(CountNamed(mManager, "first switcher"), 1);
+        EXPECT_EQ(settings.GetCameraSwitcher(), first);
+
+        VykCameraSwitcher* second = makeSwitcher("second switcher");
+        settings.SetCameraSwitcher(second);
+        EXPECT_EQ(CountNamed(mManager, "first switcher"), 0);
+        EXPECT_EQ(settings.GetCameraSwitcher(), second);
+
+        VykGlobalCameraSettings other(mManager, mScene);
+        other.SetDefaultCamera("Producer Back");
+        other.SetDefaultViewingMode(3);
+        other.GetCameraProducerBack()->FieldOfView.Set(70.0);
+        settings = other;
+        EXPECT_STREQ(settings.GetDefaultCamera(), "Producer Back");
+        EXPECT_EQ(settings.GetDefaultViewingMode(), 3);
+        EXPECT_EQ(settings.GetCameraProducerBack()->FieldOfView.GetDouble(), 70.0);
+        EXPECT_NE(settings.GetCameraProducerBack(), other.GetCameraProducerBack());
+        EXPECT_EQ(settings.GetCameraSwitcher(), second);
+    }
+    EXPECT_EQ(CountNamed(mManager, "second switcher"), 0);
+}
+
+} // namespace vyk_global_camera_settings_test

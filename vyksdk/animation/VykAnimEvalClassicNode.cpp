@@ -1,0 +1,275 @@
+// The node transform side of the classic evaluator: local T, R, S over the
+// layers of the current stack with limits, the global matrix with pivots,
+// rotation space, inherit type, parent and look-at target, and the local
+// matrix relative to the parent.
+#include "vyksdk/animation/VykAnimEvalClassic.h"
+
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cmath>
+
+namespace vyk_anim_eval_classic_node_detail {
+
+constexpr double kLookAtTolerance = 1e-6;
+
+VykVector4 ReadVector(const VykProperty& property)
+{
+    if (!property.IsValid())
+        return VykVector4(0.0, 0.0, 0.0, 0.0);
+    const VykDouble3 v = property.GetDouble3();
+    return VykVector4(v[0], v[1], v[2], 0.0);
+}
+
+bool ReadBool(const VykProperty& property) { return property.IsValid() && property.GetBool(); }
+
+// Direction times the 3x3 part of m.
+VykVector4 Rotate(const VykVector4& v, const VykAffineMatrix& m)
+{
+    VykVector4 result(0.0, 0.0, 0.0, 0.0);
+    for (int c = 0; c < 3; ++c)
+        result[c] = v[0] * m[0][c] + v[1] * m[1][c] + v[2] * m[2][c];
+    return result;
+}
+
+// Copies up to three values of a curve node's evaluation into the vector.
+void EvaluateInto(VykAnimCurveNode* curveNode, VykVector4& out, double* scratch, int capacity, const VykTime& time)
+{
+    const int channels = curveNode->GetChannelCount();
+    if (channels <= 0 || channels > capacity)
+        return;
+    curveNode->Evaluate(scratch, time);
+    for (int i = 0; i < 3 && i < channels; ++i)
+        out[i] = scratch[i];
+}
+
+// Marks a node state as under evaluation for the length of a scope.
+class EvaluationScope
+{
+public:
+    explicit EvaluationScope(VykNodeEvalState& state) : mState(state) { ++mState.evaluating; }
+    ~EvaluationScope() { --mState.evaluating; }
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+private:
+    VykNodeEvalState& mState;
+};
+
+} // namespace vyk_anim_eval_classic_node_detail
+
+void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                           int pivotSet, bool applyTarget)
+{
+    if (!node)
+        return;
+    // A node reached again while it is evaluated twice over is part of a
+    // connection cycle; it keeps what it holds instead of recursing forever.
+    if (state.evaluating >= 2)
+        return;
+    vyk_anim_eval_classic_node_detail::EvaluationScope scope(state);
+    state.transform = &node->GetTransform();
+    if (pivotSet == 1)
+        node->LoadPivotSet(1);
+    VykAnimStack* stack = GetCurrentStack();
+    ComputeLocalTRS(state, node, time, stack);
+    const VykProperty& inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType];
+    if (inheritType.IsValid())
+        node->GetTransform().SetInheritType(inheritType.GetInt());
+    ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
+    ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
+    if (pivotSet == 1)
+        node->LoadPivotSet(0);
+    state.valid = true;
+}
+
+bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer)
+{
+    return property.IsValid() && GetCurveNode(property, layer) != nullptr;
+}
+
+void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node, VykVector4& t, VykVector4& r,
+                                          VykVector4& s, const VykTime& time, VykAnimLayer* layer, bool blend)
+{
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    const VykProperty* trs[3] = {&properties[VykNodeProperty::LclTranslation],
+                                 &properties[VykNodeProperty::LclRotation], &properties[VykNodeProperty::LclScaling]};
+    VykVector4* vectors[3] = {&t, &r, &s};
+    const int components[3] = {eBlendDefault, eBlendRotation, eBlendScaling};
+    for (int i = 0; i < 3; ++i) {
+        if (!trs[i]->IsValid())
+            continue;
+        if (blend) {
+            double values[3] = {(*vectors[i])[0], (*vectors[i])[1], (*vectors[i])[2]};
+            BlendLayer(values, 3, *trs[i], &state, time, layer, components[i]);
+            for (int c = 0; c < 3; ++c)
+                (*vectors[i])[c] = values[c];
+            continue;
+        }
+        VykAnimCurveNode* curveNode = GetCurveNode(*trs[i], layer);
+        if (!curveNode || !GrowScratch(curveNode->GetChannelCount()))
+            continue;
+        vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);
+    }
+}
+
+void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                         VykAnimStack* stack)
+{
+    using namespace vyk_anim_eval_classic_node_detail;
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    const VykProperty& translation = properties[VykNodeProperty::LclTranslation];
+    const VykProperty& rotation = properties[VykNodeProperty::LclRotation];
+    const VykProperty& scaling = properties[VykNodeProperty::LclScaling];
+    VykVector4 t = ReadVector(translation);
+    VykVector4 r = ReadVector(rotation);
+    VykVector4 s = ReadVector(scaling);
+
+    if (stack && time.Get() != kStaticTime) {
+        const int layerCount = stack->GetLayerCount();
+        auto counts = [](VykAnimLayer* layer) { return layer && !layer->GetMute() && layer->GetMemberCount() > 0; };
+        // Each vector animated in some counted layer starts from zero.
+        bool animated[3] = {false, false, false};
+        const VykProperty* trs[3] = {&translation, &rotation, &scaling};
+        for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
+            VykAnimLayer* layer = stack->GetLayer(i);
+            if (!counts(layer))
+                continue;
+            for (int v = 0; v < 3; ++v)
+                animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
+        }
+        VykVector4* vectors[3] = {&t, &r, &s};
+        for (int v = 0; v < 3; ++v) {
+            if (animated[v])
+                *vectors[v] = VykVector4(0.0, 0.0, 0.0, 1.0);
+        }
+        bool first = true;
+        for (int i = 0; i < layerCount; ++i) {
+            VykAnimLayer* layer = stack->GetLayer(i);
+            if (!counts(layer))
+                continue;
+            EvaluateTRSLayer(state, node, t, r, s, time, layer, !first);
+            first = false;
+        }
+    }
+
+    const VykTransform& transform = node->GetTransform();
+    if (ReadBool(properties[VykNodeProperty::TranslationActive]))
+        t = VykTransformEvaluation::ApplyLimits(transform.GetTranslationLimits(), t);
+    if (ReadBool(properties[VykNodeProperty::RotationActive])) {
+        if (node->GetPivots().GetRotationSpaceForLimitOnly(0)) {
+            // Clamp in the rotation space, keep the result as plain XYZ angles.
+            VykAffineMatrix m;
+            VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, false);
+            VykTransformEvaluation::ComputeRotationEuler(transform, r, m, true);
+            r = VykTransformEvaluation::ApplyLimits(transform.GetRotationLimits(), r);
+            m.SetIdentity();
+            VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, true);
+            VykTransformEvaluation::ComputeRotationEuler(transform, r, m, false);
+        } else {
+            r = VykTransformEvaluation::ApplyLimits(transform.GetRotationLimits(), r);
+        }
+    }
+    if (ReadBool(properties[VykNodeProperty::ScalingActive]))
+        s = VykTransformEvaluation::ApplyLimits(transform.GetScalingLimits(), s);
+    state.localTranslation = t;
+    state.localRotation = r;
+    state.localScaling = s;
+}
+
+void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                                VykAnimStack*, int pivotSet, bool applyTarget)
+{
+    using namespace vyk_anim_eval_classic_node_detail;
+    const VykTransform& transform = node->GetTransform();
+    const VykVector4& r = state.localRotation;
+    const VykAffineMatrix sl = VykTransformEvaluation::ScalingMatrix(state.localScaling);
+    VykAffineMatrix rl;
+    VykTransformEvaluation::ComputeRotationMatrix(transform, rl, r, false);
+    VykVector4 tl;
+    VykTransformEvaluation::ComputeLocalTranslation(transform, tl, state.localTranslation, rl, sl);
+
+    VykAffineMatrix rg;
+    VykAffineMatrix sg;
+    VykVector4 tg;
+    VykNode* parent = node->GetParent();
+    const VykNodeEvalState* parentState = parent ? GetNodeState(parent, time, pivotSet, applyTarget, false) : nullptr;
+    if (parentState) {
+        const VykAffineMatrix& gp = parentState->globalTransform;
+        VykAffineMatrix rp;
+        rp.SetRotationEulerXYZ(gp.GetR());
+        rg = rp * rl;
+        const VykAffineMatrix hp = rp.Inverse() * gp;
+        VykTransformEvaluation::ComputeGlobalScaling(transform, sg, hp, sl, rl, parentState->localScaling);
+        tg = gp.MultT(tl);
+    } else {
+        rg = rl;
+        sg = sl;
+        tg = tl;
+    }
+
+    VykNode* target = applyTarget ? node->GetTarget() : nullptr;
+    if (target) {
+        const VykNodeEvalState* targetState = GetNodeState(target, time, pivotSet, false, false);
+        VykVector4 x = targetState->globalTransform.GetT() - tg;
+        x[3] = 0.0;
+        x.Normalize();
+        VykVector4 up(0.0, 1.0, 0.0, 0.0);
+        VykVector4 fallback(0.0, 0.0, x[1], 0.0);
+        if (VykNode* upNode = node->GetTargetUp()) {
+            const VykNodeEvalState* upState = GetNodeState(upNode, time, pivotSet, false, false);
+            up = upState->globalTransform.GetT() - tg;
+            fallback = VykVector4(0.0, 0.0, 0.0, 0.0);
+        } else if (VykScene* scene = node->GetScene()) {
+            if (const VykGlobalSettings* settings = scene->GetGlobalSettings()) {
+                VykAffineMatrix axes;
+                settings->GetAxisSystem().GetAxisMatrix(axes);
+                up = Rotate(VykVector4(0.0, 1.0, 0.0, 0.0), axes);
+                fallback = Rotate(VykVector4(0.0, 0.0, up.DotProduct(x), 0.0), axes);
+            }
+        }
+        VykVector4 z = x.CrossProduct(up);
+        if (z.Length() < kLookAtTolerance)
+            up = fallback;
+        up.Normalize();
+        z = x.CrossProduct(up);
+        if (z.DotProduct(x) < -kLookAtTolerance)
+            z = -z;
+        VykVector4 y = z.CrossProduct(x);
+        if (y.DotProduct(z) < -kLookAtTolerance)
+            y = -y;
+        y.Normalize();
+        z.Normalize();
+        VykAffineMatrix frame;
+        frame[0] = VykDouble4(x[0], x[1], x[2], 0.0);
+        frame[1] = VykDouble4(y[0], y[1], y[2], 0.0);
+        frame[2] = VykDouble4(z[0], z[1], z[2], 0.0);
+        VykAffineMatrix post;
+        post.SetRotationEulerXYZ(node->GetPostTargetRotation());
+        rg = frame * post;
+    }
+
+    // A fresh matrix each time: an inherit type that composes nothing leaves
+    // the identity rather than another time's result.
+    VykAffineMatrix global;
+    VykTransformEvaluation::ComposeMatrix(transform, global, tg, rg, sg);
+    state.globalTransform = global;
+}
+
+void VykAnimEvalClassic::ComputeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                               int pivotSet, bool applyTarget)
+{
+    VykNode* parent = node->GetParent();
+    if (!parent) {
+        state.localTransform = state.globalTransform;
+        return;
+    }
+    const VykNodeEvalState* parentState = GetNodeState(parent, time, pivotSet, applyTarget, false);
+    state.localTransform = parentState->globalTransform.Inverse() * state.globalTransform;
+}

@@ -1,0 +1,192 @@
+#include "vyksdk/animation/VykAnimEvalState.h"
+
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
+
+#include <new>
+
+namespace vyk_anim_eval_state_detail {
+
+// Visits every entry of a map, in key order.
+template <typename Map, typename Visit>
+void ForEach(Map& map, Visit visit)
+{
+    using Node = typename Map::Node;
+    for (VykMapLinks* link = VykMapTree::First(map.GetRoot()); link; link = VykMapTree::Next(link))
+        visit(static_cast<Node*>(link)->GetValue());
+}
+
+} // namespace vyk_anim_eval_state_detail
+
+// ---- VykPropertyEvalState
+
+uint64_t VykPropertyEvalState::OwnerIdOf(const VykProperty& property)
+{
+    const VykObject* owner = property.IsValid() ? property.GetOwner() : nullptr;
+    return owner ? owner->GetUniqueID() : 0;
+}
+
+VykPropertyEvalState::VykPropertyEvalState(const VykProperty& property)
+    : mOwnerId(OwnerIdOf(property))
+{
+    if (!property.IsValid())
+        return;
+    const int type = property.GetPropertyDataType().GetType();
+    if (type != eVykUndefined)
+        mValue = VykPropertyValue::Create(nullptr, type);
+}
+
+VykPropertyEvalState::~VykPropertyEvalState() { VykPropertyValue::Destroy(mValue); }
+
+double VykPropertyEvalState::GetDouble() const
+{
+    double value = 0.0;
+    if (!mValue || !mValue->Get(&value, eVykDouble))
+        return 0.0;
+    return value;
+}
+
+// ---- VykAnimEvalState
+
+VykAnimEvalState::~VykAnimEvalState() { Reset(); }
+
+void VykAnimEvalState::SetTime(const VykTime& time)
+{
+    mTime = time;
+    vyk_anim_eval_state_detail::ForEach(mNodeStates, [](VykNodeEvalState* state) { state->valid = false; });
+    vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { state->valid = false; });
+}
+
+VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
+{
+    const uint64_t id = node ? node->GetUniqueID() : 0;
+    auto* found = mNodeStates.Find(node);
+    VykNodeEvalState* state = found ? found->GetValue() : nullptr;
+    if (state && state->nodeId == id)
+        return state;
+    if (state) {
+        // Another node at a destroyed node's address: a fresh record.
+        *state = VykNodeEvalState();
+    } else {
+        void* block = VykMalloc(sizeof(VykNodeEvalState));
+        state = new (block) VykNodeEvalState();
+        mNodeStates.Insert(node, state);
+    }
+    state->transform = node ? &node->GetTransform() : nullptr;
+    state->nodeId = id;
+    return state;
+}
+
+VykNodeEvalState* VykAnimEvalState::FindNodeState(const VykNode* node) const
+{
+    const auto* found = mNodeStates.Find(node);
+    if (!found || found->GetValue()->nodeId != (node ? node->GetUniqueID() : 0))
+        return nullptr;
+    return found->GetValue();
+}
+
+VykPropertyEvalState* VykAnimEvalState::NewPropertyState(const VykProperty& property)
+{
+    void* block = VykMalloc(sizeof(VykPropertyEvalState));
+    try {
+        return new (block) VykPropertyEvalState(property);
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
+}
+
+void VykAnimEvalState::DeletePropertyState(VykPropertyEvalState* state)
+{
+    state->~VykPropertyEvalState();
+    VykFree(state);
+}
+
+VykPropertyEvalState* VykAnimEvalState::GetPropertyState(const VykProperty& property)
+{
+    auto* found = mPropertyStates.Find(property);
+    if (found) {
+        if (found->GetValue()->GetOwnerId() == VykPropertyEvalState::OwnerIdOf(property))
+            return found->GetValue();
+        // The handle now names another object's property: a fresh record of its type.
+        VykPropertyEvalState* fresh = NewPropertyState(property);
+        DeletePropertyState(found->GetValue());
+        found->GetValue() = fresh;
+        return fresh;
+    }
+    VykPropertyEvalState* state = NewPropertyState(property);
+    mPropertyStates.Insert(property, state);
+    return state;
+}
+
+VykPropertyEvalState* VykAnimEvalState::FindPropertyState(const VykProperty& property) const
+{
+    const auto* found = mPropertyStates.Find(property);
+    if (!found || found->GetValue()->GetOwnerId() != VykPropertyEvalState::OwnerIdOf(property))
+        return nullptr;
+    return found->GetValue();
+}
+
+void VykAnimEvalState::InvalidateProperty(const VykProperty& property)
+{
+    if (VykPropertyEvalState* state = FindPropertyState(property))
+        state->valid = false;
+    auto* cached = mCurveNodeCache.Find(property);
+    if (!cached)
+        return;
+    LayerMap* layers = cached->GetValue();
+    mCurveNodeCache.Remove(property);
+    layers->~LayerMap();
+    VykFree(layers);
+}
+
+VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, VykAnimLayer* layer)
+{
+    auto* cached = mCurveNodeCache.Find(property);
+    if (cached) {
+        auto* hit = cached->GetValue()->Find(layer);
+        if (hit)
+            return hit->GetValue();
+    }
+    if (!property.IsValid() || !layer)
+        return nullptr;
+    const VykCriteria criteria = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
+    VykAnimCurveNode* answer = nullptr;
+    const int count = property.GetSrcObjectCountByCriteria(criteria);
+    for (int i = 0; i < count && !answer; ++i) {
+        auto* node = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(criteria, i));
+        if (node && layer->IsMember(node))
+            answer = node;
+    }
+    if (!answer)
+        return nullptr;
+    if (!cached) {
+        void* block = VykMalloc(sizeof(LayerMap));
+        auto* layers = new (block) LayerMap();
+        cached = mCurveNodeCache.Insert(property, layers).first;
+    }
+    cached->GetValue()->Insert(layer, answer);
+    return answer;
+}
+
+void VykAnimEvalState::Reset()
+{
+    mTime = VykTime(VykTime::kInfinite);
+    vyk_anim_eval_state_detail::ForEach(mNodeStates, [](VykNodeEvalState* state) {
+        state->~VykNodeEvalState();
+        VykFree(state);
+    });
+    vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { DeletePropertyState(state); });
+    vyk_anim_eval_state_detail::ForEach(mCurveNodeCache, [](LayerMap* layers) {
+        layers->~LayerMap();
+        VykFree(layers);
+    });
+    mNodeStates.Clear();
+    mPropertyStates.Clear();
+    mCurveNodeCache.Clear();
+}

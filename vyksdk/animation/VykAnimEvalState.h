@@ -1,0 +1,115 @@
+// The cache of one animation evaluator: for the time last asked for, one
+// record per node and one per property, each with a valid flag, and which
+// curve node animates a property in a given layer. The state evaluates
+// nothing itself; its evaluator fills the records and sets their flags.
+#pragma once
+
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+
+#include <cstdint>
+
+class VykAnimCurveNode;
+class VykAnimLayer;
+class VykNode;
+class VykPropertyValue;
+class VykTransform;
+
+// A node's evaluated transform for the state's time.
+struct VykNodeEvalState
+{
+    bool valid = false;
+    VykVector4 localTranslation;
+    VykVector4 localRotation; // Euler degrees
+    VykVector4 localScaling;
+    VykAffineMatrix localTransform;
+    VykAffineMatrix globalTransform;
+    // The node's own transform record; not owned.
+    VykTransform* transform = nullptr;
+    // Nesting depth of the evaluations running for this node (the evaluator
+    // uses it to stop on connection cycles).
+    int evaluating = 0;
+    // The unique id of the node the record was made for: a node made later at
+    // a destroyed node's address does not inherit its record.
+    uint64_t nodeId = 0;
+};
+
+// A property's evaluated value for the state's time.
+class VykPropertyEvalState
+{
+public:
+    // A holder of the base type of the property's data type; none for an
+    // invalid property or one without a base type.
+    explicit VykPropertyEvalState(const VykProperty& property);
+    virtual ~VykPropertyEvalState();
+    VykPropertyEvalState(const VykPropertyEvalState&) = delete;
+    VykPropertyEvalState& operator=(const VykPropertyEvalState&) = delete;
+
+    // Null when the state has no holder.
+    VykPropertyValue* GetValue() const { return mValue; }
+    // The value read as a double (0 without a holder or for a type that does
+    // not convert).
+    double GetDouble() const;
+
+    bool valid = false;
+
+    // The unique id of the property's owner when the record was made (0
+    // without one): a property that later takes the same handle does not
+    // inherit the record.
+    uint64_t GetOwnerId() const { return mOwnerId; }
+    static uint64_t OwnerIdOf(const VykProperty& property);
+
+private:
+    VykPropertyValue* mValue = nullptr;
+    uint64_t mOwnerId = 0;
+};
+
+class VykAnimEvalState
+{
+public:
+    VykAnimEvalState() = default;
+    virtual ~VykAnimEvalState();
+    VykAnimEvalState(const VykAnimEvalState&) = delete;
+    VykAnimEvalState& operator=(const VykAnimEvalState&) = delete;
+
+    // INT64_MAX means no time yet (and stands for static values).
+    VykTime GetTime() const { return mTime; }
+    // Stores the time and clears every valid flag; records, values and the
+    // curve-node cache stay.
+    void SetTime(const VykTime& time);
+
+    // The node's record, made on first request with the node's transform record.
+    VykNodeEvalState* GetNodeState(VykNode* node);
+    // The record when there is one; never makes one.
+    VykNodeEvalState* FindNodeState(const VykNode* node) const;
+    // The property's record, made (invalid) on first request.
+    VykPropertyEvalState* GetPropertyState(const VykProperty& property);
+    VykPropertyEvalState* FindPropertyState(const VykProperty& property) const;
+
+    // Clears the record's valid flag and drops the property's curve-node cache entry.
+    void InvalidateProperty(const VykProperty& property);
+    // The first VykAnimCurveNode source of the property that is a member of the
+    // layer; found nodes are remembered, misses are not.
+    VykAnimCurveNode* GetCurveNode(const VykProperty& property, VykAnimLayer* layer);
+
+    // Back to the state at creation: time INT64_MAX, every record freed.
+    void Reset();
+
+    int GetNodeStateCount() const { return mNodeStates.GetCount(); }
+    int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
+    int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }
+
+private:
+    using LayerMap = VykMap<VykAnimLayer*, VykAnimCurveNode*>;
+
+    static VykPropertyEvalState* NewPropertyState(const VykProperty& property);
+    static void DeletePropertyState(VykPropertyEvalState* state);
+
+    VykTime mTime = VykTime(VykTime::kInfinite);
+    VykMap<const VykNode*, VykNodeEvalState*> mNodeStates;
+    VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
+    VykMap<VykProperty, LayerMap*> mCurveNodeCache;
+};

@@ -1,0 +1,263 @@
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace vyk_global_camera_settings_detail {
+
+constexpr const char* kCameraSwitcherName = "Camera Switcher";
+constexpr double kFar = 10000.0;
+
+// One producer camera: its node's name and its standard set-up.
+struct ProducerRow {
+    const char* nodeName;
+    int projection;
+    VykDouble3 position;
+    VykDouble3 upVector;
+};
+
+// In creation order; the rows index VykGlobalCameraSettings::ProducerCamera.
+constexpr ProducerRow kProducers[] = {
+    {"Producer Perspective", 0, {0.0, 75.0, 300.0}, {0.0, 1.0, 0.0}},
+    {"Producer Front", 1, {0.0, 0.0, kFar}, {0.0, 1.0, 0.0}},
+    {"Producer Back", 1, {0.0, 0.0, -kFar}, {0.0, 1.0, 0.0}},
+    {"Producer Left", 1, {-kFar, 0.0, 0.0}, {0.0, 1.0, 0.0}},
+    {"Producer Right", 1, {kFar, 0.0, 0.0}, {0.0, 1.0, 0.0}},
+    {"Producer Top", 1, {0.0, kFar, 0.0}, {0.0, 0.0, -1.0}},
+    {"Producer Bottom", 1, {0.0, -kFar, 0.0}, {0.0, 0.0, -1.0}},
+};
+constexpr int kProducerCount = static_cast<int>(std::size(kProducers));
+constexpr int kPerspectiveRow = 0;
+
+// The rows in the order of copying and destruction: Perspective, Top, Bottom,
+// Front, Back, Right, Left.
+constexpr int kCopyOrder[] = {0, 5, 6, 1, 2, 4, 3};
+
+constexpr double kFieldOfView = 40.0;
+constexpr double kNearPlane = 0.1;
+
+// Sets the camera back to its class defaults, then places it as a producer
+// camera; its node, when it has one, is hidden and moved to the position.
+void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& position, const VykDouble3& upVector)
+{
+    if (!camera)
+        return;
+    camera->Reset();
+    camera->FieldOfView.Set(kFieldOfView);
+    camera->FocalLength.Set(camera->ComputeFocalLength(kFieldOfView));
+    camera->NearPlane.Set(kNearPlane);
+    camera->FarPlane.Set(kFar);
+    camera->CameraProjectionType.Set(static_cast<int32_t>(projection));
+    camera->UpVector.Set(upVector);
+    camera->Position.Set(position);
+    VykNode* node = camera->GetNode(0);
+    if (!node)
+        return;
+    node->SetVisibility(false);
+    VykProperty show = node->FindProperty("Show");
+    if (show.IsValid())
+        show.Set(false);
+    VykProperty translation = node->FindProperty("Lcl Translation");
+    if (translation.IsValid())
+        translation.Set(position);
+}
+
+// Destroys the node that holds the attribute, when there is one; the node's
+// destruction takes the attribute with it. Fast destruction leaves sources
+// and connections alone, so there the attribute is destroyed too, rather
+// than survive with a connection to the freed node.
+void DestroyNodeOf(VykNodeAttribute* attribute)
+{
+    if (!attribute)
+        return;
+    VykNode* node = attribute->GetNode(0);
+    if (!node)
+        return;
+    const bool destroyAttribute = VykIsFastDestroy() && attribute->GetNodeCount() == 1;
+    node->Destroy(false);
+    if (destroyAttribute)
+        attribute->Destroy(false);
+}
+
+} // namespace vyk_global_camera_settings_detail
+
+VykGlobalCameraSettings::VykGlobalCameraSettings(VykManager* manager, VykScene* scene)
+    : mScene(scene), mManager(manager)
+{
+    CreateProducerCameras();
+}
+
+VykGlobalCameraSettings::~VykGlobalCameraSettings()
+{
+    DestroyProducerCameras();
+}
+
+VykCamera*& VykGlobalCameraSettings::ProducerCamera(int row)
+{
+    switch (row) {
+    case 1:
+        return mCameraProducerFront;
+    case 2:
+        return mCameraProducerBack;
+    case 3:
+        return mCameraProducerLeft;
+    case 4:
+        return mCameraProducerRight;
+    case 5:
+        return mCameraProducerTop;
+    case 6:
+        return mCameraProducerBottom;
+    default:
+        return mCameraProducerPerspective;
+    }
+}
+
+VykCamera* VykGlobalCameraSettings::ProducerCamera(int row) const
+{
+    return const_cast<VykGlobalCameraSettings*>(this)->ProducerCamera(row);
+}
+
+VykGlobalCameraSettings& VykGlobalCameraSettings::operator=(const VykGlobalCameraSettings& other)
+{
+    if (&other == this)
+        return *this;
+    mDefaultCamera = other.mDefaultCamera;
+    mDefaultViewingMode = other.mDefaultViewingMode;
+    for (int row : vyk_global_camera_settings_detail::kCopyOrder) {
+        VykCamera* target = ProducerCamera(row);
+        const VykCamera* source = other.ProducerCamera(row);
+        if (target && source)
+            target->Copy(*source);
+    }
+    return *this;
+}
+
+bool VykGlobalCameraSettings::SetDefaultCamera(const char* name, VykStatus* status)
+{
+    using namespace vyk_global_camera_settings_detail;
+    if (status)
+        status->Clear();
+    if (!name || !*name) {
+        if (status)
+            status->SetCode(VykStatus::InvalidParameter);
+        return false;
+    }
+    bool accepted = std::strcmp(name, kCameraSwitcherName) == 0;
+    for (const ProducerRow& producer : kProducers)
+        accepted = accepted || std::strcmp(name, producer.nodeName) == 0;
+    if (!accepted && mScene) {
+        const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+        accepted = mScene->GetRootProperty().FindSrcObjectByCriteria(nodes, name) != nullptr;
+    }
+    if (!accepted) {
+        if (status)
+            status->SetCodeMessage(VykStatus::UnknownError, "Unable to find specified camera");
+        return false;
+    }
+    mDefaultCamera = name;
+    return true;
+}
+
+const char* VykGlobalCameraSettings::GetDefaultCamera() const { return mDefaultCamera.Buffer(); }
+void VykGlobalCameraSettings::SetDefaultViewingMode(int mode) { mDefaultViewingMode = mode; }
+int VykGlobalCameraSettings::GetDefaultViewingMode() const { return mDefaultViewingMode; }
+
+void VykGlobalCameraSettings::RestoreDefaultSettings()
+{
+    using namespace vyk_global_camera_settings_detail;
+    mDefaultCamera = kProducers[kPerspectiveRow].nodeName;
+    mDefaultViewingMode = 0;
+    for (int row = 0; row < kProducerCount; ++row) {
+        const ProducerRow& producer = kProducers[row];
+        SetUpProducerCamera(ProducerCamera(row), producer.projection, producer.position, producer.upVector);
+    }
+}
+
+VykManager* VykGlobalCameraSettings::GetCameraManager() const
+{
+    if (mScene && mScene->GetManager())
+        return mScene->GetManager();
+    return mManager;
+}
+
+void VykGlobalCameraSettings::CreateProducerCameras()
+{
+    using namespace vyk_global_camera_settings_detail;
+    VykManager* manager = GetCameraManager();
+    for (int row = 0; row < kProducerCount; ++row) {
+        VykCamera* camera = VykCamera::Create(manager, "");
+        VykNode* node = VykNode::Create(manager, kProducers[row].nodeName);
+        if (node && camera)
+            node->SetNodeAttribute(camera);
+        ProducerCamera(row) = camera;
+    }
+    RestoreDefaultSettings();
+}
+
+void VykGlobalCameraSettings::DestroyProducerCameras()
+{
+    using namespace vyk_global_camera_settings_detail;
+    for (int row : kCopyOrder) {
+        VykCamera*& camera = ProducerCamera(row);
+        DestroyNodeOf(camera);
+        camera = nullptr;
+    }
+    DestroyNodeOf(mCameraSwitcher);
+    mCameraSwitcher = nullptr;
+}
+
+bool VykGlobalCameraSettings::IsProducerCamera(const VykCamera* camera) const
+{
+    if (!camera)
+        return false;
+    for (int row = 0; row < vyk_global_camera_settings_detail::kProducerCount; ++row) {
+        if (ProducerCamera(row) == camera)
+            return true;
+    }
+    return false;
+}
+
+void VykGlobalCameraSettings::SetCameraSwitcher(VykCameraSwitcher* cameraSwitcher)
+{
+    // Setting the held switcher again must not destroy it through its node.
+    if (cameraSwitcher != mCameraSwitcher)
+        vyk_global_camera_settings_detail::DestroyNodeOf(mCameraSwitcher);
+    mCameraSwitcher = cameraSwitcher;
+}
+
+bool VykGlobalCameraSettings::CopyProducerCamera(const char* name, const VykCamera* camera, bool copyConnections)
+{
+    using namespace vyk_global_camera_settings_detail;
+    if (!name || !*name || !camera)
+        return false;
+    VykCamera* producer = nullptr;
+    for (int row = 0; row < kProducerCount; ++row) {
+        if (std::strcmp(name, kProducers[row].nodeName) == 0) {
+            producer = ProducerCamera(row);
+            break;
+        }
+    }
+    if (!producer)
+        return false;
+    producer->Copy(*camera);
+    if (!copyConnections)
+        return true;
+    VykNode* sourceNode = camera->GetNode(0);
+    VykNode* producerNode = producer->GetNode(0);
+    if (!sourceNode || !producerNode || sourceNode == producerNode)
+        return true;
+    const VykProperty sourceRoot = sourceNode->GetRootProperty();
+    VykProperty producerRoot = producerNode->GetRootProperty();
+    for (int i = 0; i < sourceRoot.GetSrcObjectCount(); ++i) {
+        VykObject* source = sourceRoot.GetSrcObject(i);
+        if (source && source != camera)
+            producerRoot.ConnectSrcObject(source);
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+// The scene's seven fixed producer cameras (perspective and six orthogonal
+// views), its camera switcher and the name of the default camera. A plain
+// class, owned by its scene; not a registered object class.
+#pragma once
+
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykString.h"
+
+#include <cstdint>
+
+class VykCamera;
+class VykCameraSwitcher;
+class VykManager;
+class VykScene;
+
+class VykGlobalCameraSettings
+{
+public:
+    // Creates the producer cameras, each on a node of its own, in the manager
+    // (the scene's manager when a scene is given), then restores the defaults.
+    VykGlobalCameraSettings(VykManager* manager, VykScene* scene);
+    VykGlobalCameraSettings(const VykGlobalCameraSettings&) = delete;
+    // Destroys the producer cameras' nodes and the switcher's node.
+    ~VykGlobalCameraSettings();
+    // Copies the name and viewing mode, and each producer camera present on
+    // both sides by the camera's Copy; the switcher stays.
+    VykGlobalCameraSettings& operator=(const VykGlobalCameraSettings& other);
+
+    // Accepts the producer camera names, "Camera Switcher" and the names of the
+    // scene's nodes. Code 3 for a null or empty name; code 1 ("Unable to find
+    // specified camera") for any other name, which leaves the old one.
+    bool SetDefaultCamera(const char* name, VykStatus* status = nullptr);
+    const char* GetDefaultCamera() const;
+    // Carried through files; this class gives the values no meaning.
+    void SetDefaultViewingMode(int mode);
+    int GetDefaultViewingMode() const;
+
+    // "Producer Perspective" as default camera, viewing mode 0, and every
+    // producer camera set up at its standard place.
+    void RestoreDefaultSettings();
+
+    // A new set of producer cameras, set up by the defaults; the previous set
+    // stays with the manager.
+    void CreateProducerCameras();
+    // Destroys the nodes of the producer cameras and of the switcher; every
+    // pointer becomes null.
+    void DestroyProducerCameras();
+    bool IsProducerCamera(const VykCamera* camera) const;
+
+    VykCamera* GetCameraProducerPerspective() const { return mCameraProducerPerspective; }
+    VykCamera* GetCameraProducerFront() const { return mCameraProducerFront; }
+    VykCamera* GetCameraProducerBack() const { return mCameraProducerBack; }
+    VykCamera* GetCameraProducerLeft() const { return mCameraProducerLeft; }
+    VykCamera* GetCameraProducerRight() const { return mCameraProducerRight; }
+    VykCamera* GetCameraProducerTop() const { return mCameraProducerTop; }
+    VykCamera* GetCameraProducerBottom() const { return mCameraProducerBottom; }
+
+    // May be null.
+    VykCameraSwitcher* GetCameraSwitcher() const { return mCameraSwitcher; }
+    // Destroys the node of the switcher held so far, then keeps the new one.
+    void SetCameraSwitcher(VykCameraSwitcher* cameraSwitcher);
+
+    // The producer camera named takes camera's settings; with copyConnections,
+    // the other sources of camera's node are connected to the producer node too.
+    // False for an unknown name, a missing producer camera or a null camera.
+    bool CopyProducerCamera(const char* name, const VykCamera* camera, bool copyConnections);
+
+private:
+    VykManager* GetCameraManager() const;
+    // The producer camera slot by its row in the set-up table (creation order).
+    VykCamera*& ProducerCamera(int row);
+    VykCamera* ProducerCamera(int row) const;
+
+    VykScene* mScene = nullptr;
+    VykString mDefaultCamera;
+    int32_t mDefaultViewingMode = 0;
+    VykCamera* mCameraProducerPerspective = nullptr;
+    VykCamera* mCameraProducerFront = nullptr;
+    VykCamera* mCameraProducerBack = nullptr;
+    VykCamera* mCameraProducerLeft = nullptr;
+    VykCamera* mCameraProducerRight = nullptr;
+    VykCamera* mCameraProducerTop = nullptr;
+    VykCamera* mCameraProducerBottom = nullptr;
+    VykCameraSwitcher* mCameraSwitcher = nullptr;
+    VykManager* mManager = nullptr;
+};
