@@ -1,3 +1,4 @@
+#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +252,41 @@ TEST_F(VykLayerTest, ClearDestroysAnElementHeldInTwoSlotsOnce)
     for (int type = 1; type <= 13; ++type)
         EXPECT_EQ(mLayer->GetLayerElementOfType(type), nullptr) << type;
     EXPECT_EQ(mLayer->GetUVSetCount(), 0);
+}
+
+std::vector<void*> gFreedBlocks;
+
+void RecordFree(void* block)
+{
+    gFreedBlocks.push_back(block);
+    VykGetDefaultFreeHandler()(block);
+}
+
+TEST_F(VykLayerTest, ClearReleasesEveryChannelReferenceButLeavesOtherLayersTheirElement)
+{
+    VykLayerElementTexture* inOneLayer = VykLayerElementTexture::Create(mMesh, "one");
+    mLayer->SetTextures(14, inOneLayer);
+    mLayer->SetTextures(15, inOneLayer);
+    VykLayerElementTexture* shared = VykLayerElementTexture::Create(mMesh, "shared");
+    shared->GetDirectArray().Add(nullptr);
+    mLayer->SetTextures(16, shared);
+    VykLayer* other = mMesh->GetLayer(mMesh->CreateLayer());
+    ASSERT_NE(other, nullptr);
+    other->SetTextures(16, shared);
+
+    gFreedBlocks.clear();
+    const VykFreeHandler previous = VykGetFreeHandler();
+    VykSetFreeHandler(RecordFree);
+    mLayer->Clear();
+    VykSetFreeHandler(previous);
+    const auto freed = [](const void* block) {
+        return std::find(gFreedBlocks.begin(), gFreedBlocks.end(), block) != gFreedBlocks.end();
+    };
+    EXPECT_TRUE(freed(inOneLayer));
+    EXPECT_FALSE(freed(shared));
+    ASSERT_EQ(other->GetTextures(16), shared);
+    EXPECT_EQ(shared->GetDirectArray().GetCount(), 1);
+    other->Clear();
 }
 
 TEST_F(VykLayerTest, CopiesElementsIntoFreshOnes)

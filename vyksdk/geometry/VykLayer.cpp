@@ -211,32 +211,49 @@ VykArray<VykLayerElementUV*> VykLayer::GetUVSets() const
 void VykLayer::Clear()
 {
     // An element may sit in several slots (SetLayerElementOfType does not
-    // check): each is destroyed once. The plain UV slot holds channel 14's UV
-    // element or one the container still owns, so it is only emptied.
-    VykLayerElement* destroyed[kElementTypeCount + 2 * kTextureChannelCount] = {};
-    int destroyedCount = 0;
-    auto destroy = [&](VykLayerElement*& slot) {
+    // check): each is destroyed once, but every reference this layer's slots
+    // took through SetTextures is released, or an element set into two
+    // channels would stay alive, unowned. The plain UV slot holds channel
+    // 14's UV element or one the container still owns, so it is only emptied.
+    constexpr int kSlotCount = kElementTypeCount + 2 * kTextureChannelCount;
+    VykLayerElement* held[kSlotCount] = {};
+    int slotsHolding[kSlotCount] = {};
+    int heldCount = 0;
+    auto take = [&](VykLayerElement*& slot) {
         VykLayerElement* element = slot;
         slot = nullptr;
         if (!element)
             return;
-        for (int i = 0; i < destroyedCount; ++i) {
-            if (destroyed[i] == element)
+        for (int i = 0; i < heldCount; ++i) {
+            if (held[i] == element) {
+                ++slotsHolding[i];
                 return;
+            }
         }
-        destroyed[destroyedCount++] = element;
-        element->Clear();
-        element->Destroy();
+        held[heldCount] = element;
+        slotsHolding[heldCount++] = 1;
     };
     for (int i = 0; i < kElementTypeCount; ++i) {
         if (i == vyk_layer_detail::kPlainUVSlot)
             mElements[i] = nullptr;
         else
-            destroy(mElements[i]);
+            take(mElements[i]);
     }
     for (int i = 0; i < kTextureChannelCount; ++i) {
-        destroy(mUVs[i]);
-        destroy(mTextures[i]);
+        take(mUVs[i]);
+        take(mTextures[i]);
+    }
+    for (int i = 0; i < heldCount; ++i) {
+        VykLayerElement* element = held[i];
+        // References beyond this layer's slots belong to other layers, which
+        // keep the element and its data.
+        const int references = element->GetReferenceCount();
+        const int releases = slotsHolding[i] < references ? slotsHolding[i] : references;
+        if (references <= releases)
+            element->Clear();
+        for (int r = 1; r < releases; ++r)
+            element->Destroy();
+        element->Destroy();
     }
 }
 
