@@ -6,6 +6,7 @@
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLayerElementUserData.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -258,6 +259,13 @@ TEST_F(GeometryLayers, CopyAndSwapCarryTheLayers)
     mGeometry->InitNormals();
     mGeometry->CreateLayer();
     mGeometry->GetLayer(0)->GetNormals()->GetDirectArray().SetAt(2, VykVector4(0, 0, 1, 0));
+    VykArray<VykDataType> types;
+    types.Add(VykGetStandardDataType(VykStandardDataType::Number));
+    VykArray<const char*> names;
+    names.Add("weight");
+    VykLayerElementUserData* userData = VykLayerElementUserData::Create(mGeometry, 4, types, names, "extra");
+    static_cast<VykLayerElementArrayTemplate<double>*>(userData->GetDataArray(0))->Add(0.5);
+    mGeometry->GetLayer(1)->SetUserData(userData);
 
     VykGeometryBase* copy = VykGeometryBase::Create(mManager, "");
     copy->Copy(*mGeometry);
@@ -277,6 +285,17 @@ TEST_F(GeometryLayers, CopyAndSwapCarryTheLayers)
     ASSERT_EQ(mGeometry->GetLayerCount(), 2);
     ASSERT_NE(mGeometry->GetLayer(0)->GetNormals(), nullptr);
     EXPECT_EQ(mGeometry->GetLayer(0)->GetNormals()->GetDirectArray().GetAt(2)[2], 1.0);
+    // The user data comes back with its data type, name and values.
+    const VykLayerElementUserData* restored = mGeometry->GetLayer(1)->GetUserData();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetId(), 4);
+    EXPECT_STREQ(restored->GetName(), "extra");
+    ASSERT_EQ(restored->GetDataCount(), 1);
+    EXPECT_STREQ(restored->GetDataName(0), "weight");
+    auto* weights = static_cast<VykLayerElementArrayTemplate<double>*>(restored->GetDataArray(0));
+    ASSERT_NE(weights, nullptr);
+    ASSERT_EQ(weights->GetCount(), 1);
+    EXPECT_EQ(weights->GetAt(0), 0.5);
 }
 
 TEST_F(GeometryLayers, TexturesAndLayerMaterialsAreAddedOnceAndMaterialsConvertToIndexed)
@@ -331,6 +350,31 @@ TEST_F(GeometryLayers, TexturesAndLayerMaterialsAreAddedOnceAndMaterialsConvertT
     EXPECT_EQ(mGeometry->RegisterElement(nullptr), -1);
     mGeometry->ClearLayers();
     EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 0);
+}
+
+TEST_F(GeometryLayers, ALayerMaterialElementIsNoLiveViewAndLeavesTheRegistryWhenItsLayerClears)
+{
+    VykNode* node = VykNode::Create(mManager, "node");
+    node->SetNodeAttribute(mGeometry);
+    VykSurfaceMaterial* blue = VykSurfaceMaterial::Create(mManager, "blue");
+    VykSurfaceMaterial* red = VykSurfaceMaterial::Create(mManager, "red");
+    ASSERT_EQ(node->AddMaterial(blue), 0);
+
+    // The node's material neither fills the element nor is reordered by it.
+    EXPECT_EQ(mGeometry->AddMaterial(red, 0, nullptr, true), 0);
+    VykLayerElementMaterial* materials = mGeometry->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetDirectArray().GetCount(), 1);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(0), red);
+    ASSERT_EQ(node->GetMaterialCount(), 1);
+    EXPECT_EQ(node->GetMaterial(0), blue);
+
+    // Destroyed with its layer, it is gone from the registry, so clearing
+    // the layers (and tearing down) frees nothing twice.
+    EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 1);
+    mGeometry->GetLayer(0)->Clear();
+    EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 0);
+    mGeometry->ClearLayers();
 }
 
 TEST_F(GeometryLayers, ChannelsOutsideTheTextureRangeAreRefusedWithoutAddingLayers)

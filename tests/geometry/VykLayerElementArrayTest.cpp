@@ -179,8 +179,29 @@ TEST(LayerElementArrayLocks, ARefusedLockKeepsThePointerAlreadyOut)
     void* refused = array.GetLocked(eVykArrayAccessRead, eVykDouble4x4);
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(array.GetReadLockCount(), 1);
+    // A read-write view refused for the read lock leaves the status as it was.
+    const VykLayerElementArrayStatus before = array.GetStatus();
+    EXPECT_EQ(array.GetLocked(eVykArrayAccessReadWrite), nullptr);
+    EXPECT_EQ(array.GetStatus(), before);
     array.Release(&mine);
     EXPECT_FALSE(array.IsInUse());
+}
+
+TEST(LayerElementArrayLocks, ASecondWriteViewZeroesTheValuesWhereTheFirstPoints)
+{
+    IntArray array;
+    Fill(array, {1, 2, 3, 4, 5});
+    int* first = array.GetLocked(eVykArrayAccessWrite);
+    ASSERT_NE(first, nullptr);
+    first[0] = 9;
+    int* second = array.GetLocked(eVykArrayAccessWrite);
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(first[0], 0);
+    first[4] = 7; // the first view still points into the array's block
+    array.Release(&second);
+    array.Release(&first);
+    EXPECT_FALSE(array.IsInUse());
+    EXPECT_EQ(Values(array), (std::vector<int>{0, 0, 0, 0, 7}));
 }
 
 TEST(LayerElementArrayViews, AConvertedViewReachesTheArrayOnlyOnAWritingRelease)

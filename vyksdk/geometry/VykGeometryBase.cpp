@@ -147,7 +147,10 @@ void VykGeometryBase::SetControlPointAt(const VykVector4& point, const VykVector
     if (!GetLayer(0))
         return;
     SetControlPointAt(point, index);
-    SetControlPointNormalAt(normal, index, searchIndexToDirect);
+    // Layer 0 is looked up again: an override of the point operation may change the layers.
+    const VykLayer* layer = GetLayer(0);
+    if (layer && layer->GetNormals())
+        SetControlPointNormalAt(normal, index, searchIndexToDirect);
 }
 
 VykVector4 VykGeometryBase::GetControlPointAt(int index) const

@@ -395,10 +395,11 @@ int VykLayerContainer::AddMaterial(VykSurfaceMaterial* material, int layer, VykN
         return -1;
     VykLayerElementMaterial* element = found->GetMaterials();
     if (!element) {
-        // Not bound to this container, so it is no live view of a node's
-        // materials; the registry still holds it so that ClearLayers frees it.
-        element = VykLayerElementMaterial::Create(nullptr, "");
-        RegisterElement(element);
+        // No live view of a node's materials, but registered with this
+        // container like every element it holds, so that it is freed once and
+        // leaves the registry when something else destroys it.
+        element = VykLayerElementMaterial::Create(this, "");
+        element->DetachFromNode();
         found->SetMaterials(element);
     }
     VykLayerElementArrayTemplate<VykSurfaceMaterial*>& direct = element->GetDirectArray();

@@ -201,6 +201,12 @@ void VykLayerElementArray::DiscardValues()
     if (!mStorage || !mStorage->mBlock)
         return;
     const int count = CountOf();
+    if (mLockedAccess != 0) {
+        // A pointer handed out earlier still points into the block: zero the
+        // values where they are instead of moving them.
+        std::memset(ElementAt(0), 0, static_cast<size_t>(count) * ElementSize());
+        return;
+    }
     VykFree(mStorage->mBlock);
     mStorage->mBlock = nullptr;
     const int32_t units = vyk_layer_element_array_detail::UnitsFor(count);
@@ -606,6 +612,7 @@ void* VykLayerElementArray::GetLocked(int access, int type)
         mStatus = eVykArrayInvalidArgument;
         return nullptr;
     }
+    const VykLayerElementArrayStatus previousStatus = mStatus;
     mStatus = eVykArraySuccess;
     const int previousAccess = mLockedAccess;
     bool tookRead = false;
@@ -627,8 +634,11 @@ void* VykLayerElementArray::GetLocked(int access, int type)
             return nullptr;
         tookWrite = true;
     } else if (access == eVykArrayAccessReadWrite) {
-        if (mReadLockCount > 0)
+        if (mReadLockCount > 0) {
+            // Refused like the read lock primitive refuses: status unchanged.
+            mStatus = previousStatus;
             return nullptr;
+        }
         if (mLockedAccess & eVykArrayAccessRead) {
             mStatus = eVykArrayLockHeld;
             return nullptr;

@@ -105,6 +105,14 @@ void VykLayerElementMaterial::SetOwnerNodeIndex(int index)
     SetOwner(mOwner, index);
 }
 
+void VykLayerElementMaterial::DetachFromNode()
+{
+    if (VykLayerElementMaterialStorage* storage = Storage()) {
+        storage->mOwner = nullptr;
+        storage->mNodeIndex = 0;
+    }
+}
+
 int VykLayerElementMaterial::GetOwnerNodeIndex() const
 {
     const VykLayerElementMaterialStorage* storage = Storage();

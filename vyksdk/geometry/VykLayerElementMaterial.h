@@ -45,6 +45,10 @@ public:
     // at the owner and node index.
     void SetOwner(VykLayerContainer* owner, int nodeIndex = 0) override;
     void SetOwnerNodeIndex(int index);
+    // Keeps the registration with the owner but ends the live view: the array
+    // then neither fills from nor writes back to a node until SetOwner binds
+    // it again.
+    void DetachFromNode();
     int GetOwnerNodeIndex() const;
 
 protected:
