@@ -124,6 +124,62 @@ TEST_F(VykCameraTest, NewCameraHasTheClassDefaults)
         {"AntialiasingMethod", 0, false},
         {"FrameSamplingCount", 7, false},
         {"FrameSamplingType", 1, false},
+        {"OpticalCenterX", 0.0, true},
+        {"OpticalCenterY", 0.0, true},
+        {"TurnTable", 0.0, true},
+        {"DisplayTurnTableIcon", false, false},
+        {"UseMotionBlur", false, false},
+        {"FilmOffsetX", 0.0, true},
+        {"FilmOffsetY", 0.0, true},
+        {"PreScale", 1.0, true},
+        {"FilmTranslateX", 0.0, true},
+        {"FilmTranslateY", 0.0, true},
+        {"FilmRollPivotX", 0.0, true},
+        {"FilmRollPivotY", 0.0, true},
+        {"FilmRollValue", 0.0, true},
+        {"FilmRollOrder", 0, false},
+        {"GateFit", 0, false},
+        {"UseFrameColor", false, false},
+        {"ShowName", true, false},
+        {"ShowInfoOnMoving", true, false},
+        {"ShowGrid", true, false},
+        {"ShowOpticalCenter", false, false},
+        {"ShowAzimut", true, false},
+        {"ShowTimeCode", false, false},
+        {"ShowAudio", false, false},
+        {"AutoComputeClipPanes", false, false},
+        {"ViewFrustumNearFarPlane", false, false},
+        {"ViewFrustumFrontPlaneMode", 2, false},
+        {"FrontPlaneDistanceMode", 1, false},
+        {"LockMode", false, false},
+        {"LockInterestNavigation", false, false},
+        {"BackPlateFitImage", false, false},
+        {"BackPlateCrop", false, false},
+        {"BackPlateCenter", true, false},
+        {"BackPlateKeepRatio", true, false},
+        {"ShowBackplate", true, false},
+        {"BackPlaneOffsetX", 0.0, true},
+        {"BackPlaneOffsetY", 0.0, true},
+        {"BackPlaneRotation", 0.0, true},
+        {"BackPlaneScaleX", 1.0, true},
+        {"FrontPlateCrop", false, false},
+        {"FrontPlateCenter", true, false},
+        {"FrontPlateKeepRatio", true, false},
+        {"ShowFrontplate", true, false},
+        {"FrontPlaneOffsetX", 0.0, true},
+        {"FrontPlaneOffsetY", 0.0, true},
+        {"FrontPlaneRotation", 0.0, true},
+        {"FrontPlaneScaleX", 1.0, true},
+        {"FrontPlaneScaleY", 1.0, true},
+        {"DisplaySafeArea", false, false},
+        {"DisplaySafeAreaOnRender", false, false},
+        {"Use2DMagnifierZoom", false, false},
+        {"2D Magnifier X", 50.0, true},
+        {"UseRealTimeDOFAndAA", false, false},
+        {"UseDepthOfField", false, false},
+        {"FocusSource", 0, false},
+        {"UseAntialiasing", false, false},
+        {"UseAccumulationBuffer", false, false},
     };
     // A second camera starts from the class page the first one built.
     VykCamera* second = VykCamera::Create(mManager, "second");
@@ -153,6 +209,66 @@ TEST_F(VykCameraTest, NewCameraHasTheClassDefaults)
         EXPECT_STREQ(camera->GetTypeFlags().GetStringAt(0), "Camera");
         EXPECT_EQ(camera->BackgroundTexture.GetSrcObjectCount(), 0);
         EXPECT_EQ(camera->lastUpDirection, VykVector4(0, 0, 0, 0));
+    }
+}
+
+TEST_F(VykCameraTest, HoldsItsPropertiesInOrderWithTheirDataTypes)
+{
+    const struct {
+        const char* name;
+        const char* dataType;
+    } rows[] = {
+        {"Color", "Color"}, // the attribute base comes first
+        {"Position", "Vector"}, {"UpVector", "Vector"}, {"InterestPosition", "Vector"}, {"Roll", "Roll"},
+        {"OpticalCenterX", "OpticalCenterX"}, {"OpticalCenterY", "OpticalCenterY"},
+        {"BackgroundColor", "Color"}, {"TurnTable", "Number"}, {"DisplayTurnTableIcon", "Bool"},
+        {"UseMotionBlur", "Bool"}, {"UseRealTimeMotionBlur", "Bool"}, {"Motion Blur Intensity", "Number"},
+        {"AspectRatioMode", "Enum"}, {"AspectWidth", "Number"}, {"AspectHeight", "Number"},
+        {"PixelAspectRatio", "Number"}, {"FilmOffsetX", "Number"}, {"FilmOffsetY", "Number"},
+        {"FilmWidth", "Number"}, {"FilmHeight", "Number"}, {"FilmAspectRatio", "Number"},
+        {"FilmSqueezeRatio", "Number"}, {"FilmFormatIndex", "Enum"}, {"PreScale", "Number"},
+        {"FilmTranslateX", "Number"}, {"FilmTranslateY", "Number"}, {"FilmRollPivotX", "Number"},
+        {"FilmRollPivotY", "Number"}, {"FilmRollValue", "Number"}, {"FilmRollOrder", "Enum"},
+        {"ApertureMode", "Enum"}, {"GateFit", "Enum"}, {"FieldOfView", "FieldOfView"},
+        {"FieldOfViewX", "FieldOfViewX"}, {"FieldOfViewY", "FieldOfViewY"}, {"FocalLength", "Number"},
+        {"CameraFormat", "Enum"}, {"UseFrameColor", "Bool"}, {"FrameColor", "Color"}, {"ShowName", "Bool"},
+        {"ShowInfoOnMoving", "Bool"}, {"ShowGrid", "Bool"}, {"ShowOpticalCenter", "Bool"},
+        {"ShowAzimut", "Bool"}, {"ShowTimeCode", "Bool"}, {"ShowAudio", "Bool"}, {"AudioColor", "Vector"},
+        {"NearPlane", "Number"}, {"FarPlane", "Number"}, {"AutoComputeClipPanes", "Bool"},
+        {"ViewCameraToLookAt", "Bool"}, {"ViewFrustumNearFarPlane", "Bool"},
+        {"ViewFrustumBackPlaneMode", "Enum"}, {"BackPlaneDistance", "Number"},
+        {"BackPlaneDistanceMode", "Enum"}, {"ViewFrustumFrontPlaneMode", "Enum"},
+        {"FrontPlaneDistance", "Number"}, {"FrontPlaneDistanceMode", "Enum"}, {"LockMode", "Bool"},
+        {"LockInterestNavigation", "Bool"}, {"BackPlateFitImage", "Bool"}, {"BackPlateCrop", "Bool"},
+        {"BackPlateCenter", "Bool"}, {"BackPlateKeepRatio", "Bool"}, {"BackgroundAlphaTreshold", "Number"},
+        {"ShowBackplate", "Bool"}, {"BackPlaneOffsetX", "Number"}, {"BackPlaneOffsetY", "Number"},
+        {"BackPlaneRotation", "Number"}, {"BackPlaneScaleX", "Number"}, {"BackPlaneScaleY", "Number"},
+        {"Background Texture", "object"}, {"FrontPlateFitImage", "Bool"}, {"FrontPlateCrop", "Bool"},
+        {"FrontPlateCenter", "Bool"}, {"FrontPlateKeepRatio", "Bool"}, {"Foreground Opacity", "Number"},
+        {"ShowFrontplate", "Bool"}, {"FrontPlaneOffsetX", "Number"}, {"FrontPlaneOffsetY", "Number"},
+        {"FrontPlaneRotation", "Number"}, {"FrontPlaneScaleX", "Number"}, {"FrontPlaneScaleY", "Number"},
+        {"Foreground Texture", "object"}, {"DisplaySafeArea", "Bool"}, {"DisplaySafeAreaOnRender", "Bool"},
+        {"SafeAreaDisplayStyle", "Enum"}, {"SafeAreaAspectRatio", "Number"}, {"Use2DMagnifierZoom", "Bool"},
+        {"2D Magnifier Zoom", "Number"}, {"2D Magnifier X", "Number"}, {"2D Magnifier Y", "Number"},
+        {"CameraProjectionType", "Enum"}, {"OrthoZoom", "Number"}, {"UseRealTimeDOFAndAA", "Bool"},
+        {"UseDepthOfField", "Bool"}, {"FocusSource", "Enum"}, {"FocusAngle", "Number"},
+        {"FocusDistance", "Number"}, {"UseAntialiasing", "Bool"}, {"AntialiasingIntensity", "Number"},
+        {"AntialiasingMethod", "Enum"}, {"UseAccumulationBuffer", "Bool"}, {"FrameSamplingCount", "Integer"},
+        {"FrameSamplingType", "Enum"},
+    };
+    static_assert(sizeof(rows) / sizeof(rows[0]) == 1 + 105, "the base colour and the camera's own 105");
+    VykCamera* second = VykCamera::Create(mManager, "second");
+    for (VykCamera* camera : {mCamera, second}) {
+        VykProperty property = camera->GetRootProperty().GetChild();
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_TRUE(property.IsValid());
+            EXPECT_STREQ(property.GetName(), row.name);
+            EXPECT_STREQ(property.GetPropertyDataType().GetName(), row.dataType);
+            EXPECT_STREQ(property.GetLabel(false), "");
+            property = property.GetSibling();
+        }
+        EXPECT_FALSE(property.IsValid()) << "a property past the table: " << property.GetName();
     }
 }
 

@@ -183,6 +183,8 @@ TEST_F(VykNodeAttributeTest, EveryAttributeClassReportsItsKind)
         VykObject* attribute = mManager->CreateObject(*c.classId, "attribute");
         ASSERT_NE(attribute, nullptr);
         EXPECT_EQ(VykNode::GetAttributeTypeOf(attribute), c.type);
+        // The virtual slot that scene and document passes call answers the same.
+        EXPECT_EQ(static_cast<VykNodeAttribute*>(attribute)->GetAttributeType(), c.type);
         attribute->Destroy();
     }
     EXPECT_EQ(VykNode::GetAttributeTypeOf(nullptr), 0);

@@ -1,10 +1,12 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -146,6 +148,15 @@ TEST_F(VykNodeTest, RefusesAChildThatIsItselfOrAnAncestor)
     EXPECT_TRUE(leaf->AddChild(Node("below")));
     EXPECT_TRUE(root->AddChild(leaf));
     EXPECT_EQ(ChildNames(root), "middle,leaf");
+
+    // A loop made by direct connections (as a damaged file could) ends the
+    // ancestry walk instead of running forever.
+    VykNode* first = Node("first");
+    VykNode* second = Node("second");
+    ASSERT_TRUE(first->GetRootProperty().ConnectSrcObject(second));
+    ASSERT_TRUE(second->GetRootProperty().ConnectSrcObject(first));
+    EXPECT_FALSE(first->AddChild(second));
+    EXPECT_TRUE(first->AddChild(Node("outside")));
 }
 
 TEST_F(VykNodeTest, CountsChildrenAndRemovesThem)
@@ -336,9 +347,23 @@ TEST_F(VykNodeTest, DestroyTakesOwnedSourcesOnly)
     parent->AddNodeAttribute(shared);
     neighbour->AddNodeAttribute(shared);
     const uint64_t ownId = own->GetUniqueID();
+    // A constraint or deformer source goes with the node; a material stays
+    // unless the destroy is recursive.
+    VykConstraint* constraint = VykConstraint::Create(mManager, "constraint");
+    VykDeformer* deformer = VykDeformer::Create(mManager, "deformer");
+    VykSurfaceMaterial* material = VykSurfaceMaterial::Create(mManager, "material");
+    ASSERT_TRUE(parent->GetRootProperty().ConnectSrcObject(constraint));
+    ASSERT_TRUE(parent->GetRootProperty().ConnectSrcObject(deformer));
+    ASSERT_EQ(parent->AddMaterial(material), 0);
+    const uint64_t constraintId = constraint->GetUniqueID();
+    const uint64_t deformerId = deformer->GetUniqueID();
 
     parent->Destroy(false);
     EXPECT_FALSE(IsAlive(ownId));
+    EXPECT_FALSE(IsAlive(constraintId));
+    EXPECT_FALSE(IsAlive(deformerId));
+    ASSERT_TRUE(IsAlive(material->GetUniqueID()));
+    EXPECT_EQ(material->GetRootProperty().GetDstObjectCount(), 0);
     ASSERT_TRUE(IsAlive(child->GetUniqueID()));
     EXPECT_EQ(child->GetParent(), nullptr);
     ASSERT_TRUE(IsAlive(shared->GetUniqueID()));
@@ -350,9 +375,12 @@ TEST_F(VykNodeTest, DestroyTakesOwnedSourcesOnly)
     const uint64_t childId = child->GetUniqueID();
     VykNode* top = Node("top");
     top->AddChild(child);
+    top->AddMaterial(material);
+    const uint64_t materialId = material->GetUniqueID();
     top->Destroy(true);
     EXPECT_FALSE(IsAlive(childId));
     EXPECT_FALSE(IsAlive(grandchildId));
+    EXPECT_FALSE(IsAlive(materialId));
 }
 
 TEST_F(VykNodeTest, MaterialsAreCountedAndFoundByName)
@@ -675,4 +703,8 @@ TEST_F(VykNodeTest, BoundingBoxUnitesTheMeshesThroughTheNodeAndGeometricTransfor
     ASSERT_TRUE(node->EvaluateBoundingBox(min, max, centre));
     EXPECT_EQ(min, VykVector4(8, -2, 8, 0));
     EXPECT_EQ(max, VykVector4(12, 4, 50, 0));
+    VykVector4 sameMin, sameMax, sameCentre;
+    ASSERT_TRUE(node->GetBoundingBox(sameMin, sameMax, sameCentre));
+    EXPECT_EQ(sameMin, min);
+    EXPECT_EQ(sameMax, max);
 }

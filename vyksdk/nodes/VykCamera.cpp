@@ -392,7 +392,9 @@ VykStringList VykCamera::GetTypeFlags() const
 
 int32_t VykCamera::GetAttributeType() const
 {
-    return static_cast<int32_t>(VykAttributeType::Camera);
+    // A stereo camera derives from this class but is its own kind.
+    const int32_t listed = GetListedAttributeType();
+    return listed >= 0 ? listed : static_cast<int32_t>(VykAttributeType::Camera);
 }
 
 void VykCamera::Reset()

@@ -40,20 +40,6 @@ VYK_OBJECT_IMPLEMENT(VykNode)
 
 namespace vyk_node_detail {
 
-// Attribute kinds of the classes that do not report their own kind yet. A
-// class listed here (or deriving from one) takes this kind; every other
-// attribute answers through GetAttributeType.
-struct AttributeKind {
-    const VykClassId* classId;
-    int type;
-};
-
-const AttributeKind kAttributeKinds[] = {
-    {&VykMarker::ClassId, 2},           {&VykSkeleton::ClassId, 3}, {&VykCameraStereo::ClassId, 8},
-    {&VykLight::ClassId, 10},           {&VykOpticalReference::ClassId, 11}, {&VykLODGroup::ClassId, 18},
-    {&VykCachedEffect::ClassId, 20},
-};
-
 bool IsGeometryKind(int type)
 {
     switch (type) {
@@ -210,16 +196,27 @@ const VykNode* VykNode::GetParent() const
 bool VykNode::IsAncestorOrSelf(const VykNode* node) const
 {
     // Walks every node that holds this one (not only the first parent), so a
-    // node connected under two nodes is still checked along both paths.
-    if (node == this)
-        return true;
-    const VykProperty root = GetRootProperty();
+    // node connected under two nodes is still checked along both paths. Each
+    // node is visited once: a loop made by direct connections ends the walk.
     const VykCriteria nodes = vyk_node_detail::NodeCriteria();
-    const int count = root.GetDstObjectCountByCriteria(nodes);
-    for (int i = 0; i < count; ++i) {
-        const VykNode* holder = static_cast<const VykNode*>(root.GetDstObjectByCriteria(nodes, i));
-        if (holder && holder->IsAncestorOrSelf(node))
+    VykArray<const VykNode*> pending;
+    VykArray<const VykNode*> visited;
+    pending.Add(this);
+    while (pending.GetCount() > 0) {
+        const VykNode* current = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        if (current == node)
             return true;
+        if (visited.Find(current) >= 0)
+            continue;
+        visited.Add(current);
+        const VykProperty root = current->GetRootProperty();
+        const int count = root.GetDstObjectCountByCriteria(nodes);
+        for (int i = 0; i < count; ++i) {
+            const VykNode* holder = static_cast<const VykNode*>(root.GetDstObjectByCriteria(nodes, i));
+            if (holder)
+                pending.Add(holder);
+        }
     }
     return false;
 }
@@ -772,14 +769,6 @@ int VykNode::GetAttributeTypeOf(const VykObject* attribute)
 {
     if (!vyk_node_detail::IsA(attribute, VykNodeAttribute::ClassId))
         return 0;
-    // The nearest listed class decides, so a stereo camera is not taken for
-    // the camera it derives from.
-    for (VykClassId id = attribute->GetClassId(); id.IsValid(); id = id.GetParent()) {
-        for (const auto& kind : vyk_node_detail::kAttributeKinds) {
-            if (*kind.classId == id)
-                return kind.type;
-        }
-    }
     return static_cast<const VykNodeAttribute*>(attribute)->GetAttributeType();
 }
 

@@ -267,6 +267,12 @@ class VykNode : public VykObject
     // centre (0,0,0,0), when no mesh with control points is attached.
     bool EvaluateBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre,
                              const VykTime& time = VykTime(VykTime::kInfinite));
+    // The same box under the name the scene and document passes use.
+    bool GetBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre,
+                        const VykTime& time = VykTime(VykTime::kInfinite))
+    {
+        return EvaluateBoundingBox(min, max, centre, time);
+    }
 
     // ---- Character-link register: the character and control-set slots that
     // hold this node, kept by their owners so that destroying the node can

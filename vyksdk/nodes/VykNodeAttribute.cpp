@@ -1,8 +1,37 @@
 #include "vyksdk/nodes/VykNodeAttribute.h"
 
+#include "vyksdk/nodes/VykCachedEffect.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
+#include "vyksdk/nodes/VykLODGroup.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/nodes/VykSkeleton.h"
 
 VYK_OBJECT_IMPLEMENT(VykNodeAttribute)
+
+namespace vyk_node_attribute_detail {
+
+// Kinds of the attribute classes that do not report their own kind. The
+// nearest listed class of an object's chain decides, so a stereo camera is
+// not taken for the camera it derives from.
+struct ListedKind {
+    const VykClassId* classId;
+    VykAttributeType type;
+};
+
+const ListedKind kListedKinds[] = {
+    {&VykMarker::ClassId, VykAttributeType::Marker},
+    {&VykSkeleton::ClassId, VykAttributeType::Skeleton},
+    {&VykCameraStereo::ClassId, VykAttributeType::CameraStereo},
+    {&VykLight::ClassId, VykAttributeType::Light},
+    {&VykOpticalReference::ClassId, VykAttributeType::OpticalReference},
+    {&VykLODGroup::ClassId, VykAttributeType::LODGroup},
+    {&VykCachedEffect::ClassId, VykAttributeType::CachedEffect},
+};
+
+} // namespace vyk_node_attribute_detail
 
 VykNodeAttribute::VykNodeAttribute(VykManager* manager, const char* name)
     : VykObject(manager, name)
@@ -18,9 +47,21 @@ void VykNodeAttribute::DefineProperties(bool forceSet)
                                         VykDouble3(0.8, 0.8, 0.8), forceSet);
 }
 
+int32_t VykNodeAttribute::GetListedAttributeType() const
+{
+    for (VykClassId id = GetClassId(); id.IsValid(); id = id.GetParent()) {
+        for (const auto& kind : vyk_node_attribute_detail::kListedKinds) {
+            if (*kind.classId == id)
+                return static_cast<int32_t>(kind.type);
+        }
+    }
+    return -1;
+}
+
 int32_t VykNodeAttribute::GetAttributeType() const
 {
-    return static_cast<int32_t>(VykAttributeType::Unknown);
+    const int32_t listed = GetListedAttributeType();
+    return listed >= 0 ? listed : static_cast<int32_t>(VykAttributeType::Unknown);
 }
 
 int VykNodeAttribute::GetNodeCount() const

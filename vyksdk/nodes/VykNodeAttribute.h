@@ -44,7 +44,9 @@ class VykNodeAttribute : public VykObject
 
     void DefineProperties(bool forceSet) override;
 
-    // The kind of attribute; 0 for the base class.
+    // The kind of attribute; 0 for the base class. Classes that do not
+    // answer for themselves get their kind from the nearest listed class of
+    // their class chain.
     virtual int32_t GetAttributeType() const;
 
     // The number of nodes holding this attribute (VykNode destinations of the root).
@@ -55,4 +57,8 @@ class VykNodeAttribute : public VykObject
 protected:
     VykNodeAttribute(VykManager* manager, const char* name);
     ~VykNodeAttribute() override;
+
+    // The kind listed for the nearest class of the object's class chain among
+    // the attribute classes without their own answer; -1 when none is listed.
+    int32_t GetListedAttributeType() const;
 };
