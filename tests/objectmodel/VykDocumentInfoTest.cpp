@@ -114,6 +114,34 @@ TEST_F(VykDocumentInfoTest, ClearEmptiesEverythingButTheTwoDocumentLocations)
     EXPECT_EQ(mInfo->FindProperty("SceneThumbnail").GetSrcObjectCount(), 0);
 }
 
+TEST_F(VykDocumentInfoTest, DefiningAgainReusesThePropertiesAndOnlyForcingResetsThem)
+{
+    const auto childCount = [](const VykProperty& compound) {
+        int count = 0;
+        for (VykProperty child = compound.GetChild(); child.IsValid(); child = child.GetSibling())
+            ++count;
+        return count;
+    };
+    FillEverything();
+    VykThumbnail* thumbnail = VykThumbnail::Create(mManager, "thumbnail");
+    mInfo->SetSceneThumbnail(thumbnail);
+
+    const struct {
+        bool forceSet;
+        const char* text; // what every text property holds afterwards
+        bool keepsThumbnail;
+    } cases[] = {{false, "filled", true}, {true, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.forceSet ? "forced" : "not forced");
+        mInfo->DefineProperties(c.forceSet);
+        EXPECT_EQ(childCount(mInfo->Original), 5);
+        EXPECT_EQ(childCount(mInfo->LastSaved), 4);
+        for (const char* path : kTextPaths)
+            EXPECT_STREQ(Text(path), c.text) << path;
+        EXPECT_EQ(mInfo->GetSceneThumbnail(), c.keepsThumbnail ? thumbnail : nullptr);
+    }
+}
+
 TEST_F(VykDocumentInfoTest, TheSceneThumbnailIsTheOnlySourceAndMustBeAThumbnail)
 {
     VykThumbnail* first = VykThumbnail::Create(mManager, "first");

@@ -110,6 +110,73 @@ TEST_F(VykDocumentTest, TheInformationLivesAndDiesWithItsDocument)
     EXPECT_EQ(InfoCount(), before);
 }
 
+TEST_F(VykDocumentTest, AnInformationHandedInIsDestroyedExactlyOnceWhateverGoesFirst)
+{
+    enum class Order { DocumentFirst, ManagerWithBothAlive, ManagerClearsAroundASystemDocument };
+    const struct {
+        Order order;
+        const char* label;
+    } cases[] = {
+        {Order::DocumentFirst, "document destroyed first"},
+        {Order::ManagerWithBothAlive, "manager destroyed with both alive"},
+        {Order::ManagerClearsAroundASystemDocument, "manager clears its objects, the document stays"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A manager of its own, so that the class records outlive it. Its
+        // libraries hold informations of their own.
+        const int beforeManager = InfoCount();
+        VykManager* manager = VykManager::Create();
+        const int before = InfoCount();
+        VykDocument* document = VykDocument::Create(manager, "document");
+        VykDocumentInfo* info = VykDocumentInfo::Create(manager, "user");
+        info->mTitle = "kept";
+        document->SetDocumentInfo(info);
+
+        // The document owns it now: the manager no longer lists it.
+        for (int i = 0; i < manager->GetObjectCount(); ++i)
+            EXPECT_NE(manager->GetObject(i), info);
+        EXPECT_EQ(InfoCount(), before + 1);
+
+        switch (c.order) {
+        case Order::DocumentFirst:
+            document->Destroy();
+            EXPECT_EQ(InfoCount(), before);
+            break;
+        case Order::ManagerWithBothAlive:
+            break;
+        case Order::ManagerClearsAroundASystemDocument:
+            document->SetObjectFlags(eVykObjectSystem, true);
+            manager->DestroyAllObjects();
+            ASSERT_EQ(document->GetDocumentInfo(), info);
+            EXPECT_STREQ(info->mTitle, "kept");
+            EXPECT_EQ(InfoCount(), before + 1);
+            break;
+        }
+        manager->Destroy();
+        EXPECT_EQ(InfoCount(), beforeManager);
+    }
+}
+
+TEST_F(VykDocumentTest, AnInformationGivenToAnotherDocumentLeavesTheFirst)
+{
+    const int before = InfoCount();
+    VykDocument* first = NewDocument("first");
+    VykDocument* second = NewDocument("second");
+    VykDocumentInfo* info = first->GetDocumentInfo();
+    info->mAuthor = "moved";
+
+    second->SetDocumentInfo(info);
+
+    EXPECT_EQ(first->GetDocumentInfo(), nullptr);
+    EXPECT_EQ(second->GetDocumentInfo(), info);
+    EXPECT_EQ(InfoCount(), before + 1);
+    first->Destroy();
+    EXPECT_STREQ(second->GetDocumentInfo()->mAuthor, "moved");
+    second->Destroy();
+    EXPECT_EQ(InfoCount(), before);
+}
+
 TEST_F(VykDocumentTest, RefusesAnObjectThatIsAlreadyAMember)
 {
     VykDocument* document = NewDocument("document");

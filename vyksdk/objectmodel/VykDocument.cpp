@@ -305,7 +305,26 @@ void VykDocument::SetDocumentInfo(VykDocumentInfo* info)
         mDocumentInfo = nullptr;
         old->Destroy(false);
     }
+    if (info)
+        TakeOwnership(info);
     mDocumentInfo = info;
+}
+
+void VykDocument::TakeOwnership(VykDocumentInfo* info)
+{
+    VykManager* manager = info->GetManager();
+    if (!manager)
+        return;
+    // Only the document destroys its information: were the manager to list it,
+    // clearing the manager's objects would destroy it under the document.
+    manager->UnregisterObject(info);
+    // An information belongs to one document; one that held it lets it go
+    // rather than destroy it a second time.
+    for (int i = 0; i < manager->GetDocumentCount(); ++i) {
+        VykDocument* document = manager->GetDocument(i);
+        if (document && document != this && document->mDocumentInfo == info)
+            document->mDocumentInfo = nullptr;
+    }
 }
 
 VykDocumentInfo* VykDocument::CreateOwnDocumentInfo()

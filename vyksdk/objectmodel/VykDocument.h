@@ -60,7 +60,9 @@ class VykDocument : public VykCollection
     // ---- Document information (owned; may be null)
     VykDocumentInfo* GetDocumentInfo() const { return mDocumentInfo; }
     // Destroys the current information and keeps the given one (null allowed).
-    // Handing in the information the document already holds changes nothing.
+    // The document owns it from then on: the manager no longer lists it, and a
+    // document that held it before is left without information. Handing in the
+    // information the document already holds changes nothing.
     void SetDocumentInfo(VykDocumentInfo* info);
 
     // ---- Off-load store (not owned)
@@ -128,6 +130,9 @@ private:
     // A new document information of this document's own, kept out of the
     // manager's object list so that only the document destroys it.
     VykDocumentInfo* CreateOwnDocumentInfo();
+    // Takes the information out of its manager's object list and from any
+    // other document that held it.
+    void TakeOwnership(VykDocumentInfo* info);
     // SwapOut (offload true) or SwapIn on every member.
     unsigned int SwapMembers(bool offload, VykStatus* status);
 
