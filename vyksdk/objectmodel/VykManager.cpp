@@ -25,6 +25,7 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNodeTransform.h"
 #include "vyksdk/objectmodel/VykClassRegistration.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
@@ -154,6 +155,7 @@ VykManager::VykManager()
         VykInitGlobalTimeMode();
         VykNamePool::Create();
         VykInitKeyCurvePools();
+        VykGetDefaultNodePivots().Reset();
         VykCreatePluginMap();
         VykSwapStoreCreateDefaults();
         vyk_manager_detail::gDefaultManager = this;
@@ -226,6 +228,8 @@ VykManager::~VykManager()
     if (last) {
         VykReleasePluginMap();
         VykReleaseKeyCurvePools();
+        // The shared default pivot record frees what nodes stored in it.
+        VykGetDefaultNodePivots().Reset();
         VykSwapStoreDestroyDefaults();
         VykQueryCache::Destroy();
         VykEventTypeRegistry::Release();
