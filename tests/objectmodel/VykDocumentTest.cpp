@@ -108,6 +108,13 @@ TEST_F(VykDocumentTest, TheInformationLivesAndDiesWithItsDocument)
     empty->SetDocumentInfo(nullptr);
     EXPECT_EQ(empty->GetDocumentInfo(), nullptr);
     EXPECT_EQ(InfoCount(), before);
+
+    // Destroyed directly, the information is forgotten by its document.
+    VykDocument* held = NewDocument("held");
+    held->GetDocumentInfo()->Destroy();
+    EXPECT_EQ(held->GetDocumentInfo(), nullptr);
+    EXPECT_EQ(InfoCount(), before);
+    held->Destroy();
 }
 
 TEST_F(VykDocumentTest, AnInformationHandedInIsDestroyedExactlyOnceWhateverGoesFirst)

@@ -310,6 +310,12 @@ void VykDocument::SetDocumentInfo(VykDocumentInfo* info)
     mDocumentInfo = info;
 }
 
+void VykDocument::ReleaseDocumentInfo(const VykDocumentInfo* info)
+{
+    if (info && info == mDocumentInfo)
+        mDocumentInfo = nullptr;
+}
+
 void VykDocument::TakeOwnership(VykDocumentInfo* info)
 {
     VykManager* manager = info->GetManager();
@@ -325,14 +331,17 @@ void VykDocument::TakeOwnership(VykDocumentInfo* info)
         if (document && document != this && document->mDocumentInfo == info)
             document->mDocumentInfo = nullptr;
     }
+    info->SetHoldingDocument(this);
 }
 
 VykDocumentInfo* VykDocument::CreateOwnDocumentInfo()
 {
     VykManager* manager = GetManager();
     VykDocumentInfo* info = VykDocumentInfo::Create(manager, "");
-    if (info)
+    if (info) {
         manager->UnregisterObject(info);
+        info->SetHoldingDocument(this);
+    }
     return info;
 }
 

@@ -64,6 +64,8 @@ class VykDocument : public VykCollection
     // document that held it before is left without information. Handing in the
     // information the document already holds changes nothing.
     void SetDocumentInfo(VykDocumentInfo* info);
+    // Called by the information while it is destroyed: the document forgets it.
+    void ReleaseDocumentInfo(const VykDocumentInfo* info);
 
     // ---- Off-load store (not owned)
     void SetOffloadPeripheral(VykSwapStore* store) { mOffloadPeripheral = store; }

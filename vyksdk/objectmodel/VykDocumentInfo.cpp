@@ -2,6 +2,7 @@
 
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 
 VYK_OBJECT_IMPLEMENT(VykDocumentInfo)
 
@@ -100,6 +101,10 @@ void VykDocumentInfo::DefineProperties(bool forceSet)
 
 void VykDocumentInfo::Destruct(bool recursive)
 {
+    if (VykDocument* document = mHoldingDocument) {
+        mHoldingDocument = nullptr;
+        document->ReleaseDocumentInfo(this);
+    }
     Clear();
     VykObject::Destruct(recursive);
 }

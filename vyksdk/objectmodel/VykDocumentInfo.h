@@ -49,10 +49,16 @@ class VykDocumentInfo : public VykObject
     // embedded-media entries; the two document locations stay.
     void Clear();
 
+    // The document that holds this information (null when none); set by the
+    // document, so that destroying the information directly clears its pointer.
+    VykDocument* GetHoldingDocument() const { return mHoldingDocument; }
+    void SetHoldingDocument(VykDocument* document) { mHoldingDocument = document; }
+
 protected:
     VykDocumentInfo(VykManager* manager, const char* name);
     ~VykDocumentInfo() override;
 
 private:
     VykProperty mSceneThumbnail;
+    VykDocument* mHoldingDocument = nullptr;
 };
