@@ -3,10 +3,14 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykLibrary.h"
@@ -18,13 +22,39 @@
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vyk_clone_manager_test {
+
+// A registered test class whose clone brings a companion object into the
+// clone set without cloning it, as the clones of geometries bring their
+// deformers.
+class Bringer : public VykObject
+{
+    VYK_OBJECT_DECLARE(Bringer, VykObject)
+
+    VykObject* Clone(int cloneType, VykObject* container, VykCloneSet* cloneSet) const override
+    {
+        VykObject* clone = VykObject::Clone(cloneType, container, cloneSet);
+        if (clone && cloneSet && mCompanion)
+            cloneSet->Add(mCompanion, VykCloneSetElement(2, 1, 0));
+        return clone;
+    }
+
+    VykObject* mCompanion = nullptr;
+
+protected:
+    Bringer(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Bringer)
 
 class CloneManager : public ::testing::Test
 {
@@ -169,7 +199,13 @@ TEST_F(CloneManager, CurveNodesBringTheirLayerAndStackOnlyIntoAnotherDocument)
         const char* name;
         VykObject* container;
         bool bringsLayerAndStack;
-    } cases[] = {{"own document", home, false}, {"another document", elsewhere, true}};
+    } cases[] = {
+        {"own document", home, false},
+        {"another document", elsewhere, true},
+        {"an object of the own document", VykObject::Create(home, "box"), false},
+        {"an object of another document", VykObject::Create(elsewhere, "crate"), true},
+        {"an object of no document", Make("loose"), true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         VykCloneManager manager;
@@ -277,6 +313,122 @@ TEST_F(CloneManager, ADeformerOfAGeometryIsLeftToTheGeometrysClone)
     EXPECT_NE(clone, mesh);
     EXPECT_FALSE(set.Contains(skin));
     EXPECT_EQ(VykCloneManager::CloneObject(skin, nullptr), skin);
+}
+
+TEST_F(CloneManager, RecognisesWhatBelongsToAGeometryThroughItsDeformerChain)
+{
+    VykMesh* mesh = VykMesh::Create(mManager, "mesh");
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    VykSkin* looseSkin = VykSkin::Create(mManager, "looseSkin");
+    VykCluster* cluster = VykCluster::Create(mManager, "cluster");
+    VykCluster* clusterOfLooseSkin = VykCluster::Create(mManager, "clusterOfLooseSkin");
+    VykBlendShape* blend = VykBlendShape::Create(mManager, "blend");
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mManager, "channel");
+    VykShape* shape = VykShape::Create(mManager, "shape");
+    VykBlendShape* looseBlend = VykBlendShape::Create(mManager, "looseBlend");
+    VykBlendShapeChannel* looseChannel = VykBlendShapeChannel::Create(mManager, "looseChannel");
+    VykShape* shapeOfLooseChannel = VykShape::Create(mManager, "shapeOfLooseChannel");
+    VykObject* plain = Make("plain");
+    // Each pair: the first is a source of the second's root.
+    const std::pair<VykObject*, VykObject*> links[] = {
+        {skin, mesh},        {clusterOfLooseSkin, looseSkin}, {cluster, skin},
+        {blend, mesh},       {channel, blend},                 {shape, channel},
+        {looseChannel, looseBlend}, {shapeOfLooseChannel, looseChannel}, {plain, mesh},
+    };
+    for (const auto& [source, destination] : links)
+        ASSERT_TRUE(destination->GetRootProperty().ConnectSrcObject(source)) << source->GetName();
+
+    const struct {
+        VykObject* object;
+        bool bound;
+    } cases[] = {
+        {skin, true},
+        {looseSkin, false},
+        {cluster, true},
+        {clusterOfLooseSkin, true}, // a cluster needs only its deformer
+        {VykCluster::Create(mManager, "looseCluster"), false},
+        {blend, true},
+        {channel, true},
+        {shape, true},
+        {looseBlend, false},
+        {looseChannel, false},
+        {shapeOfLooseChannel, false},
+        {VykShape::Create(mManager, "orphanShape"), false},
+        {plain, false},
+        {mesh, false},
+        {nullptr, false},
+    };
+    VykCloneManager manager;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object ? c.object->GetName() : "null");
+        EXPECT_EQ(manager.IsBoundToGeometry(c.object), c.bound);
+    }
+
+    // Cloning the mesh leaves the whole chain to the mesh's own clone.
+    VykCloneSet set;
+    EXPECT_NE(VykCloneManager::CloneWithSet(mesh, &set, nullptr), mesh);
+    for (VykObject* object : {static_cast<VykObject*>(skin), static_cast<VykObject*>(cluster),
+                              static_cast<VykObject*>(blend), static_cast<VykObject*>(channel),
+                              static_cast<VykObject*>(shape)})
+        EXPECT_FALSE(set.Contains(object)) << object->GetName();
+    EXPECT_TRUE(set.Contains(plain));
+    EXPECT_EQ(VykCloneManager::CloneObject(shape, nullptr), shape);
+}
+
+TEST_F(CloneManager, EntriesThatACloneBringsAreClonedWhereverTheyFallInTheSet)
+{
+    Bringer::ClassId = mManager->RegisterRuntimeClass("VykCloneManagerTestBringer", VykObject::ClassId,
+                                                      Bringer::Allocate);
+    // The set is walked in address order: the companion is placed before
+    // and after the object that brings it.
+    Bringer* pair[] = {Bringer::Create(mManager, "one"), Bringer::Create(mManager, "two")};
+    ASSERT_TRUE(pair[0] && pair[1]);
+    for (const bool companionFirst : {true, false}) {
+        SCOPED_TRACE(companionFirst ? "companion first" : "companion last");
+        const bool firstIsLower = pair[0] < pair[1];
+        Bringer* lower = firstIsLower ? pair[0] : pair[1];
+        Bringer* higher = firstIsLower ? pair[1] : pair[0];
+        Bringer* bringer = companionFirst ? higher : lower;
+        Bringer* companion = companionFirst ? lower : higher;
+        bringer->mCompanion = companion;
+        companion->mCompanion = nullptr;
+
+        VykCloneSet set;
+        VykObject* clone = VykCloneManager::CloneWithSet(bringer, &set, nullptr);
+        EXPECT_NE(clone, bringer);
+        EXPECT_EQ(set.GetClone(bringer), clone);
+        VykObject* companionClone = set.GetClone(companion);
+        ASSERT_NE(companionClone, nullptr);
+        EXPECT_NE(companionClone, companion);
+    }
+    mManager->UnregisterRuntimeClass(Bringer::ClassId);
+}
+
+TEST_F(CloneManager, AClonedNodeJoinsNeitherTheOriginalsSceneNorItsRootNode)
+{
+    for (const bool sceneFirst : {true, false}) {
+        SCOPED_TRACE(sceneFirst ? "joined the scene first" : "became a child first");
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykNode* root = scene->GetRootNode();
+        ASSERT_NE(root, nullptr);
+        VykNode* node = VykNode::Create(mManager, "node");
+        VykObject* watcher = Make("watcher");
+        if (sceneFirst) {
+            ASSERT_TRUE(scene->AddMember(node));
+        }
+        // A child joins its parent's scene when it is in none yet.
+        ASSERT_TRUE(root->AddChild(node));
+        ASSERT_TRUE(scene->IsMember(node));
+        EXPECT_EQ(node->GetRootProperty().GetDstObject(0), sceneFirst ? static_cast<VykObject*>(scene) : root);
+        watcher->GetRootProperty().ConnectSrcObject(node);
+
+        VykObject* clone = VykCloneManager::CloneObject(node, nullptr);
+        ASSERT_NE(clone, node);
+        EXPECT_FALSE(scene->IsMember(clone));
+        EXPECT_FALSE(root->GetRootProperty().IsConnectedSrcObject(clone));
+        // Destinations outside any scene are joined as before.
+        EXPECT_TRUE(watcher->GetRootProperty().IsConnectedSrcObject(clone));
+    }
 }
 
 TEST_F(CloneManager, ACharacterUsingTheObjectIsClonedWithItsInput)

@@ -158,15 +158,26 @@ VykCloneManager::~VykCloneManager() = default;
 bool VykCloneManager::Clone(VykCloneSet& cloneSet, VykObject* container)
 {
     bool result = true;
-    // Clone operations may add entries; those after the current one are met
-    // further on in the walk.
-    for (VykCloneSetEntry* entry = cloneSet.First(); entry; entry = VykCloneSet::Next(entry)) {
-        UpdateSameDocument(entry->key, container);
-        if (!entry->value.mClone) {
-            VykObject* clone = entry->key->Clone(entry->value.mCloneType, container, &cloneSet);
-            if (clone)
-                entry->value.mClone = clone;
+    // Clone operations may add entries anywhere in address order: the walk is
+    // repeated until it meets no entry it has not visited, so an entry added
+    // before the current one is cloned too. Each entry is visited once.
+    VykCloneObjectSet visited;
+    bool metNew = true;
+    while (metNew) {
+        metNew = false;
+        for (VykCloneSetEntry* entry = cloneSet.First(); entry; entry = VykCloneSet::Next(entry)) {
+            if (!visited.Insert(entry->key, entry->key).second)
+                continue;
+            metNew = true;
+            UpdateSameDocument(entry->key, container);
+            if (!entry->value.mClone) {
+                VykObject* clone = entry->key->Clone(entry->value.mCloneType, container, &cloneSet);
+                if (clone)
+                    entry->value.mClone = clone;
+            }
         }
+    }
+    for (VykCloneSetEntry* entry = cloneSet.First(); entry; entry = VykCloneSet::Next(entry)) {
         if (!entry->value.mClone)
             result = false;
     }
@@ -420,18 +431,21 @@ bool VykCloneManager::RelinkConnections(VykCloneSetEntry& entry, const VykCloneS
 
         if (keepDestinations) {
             VykArray<VykObject*> groupClones;
-            const VykObject* sceneRoot = nullptr;
             const int destinations = original.GetDstObjectCount();
+            // The clone goes into its own container, neither into the
+            // original's scenes nor under their root nodes, whichever of the
+            // two the original joined first.
+            VykArray<VykObject*> sceneRoots;
             for (int i = 0; i < destinations; ++i) {
                 VykObject* destination = original.GetDstObject(i);
-                if (!destination || IsBoundToGeometry(destination))
+                if (destination && destination->IsRuntime(VykScene::ClassId))
+                    sceneRoots.Add(static_cast<const VykScene*>(destination)->GetRootNode());
+            }
+            for (int i = 0; i < destinations; ++i) {
+                VykObject* destination = original.GetDstObject(i);
+                if (!destination || IsBoundToGeometry(destination) || destination->IsRuntime(VykScene::ClassId))
                     continue;
-                // The clone goes into its own container, not the original's scene.
-                if (destination->IsRuntime(VykScene::ClassId)) {
-                    sceneRoot = static_cast<const VykScene*>(destination)->GetRootNode();
-                    continue;
-                }
-                if (destination == sceneRoot || target.IsConnectedDstObject(destination))
+                if (Contains(sceneRoots, destination) || target.IsConnectedDstObject(destination))
                     continue;
                 if (const VykCloneSetEntry* inSet = cloneSet.FindEntry(destination)) {
                     if (inSet->value.mClone)

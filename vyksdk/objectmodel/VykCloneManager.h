@@ -18,10 +18,11 @@ public:
 
     // ---- Virtual interface, slot order fixed (slot 0 is the destructor)
     virtual ~VykCloneManager();
-    // Clones every entry of the set that has no clone yet, then re-creates
-    // the connections and layer-element references among the clones. True
-    // when every entry ended with a clone and every rewiring succeeded;
-    // nothing is undone on failure.
+    // Clones every entry of the set that has no clone yet (entries that the
+    // objects' Clone operations add included, wherever they fall in the
+    // order), then re-creates the connections and layer-element references
+    // among the clones. True when every entry ended with a clone and every
+    // rewiring succeeded; nothing is undone on failure.
     virtual bool Clone(VykCloneSet& cloneSet, VykObject* container);
     // Adds the object's dependents (CollectDependents) to the set, each with a
     // copy of the element; curve nodes bring their layer and stack along
