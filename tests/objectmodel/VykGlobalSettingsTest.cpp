@@ -8,6 +8,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Readable failure output for markers.
 inline void PrintTo(const VykTimeMarker& marker, std::ostream* out)
@@ -81,6 +82,56 @@ TEST_F(VykGlobalSettingsTest, NewObjectReadsTheDocumentedDefaults)
     EXPECT_EQ(span, VykTimeSpan(0, VykTime::kTicksPerSecond));
     EXPECT_EQ(mSettings->GetCurrentTimeMarker(), -1);
     EXPECT_EQ(mSettings->GetTimeMarkerCount(), 0);
+}
+
+TEST_F(VykGlobalSettingsTest, PropertiesAreDefinedInOrderWithTheirTypesAndValueNames)
+{
+    struct Row {
+        const char* name;
+        const char* dataType;
+        std::vector<std::string> enumNames;
+    };
+    const std::vector<std::string> modes = {
+        "Default", "Frames120",      "Frames100",      "Frames60", "Frames50",  "Frames48",   "Frames30",
+        "Frames30_DROP", "NTSC_DropFrame", "NTSC_FullFrame", "PAL", "Frames24", "Frames1000", "Film_FullFrame",
+        "Custom",  "Frames96",       "Frames72",       "Frames5994", "TimeModeCount",
+    };
+    const Row rows[] = {
+        {"UpAxis", "Integer", {}},
+        {"UpAxisSign", "Integer", {}},
+        {"FrontAxis", "Integer", {}},
+        {"FrontAxisSign", "Integer", {}},
+        {"CoordAxis", "Integer", {}},
+        {"CoordAxisSign", "Integer", {}},
+        {"OriginalUpAxis", "Integer", {}},
+        {"OriginalUpAxisSign", "Integer", {}},
+        {"UnitScaleFactor", "Number", {}},
+        {"OriginalUnitScaleFactor", "Number", {}},
+        {"AmbientColor", "Color", {}},
+        {"DefaultCamera", "KString", {}},
+        {"TimeMode", "Enum", modes},
+        {"TimeProtocol", "Enum", {"SMPTE", "FrameCount", "DefaultProtocol"}},
+        {"SnapOnFrameMode", "Enum", {"NoSnap", "SnapOnFrame", "PlayOnFrame", "SnapAndPlayOnFrame"}},
+        {"TimeSpanStart", "Time", {}},
+        {"TimeSpanStop", "Time", {}},
+        {"CustomFrameRate", "Number", {}},
+        {"TimeMarker", "Compound", {}},
+        {"CurrentTimeMarker", "Integer", {}},
+    };
+    VykProperty property = mSettings->GetRootProperty().GetChild();
+    for (const Row& row : rows) {
+        ASSERT_TRUE(property.IsValid()) << row.name;
+        EXPECT_STREQ(property.GetName(), row.name);
+        EXPECT_STREQ(property.GetPropertyDataType().GetName(), row.dataType) << row.name;
+        std::vector<std::string> names;
+        for (int i = 0; i < property.GetEnumCount(); ++i)
+            names.emplace_back(property.GetEnumValue(i));
+        EXPECT_EQ(names, row.enumNames) << row.name;
+        // The marker parent holds no value and keeps its flags as created.
+        EXPECT_EQ(property.GetFlag(eVykPropertyDefined), std::string(row.name) != "TimeMarker") << row.name;
+        property = property.GetSibling();
+    }
+    EXPECT_FALSE(property.IsValid());
 }
 
 TEST_F(VykGlobalSettingsTest, TimeModeAndCustomRateResolveThroughTheGlobalMode)

@@ -1,14 +1,20 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykGenericNode.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykCollection.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykGlobalLightSettings.h"
@@ -21,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vyk_scene_test {
@@ -54,6 +62,78 @@ KFCurveNode* FakeCurveNode(intptr_t value)
 {
     return reinterpret_cast<KFCurveNode*>(value);
 }
+
+// Watches the SDK's allocation hooks while it lives and keeps every block
+// allocated meanwhile that is not freed again.
+class BlockWatch
+{
+public:
+    BlockWatch()
+    {
+        sPrevious = {VykGetMallocHandler(), VykGetCallocHandler(), VykGetReallocHandler(), VykGetFreeHandler()};
+        sCalls = {sPrevious.malloc ? sPrevious.malloc : VykGetDefaultMallocHandler(),
+                  sPrevious.calloc ? sPrevious.calloc : VykGetDefaultCallocHandler(),
+                  sPrevious.realloc ? sPrevious.realloc : VykGetDefaultReallocHandler(),
+                  sPrevious.free ? sPrevious.free : VykGetDefaultFreeHandler()};
+        sLive.clear();
+        VykSetMallocHandler(&Malloc);
+        VykSetCallocHandler(&Calloc);
+        VykSetReallocHandler(&Realloc);
+        VykSetFreeHandler(&Free);
+    }
+    BlockWatch(const BlockWatch&) = delete;
+    BlockWatch& operator=(const BlockWatch&) = delete;
+    ~BlockWatch()
+    {
+        VykSetMallocHandler(sPrevious.malloc);
+        VykSetCallocHandler(sPrevious.calloc);
+        VykSetReallocHandler(sPrevious.realloc);
+        VykSetFreeHandler(sPrevious.free);
+    }
+
+    size_t GetLiveCount() const { return sLive.size(); }
+
+private:
+    struct Hooks {
+        VykMallocHandler malloc;
+        VykCallocHandler calloc;
+        VykReallocHandler realloc;
+        VykFreeHandler free;
+    };
+
+    static void* Malloc(size_t size)
+    {
+        void* block = sCalls.malloc(size);
+        if (block)
+            sLive.insert(block);
+        return block;
+    }
+    static void* Calloc(size_t count, size_t size)
+    {
+        void* block = sCalls.calloc(count, size);
+        if (block)
+            sLive.insert(block);
+        return block;
+    }
+    static void* Realloc(void* old, size_t size)
+    {
+        // A block from before the watch that moves stays out of the count.
+        const bool watched = !old || sLive.erase(old) > 0;
+        void* block = sCalls.realloc(old, size);
+        if (block && watched)
+            sLive.insert(block);
+        return block;
+    }
+    static void Free(void* block)
+    {
+        sLive.erase(block);
+        sCalls.free(block);
+    }
+
+    static inline Hooks sPrevious{};
+    static inline Hooks sCalls{};
+    static inline std::unordered_set<void*> sLive;
+};
 
 } // namespace vyk_scene_test
 
@@ -152,6 +232,35 @@ TEST_F(VykSceneTest, ClearDestroysMembersButKeepsRootNodeAndEvaluator)
     EXPECT_EQ(mScene->GetActiveAnimStack(), nullptr);
 }
 
+TEST_F(VykSceneTest, ClearKeepsRootNodeAndEvaluatorThatOtherMembersHold)
+{
+    VykNode* root = mScene->GetRootNode();
+    VykObject* evaluator = mScene->GetAnimationEvaluator();
+    VykCollection* group = VykCollection::Create(mScene, "Group");
+    group->AddMember(root);
+    group->AddMember(evaluator);
+
+    mScene->Clear();
+    EXPECT_EQ(mScene->GetRootNode(), root);
+    EXPECT_EQ(mScene->GetAnimationEvaluator(), evaluator);
+    const std::vector<std::string> expected = {"RootNode", "VykSdkSceneEvaluator", "GlobalSettings"};
+    EXPECT_EQ(MemberNames(mScene), expected);
+
+    // Held through an object outside the scene, the root goes with that
+    // object and the scene forgets it rather than keep a freed pointer.
+    const uint64_t rootId = root->GetUniqueID();
+    VykCollection* outer = VykCollection::Create(mScene, "Outer");
+    VykCollection* inner = VykCollection::Create(mManager, "Inner");
+    outer->AddMember(inner);
+    inner->AddMember(root);
+    mScene->Clear();
+    if (mScene->GetRootNode())
+        EXPECT_TRUE(IsAlive(rootId));
+    else
+        EXPECT_FALSE(IsAlive(rootId));
+    EXPECT_EQ(mScene->GetMember(mScene->GetMemberCount() - 1), mScene->GetGlobalSettings());
+}
+
 TEST_F(VykSceneTest, ARootNodeOrEvaluatorDestroyedByTheUserIsForgotten)
 {
     mScene->GetRootNode()->Destroy();
@@ -205,6 +314,109 @@ TEST_F(VykSceneTest, SetActiveStackIsKeptUntilThatStackGoes)
     EXPECT_EQ(mScene->GetActiveAnimStack(), a);
     a->Destroy();
     EXPECT_EQ(mScene->GetActiveAnimStack(), nullptr);
+}
+
+TEST_F(VykSceneTest, AnActiveStackOutsideTheSceneIsForgottenWhenDestroyed)
+{
+    // The stack left the scene, or never was a member, before it goes.
+    for (bool wasMember : {true, false}) {
+        VykScene* scene = VykScene::Create(mManager, "Scene");
+        VykAnimStack* kept = VykAnimStack::Create(scene, "Kept");
+        VykAnimStack* doomed = wasMember ? VykAnimStack::Create(scene, "Doomed")
+                                         : VykAnimStack::Create(mManager, "Doomed");
+        scene->SetActiveAnimStack(doomed);
+        if (wasMember) {
+            ASSERT_TRUE(scene->RemoveMember(doomed));
+        }
+        ASSERT_EQ(scene->GetActiveAnimStack(), doomed);
+
+        doomed->Destroy();
+        EXPECT_EQ(scene->GetActiveAnimStack(), kept) << "was member " << wasMember;
+        scene->Destroy();
+    }
+}
+
+TEST_F(VykSceneTest, EachTypedAccessorSeesOnlyItsOwnClass)
+{
+    using Add = std::function<bool(VykScene*, VykObject*)>;
+    using Count = std::function<int(const VykScene*)>;
+    using Get = std::function<VykObject*(const VykScene*, int)>;
+    struct Row {
+        VykClassId classId;
+        Add add;
+        Add remove;
+        Count count;
+        Get get;
+    };
+    const Row rows[] = {
+        {VykGenericNode::ClassId,
+         [](VykScene* s, VykObject* o) { return s->AddGenericNode(static_cast<VykGenericNode*>(o)); },
+         [](VykScene* s, VykObject* o) { return s->RemoveGenericNode(static_cast<VykGenericNode*>(o)); },
+         [](const VykScene* s) { return s->GetGenericNodeCount(); },
+         [](const VykScene* s, int i) -> VykObject* { return s->GetGenericNode(i); }},
+        {VykFileTexture::ClassId,
+         [](VykScene* s, VykObject* o) { return s->AddTexture(static_cast<VykTexture*>(o)); },
+         [](VykScene* s, VykObject* o) { return s->RemoveTexture(static_cast<VykTexture*>(o)); },
+         [](const VykScene* s) { return s->GetTextureCount(); },
+         [](const VykScene* s, int i) -> VykObject* { return s->GetTexture(i); }},
+        {VykMesh::ClassId,
+         [](VykScene* s, VykObject* o) { return s->AddGeometry(static_cast<VykGeometry*>(o)); },
+         [](VykScene* s, VykObject* o) { return s->RemoveGeometry(static_cast<VykGeometry*>(o)); },
+         [](const VykScene* s) { return s->GetGeometryCount(); },
+         [](const VykScene* s, int i) -> VykObject* { return s->GetGeometry(i); }},
+        {VykVideo::ClassId,
+         [](VykScene* s, VykObject* o) { return s->AddVideo(static_cast<VykVideo*>(o)); },
+         [](VykScene* s, VykObject* o) { return s->RemoveVideo(static_cast<VykVideo*>(o)); },
+         [](const VykScene* s) { return s->GetVideoCount(); },
+         [](const VykScene* s, int i) -> VykObject* { return s->GetVideo(i); }},
+        {VykNode::ClassId,
+         [](VykScene* s, VykObject* o) { return s->AddNode(static_cast<VykNode*>(o)); },
+         [](VykScene* s, VykObject* o) { return s->RemoveNode(static_cast<VykNode*>(o)); },
+         [](const VykScene* s) { return s->GetNodeCount(); },
+         [](const VykScene* s, int i) -> VykObject* { return s->GetNode(i); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.classId.GetName());
+        VykScene* scene = VykScene::Create(mManager, "Typed");
+        // Members of other classes in between must not count.
+        for (const Row& other : rows) {
+            if (other.classId != row.classId)
+                scene->AddMember(mManager->CreateObject(other.classId, "other"));
+        }
+        const int before = row.count(scene);
+        VykObject* first = mManager->CreateObject(row.classId, "first");
+        VykObject* second = mManager->CreateObject(row.classId, "second");
+        EXPECT_TRUE(row.add(scene, first));
+        EXPECT_TRUE(row.add(scene, second));
+        EXPECT_EQ(row.count(scene), before + 2);
+        EXPECT_EQ(row.get(scene, before), first);
+        EXPECT_EQ(row.get(scene, before + 1), second);
+        EXPECT_EQ(row.get(scene, before + 2), nullptr);
+        EXPECT_EQ(row.get(scene, -1), nullptr);
+        EXPECT_TRUE(row.remove(scene, first));
+        EXPECT_EQ(row.count(scene), before + 1);
+        EXPECT_EQ(row.get(scene, before), second);
+        first->Destroy();
+        scene->Destroy();
+    }
+
+    VykGenericNode* generic = VykGenericNode::Create(mScene, "Generic");
+    VykFileTexture* texture = VykFileTexture::Create(mScene, "Wood");
+    EXPECT_EQ(mScene->GetGenericNode("Generic"), generic);
+    EXPECT_EQ(mScene->GetTexture("Wood"), texture);
+    EXPECT_EQ(mScene->GetTexture("Generic"), nullptr);
+}
+
+TEST_F(VykSceneTest, CurvesOnSurfaceAreCountedOverTheMemberSurfaces)
+{
+    for (int curves : {2, 1}) {
+        VykNurbsSurface* surface = VykNurbsSurface::Create(mScene, "Surface");
+        for (int i = 0; i < curves; ++i)
+            surface->GetRootProperty().ConnectSrcObject(VykNode::Create(mManager, "Curve"));
+    }
+    // A node that is not a surface's source does not count.
+    VykNode::Create(mScene, "Loose");
+    EXPECT_EQ(mScene->GetCurveOnSurfaceCount(), 3);
 }
 
 TEST_F(VykSceneTest, TypedAccessorsFilterMembersByClassInOrder)
@@ -476,4 +688,38 @@ TEST_F(VykSceneTest, DestroyedSceneTakesItsThumbnailAlongUnlessAnotherDocumentSh
     first->Destroy();
     ASSERT_TRUE(IsAlive(sharedId));
     EXPECT_EQ(mScene->GetDocumentInfo()->GetSceneThumbnail(), shared);
+}
+
+TEST_F(VykSceneTest, CreatingFillingAndDestroyingASceneLeavesNoBlockBehind)
+{
+    const auto cycle = [this] {
+        VykScene* scene = VykScene::Create(mManager, "Filled");
+        VykNode* parent = VykNode::Create(scene, "Parent");
+        scene->GetRootNode()->AddChild(parent);
+        for (const char* name : {"A", "B"}) {
+            VykNode* node = VykNode::Create(scene, name);
+            parent->AddChild(node);
+            node->SetNodeAttribute(VykNull::Create(scene, name));
+        }
+        scene->AddMaterial(VykSurfaceMaterial::Create(mManager, "Material"));
+        VykAnimStack* stack = VykAnimStack::Create(scene, "Take");
+        stack->AddMember(VykAnimLayer::Create(scene, "Base"));
+        scene->SetActiveAnimStack(stack);
+        scene->CreateTimeWarpSet("Take")->SetWarp(1, vyk_scene_test::FakeCurveNode(0x10));
+        scene->CreateCharacter("Character");
+        scene->GetGlobalSettings()->AddTimeMarker(VykTimeMarker("start|loop", VykTime(0), true));
+        scene->GetGlobalLightSettings().AddShadowPlane(VykShadowPlane());
+        VykTakeInfo take;
+        take.name = "Take";
+        scene->SetTakeInfo(take);
+        scene->Destroy();
+    };
+    // The first round fills the manager's caches and tables; the second must
+    // give back every block it takes.
+    cycle();
+    const int objects = mManager->GetObjectCount();
+    vyk_scene_test::BlockWatch watch;
+    cycle();
+    EXPECT_EQ(mManager->GetObjectCount(), objects);
+    EXPECT_EQ(watch.GetLiveCount(), 0u);
 }

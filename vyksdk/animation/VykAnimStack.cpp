@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
@@ -28,9 +29,17 @@ void VykAnimStack::DefineProperties(bool forceSet)
 
 void VykAnimStack::Destruct(bool recursive)
 {
-    VykScene* scene = GetScene();
-    if (scene && scene->GetActiveAnimStack() == this)
-        scene->SetActiveAnimStack(nullptr);
+    // A scene may hold this stack as its active one while the stack is no
+    // longer (or never was) its member, so every scene of the manager is told.
+    // Fast destruction takes the scenes down with their stacks and skips this.
+    VykManager* manager = GetManager();
+    if (manager && !VykIsFastDestroy()) {
+        for (int i = 0; i < manager->GetDocumentCount(); ++i) {
+            VykDocument* document = manager->GetDocument(i);
+            if (document && document->IsRuntime(VykScene::ClassId))
+                static_cast<VykScene*>(document)->ReleaseActiveAnimStack(this);
+        }
+    }
     VykCollection::Destruct(recursive);
 }
 

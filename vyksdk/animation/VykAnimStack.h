@@ -23,7 +23,7 @@ class VykAnimStack : public VykCollection
     VykProperty ReferenceStop;
 
     void DefineProperties(bool forceSet) override;
-    // Clears the owning scene's current stack when it is this one, then
+    // Clears the current stack of every scene that holds this one, then
     // destructs as every object does.
     void Destruct(bool recursive) override;
 

@@ -294,18 +294,55 @@ void VykScene::ReleaseFixedMember(const VykObject* member)
         mSceneEvaluator = nullptr;
 }
 
+void VykScene::DetachFromOtherMembers(VykObject* fixed)
+{
+    VykProperty fixedRoot = fixed->GetRootProperty();
+    for (int i = fixedRoot.GetDstObjectCount() - 1; i >= 0; --i) {
+        VykObject* holder = fixedRoot.GetDstObject(i);
+        if (holder && holder != this && IsMember(holder))
+            holder->GetRootProperty().DisconnectSrcObject(fixed);
+    }
+}
+
+void VykScene::DestroyMembersButFixedOnes()
+{
+    for (;;) {
+        VykObject* victim = nullptr;
+        const int count = GetMemberCount();
+        for (int i = 0; i < count && !victim; ++i) {
+            VykObject* member = GetMember(i);
+            if (member != mRootNode && member != mSceneEvaluator)
+                victim = member;
+        }
+        if (!victim)
+            return;
+        victim->Destroy(true);
+        // A member that cannot go away must not hold the loop forever.
+        if (GetMemberCount() >= count)
+            return;
+    }
+}
+
 void VykScene::Clear()
 {
     using namespace vyk_scene_detail;
     mActiveAnimStack = nullptr;
     VykProperty root = GetRootProperty();
+    // The root node and the evaluator survive. Members that hold them let go
+    // first, since destroying a member recursively takes its sources along;
+    // the two stay members meanwhile, so that one reached some other way still
+    // tells the scene it is gone.
+    for (VykObject* fixed : {static_cast<VykObject*>(mRootNode), static_cast<VykObject*>(mSceneEvaluator)}) {
+        if (fixed)
+            DetachFromOtherMembers(fixed);
+    }
+    if (mGlobalCameraSettings)
+        mGlobalCameraSettings->RestoreDefaultSettings();
+    DestroyMembersButFixedOnes();
     if (mRootNode)
         root.DisconnectSrcObject(mRootNode);
     if (mSceneEvaluator)
         root.DisconnectSrcObject(mSceneEvaluator);
-    if (mGlobalCameraSettings)
-        mGlobalCameraSettings->RestoreDefaultSettings();
-    DestroyAllMembers(*this, true);
     if (mGlobalLightSettings)
         mGlobalLightSettings->RestoreDefaultSettings();
     ActiveAnimStackName.Set("");
@@ -359,6 +396,12 @@ void VykScene::SetActiveAnimStack(VykAnimStack* stack)
     mActiveAnimStack = stack;
     if (mSceneEvaluator)
         mSceneEvaluator->Reset();
+}
+
+void VykScene::ReleaseActiveAnimStack(const VykAnimStack* stack)
+{
+    if (stack && stack == mActiveAnimStack)
+        SetActiveAnimStack(nullptr);
 }
 
 // ---- Typed members
@@ -702,6 +745,10 @@ void VykScene::FastDestroy()
         manager->BeginDeferredRemovals();
         manager->UnregisterObject(this);
     }
+    // The evaluator and the stacks are destroyed below without telling the
+    // scene, so it lets go of them first.
+    mSceneEvaluator = nullptr;
+    mActiveAnimStack = nullptr;
     DeleteOwnedSettings();
     ReleaseTimeWarpSets();
     DestroyLoneSceneThumbnail(*this);
@@ -729,8 +776,6 @@ void VykScene::FastDestroy()
         }
     }
 
-    mSceneEvaluator = nullptr;
-    mActiveAnimStack = nullptr;
     mRootNode = nullptr;
     VykDocument::Destruct(true);
     VykSetFastDestroy(false);

@@ -71,6 +71,10 @@ class VykScene : public VykDocument
     // Caches the stack (null forgets it) and resets the evaluator's cache;
     // "ActiveAnimStackName" is left as it is.
     void SetActiveAnimStack(VykAnimStack* stack);
+    // Called by an animation stack while it is destroyed: when the scene holds
+    // it as its active stack, the choice is cleared as SetActiveAnimStack(null)
+    // does, so the scene never returns a freed stack.
+    void ReleaseActiveAnimStack(const VykAnimStack* stack);
     VykAnimStack* GetCurrentAnimationStack() { return GetActiveAnimStack(); }
     void SetCurrentAnimationStack(VykAnimStack* stack) { SetActiveAnimStack(stack); }
 
@@ -175,6 +179,10 @@ private:
     bool ConnectMember(VykObject* object);
     bool DisconnectMember(VykObject* object);
     void DeleteOwnedSettings();
+    // Disconnects the object from every other member that holds it as a source.
+    void DetachFromOtherMembers(VykObject* fixed);
+    // Destroys, recursively, every member but the root node and the evaluator.
+    void DestroyMembersButFixedOnes();
 
     VykNode* mRootNode = nullptr;
     VykGlobalLightSettings* mGlobalLightSettings = nullptr;
