@@ -224,6 +224,36 @@ TEST_F(VykGlobalCameraSettingsTest, DestructionLeavesNoCameraOrNodeBehind)
     }
 }
 
+TEST_F(VykGlobalCameraSettingsTest, CamerasDestroyedElsewhereAreForgotten)
+{
+    const int before = mManager->GetObjectCount();
+    {
+        VykGlobalCameraSettings settings(mManager, mScene);
+        // The node goes, and its camera with it by the ownership rule.
+        settings.GetCameraProducerPerspective()->GetNode(0)->Destroy();
+        EXPECT_EQ(settings.GetCameraProducerPerspective(), nullptr);
+        // The camera goes; its node stays with the manager.
+        VykNode* topNode = settings.GetCameraProducerTop()->GetNode(0);
+        settings.GetCameraProducerTop()->Destroy();
+        EXPECT_EQ(settings.GetCameraProducerTop(), nullptr);
+        topNode->Destroy();
+        VykCameraSwitcher* switcher = VykCameraSwitcher::Create(mManager, "");
+        settings.SetCameraSwitcher(switcher);
+        switcher->Destroy();
+        EXPECT_EQ(settings.GetCameraSwitcher(), nullptr);
+        // A set replaced by a new one is no longer the settings' concern.
+        VykCamera* old = settings.GetCameraProducerFront();
+        settings.CreateProducerCameras();
+        VykNode* oldNode = old->GetNode(0);
+        oldNode->Destroy();
+        EXPECT_NE(settings.GetCameraProducerFront(), nullptr);
+        EXPECT_NE(settings.GetCameraProducerFront(), old);
+    }
+    // What the settings still held went with them; the replaced set's four
+    // remaining cameras and their nodes stay with the manager.
+    EXPECT_EQ(mManager->GetObjectCount(), before + 8);
+}
+
 TEST_F(VykGlobalCameraSettingsTest, TheSwitcherBelongsToTheSettings)
 {
     const auto makeSwitcher = [this](const char* nodeName) {

@@ -38,7 +38,13 @@ VykNodeAttribute::VykNodeAttribute(VykManager* manager, const char* name)
 {
 }
 
-VykNodeAttribute::~VykNodeAttribute() = default;
+VykNodeAttribute::~VykNodeAttribute()
+{
+    if (ReleaseHandler handler = mReleaseHandler) {
+        mReleaseHandler = nullptr;
+        handler(mReleaseHolder, this);
+    }
+}
 
 void VykNodeAttribute::DefineProperties(bool forceSet)
 {

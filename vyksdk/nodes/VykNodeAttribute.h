@@ -54,6 +54,16 @@ class VykNodeAttribute : public VykObject
     // The node at that index among them, in connection order; null out of range.
     VykNode* GetNode(int index = 0) const;
 
+    // A holder outside the object graph (the scene's camera settings) that
+    // keeps a pointer to this attribute registers a handler called when the
+    // attribute is freed, so that it can drop the pointer. Null removes it.
+    using ReleaseHandler = void (*)(void* holder, const VykNodeAttribute* attribute);
+    void SetReleaseHandler(ReleaseHandler handler, void* holder)
+    {
+        mReleaseHandler = handler;
+        mReleaseHolder = holder;
+    }
+
 protected:
     VykNodeAttribute(VykManager* manager, const char* name);
     ~VykNodeAttribute() override;
@@ -61,4 +71,8 @@ protected:
     // The kind listed for the nearest class of the object's class chain among
     // the attribute classes without their own answer; -1 when none is listed.
     int32_t GetListedAttributeType() const;
+
+private:
+    ReleaseHandler mReleaseHandler = nullptr;
+    void* mReleaseHolder = nullptr;
 };

@@ -195,21 +195,50 @@ void VykGlobalCameraSettings::CreateProducerCameras()
         VykNode* node = VykNode::Create(manager, kProducers[row].nodeName);
         if (node && camera)
             node->SetNodeAttribute(camera);
+        // The previous set stays with the manager, no longer held here.
+        LetGo(ProducerCamera(row));
         ProducerCamera(row) = camera;
+        Hold(camera);
     }
     RestoreDefaultSettings();
+}
+
+void VykGlobalCameraSettings::ForgetAttribute(void* holder, const VykNodeAttribute* attribute)
+{
+    VykGlobalCameraSettings* settings = static_cast<VykGlobalCameraSettings*>(holder);
+    for (int row = 0; row < vyk_global_camera_settings_detail::kProducerCount; ++row) {
+        if (settings->ProducerCamera(row) == attribute)
+            settings->ProducerCamera(row) = nullptr;
+    }
+    if (settings->mCameraSwitcher == attribute)
+        settings->mCameraSwitcher = nullptr;
+}
+
+void VykGlobalCameraSettings::Hold(VykNodeAttribute* attribute)
+{
+    if (attribute)
+        attribute->SetReleaseHandler(ForgetAttribute, this);
+}
+
+void VykGlobalCameraSettings::LetGo(VykNodeAttribute* attribute)
+{
+    if (attribute)
+        attribute->SetReleaseHandler(nullptr, nullptr);
 }
 
 void VykGlobalCameraSettings::DestroyProducerCameras()
 {
     using namespace vyk_global_camera_settings_detail;
     for (int row : kCopyOrder) {
-        VykCamera*& camera = ProducerCamera(row);
+        VykCamera* camera = ProducerCamera(row);
+        ProducerCamera(row) = nullptr;
+        LetGo(camera);
         DestroyNodeOf(camera);
-        camera = nullptr;
     }
-    DestroyNodeOf(mCameraSwitcher);
+    VykCameraSwitcher* cameraSwitcher = mCameraSwitcher;
     mCameraSwitcher = nullptr;
+    LetGo(cameraSwitcher);
+    DestroyNodeOf(cameraSwitcher);
 }
 
 bool VykGlobalCameraSettings::IsProducerCamera(const VykCamera* camera) const
@@ -226,9 +255,13 @@ bool VykGlobalCameraSettings::IsProducerCamera(const VykCamera* camera) const
 void VykGlobalCameraSettings::SetCameraSwitcher(VykCameraSwitcher* cameraSwitcher)
 {
     // Setting the held switcher again must not destroy it through its node.
-    if (cameraSwitcher != mCameraSwitcher)
-        vyk_global_camera_settings_detail::DestroyNodeOf(mCameraSwitcher);
+    if (cameraSwitcher == mCameraSwitcher)
+        return;
+    VykCameraSwitcher* previous = mCameraSwitcher;
     mCameraSwitcher = cameraSwitcher;
+    LetGo(previous);
+    vyk_global_camera_settings_detail::DestroyNodeOf(previous);
+    Hold(cameraSwitcher);
 }
 
 bool VykGlobalCameraSettings::CopyProducerCamera(const char* name, const VykCamera* camera, bool copyConnections)

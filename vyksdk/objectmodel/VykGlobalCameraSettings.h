@@ -11,6 +11,7 @@
 class VykCamera;
 class VykCameraSwitcher;
 class VykManager;
+class VykNodeAttribute;
 class VykScene;
 
 class VykGlobalCameraSettings
@@ -67,6 +68,11 @@ public:
 
 private:
     VykManager* GetCameraManager() const;
+    // Registered on every camera and switcher held: drops the pointer to one
+    // destroyed by someone else.
+    static void ForgetAttribute(void* settings, const VykNodeAttribute* attribute);
+    void Hold(VykNodeAttribute* attribute);
+    static void LetGo(VykNodeAttribute* attribute);
     // The producer camera slot by its row in the set-up table (creation order).
     VykCamera*& ProducerCamera(int row);
     VykCamera* ProducerCamera(int row) const;
