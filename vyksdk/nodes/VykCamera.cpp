@@ -5,6 +5,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykEnumNames.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -15,17 +16,6 @@ VYK_OBJECT_IMPLEMENT(VykCamera)
 namespace vyk_camera_detail {
 
 enum class DefaultKind { Vector, Real, Flag, Integer, Object, FilmRatio };
-
-struct EnumNames {
-    const char* const* names;
-    int count;
-};
-
-template <int N>
-constexpr EnumNames Names(const char* const (&names)[N])
-{
-    return {names, N};
-}
 
 constexpr const char* kAspectModes[] = {"Window Size", "Fixed Ratio", "Fixed Resolution", "Fixed Width",
                                         "Fixed Height"};
@@ -56,12 +46,12 @@ struct PropertyRow {
     bool animatable;
     bool limited;
     double minimum, maximum;
-    EnumNames names;
+    VykEnumNames names;
 };
 
 using T = VykStandardDataType;
 using K = DefaultKind;
-constexpr EnumNames kNoNames{nullptr, 0};
+constexpr VykEnumNames kNoNames{nullptr, 0};
 
 // clang-format off
 const PropertyRow kProperties[] = {
@@ -77,7 +67,7 @@ const PropertyRow kProperties[] = {
     {&VykCamera::UseMotionBlur, "UseMotionBlur", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::UseRealTimeMotionBlur, "UseRealTimeMotionBlur", T::Bool, K::Flag, 1, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::MotionBlurIntensity, "Motion Blur Intensity", T::Number, K::Real, 1, 0, 0, true, false, 0, 0, kNoNames},
-    {&VykCamera::AspectRatioMode, "AspectRatioMode", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kAspectModes)},
+    {&VykCamera::AspectRatioMode, "AspectRatioMode", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kAspectModes)},
     {&VykCamera::AspectWidth, "AspectWidth", T::Number, K::Real, 320, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::AspectHeight, "AspectHeight", T::Number, K::Real, 200, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::PixelAspectRatio, "PixelAspectRatio", T::Number, K::Real, 1, 0, 0, false, true, 0.05, 20.0, kNoNames},
@@ -87,21 +77,21 @@ const PropertyRow kProperties[] = {
     {&VykCamera::FilmHeight, "FilmHeight", T::Number, K::Real, 0.612, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::FilmAspectRatio, "FilmAspectRatio", T::Number, K::FilmRatio, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::FilmSqueezeRatio, "FilmSqueezeRatio", T::Number, K::Real, 1, 0, 0, false, false, 0, 0, kNoNames},
-    {&VykCamera::FilmFormatIndex, "FilmFormatIndex", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kFilmFormats)},
+    {&VykCamera::FilmFormatIndex, "FilmFormatIndex", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kFilmFormats)},
     {&VykCamera::PreScale, "PreScale", T::Number, K::Real, 1, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::FilmTranslateX, "FilmTranslateX", T::Number, K::Real, 0, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::FilmTranslateY, "FilmTranslateY", T::Number, K::Real, 0, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::FilmRollPivotX, "FilmRollPivotX", T::Number, K::Real, 0, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::FilmRollPivotY, "FilmRollPivotY", T::Number, K::Real, 0, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::FilmRollValue, "FilmRollValue", T::Number, K::Real, 0, 0, 0, true, false, 0, 0, kNoNames},
-    {&VykCamera::FilmRollOrder, "FilmRollOrder", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kFilmRollOrders)},
-    {&VykCamera::ApertureMode, "ApertureMode", T::Enum, K::Integer, 2, 0, 0, false, false, 0, 0, Names(kApertureModes)},
-    {&VykCamera::GateFit, "GateFit", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kGateFits)},
+    {&VykCamera::FilmRollOrder, "FilmRollOrder", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kFilmRollOrders)},
+    {&VykCamera::ApertureMode, "ApertureMode", T::Enum, K::Integer, 2, 0, 0, false, false, 0, 0, VykEnumNamesOf(kApertureModes)},
+    {&VykCamera::GateFit, "GateFit", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kGateFits)},
     {&VykCamera::FieldOfView, "FieldOfView", T::FieldOfView, K::Real, 25.115, 0, 0, true, true, 1.0, 179.0, kNoNames},
     {&VykCamera::FieldOfViewX, "FieldOfViewX", T::FieldOfViewX, K::Real, 40, 0, 0, true, true, 1.0, 179.0, kNoNames},
     {&VykCamera::FieldOfViewY, "FieldOfViewY", T::FieldOfViewY, K::Real, 40, 0, 0, true, true, 1.0, 179.0, kNoNames},
     {&VykCamera::FocalLength, "FocalLength", T::Number, K::Real, 34.89327621672628, 0, 0, true, false, 0, 0, kNoNames},
-    {&VykCamera::CameraFormat, "CameraFormat", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kCameraFormats)},
+    {&VykCamera::CameraFormat, "CameraFormat", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kCameraFormats)},
     {&VykCamera::UseFrameColor, "UseFrameColor", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::FrameColor, "FrameColor", T::Color, K::Vector, 0.3, 0.3, 0.3, false, false, 0, 0, kNoNames},
     {&VykCamera::ShowName, "ShowName", T::Bool, K::Flag, 1, 0, 0, false, false, 0, 0, kNoNames},
@@ -117,12 +107,12 @@ const PropertyRow kProperties[] = {
     {&VykCamera::AutoComputeClipPanes, "AutoComputeClipPanes", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::ViewCameraToLookAt, "ViewCameraToLookAt", T::Bool, K::Flag, 1, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::ViewFrustumNearFarPlane, "ViewFrustumNearFarPlane", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
-    {&VykCamera::ViewFrustumBackPlaneMode, "ViewFrustumBackPlaneMode", T::Enum, K::Integer, 2, 0, 0, false, false, 0, 0, Names(kPlaneModes)},
+    {&VykCamera::ViewFrustumBackPlaneMode, "ViewFrustumBackPlaneMode", T::Enum, K::Integer, 2, 0, 0, false, false, 0, 0, VykEnumNamesOf(kPlaneModes)},
     {&VykCamera::BackPlaneDistance, "BackPlaneDistance", T::Number, K::Real, 4000, 0, 0, true, false, 0, 0, kNoNames},
-    {&VykCamera::BackPlaneDistanceMode, "BackPlaneDistanceMode", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, Names(kDistanceModes)},
-    {&VykCamera::ViewFrustumFrontPlaneMode, "ViewFrustumFrontPlaneMode", T::Enum, K::Integer, 2, 0, 0, false, false, 0, 0, Names(kPlaneModes)},
+    {&VykCamera::BackPlaneDistanceMode, "BackPlaneDistanceMode", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, VykEnumNamesOf(kDistanceModes)},
+    {&VykCamera::ViewFrustumFrontPlaneMode, "ViewFrustumFrontPlaneMode", T::Enum, K::Integer, 2, 0, 0, false, false, 0, 0, VykEnumNamesOf(kPlaneModes)},
     {&VykCamera::FrontPlaneDistance, "FrontPlaneDistance", T::Number, K::Real, 10, 0, 0, true, false, 0, 0, kNoNames},
-    {&VykCamera::FrontPlaneDistanceMode, "FrontPlaneDistanceMode", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, Names(kDistanceModes)},
+    {&VykCamera::FrontPlaneDistanceMode, "FrontPlaneDistanceMode", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, VykEnumNamesOf(kDistanceModes)},
     {&VykCamera::LockMode, "LockMode", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::LockInterestNavigation, "LockInterestNavigation", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::BackPlateFitImage, "BackPlateFitImage", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
@@ -151,25 +141,25 @@ const PropertyRow kProperties[] = {
     {&VykCamera::ForegroundTexture, "Foreground Texture", T::Object, K::Object, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::DisplaySafeArea, "DisplaySafeArea", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::DisplaySafeAreaOnRender, "DisplaySafeAreaOnRender", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
-    {&VykCamera::SafeAreaDisplayStyle, "SafeAreaDisplayStyle", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, Names(kSafeAreaStyles)},
+    {&VykCamera::SafeAreaDisplayStyle, "SafeAreaDisplayStyle", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, VykEnumNamesOf(kSafeAreaStyles)},
     {&VykCamera::SafeAreaAspectRatio, "SafeAreaAspectRatio", T::Number, K::Real, 1.33333333333333, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::Use2DMagnifierZoom, "Use2DMagnifierZoom", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::Magnifier2DZoom, "2D Magnifier Zoom", T::Number, K::Real, 100, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::Magnifier2DX, "2D Magnifier X", T::Number, K::Real, 50, 0, 0, true, false, 0, 0, kNoNames},
     {&VykCamera::Magnifier2DY, "2D Magnifier Y", T::Number, K::Real, 50, 0, 0, true, false, 0, 0, kNoNames},
-    {&VykCamera::CameraProjectionType, "CameraProjectionType", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kProjectionTypes)},
+    {&VykCamera::CameraProjectionType, "CameraProjectionType", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kProjectionTypes)},
     {&VykCamera::OrthoZoom, "OrthoZoom", T::Number, K::Real, 1, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::UseRealTimeDOFAndAA, "UseRealTimeDOFAndAA", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::UseDepthOfField, "UseDepthOfField", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
-    {&VykCamera::FocusSource, "FocusSource", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kFocusSources)},
+    {&VykCamera::FocusSource, "FocusSource", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kFocusSources)},
     {&VykCamera::FocusAngle, "FocusAngle", T::Number, K::Real, 3.5, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::FocusDistance, "FocusDistance", T::Number, K::Real, 200, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::UseAntialiasing, "UseAntialiasing", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::AntialiasingIntensity, "AntialiasingIntensity", T::Number, K::Real, 0.77777, 0, 0, false, false, 0, 0, kNoNames},
-    {&VykCamera::AntialiasingMethod, "AntialiasingMethod", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, Names(kAntialiasingMethods)},
+    {&VykCamera::AntialiasingMethod, "AntialiasingMethod", T::Enum, K::Integer, 0, 0, 0, false, false, 0, 0, VykEnumNamesOf(kAntialiasingMethods)},
     {&VykCamera::UseAccumulationBuffer, "UseAccumulationBuffer", T::Bool, K::Flag, 0, 0, 0, false, false, 0, 0, kNoNames},
     {&VykCamera::FrameSamplingCount, "FrameSamplingCount", T::Integer, K::Integer, 7, 0, 0, false, false, 0, 0, kNoNames},
-    {&VykCamera::FrameSamplingType, "FrameSamplingType", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, Names(kSamplingTypes)},
+    {&VykCamera::FrameSamplingType, "FrameSamplingType", T::Enum, K::Integer, 1, 0, 0, false, false, 0, 0, VykEnumNamesOf(kSamplingTypes)},
 };
 // clang-format on
 
@@ -370,8 +360,7 @@ void VykCamera::DefineProperties(bool forceSet)
         property.ModifyFlag(eVykPropertyDefined, true);
         if (row.limited)
             property.SetLimits(row.minimum, row.maximum);
-        for (int i = 0; i < row.names.count; ++i)
-            property.AddEnumValue(row.names.names[i]);
+        VykAddEnumNames(property, row.names);
     }
     if (!forceSet)
         return;

@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykEnumNames.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,17 +29,6 @@ constexpr int kFallbackProtocol = 1; // FrameCount
 constexpr const char* kDefaultCameraName = "Producer Perspective";
 
 enum class DefaultKind { Integer, Number, Color, Text, Time, None };
-
-struct EnumNames {
-    const char* const* names;
-    int count;
-};
-
-template <int N>
-constexpr EnumNames Names(const char* const (&names)[N])
-{
-    return {names, N};
-}
 
 // Decimal text of a marker index, the name of its child property.
 struct IndexName {
@@ -146,9 +136,9 @@ void VykGlobalSettings::DefineProperties(bool forceSet)
         DefaultKind kind;
         double x, y, z;
         const char* text;
-        EnumNames names;
+        VykEnumNames names;
     };
-    constexpr EnumNames kNone{nullptr, 0};
+    constexpr VykEnumNames kNone{nullptr, 0};
     using G = VykGlobalSettings;
     // clang-format off
     const Row rows[] = {
@@ -164,9 +154,9 @@ void VykGlobalSettings::DefineProperties(bool forceSet)
         {&G::mOriginalUnitScaleFactorProperty, "OriginalUnitScaleFactor", T::Number,   K::Number,  1,  0, 0, nullptr, kNone},
         {&G::mAmbientColorProperty,            "AmbientColor",            T::Color,    K::Color,   0,  0, 0, nullptr, kNone},
         {&G::mDefaultCameraProperty,           "DefaultCamera",           T::KString,  K::Text,    0,  0, 0, kDefaultCameraName, kNone},
-        {&G::mTimeModeProperty,                "TimeMode",                T::Enum,     K::Integer, 0,  0, 0, nullptr, Names(kTimeModeNames)},
-        {&G::mTimeProtocolProperty,            "TimeProtocol",            T::Enum,     K::Integer, 2,  0, 0, nullptr, Names(kTimeProtocolNames)},
-        {&G::mSnapOnFrameModeProperty,         "SnapOnFrameMode",         T::Enum,     K::Integer, 0,  0, 0, nullptr, Names(kSnapOnFrameModeNames)},
+        {&G::mTimeModeProperty,                "TimeMode",                T::Enum,     K::Integer, 0,  0, 0, nullptr, VykEnumNamesOf(kTimeModeNames)},
+        {&G::mTimeProtocolProperty,            "TimeProtocol",            T::Enum,     K::Integer, 2,  0, 0, nullptr, VykEnumNamesOf(kTimeProtocolNames)},
+        {&G::mSnapOnFrameModeProperty,         "SnapOnFrameMode",         T::Enum,     K::Integer, 0,  0, 0, nullptr, VykEnumNamesOf(kSnapOnFrameModeNames)},
         {&G::mTimeSpanStartProperty,           "TimeSpanStart",           T::Time,     K::Time,    0,  0, 0, nullptr, kNone},
         {&G::mTimeSpanStopProperty,            "TimeSpanStop",            T::Time,     K::Time,    static_cast<double>(VykTime::kTicksPerSecond), 0, 0, nullptr, kNone},
         {&G::mCustomFrameRateProperty,         "CustomFrameRate",         T::Number,   K::Number,  -1, 0, 0, nullptr, kNone},
@@ -203,8 +193,7 @@ void VykGlobalSettings::DefineProperties(bool forceSet)
         this->*row.member = property;
         if (!property.IsValid())
             continue;
-        for (int i = 0; i < row.names.count; ++i)
-            property.AddEnumValue(row.names.names[i]);
+        VykAddEnumNames(property, row.names);
     }
 }
 

@@ -1,0 +1,23 @@
+// A fixed list of enum value names, as the property tables of registered
+// classes hold them beside each enum property.
+#pragma once
+
+#include "vyksdk/objectmodel/VykProperty.h"
+
+struct VykEnumNames {
+    const char* const* names;
+    int count;
+};
+
+template <int N>
+constexpr VykEnumNames VykEnumNamesOf(const char* const (&names)[N])
+{
+    return {names, N};
+}
+
+// Appends each name, in order, to the enum property's value list.
+inline void VykAddEnumNames(VykProperty& property, const VykEnumNames& names)
+{
+    for (int i = 0; i < names.count; ++i)
+        property.AddEnumValue(names.names[i]);
+}
