@@ -85,6 +85,9 @@ public:
     // Every element within 1e-6; the other may be a VykAffineMatrix.
     bool operator==(const VykDouble4x4& other) const { return Compare(other, 1e-6) == 0; }
     bool operator!=(const VykDouble4x4& other) const { return !(*this == other); }
+    // Two matrices compare without a conversion, so the reversed form is no rival.
+    bool operator==(const VykMatrix& other) const { return Compare(other, 1e-6) == 0; }
+    bool operator!=(const VykMatrix& other) const { return !(*this == other); }
     // As VykAffineMatrix::Compare, over all 16 elements.
     int Compare(const VykDouble4x4& other, double tolerance) const
     {
