@@ -280,6 +280,19 @@ TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
     EXPECT_TRUE(Near(Move(100, 100, 100), Global(node, VykAnimEvaluator::kStaticTime)));
 }
 
+TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)
+{
+    VykNode* node = Node("node");
+    SetTRS(node, {100, 100, 100}, {0, 0, 0}, {1, 1, 1});
+    VykAnimLayer* layer = Layer(Stack(), "base");
+    EXPECT_TRUE(Near(VykVector4(100, 100, 100, 0), mEvaluator->GetNodeLocalTranslation(node, VykTime(kTime))));
+    VykAnimCurveNode* curveNode = Animate(layer, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    ASSERT_NE(curveNode, nullptr);
+    EXPECT_TRUE(Near(VykVector4(1, 2, 3, 0), mEvaluator->GetNodeLocalTranslation(node, VykTime(kTime))));
+    layer->RemoveMember(curveNode);
+    EXPECT_TRUE(Near(VykVector4(100, 100, 100, 0), mEvaluator->GetNodeLocalTranslation(node, VykTime(kTime))));
+}
+
 TEST_F(VykAnimEvalClassicTest, ACurveNodeWithExtraChannelsFillsOnlyThreeComponents)
 {
     VykNode* node = Node("node");
@@ -322,6 +335,36 @@ TEST_F(VykAnimEvalClassicTest, LookAtTurnsTheXAxisTowardsTheTarget)
     // Without the switch the target is ignored.
     mEvaluator->Reset();
     EXPECT_TRUE(Near(Mat(), Global(node, kTime, 0, false)));
+}
+
+TEST_F(VykAnimEvalClassicTest, LookAtUsesTheUpNodeAndSurvivesDegenerateDirections)
+{
+    VykNode* node = Node("looker");
+    VykNode* target = Node("target");
+    VykNode* up = Node("up");
+    node->SetTarget(target);
+    SetTRS(node, {0, 0, 0}, {0, 0, 30}, {1, 1, 1});
+    struct Case {
+        const char* what;
+        VykDouble3 target;
+        VykNode* up;
+        VykDouble3 upAt;
+        Mat rotation;
+    } const cases[] = {
+        {"the up node turns the Y axis towards it", {10, 0, 0}, up, {0, 0, 5}, Rows({1, 0, 0}, {0, 0, 1}, {0, -1, 0})},
+        // An up node on the line towards the target: the scene's up vector decides.
+        {"up node in line", {10, 0, 0}, up, {5, 0, 0}, Mat()},
+        // A target at the node's own position: the node keeps its rotation.
+        {"target on the node", {0, 0, 0}, nullptr, {0, 0, 0}, Rot(2, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTRS(target, c.target, {0, 0, 0}, {1, 1, 1});
+        SetTRS(up, c.upAt, {0, 0, 0}, {1, 1, 1});
+        node->SetTargetUp(c.up);
+        mEvaluator->Reset();
+        EXPECT_TRUE(Near(c.rotation, Global(node, kTime, 0, true)));
+    }
 }
 
 TEST_F(VykAnimEvalClassicTest, LocalValuesComeBackFromTheGlobalMatrix)

@@ -4,6 +4,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,30 @@ TEST_F(VykAnimEvalStateTest, ANodeMadeAtADestroyedNodesAddressGetsAFreshRecord)
     EXPECT_FALSE(fresh->valid);
     EXPECT_EQ(&second->GetTransform(), fresh->transform);
     EXPECT_TRUE(Near0(fresh->localTranslation));
+}
+
+TEST_F(VykAnimEvalStateTest, APropertyAtAReusedHandleDoesNotInheritACachedCurveNode)
+{
+    using namespace vyk_anim_eval_state_test;
+    VykAnimEvalState state;
+    VykAnimLayer* layer = VykAnimLayer::Create(mManager, "layer");
+    VykAnimCurveNode* curveNode = VykAnimCurveNode::Create(mManager, "T");
+    layer->AddMember(curveNode);
+    // Another node keeps the class page alive, so the next node's page is
+    // the only page made and lands where the destroyed node's page was.
+    VykNode::Create(mManager, "keeper");
+    VykNode* first = VykNode::Create(mManager, "first");
+    VykProperty animated = first->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    animated.ConnectSrcObject(curveNode);
+    ASSERT_EQ(curveNode, state.GetCurveNode(animated, layer));
+    VykNode* second = nullptr;
+    {
+        ReuseGuard guard(animated.GetHandle().GetPage(), sizeof(VykPropertyPage));
+        first->Destroy();
+        second = VykNode::Create(mManager, "second");
+    }
+    const VykProperty fresh = second->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    ASSERT_TRUE(fresh.GetHandle() == animated.GetHandle());
+    EXPECT_EQ(nullptr, state.GetCurveNode(fresh, layer));
+    EXPECT_EQ(0, state.GetCurveNodeCacheCount());
 }

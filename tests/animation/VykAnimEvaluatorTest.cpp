@@ -214,6 +214,49 @@ TEST_F(VykAnimEvaluatorTest, StatesAreCachedPerTimeAndInvalidatedOnChange)
     EXPECT_DOUBLE_EQ(2.0, mEvaluator->GetPropertyState(mValue, VykTime(20))->GetDouble());
 }
 
+TEST_F(VykAnimEvaluatorTest, ACurveNodeLeavingOrJoiningALayerIsSeenAtOnce)
+{
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, mValue, 8.0f, "base");
+    VykAnimCurveNode* node = mEvaluator->GetCurveNode(mValue, base);
+    ASSERT_NE(node, nullptr);
+    EXPECT_DOUBLE_EQ(8.0, mEvaluator->GetPropertyState(mValue, VykTime(10))->GetDouble());
+    // Neither the remembered curve node nor the cached value outlives the membership.
+    base->RemoveMember(node);
+    EXPECT_EQ(nullptr, mEvaluator->GetCurveNode(mValue, base));
+    EXPECT_DOUBLE_EQ(2.0, mEvaluator->GetPropertyState(mValue, VykTime(10))->GetDouble());
+    base->AddMember(node);
+    EXPECT_DOUBLE_EQ(8.0, mEvaluator->GetPropertyState(mValue, VykTime(10))->GetDouble());
+}
+
+TEST_F(VykAnimEvaluatorTest, ADestroyedCurveNodeNoLongerAnimates)
+{
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, mValue, 8.0f, "base");
+    EXPECT_DOUBLE_EQ(8.0, mEvaluator->GetPropertyState(mValue, VykTime(10))->GetDouble());
+    mEvaluator->GetCurveNode(mValue, base)->Destroy();
+    EXPECT_EQ(nullptr, mEvaluator->GetCurveNode(mValue, base));
+    EXPECT_DOUBLE_EQ(2.0, mEvaluator->GetPropertyState(mValue, VykTime(10))->GetDouble());
+    EXPECT_DOUBLE_EQ(2.0, mEvaluator->GetPropertyState(mValue, VykTime(20))->GetDouble());
+}
+
+TEST_F(VykAnimEvaluatorTest, TheDefaultEvaluatorForgetsADestroyedCurveNode)
+{
+    // A property outside any scene is looked up through the manager's evaluator.
+    VykObject* loose = VykObject::Create(mManager, "loose");
+    VykProperty property =
+        VykProperty::CreateOnObject(loose, VykGetStandardDataType(VykStandardDataType::Number), "loose");
+    property.ModifyFlag(eVykPropertyAnimatable, true);
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(Stack()), "base");
+    VykAnimCurveNode* node = layer->CreateCurveNode(property);
+    ASSERT_NE(node, nullptr);
+    auto* fallback = static_cast<VykAnimEvaluator*>(mManager->GetDefaultEvaluator());
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(node, fallback->GetCurveNode(property, layer));
+    node->Destroy();
+    EXPECT_EQ(nullptr, fallback->GetCurveNode(property, layer));
+}
+
 TEST_F(VykAnimEvaluatorTest, ValidateTimeClampsIntoTheCurrentStack)
 {
     auto* fallback = static_cast<VykAnimEvaluator*>(mManager->GetDefaultEvaluator());

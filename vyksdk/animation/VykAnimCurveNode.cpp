@@ -6,8 +6,10 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
@@ -167,6 +169,71 @@ VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, const VykAnimLay
     return nullptr;
 }
 
+// The evaluators that may hold results for the property: the one of the
+// curve node's scene, the one of the property owner's scene and the
+// manager's default evaluator, each once; only those that exist.
+int EvaluatorsFor(const VykAnimCurveNode* node, const VykProperty& property, VykAnimEvaluator* (&out)[3])
+{
+    int count = 0;
+    auto add = [&out, &count](VykAnimEvaluator* evaluator) {
+        for (int i = 0; i < count; ++i) {
+            if (out[i] == evaluator)
+                return;
+        }
+        if (evaluator)
+            out[count++] = evaluator;
+    };
+    const VykScene* scene = node->GetScene();
+    add(scene ? scene->GetAnimationEvaluator() : nullptr);
+    const VykObject* owner = property.GetOwner();
+    const VykScene* ownerScene = owner ? owner->GetScene() : nullptr;
+    add(ownerScene ? ownerScene->GetAnimationEvaluator() : nullptr);
+    const VykManager* manager = node->GetManager();
+    add(manager ? static_cast<VykAnimEvaluator*>(manager->FindDefaultEvaluator()) : nullptr);
+    return count;
+}
+
+// Drops the property's cached value and curve nodes in the evaluator, and
+// the transform state of the node that owns it.
+void Forget(VykAnimEvaluator* evaluator, const VykProperty& property)
+{
+    evaluator->InvalidateProperty(property);
+    VykObject* owner = property.GetOwner();
+    if (owner && owner->GetClassId().Is(VykNode::ClassId))
+        evaluator->InvalidateNode(static_cast<VykNode*>(owner));
+}
+
+// Drops the property in every evaluator that may hold results for it.
+void ForgetEverywhere(const VykAnimCurveNode* node, const VykProperty& property)
+{
+    VykAnimEvaluator* evaluators[3] = {};
+    const int count = EvaluatorsFor(node, property, evaluators);
+    for (int i = 0; i < count; ++i)
+        Forget(evaluators[i], property);
+}
+
+// Drops every property the node animates (the properties its root is
+// connected to).
+void ForgetAnimated(const VykAnimCurveNode* node)
+{
+    const VykProperty root = node->GetRootProperty();
+    const int count = root.GetDstPropertyCount();
+    for (int i = 0; i < count; ++i)
+        ForgetEverywhere(node, root.GetDstProperty(i));
+}
+
+// A connection of the node's root with the property was made or removed.
+// When the other end is a layer, the node joined or left it: every property
+// the node animates is dropped too, or its cached curve node would outlive
+// the membership.
+void ForgetOtherEnd(const VykAnimCurveNode* node, const VykProperty& other)
+{
+    ForgetEverywhere(node, other);
+    const VykObject* owner = other.GetOwner();
+    if (owner && owner->GetClassId().Is(VykAnimLayer::ClassId))
+        ForgetAnimated(node);
+}
+
 } // namespace vyk_anim_curve_node_detail
 
 void VykCollectAnimStackCurves(const VykAnimStack* stack, VykArray<VykAnimCurve*>& curves)
@@ -246,24 +313,26 @@ void VykAnimCurveNode::DefineProperties(bool forceSet)
 void VykAnimCurveNode::Destruct(bool recursive)
 {
     FreeHints();
+    // The connections go without notifications: no evaluator may keep this
+    // node as the curve node of a property.
+    if (!VykIsFastDestroy() && GetRootProperty().IsValid())
+        vyk_anim_curve_node_detail::ForgetAnimated(this);
     VykObject::Destruct(recursive);
 }
 
 bool VykAnimCurveNode::ConnectNotify(const VykConnectEvent& event)
 {
-    // Whichever way a connection of the root was made or removed, the other
-    // end's cached evaluation (and its remembered curve node) is dropped, so
-    // that no cache keeps a node that no longer animates it.
+    // Whichever way a connection of the root was made or removed, what the
+    // evaluators cached for the other end is dropped, so that no cache keeps
+    // (or misses) a node that now animates it differently.
     const bool changed =
         event.phase == VykConnectPhase::Connected || event.phase == VykConnectPhase::Disconnected;
-    VykScene* scene = changed ? GetScene() : nullptr;
-    VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
-    if (evaluator && event.src && event.dst) {
+    if (changed && event.src && event.dst && !VykIsFastDestroy()) {
         const VykProperty root = GetRootProperty();
         if (*event.src == root)
-            evaluator->InvalidateProperty(*event.dst);
+            vyk_anim_curve_node_detail::ForgetOtherEnd(this, *event.dst);
         else if (*event.dst == root)
-            evaluator->InvalidateProperty(*event.src);
+            vyk_anim_curve_node_detail::ForgetOtherEnd(this, *event.src);
     }
     return VykObject::ConnectNotify(event);
 }

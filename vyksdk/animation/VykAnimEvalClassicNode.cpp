@@ -49,6 +49,65 @@ void EvaluateInto(VykAnimCurveNode* curveNode, VykVector4& out, double* scratch,
         out[i] = scratch[i];
 }
 
+// The scene's up direction (world Y turned by the scene's axis system) and
+// the fallback used when the direction to the target is parallel to it.
+void DefaultUp(const VykNode* node, const VykVector4& x, VykVector4& up, VykVector4& fallback)
+{
+    up = VykVector4(0.0, 1.0, 0.0, 0.0);
+    fallback = VykVector4(0.0, 0.0, x[1], 0.0);
+    const VykScene* scene = node->GetScene();
+    const VykGlobalSettings* settings = scene ? scene->GetGlobalSettings() : nullptr;
+    if (!settings)
+        return;
+    VykAffineMatrix axes;
+    settings->GetAxisSystem().GetAxisMatrix(axes);
+    up = Rotate(VykVector4(0.0, 1.0, 0.0, 0.0), axes);
+    fallback = Rotate(VykVector4(0.0, 0.0, up.DotProduct(x), 0.0), axes);
+}
+
+// The rotation that turns the node's X axis along x (normalised), its Y
+// axis towards the up vector, followed by the post-target rotation acting first.
+VykAffineMatrix LookAtRotation(VykAnimEvaluator* evaluator, VykNode* node, const VykVector4& x,
+                               const VykVector4& tg, const VykTime& time, int pivotSet)
+{
+    VykVector4 up;
+    VykVector4 fallback;
+    DefaultUp(node, x, up, fallback);
+    VykNode* upNode = node->GetTargetUp();
+    if (upNode) {
+        const VykNodeEvalState* upState = evaluator->GetNodeState(upNode, time, pivotSet, false, false);
+        up = upState->globalTransform.GetT() - tg;
+        up[3] = 0.0;
+        fallback = VykVector4(0.0, 0.0, 0.0, 0.0);
+    }
+    VykVector4 z = x.CrossProduct(up);
+    if (z.Length() < kLookAtTolerance)
+        up = fallback;
+    // An up node on the line towards the target has no fallback of its own:
+    // the scene's up vector decides instead of a zero axis.
+    if (upNode && up.Length() < kLookAtTolerance) {
+        DefaultUp(node, x, up, fallback);
+        if (x.CrossProduct(up).Length() < kLookAtTolerance)
+            up = fallback;
+    }
+    up.Normalize();
+    z = x.CrossProduct(up);
+    if (z.DotProduct(x) < -kLookAtTolerance)
+        z = -z;
+    VykVector4 y = z.CrossProduct(x);
+    if (y.DotProduct(z) < -kLookAtTolerance)
+        y = -y;
+    y.Normalize();
+    z.Normalize();
+    VykAffineMatrix frame;
+    frame[0] = VykDouble4(x[0], x[1], x[2], 0.0);
+    frame[1] = VykDouble4(y[0], y[1], y[2], 0.0);
+    frame[2] = VykDouble4(z[0], z[1], z[2], 0.0);
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostTargetRotation());
+    return frame * post;
+}
+
 // Marks a node state as under evaluation for the length of a scope.
 class EvaluationScope
 {
@@ -219,40 +278,10 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
         const VykNodeEvalState* targetState = GetNodeState(target, time, pivotSet, false, false);
         VykVector4 x = targetState->globalTransform.GetT() - tg;
         x[3] = 0.0;
-        x.Normalize();
-        VykVector4 up(0.0, 1.0, 0.0, 0.0);
-        VykVector4 fallback(0.0, 0.0, x[1], 0.0);
-        if (VykNode* upNode = node->GetTargetUp()) {
-            const VykNodeEvalState* upState = GetNodeState(upNode, time, pivotSet, false, false);
-            up = upState->globalTransform.GetT() - tg;
-            fallback = VykVector4(0.0, 0.0, 0.0, 0.0);
-        } else if (VykScene* scene = node->GetScene()) {
-            if (const VykGlobalSettings* settings = scene->GetGlobalSettings()) {
-                VykAffineMatrix axes;
-                settings->GetAxisSystem().GetAxisMatrix(axes);
-                up = Rotate(VykVector4(0.0, 1.0, 0.0, 0.0), axes);
-                fallback = Rotate(VykVector4(0.0, 0.0, up.DotProduct(x), 0.0), axes);
-            }
-        }
-        VykVector4 z = x.CrossProduct(up);
-        if (z.Length() < kLookAtTolerance)
-            up = fallback;
-        up.Normalize();
-        z = x.CrossProduct(up);
-        if (z.DotProduct(x) < -kLookAtTolerance)
-            z = -z;
-        VykVector4 y = z.CrossProduct(x);
-        if (y.DotProduct(z) < -kLookAtTolerance)
-            y = -y;
-        y.Normalize();
-        z.Normalize();
-        VykAffineMatrix frame;
-        frame[0] = VykDouble4(x[0], x[1], x[2], 0.0);
-        frame[1] = VykDouble4(y[0], y[1], y[2], 0.0);
-        frame[2] = VykDouble4(z[0], z[1], z[2], 0.0);
-        VykAffineMatrix post;
-        post.SetRotationEulerXYZ(node->GetPostTargetRotation());
-        rg = frame * post;
+        // A target at the node's own position gives no direction: the node
+        // keeps its rotation rather than collapsing to a zero matrix.
+        if (x.Normalize() != 0.0)
+            rg = vyk_anim_eval_classic_node_detail::LookAtRotation(this, node, x, tg, time, pivotSet);
     }
 
     // A fresh matrix each time: an inherit type that composes nothing leaves

@@ -107,6 +107,12 @@ void VykAnimEvalState::DeletePropertyState(VykPropertyEvalState* state)
     VykFree(state);
 }
 
+void VykAnimEvalState::DeleteCurveNodeEntry(CurveNodeEntry* entry)
+{
+    entry->~CurveNodeEntry();
+    VykFree(entry);
+}
+
 VykPropertyEvalState* VykAnimEvalState::GetPropertyState(const VykProperty& property)
 {
     auto* found = mPropertyStates.Find(property);
@@ -139,17 +145,23 @@ void VykAnimEvalState::InvalidateProperty(const VykProperty& property)
     auto* cached = mCurveNodeCache.Find(property);
     if (!cached)
         return;
-    LayerMap* layers = cached->GetValue();
+    CurveNodeEntry* entry = cached->GetValue();
     mCurveNodeCache.Remove(property);
-    layers->~LayerMap();
-    VykFree(layers);
+    DeleteCurveNodeEntry(entry);
 }
 
 VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, VykAnimLayer* layer)
 {
     auto* cached = mCurveNodeCache.Find(property);
+    if (cached && cached->GetValue()->ownerId != VykPropertyEvalState::OwnerIdOf(property)) {
+        // The handle now names another object's property.
+        CurveNodeEntry* stale = cached->GetValue();
+        mCurveNodeCache.Remove(property);
+        DeleteCurveNodeEntry(stale);
+        cached = nullptr;
+    }
     if (cached) {
-        auto* hit = cached->GetValue()->Find(layer);
+        auto* hit = cached->GetValue()->layers.Find(layer);
         if (hit)
             return hit->GetValue();
     }
@@ -166,11 +178,12 @@ VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, Vy
     if (!answer)
         return nullptr;
     if (!cached) {
-        void* block = VykMalloc(sizeof(LayerMap));
-        auto* layers = new (block) LayerMap();
-        cached = mCurveNodeCache.Insert(property, layers).first;
+        void* block = VykMalloc(sizeof(CurveNodeEntry));
+        auto* entry = new (block) CurveNodeEntry();
+        entry->ownerId = VykPropertyEvalState::OwnerIdOf(property);
+        cached = mCurveNodeCache.Insert(property, entry).first;
     }
-    cached->GetValue()->Insert(layer, answer);
+    cached->GetValue()->layers.Insert(layer, answer);
     return answer;
 }
 
@@ -182,10 +195,8 @@ void VykAnimEvalState::Reset()
         VykFree(state);
     });
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { DeletePropertyState(state); });
-    vyk_anim_eval_state_detail::ForEach(mCurveNodeCache, [](LayerMap* layers) {
-        layers->~LayerMap();
-        VykFree(layers);
-    });
+    vyk_anim_eval_state_detail::ForEach(mCurveNodeCache,
+                                        [](CurveNodeEntry* entry) { DeleteCurveNodeEntry(entry); });
     mNodeStates.Clear();
     mPropertyStates.Clear();
     mCurveNodeCache.Clear();

@@ -104,12 +104,20 @@ public:
 
 private:
     using LayerMap = VykMap<VykAnimLayer*, VykAnimCurveNode*>;
+    // The curve nodes of one property by layer, with the unique id of the
+    // property's owner when the entry was made: a property that later takes
+    // the same handle does not inherit the entry.
+    struct CurveNodeEntry {
+        uint64_t ownerId = 0;
+        LayerMap layers;
+    };
 
     static VykPropertyEvalState* NewPropertyState(const VykProperty& property);
     static void DeletePropertyState(VykPropertyEvalState* state);
+    static void DeleteCurveNodeEntry(CurveNodeEntry* entry);
 
     VykTime mTime = VykTime(VykTime::kInfinite);
     VykMap<const VykNode*, VykNodeEvalState*> mNodeStates;
     VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
-    VykMap<VykProperty, LayerMap*> mCurveNodeCache;
+    VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
 };

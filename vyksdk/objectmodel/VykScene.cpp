@@ -744,6 +744,10 @@ void VykScene::FastDestroy()
     if (manager) {
         manager->BeginDeferredRemovals();
         manager->UnregisterObject(this);
+        // Fast destruction tells no evaluator; the default one may cache curve
+        // nodes of this scene for properties outside it.
+        if (VykObject* fallback = manager->FindDefaultEvaluator())
+            static_cast<VykAnimEvaluator*>(fallback)->ClearStateCache();
     }
     // The evaluator and the stacks are destroyed below without telling the
     // scene, so it lets go of them first.
