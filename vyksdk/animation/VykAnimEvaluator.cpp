@@ -52,11 +52,9 @@ void VykAnimEvaluator::Construct(const VykObject* source)
 
 void VykAnimEvaluator::Destruct(bool recursive)
 {
-    // Under fast destruction the scene may be gone already and forgets nothing.
-    if (!VykIsFastDestroy()) {
-        if (VykScene* scene = GetScene())
-            scene->ReleaseFixedMember(this);
-    }
+    // Under fast destruction the scenes may be gone already and forget nothing.
+    if (!VykIsFastDestroy())
+        VykScene::ReleaseFixedMemberEverywhere(this);
     if (mState) {
         mState->~VykAnimEvalState();
         VykFree(mState);

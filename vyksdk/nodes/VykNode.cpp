@@ -119,11 +119,9 @@ void VykNode::Destruct(bool recursive)
     // slots of their own to clear.
     mCharacterLinks.Clear();
     FreeChildNames();
-    // Under fast destruction the scene may be gone already and forgets nothing.
-    if (!VykIsFastDestroy()) {
-        if (VykScene* scene = GetScene())
-            scene->ReleaseFixedMember(this);
-    }
+    // Under fast destruction the scenes may be gone already and forget nothing.
+    if (!VykIsFastDestroy())
+        VykScene::ReleaseFixedMemberEverywhere(this);
     VykObject::Destruct(recursive);
 }
 

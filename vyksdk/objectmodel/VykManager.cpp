@@ -21,7 +21,6 @@
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykLibrary.h"
-#include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -308,9 +307,15 @@ void VykManager::UnregisterObject(VykObject* object)
         return;
     }
     if (mTeardownCursor >= 0) {
-        // Objects before the cursor are gone already; the object is usually the
-        // one at the cursor or a source of it further on.
+        // The object is usually the one at the cursor or a source of it further
+        // on; before the cursor only objects the walk keeps are still listed.
         for (int i = mTeardownCursor; i < mObjects.GetCount(); ++i) {
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                return;
+            }
+        }
+        for (int i = 0; i < mTeardownCursor && i < mObjects.GetCount(); ++i) {
             if (mObjects[i] == object) {
                 mObjects[i] = nullptr;
                 return;
@@ -358,41 +363,56 @@ VykObject* VykManager::GetObject(int index) const
     return mObjects[index];
 }
 
-void VykManager::DestroyListed()
+void VykManager::DestroyListed(bool keepSystem)
 {
+    const auto kept = [keepSystem](const VykObject* object) {
+        return keepSystem && object->GetObjectFlags(eVykObjectSystem);
+    };
     // Each object leaves the list before it is destroyed, so the loops end even
-    // for an object that does not unregister itself from this manager.
-    while (mDocuments.GetCount() > 0) {
-        VykDocument* document = mDocuments[0];
-        mDocuments.RemoveAt(0);
+    // for an object that does not unregister itself from this manager. Kept
+    // documents stay listed, so that objects going now still find them (an
+    // animation stack tells every listed scene that it goes).
+    for (;;) {
+        int next = 0;
+        while (next < mDocuments.GetCount() && kept(mDocuments[next]))
+            ++next;
+        if (next == mDocuments.GetCount())
+            break;
+        VykDocument* document = mDocuments[next];
+        mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
     // Objects go first to last. Rather than removing each from the front of the
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),
     // so objects destroyed along with an earlier one are skipped.
-    const bool fastDestroy = VykIsFastDestroy();
     for (mTeardownCursor = 0; mTeardownCursor < mObjects.GetCount(); ++mTeardownCursor) {
         VykObject* object = mObjects[mTeardownCursor];
-        if (!object)
+        if (!object || kept(object))
             continue;
-        DestroyOwnedObject(object, fastDestroy);
+        DestroyOwnedObject(object);
         mObjects[mTeardownCursor] = nullptr;
     }
     mTeardownCursor = -1;
-    mObjects.Clear();
+    // Kept objects that an owner destroyed meanwhile left empty slots.
+    int count = 0;
+    for (int i = 0; i < mObjects.GetCount(); ++i) {
+        if (mObjects[i])
+            mObjects[count++] = mObjects[i];
+    }
+    if (count == 0)
+        mObjects.Clear();
+    else
+        mObjects.Resize(count);
 }
 
-void VykManager::DestroyOwnedObject(VykObject* object, bool fastDestroy)
+void VykManager::DestroyOwnedObject(VykObject* object)
 {
-    if (!vyk_manager_detail::IsA(object, VykCharacterPose::ClassId)) {
-        object->Destroy(false);
-        return;
-    }
-    // A pose is destroyed without destroying or disconnecting its sources.
-    VykSetFastDestroy(true);
+    // A character pose owns none of its sources, so a plain destroy already
+    // leaves them alone. Destroying it in fast-destroy mode would also skip its
+    // disconnection and leave every object connected to it (the scene holding
+    // it among them) with a freed connection.
     object->Destroy(false);
-    VykSetFastDestroy(fastDestroy);
 }
 
 void VykManager::DestroyAllObjects()
@@ -405,27 +425,11 @@ void VykManager::DestroyAllObjects()
     while (mDeferralDepth > 0)
         EndDeferredRemovals();
 
-    VykArray<VykObject*> keptObjects;
-    VykArray<VykDocument*> keptDocuments;
-    for (int i = mDocuments.GetCount() - 1; i >= 0; --i) {
-        if (mDocuments[i]->GetObjectFlags(eVykObjectSystem)) {
-            keptDocuments.Add(mDocuments[i]);
-            mDocuments.RemoveAt(i);
-        }
-    }
-    for (int i = mObjects.GetCount() - 1; i >= 0; --i) {
-        if (mObjects[i]->GetObjectFlags(eVykObjectSystem)) {
-            keptObjects.Add(mObjects[i]);
-            mObjects.RemoveAt(i);
-        }
-    }
-
-    DestroyListed();
-
-    for (VykObject* object : keptObjects)
-        mObjects.Add(object);
-    for (VykDocument* document : keptDocuments)
-        mDocuments.Add(document);
+    // System objects stay listed in their places while the rest goes: set
+    // aside, one that an ordinary scene destroys with its members would come
+    // back as a freed pointer, and a kept scene would miss the release of its
+    // active stack.
+    DestroyListed(true);
     mDeferralDepth = depth;
 }
 

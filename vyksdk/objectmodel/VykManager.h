@@ -193,9 +193,11 @@ public:
 private:
     VykManager();
     // Destroys every listed document, then every listed object.
-    void DestroyListed();
-    // Destroys object; a character pose with the fast-destroy flag set.
-    static void DestroyOwnedObject(VykObject* object, bool fastDestroy);
+    // Destroys every listed document, then every listed object; with
+    // keepSystem, system objects stay listed (unless an owner destroys them).
+    void DestroyListed(bool keepSystem = false);
+    // Destroys the object (not recursively).
+    static void DestroyOwnedObject(VykObject* object);
 
     VykArray<VykObject*> mObjects;
     VykArray<VykDocument*> mDocuments;

@@ -294,6 +294,18 @@ void VykScene::ReleaseFixedMember(const VykObject* member)
         mSceneEvaluator = nullptr;
 }
 
+void VykScene::ReleaseFixedMemberEverywhere(const VykObject* member)
+{
+    VykManager* manager = member ? member->GetManager() : nullptr;
+    if (!manager)
+        return;
+    for (int i = 0; i < manager->GetDocumentCount(); ++i) {
+        VykDocument* document = manager->GetDocument(i);
+        if (document && document->IsRuntime(VykScene::ClassId))
+            static_cast<VykScene*>(document)->ReleaseFixedMember(member);
+    }
+}
+
 void VykScene::DetachFromOtherMembers(VykObject* fixed)
 {
     VykProperty fixedRoot = fixed->GetRootProperty();

@@ -50,6 +50,9 @@ class VykScene : public VykDocument
     // Called by the root node or the evaluator while it is destroyed: the
     // scene forgets it, so it never holds a freed pointer.
     void ReleaseFixedMember(const VykObject* member);
+    // The same for every scene of the member's manager: a root node or
+    // evaluator taken out of its scene no longer finds it among its destinations.
+    static void ReleaseFixedMemberEverywhere(const VykObject* member);
 
     // ---- Fixed parts
     VykNode* GetRootNode() const { return mRootNode; }
