@@ -40,6 +40,8 @@
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
+#include "tests/support/VykBlockWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +49,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vyk_lifecycle_test {
@@ -237,82 +238,6 @@ VykScene* BuildFilledScene(VykManager* manager, const char* name)
     return scene;
 }
 
-// Watches the SDK's allocation hooks while it lives and counts the blocks it
-// gained: those allocated meanwhile and not freed again, less the older blocks
-// freed meanwhile (the manager's arrays move to new blocks as they change).
-class BlockWatch
-{
-public:
-    BlockWatch()
-    {
-        sPrevious = {VykGetMallocHandler(), VykGetCallocHandler(), VykGetReallocHandler(), VykGetFreeHandler()};
-        sCalls = {sPrevious.malloc ? sPrevious.malloc : VykGetDefaultMallocHandler(),
-                  sPrevious.calloc ? sPrevious.calloc : VykGetDefaultCallocHandler(),
-                  sPrevious.realloc ? sPrevious.realloc : VykGetDefaultReallocHandler(),
-                  sPrevious.free ? sPrevious.free : VykGetDefaultFreeHandler()};
-        sLive.clear();
-        sOlderFreed = 0;
-        VykSetMallocHandler(&Malloc);
-        VykSetCallocHandler(&Calloc);
-        VykSetReallocHandler(&Realloc);
-        VykSetFreeHandler(&Free);
-    }
-    BlockWatch(const BlockWatch&) = delete;
-    BlockWatch& operator=(const BlockWatch&) = delete;
-    ~BlockWatch()
-    {
-        VykSetMallocHandler(sPrevious.malloc);
-        VykSetCallocHandler(sPrevious.calloc);
-        VykSetReallocHandler(sPrevious.realloc);
-        VykSetFreeHandler(sPrevious.free);
-    }
-
-    long GetGainedCount() const { return static_cast<long>(sLive.size()) - sOlderFreed; }
-
-private:
-    struct Hooks {
-        VykMallocHandler malloc;
-        VykCallocHandler calloc;
-        VykReallocHandler realloc;
-        VykFreeHandler free;
-    };
-
-    static void* Malloc(size_t size)
-    {
-        void* block = sCalls.malloc(size);
-        if (block)
-            sLive.insert(block);
-        return block;
-    }
-    static void* Calloc(size_t count, size_t size)
-    {
-        void* block = sCalls.calloc(count, size);
-        if (block)
-            sLive.insert(block);
-        return block;
-    }
-    static void* Realloc(void* old, size_t size)
-    {
-        // A block from before the watch that moves stays out of the count.
-        const bool watched = !old || sLive.erase(old) > 0;
-        void* block = sCalls.realloc(old, size);
-        if (block && watched)
-            sLive.insert(block);
-        return block;
-    }
-    static void Free(void* block)
-    {
-        if (block && sLive.erase(block) == 0)
-            ++sOlderFreed;
-        sCalls.free(block);
-    }
-
-    static inline Hooks sPrevious{};
-    static inline Hooks sCalls{};
-    static inline std::unordered_set<void*> sLive;
-    static inline long sOlderFreed = 0;
-};
-
 } // namespace vyk_lifecycle_test
 
 using vyk_lifecycle_test::AccessorsAreSound;
@@ -434,7 +359,7 @@ TEST_F(VykLifecycleTest, AFilledSceneGoesAwayCompletelyWhicheverWayItIsTornDown)
         // must give back every block it takes.
         way.tearDown(mManager, BuildFilledScene(mManager, "Filled"));
         ASSERT_TRUE(BackToStart());
-        vyk_lifecycle_test::BlockWatch watch;
+        VykBlockWatch watch;
         way.tearDown(mManager, BuildFilledScene(mManager, "Filled"));
         EXPECT_TRUE(BackToStart());
         EXPECT_EQ(watch.GetGainedCount(), 0);

@@ -25,11 +25,12 @@
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
+#include "tests/support/VykBlockWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vyk_scene_test {
@@ -62,78 +63,6 @@ KFCurveNode* FakeCurveNode(intptr_t value)
 {
     return reinterpret_cast<KFCurveNode*>(value);
 }
-
-// Watches the SDK's allocation hooks while it lives and keeps every block
-// allocated meanwhile that is not freed again.
-class BlockWatch
-{
-public:
-    BlockWatch()
-    {
-        sPrevious = {VykGetMallocHandler(), VykGetCallocHandler(), VykGetReallocHandler(), VykGetFreeHandler()};
-        sCalls = {sPrevious.malloc ? sPrevious.malloc : VykGetDefaultMallocHandler(),
-                  sPrevious.calloc ? sPrevious.calloc : VykGetDefaultCallocHandler(),
-                  sPrevious.realloc ? sPrevious.realloc : VykGetDefaultReallocHandler(),
-                  sPrevious.free ? sPrevious.free : VykGetDefaultFreeHandler()};
-        sLive.clear();
-        VykSetMallocHandler(&Malloc);
-        VykSetCallocHandler(&Calloc);
-        VykSetReallocHandler(&Realloc);
-        VykSetFreeHandler(&Free);
-    }
-    BlockWatch(const BlockWatch&) = delete;
-    BlockWatch& operator=(const BlockWatch&) = delete;
-    ~BlockWatch()
-    {
-        VykSetMallocHandler(sPrevious.malloc);
-        VykSetCallocHandler(sPrevious.calloc);
-        VykSetReallocHandler(sPrevious.realloc);
-        VykSetFreeHandler(sPrevious.free);
-    }
-
-    size_t GetLiveCount() const { return sLive.size(); }
-
-private:
-    struct Hooks {
-        VykMallocHandler malloc;
-        VykCallocHandler calloc;
-        VykReallocHandler realloc;
-        VykFreeHandler free;
-    };
-
-    static void* Malloc(size_t size)
-    {
-        void* block = sCalls.malloc(size);
-        if (block)
-            sLive.insert(block);
-        return block;
-    }
-    static void* Calloc(size_t count, size_t size)
-    {
-        void* block = sCalls.calloc(count, size);
-        if (block)
-            sLive.insert(block);
-        return block;
-    }
-    static void* Realloc(void* old, size_t size)
-    {
-        // A block from before the watch that moves stays out of the count.
-        const bool watched = !old || sLive.erase(old) > 0;
-        void* block = sCalls.realloc(old, size);
-        if (block && watched)
-            sLive.insert(block);
-        return block;
-    }
-    static void Free(void* block)
-    {
-        sLive.erase(block);
-        sCalls.free(block);
-    }
-
-    static inline Hooks sPrevious{};
-    static inline Hooks sCalls{};
-    static inline std::unordered_set<void*> sLive;
-};
 
 } // namespace vyk_scene_test
 
@@ -718,7 +647,7 @@ TEST_F(VykSceneTest, CreatingFillingAndDestroyingASceneLeavesNoBlockBehind)
     // give back every block it takes.
     cycle();
     const int objects = mManager->GetObjectCount();
-    vyk_scene_test::BlockWatch watch;
+    VykBlockWatch watch;
     cycle();
     EXPECT_EQ(mManager->GetObjectCount(), objects);
     EXPECT_EQ(watch.GetLiveCount(), 0u);
