@@ -254,6 +254,8 @@ TEST_F(VykLayerTest, ClearDestroysAnElementHeldInTwoSlotsOnce)
     EXPECT_EQ(mLayer->GetUVSetCount(), 0);
 }
 
+namespace vyk_layer_test {
+
 std::vector<void*> gFreedBlocks;
 
 void RecordFree(void* block)
@@ -261,6 +263,26 @@ void RecordFree(void* block)
     gFreedBlocks.push_back(block);
     VykGetDefaultFreeHandler()(block);
 }
+
+// The largest block asked for while the handlers are set.
+size_t gLargestRequest = 0;
+
+void* RecordMalloc(size_t size)
+{
+    gLargestRequest = std::max(gLargestRequest, size);
+    return VykGetDefaultMallocHandler()(size);
+}
+
+void* RecordRealloc(void* block, size_t size)
+{
+    gLargestRequest = std::max(gLargestRequest, size);
+    return VykGetDefaultReallocHandler()(block, size);
+}
+
+} // namespace vyk_layer_test
+
+using vyk_layer_test::gFreedBlocks;
+using vyk_layer_test::RecordFree;
 
 TEST_F(VykLayerTest, ClearReleasesEveryChannelReferenceButLeavesOtherLayersTheirElement)
 {
@@ -375,6 +397,46 @@ TEST_F(VykLayerTest, WritesFortySevenEmptyRecordsForAnEmptyLayer)
         expected.push_back(channel);
     }
     EXPECT_EQ(numbers, expected);
+}
+
+TEST_F(VykLayerTest, ADamagedSwapStreamIsRefusedWithoutReservingWhatItClaims)
+{
+    // A normals record whose direct array claims 50 million vectors but
+    // brings none: refused, and the array never asks for the claimed size.
+    MemoryStream claim;
+    const int32_t head = 1;
+    const uint8_t present = 1;
+    const int32_t count = 50000000;
+    claim.Write(&head, 4);
+    claim.Write(&present, 1);
+    claim.Write(&count, 4);
+    vyk_layer_test::gLargestRequest = 0;
+    const VykMallocHandler previousMalloc = VykGetMallocHandler();
+    const VykReallocHandler previousRealloc = VykGetReallocHandler();
+    VykSetMallocHandler(vyk_layer_test::RecordMalloc);
+    VykSetReallocHandler(vyk_layer_test::RecordRealloc);
+    const bool read = mLayer->ReadFromStream(&claim);
+    VykSetMallocHandler(previousMalloc);
+    VykSetReallocHandler(previousRealloc);
+    EXPECT_FALSE(read);
+    EXPECT_LT(vyk_layer_test::gLargestRequest, size_t(16) << 20);
+
+    // User data whose data type is not in the registry cannot be named again
+    // on the way back, and is refused rather than trusted.
+    VykDataType custom("CustomWeight", eVykFloat);
+    VykArray<VykDataType> types;
+    types.Add(custom);
+    VykArray<const char*> names;
+    names.Add("w");
+    VykLayerElementUserData* element = VykLayerElementUserData::Create(mMesh, 1, types, names, "custom");
+    MemoryStream stream;
+    ASSERT_TRUE(element->WriteToStream(&stream));
+    VykLayerElementUserData* restored =
+        VykLayerElementUserData::Create(mMesh, 0, VykArray<VykDataType>(), VykArray<const char*>(), "");
+    EXPECT_FALSE(restored->ReadFromStream(&stream));
+    element->Destroy();
+    restored->Destroy();
+    custom.Destroy();
 }
 
 TEST_F(VykLayerTest, SurvivesASwapOutAndIn)

@@ -2,27 +2,15 @@
 
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykSwapStream.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 VYK_OBJECT_IMPLEMENT(VykGeometryBase)
-
-namespace vyk_geometry_base_detail {
-
-bool WriteAll(VykIOStream* stream, const void* data, int size)
-{
-    return stream->Write(data, size) == size;
-}
-
-bool ReadAll(VykIOStream* stream, void* data, int size)
-{
-    return stream->Read(data, size) == size;
-}
-
-} // namespace vyk_geometry_base_detail
 
 VykGeometryBase::VykGeometryBase(VykManager* manager, const char* name)
     : VykLayerContainer(manager, name)
@@ -58,16 +46,14 @@ VykObject& VykGeometryBase::Copy(const VykObject& other)
 
 bool VykGeometryBase::WriteSwapData(VykIOStream* stream)
 {
-    using namespace vyk_geometry_base_detail;
     if (!stream)
         return false;
     const int32_t count = mControlPoints.GetCount();
-    if (!WriteAll(stream, &count, sizeof(count)))
-        return false;
-    if (count > 0 && !WriteAll(stream, mControlPoints.GetArray(), int(sizeof(VykVector4)) * count))
+    if (!VykSwapWriteInt32(stream, count)
+        || !VykSwapWrite(stream, mControlPoints.GetArray(), sizeof(VykVector4) * static_cast<size_t>(count)))
         return false;
     const int32_t layerCount = GetLayerCount();
-    if (!WriteAll(stream, &layerCount, sizeof(layerCount)))
+    if (!VykSwapWriteInt32(stream, layerCount))
         return false;
     for (int i = 0; i < layerCount; ++i) {
         // A null layer is counted but has no record.
@@ -80,23 +66,26 @@ bool VykGeometryBase::WriteSwapData(VykIOStream* stream)
 
 bool VykGeometryBase::ReadSwapData(VykIOStream* stream)
 {
-    using namespace vyk_geometry_base_detail;
     if (!stream)
         return false;
-    int32_t count = 0;
-    if (!ReadAll(stream, &count, sizeof(count)))
-        return false;
     // A count whose byte size does not fit the stream's int sizes cannot have been written.
-    if (count < 0 || count > std::numeric_limits<int>::max() / int(sizeof(VykVector4)))
+    int32_t count = 0;
+    if (!VykSwapReadCount(stream, count, std::numeric_limits<int>::max() / int(sizeof(VykVector4))))
         return false;
-    if (!mControlPoints.Resize(count))
-        return false;
-    if (count > 0 && !ReadAll(stream, mControlPoints.GetArray(), int(sizeof(VykVector4)) * count))
-        return false;
+    // The points grow as they arrive, so a damaged count never reserves
+    // memory the stream does not fill.
+    constexpr int kFirstStep = 65536;
+    int done = 0;
+    mControlPoints.Clear();
+    while (done < count) {
+        const int step = std::min(count - done, std::max(kFirstStep, done));
+        if (!mControlPoints.Resize(done + step)
+            || !VykSwapRead(stream, mControlPoints.GetArray() + done, sizeof(VykVector4) * static_cast<size_t>(step)))
+            return false;
+        done += step;
+    }
     int32_t layerCount = 0;
-    if (!ReadAll(stream, &layerCount, sizeof(layerCount)))
-        return false;
-    if (layerCount < 0)
+    if (!VykSwapReadCount(stream, layerCount, std::numeric_limits<int>::max()))
         return false;
     for (int i = 0; i < layerCount; ++i) {
         VykLayer* layer = GetLayer(i);

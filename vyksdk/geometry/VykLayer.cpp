@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykLayerElementUserData.h"
+#include "vyksdk/geometry/VykSwapStream.h"
 
 #include <new>
 
@@ -24,9 +25,7 @@ bool IsChannel(int channel)
 bool WriteRecord(VykIOStream* stream, int32_t number, const VykLayerElement* element)
 {
     const uint8_t present = element ? 1 : 0;
-    if (stream->Write(&number, sizeof(number)) != static_cast<int>(sizeof(number)))
-        return false;
-    if (stream->Write(&present, sizeof(present)) != static_cast<int>(sizeof(present)))
+    if (!VykSwapWriteInt32(stream, number) || !VykSwapWrite(stream, &present, sizeof(present)))
         return false;
     return !element || const_cast<VykLayerElement*>(element)->WriteToStream(stream);
 }
@@ -37,9 +36,7 @@ bool ReadRecordHead(VykIOStream* stream, int32_t expected, bool& matches)
 {
     int32_t number = 0;
     uint8_t present = 0;
-    if (stream->Read(&number, sizeof(number)) != static_cast<int>(sizeof(number)))
-        return false;
-    if (stream->Read(&present, sizeof(present)) != static_cast<int>(sizeof(present)))
+    if (!VykSwapReadInt32(stream, number) || !VykSwapRead(stream, &present, sizeof(present)))
         return false;
     matches = number == expected && present == 1;
     return true;

@@ -3,7 +3,9 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayerContainer.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykSwapStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,80 +42,6 @@ constexpr const char* kNoDirectArray = "VykLayerElementArrayTemplate - mDirectAr
 inline const VykDataType& Standard(VykStandardDataType which)
 {
     return VykGetStandardDataType(which);
-}
-
-bool WriteAll(VykIOStream* stream, const void* data, size_t size)
-{
-    if (size == 0)
-        return true;
-    if (size > static_cast<size_t>(INT32_MAX))
-        return false;
-    return stream->Write(data, static_cast<int>(size)) == static_cast<int>(size);
-}
-
-bool ReadAll(VykIOStream* stream, void* data, size_t size)
-{
-    if (size == 0)
-        return true;
-    if (size > static_cast<size_t>(INT32_MAX))
-        return false;
-    return stream->Read(data, static_cast<int>(size)) == static_cast<int>(size);
-}
-
-bool WriteInt(VykIOStream* stream, int32_t value)
-{
-    unsigned char bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i));
-    return WriteAll(stream, bytes, 4);
-}
-
-bool ReadInt(VykIOStream* stream, int32_t& value)
-{
-    unsigned char bytes[4];
-    if (!ReadAll(stream, bytes, 4))
-        return false;
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-// Count, then the values through a read-write view.
-bool WriteArray(VykIOStream* stream, VykLayerElementArray& array)
-{
-    int32_t count = array.GetCount();
-    if (count < 0)
-        return false;
-    if (!WriteInt(stream, count))
-        return false;
-    if (count == 0)
-        return true;
-    void* values = array.GetLocked(eVykArrayAccessReadWrite, array.GetDataType());
-    if (!values)
-        return false;
-    const bool written = WriteAll(stream, values, static_cast<size_t>(count) * array.GetStride());
-    array.Release(&values, array.GetDataType());
-    return written;
-}
-
-bool ReadArray(VykIOStream* stream, VykLayerElementArray& array)
-{
-    int32_t count = 0;
-    if (!ReadInt(stream, count) || count < 0)
-        return false;
-    array.Resize(count);
-    if (array.GetStatus() != eVykArraySuccess)
-        return false;
-    if (count == 0)
-        return true;
-    void* values = array.GetLocked(eVykArrayAccessReadWrite, array.GetDataType());
-    if (!values)
-        return false;
-    const bool read = ReadAll(stream, values, static_cast<size_t>(count) * array.GetStride());
-    array.Release(&values, array.GetDataType());
-    return read;
 }
 
 int CountOrZero(VykLayerElementArray* array)
@@ -264,43 +192,29 @@ void VykLayerElementArraysBase::AssignFrom(const VykLayerElementArraysBase& othe
 
 bool VykLayerElementArraysBase::WriteToStream(VykIOStream* stream)
 {
-    namespace detail = vyk_layer_element_detail;
     if (!stream || !mIndexArray)
         return false;
-    if (!detail::WriteArray(stream, GetDirectArrayBase()) || !detail::WriteArray(stream, *mIndexArray))
-        return false;
-    if (!detail::WriteInt(stream, mMappingMode) || !detail::WriteInt(stream, mReferenceMode))
-        return false;
-    const size_t length = std::strlen(mName);
-    return detail::WriteInt(stream, static_cast<int32_t>(length)) && detail::WriteAll(stream, mName, length);
+    return VykSwapWriteArray(stream, GetDirectArrayBase()) && VykSwapWriteArray(stream, *mIndexArray)
+           && VykSwapWriteInt32(stream, mMappingMode) && VykSwapWriteInt32(stream, mReferenceMode)
+           && VykSwapWriteText(stream, mName);
 }
 
 bool VykLayerElementArraysBase::ReadFromStream(VykIOStream* stream)
 {
-    namespace detail = vyk_layer_element_detail;
     if (!stream || !mIndexArray)
-        return false;
-    if (!detail::ReadArray(stream, GetDirectArrayBase()) || !detail::ReadArray(stream, *mIndexArray))
         return false;
     int32_t mapping = 0;
     int32_t reference = 0;
-    int32_t length = 0;
-    if (!detail::ReadInt(stream, mapping) || !detail::ReadInt(stream, reference))
+    VykString name;
+    if (!VykSwapReadArray(stream, GetDirectArrayBase()) || !VykSwapReadArray(stream, *mIndexArray)
+        || !VykSwapReadInt32(stream, mapping) || !VykSwapReadInt32(stream, reference)
+        || !VykSwapReadText(stream, name, INT32_MAX))
         return false;
     mMappingMode = mapping;
     mReferenceMode = reference;
-    if (!detail::ReadInt(stream, length))
-        return false;
-    if (length <= 0)
-        return true;
-    char* text = static_cast<char*>(VykMalloc(static_cast<size_t>(length) + 1));
-    const bool read = detail::ReadAll(stream, text, static_cast<size_t>(length));
-    if (read) {
-        text[length] = '\0';
-        mName = text;
-    }
-    VykFree(text);
-    return read;
+    if (name.GetLen() > 0)
+        mName = name;
+    return true;
 }
 
 int VykLayerElementArraysBase::RemapIndexTo(VykMappingMode newMapping, VykLayerElementArrayTemplate<int>* indexArray)

@@ -2,6 +2,8 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykIOStream.h"
+#include "vyksdk/geometry/VykSwapStream.h"
+#include "vyksdk/objectmodel/VykManager.h"
 
 #include <cstring>
 #include <new>
@@ -62,117 +64,19 @@ void DeleteName(VykString* name)
     VykFree(name);
 }
 
-bool PutBytes(VykIOStream* stream, const void* data, size_t size)
+// The values of one entry; an entry without an array (a base type that
+// carries no values) writes an empty count and refuses any other.
+bool WriteEntryValues(VykIOStream* stream, VykLayerElementArray* array)
 {
-    if (size == 0)
-        return true;
-    if (size > static_cast<size_t>(INT32_MAX))
-        return false;
-    return stream->Write(data, static_cast<int>(size)) == static_cast<int>(size);
+    return array ? VykSwapWriteArray(stream, *array) : VykSwapWriteInt32(stream, 0);
 }
 
-bool GetBytes(VykIOStream* stream, void* data, size_t size)
+bool ReadEntryValues(VykIOStream* stream, VykLayerElementArray* array)
 {
-    if (size == 0)
-        return true;
-    if (size > static_cast<size_t>(INT32_MAX))
-        return false;
-    return stream->Read(data, static_cast<int>(size)) == static_cast<int>(size);
-}
-
-bool PutInt(VykIOStream* stream, int64_t value, int bytes)
-{
-    unsigned char buffer[8];
-    for (int i = 0; i < bytes; ++i)
-        buffer[i] = static_cast<unsigned char>(static_cast<uint64_t>(value) >> (8 * i));
-    return PutBytes(stream, buffer, static_cast<size_t>(bytes));
-}
-
-bool GetInt(VykIOStream* stream, int64_t& value, int bytes)
-{
-    unsigned char buffer[8];
-    if (!GetBytes(stream, buffer, static_cast<size_t>(bytes)))
-        return false;
-    uint64_t bits = 0;
-    for (int i = 0; i < bytes; ++i)
-        bits |= static_cast<uint64_t>(buffer[i]) << (8 * i);
-    value = bytes == 4 ? static_cast<int32_t>(static_cast<uint32_t>(bits)) : static_cast<int64_t>(bits);
-    return true;
-}
-
-bool PutInt32(VykIOStream* stream, int32_t value)
-{
-    return PutInt(stream, value, 4);
-}
-
-// Reads an int32 and checks it lies in 0..limit.
-bool GetCount(VykIOStream* stream, int32_t& value, int32_t limit)
-{
-    int64_t read = 0;
-    if (!GetInt(stream, read, 4) || read < 0 || read > limit)
-        return false;
-    value = static_cast<int32_t>(read);
-    return true;
-}
-
-bool PutText(VykIOStream* stream, const char* text)
-{
-    const size_t length = std::strlen(text ? text : "");
-    return PutInt32(stream, static_cast<int32_t>(length)) && PutBytes(stream, text, length);
-}
-
-bool GetText(VykIOStream* stream, VykString& text)
-{
-    int32_t length = 0;
-    if (!GetCount(stream, length, kMaxStreamText))
-        return false;
-    char* buffer = static_cast<char*>(VykMalloc(static_cast<size_t>(length) + 1));
-    const bool read = GetBytes(stream, buffer, static_cast<size_t>(length));
-    buffer[read ? length : 0] = '\0';
-    text = buffer;
-    VykFree(buffer);
-    return read;
-}
-
-// Count, then the values of an array of plain values.
-bool PutValues(VykIOStream* stream, VykLayerElementArray* array)
-{
-    const int32_t count = array ? array->GetCount() : 0;
-    if (count < 0 || !PutInt32(stream, count))
-        return false;
-    if (count == 0)
-        return true;
-    void* values = array->GetLocked(eVykArrayAccessReadWrite, array->GetDataType());
-    if (!values)
-        return false;
-    const bool written = PutBytes(stream, values, static_cast<size_t>(count) * VykGetValueSize(array->GetDataType()));
-    array->Release(&values, array->GetDataType());
-    return written;
-}
-
-// Reads values written by PutValues; with no array, the values of an entry
-// that carries none are refused.
-bool GetValues(VykIOStream* stream, VykLayerElementArray* array)
-{
+    if (array)
+        return VykSwapReadArray(stream, *array);
     int32_t count = 0;
-    if (!GetCount(stream, count, INT32_MAX))
-        return false;
-    if (!array)
-        return count == 0;
-    const size_t valueSize = VykGetValueSize(array->GetDataType());
-    if (static_cast<uint64_t>(count) * valueSize > static_cast<uint64_t>(INT32_MAX))
-        return false;
-    array->Resize(count);
-    if (array->GetStatus() != eVykArraySuccess)
-        return false;
-    if (count == 0)
-        return true;
-    void* values = array->GetLocked(eVykArrayAccessReadWrite, array->GetDataType());
-    if (!values)
-        return false;
-    const bool read = GetBytes(stream, values, static_cast<size_t>(count) * valueSize);
-    array->Release(&values, array->GetDataType());
-    return read;
+    return VykSwapReadCount(stream, count, 0);
 }
 
 } // namespace vyk_layer_element_user_data_detail
@@ -302,37 +206,35 @@ int VykLayerElementUserData::GetMemorySize() const
     return size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
 }
 
-// Stream form: id; the data types (base type, page and id of each handle,
-// meaningful within the writing process only, as every reference in the swap
-// form is); the names; the values of each data array; the index array; the
-// modes and the element's name.
+// Stream form: id; the data types (base type and name of each); the names;
+// the values of each data array; the index array; the modes and the
+// element's name.
 bool VykLayerElementUserData::WriteToStream(VykIOStream* stream)
 {
     namespace detail = vyk_layer_element_user_data_detail;
     if (!stream || !mIndexArray)
         return false;
     const int count = mDataTypes.GetCount();
-    if (!detail::PutInt32(stream, mId) || !detail::PutInt32(stream, count))
+    if (!VykSwapWriteInt32(stream, mId) || !VykSwapWriteInt32(stream, count))
         return false;
+    // Data types go by base type and name: an address in the file could not
+    // be checked when it is read back.
     for (const VykDataType& type : mDataTypes) {
-        const VykPropertyHandle& handle = type.GetHandle();
-        if (!detail::PutInt32(stream, type.GetType())
-            || !detail::PutInt(stream, static_cast<int64_t>(reinterpret_cast<uintptr_t>(handle.GetPage())), 8)
-            || !detail::PutInt32(stream, handle.GetId()))
+        if (!VykSwapWriteInt32(stream, type.GetType()) || !VykSwapWriteText(stream, type.GetName()))
             return false;
     }
-    if (!detail::PutInt32(stream, mNames.GetCount()))
+    if (!VykSwapWriteInt32(stream, mNames.GetCount()))
         return false;
     for (const VykString* name : mNames) {
-        if (!detail::PutText(stream, *name))
+        if (!VykSwapWriteText(stream, *name))
             return false;
     }
     for (int i = 0; i < count; ++i) {
-        if (!detail::PutValues(stream, GetDataArray(i)))
+        if (!detail::WriteEntryValues(stream, GetDataArray(i)))
             return false;
     }
-    return detail::PutValues(stream, mIndexArray) && detail::PutInt32(stream, mMappingMode)
-           && detail::PutInt32(stream, mReferenceMode) && detail::PutText(stream, mName);
+    return VykSwapWriteArray(stream, *mIndexArray) && VykSwapWriteInt32(stream, mMappingMode)
+           && VykSwapWriteInt32(stream, mReferenceMode) && VykSwapWriteText(stream, mName);
 }
 
 bool VykLayerElementUserData::ReadFromStream(VykIOStream* stream)
@@ -342,49 +244,48 @@ bool VykLayerElementUserData::ReadFromStream(VykIOStream* stream)
         return false;
     ReleaseData();
     GetDirectArray().Clear();
-    int64_t id = 0;
+    int32_t id = 0;
     int32_t count = 0;
-    if (!detail::GetInt(stream, id, 4) || !detail::GetCount(stream, count, detail::kMaxStreamEntries))
+    if (!VykSwapReadInt32(stream, id) || !VykSwapReadCount(stream, count, detail::kMaxStreamEntries))
         return false;
-    mId = static_cast<int32_t>(id);
+    mId = id;
+    const VykManager* manager = GetOwner() ? GetOwner()->GetManager() : nullptr;
+    if (count > 0 && !manager)
+        return false;
     for (int i = 0; i < count; ++i) {
-        int64_t baseType = 0;
-        int64_t page = 0;
-        int64_t handleId = 0;
-        if (!detail::GetInt(stream, baseType, 4) || !detail::GetInt(stream, page, 8)
-            || !detail::GetInt(stream, handleId, 4))
+        int32_t baseType = 0;
+        VykString typeName;
+        if (!VykSwapReadInt32(stream, baseType) || !VykSwapReadText(stream, typeName, detail::kMaxStreamText))
             return false;
-        const VykDataType type(VykPropertyHandle(reinterpret_cast<VykPropertyPage*>(static_cast<uintptr_t>(page)),
-                                                 static_cast<int>(handleId)));
-        // A handle whose base type no longer matches is not the one written.
-        if (type.GetType() != baseType)
+        // Only a registered data type of that name and base type is taken; a
+        // type made outside the registry cannot be found again.
+        const VykDataType type = manager->FindDataTypeByName(typeName);
+        if (!type.IsValid() || type.GetType() != baseType)
             return false;
         mDataTypes.Add(type);
     }
     int32_t nameCount = 0;
-    if (!detail::GetCount(stream, nameCount, detail::kMaxStreamEntries))
+    if (!VykSwapReadCount(stream, nameCount, detail::kMaxStreamEntries))
         return false;
     for (int i = 0; i < nameCount; ++i) {
         VykString name;
-        if (!detail::GetText(stream, name))
+        if (!VykSwapReadText(stream, name, detail::kMaxStreamText))
             return false;
         mNames.Add(detail::NewName(name));
     }
     BuildDataArrays();
     for (int i = 0; i < count; ++i) {
-        if (!detail::GetValues(stream, GetDataArray(i)))
+        if (!detail::ReadEntryValues(stream, GetDataArray(i)))
             return false;
     }
-    int64_t mapping = 0;
-    int64_t reference = 0;
-    if (!detail::GetValues(stream, mIndexArray) || !detail::GetInt(stream, mapping, 4)
-        || !detail::GetInt(stream, reference, 4))
-        return false;
-    mMappingMode = static_cast<int32_t>(mapping);
-    mReferenceMode = static_cast<int32_t>(reference);
+    int32_t mapping = 0;
+    int32_t reference = 0;
     VykString name;
-    if (!detail::GetText(stream, name))
+    if (!VykSwapReadArray(stream, *mIndexArray) || !VykSwapReadInt32(stream, mapping)
+        || !VykSwapReadInt32(stream, reference) || !VykSwapReadText(stream, name, detail::kMaxStreamText))
         return false;
+    mMappingMode = mapping;
+    mReferenceMode = reference;
     if (name.GetLen() > 0)
         mName = name;
     return true;
