@@ -22,8 +22,9 @@ vyk_install_missing() {
     fi
 }
 
+# VYK_JOBS caps the parallel jobs (default: every core).
 vyk_jobs() {
-    nproc 2>/dev/null || echo 2
+    echo "${VYK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # vyk_build BUILD_DIR [cmake options...]
