@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vyk_plugin_library_set_test {
@@ -35,6 +36,7 @@ public:
         ++terminations;
         return true;
     }
+    void Reserved() override {}
 
     int initializations = 0;
     int terminations = 0;
@@ -263,6 +265,46 @@ TEST_F(PluginModuleInManager, TheManagerReportsFailureOnlyWhenEveryPluginFailed)
     EXPECT_EQ(mManager->GetPluginCount(), 2);
     EXPECT_TRUE(mManager->UnloadPlugins());
     EXPECT_EQ(mManager->GetPluginCount(), 0);
+}
+
+TEST_F(PluginModuleInManager, WithoutAnExtensionAFolderLoadsThePlatformsLibraries)
+{
+    VykTestTempFolder folder("vykplugins");
+    ASSERT_TRUE(folder.IsValid());
+    plst::CopyLibrary(folder, "plugin.so");
+    plst::CopyLibrary(folder, "plugin.dll");
+    EXPECT_TRUE(mManager->LoadPluginsDirectory(folder.Path().c_str()));
+    ASSERT_EQ(mManager->GetPluginCount(), 1);
+    VykArray<VykPluginModule*> plugins;
+    mManager->GetPlugins(plugins);
+    // One library of the two was loaded: one registration.
+    EXPECT_EQ(plst::CountsOf(plugins[0]->GetModuleHandle())[0], 1);
+    EXPECT_TRUE(mManager->UnloadPlugins());
+}
+
+TEST(PluginModuleSlots, KeepTheOrderPluginLibrariesAreBuiltAgainst)
+{
+    // A pointer to a virtual member holds 1 + the byte offset of its slot.
+    auto slotOf = [](auto member) {
+        struct Representation {
+            uintptr_t pointer;
+            ptrdiff_t adjustment;
+        };
+        static_assert(sizeof(member) == sizeof(Representation));
+        Representation representation;
+        std::memcpy(&representation, &member, sizeof representation);
+        return static_cast<int>((representation.pointer - 1) / sizeof(void*));
+    };
+    EXPECT_EQ(slotOf(&VykPluginModule::SpecificInitialize), 0);
+    EXPECT_EQ(slotOf(&VykPluginModule::SpecificTerminate), 1);
+    EXPECT_EQ(slotOf(&VykPluginModule::WriteBegin), 2);
+    EXPECT_EQ(slotOf(&VykPluginModule::WriteParameters), 3);
+    EXPECT_EQ(slotOf(&VykPluginModule::WriteEnd), 4);
+    EXPECT_EQ(slotOf(&VykPluginModule::ReadBegin), 5);
+    EXPECT_EQ(slotOf(&VykPluginModule::ReadParameters), 6);
+    EXPECT_EQ(slotOf(&VykPluginModule::ReadEnd), 7);
+    EXPECT_EQ(slotOf(&VykPluginModule::Reserved), 8);
+    EXPECT_TRUE(std::is_abstract_v<VykPluginModule>);
 }
 
 TEST(PluginLibrarySetFile, ALibraryIsLoadedOnceAndFreedOnTerminate)

@@ -127,8 +127,11 @@ TEST_F(XRefResolver, ARelativeReferenceIsFoundEmbeddedFirstThenBesideTheDocument
     ASSERT_TRUE(mResolver.ResolveUrl("a.png", &mUrls, out));
     EXPECT_EQ(std::string(out), PathOf("embedded/a.png"));
 
-    // Without a document only the projects count.
+    // Without a document only the projects count, however the null is written.
     ASSERT_TRUE(mResolver.ResolveUrl("a.png", static_cast<const VykXRefDocumentUrls*>(nullptr), out));
+    EXPECT_EQ(std::string(out), PathOf("project/a.png"));
+    out = "";
+    ASSERT_TRUE(mResolver.ResolveUrl("a.png", nullptr, out));
     EXPECT_EQ(std::string(out), PathOf("project/a.png"));
 }
 
@@ -234,6 +237,9 @@ TEST_F(XRefResolver, FindsTheFirstFileByNamePrefixAndExtensionIgnoringCase)
     VykString out;
     EXPECT_TRUE(mResolver.FindFirstMatchingFile(PathOf("project/shader").c_str(), "glsl",
                                                 static_cast<const VykXRefDocumentUrls*>(nullptr), out));
+    EXPECT_EQ(std::string(out), PathOf("project/Shader_Main.GLSL"));
+    out = "";
+    EXPECT_TRUE(mResolver.FindFirstMatchingFile("shader", "glsl", nullptr, out));
     EXPECT_EQ(std::string(out), PathOf("project/Shader_Main.GLSL"));
     EXPECT_FALSE(mResolver.FindFirstMatchingFile(nullptr, nullptr, &mUrls, out));
 

@@ -147,7 +147,7 @@ void VykPluginLibrarySet::CallUnregistration(void* handle, VykPluginData& data)
 }
 
 VykPluginFolderSet::VykPluginFolderSet(const char* folder, const char* extension)
-    : mFolder(folder), mExtension(extension ? extension : "dll")
+    : mFolder(folder), mExtension(extension ? extension : "so")
 {
 }
 

@@ -32,7 +32,7 @@ public:
     static void operator delete(void* block) { VykFree(block); }
 
     // A set over every file of folder whose extension (text after the last
-    // '.') equals extension exactly, "dll" when null.
+    // '.') equals extension exactly; null takes the platform's "so".
     static VykPluginLibrarySet* CreateFolderSet(const char* folder, const char* extension);
     // A set over one library file.
     static VykPluginLibrarySet* CreateLibrarySet(const char* path);

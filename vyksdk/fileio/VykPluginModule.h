@@ -55,11 +55,11 @@ public:
 
     // moduleHandle is the library that creates the plug-in.
     VykPluginModule(const VykPluginDefinition& definition, void* moduleHandle);
-    // Unlinks the plug-in from its set's list.
-    virtual ~VykPluginModule();
     VykPluginModule(const VykPluginModule&) = delete;
     VykPluginModule& operator=(const VykPluginModule&) = delete;
 
+    // The virtual operations in the slot order plug-in libraries are built
+    // against: the destructor comes last.
     virtual bool SpecificInitialize() = 0;
     virtual bool SpecificTerminate() = 0;
     virtual void WriteBegin(VykScene& scene);
@@ -68,6 +68,11 @@ public:
     virtual void ReadBegin(VykScene& scene);
     virtual void ReadParameters(VykObject& parameters);
     virtual void ReadEnd(VykScene& scene);
+    // The plug-in's own operation: the SDK never calls it. Its place in the
+    // slot order is part of what plug-in libraries are built against.
+    virtual void Reserved() = 0;
+    // Unlinks the plug-in from its set's list.
+    virtual ~VykPluginModule();
 
     // Once only: stores the data, creates the "PluginSettings" object in the
     // data's manager and returns SpecificInitialize's result, which becomes

@@ -55,6 +55,11 @@ public:
     // text there. document may be null.
     bool ResolveUrl(const char* reference, const VykDocument* document, VykString& output) const;
     bool ResolveUrl(const char* reference, const VykXRefDocumentUrls* urls, VykString& output) const;
+    // A literal null: no document.
+    bool ResolveUrl(const char* reference, std::nullptr_t, VykString& output) const
+    {
+        return ResolveUrl(reference, static_cast<const VykDocument*>(nullptr), output);
+    }
     // The property's cleaned entry resolved against its owner's document.
     bool ResolveUrl(const VykProperty& property, int index, VykString& output) const;
     // The path resolved against the project folders only (and then by its
@@ -69,6 +74,10 @@ public:
                                VykString& output) const;
     bool FindFirstMatchingFile(const char* path, const char* extension, const VykXRefDocumentUrls* urls,
                                VykString& output) const;
+    bool FindFirstMatchingFile(const char* path, const char* extension, std::nullptr_t, VykString& output) const
+    {
+        return FindFirstMatchingFile(path, extension, static_cast<const VykDocument*>(nullptr), output);
+    }
 
     // ---- Projects (in registration order; look-ups by name take the first equal one)
     // Adds the project, or updates the first of that name; true.
