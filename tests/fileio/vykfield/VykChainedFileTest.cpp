@@ -236,7 +236,9 @@ TEST_F(ChainedFileTest, LayersForwardEveryOperationToTheBottom)
     char rest[6] = {};
     EXPECT_EQ(top->Read(rest, 5), 5u);
     EXPECT_EQ(std::string(rest), "two 3");
-    EXPECT_FALSE(top->Truncate(2));
+    // The memory file beneath is cut short through the layers.
+    EXPECT_TRUE(top->Truncate(19));
+    EXPECT_EQ(top->GetSize(), 19);
     EXPECT_EQ(top->GetError(), 0);
 
     // The block is handed out through the layers, so its opener can free it.
@@ -244,7 +246,7 @@ TEST_F(ChainedFileTest, LayersForwardEveryOperationToTheBottom)
     int64_t size = 0;
     top->GetMemoryBuffer(&block, &size);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(size, 19 + 20000);
+    EXPECT_EQ(size, 19);
     EXPECT_EQ(std::string(static_cast<char*>(block), 19), "line one\nword two 3");
     EXPECT_TRUE(top->Close());
     EXPECT_EQ(top->GetChainMode(), 0);

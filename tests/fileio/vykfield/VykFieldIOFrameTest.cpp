@@ -2,16 +2,23 @@
 // section identification and footer (checked by a decoder of the test's own),
 // the version checks of the reader, sections found from the end, and the
 // section password.
+#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOConstants.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vyk_field_io_frame_test {
@@ -513,50 +520,120 @@ TEST(VykFieldIOFrameTest, FootersThatPointOutsideTheFileAreNotTakenAsSections)
     }
 }
 
-TEST(VykFieldIOFrameTest, AppendingToAMemoryFileAddsASectionAndAFailedTruncateIsReported)
+// The texts of every section of a file, or the reason it did not open.
+std::vector<std::string> SectionTexts(const Bytes& bytes)
+{
+    OpenedFile file(bytes, true, false);
+    if (!file.opened)
+        return {std::string("not opened: ") + file.status.GetErrorString()};
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i <= file.io.GetExtraSectionCount(); ++i) {
+        if (!file.io.OpenSection(i))
+            return {std::string("section not opened: ") + file.status.GetErrorString()};
+        texts.push_back(file.io.ReadStringField("Text", "absent"));
+        file.io.CloseSection();
+    }
+    return texts;
+}
+
+// A file on disk whose truncation always fails.
+class UntruncatableFile : public VykFile
+{
+public:
+    bool Truncate(int64_t) override { return false; }
+};
+
+enum class Storage { kMemory, kFileForUpdate, kFileThatCannotTruncate };
+
+// Opens bytes for update in storage, appends (or rewrites the last) section
+// with the text "new" and gives the status and the bytes afterwards.
+std::pair<bool, Bytes> AppendTo(const Bytes& bytes, Storage storage, bool replaceLast, std::string* message)
+{
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    VykTestTempFolder folder("vykappend");
+    const std::string path = folder.WriteFile("sections.vyk", std::string(bytes.begin(), bytes.end()));
+    VykFile plainFile;
+    UntruncatableFile untruncatable;
+    VykFile& file = storage == Storage::kFileThatCannotTruncate ? untruncatable : plainFile;
+    // Content without a footer is no valid section 0 yet: it is not opened.
+    bool opened = false;
+    if (storage == Storage::kMemory) {
+        void* block = VykMalloc(bytes.size());
+        std::memcpy(block, bytes.data(), bytes.size());
+        opened = io.OpenMemory(block, bytes.size(), nullptr, false, false);
+    } else {
+        // "r+" keeps the content for the header to be read.
+        opened = file.Open(path.c_str(), VykFile::kModeReadWrite, true) &&
+                 io.OpenFileObject(&file, nullptr, false, false);
+        EXPECT_EQ(path, std::string(io.GetOpenedPath()));
+    }
+    EXPECT_TRUE(opened) << status.GetErrorString();
+    const bool appended = io.AppendSection(replaceLast);
+    *message = status.GetErrorString();
+    EXPECT_EQ(io.GetSectionIndex() != -1, appended);
+    if (appended)
+        io.WriteStringField("Text", "new");
+    Bytes result;
+    if (storage == Storage::kMemory) {
+        void* block = nullptr;
+        int64_t size = 0;
+        io.Close(&block, &size);
+        result = TakeBlock(block, size);
+    } else {
+        io.Close();
+        file.Close();
+        const std::string stored = VykTestTempFolder::ReadFile(path);
+        result.assign(stored.begin(), stored.end());
+    }
+    return {appended, result};
+}
+
+TEST(VykFieldIOFrameTest, AppendingAddsASectionOrRewritesTheLastInMemoryAndInFilesOpenForUpdate)
 {
     const Bytes one = WriteSections(7700, {"first"});
-    {
-        Bytes copy = one;
-        void* block = VykMalloc(copy.size());
-        std::memcpy(block, copy.data(), copy.size());
-        VykStatus status;
-        VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        ASSERT_TRUE(io.OpenMemory(block, copy.size(), nullptr, false, false));
-        ASSERT_TRUE(io.AppendSection(false)) << status.GetErrorString();
-        EXPECT_EQ(io.GetSectionIndex(), 1);
-        io.WriteStringField("Text", "appended");
-        void* result = nullptr;
-        int64_t size = 0;
-        io.Close(&result, &size);
-        const Bytes two = TakeBlock(result, size);
-        OpenedFile file(two, true);
-        ASSERT_TRUE(file.opened) << file.status.GetErrorString();
-        ASSERT_EQ(file.io.GetExtraSectionCount(), 1);
-        file.io.CloseSection();
-        ASSERT_TRUE(file.io.OpenExtraSection(0));
-        EXPECT_STREQ(file.io.ReadStringField("Text", ""), "appended");
+    const Bytes three = WriteSections(7700, {"first", "second", "third"});
+    // One section whose footer never got written: the null record that ends
+    // its top level is the last byte.
+    Bytes unfinished = one;
+    unfinished.resize(DecodeLevel(one, 27, 8).end);
+    struct Case {
+        const char* what;
+        const Bytes* bytes;
+        Storage storage;
+        bool replaceLast;
+        std::vector<std::string> texts; // afterwards
+    };
+    const Case cases[] = {
+        {"memory, append", &one, Storage::kMemory, false, {"first", "new"}},
+        {"memory, one section, rewrite appends", &one, Storage::kMemory, true, {"first", "new"}},
+        {"memory, rewrite the third", &three, Storage::kMemory, true, {"first", "second", "new"}},
+        {"memory, append a fourth", &three, Storage::kMemory, false, {"first", "second", "third", "new"}},
+        {"memory, no footer yet", &unfinished, Storage::kMemory, false, {"first", "new"}},
+        {"file, rewrite the third", &three, Storage::kFileForUpdate, true, {"first", "second", "new"}},
+        {"file, no footer yet", &unfinished, Storage::kFileForUpdate, false, {"first", "new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        const auto [appended, bytes] = AppendTo(*c.bytes, c.storage, c.replaceLast, &message);
+        EXPECT_TRUE(appended) << message;
+        EXPECT_EQ(SectionTexts(bytes), c.texts);
+        EXPECT_EQ(bytes.size() % 16, 0u);
+        // A rewritten section leaves nothing of its old content behind.
+        if (c.replaceLast && c.bytes == &three) {
+            EXPECT_EQ(Find(bytes, "third"), std::string::npos);
+        }
     }
-    {
-        // A memory file cannot be cut short: rewriting its last section fails
-        // with a message instead of leaving the old bytes behind.
-        const Bytes three = WriteSections(7700, {"first", "second", "third"});
-        void* block = VykMalloc(three.size());
-        std::memcpy(block, three.data(), three.size());
-        VykStatus status;
-        VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        ASSERT_TRUE(io.OpenMemory(block, three.size(), nullptr, false, false));
-        EXPECT_FALSE(io.AppendSection(true));
-        EXPECT_EQ(status.GetCode(), 1);
-        EXPECT_STREQ(status.GetErrorString(), "Unable to truncate file ");
-        EXPECT_EQ(io.GetSectionIndex(), -1);
-        void* result = nullptr;
-        int64_t size = 0;
-        io.Close(&result, &size);
-        EXPECT_EQ(TakeBlock(result, size), three);
-    }
+
+    // A file that cannot be cut short: the rewrite fails with a message and
+    // leaves the file as it was.
+    std::string message;
+    const auto [appended, bytes] = AppendTo(three, Storage::kFileThatCannotTruncate, true, &message);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(message.rfind("Unable to truncate file ", 0), 0u) << message;
+    EXPECT_EQ(bytes, three);
 }
 
 TEST(VykFieldIOFrameTest, PasswordsProtectASectionUntilTheRightTextIsGiven)
@@ -637,28 +714,73 @@ public:
     int32_t otherFlags = -1;
 };
 
+// A writer that only stands for the one that creates the file: the header
+// asks it whether it is built in.
+class StandInWriter : public VykFileWriter
+{
+public:
+    using VykFileWriter::VykFileWriter;
+    bool FileCreate(const char*) override { return true; }
+    using VykFileWriter::FileCreate;
+    bool FileClose() override { return true; }
+    bool IsFileOpen() override { return false; }
+    void GetWriteOptions() override {}
+    bool Write(VykDocument*) override { return true; }
+    bool PreprocessScene(VykScene&) override { return true; }
+    bool PostprocessScene(VykScene&) override { return true; }
+};
+
+VykFileWriter* CreateNoWriter(VykManager*, VykExporter*, int, int)
+{
+    return nullptr;
+}
+
+void* StandInInfo(int request, int)
+{
+    static const char* const kExtensions[] = {"dat", nullptr};
+    static const char* const kDescriptions[] = {"Stand-in (*.dat)", nullptr};
+    if (request == 0)
+        return const_cast<char**>(kExtensions);
+    if (request == 1)
+        return const_cast<char**>(kDescriptions);
+    return nullptr;
+}
+
 TEST(VykFieldIOFrameTest, HeaderExtensionCarriesTheHeaderInformation)
 {
+    enum WriterKind { kNoWriter, kBuiltIn, kPlugin };
     struct Case {
         int32_t version;
-        bool withWriter;
-        bool builtIn;
+        WriterKind writer;
         int32_t otherFlags;
         bool flagIOPlugin;
     };
     const Case cases[] = {
-        {7700, true, true, 1, false},
-        {7400, true, true, 0, false},
-        {7400, true, false, 1, true},
-        {7700, false, true, 0, false},
+        {7700, kBuiltIn, 1, false}, {7400, kBuiltIn, 0, false}, {7400, kPlugin, 1, true},
+        {7700, kPlugin, 1, true},   {7700, kNoWriter, 0, false},
     };
-    int writerStandIn = 0;
+    VykManager* manager = VykManager::Create();
+    VykFormatRegistry* registry = manager->GetIOPluginRegistry();
+    // One entry registered as the SDK registers its own formats, one as a
+    // plug-in library's.
+    int entries[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        int count = 0;
+        registry->SetBuiltInFlag(i == 0);
+        registry->RegisterWriter(CreateNoWriter, StandInInfo, entries[i], count);
+        registry->SetBuiltInFlag(false);
+        ASSERT_EQ(count, 1);
+    }
+    StandInWriter builtIn(manager, entries[0], nullptr);
+    StandInWriter plugin(manager, entries[1], nullptr);
+    ASSERT_TRUE(builtIn.IsBuiltIn());
+    ASSERT_FALSE(plugin.IsBuiltIn());
+    VykFileWriter* writers[] = {nullptr, &builtIn, &plugin};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.version * 10 + c.withWriter * 2 + c.builtIn);
+        SCOPED_TRACE(c.version * 10 + c.writer);
         VykStatus status;
         VykFieldIO writer(c.version >= 7500, &status);
         writer.SetVersion7Mode(true);
-        writer.SetWriterBuiltIn(c.builtIn);
         VykHeaderInfo info;
         info.fileVersion = c.version;
         info.resolution.valid = true;
@@ -666,8 +788,7 @@ TEST(VykFieldIOFrameTest, HeaderExtensionCarriesTheHeaderInformation)
         info.resolution.resolutionMode = "Fixed Resolution";
         info.resolution.width = 1920;
         info.resolution.height = 1080;
-        auto* stand = reinterpret_cast<VykFileWriter*>(&writerStandIn);
-        ASSERT_TRUE(writer.CreateMemory(nullptr, 0, c.withWriter ? stand : nullptr, true, false, &info));
+        ASSERT_TRUE(writer.CreateMemory(nullptr, 0, writers[c.writer], true, false, &info));
         void* block = nullptr;
         int64_t size = 0;
         writer.Close(&block, &size);
@@ -695,6 +816,7 @@ TEST(VykFieldIOFrameTest, HeaderExtensionCarriesTheHeaderInformation)
         EXPECT_EQ(probe.flagIOPlugin, c.flagIOPlugin);
         EXPECT_FALSE(probe.flagPLE);
     }
+    manager->Destroy();
 
     // The hook's answer decides the open.
     const Bytes bytes = WriteSections(7700, {"x"});
@@ -712,8 +834,8 @@ TEST(VykFieldIOFrameTest, TheFilesTimeCodeDefinitionIsReadWithOrWithoutHeaderInf
 {
     const int saved = VykGetTimeCodeDefinition();
     VykSetTimeCodeDefinition(0);
-    int writerStandIn = 0;
-    const Bytes bytes = WriteSections(7700, {"x"}, reinterpret_cast<VykFileWriter*>(&writerStandIn));
+    StandInWriter writer(nullptr, 0, nullptr);
+    const Bytes bytes = WriteSections(7700, {"x"}, &writer);
     VykSetTimeCodeDefinition(127);
     OpenedFile file(bytes, true);
     ASSERT_TRUE(file.opened);

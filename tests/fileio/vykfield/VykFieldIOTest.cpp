@@ -123,7 +123,7 @@ TEST(VykFieldIOTest, CreatesFilesByPathWithTheVykExtension)
         const char* created;
     };
     const Case cases[] = {{"out", "out.vyk"}, {"out.tmp", "out.tmp"}, {"other.VYK", "other.VYK"},
-                          {"scene.fbx", "scene.fbx.vyk"}};
+                          {"scene.dat", "scene.dat.vyk"}};
     for (const Case& c : cases) {
         VykStatus status;
         VykFieldIO io(true, &status);
@@ -227,10 +227,16 @@ TEST(VykFieldIOTest, FailedOpensReportAndLeaveTheObjectClosed)
     EXPECT_EQ(status.GetCode(), 0);
     EXPECT_FALSE(io.IsOpen());
 
-    // A file object opened in a mode the field IO does not take.
+    // A file object in a mode the field IO does not take.
     WriteVykFile(folder / "ok.vyk", 1);
-    VykFile file;
-    ASSERT_TRUE(file.Open((folder / "ok.vyk").c_str(), VykFile::kModeReadWrite, true));
+    class OddModeFile : public VykFile
+    {
+    public:
+        void SetMode(int32_t mode) { mMode = mode; }
+    };
+    OddModeFile file;
+    ASSERT_TRUE(file.Open((folder / "ok.vyk").c_str(), VykFile::kModeRead, true));
+    file.SetMode(6);
     EXPECT_FALSE(io.OpenFileObject(&file));
     EXPECT_EQ(status.GetCode(), 1);
     EXPECT_STREQ(status.GetErrorString(), "Unknown error");
@@ -240,14 +246,17 @@ TEST(VykFieldIOTest, ReadsThroughAnOpenFileObject)
 {
     TempFolder folder;
     WriteVykFile(folder / "object.vyk", 99);
-    VykFile file;
-    ASSERT_TRUE(file.Open((folder / "object.vyk").c_str(), VykFile::kModeRead, true));
-    VykStatus status;
-    VykFieldIO io(true, &status);
-    io.SetVersion7Mode(true);
-    ASSERT_TRUE(io.OpenFileObject(&file)) << status.GetErrorString();
-    EXPECT_STREQ(io.GetFileName(), "object.vyk");
-    EXPECT_EQ(io.ReadIntField("Answer", 0), 99);
+    // Opened for reading, or for update.
+    for (int32_t mode : {VykFile::kModeRead, VykFile::kModeReadWrite}) {
+        VykFile file;
+        ASSERT_TRUE(file.Open((folder / "object.vyk").c_str(), mode, true));
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.OpenFileObject(&file)) << status.GetErrorString();
+        EXPECT_STREQ(io.GetFileName(), "object.vyk");
+        EXPECT_EQ(io.ReadIntField("Answer", 0), 99);
+    }
 }
 
 TEST(VykFieldIOTest, WritesOnlyFilesItsRecordWidthCanHold)
@@ -382,7 +391,7 @@ TEST(VykFieldIOTest, TemporaryNamesEndInTmp)
     EXPECT_STREQ(io.GetTemporaryFileName("dir/scene"), "dir/scene.tmp");
     EXPECT_STREQ(io.GetTemporaryFileName("dir/scene.vyk"), "dir/scene.tmp");
     EXPECT_STREQ(io.GetTemporaryFileName("dir/scene.VYK"), "dir/scene.tmp");
-    EXPECT_STREQ(io.GetTemporaryFileName("dir/scene.fbx"), "dir/scene.fbx.tmp");
+    EXPECT_STREQ(io.GetTemporaryFileName("dir/scene.dat"), "dir/scene.dat.tmp");
 }
 
 TEST(VykFieldIOTest, ReplacesAFileWithItsTemporaryTwinWithoutLosingEither)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -168,7 +169,6 @@ TEST(VykMemoryFile, ReadOnlyFileRefusesWritesAndGrowableFileHandsOutItsBlock)
         << "a read-only view does not become growable";
     EXPECT_TRUE(growable.Print("%s-%d", "ab", 42));
     EXPECT_EQ(growable.Write(nullptr, 3), 0u);
-    EXPECT_FALSE(growable.Truncate(1));
     EXPECT_EQ(growable.GetSize(), 5);
     growable.GetMemoryBuffer(&block, &size);
     EXPECT_EQ(size, 5);
@@ -220,6 +220,43 @@ TEST(VykMemoryFile, GrowableFileGrowsOverwritesAndKeepsEveryByte)
     EXPECT_EQ(std::memcmp(block, model.data(), model.size()), 0);
     file.Close();
     VykFree(block);
+}
+
+TEST(VykMemoryFile, GrowableFileIsCutShortOrGrownWithZerosByTruncate)
+{
+    struct Case {
+        int64_t position; // before the truncate
+        int64_t size;
+        bool result;
+        const char* content; // afterwards; the zeros of growth as '0'
+        int64_t positionAfter;
+    };
+    const Case cases[] = {
+        {7, 4, true, "abcd", 4},        {2, 4, true, "abcd", 2},          {3, 0, true, "", 0},
+        {1, 10, true, "abcdefg000", 1}, {7, 7, true, "abcdefg", 7},       {7, -1, false, "abcdefg", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        VykGrowableMemoryFile file(VykMalloc(1), 0);
+        ASSERT_EQ(file.Write("abcdefg", 7), 7u);
+        file.Seek(c.position, 0);
+        EXPECT_EQ(file.Truncate(c.size), c.result);
+        EXPECT_EQ(file.Tell(), c.positionAfter);
+        std::string content(static_cast<size_t>(file.GetSize()), '#');
+        file.Seek(0, 0);
+        EXPECT_EQ(file.Read(content.data(), content.size()), content.size());
+        std::replace(content.begin(), content.end(), '\0', '0');
+        EXPECT_EQ(content, c.content);
+        // Writing goes on from the new end.
+        file.Seek(0, 2);
+        EXPECT_EQ(file.Write("z", 1), 1u);
+        EXPECT_EQ(file.GetSize(), static_cast<int64_t>(std::strlen(c.content)) + 1);
+        void* block = nullptr;
+        file.GetMemoryBuffer(&block, nullptr);
+        file.Close();
+        EXPECT_FALSE(file.Truncate(0)) << "closed";
+        VykFree(block);
+    }
 }
 
 TEST(VykMemoryFile, GrowableFileRaisesWhenTheBlockCannotGrow)

@@ -259,7 +259,10 @@ bool VykFieldIO::OpenFileObject(VykFile* file, void* data, bool checkCrc, bool p
             core.openKind = 0;
         } else if (mode == VykFile::kModeWrite || mode == VykFile::kModeAppend) {
             core.openKind = 1;
-        } else if (mode == VykFile::kModeWriteRead) {
+        } else if (mode == VykFile::kModeReadWrite || mode == VykFile::kModeWriteRead) {
+            // Open for update: its sections can be read and appended to. A
+            // file opened "w+" is only readable when the caller wrote its
+            // content through the same object first.
             core.openKind = 2;
         } else {
             mStatus->SetCode(VykStatus::UnknownError);

@@ -63,7 +63,8 @@ public:
     // back by Close(buffer, size).
     bool OpenMemory(void* block, uint64_t size, void* data = nullptr, bool checkCrc = false,
                     bool parseSections = true, VykHeaderInfo* info = nullptr);
-    // An already open file, used without taking ownership.
+    // An already open file, used without taking ownership. A file opened
+    // "r+" or "w+" is open for update: AppendSection may write to it.
     bool OpenFileObject(VykFile* file, void* data = nullptr, bool checkCrc = false, bool parseSections = true,
                         VykHeaderInfo* info = nullptr);
 
@@ -140,9 +141,6 @@ public:
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) { mCore->embeddedFileCallback = callback; }
     bool HasEmbeddedFileCallback() const { return mCore->embeddedFileCallback != nullptr; }
     bool WasExtractCalled() const { return mCore->extractCalled; }
-    // Whether the writer given to the create operations is one of the SDK's
-    // own (the default); set false for a plug-in's writer before creating.
-    void SetWriterBuiltIn(bool builtIn) { mCore->writerBuiltIn = builtIn; }
     VykStatus* GetStatus() const { return mStatus; }
     bool IsOpen() const;
 
@@ -211,6 +209,9 @@ public:
     bool WriteSectionIdFields();
     // The footer of the current section.
     bool WriteFooter();
+    // A whole footer (footer id and tail) for the section at sectionStart (0
+    // for section 0) with that version.
+    bool WriteFooterFor(int64_t sectionStart, int32_t sectionVersion);
     // Padding, section size and version, 120 zero bytes and the footer magic.
     bool WriteFooterTail(int64_t sectionStart, int32_t sectionVersion);
 
@@ -487,6 +488,10 @@ private:
     static bool ScramblePassword(const char* password, VykString& out);
     // The end of the file, found by seeking; -1 when it cannot be found.
     int64_t FindFileEnd();
+    // Takes the creation time from section 0's "CreationTime" (its footer id
+    // depends on it); false when the section does not parse. The file
+    // position is kept.
+    bool ReadSection0CreationTime();
 
     // Failures are reported here when the caller gives no status record.
     VykStatus mOwnStatus;

@@ -107,10 +107,9 @@ public:
     VykString openedPath;
     // Kept for the caller; never read here.
     void* callerData = nullptr;
+    // The writer that created the file; one that is not built in (a plug-in
+    // library's) gets "OtherFlags" with "FlagIOPlugin".
     VykFileWriter* writer = nullptr;
-    // Whether the writer is one of the SDK's own; a writer of a plug-in
-    // library gets "OtherFlags" with "FlagIOPlugin".
-    bool writerBuiltIn = true;
     // The memory block of a file created in memory belongs to the field IO
     // until Close hands it out; it is freed when it is not handed out.
     bool ownsMemoryBlock = false;

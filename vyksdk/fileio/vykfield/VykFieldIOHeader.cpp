@@ -3,6 +3,7 @@
 // footers that close them, and the checks a reader makes of all of these.
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 
+#include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/fileio/vykfield/VykCipherFile.h"
 #include "vyksdk/fileio/vykfield/VykCrcFile.h"
@@ -186,12 +187,13 @@ bool VykFieldIO::WriteHeaderExtensionFields(VykHeaderInfo* info)
     char creator[64];
     std::snprintf(creator, sizeof creator, "%s version %s", kCreatorText, kCreatorVersion);
     WriteStringField("Creator", creator);
-    if (core.writer && (core.fileVersion >= 7700 || !core.writerBuiltIn)) {
+    const bool pluginWriter = core.writer && !core.writer->IsBuiltIn();
+    if (core.writer && (core.fileVersion >= 7700 || pluginWriter)) {
         BeginWriteField("OtherFlags");
         BeginWriteBlock();
         if (core.fileVersion >= 7700)
             WriteIntField("TCDefinition", VykGetTimeCodeDefinition());
-        if (!core.writerBuiltIn)
+        if (pluginWriter)
             WriteIntField("FlagIOPlugin", 1);
         EndWriteBlockAndField();
     }
@@ -288,16 +290,23 @@ bool VykFieldIO::WriteFooter()
     // look complete.
     if (!IsOpen() || mStatus->GetCode() != 0)
         return false;
-    uint8_t footerId[16];
-    ComputeFooterId(footerId);
-    if (core.file->Write(footerId, 16) != 16) {
-        mStatus->SetCode(VykStatus::UnknownError);
-        return false;
-    }
     const int32_t section = core.currentSection;
     const int64_t sectionStart =
         section >= 1 && section < core.sectionStarts.GetCount() ? core.sectionStarts[section] : 0;
-    return WriteFooterTail(sectionStart, GetCurrentSectionVersion());
+    return WriteFooterFor(sectionStart, GetCurrentSectionVersion());
+}
+
+bool VykFieldIO::WriteFooterFor(int64_t sectionStart, int32_t sectionVersion)
+{
+    if (!IsOpen() || mStatus->GetCode() != 0)
+        return false;
+    uint8_t footerId[16];
+    ComputeFooterId(footerId);
+    if (mCore->file->Write(footerId, 16) != 16) {
+        mStatus->SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    return WriteFooterTail(sectionStart, sectionVersion);
 }
 
 bool VykFieldIO::WriteFooterTail(int64_t sectionStart, int32_t sectionVersion)

@@ -132,8 +132,14 @@ bool VykFieldIO::AppendSection(bool replaceLast)
             }
             start = end;
         } else {
-            // Content without a footer gets one, so that it stays a section.
-            if (!WriteFooterTail(0, core.fileVersion))
+            // Content without a footer gets a whole one, so that it stays
+            // section 0 and still opens: its footer id must match the
+            // section's own creation time.
+            if (!ReadSection0CreationTime() || !core.file->Seek(end, 0)) {
+                mStatus->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", core.fileName.Buffer());
+                return false;
+            }
+            if (!WriteFooterFor(0, core.fileVersion))
                 return false;
             start = core.file->Tell();
         }
@@ -154,6 +160,30 @@ bool VykFieldIO::AppendSection(bool replaceLast)
         return false;
     }
     return true;
+}
+
+bool VykFieldIO::ReadSection0CreationTime()
+{
+    VykFieldIOCore& core = *mCore;
+    if (core.sectionStarts.GetCount() < 1)
+        return false;
+    const int64_t position = core.file->Tell();
+    VykFieldList* list = MakeFieldList(core.sectionStarts[0]);
+    bool parsed = list->ParseBlock();
+    if (parsed) {
+        VykFieldList* const previous = core.currentFields;
+        core.currentFields = list;
+        // A section without a creation time keeps the current one: its
+        // footer id is then never checked.
+        if (BeginReadField("CreationTime")) {
+            parsed = ParseCreationTime(ReadString());
+            EndReadField();
+        }
+        core.currentFields = previous;
+    }
+    DestroyFieldList(list);
+    core.file->Seek(position, 0);
+    return parsed;
 }
 
 void VykFieldIO::CloseSection()

@@ -310,9 +310,20 @@ bool VykGrowableMemoryFile::Print(const char* format, ...)
     return Write(text.GetText(), text.GetLength()) == text.GetLength();
 }
 
-bool VykGrowableMemoryFile::Truncate(int64_t)
+bool VykGrowableMemoryFile::Truncate(int64_t size)
 {
-    return false;
+    if (!mIsOpen || size < 0)
+        return false;
+    const uint64_t newSize = static_cast<uint64_t>(size);
+    if (newSize > mSize) {
+        // Growing fills the new bytes with zeros, as a file on disk does.
+        Reserve(newSize);
+        std::memset(mBlock + mSize, 0, static_cast<size_t>(newSize - mSize));
+    }
+    mSize = newSize;
+    if (mPosition > mSize)
+        mPosition = mSize;
+    return true;
 }
 
 bool VykGrowableMemoryFile::EndOfFile()

@@ -86,6 +86,9 @@ public:
     // Raises std::bad_alloc when the block cannot grow.
     size_t Write(const void* data, size_t size) override;
     bool Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    // Cuts the file to size bytes, or grows it with zero bytes; a position
+    // past the new end moves to it. False when closed or for a negative size.
+    // Raises std::bad_alloc when the block cannot grow.
     bool Truncate(int64_t size) override;
     bool EndOfFile() override;
     int64_t GetSize() override;
