@@ -4,10 +4,15 @@
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/foundation/VykAlloc.h"
 
+#include "fuzz/VykFieldAsciiWalk.h"
+#include "tests/support/VykTestTempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -202,11 +207,52 @@ TEST(VykAsciiRecord, QuotesNamesOnlyWhereTheReaderNeedsIt)
         {"a@b", "\"a@b\""},         {"a;b", "\"a;b\""},               {"a,b", "\"a,b\""},
         {"tab\there", "\"tab\there\""}, {"\"quoted both\"", "\"quoted both\""}, {"\"open", "\"open\""},
         {"close\"", "\"close\""},   {"", ""},
+        // Braces, quotes and bytes from 0x80 would confuse the level reader.
+        {"a}b", "\"a}b\""}, {"a{b", "\"a{b\""}, {"x\"y", "\"x&quot;y\""},
+        {"Gr\xc3\xb6\xc3\x9f" "e", "\"Gr\xc3\xb6\xc3\x9f" "e\""}, {"\"in\"side\"", "\"in&quot;side\""},
+        {"line\nend", "\"line&lf;end\""}, {"\"", "\"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(VykAsciiRecordWriter::QuoteFieldName(c.name).Buffer(), c.written);
     }
+}
+
+TEST(VykAsciiRecord, EveryFieldNameReadsBackWithItsValueAndTheFieldsAfterIt)
+{
+    const std::vector<std::string> names = {
+        "Plain",   "a}b",  "a{b", "x\"y", "Gr\xc3\xb6\xc3\x9f" "e", "with space", "a:b",
+        "line\nend", "cr\rhere", "}",   "{",   "&amp;",                     "caf\xc3\xa9 {\"x\"}",
+    };
+    const std::string text = WriteText([&](VykFieldIO& io) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            io.WriteIntField(names[i].c_str(), static_cast<int32_t>(i + 1));
+            // The same name on a nested level.
+            io.BeginWriteField("Nested");
+            io.BeginWriteBlock();
+            io.WriteIntField(names[i].c_str(), static_cast<int32_t>(100 + i));
+            io.EndWriteBlockAndField();
+        }
+        io.WriteIntField("Last", 99);
+    });
+    TextReader reader(text);
+    ASSERT_TRUE(reader.opened) << reader.status.GetErrorString();
+    VykFieldIO& io = reader.io;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(io.ReadIntField(names[i].c_str(), -1), static_cast<int32_t>(i + 1));
+        ASSERT_TRUE(io.BeginReadFieldInstance("Nested", static_cast<int32_t>(i)));
+        ASSERT_TRUE(io.BeginReadBlock());
+        EXPECT_EQ(io.ReadIntField(names[i].c_str(), -1), static_cast<int32_t>(100 + i));
+        io.EndReadBlock();
+    }
+    EXPECT_EQ(io.ReadIntField("Last", -1), 99);
+
+    // Files written before such names were quoted hold bytes from 0x80 bare.
+    TextReader older(std::string(kBanner) + "Gr\xc3\xb6\xc3\x9f" "e: 7\nNext: 8\n");
+    ASSERT_TRUE(older.opened) << older.status.GetErrorString();
+    EXPECT_EQ(older.io.ReadIntField("Gr\xc3\xb6\xc3\x9f" "e", -1), 7);
+    EXPECT_EQ(older.io.ReadIntField("Next", -1), 8);
 }
 
 TEST(VykAsciiRecord, StringsAndCharactersSurviveWhateverTheyHold)
@@ -525,7 +571,8 @@ TEST(VykAsciiRecord, TokenizerSplitsNamesValuesAndOffsets)
         {"\"x,y\"z,", 6, "x,y", ',', false},
         {"123@", 3, "123", '@', false},
         {" x", 0, "", ' ', false},
-        {"ab\xc3\xa9", 2, "ab", ' ', false},
+        {"ab\xc3\xa9", 4, "ab\xc3\xa9", ' ', false},
+        {"Gr\xc3\xb6\xc3\x9f" "e: 1", 7, "Gr\xc3\xb6\xc3\x9f" "e", ':', false},
         {"tail", 4, "tail", ' ', false},
         {"\"open", 5, "open", ' ', false},
     };
@@ -627,19 +674,142 @@ TEST(VykAsciiRecord, MalformedTextIsRefusedAsAnInvalidFile)
     }
 }
 
-TEST(VykAsciiRecord, BlockOffsetsThatDoNotFollowABraceAreRefused)
+// prefix + text + suffix, where "#K##" in text stands for the offset of the
+// byte after the K-th "{" of text (from 0), written with four digits.
+std::string WithOffsets(const std::string& prefix, const std::string& text, const std::string& suffix)
 {
-    // "12@" names a place inside the file that is no block start.
-    const std::string text = std::string(kBanner) + "A: 12@\nB: 1 {\n\tC: 2\n}\n";
-    TextReader reader(text);
-    ASSERT_TRUE(reader.opened) << reader.status.GetErrorString();
-    ASSERT_TRUE(reader.io.BeginReadField("A"));
-    EXPECT_FALSE(reader.io.BeginReadBlock());
-    EXPECT_EQ(reader.status.GetCode(), 7);
+    std::string full = prefix + text + suffix;
+    for (size_t at = full.find('#'); at != std::string::npos; at = full.find('#', at)) {
+        size_t brace = prefix.size() - 1;
+        for (int k = 0; k <= full[at + 1] - '0'; ++k)
+            brace = full.find('{', brace + 1);
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04zu", brace + 1);
+        full.replace(at, 4, digits);
+    }
+    return full;
+}
+
+TEST(VykAsciiRecord, OnlyTheReadersOwnMarkOfTheNextBraceNamesABlock)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a place that is no block start", "A: 0012@\nB: 1 {\n\tC: 2\n}\n"},
+        {"the next block, before its own field", "A: #0##@\nB: 1 {\n\tC: 2\n}\n"},
+        {"the level's own block again", "R: {\n\tA: #0##@\n}\n"},
+        {"a block before the field", "B: 1 {\n\tC: 2\n}\nA: #0##@\n"},
+        {"an array's block a second time", "A: *1 {\n\ta: 5\n} #0##@\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // At the top level, and inside a block.
+        for (const char* wrap : {"", "Top: {\n"}) {
+            const std::string text = WithOffsets(std::string(kBanner) + wrap, c.text, *wrap ? "}\n" : "");
+            TextReader reader(text);
+            bool entered = reader.opened;
+            for (const char* name : {"Top", "R"}) {
+                if (entered && reader.io.BeginReadField(name))
+                    entered = reader.io.BeginReadBlock();
+            }
+            EXPECT_FALSE(entered) << text;
+            EXPECT_EQ(reader.status.GetCode(), 7) << reader.status.GetErrorString();
+        }
+    }
 
     // A nested level must end at its "}".
     LevelReader level(std::string("A: {\n\tB: 1\n"), 4, true);
     EXPECT_FALSE(level.list.ParseBlock());
+}
+
+TEST(VykAsciiRecord, OnlyAnUnquotedCountFollowedByItsBlockIsAnArray)
+{
+    const std::string text = std::string(kBanner) +
+                             "A: \"*3@30\", *2, *3 {\n\ta: 7,8,9\n} , \"*x\"\n"
+                             "B: *2 *2 {\n\ta: 1,2\n} \n";
+    TextReader reader(text);
+    ASSERT_TRUE(reader.opened) << reader.status.GetErrorString();
+    VykFieldIO& io = reader.io;
+    ASSERT_TRUE(io.BeginReadField("A"));
+    EXPECT_EQ(io.GetValueCount(), 4);
+    const char types[] = {'S', 'S', 'a', 'S'};
+    for (char type : types) {
+        EXPECT_EQ(io.GetNextValueType(), type);
+        int32_t count = -1;
+        const int32_t* values = io.ReadIntArray(&count);
+        if (type == 'a') {
+            ASSERT_EQ(count, 3);
+            EXPECT_EQ(values[2], 9);
+        } else {
+            EXPECT_EQ(count, 0);
+        }
+        if (type == 'S')
+            io.ReadString();
+    }
+    io.EndReadField();
+    // The quoted texts are strings.
+    ASSERT_TRUE(io.BeginReadFieldInstance("A", 0));
+    EXPECT_STREQ(io.ReadString(), "*3@30");
+    io.EndReadField();
+    // Of two counts before one block, the block is the second's.
+    ASSERT_TRUE(io.BeginReadField("B"));
+    EXPECT_EQ(io.GetNextValueType(), 'S');
+    EXPECT_STREQ(io.ReadString(), "*2");
+    int32_t count = -1;
+    const int32_t* values = io.ReadIntArray(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(values[1], 2);
+}
+
+TEST(VykAsciiRecord, ANestedLevelEndsWhereItsParentSawItEnd)
+{
+    // After the "{" the line goes on: a ";" there is text, not a comment,
+    // for the parent and the nested level alike.
+    const std::string text = std::string(kBanner) + "A: {; }\nB: 1\nC: { x: 2 }\nD: 3\n";
+    TextReader reader(text);
+    ASSERT_TRUE(reader.opened) << reader.status.GetErrorString();
+    VykFieldIO& io = reader.io;
+    EXPECT_EQ(io.ReadIntField("B", -1), 1);
+    EXPECT_EQ(io.ReadIntField("D", -1), 3);
+    ASSERT_TRUE(io.BeginReadField("A"));
+    ASSERT_TRUE(io.BeginReadBlock()) << reader.status.GetErrorString();
+    EXPECT_EQ(io.GetFieldCount(), 1);
+    EXPECT_EQ(io.GetFieldInstanceCount("B"), 0);
+    io.EndReadBlock();
+    ASSERT_TRUE(io.BeginReadField("C"));
+    ASSERT_TRUE(io.BeginReadBlock());
+    EXPECT_EQ(io.ReadIntField("x", -1), 2);
+    EXPECT_EQ(io.GetFieldInstanceCount("D"), 0);
+}
+
+TEST(VykAsciiRecord, BlocksNestedDeeperThanAnyWriterNestsAreRefused)
+{
+    for (int levels : {199, 200}) {
+        SCOPED_TRACE(levels);
+        std::string text = kBanner;
+        for (int i = 0; i < levels; ++i)
+            text += "N: {\n";
+        text += "Leaf: 1\n";
+        for (int i = 0; i < levels; ++i)
+            text += "}\n";
+        TextReader reader(text);
+        ASSERT_TRUE(reader.opened) << reader.status.GetErrorString();
+        int entered = 0;
+        while (reader.io.BeginReadField("N") && reader.io.BeginReadBlock())
+            ++entered;
+        EXPECT_EQ(entered, std::min(levels, 199));
+        EXPECT_EQ(reader.io.ReadIntField("Leaf", -1), levels < 200 ? 1 : -1);
+        EXPECT_EQ(reader.status.GetCode(), levels < 200 ? 0 : 7);
+    }
+}
+
+TEST(VykAsciiRecord, TheFuzzersSlowInputOpensAndIsWalkedWhole)
+{
+    const std::string input = VykTestTempFolder::ReadFile(VYK_TEST_DATA_DIR "/vykfield/ascii-slow-walk.bin");
+    ASSERT_EQ(input.size(), 1342u);
+    vyk_field_ascii_walk::OpenAndWalk(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 
 } // namespace vyk_ascii_record_test

@@ -37,10 +37,12 @@ const Entity* FindEntity(char c)
     return nullptr;
 }
 
-// Characters that force a name into quotes.
+// Characters that force a name into quotes: the reader's delimiters, the
+// braces and quotes of the level reader, and bytes from 0x80.
 bool IsNameSpecial(char c)
 {
-    return c == '@' || c == ':' || c == ';' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return c == '@' || c == ':' || c == ';' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+           c == '{' || c == '}' || c == '"' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Characters that the reader would take as a delimiter or a brace, so a
@@ -169,7 +171,10 @@ bool IsLineSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Bytes the level reader takes from the file at a time.
+// Bytes the level reader takes from the file at a time: at first a little,
+// since a level may be short and is read from the file each time it is
+// entered, then twice as much per read up to the largest piece.
+constexpr size_t kFirstRead = 1024;
 constexpr size_t kReadChunk = 65536;
 // The text of a level is addressed by int32 positions.
 constexpr int64_t kMaxLevelText = INT32_MAX - 1;
@@ -198,6 +203,7 @@ bool VykAsciiTakeToken(char* text, int32_t length, int32_t* position, VykAsciiTo
         token->text = text + *position + start;
         token->length = end - start;
         token->text[token->length] = '\0';
+        token->quoted = start > 0;
         *position += stop + 1;
         return true;
     }
@@ -215,7 +221,9 @@ int32_t VykAsciiNextToken(const char* text, int32_t length, int32_t* start, int3
     int32_t i = 0;
     while (i < length) {
         const char c = text[i];
-        if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
+        // Bytes from 0x80 are token characters: names of older files hold
+        // UTF-8 text without quotes.
+        if (c == 0)
             break;
         if (c == '@' || c == ':' || c == ',') {
             *delimiter = c;
@@ -282,25 +290,45 @@ size_t VykAsciiDecodeEntities(char* text, size_t length)
 
 VykString VykAsciiRecordWriter::QuoteFieldName(const char* name)
 {
+    using namespace vyk_ascii_record_detail;
     if (!name || !name[0])
         return VykString("");
-    const size_t length = std::strlen(name);
-    const bool opens = name[0] == '"';
-    const bool closes = length > 1 && name[length - 1] == '"';
-    if (opens && closes)
-        return VykString(name);
-    if (opens)
-        return VykString::Concat(name, length, "\"", 1);
-    if (closes)
-        return VykString::Concat("\"", 1, name, length);
+    // A quote the caller put at either end asks for a quoted name; what lies
+    // between is the name itself.
+    const char* inner = name;
+    size_t length = std::strlen(name);
+    bool quote = false;
+    if (inner[0] == '"') {
+        ++inner;
+        --length;
+        quote = true;
+    }
+    if (length > 0 && inner[length - 1] == '"') {
+        --length;
+        quote = true;
+    }
+    bool entities = false;
     for (size_t i = 0; i < length; ++i) {
-        if (vyk_ascii_record_detail::IsNameSpecial(name[i])) {
-            VykString quoted = VykString::Concat("\"", 1, name, length);
-            quoted += '"';
-            return quoted;
+        quote = quote || IsNameSpecial(inner[i]);
+        entities = entities || FindEntity(inner[i]);
+    }
+    if (!quote)
+        return VykString(name);
+    // Quotes and line ends inside a quoted name are written as the entities
+    // of strings, which the reader replaces in quoted names.
+    VykString quoted("\"");
+    if (!entities) {
+        quoted += VykString(inner, length);
+    } else {
+        for (size_t i = 0; i < length; ++i) {
+            if (const Entity* entity = FindEntity(inner[i]))
+                quoted += entity->text;
+            else
+                quoted += inner[i];
         }
     }
-    return VykString(name);
+    quoted += '"';
+    return quoted;
 }
 
 bool VykAsciiRecordWriter::CanWrite() const
@@ -734,6 +762,7 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
     using namespace vyk_ascii_record_detail;
     mTextLength = 0;
     mReadPosition = 0;
+    mMarks.Clear();
     if (mEndOfLevel)
         return true;
     // Small files need no more than their own size of chunk.
@@ -743,17 +772,24 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
         chunkSize = static_cast<size_t>(fileSize - mStartOffset);
     char* chunk = static_cast<char*>(VykMalloc(chunkSize));
     int64_t chunkOffset = mStartOffset;
-    bool lineStart = true;
+    // A nested level starts right after its "{", in the middle of a line, as
+    // its parent's reader saw it there: both then take the same bytes for
+    // comments, quotes and braces, and the level ends at the "}" that its
+    // parent matched with the "{".
+    bool lineStart = !mAsciiNested;
     bool leadingSpace = false;
     bool comment = false;
     bool quoted = false;
     int64_t depth = 0;
     bool ok = true;
     bool done = false;
+    size_t readSize = kFirstRead;
     while (ok && !done) {
-        const size_t got = mFile->Read(chunk, chunkSize);
+        const size_t got = mFile->Read(chunk, readSize < chunkSize ? readSize : chunkSize);
         if (got == 0)
             break;
+        if (readSize < chunkSize)
+            readSize *= 2;
         // Start of the run of level text not yet appended; -1 for none.
         int64_t run = -1;
         auto flush = [&](size_t upTo) {
@@ -807,13 +843,14 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
             flush(i);
             if (c == '{') {
                 if (depth == 0) {
+                    const int64_t blockOffset = chunkOffset + static_cast<int64_t>(i) + 1;
                     char mark[32];
                     size_t length = 0;
                     mark[length++] = ' ';
-                    length += FormatNumber(mark + length, sizeof(mark) - length,
-                                           chunkOffset + static_cast<int64_t>(i) + 1);
+                    length += FormatNumber(mark + length, sizeof(mark) - length, blockOffset);
                     mark[length++] = '@';
                     ok = AppendText(mark, static_cast<int64_t>(length));
+                    mMarks.Add(blockOffset);
                     if (firstBlockOnly)
                         done = true;
                 }
@@ -864,18 +901,22 @@ bool VykFieldList::ParseAsciiBlock()
     int32_t length = 0;
     if (!ReadAsciiText(&text, &length))
         return false;
-    const int64_t fileSize = mFile->GetSize();
     const char* currentName = "";
     VykFieldInstance* current = nullptr;
     // An array value waits for the offset of its block: an instance holds one
     // block offset, so each array keeps its own in its token ("*N@offset"),
     // or a field with several arrays would read every one from the last block.
+    // A "*N" that no block follows is a plain value.
     const char* pendingArray = nullptr;
     auto flushArray = [&]() {
         if (pendingArray)
             current->AddToken(pendingArray);
         pendingArray = nullptr;
     };
+    // Block offsets must be the marks of this level's "{", each taken once
+    // and in order: an offset written into the text could name any block,
+    // the level's own or one before it, again and again.
+    int32_t nextMark = 0;
     bool ok = true;
     int32_t position = 0;
     VykAsciiToken next;
@@ -886,14 +927,17 @@ bool VykFieldList::ParseAsciiBlock()
         const bool emptyQuoted = next.emptyQuoted;
         if (delimiter == ':') {
             flushArray();
+            if (next.quoted)
+                VykAsciiDecodeEntities(token, static_cast<size_t>(tokenLength));
             currentName = token;
             current = AddFieldInstance(token)->GetAppendInstance();
         } else if (delimiter == '@') {
             int64_t offset = 0;
-            if (!ParseOffset(token, &offset) || (fileSize > 0 && offset > fileSize)) {
+            if (!ParseOffset(token, &offset) || nextMark >= mMarks.GetCount() || offset != mMarks[nextMark]) {
                 ok = false;
                 break;
             }
+            ++nextMark;
             if (!current)
                 current = AddFieldInstance(currentName)->GetAppendInstance();
             current->SetBlockOffset(offset);
@@ -901,7 +945,7 @@ bool VykFieldList::ParseAsciiBlock()
                 VykString array(pendingArray);
                 array += '@';
                 array += token;
-                current->AddToken(array.Buffer());
+                current->AddToken(array.Buffer(), true);
                 pendingArray = nullptr;
             }
         } else if (tokenLength > 0 || emptyQuoted) {
@@ -909,7 +953,8 @@ bool VykFieldList::ParseAsciiBlock()
             if (!current)
                 current = AddFieldInstance(currentName)->GetAppendInstance();
             VykAsciiDecodeEntities(token, static_cast<size_t>(tokenLength));
-            if (token[0] == '*')
+            // A quoted text is a string, whatever it starts with.
+            if (token[0] == '*' && !next.quoted)
                 pendingArray = token;
             else
                 current->AddToken(token);
@@ -942,7 +987,8 @@ bool VykFieldList::FindLeadingAsciiBlock(const char* name)
             first = token;
         } else if (next.delimiter == '@') {
             int64_t offset = 0;
-            if (first && std::strcmp(first, name) == 0 && vyk_ascii_record_detail::ParseOffset(token, &offset)) {
+            if (first && std::strcmp(first, name) == 0 && vyk_ascii_record_detail::ParseOffset(token, &offset) &&
+                mMarks.GetCount() > 0 && offset == mMarks[0]) {
                 mStartOffset = offset;
                 mAsciiNested = true;
                 found = true;
@@ -959,17 +1005,16 @@ bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, Eleme
     using namespace vyk_ascii_record_detail;
     *count = 0;
     const char* token = mValues ? mValues->GetToken(index) : nullptr;
-    if (!token || token[0] != '*' || !list || !list->GetFile())
+    if (!token || mValues->GetValueType(index) != 'a' || !list || !list->GetFile())
         return false;
     int declared = 0;
     if (!VykScanInt(token + 1, declared) || declared <= 0)
         return false;
-    // The block of this array value; the instance's for a token without one.
-    int64_t blockOffset = mValues->GetBlockOffset();
-    if (const char* at = std::strchr(token, '@')) {
-        if (!ParseOffset(at + 1, &blockOffset))
-            return false;
-    }
+    // The block of this array value, which only this value names.
+    int64_t blockOffset = 0;
+    const char* at = std::strchr(token, '@');
+    if (!at || !ParseOffset(at + 1, &blockOffset))
+        return false;
     size_t elementSize = 1;
     switch (kind) {
     case ElementKind::Int16:

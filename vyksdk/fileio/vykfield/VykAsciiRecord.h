@@ -31,6 +31,8 @@ struct VykAsciiToken
     int32_t length = 0;
     char delimiter = ' ';
     bool emptyQuoted = false;
+    // The token was written in quotes.
+    bool quoted = false;
 };
 
 // Takes the next token from *position on (spaces skipped) and moves past it;
@@ -48,8 +50,10 @@ class VykAsciiRecordWriter
 public:
     explicit VykAsciiRecordWriter(VykFieldIOCore& core) : mCore(core) {}
 
-    // The name as written: quoted when it holds any of "@:;, \t\n\r", with
-    // an unmatched surrounding quote completed.
+    // The name as written: quoted when it holds any of "@:;, \t\n\r{}\"" or a
+    // byte from 0x80, or when the caller put a quote at either end (that quote
+    // is then the quoting); inside the quotes '"', line feed and carriage
+    // return become their entities. Other names are written bare.
     static VykString QuoteFieldName(const char* name);
 
     // Writes the depth tabs, the quoted name and ": ".

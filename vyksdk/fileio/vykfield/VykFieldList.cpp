@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 #include "vyksdk/fileio/vykfield/VykCompression.h"
+#include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykBase64.h"
 #include "vyksdk/foundation/VykNumberText.h"
@@ -103,7 +104,7 @@ void SwapElements(uint8_t* data, uint64_t count, uint32_t size)
 VykFieldValues::~VykFieldValues()
 {
     for (char* token : mTokens)
-        VykFree(token);
+        VykFree(token - 1);
     if (mOwnsData)
         VykFree(mData);
     if (UsesOffsetTable())
@@ -121,11 +122,15 @@ void VykFieldValues::operator delete(void* block)
     VykFree(block);
 }
 
-void VykFieldValues::AddToken(const char* text)
+void VykFieldValues::AddToken(const char* text, bool array)
 {
     if (mData || !text)
         return;
-    mTokens.Add(VykStrDup(text));
+    const size_t length = std::strlen(text);
+    char* block = static_cast<char*>(VykMalloc(length + 2));
+    block[0] = array ? 'a' : 'S';
+    std::memcpy(block + 1, text, length + 1);
+    mTokens.Add(block + 1);
 }
 
 int32_t VykFieldValues::GetValueCount() const
@@ -141,7 +146,7 @@ char VykFieldValues::GetValueType(int32_t index) const
         return payload ? static_cast<char>(payload[-1]) : 'S';
     }
     const char* token = GetToken(index);
-    return token && token[0] == '*' ? 'a' : 'S';
+    return token ? token[-1] : 'S';
 }
 
 const char* VykFieldValues::GetToken(int32_t index) const
@@ -586,6 +591,8 @@ void VykFieldList::operator delete(void* block)
 
 bool VykFieldList::ParseBlock()
 {
+    if (mDepth >= static_cast<int32_t>(VykFieldIOCore::kRecordLevels))
+        return false;
     if (!mBinary)
         return ParseAsciiBlock();
     return ParseBinaryBlock();
@@ -657,6 +664,7 @@ VykFieldList* VykFieldList::OpenChildList(int64_t blockOffset, int64_t limit)
     }
     mChild = new VykFieldList(mFile, blockOffset, mBinary, mBigEndian, mWide64, shared, sharedSize);
     mChild->mParent = this;
+    mChild->mDepth = mDepth + 1;
     mChild->mAsciiNested = !mBinary;
     mChild->mLevelLimit = limit;
     return mChild;

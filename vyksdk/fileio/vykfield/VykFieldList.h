@@ -42,12 +42,14 @@ public:
     // With ownsValues the list is freed with these values.
     bool SetBinaryValues(int32_t valueCount, int32_t valueListLength, uint8_t* values, bool bigEndian,
                          bool ownsValues);
-    // Appends a copy of an ASCII value text; ignored once binary data is held.
-    void AddToken(const char* text);
+    // Appends a copy of an ASCII value text; ignored once binary data is
+    // held. array marks a "*N@offset" array value whose offset the level
+    // reader checked; any other text is a plain value.
+    void AddToken(const char* text, bool array = false);
 
     int32_t GetValueCount() const;
-    // Binary: the code byte of value index; ASCII: 'a' for an array value,
-    // else 'S'. 'S' out of range.
+    // Binary: the code byte of value index; ASCII: 'a' for an array value
+    // (as AddToken was told), else 'S'. 'S' out of range.
     char GetValueType(int32_t index) const;
 
     int64_t GetBlockOffset() const { return mBlockOffset; }
@@ -73,6 +75,7 @@ private:
     int32_t GetOffset(int32_t index) const;
     bool UsesOffsetTable() const { return mValueCount > 8 || mValueListLength > 255; }
 
+    // Each ASCII token's text follows a kind byte ('a' or 'S') in its block.
     VykArray<char*> mTokens;
     uint8_t* mData = nullptr;
     int32_t mValueCount = 0;
@@ -111,7 +114,7 @@ public:
     char GetValueType(int32_t index) const { return mValues ? mValues->GetValueType(index) : 'S'; }
     int64_t GetBlockOffset() const { return mValues ? mValues->GetBlockOffset() : 0; }
     void SetBlockOffset(int64_t offset) { GetValues()->SetBlockOffset(offset); }
-    void AddToken(const char* text) { GetValues()->AddToken(text); }
+    void AddToken(const char* text, bool array = false) { GetValues()->AddToken(text, array); }
 
     // Scalar readers; binary values are byte-swapped when bigEndian. A reader
     // never reads past the end of the value list: a value too short for the
@@ -231,19 +234,26 @@ public:
 
     // Parses the level; false when it cannot be parsed (what was read so far
     // stays). A binary level is refused when any end offset, count or length
-    // disagrees with the bytes that are really there.
+    // disagrees with the bytes that are really there; a level nested deeper
+    // than any writer nests (VykFieldIOCore::kRecordLevels) is refused.
     bool ParseBlock();
     bool ParseBinaryBlock();
     // Reads the ASCII text of the level (nested blocks skipped) into groups.
     // False when the text is malformed: a quote left open at a line end, a
-    // nested level without its closing "}", a block offset outside the file.
+    // nested level without its closing "}", a block offset that is not the
+    // level reader's own mark of the next "{" of this level. So every block
+    // is named once, and always lies inside its level after its field.
     bool ParseAsciiBlock();
     // The list reads a nested ASCII level: it must start after a "{" and end
     // at its "}". Lists entered through OpenChildList are always nested.
     void SetAsciiNested(bool nested) { mAsciiNested = nested; }
     // The field text of the ASCII level, each nested block replaced by
     // " offset@"; valid until the list reads again. False when malformed.
+    // The offsets of the marks, in order, are kept (GetAsciiMarks). A nested
+    // level is read from the state its parent's reader had after the "{", so
+    // it ends exactly where its parent saw it end.
     bool ReadAsciiText(char** text, int32_t* length);
+    const VykArray<int64_t>& GetAsciiMarks() const { return mMarks; }
     // True when the first record at the start offset is named name (exact
     // comparison) and has nested records; the start offset then becomes that
     // block's and next receives where the level goes on (past a null record
@@ -317,7 +327,11 @@ private:
     int64_t mTextLength = 0;
     bool mEndOfLevel = false;
     bool mAsciiNested = false;
+    // The offsets of the " offset@" marks the level reader wrote, in order.
+    VykArray<int64_t> mMarks;
     int64_t mLevelLimit = 0;
+    // 0 for a section's top level; a child is one deeper than its parent.
+    int32_t mDepth = 0;
     VykFieldList* mChild = nullptr;
     VykFieldList* mParent = nullptr;
 };
