@@ -255,6 +255,28 @@ TEST(VykAsciiRecord, EveryFieldNameReadsBackWithItsValueAndTheFieldsAfterIt)
     EXPECT_EQ(older.io.ReadIntField("Next", -1), 8);
 }
 
+TEST(VykAsciiRecord, EveryLineOfACommentStaysAComment)
+{
+    const std::string text = WriteText([](VykFieldIO& io) {
+        io.BeginWriteField("Block");
+        io.BeginWriteBlock();
+        io.WriteComment("note\n}\nInjected: 1\n");
+        io.WriteIntField("Inside", 2);
+        io.EndWriteBlockAndField();
+        io.WriteIntField("After", 3);
+    });
+    EXPECT_NE(Body(text).find("\t;note\n\t;}\n\t;Injected: 1\n\t;\n"), std::string::npos) << text;
+    TextReader reader(text);
+    ASSERT_TRUE(reader.opened) << reader.status.GetErrorString();
+    VykFieldIO& io = reader.io;
+    EXPECT_EQ(io.ReadIntField("After", -1), 3);
+    EXPECT_EQ(io.GetFieldInstanceCount("Injected"), 0);
+    ASSERT_TRUE(io.BeginReadField("Block"));
+    ASSERT_TRUE(io.BeginReadBlock());
+    EXPECT_EQ(io.ReadIntField("Inside", -1), 2);
+    EXPECT_EQ(io.GetFieldInstanceCount("Injected"), 0);
+}
+
 TEST(VykAsciiRecord, StringsAndCharactersSurviveWhateverTheyHold)
 {
     std::string longLine(9000, 'x');

@@ -379,6 +379,8 @@ public:
     void EndWriteBlock();
     void EndWriteBlockAndField();
     void BeginWriteObjectField(const char* name, const char* value, const char* typeName = nullptr);
+    // A comment line of an ASCII file (binary files carry none); every line
+    // end in text starts another comment line.
     void WriteComment(const char* text);
     // Closes the last record of the current level and writes the null record
     // that ends the level (binary files).

@@ -111,12 +111,25 @@ void VykFieldIO::WriteComment(const char* text)
         return;
     VykChainedFile* file = mCore->file;
     bool written = true;
-    for (int32_t i = 0; i < mCore->blockDepth; ++i)
-        written = file->Write("\t", 1) == 1 && written;
-    if (text && text[0]) {
-        const size_t length = std::strlen(text);
+    auto indent = [&]() {
+        for (int32_t i = 0; i < mCore->blockDepth; ++i)
+            written = file->Write("\t", 1) == 1 && written;
+    };
+    indent();
+    // Each line of the text is a comment line of its own: text after a line
+    // end would otherwise be read as fields and braces.
+    for (const char* line = text; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
         written = file->Write(";", 1) == 1 && written;
-        written = file->Write(text, length) == length && written;
+        written = file->Write(line, length) == length && written;
+        if (!end)
+            break;
+        written = file->Write("\n", 1) == 1 && written;
+        indent();
+        line = end + 1;
+        if (!*line)
+            written = file->Write(";", 1) == 1 && written;
     }
     written = file->Write("\n", 1) == 1 && written;
     if (!written || file->GetError() != 0)
