@@ -185,22 +185,32 @@ void ZlibUncompressFresh(benchmark::State& state)
 BENCHMARK(ZlibUncompressFresh)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
 
 // libdeflate's zlib-framed compression at level 1 with one compressor, into
-// one reused block sized by its bound: the bound for a compressed write.
+// a block sized by its bound: one reused block (fresh = 0), the bound for a
+// compressed write; or a block allocated for each array (fresh = 1), whose
+// pages the stream touches afresh, as a new file image's are.
+// range(0): doubles.
 void LibdeflateCompress(benchmark::State& state)
 {
     const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    const bool fresh = state.range(1) != 0;
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
-    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(compressor, bytes));
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, bytes);
+    std::vector<uint8_t> reused(fresh ? 0 : bound);
     size_t length = 0;
     for (auto _ : state) {
-        length = libdeflate_zlib_compress(compressor, Values().data(), bytes, out.data(), out.size());
-        benchmark::DoNotOptimize(length);
+        void* block = fresh ? VykMalloc(bound) : reused.data();
+        length = libdeflate_zlib_compress(compressor, Values().data(), bytes, block, bound);
+        benchmark::DoNotOptimize(block);
+        if (fresh)
+            VykFree(block);
     }
     libdeflate_free_compressor(compressor);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(length);
 }
-BENCHMARK(LibdeflateCompress)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibdeflateCompress)
+    ->ArgsProduct({{kBinaryDoubles, kWarmDoubles}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // libdeflate's inflation, with one decompressor, of its own level-1 stream
 // (the one a compressed write stores), into one reused block (fresh = 0) or
