@@ -1,15 +1,17 @@
 // Throughput of whole arrays through the field interface to and from memory
 // files: 1 million doubles in an ASCII file (figures in bytes of text), and
 // doubles in a binary file, raw and deflated at level 1, against zlib's
-// one-shot compress2 and uncompress and a plain memcpy. Binary figures come
-// in two sizes: 10 million doubles (80 MB), whose blocks the allocator maps
-// afresh every time, so the OS's page faults count; and 1 million (8 MB),
-// whose blocks the allocator hands back warm, so the SDK's own cost shows.
+// one-shot compress2 and uncompress, libdeflate's own whole-buffer calls on
+// the same bytes, and a plain memcpy. Binary figures come in two sizes:
+// 10 million doubles (80 MB), whose blocks the allocator maps afresh every
+// time, so the OS's page faults count; and 1 million (8 MB), whose blocks the
+// allocator hands back warm, so the SDK's own cost shows.
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -181,6 +183,65 @@ void ZlibUncompressFresh(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(ZlibUncompressFresh)->Arg(kBinaryDoubles)->Arg(kWarmDoubles)->Unit(benchmark::kMillisecond);
+
+// libdeflate's zlib-framed compression at level 1 with one compressor, into
+// a block sized by its bound: one reused block (fresh = 0), the bound for a
+// compressed write; or a block allocated for each array (fresh = 1), whose
+// pages the stream touches afresh, as a new file image's are.
+// range(0): doubles.
+void LibdeflateCompress(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    const bool fresh = state.range(1) != 0;
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, bytes);
+    std::vector<uint8_t> reused(fresh ? 0 : bound);
+    size_t length = 0;
+    for (auto _ : state) {
+        void* block = fresh ? VykMalloc(bound) : reused.data();
+        length = libdeflate_zlib_compress(compressor, Values().data(), bytes, block, bound);
+        benchmark::DoNotOptimize(block);
+        if (fresh)
+            VykFree(block);
+    }
+    libdeflate_free_compressor(compressor);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(length);
+}
+BENCHMARK(LibdeflateCompress)
+    ->ArgsProduct({{kBinaryDoubles, kWarmDoubles}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// libdeflate's inflation, with one decompressor, of its own level-1 stream
+// (the one a compressed write stores), into one reused block (fresh = 0) or
+// a block allocated for each read (fresh = 1), as a reader that hands out a
+// new array must do. range(0): doubles.
+void LibdeflateDecompress(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0)) * sizeof(double);
+    const bool fresh = state.range(1) != 0;
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor, bytes));
+    const size_t packedLength =
+        libdeflate_zlib_compress(compressor, Values().data(), bytes, packed.data(), packed.size());
+    libdeflate_free_compressor(compressor);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::vector<uint8_t> reused(fresh ? 0 : bytes);
+    for (auto _ : state) {
+        void* block = fresh ? VykMalloc(bytes) : reused.data();
+        if (libdeflate_zlib_decompress(decompressor, packed.data(), packedLength, block, bytes, nullptr) !=
+            LIBDEFLATE_SUCCESS)
+            state.SkipWithError("stream not inflated");
+        benchmark::DoNotOptimize(block);
+        if (fresh)
+            VykFree(block);
+    }
+    libdeflate_free_decompressor(decompressor);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(LibdeflateDecompress)
+    ->ArgsProduct({{kBinaryDoubles, kWarmDoubles}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A copy into a block allocated for each copy: at 80 MB mostly page faults.
 void Memcpy(benchmark::State& state)

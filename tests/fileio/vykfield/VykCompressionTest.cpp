@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vyk_compression_test {
@@ -401,4 +402,41 @@ TEST(VykCompression, DestroyingTheHandleReleasesEveryStream)
         VykSetFreeHandler(previousFree);
         EXPECT_EQ(vyk_compression_test::gOutstanding, 0) << c.what;
     }
+}
+
+// Each thread compresses and inflates with state of its own: threads at
+// different levels at once, over arrays small and larger than what a thread
+// keeps between arrays, make streams that zlib reads back exactly.
+TEST(VykCompression, WholeArraysCompressAndInflateOnSeveralThreadsAtOnce)
+{
+    const std::vector<uint8_t> small = SampleBytes(40000);
+    const std::vector<uint8_t> large = SampleBytes(9 << 20);
+    const uint32_t levels[] = {1, 6, 9, 0};
+    bool ok[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            bool good = true;
+            for (int round = 0; round < 3; ++round) {
+                const std::vector<uint8_t>& data = round == 1 && t < 2 ? large : small;
+                VykCompressor handle;
+                handle.SetLevel(levels[t]);
+                VectorSink sink;
+                const int32_t written = handle.Compress(&sink, data.data(), static_cast<int32_t>(data.size()), 1, 0, 1);
+                good = good && written > 0 && static_cast<size_t>(written) == sink.mBytes.size();
+                good = good && sink.mLargestPiece <= 65536u;
+                good = good && vyk_compression_test::ZlibInflate(sink.mBytes, data.size()) == data;
+                std::vector<uint8_t> out(data.size());
+                uint64_t produced = 0;
+                good = good && handle.InflateInto(out.data(), out.size(), sink.mBytes.data(), written, &produced) ==
+                                   written;
+                good = good && produced == data.size() && out == data;
+            }
+            ok[t] = good;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_TRUE(ok[t]) << "thread " << t << " at level " << levels[t];
 }

@@ -550,14 +550,13 @@ int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* d
     int64_t written = 0;
     int32_t result = 0;
     if (ok && compressed) {
-        VykCompressor compressor;
-        compressor.SetLevel(static_cast<uint32_t>(mCore.compressionLevel < 0 ? 0 : mCore.compressionLevel));
         VykFileCompressionSink sink(file);
+        const int32_t level = mCore.compressionLevel;
         if (stride == tupleSize)
-            result = compressor.Compress(&sink, data, static_cast<int32_t>(rawBytes), 1, 0, 1);
+            result = VykCompressor::CompressArray(&sink, data, static_cast<int32_t>(rawBytes), 1, 0, 1, level);
         else
-            result = compressor.Compress(&sink, data, tupleCount, static_cast<int32_t>(elementSize),
-                                         static_cast<int32_t>(stride), components);
+            result = VykCompressor::CompressArray(&sink, data, tupleCount, static_cast<int32_t>(elementSize),
+                                                  static_cast<int32_t>(stride), components, level);
         written = result;
         if (result < 1) {
             status->SetCodeMessage(VykStatus::UnknownError, "Error writing compressed array data");

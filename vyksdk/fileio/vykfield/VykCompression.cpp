@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <climits>
@@ -169,6 +170,117 @@ int64_t FeedItems(VykCompressorStream* stream, VykCompressionSink* sink, const u
     return sum;
 }
 
+// The largest array compressed in one libdeflate call: its result must be
+// countable in the int32 the callers get. Larger arrays are streamed.
+constexpr uint64_t kLargestWholeArray = INT32_MAX;
+// The scratch a thread keeps between arrays; larger arrays get a block of
+// their own for the call.
+constexpr size_t kKeptScratchBytes = size_t{8} << 20;
+
+// libdeflate's state of one thread, made on first use and freed when the
+// thread ends: a compressor per level, a decompressor, and a scratch block
+// for compressed streams and gathered strided items. It outlives any
+// allocation hooks installed meanwhile, so it uses the run-time allocator.
+class ThreadDeflate
+{
+public:
+    ThreadDeflate() = default;
+    ThreadDeflate(const ThreadDeflate&) = delete;
+    ThreadDeflate& operator=(const ThreadDeflate&) = delete;
+    ~ThreadDeflate()
+    {
+        for (libdeflate_compressor* compressor : mCompressors)
+            libdeflate_free_compressor(compressor);
+        libdeflate_free_decompressor(mDecompressor);
+        VykRuntimeFree(mScratch);
+    }
+
+    // Null when libdeflate cannot allocate one; level is 0 to 9.
+    libdeflate_compressor* GetCompressor(int32_t level)
+    {
+        libdeflate_compressor*& compressor = mCompressors[level];
+        if (!compressor)
+            compressor = libdeflate_alloc_compressor(level);
+        return compressor;
+    }
+
+    libdeflate_decompressor* GetDecompressor()
+    {
+        if (!mDecompressor)
+            mDecompressor = libdeflate_alloc_decompressor();
+        return mDecompressor;
+    }
+
+    // The kept scratch grown to size bytes; null when size is more than a
+    // thread keeps.
+    uint8_t* GetScratch(size_t size)
+    {
+        if (size > kKeptScratchBytes)
+            return nullptr;
+        if (size > mScratchSize) {
+            VykRuntimeFree(mScratch);
+            mScratch = nullptr;
+            mScratchSize = 0;
+            mScratch = static_cast<uint8_t*>(VykRuntimeMalloc(size));
+            mScratchSize = size;
+        }
+        return mScratch;
+    }
+
+private:
+    libdeflate_compressor* mCompressors[10] = {};
+    libdeflate_decompressor* mDecompressor = nullptr;
+    uint8_t* mScratch = nullptr;
+    size_t mScratchSize = 0;
+};
+
+thread_local ThreadDeflate tThreadDeflate;
+
+// A block of size bytes for one call: the thread's scratch, or a block of
+// the hooks' freed with this.
+class ScratchBlock
+{
+public:
+    explicit ScratchBlock(size_t size) : mBlock(tThreadDeflate.GetScratch(size))
+    {
+        if (!mBlock) {
+            mBlock = static_cast<uint8_t*>(VykMalloc(size));
+            mOwned = true;
+        }
+    }
+    ScratchBlock(const ScratchBlock&) = delete;
+    ScratchBlock& operator=(const ScratchBlock&) = delete;
+    ~ScratchBlock()
+    {
+        if (mOwned)
+            VykFree(mBlock);
+    }
+    uint8_t* Get() const { return mBlock; }
+
+private:
+    uint8_t* mBlock;
+    bool mOwned = false;
+};
+
+// Hands length bytes to the sink in pieces of at most the output buffer's
+// size: the bytes accepted, negated when the sink took fewer than offered.
+int64_t HandOut(VykCompressionSink* sink, const uint8_t* bytes, size_t length)
+{
+    int64_t accepted = 0;
+    while (length > 0) {
+        const uint32_t piece = static_cast<uint32_t>(
+            length < VykCompressor::kOutputBufferSize ? length : VykCompressor::kOutputBufferSize);
+        const int32_t took = sink->Write(bytes, piece);
+        if (took > 0)
+            accepted += took < static_cast<int32_t>(piece) ? took : static_cast<int32_t>(piece);
+        if (took != static_cast<int32_t>(piece))
+            return -accepted;
+        bytes += piece;
+        length -= piece;
+    }
+    return accepted;
+}
+
 } // namespace vyk_compression_detail
 
 int32_t VykFileCompressionSink::Write(const void* data, uint32_t length)
@@ -280,6 +392,52 @@ int32_t VykCompressor::Compress(VykCompressionSink* sink, const void* data, int3
 {
     if (!sink || !data || count <= 0 || HasDeflateStream())
         return 0;
+    return CompressArray(sink, data, count, elementSize, stride, components, GetLevel());
+}
+
+int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data, int32_t count,
+                                     int32_t elementSize, int32_t stride, int32_t components, int32_t level)
+{
+    using namespace vyk_compression_detail;
+    if (!sink || !data || count <= 0 || elementSize < 0 || components < 0)
+        return 0;
+    level = level < 0 ? 0 : level > 9 ? kDefaultLevel : level;
+    // Below 2^31 each, so the 64-bit product cannot overflow.
+    const uint64_t itemSize = static_cast<uint64_t>(elementSize) * static_cast<uint64_t>(components);
+    if (itemSize == 0 || itemSize > UINT64_MAX / static_cast<uint64_t>(count))
+        return 0;
+    const uint64_t rawBytes = itemSize * static_cast<uint64_t>(count);
+    if (rawBytes > kLargestWholeArray) {
+        VykCompressor handle;
+        handle.SetLevel(static_cast<uint32_t>(level));
+        return handle.CompressStreamed(sink, data, count, elementSize, stride, components);
+    }
+    libdeflate_compressor* compressor = tThreadDeflate.GetCompressor(level);
+    if (!compressor)
+        return 0;
+    // Strided items are gathered in front of the stream, so that libdeflate
+    // sees the whole array at once.
+    const bool contiguous = stride == 0 || static_cast<uint64_t>(stride) == itemSize;
+    const size_t gathered = contiguous ? 0 : static_cast<size_t>(rawBytes);
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, static_cast<size_t>(rawBytes));
+    ScratchBlock scratch(gathered + bound);
+    const uint8_t* input = static_cast<const uint8_t*>(data);
+    if (!contiguous) {
+        uint8_t* out = scratch.Get();
+        for (int32_t i = 0; i < count; ++i, out += itemSize)
+            std::memcpy(out, input + static_cast<int64_t>(i) * stride, static_cast<size_t>(itemSize));
+        input = scratch.Get();
+    }
+    uint8_t* stream = scratch.Get() + gathered;
+    const size_t length = libdeflate_zlib_compress(compressor, input, static_cast<size_t>(rawBytes), stream, bound);
+    if (length == 0)
+        return 0;
+    return ClampCount(HandOut(sink, stream, length));
+}
+
+int32_t VykCompressor::CompressStreamed(VykCompressionSink* sink, const void* data, int32_t count,
+                                        int32_t elementSize, int32_t stride, int32_t components)
+{
     VykCompressorStream* stream = BeginDeflate();
     if (!stream)
         return 0;
@@ -347,49 +505,17 @@ int32_t VykCompressor::InflateInto(void* block, uint64_t capacity, const void* d
     *produced = 0;
     if (!block || !data || length <= 0 || HasInflateStream())
         return 0;
-    VykCompressorStream* stream = BeginInflate();
-    if (!stream)
+    libdeflate_decompressor* decompressor = vyk_compression_detail::tThreadDeflate.GetDecompressor();
+    if (!decompressor)
         return 0;
-    z_stream& zs = stream->zs;
-    zs.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    zs.avail_in = static_cast<uInt>(length);
-    uint8_t* out = static_cast<uint8_t*>(block);
-    uint64_t left = capacity;
-    uint8_t spare = 0;
-    bool probing = false;
-    for (;;) {
-        if (zs.avail_out == 0) {
-            if (left == 0) {
-                // The block is full: one byte more from the stream means it
-                // holds more than the block can take.
-                zs.next_out = &spare;
-                zs.avail_out = 1;
-                probing = true;
-            } else {
-                const uint64_t piece = left < vyk_compression_detail::kLargestPiece ? left
-                                                                                    : vyk_compression_detail::kLargestPiece;
-                zs.next_out = out;
-                zs.avail_out = static_cast<uInt>(piece);
-                out += piece;
-                left -= piece;
-            }
-        }
-        const int result = inflate(&zs, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            return -1;
-        if (probing && zs.avail_out == 0)
-            return -1;
-        if (result == Z_STREAM_END)
-            break;
-        // With room left over the stream could not finish: more input was
-        // needed than there is.
-        if (zs.avail_out != 0)
-            return -1;
-    }
-    *produced = capacity - left - (probing ? 0 : zs.avail_out);
-    const int32_t consumed = static_cast<int32_t>(zs.total_in);
-    vyk_compression_detail::EndInflateStream(mRecord->inflateStream);
-    return consumed;
+    size_t consumed = 0;
+    size_t stored = 0;
+    const size_t room = capacity > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(capacity);
+    if (libdeflate_zlib_decompress_ex(decompressor, data, static_cast<size_t>(length), block, room, &consumed,
+                                      &stored) != LIBDEFLATE_SUCCESS)
+        return -1;
+    *produced = stored;
+    return static_cast<int32_t>(consumed);
 }
 
 int32_t VykCompressor::InflateData(VykCompressorStream* stream, VykCompressionSink* sink, const void* data,

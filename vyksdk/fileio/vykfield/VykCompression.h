@@ -1,6 +1,13 @@
 // Deflate and inflate of the arrays of binary VYK files (zlib framing): a
 // handle owning at most one deflate and one inflate stream, and the sinks
 // that take the produced bytes in pieces of at most 64 KB.
+//
+// Which library does the work: a whole array in memory (Compress,
+// CompressArray, InflateInto) goes through libdeflate in one call, with a
+// compressor per level and a decompressor kept by each thread; what is fed or
+// drained piece by piece (BeginDeflate/DeflateData/EndDeflate,
+// BeginInflate/InflateData, and Inflate into a sink, whose output size is not
+// known) goes through zlib streams. Both make and read the same zlib streams.
 #pragma once
 
 #include <cstddef>
@@ -74,11 +81,18 @@ public:
                                uint32_t components);
 
     // Deflates a whole array of count items of elementSize * components bytes,
-    // stride bytes apart (0: contiguous), into the sink and finishes the
-    // stream. The number of compressed bytes the sink accepted; negative on
-    // failure; 0 when refused (null data, no items, a deflate stream present).
+    // stride bytes apart (0: contiguous), at the handle's level into the sink
+    // and finishes the stream. The number of compressed bytes the sink
+    // accepted; negative on failure; 0 when refused (null data, no items, a
+    // deflate stream present).
     int32_t Compress(VykCompressionSink* sink, const void* data, int32_t count, int32_t elementSize, int32_t stride,
                      int32_t components);
+
+    // Compress without a handle, at level (below 0: 0; above 9: the default).
+    // Once the thread has compressed an array as large at that level, arrays
+    // of up to about 8 MB take no allocation; larger ones take one block.
+    static int32_t CompressArray(VykCompressionSink* sink, const void* data, int32_t count, int32_t elementSize,
+                                 int32_t stride, int32_t components, int32_t level);
 
     // Incremental deflate. BeginDeflate gives null when a deflate stream
     // exists or cannot start. DeflateData feeds an array without finishing and
@@ -98,8 +112,11 @@ public:
     int32_t Inflate(VykCompressionSink* sink, const void* data, int32_t length);
 
     // Inflates one complete compressed block straight into block, which
-    // holds capacity bytes; produced receives the bytes stored. Results as
-    // for Inflate: a stream that would produce more than capacity fails.
+    // holds capacity bytes; produced receives the bytes stored. The number of
+    // compressed bytes consumed (trailing bytes after the stream's end are
+    // not); -1 on corrupt or cut data or a stream that would produce more
+    // than capacity, with the block's contents undefined; 0 when refused
+    // (null block or data, no bytes, an inflate stream present).
     int32_t InflateInto(void* block, uint64_t capacity, const void* data, int32_t length, uint64_t* produced);
 
     // Incremental inflate: InflateData feeds bytes to the handle's inflate
@@ -116,6 +133,9 @@ public:
 private:
     struct Record;
     Record* Get();
+    // Compress through a zlib stream of the handle's, fed in pieces.
+    int32_t CompressStreamed(VykCompressionSink* sink, const void* data, int32_t count, int32_t elementSize,
+                             int32_t stride, int32_t components);
 
     Record* mRecord = nullptr;
 };

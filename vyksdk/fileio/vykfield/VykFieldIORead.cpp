@@ -529,8 +529,12 @@ const T* VykFieldIO::ReadArrayAt(int32_t* count, char code,
         return vyk_field_io_read_detail::NoArray<T>(count);
     instance->SetValueCursor(index + 1);
     const VykFieldArray<T> array = (instance->*decode)(index, list->IsBigEndian(), list);
-    if (!array.elements)
+    if (!array.elements) {
+        // A compressed array that does not inflate to exactly its elements:
+        // the file is damaged, which an empty array alone would hide.
+        mStatus->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", mCore->fileName.Buffer());
         return vyk_field_io_read_detail::NoArray<T>(count);
+    }
     if (count)
         *count = array.count;
     return array.elements;
