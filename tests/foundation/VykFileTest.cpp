@@ -68,6 +68,29 @@ TEST_F(File, RefusedOpensLeaveTheObjectAsItWas)
     EXPECT_FALSE(file.Open(nullptr, 3, true));
 }
 
+TEST_F(File, OpensBackslashSeparatedPathsInEveryMode)
+{
+    fs::create_directories(mFolder / "a" / "b");
+    std::string name = PathOf("a/b/f.txt");
+    for (char& c : name) {
+        if (c == '/')
+            c = '\\';
+    }
+    VykFile file;
+    ASSERT_TRUE(file.Open(name.c_str(), VykFile::kModeWrite, true));
+    EXPECT_EQ(file.Write("abc", 3), 3u);
+    file.Close();
+    EXPECT_EQ(ReadAll(PathOf("a/b/f.txt")), "abc");
+    ASSERT_TRUE(file.Open(name.c_str(), VykFile::kModeRead, true));
+    EXPECT_EQ(ReadRest(file), "abc");
+    file.Close();
+    ASSERT_TRUE(file.Open(name.c_str(), VykFile::kModeAppend, true));
+    EXPECT_EQ(file.Write("d", 1), 1u);
+    file.Close();
+    EXPECT_EQ(ReadAll(PathOf("a/b/f.txt")), "abcd");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 1);
+}
+
 TEST_F(File, EachModeReadsWritesAndKeepsTheFileAsItsModeText)
 {
     struct Case {

@@ -245,6 +245,56 @@ TEST_F(FileUtils, OpenFileTakesUtf8NamesAndRefusesMissingArguments)
     EXPECT_EQ(VykFileUtils::OpenFile(PathOf("missing").c_str(), "rb"), nullptr);
 }
 
+// The path with every '/' written as '\\', as a caller on another system
+// would give it.
+std::string WithBackslashes(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
+TEST_F(FileUtils, BackslashSeparatedPathsReachTheFilesTheyName)
+{
+    fs::create_directories(mFolder / "a" / "b");
+    const std::string file = MakeFile("a/b/f.txt", "12345");
+    const std::string name = WithBackslashes(file);
+    const std::string folder = WithBackslashes(PathOf("a/b"));
+
+    EXPECT_TRUE(VykFileUtils::Exist(name.c_str()));
+    EXPECT_EQ(VykFileUtils::Size(name.c_str()), 5);
+    VykFileStatus status;
+    EXPECT_TRUE(VykFileUtils::Stat(name.c_str(), &status));
+    EXPECT_TRUE(VykFileUtils::SetFileTime(name.c_str(), 1000000000));
+    EXPECT_EQ(VykFileUtils::GetModificationTime(name.c_str()), 1000000000);
+    EXPECT_TRUE(VykFileUtils::Exist(folder.c_str()));
+
+    EXPECT_TRUE(VykFileUtils::Copy((folder + "\\copy.txt").c_str(), name.c_str()));
+    EXPECT_EQ(ReadAll(PathOf("a/b/copy.txt")), "12345");
+    EXPECT_TRUE(VykFileUtils::Rename((folder + "\\copy.txt").c_str(), (folder + "\\moved.txt").c_str()));
+    EXPECT_EQ(ReadAll(PathOf("a/b/moved.txt")), "12345");
+    EXPECT_TRUE(VykFileUtils::Delete((folder + "\\moved.txt").c_str()));
+    EXPECT_FALSE(fs::exists(PathOf("a/b/moved.txt")));
+
+    // Opening for writing creates the file in the folder, not a file whose
+    // name holds the backslashes.
+    FILE* made = VykFileUtils::OpenFile((folder + "\\new.txt").c_str(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_TRUE(fs::exists(PathOf("a/b/new.txt")));
+    for (const auto& entry : fs::recursive_directory_iterator(mFolder))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+
+    char* temp = nullptr;
+    FILE* scratch = VykPlatformCreateTempFile(folder.c_str(), "t", &temp);
+    ASSERT_NE(scratch, nullptr);
+    std::fclose(scratch);
+    EXPECT_EQ(fs::path(temp).parent_path(), mFolder / "a" / "b");
+    VykFree(temp);
+}
+
 TEST_F(FileUtils, TemporaryFilesAreUniqueAndOpenForReadAndWrite)
 {
     char* first = nullptr;

@@ -119,9 +119,7 @@ bool VykFileUtils::Stat(const char* path, VykFileStatus* status)
 
 FILE* VykFileUtils::OpenFile(const char* path, const char* mode)
 {
-    if (!path || !*path || !mode || !*mode)
-        return nullptr;
-    return std::fopen(path, mode);
+    return VykPlatformOpenFile(path, mode);
 }
 
 char* VykFileUtils::ReadLine(char* buffer, int size, FILE* file)

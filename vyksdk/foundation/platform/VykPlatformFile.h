@@ -1,7 +1,8 @@
 // The operating system's side of files: status, removal, renaming, time
 // stamps, size changes, owner and group names, race-free temporary files and
 // the stream lock of the run-time's buffered files. Paths are UTF-8; everything
-// else in the SDK reaches these services through the functions below.
+// else in the SDK reaches these services through the functions below. Paths
+// may use '/' or '\' as separators (VykPlatformPath).
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,9 @@ char* VykPlatformGetFileGroup(const char* path);
 // means $TMPDIR, else "/tmp". When pathOut is not null it receives the path in
 // a VykMalloc block (null on failure). Null when the file cannot be created.
 FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** pathOut);
+
+// The run-time's open with a stdio mode text; null on failure.
+FILE* VykPlatformOpenFile(const char* path, const char* mode);
 
 // Holds the stream's lock across several character reads, and reads one
 // character without taking the lock again; EOF at the end or on an error.
