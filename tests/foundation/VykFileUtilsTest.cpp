@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,43 @@ TEST_F(FileUtils, BackslashSeparatedPathsReachTheFilesTheyName)
     std::fclose(scratch);
     EXPECT_EQ(fs::path(temp).parent_path(), mFolder / "a" / "b");
     VykFree(temp);
+}
+
+TEST_F(FileUtils, ReadRegularFileReadsWholeFilesUpToTheBound)
+{
+    const std::string five = MakeFile("five.bin", std::string("1\0" "345", 5));
+    const std::string empty = MakeFile("empty.bin", "");
+    fs::create_directory(mFolder / "folder");
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        int64_t maxSize;
+        bool read;
+    } cases[] = {
+        {"exactly the bound", five, 5, true},
+        {"one byte over the bound", five, 4, false},
+        {"empty file", empty, 0, true},
+        {"negative bound", five, -1, false},
+        {"missing file", PathOf("missing"), 100, false},
+        {"folder", PathOf("folder"), 100, false},
+        {"FIFO, without waiting for a writer", PathOf("fifo"), 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* bytes = reinterpret_cast<char*>(1);
+        int64_t size = -1;
+        EXPECT_EQ(VykFileUtils::ReadRegularFile(c.path.c_str(), c.maxSize, &bytes, &size), c.read);
+        if (c.read) {
+            ASSERT_NE(bytes, nullptr);
+            EXPECT_EQ(std::string(bytes, static_cast<size_t>(size)), ReadAll(c.path));
+            EXPECT_EQ(bytes[size], '\0');
+        } else {
+            EXPECT_EQ(bytes, nullptr);
+            EXPECT_EQ(size, 0);
+        }
+        VykFree(bytes);
+    }
 }
 
 TEST_F(FileUtils, TemporaryFilesAreUniqueAndOpenForReadAndWrite)

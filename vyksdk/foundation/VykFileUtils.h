@@ -51,6 +51,13 @@ public:
     // The run-time's open with a stdio mode text; null on failure.
     static FILE* OpenFile(const char* path, const char* mode);
 
+    // Reads the whole of a regular file into a VykMalloc block (NUL-terminated
+    // after its size bytes) that *bytes receives and the caller frees with
+    // VykFree. Never waits: a FIFO, a device, a folder or a socket is refused.
+    // False (*bytes null, *size 0) when the file cannot be read or holds more
+    // than maxSize bytes, also when it grows past maxSize while being read.
+    static bool ReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size);
+
     // Reads characters until size - 1 are stored, the end of the file or a
     // line end ("\n", "\r\n" or a lone "\r"), which is stored too. A lone "\r"
     // leaves the next character unread; when only the "\r" of "\r\n" fits,

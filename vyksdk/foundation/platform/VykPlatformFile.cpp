@@ -185,6 +185,34 @@ FILE* VykPlatformOpenFile(const char* path, const char* mode)
     return std::fopen(native.Get(), mode);
 }
 
+FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)
+{
+    if (size)
+        *size = 0;
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
+        return nullptr;
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    const int descriptor = open(native.Get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat s = {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &s) != 0 || !S_ISREG(s.st_mode) || flags < 0
+        || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (!file) {
+        close(descriptor);
+        return nullptr;
+    }
+    if (size)
+        *size = static_cast<int64_t>(s.st_size);
+    return file;
+}
+
 void VykPlatformLockStream(FILE* file)
 {
     flockfile(file);

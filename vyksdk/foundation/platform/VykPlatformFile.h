@@ -63,6 +63,11 @@ FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** p
 // The run-time's open with a stdio mode text; null on failure.
 FILE* VykPlatformOpenFile(const char* path, const char* mode);
 
+// Opens a regular file for reading (binary) without ever waiting: a FIFO, a
+// device, a folder or a socket is refused. size (when given) receives the
+// file's size at the open, 0 on failure. Null on failure.
+FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size);
+
 // Holds the stream's lock across several character reads, and reads one
 // character without taking the lock again; EOF at the end or on an error.
 void VykPlatformLockStream(FILE* file);
