@@ -108,6 +108,7 @@ TEST_F(FileUtils, CopyFailuresReportFalseAndCreateNothing)
 {
     const std::string file = MakeFile("a.txt", "keep me");
     fs::create_directory(mFolder / "folder");
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string destination;
@@ -115,6 +116,8 @@ TEST_F(FileUtils, CopyFailuresReportFalseAndCreateNothing)
     } cases[] = {
         {"missing source", PathOf("out1.txt"), PathOf("missing.txt")},
         {"folder as source", PathOf("out2.txt"), PathOf("folder")},
+        {"FIFO as source, refused without waiting", PathOf("out5.txt"), PathOf("fifo")},
+        {"device as source", PathOf("out6.txt"), "/dev/null"},
         {"destination in a missing folder", PathOf("nowhere/out3.txt"), file},
         {"folder as destination", PathOf("folder"), file},
         {"null source", PathOf("out4.txt"), std::string()},

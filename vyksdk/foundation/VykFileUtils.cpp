@@ -7,11 +7,6 @@ namespace vyk_file_utils_detail {
 
 constexpr size_t kCopyChunk = 1048576;
 
-bool IsFolder(const VykFileStatus& status)
-{
-    return (status.mode & kVykFileTypeMask) == kVykFileTypeFolder;
-}
-
 } // namespace vyk_file_utils_detail
 
 bool VykFileUtils::Delete(const char* path)
@@ -31,8 +26,10 @@ bool VykFileUtils::Copy(const char* destination, const char* source)
     VykFileStatus sourceStatus;
     if (!VykPlatformStatPath(source, sourceStatus))
         return false;
-    // A folder opens but reads nothing: refuse it before the destination is made.
-    if (vyk_file_utils_detail::IsFolder(sourceStatus))
+    // Only a regular file is copied: a folder reads nothing, a FIFO would wait
+    // for a writer and a device may never end. Refused before the destination
+    // is made.
+    if ((sourceStatus.mode & kVykFileTypeMask) != kVykFileTypeRegular)
         return false;
     // Opening the destination would empty the source before it is read.
     VykFileStatus destinationStatus;
@@ -41,7 +38,7 @@ bool VykFileUtils::Copy(const char* destination, const char* source)
         return false;
 
     VykAutoFree<char> buffer(static_cast<char*>(VykMalloc(vyk_file_utils_detail::kCopyChunk)));
-    FILE* input = OpenFile(source, "rb");
+    FILE* input = VykPlatformOpenRegularFile(source, nullptr);
     if (!input)
         return false;
     FILE* output = OpenFile(destination, "wb");

@@ -24,8 +24,9 @@ public:
     static bool Rename(const char* oldPath, const char* newPath);
 
     // Copies source to destination in 1 MiB chunks. False when the source is
-    // missing or a folder, when both name the same file, when either file
-    // cannot be opened, and when a read, a write or the final flush fails.
+    // missing or not a regular file (a folder, a FIFO, a device), when both
+    // name the same file, when either file cannot be opened, and when a read,
+    // a write or the final flush fails.
     static bool Copy(const char* destination, const char* source);
 
     // The size in bytes; 0 when the path cannot be examined.

@@ -27,6 +27,7 @@ struct VykFileStatus {
 
 constexpr uint32_t kVykFileTypeMask = 0xF000;
 constexpr uint32_t kVykFileTypeFolder = 0x4000;
+constexpr uint32_t kVykFileTypeRegular = 0x8000;
 constexpr uint32_t kVykFileOwnerWrite = 0x80;
 
 // Fills out from the entry at path, following symbolic links; false (out
