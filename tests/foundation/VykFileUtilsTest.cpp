@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -333,6 +337,41 @@ TEST_F(FileUtils, ReadRegularFileReadsWholeFilesUpToTheBound)
             EXPECT_EQ(size, 0);
         }
         VykFree(bytes);
+    }
+}
+
+TEST_F(FileUtils, OpeningAFifoNeverWaits)
+{
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const std::string fifo = PathOf("fifo");
+    const struct {
+        const char* mode;
+        bool opens;
+    } cases[] = {
+        {"rb", true},  // no writer: opens, and reads find the end
+        {"wb", false}, // no reader: refused
+        {"ab", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto open = std::async(std::launch::async, [&] {
+            FILE* file = VykFileUtils::OpenFile(fifo.c_str(), c.mode);
+            const bool opened = file != nullptr;
+            if (file) {
+                char byte = 0;
+                EXPECT_EQ(std::fread(&byte, 1, 1, file), 0u);
+                std::fclose(file);
+            }
+            return opened;
+        });
+        if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open waits";
+            // Release an open blocked on the FIFO by opening its other end.
+            const int other = ::open(fifo.c_str(), (c.mode[0] == 'r' ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+            if (other >= 0)
+                close(other);
+        }
+        EXPECT_EQ(open.get(), c.opens);
     }
 }
 

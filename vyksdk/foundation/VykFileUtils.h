@@ -49,7 +49,8 @@ public:
     // Fills status; false (status reset) when the path cannot be examined.
     static bool Stat(const char* path, VykFileStatus* status);
 
-    // The run-time's open with a stdio mode text; null on failure.
+    // Opens like the run-time's fopen with a stdio mode text, without ever
+    // waiting (VykPlatformOpenFile); null on failure.
     static FILE* OpenFile(const char* path, const char* mode);
 
     // Reads the whole of a regular file into a VykMalloc block (NUL-terminated

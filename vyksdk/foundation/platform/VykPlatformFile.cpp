@@ -182,7 +182,39 @@ FILE* VykPlatformOpenFile(const char* path, const char* mode)
     const VykPlatformPath native(path);
     if (native.IsEmpty() || !mode || !*mode)
         return nullptr;
-    return std::fopen(native.Get(), mode);
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r':
+        flags = 0;
+        break;
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        break;
+    default:
+        return nullptr;
+    }
+    const bool update = std::strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (std::strchr(mode, 'x'))
+        flags |= O_EXCL;
+    // As fopen opens, except that the open never waits: a FIFO without a
+    // writer opens for reading at once (reads then see its end), one without
+    // a reader is refused for writing.
+    const int descriptor = open(native.Get(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    const int status = fcntl(descriptor, F_GETFL);
+    if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, mode);
+    if (!file)
+        close(descriptor);
+    return file;
 }
 
 FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)

@@ -61,7 +61,10 @@ char* VykPlatformGetFileGroup(const char* path);
 // a VykMalloc block (null on failure). Null when the file cannot be created.
 FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** pathOut);
 
-// The run-time's open with a stdio mode text; null on failure.
+// Opens like the run-time's fopen with a stdio mode text ("r", "w+b", "a",
+// ...), except that the open never waits: a FIFO without a writer opens for
+// reading at once, and one without a reader is refused for writing. Null on
+// failure.
 FILE* VykPlatformOpenFile(const char* path, const char* mode);
 
 // Opens a regular file for reading (binary) without ever waiting: a FIFO, a
