@@ -93,7 +93,13 @@ void PostMessage(bool warning, const char* text)
     if (route->options & (warning ? XML_PARSE_NOWARNING : XML_PARSE_NOERROR))
         return;
     ++route->posted;
-    route->log->PostAndDestroy(warning ? VykCreateLogMsgWarning(text, nullptr) : VykCreateLogMsgError(text, nullptr));
+    // Called from inside libxml2, which no exception may cross: a message
+    // that cannot be made or posted is dropped.
+    try {
+        route->log->PostAndDestroy(warning ? VykCreateLogMsgWarning(text, nullptr)
+                                           : VykCreateLogMsgError(text, nullptr));
+    } catch (...) {
+    }
 }
 
 // Cuts the line ends that libxml2 puts after its messages.
