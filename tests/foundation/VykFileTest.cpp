@@ -1,5 +1,6 @@
 #include "vyksdk/foundation/VykFile.h"
 
+#include "tests/support/VykTestLocale.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,29 @@ TEST_F(File, RefusedOpensLeaveTheObjectAsItWas)
     EXPECT_FALSE(fs::exists(PathOf("missing.txt")));
     VykFile file;
     EXPECT_FALSE(file.Open(nullptr, 3, true));
+}
+
+TEST_F(File, OpensBackslashSeparatedPathsInEveryMode)
+{
+    fs::create_directories(mFolder / "a" / "b");
+    std::string name = PathOf("a/b/f.txt");
+    for (char& c : name) {
+        if (c == '/')
+            c = '\\';
+    }
+    VykFile file;
+    ASSERT_TRUE(file.Open(name.c_str(), VykFile::kModeWrite, true));
+    EXPECT_EQ(file.Write("abc", 3), 3u);
+    file.Close();
+    EXPECT_EQ(ReadAll(PathOf("a/b/f.txt")), "abc");
+    ASSERT_TRUE(file.Open(name.c_str(), VykFile::kModeRead, true));
+    EXPECT_EQ(ReadRest(file), "abc");
+    file.Close();
+    ASSERT_TRUE(file.Open(name.c_str(), VykFile::kModeAppend, true));
+    EXPECT_EQ(file.Write("d", 1), 1u);
+    file.Close();
+    EXPECT_EQ(ReadAll(PathOf("a/b/f.txt")), "abcd");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 1);
 }
 
 TEST_F(File, EachModeReadsWritesAndKeepsTheFileAsItsModeText)
@@ -230,6 +254,22 @@ TEST_F(File, PrintWritesTheWholeFormattedText)
     VykFile readOnly;
     ASSERT_TRUE(readOnly.Open(path.c_str(), VykFile::kModeRead, false));
     EXPECT_FALSE(readOnly.Print("%s", longText.c_str()));
+}
+
+TEST_F(File, PrintWritesNumbersTheSameUnderADecimalCommaLocale)
+{
+    const VykDecimalCommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    const std::string path = PathOf("n.txt");
+    const std::string longText(20000, 'z');
+    VykFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), VykFile::kModeWrite, false));
+    EXPECT_TRUE(file.Print("%.1f;%g", 2.5, 0.125));
+    // A text too long for the local buffer is formatted a second time.
+    EXPECT_TRUE(file.Print("%s%.2f", longText.c_str(), 1.5));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(path), "2.5;0.125" + longText + "1.50");
 }
 
 TEST_F(File, TruncateCutsOrExtendsIncludingPendingWrites)

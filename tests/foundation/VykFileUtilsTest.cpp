@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -107,6 +112,7 @@ TEST_F(FileUtils, CopyFailuresReportFalseAndCreateNothing)
 {
     const std::string file = MakeFile("a.txt", "keep me");
     fs::create_directory(mFolder / "folder");
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string destination;
@@ -114,6 +120,8 @@ TEST_F(FileUtils, CopyFailuresReportFalseAndCreateNothing)
     } cases[] = {
         {"missing source", PathOf("out1.txt"), PathOf("missing.txt")},
         {"folder as source", PathOf("out2.txt"), PathOf("folder")},
+        {"FIFO as source, refused without waiting", PathOf("out5.txt"), PathOf("fifo")},
+        {"device as source", PathOf("out6.txt"), "/dev/null"},
         {"destination in a missing folder", PathOf("nowhere/out3.txt"), file},
         {"folder as destination", PathOf("folder"), file},
         {"null source", PathOf("out4.txt"), std::string()},
@@ -243,6 +251,128 @@ TEST_F(FileUtils, OpenFileTakesUtf8NamesAndRefusesMissingArguments)
     EXPECT_EQ(VykFileUtils::OpenFile(nullptr, "rb"), nullptr);
     EXPECT_EQ(VykFileUtils::OpenFile(name.c_str(), nullptr), nullptr);
     EXPECT_EQ(VykFileUtils::OpenFile(PathOf("missing").c_str(), "rb"), nullptr);
+}
+
+// The path with every '/' written as '\\', as a caller on another system
+// would give it.
+std::string WithBackslashes(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
+TEST_F(FileUtils, BackslashSeparatedPathsReachTheFilesTheyName)
+{
+    fs::create_directories(mFolder / "a" / "b");
+    const std::string file = MakeFile("a/b/f.txt", "12345");
+    const std::string name = WithBackslashes(file);
+    const std::string folder = WithBackslashes(PathOf("a/b"));
+
+    EXPECT_TRUE(VykFileUtils::Exist(name.c_str()));
+    EXPECT_EQ(VykFileUtils::Size(name.c_str()), 5);
+    VykFileStatus status;
+    EXPECT_TRUE(VykFileUtils::Stat(name.c_str(), &status));
+    EXPECT_TRUE(VykFileUtils::SetFileTime(name.c_str(), 1000000000));
+    EXPECT_EQ(VykFileUtils::GetModificationTime(name.c_str()), 1000000000);
+    EXPECT_TRUE(VykFileUtils::Exist(folder.c_str()));
+
+    EXPECT_TRUE(VykFileUtils::Copy((folder + "\\copy.txt").c_str(), name.c_str()));
+    EXPECT_EQ(ReadAll(PathOf("a/b/copy.txt")), "12345");
+    EXPECT_TRUE(VykFileUtils::Rename((folder + "\\copy.txt").c_str(), (folder + "\\moved.txt").c_str()));
+    EXPECT_EQ(ReadAll(PathOf("a/b/moved.txt")), "12345");
+    EXPECT_TRUE(VykFileUtils::Delete((folder + "\\moved.txt").c_str()));
+    EXPECT_FALSE(fs::exists(PathOf("a/b/moved.txt")));
+
+    // Opening for writing creates the file in the folder, not a file whose
+    // name holds the backslashes.
+    FILE* made = VykFileUtils::OpenFile((folder + "\\new.txt").c_str(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_TRUE(fs::exists(PathOf("a/b/new.txt")));
+    for (const auto& entry : fs::recursive_directory_iterator(mFolder))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+
+    char* temp = nullptr;
+    FILE* scratch = VykPlatformCreateTempFile(folder.c_str(), "t", &temp);
+    ASSERT_NE(scratch, nullptr);
+    std::fclose(scratch);
+    EXPECT_EQ(fs::path(temp).parent_path(), mFolder / "a" / "b");
+    VykFree(temp);
+}
+
+TEST_F(FileUtils, ReadRegularFileReadsWholeFilesUpToTheBound)
+{
+    const std::string five = MakeFile("five.bin", std::string("1\0" "345", 5));
+    const std::string empty = MakeFile("empty.bin", "");
+    fs::create_directory(mFolder / "folder");
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        int64_t maxSize;
+        bool read;
+    } cases[] = {
+        {"exactly the bound", five, 5, true},
+        {"one byte over the bound", five, 4, false},
+        {"empty file", empty, 0, true},
+        {"negative bound", five, -1, false},
+        {"missing file", PathOf("missing"), 100, false},
+        {"folder", PathOf("folder"), 100, false},
+        {"FIFO, without waiting for a writer", PathOf("fifo"), 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* bytes = reinterpret_cast<char*>(1);
+        int64_t size = -1;
+        EXPECT_EQ(VykFileUtils::ReadRegularFile(c.path.c_str(), c.maxSize, &bytes, &size), c.read);
+        if (c.read) {
+            ASSERT_NE(bytes, nullptr);
+            EXPECT_EQ(std::string(bytes, static_cast<size_t>(size)), ReadAll(c.path));
+            EXPECT_EQ(bytes[size], '\0');
+        } else {
+            EXPECT_EQ(bytes, nullptr);
+            EXPECT_EQ(size, 0);
+        }
+        VykFree(bytes);
+    }
+}
+
+TEST_F(FileUtils, OpeningAFifoNeverWaits)
+{
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const std::string fifo = PathOf("fifo");
+    const struct {
+        const char* mode;
+        bool opens;
+    } cases[] = {
+        {"rb", true},  // no writer: opens, and reads find the end
+        {"wb", false}, // no reader: refused
+        {"ab", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto open = std::async(std::launch::async, [&] {
+            FILE* file = VykFileUtils::OpenFile(fifo.c_str(), c.mode);
+            const bool opened = file != nullptr;
+            if (file) {
+                char byte = 0;
+                EXPECT_EQ(std::fread(&byte, 1, 1, file), 0u);
+                std::fclose(file);
+            }
+            return opened;
+        });
+        if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open waits";
+            // Release an open blocked on the FIFO by opening its other end.
+            const int other = ::open(fifo.c_str(), (c.mode[0] == 'r' ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+            if (other >= 0)
+                close(other);
+        }
+        EXPECT_EQ(open.get(), c.opens);
+    }
 }
 
 TEST_F(FileUtils, TemporaryFilesAreUniqueAndOpenForReadAndWrite)

@@ -199,6 +199,19 @@ TEST_F(Localization, RefusesMissingAndMalformedFilesAndExternalEntities)
     table.Destroy();
 }
 
+TEST_F(Localization, ReadsATableNamedWithBackslashes)
+{
+    ASSERT_TRUE(VykPathUtils::Create(PathOf("tables")));
+    WriteAll(PathOf("tables/t.xlf"), "<xliff><file source-language=\"en\"><body><trans-unit id=\"A\">"
+                                     "<target>a</target></trans-unit></body></file></xliff>");
+    VykString name = PathOf("tables/t.xlf");
+    name.ReplaceChar('/', '\\');
+    VykLocalizationTable table = VykLocalizationTable::Load("en", name);
+    ASSERT_FALSE(table.IsNull());
+    EXPECT_EQ(vyk_localization_test::EntriesOf(table), (std::vector<EntryText>{{"A", "", "a"}}));
+    table.Destroy();
+}
+
 TEST_F(Localization, SavedTablesReadBackUnchanged)
 {
     VykLocalizationTable table = VykLocalizationTable::Create("fr");

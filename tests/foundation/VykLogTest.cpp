@@ -561,6 +561,19 @@ TEST_F(LogSink, FileTruncatesOrAppends)
     }
 }
 
+TEST_F(LogSink, FileOpensABackslashSeparatedPath)
+{
+    ASSERT_TRUE(VykPathUtils::Create(PathOf("logs")));
+    VykString path = PathOf("logs/run.log");
+    path.ReplaceChar('/', '\\');
+    VykFileLogSink sink;
+    ASSERT_TRUE(sink.Open(path, true));
+    MessageOwner m(VykCreateLogMsgInfo("kept", nullptr));
+    sink.Handle(m.message);
+    sink.Close();
+    EXPECT_EQ(ReadAll(PathOf("logs/run.log")), "2024-05-06 07:08:09: INFO: kept\r\n");
+}
+
 TEST_F(LogSink, FileThatCannotBeOpenedLeavesTheSinkInert)
 {
     VykFileLogSink sink;

@@ -1,8 +1,11 @@
 #include "vyksdk/foundation/VykNumberText.h"
 
+#include "tests/support/VykTestLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -116,6 +119,22 @@ TEST(NumberText, AtoiAndAtofGiveZeroWithoutANumber)
     EXPECT_EQ(VykTextToDoubleC("3.5kg"), 3.5);
     EXPECT_EQ(VykTextToDoubleC("kg"), 0.0);
     EXPECT_EQ(VykTextToDoubleC(nullptr), 0.0);
+}
+
+TEST(NumberText, FormatsAndScansAsTheCLocaleUnderADecimalCommaLocale)
+{
+    const VykDecimalCommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    char text[64];
+    EXPECT_EQ(VykFormatText(text, sizeof(text), "%.2f|%g|%d", 2.5, 1e-3, 1234567), 18);
+    EXPECT_STREQ(text, "2.50|0.001|1234567");
+    double value = 0.0;
+    ASSERT_NE(VykScanDouble("2.5", value), nullptr);
+    EXPECT_EQ(value, 2.5);
+    // The thread's own locale is back in force afterwards.
+    std::snprintf(text, sizeof(text), "%.1f", 2.5);
+    EXPECT_STREQ(text, "2,5");
 }
 
 } // namespace vyk_number_text_test

@@ -417,10 +417,16 @@ TEST_F(PathUtilsFolderTest, DeleteRemovesATreeWithoutFollowingLinks)
     std::filesystem::create_directory(At("outside"));
     Touch(At("outside/keep"));
     std::filesystem::create_directory_symlink(At("outside"), At("tree/a/link"));
+    // Names that would climb out of the tree if their '\\' were read as a separator.
+    Touch(At("sibling"));
+    Touch(At("tree/..\\sibling"));
+    std::filesystem::create_directory(At("tree/..\\outside"));
+    Touch(At("tree/..\\outside/keep"));
 
     EXPECT_TRUE(VykPathUtils::Delete(At("tree").c_str()));
     EXPECT_FALSE(std::filesystem::exists(At("tree")));
     EXPECT_TRUE(std::filesystem::exists(At("outside/keep")));
+    EXPECT_TRUE(std::filesystem::exists(At("sibling")));
 
     // A link given as the folder itself is not entered.
     std::filesystem::create_directory_symlink(At("outside"), At("link2"));

@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 
+#include "tests/support/VykTestLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,6 +123,16 @@ TEST(Status, FormatsMessagesAndCutsThemAt4096Bytes)
         EXPECT_EQ(other.GetCode(), 3);
         EXPECT_STREQ(other.GetErrorString(), "Invalid parameter");
     }
+}
+
+TEST(Status, FormatsNumbersTheSameUnderADecimalCommaLocale)
+{
+    const VykDecimalCommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    VykStatus status;
+    status.SetCodeMessage(7, "scale %.1f of %g at %e", 2.5, 0.25, 1.5);
+    EXPECT_STREQ(status.GetErrorString(), "scale 2.5 of 0.25 at 1.500000e+00");
 }
 
 TEST(Status, ClearKeepsTheHistoryFlag)

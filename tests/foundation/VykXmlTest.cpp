@@ -1,17 +1,25 @@
 #include "vyksdk/foundation/VykXml.h"
 
+#include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykLogSink.h"
+
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <libxml/globals.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vyk_xml_test {
@@ -67,6 +75,56 @@ bool RecordName(xmlNodePtr node, void* userData)
 }
 
 using XmlFiles = VykTempFolderTest;
+
+// Standard input replaced by a pipe holding text for the object's life.
+class StandardInputHolding
+{
+public:
+    explicit StandardInputHolding(const std::string& text) : mSaved(dup(0))
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        if (write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            ADD_FAILURE() << "pipe write";
+        close(ends[1]);
+        dup2(ends[0], 0);
+        close(ends[0]);
+    }
+    ~StandardInputHolding()
+    {
+        dup2(mSaved, 0);
+        close(mSaved);
+    }
+
+private:
+    int mSaved;
+};
+
+// The texts of the log messages posted to a list.
+class LogCollector
+{
+public:
+    LogCollector()
+    {
+        mSink.SetCallback(
+            [](VykMessage* message, void* user) {
+                VykString text;
+                message->GetAttribute("VykLogMsgRawMessage", text);
+                static_cast<LogCollector*>(user)->mTexts.push_back(std::string(message->GetClassName().Buffer()) + ": "
+                                                                   + text.Buffer());
+            },
+            this);
+        mList.Add(&mSink);
+    }
+    VykLogSinkList* List() { return &mList; }
+    const std::vector<std::string>& Texts() const { return mTexts; }
+
+private:
+    VykCallbackLogSink mSink;
+    VykLogSinkList mList;
+    std::vector<std::string> mTexts;
+};
 
 TEST(XmlRead, NeverLoadsExternalEntitiesOrDtdsWhateverTheOptions)
 {
@@ -126,6 +184,78 @@ TEST(XmlRead, FailuresGiveNullAndOnlyAFileFailureIsReported)
 
     VykXmlFreeDocumentOf(nullptr);
     VykXmlFreeDocument(nullptr);
+}
+
+TEST_F(XmlFiles, ReadsOnlyTheBytesOfRegularFilesAsTheyStand)
+{
+    const std::string plain = MakeFile("plain.xml", "<doc><item>plain</item></doc>");
+    fs::create_directory(PathOf("folder"));
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        bool parses;
+    } cases[] = {
+        {"plain file", plain, true},
+        {"gzip file, never decompressed", DataPath("compressed.xml.gz"), false},
+        {"xz file, never decompressed", DataPath("compressed.xml.xz"), false},
+        {"\"-\" is a file name, not standard input", "-", false},
+        {"folder", PathOf("folder"), false},
+        {"FIFO, refused without waiting for a writer", PathOf("fifo"), false},
+    };
+    // Standard input holds a document: a read that took it would parse.
+    const StandardInputHolding input("<stdin/>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = std::async(std::launch::async, [&] {
+            xmlDocPtr document = VykXmlReadDocumentFile(c.path.c_str(), XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            const bool parsed = document != nullptr;
+            VykXmlFreeDocument(document);
+            return parsed;
+        });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits";
+            // Let a read blocked on the FIFO go on and end.
+            const int writer = open(PathOf("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        EXPECT_EQ(read.get(), c.parses);
+    }
+}
+
+TEST_F(XmlFiles, RefusesFilesLargerThanTheBound)
+{
+    const std::string big = PathOf("big.xml");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "<a/>";
+    }
+    fs::resize_file(big, static_cast<uintmax_t>(kVykXmlMaxFileSize) + 1); // sparse: costs no disk
+    EXPECT_EQ(VykXmlReadDocumentFile(big.c_str(), XML_PARSE_NOERROR), nullptr);
+}
+
+TEST_F(XmlFiles, LibxmlMessagesGoToTheLogNeverToStandardError)
+{
+    const std::string broken = MakeFile("broken.xml", "<a><b></a>");
+    LogCollector log;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VykXmlReadFile(broken.c_str(), 0, nullptr, log.List()), nullptr);
+    EXPECT_EQ(VykXmlReadMemory("<a><b></a>", 0), nullptr);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    EXPECT_EQ(VykXmlReadMemory("<a>&undeclared;</a>", 0, context, log.List()), nullptr);
+    xmlFreeParserCtxt(context);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Error: Cannot read file " + broken + "\n");
+    ASSERT_GE(log.Texts().size(), 2u);
+    EXPECT_EQ(log.Texts().front().rfind("VykLogMsg:Error: " + broken + ":1: ", 0), 0u) << log.Texts().front();
+    EXPECT_NE(log.Texts().back().find("undeclared"), std::string::npos) << log.Texts().back();
+
+    // Options that silence libxml2 keep the log quiet too.
+    LogCollector quiet;
+    EXPECT_EQ(VykXmlReadMemory("<a><b></a>", XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr, quiet.List()),
+              nullptr);
+    EXPECT_TRUE(quiet.Texts().empty());
 }
 
 TEST(XmlTree, WalkVisitsInDocumentOrderAndSkipsRefusedChildren)
@@ -281,6 +411,32 @@ TEST_F(XmlFiles, WriterBuildsSavesAndReadsBackADocument)
     text = xmlNodeGetContent(VykXmlFindChild(doc.Root(), "note"));
     EXPECT_STREQ(reinterpret_cast<const char*>(text), "one & two");
     xmlFree(text);
+}
+
+TEST_F(XmlFiles, WriterSavesThroughTheFileLayer)
+{
+    VykXmlWriter writer;
+    ASSERT_TRUE(writer.AddElement("root", "r"));
+    // "-" names a file in the current folder, never standard output.
+    const fs::path before = fs::current_path();
+    fs::current_path(mTemp.Path());
+    testing::internal::CaptureStdout();
+    const bool saved = writer.Save("-");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    fs::current_path(before);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(printed, "");
+    EXPECT_NE(ReadAll(PathOf("-")).find("<root>r</root>"), std::string::npos);
+
+    fs::create_directory(PathOf("sub"));
+    std::string name = PathOf("sub/out.xml");
+    for (char& c : name) {
+        if (c == '/')
+            c = '\\';
+    }
+    EXPECT_TRUE(writer.Save(name.c_str()));
+    EXPECT_NE(ReadAll(PathOf("sub/out.xml")).find("<root>r</root>"), std::string::npos);
+    EXPECT_FALSE(writer.Save(PathOf("missing/out.xml").c_str()));
 }
 
 TEST_F(XmlFiles, ElementsWithoutAnOpenElementHangBelowTheFirstOne)

@@ -1,3 +1,5 @@
+#include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
@@ -23,6 +25,13 @@ std::vector<std::string> Take(VykArray<VykString*>& list)
         texts.emplace_back(text->Buffer());
     VykContainerTemplate::FreeStringList(list);
     return texts;
+}
+
+// A list entry made as the template reader makes its own.
+VykString* VykStringListEntry(const char* text)
+{
+    void* block = VykMalloc(sizeof(VykString));
+    return new (block) VykString(text);
 }
 
 class VykContainerTest : public ::testing::Test
@@ -165,6 +174,47 @@ TEST_F(VykContainerTest, NothingOutsideTheFileIsRead)
     EXPECT_STREQ(VykContainerTemplate::GetNodeAttribute(extends, "template").Buffer(), "walls");
     EXPECT_EQ(std::string(VykContainerTemplate::GetNodeText(extends).Buffer()).find("secret"), std::string::npos);
     VykXmlFreeDocumentOf(root);
+}
+
+TEST_F(VykContainerTest, RefusesFilesThatAreNotPlainTemplateListsOfTheirSize)
+{
+    VykString* kept = VykStringListEntry("caller's");
+    mList.Add(kept);
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"templates.xml.gz", "gzip bytes are not decompressed"},
+        {"templates.xml.xz", "xz bytes are not decompressed"},
+        {"entity-growth.xml", "names grown through entities past the file's size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(mTemplate->ParseTemplate(Fixture(c.file).c_str(), mList));
+        EXPECT_FALSE(mTemplate->HasTemplateDocument());
+        EXPECT_EQ(mList.GetCount(), 1);
+    }
+    EXPECT_EQ(Take(mList), (std::vector<std::string>{"caller's"}));
+}
+
+TEST_F(VykContainerTest, ParserMessagesGoToTheManagersLog)
+{
+    std::vector<std::string> texts;
+    VykCallbackLogSink sink;
+    sink.SetCallback(
+        [](VykMessage* message, void* user) {
+            VykString text;
+            message->GetAttribute("VykLogMsgRawMessage", text);
+            static_cast<std::vector<std::string>*>(user)->push_back(text.Buffer());
+        },
+        &texts);
+    mManager->GetLogSinkList()->Add(&sink);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mTemplate->ParseTemplate(Fixture("malformed.xml").c_str(), mList));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    mManager->GetLogSinkList()->Remove(&sink);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().rfind(Fixture("malformed.xml") + ":", 0), 0u) << texts.front();
 }
 
 TEST_F(VykContainerTest, NodeHelpersGiveEmptyTextForWhatIsMissing)

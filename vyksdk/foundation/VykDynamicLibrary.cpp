@@ -1,16 +1,12 @@
 #include "vyksdk/foundation/VykDynamicLibrary.h"
 
-#include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/platform/VykPlatformLibrary.h"
 
 void* VykDynamicLibrary::Load(const char* path)
 {
     if (!path || !path[0])
         return nullptr;
-    // The system gets '/' separators.
-    VykString native(path);
-    native.ReplaceChar('\\', '/');
-    return VykPlatformLoadLibrary(native);
+    return VykPlatformLoadLibrary(path);
 }
 
 void* VykDynamicLibrary::GetSymbol(void* handle, const char* name)

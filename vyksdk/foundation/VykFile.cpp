@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykIOStream.h"
+#include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
 
 #include <climits>
@@ -187,7 +188,7 @@ bool VykFile::Print(const char* format, ...)
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(local, sizeof(local), format, args);
+    const int length = VykFormatTextV(local, sizeof(local), format, args);
     va_end(args);
     if (length < 0) {
         va_end(again);
@@ -199,7 +200,7 @@ bool VykFile::Print(const char* format, ...)
     const char* text = local;
     if (static_cast<size_t>(length) >= sizeof(local)) {
         large.Reset(static_cast<char*>(VykMalloc(static_cast<size_t>(length) + 1)));
-        std::vsnprintf(large.Get(), static_cast<size_t>(length) + 1, format, again);
+        VykFormatTextV(large.Get(), static_cast<size_t>(length) + 1, format, again);
         text = large.Get();
     }
     va_end(again);

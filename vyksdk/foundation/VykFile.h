@@ -64,8 +64,8 @@ public:
     // The number of bytes written; 0 when closed.
     virtual size_t Write(const void* data, size_t size);
 
-    // Formats like printf and writes the whole text (no length limit); false
-    // when closed or when the output fails.
+    // Formats like printf, numbers in the "C" locale's form, and writes the
+    // whole text (no length limit); false when closed or when the output fails.
     virtual bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Sets the size of a file opened by path; false when closed, over a stream

@@ -7,11 +7,6 @@ namespace vyk_file_utils_detail {
 
 constexpr size_t kCopyChunk = 1048576;
 
-bool IsFolder(const VykFileStatus& status)
-{
-    return (status.mode & kVykFileTypeMask) == kVykFileTypeFolder;
-}
-
 } // namespace vyk_file_utils_detail
 
 bool VykFileUtils::Delete(const char* path)
@@ -31,8 +26,10 @@ bool VykFileUtils::Copy(const char* destination, const char* source)
     VykFileStatus sourceStatus;
     if (!VykPlatformStatPath(source, sourceStatus))
         return false;
-    // A folder opens but reads nothing: refuse it before the destination is made.
-    if (vyk_file_utils_detail::IsFolder(sourceStatus))
+    // Only a regular file is copied: a folder reads nothing, a FIFO would wait
+    // for a writer and a device may never end. Refused before the destination
+    // is made.
+    if ((sourceStatus.mode & kVykFileTypeMask) != kVykFileTypeRegular)
         return false;
     // Opening the destination would empty the source before it is read.
     VykFileStatus destinationStatus;
@@ -41,7 +38,7 @@ bool VykFileUtils::Copy(const char* destination, const char* source)
         return false;
 
     VykAutoFree<char> buffer(static_cast<char*>(VykMalloc(vyk_file_utils_detail::kCopyChunk)));
-    FILE* input = OpenFile(source, "rb");
+    FILE* input = VykPlatformOpenRegularFile(source, nullptr);
     if (!input)
         return false;
     FILE* output = OpenFile(destination, "wb");
@@ -119,9 +116,57 @@ bool VykFileUtils::Stat(const char* path, VykFileStatus* status)
 
 FILE* VykFileUtils::OpenFile(const char* path, const char* mode)
 {
-    if (!path || !*path || !mode || !*mode)
-        return nullptr;
-    return std::fopen(path, mode);
+    return VykPlatformOpenFile(path, mode);
+}
+
+bool VykFileUtils::ReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size)
+{
+    if (!bytes || !size)
+        return false;
+    *bytes = nullptr;
+    *size = 0;
+    if (maxSize < 0)
+        return false;
+    int64_t expected = 0;
+    FILE* file = VykPlatformOpenRegularFile(path, &expected);
+    if (!file)
+        return false;
+    if (expected > maxSize) {
+        std::fclose(file);
+        return false;
+    }
+    // The size at the open is only a first guess: the file may change while
+    // it is read, so the block grows as bytes arrive, up to maxSize + 1.
+    size_t capacity = static_cast<size_t>(expected) + 1;
+    VykAutoFree<char> block(static_cast<char*>(VykMalloc(capacity + 1)));
+    size_t filled = 0;
+    bool ok = true;
+    for (;;) {
+        if (filled == capacity) {
+            if (static_cast<int64_t>(filled) > maxSize) {
+                ok = false;
+                break;
+            }
+            const size_t limit = static_cast<size_t>(maxSize) + 1;
+            capacity = capacity > limit / 2 ? limit : capacity * 2;
+            char* grown = static_cast<char*>(VykRealloc(block.Get(), capacity + 1));
+            block.Release();
+            block.Reset(grown);
+        }
+        const size_t got = std::fread(block.Get() + filled, 1, capacity - filled, file);
+        filled += got;
+        if (got == 0)
+            break;
+    }
+    if (std::ferror(file) || static_cast<int64_t>(filled) > maxSize)
+        ok = false;
+    std::fclose(file);
+    if (!ok)
+        return false;
+    block.Get()[filled] = '\0';
+    *bytes = block.Release();
+    *size = static_cast<int64_t>(filled);
+    return true;
 }
 
 char* VykFileUtils::ReadLine(char* buffer, int size, FILE* file)

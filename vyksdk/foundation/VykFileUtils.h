@@ -24,8 +24,9 @@ public:
     static bool Rename(const char* oldPath, const char* newPath);
 
     // Copies source to destination in 1 MiB chunks. False when the source is
-    // missing or a folder, when both name the same file, when either file
-    // cannot be opened, and when a read, a write or the final flush fails.
+    // missing or not a regular file (a folder, a FIFO, a device), when both
+    // name the same file, when either file cannot be opened, and when a read,
+    // a write or the final flush fails.
     static bool Copy(const char* destination, const char* source);
 
     // The size in bytes; 0 when the path cannot be examined.
@@ -48,8 +49,16 @@ public:
     // Fills status; false (status reset) when the path cannot be examined.
     static bool Stat(const char* path, VykFileStatus* status);
 
-    // The run-time's open with a stdio mode text; null on failure.
+    // Opens like the run-time's fopen with a stdio mode text, without ever
+    // waiting (VykPlatformOpenFile); null on failure.
     static FILE* OpenFile(const char* path, const char* mode);
+
+    // Reads the whole of a regular file into a VykMalloc block (NUL-terminated
+    // after its size bytes) that *bytes receives and the caller frees with
+    // VykFree. Never waits: a FIFO, a device, a folder or a socket is refused.
+    // False (*bytes null, *size 0) when the file cannot be read or holds more
+    // than maxSize bytes, also when it grows past maxSize while being read.
+    static bool ReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size);
 
     // Reads characters until size - 1 are stored, the end of the file or a
     // line end ("\n", "\r\n" or a lone "\r"), which is stored too. A lone "\r"

@@ -2,8 +2,6 @@
 
 #include "vyksdk/foundation/VykAscii.h"
 
-#include "vyksdk/foundation/VykFile.h"
-#include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykFolderIterator.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykXml.h"
@@ -11,7 +9,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <climits>
 #include <cstring>
 #include <new>
 
@@ -150,31 +147,14 @@ bool VisitXliffNode(xmlNode* node, void* user)
     return true;
 }
 
-// Parses a whole file; null when it is missing or not well-formed XML. The
-// file is read by the SDK's own file layer and parsed from memory without
-// network access, DTDs or external entities.
+// Parses a whole file; null when it is missing, not a regular file or not
+// well-formed XML. The file is read by the SDK's own file layer and parsed
+// from memory without network access, DTDs or external entities.
 xmlDoc* ParseFile(const char* fileName)
 {
-    if (IsEmpty(fileName) || !VykFileUtils::Exist(fileName))
+    if (IsEmpty(fileName))
         return nullptr;
-    VykFile file;
-    if (!file.Open(fileName, 1, true))
-        return nullptr;
-    const int64_t size = file.GetSize();
-    if (size <= 0 || size > INT_MAX) {
-        file.Close();
-        return nullptr;
-    }
-    char* bytes = static_cast<char*>(VykMalloc(static_cast<size_t>(size)));
-    const size_t read = file.Read(bytes, static_cast<size_t>(size));
-    file.Close();
-    xmlDoc* document = nullptr;
-    if (read == static_cast<size_t>(size)) {
-        const int options = VykXmlSafeParseOptions(XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        document = xmlReadMemory(bytes, static_cast<int>(size), nullptr, nullptr, options);
-    }
-    VykFree(bytes);
-    return document;
+    return VykXmlReadDocumentFile(fileName, XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 } // namespace vyk_localization_detail

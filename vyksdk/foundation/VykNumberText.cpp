@@ -1,9 +1,11 @@
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -207,4 +209,21 @@ double VykTextToDoubleC(const char* text)
 {
     double value = 0.0;
     return VykScanDouble(text, value) ? value : 0.0;
+}
+
+int VykFormatTextV(char* buffer, size_t size, const char* format, va_list args)
+{
+    if (!format)
+        return -1;
+    const VykPlatformCLocaleScope cLocale;
+    return std::vsnprintf(buffer, size, format, args);
+}
+
+int VykFormatText(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int length = VykFormatTextV(buffer, size, format, args);
+    va_end(args);
+    return length;
 }

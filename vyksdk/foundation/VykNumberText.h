@@ -1,13 +1,14 @@
-// Reading numbers from text the way the C locale's strtol/strtod family does,
-
-#include "vyksdk/foundation/VykAscii.h"
-// whatever the process locale is. Each scan skips leading white space, reads
-// an optional sign and the longest number that follows, and returns the end
-// of what it read, or null when no number starts there (out is then untouched).
+// Numbers to and from text the way the C locale's printf and strtol/strtod
+// family do, whatever the process or thread locale is. Each scan skips leading
+// white space, reads an optional sign and the longest number that follows, and
+// returns the end of what it read, or null when no number starts there (out is
+// then untouched).
 #pragma once
 
 #include "vyksdk/foundation/VykAscii.h"
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 // Decimal integer as "%d" reads it; values beyond the int range are clamped.
@@ -23,3 +24,10 @@ const char* VykScanDouble(const char* text, double& out, bool* outOfRange = null
 // atoi and atof: 0 when no number starts the text (or the text is null).
 int VykTextToIntC(const char* text);
 double VykTextToDoubleC(const char* text);
+
+// vsnprintf with numbers in the "C" locale's form ("2.5", never "2,5"): writes
+// at most size bytes, NUL included, and returns the length of the whole text,
+// or a negative value on a format error.
+int VykFormatTextV(char* buffer, size_t size, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+int VykFormatText(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

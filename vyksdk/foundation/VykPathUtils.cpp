@@ -194,33 +194,6 @@ struct Components {
     }
 };
 
-// Deletes everything in folder, then folder. Entry names are joined as they
-// are, never re-cleaned, so a name holding '\\' or '*' stays one name.
-// Failures inside do not stop the walk; the result is whether folder went.
-bool RemoveTree(const VykString& folder)
-{
-    VykPlatformFolderListing* listing = VykPlatformOpenFolder(folder);
-    if (listing) {
-        VykPlatformFolderEntry entry;
-        try {
-            while (VykPlatformReadFolder(listing, entry)) {
-                if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0)
-                    continue;
-                const VykString child = folder + "/" + entry.name;
-                if (entry.isFolder)
-                    RemoveTree(child);
-                else
-                    VykPlatformDeleteFile(child);
-            }
-        } catch (...) {
-            VykPlatformCloseFolder(listing);
-            throw;
-        }
-        VykPlatformCloseFolder(listing);
-    }
-    return VykPlatformRemoveFolder(folder);
-}
-
 } // namespace vyk_path_utils_detail
 
 VykString VykPathUtils::GetEnvironmentVariable(const char* name)
@@ -267,11 +240,7 @@ VykString VykPathUtils::GetCurrentFolder()
 
 bool VykPathUtils::SetCurrentFolder(const char* path)
 {
-    if (!path)
-        return false;
-    VykString native(path);
-    native.ReplaceChar('\\', '/');
-    return VykPlatformSetCurrentFolder(native);
+    return VykPlatformSetCurrentFolder(path);
 }
 
 VykString VykPathUtils::Bind(const char* folder, const char* name, bool clean)
@@ -524,7 +493,7 @@ bool VykPathUtils::Delete(const char* path)
     const VykString folder = Clean(path);
     if (folder.IsEmpty() || vyk_path_utils_detail::EndsWithSeparator(folder) || VykPlatformIsSymbolicLink(folder))
         return false;
-    return vyk_path_utils_detail::RemoveTree(folder);
+    return VykPlatformRemoveTree(folder);
 }
 
 bool VykPathUtils::IsFolderEmpty(const char* path)

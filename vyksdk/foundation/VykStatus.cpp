@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 
+#include "vyksdk/foundation/VykNumberText.h"
+
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -146,7 +148,7 @@ void VykStatus::SetCodeMessageV(int code, const char* format, va_list args)
         return;
     }
     char buffer[kMaxMessageLength + 1];
-    const int written = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    const int written = VykFormatTextV(buffer, sizeof(buffer), format, args);
     if (written < 0)
         buffer[0] = '\0';
     mCode = code;

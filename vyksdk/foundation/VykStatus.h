@@ -46,8 +46,9 @@ public:
     void SetCode(int code);
 
     // A null or empty format is SetCode(code). Otherwise sets the code and the
-    // printf-formatted message (cut at kMaxMessageLength bytes) and, when
-    // history is kept, adds the message to the history. Any code is accepted.
+    // printf-formatted message (numbers in the "C" locale's form, cut at
+    // kMaxMessageLength bytes) and, when history is kept, adds the message to
+    // the history. Any code is accepted.
     void SetCodeMessage(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void SetCodeMessageV(int code, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 

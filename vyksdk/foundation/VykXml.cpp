@@ -1,16 +1,21 @@
 #include "vyksdk/foundation/VykXml.h"
 
-#include "vyksdk/foundation/VykAscii.h"
-
-#include "vyksdk/foundation/VykNumberText.h"
-
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykNumberText.h"
+#include "vyksdk/foundation/VykTextEncoding.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
 
 #include <libxml/entities.h>
 #include <libxml/globals.h>
 #include <libxml/xmlsave.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -68,6 +73,107 @@ bool ParseFloat(const char* text, float& out)
     return true;
 }
 
+// Where libxml2's messages go while a parse runs on this thread.
+struct MessageRoute {
+    VykLogSinkList* log;
+    int options;
+    int posted;
+};
+
+constexpr int kMaxMessagesPerParse = 32;
+constexpr size_t kMessageSize = 1024;
+
+thread_local MessageRoute* tRoute = nullptr;
+
+void PostMessage(bool warning, const char* text)
+{
+    MessageRoute* route = tRoute;
+    if (!route || !route->log || !text[0] || route->posted >= kMaxMessagesPerParse)
+        return;
+    if (route->options & (warning ? XML_PARSE_NOWARNING : XML_PARSE_NOERROR))
+        return;
+    ++route->posted;
+    // Called from inside libxml2, which no exception may cross: a message
+    // that cannot be made or posted is dropped.
+    try {
+        route->log->PostAndDestroy(warning ? VykCreateLogMsgWarning(text, nullptr)
+                                           : VykCreateLogMsgError(text, nullptr));
+    } catch (...) {
+    }
+}
+
+// Cuts the line ends that libxml2 puts after its messages.
+void TrimLineEnds(char* text)
+{
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+        text[--length] = '\0';
+}
+
+void RouteStructuredMessage(void*, xmlErrorPtr error)
+{
+    if (!error)
+        return;
+    char text[kMessageSize];
+    VykFormatText(text, sizeof(text), "%s:%d: %s", error->file ? error->file : "XML", error->line,
+                  error->message ? error->message : "");
+    TrimLineEnds(text);
+    PostMessage(error->level == XML_ERR_WARNING, text);
+}
+
+void RouteGenericMessage(void*, const char* format, ...)
+{
+    char text[kMessageSize];
+    va_list args;
+    va_start(args, format);
+    const int length = VykFormatTextV(text, sizeof(text), format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    TrimLineEnds(text);
+    PostMessage(false, text);
+}
+
+// Sends libxml2's messages to the route for the scope's life: through the
+// parser context's own handler, and through this thread's handlers for the
+// messages libxml2 raises without a context. Everything is put back after.
+class MessageScope
+{
+public:
+    MessageScope(MessageRoute& route, xmlParserCtxtPtr context)
+        : mPreviousRoute(tRoute), mContext(context), mStructured(xmlStructuredError),
+          mStructuredContext(xmlStructuredErrorContext), mGeneric(xmlGenericError),
+          mGenericContext(xmlGenericErrorContext)
+    {
+        tRoute = &route;
+        xmlSetStructuredErrorFunc(nullptr, RouteStructuredMessage);
+        xmlSetGenericErrorFunc(nullptr, RouteGenericMessage);
+        if (mContext->sax) {
+            mContextHandler = mContext->sax->serror;
+            mContext->sax->serror = RouteStructuredMessage;
+        }
+    }
+    ~MessageScope()
+    {
+        if (mContext->sax)
+            mContext->sax->serror = mContextHandler;
+        xmlSetGenericErrorFunc(mGenericContext, mGeneric);
+        xmlSetStructuredErrorFunc(mStructuredContext, mStructured);
+        tRoute = mPreviousRoute;
+    }
+    MessageScope(const MessageScope&) = delete;
+    MessageScope& operator=(const MessageScope&) = delete;
+
+private:
+    MessageRoute* mPreviousRoute;
+    xmlParserCtxtPtr mContext;
+    xmlStructuredErrorFunc mContextHandler = nullptr;
+    xmlStructuredErrorFunc mStructured;
+    void* mStructuredContext;
+    xmlGenericErrorFunc mGeneric;
+    void* mGenericContext;
+};
+
 xmlNodePtr RootOrFree(xmlDocPtr document)
 {
     if (!document)
@@ -85,29 +191,49 @@ int VykXmlSafeParseOptions(int parseOptions)
     return (parseOptions & ~vyk_xml_detail::kUnsafeOptions) | XML_PARSE_NONET;
 }
 
-xmlNodePtr VykXmlReadFile(const char* path, int parseOptions, xmlParserCtxtPtr context)
+xmlDocPtr VykXmlParseBytes(const char* bytes, size_t size, const char* url, int parseOptions, VykLogSinkList* log,
+                           xmlParserCtxtPtr context)
 {
-    xmlNodePtr root = nullptr;
-    if (path && *path) {
-        const int options = VykXmlSafeParseOptions(parseOptions);
-        xmlDocPtr document = context ? xmlCtxtReadFile(context, path, nullptr, options)
-                                     : xmlReadFile(path, nullptr, options);
-        root = vyk_xml_detail::RootOrFree(document);
+    if (!bytes || size > static_cast<size_t>(INT_MAX))
+        return nullptr;
+    xmlParserCtxtPtr parser = context ? context : xmlNewParserCtxt();
+    if (!parser)
+        return nullptr;
+    const int options = VykXmlSafeParseOptions(parseOptions);
+    xmlDocPtr document = nullptr;
+    {
+        vyk_xml_detail::MessageRoute route{log, options, 0};
+        const vyk_xml_detail::MessageScope scope(route, parser);
+        document = xmlCtxtReadMemory(parser, bytes, static_cast<int>(size), url, nullptr, options);
     }
+    if (!context)
+        xmlFreeParserCtxt(parser);
+    return document;
+}
+
+xmlDocPtr VykXmlReadDocumentFile(const char* path, int parseOptions, VykLogSinkList* log, xmlParserCtxtPtr context)
+{
+    char* bytes = nullptr;
+    int64_t size = 0;
+    if (!VykFileUtils::ReadRegularFile(path, kVykXmlMaxFileSize, &bytes, &size))
+        return nullptr;
+    const VykAutoFree<char> holder(bytes);
+    return VykXmlParseBytes(bytes, static_cast<size_t>(size), path, parseOptions, log, context);
+}
+
+xmlNodePtr VykXmlReadFile(const char* path, int parseOptions, xmlParserCtxtPtr context, VykLogSinkList* log)
+{
+    xmlNodePtr root = vyk_xml_detail::RootOrFree(VykXmlReadDocumentFile(path, parseOptions, log, context));
     if (!root)
         VykXmlPrintError("Cannot read file %s", path ? path : "");
     return root;
 }
 
-xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr context)
+xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr context, VykLogSinkList* log)
 {
     if (!text)
         return nullptr;
-    const int options = VykXmlSafeParseOptions(parseOptions);
-    const xmlChar* xmlText = reinterpret_cast<const xmlChar*>(text);
-    xmlDocPtr document = context ? xmlCtxtReadDoc(context, xmlText, nullptr, nullptr, options)
-                                 : xmlReadDoc(xmlText, nullptr, nullptr, options);
-    return vyk_xml_detail::RootOrFree(document);
+    return vyk_xml_detail::RootOrFree(VykXmlParseBytes(text, std::strlen(text), nullptr, parseOptions, log, context));
 }
 
 void VykXmlFreeDocumentOf(xmlNodePtr element)
@@ -224,6 +350,7 @@ bool VykXmlSetAttribute(xmlNodePtr node, const char* name, const char* value)
 
 void VykXmlPrintError(const char* format, ...)
 {
+    const VykPlatformCLocaleScope cLocale;
     std::fputs("Error: ", stderr);
     if (format) {
         va_list args;
@@ -369,9 +496,22 @@ bool VykXmlWriter::Save(const char* path)
 {
     if (!mRecord->ok || !mRecord->root || !path || !*path)
         return false;
+    // Dumped to memory and written by the SDK's file layer, so the path follows
+    // the SDK's rules ("-" is a file name, not standard output).
+    xmlChar* text = nullptr;
+    int length = 0;
     const int previous = xmlIndentTreeOutput;
     xmlIndentTreeOutput = 1;
-    const int written = xmlSaveFormatFileEnc(path, mRecord->document, "utf-8", 1);
+    xmlDocDumpFormatMemoryEnc(mRecord->document, &text, &length, "utf-8", 1);
     xmlIndentTreeOutput = previous;
-    return written > 0;
+    if (!text)
+        return false;
+    VykFile file;
+    bool saved = length > 0 && file.Open(path, VykFile::kModeWrite, true);
+    if (saved)
+        saved = file.Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
+    if (file.IsOpen() && !file.Close())
+        saved = false;
+    xmlFree(text);
+    return saved;
 }

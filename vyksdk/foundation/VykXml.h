@@ -9,15 +9,42 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-// Parses the file and returns the document's root element, or null (with
-// "Error: Cannot read file <path>" on standard error) when it cannot be
-// parsed. The caller's libxml2 options are used, except that the network is
-// never used and no external entity, external DTD or XInclude is loaded or
-// substituted. With a parser context the parse runs on it.
-xmlNodePtr VykXmlReadFile(const char* path, int parseOptions, xmlParserCtxtPtr context = nullptr);
+#include <cstddef>
+#include <cstdint>
+
+class VykLogSinkList;
+
+// The largest XML file the readers take, in bytes.
+constexpr int64_t kVykXmlMaxFileSize = 64 * 1024 * 1024;
+
+// Every read below runs with the caller's libxml2 options, except that the
+// network is never used and no external entity, external DTD or XInclude is
+// loaded or substituted; with a parser context the parse runs on it.
+// libxml2's own messages never reach standard error: they go to log as
+// warning and error log messages (at most 32 per parse), unless the options
+// silence them (XML_PARSE_NOWARNING, XML_PARSE_NOERROR), or nowhere when log
+// is null.
+
+// Parses size bytes from memory (nothing is decompressed); url names them in
+// messages and may be null. Null when they are not well-formed or more than
+// INT_MAX bytes.
+xmlDocPtr VykXmlParseBytes(const char* bytes, size_t size, const char* url, int parseOptions,
+                           VykLogSinkList* log = nullptr, xmlParserCtxtPtr context = nullptr);
+
+// Reads the regular file at path with the SDK's file layer (never standard
+// input, a FIFO or a device; at most kVykXmlMaxFileSize bytes) and parses its
+// bytes from memory. Null, quietly, when it cannot be read or parsed.
+xmlDocPtr VykXmlReadDocumentFile(const char* path, int parseOptions, VykLogSinkList* log = nullptr,
+                                 xmlParserCtxtPtr context = nullptr);
+
+// VykXmlReadDocumentFile, giving the document's root element, or null (with
+// "Error: Cannot read file <path>" on standard error) when there is none.
+xmlNodePtr VykXmlReadFile(const char* path, int parseOptions, xmlParserCtxtPtr context = nullptr,
+                          VykLogSinkList* log = nullptr);
 
 // The same from NUL-terminated text, silently null on failure.
-xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr context = nullptr);
+xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr context = nullptr,
+                            VykLogSinkList* log = nullptr);
 
 // The options a read actually uses for the caller's parseOptions.
 int VykXmlSafeParseOptions(int parseOptions);
@@ -84,8 +111,8 @@ public:
     // writer invalid.
     bool SetRootElement(xmlNodePtr element);
     bool IsValid() const;
-    // Saves the document as indented UTF-8; false when invalid, without a root
-    // or when nothing could be written.
+    // Saves the document as indented UTF-8 through the SDK's file layer; false
+    // when invalid, without a root or when the file could not be written whole.
     bool Save(const char* path);
 
 private:

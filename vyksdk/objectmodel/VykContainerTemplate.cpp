@@ -1,7 +1,12 @@
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
 
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/objectmodel/VykContainer.h"
+#include "vyksdk/objectmodel/VykManager.h"
 
 #include <new>
 
@@ -28,6 +33,45 @@ bool IsElementNamed(const xmlNode* node, const char* name)
 {
     return node && node->type == XML_ELEMENT_NODE && node->name &&
            xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// The fewest bytes an "extends" element takes in a file: "<extends/>".
+constexpr int64_t kSmallestExtends = 10;
+
+// Destroys the entries appended to list from index first on.
+void DropFrom(VykArray<VykString*>& list, int first)
+{
+    while (list.GetCount() > first) {
+        DeleteString(list[list.GetCount() - 1]);
+        list.RemoveLast();
+    }
+}
+
+// ParseExtends; with a budget, each entry costs the bytes its element needs at
+// least, and false is returned (the entry not added) when they run out.
+bool AppendExtends(xmlNodePtr element, VykArray<VykString*>& list, int64_t* budget)
+{
+    if (!element)
+        return true;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (!IsElementNamed(child, "extends"))
+            continue;
+        const VykString name = VykContainerTemplate::GetNodeAttribute(child, "template");
+        if (budget) {
+            *budget -= kSmallestExtends + static_cast<int64_t>(name.GetLen());
+            if (*budget < 0)
+                return false;
+        }
+        VykString* path = NewString(nullptr);
+        try {
+            *path = name;
+            list.Add(path);
+        } catch (...) {
+            DeleteString(path);
+            throw;
+        }
+    }
+    return true;
 }
 
 } // namespace vyk_container_template_detail
@@ -67,20 +111,41 @@ void VykContainerTemplate::Destruct(bool recursive)
 
 bool VykContainerTemplate::ParseTemplate(const char* fileName, VykArray<VykString*>& list)
 {
-    using vyk_container_template_detail::IsElementNamed;
+    namespace detail = vyk_container_template_detail;
     FreeTemplateDocument();
     if (!fileName || !*fileName)
         return false;
-    // The file is untrusted: its faults end the parse quietly.
-    xmlNodePtr root = VykXmlReadFile(fileName, XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!root)
+    // The file is untrusted: only a regular file of bounded size, parsed from
+    // memory; libxml2's messages about it go to the manager's log.
+    char* bytes = nullptr;
+    int64_t size = 0;
+    if (!VykFileUtils::ReadRegularFile(fileName, kVykXmlMaxFileSize, &bytes, &size))
         return false;
-    mTemplateDocument = root->doc;
-    if (!IsElementNamed(root, "templates"))
+    const VykAutoFree<char> holder(bytes);
+    VykLogSinkList* log = GetManager() ? GetManager()->GetLogSinkList() : nullptr;
+    xmlDocPtr document = VykXmlParseBytes(bytes, static_cast<size_t>(size), fileName, 0, log);
+    xmlNodePtr root = document ? xmlDocGetRootElement(document) : nullptr;
+    if (!root) {
+        VykXmlFreeDocument(document);
+        return false;
+    }
+    mTemplateDocument = document;
+    if (!detail::IsElementNamed(root, "templates"))
         return true;
+
+    // Each entry stands for an element and its text in the file: entries that
+    // the file's bytes could not hold (text grown through entities) are
+    // refused, and the list is left as it was.
+    const int first = list.GetCount();
+    int64_t budget = size;
     for (xmlNodePtr child = root->children; child; child = child->next) {
-        if (IsElementNamed(child, "template"))
-            ParseExtends(child, list);
+        if (detail::IsElementNamed(child, "template") && !detail::AppendExtends(child, list, &budget)) {
+            detail::DropFrom(list, first);
+            FreeTemplateDocument();
+            if (log)
+                log->PostAndDestroy(VykCreateLogMsgError("Template file names more templates than it holds", nullptr));
+            return false;
+        }
     }
     return true;
 }
@@ -128,15 +193,7 @@ VykString VykContainerTemplate::GetNodeAttribute(_xmlNode* node, const char* nam
 
 void VykContainerTemplate::ParseExtends(_xmlNode* element, VykArray<VykString*>& list)
 {
-    if (!element)
-        return;
-    for (xmlNodePtr child = element->children; child; child = child->next) {
-        if (!vyk_container_template_detail::IsElementNamed(child, "extends"))
-            continue;
-        VykString* path = vyk_container_template_detail::NewString(nullptr);
-        *path = GetNodeAttribute(child, "template");
-        list.Add(path);
-    }
+    vyk_container_template_detail::AppendExtends(element, list, nullptr);
 }
 
 void VykContainerTemplate::FreeStringList(VykArray<VykString*>& list)

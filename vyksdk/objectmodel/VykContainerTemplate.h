@@ -30,8 +30,11 @@ class VykContainerTemplate : public VykObject
     // string holding its "template" attribute, empty when absent; the strings
     // belong to the caller (FreeStringList releases them).
     // The list is only appended to. The parsed document replaces the one held
-    // before. False, with the list unchanged and no document held, when the
-    // file cannot be read or is not well-formed XML.
+    // before. Only a regular file of at most kVykXmlMaxFileSize bytes is read;
+    // libxml2's messages go to the manager's log. False, with the list
+    // unchanged and no document held, when the file cannot be read, is not
+    // well-formed XML, or names more or longer templates than its bytes could
+    // hold (text grown through entities).
     bool ParseTemplate(const char* fileName, VykArray<VykString*>& list);
 
     // Appends a copy of the text (null as empty text).

@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformPath.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,13 +41,41 @@ bool IsRealFolder(const char* prefix, const char* name)
     return folder;
 }
 
+// Removes everything inside the open folder descriptor (which it closes).
+// Entries are reached by name relative to their folder, never through a
+// joined path, so a name holding '\\' stays one name and a symbolic link is
+// removed, never entered.
+void EmptyFolder(int descriptor)
+{
+    DIR* dir = fdopendir(descriptor);
+    if (!dir) {
+        close(descriptor);
+        return;
+    }
+    const int at = dirfd(dir);
+    while (const dirent* found = readdir(dir)) {
+        const char* name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const int child = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) {
+            EmptyFolder(child);
+            unlinkat(at, name, AT_REMOVEDIR);
+        } else {
+            unlinkat(at, name, 0);
+        }
+    }
+    closedir(dir);
+}
+
 } // namespace vyk_platform_directory_detail
 
 VykPlatformFolderListing* VykPlatformOpenFolder(const char* folder)
 {
     if (!folder)
         return nullptr;
-    const char* name = folder[0] ? folder : ".";
+    const VykPlatformPath native(folder);
+    const char* name = folder[0] ? native.Get() : ".";
     DIR* dir = opendir(name);
     if (!dir)
         return nullptr;
@@ -99,30 +128,47 @@ void VykPlatformCloseFolder(VykPlatformFolderListing* listing)
 
 bool VykPlatformIsFolder(const char* path)
 {
+    const VykPlatformPath native(path);
     struct stat info;
-    return path && path[0] && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    return !native.IsEmpty() && stat(native.Get(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool VykPlatformIsSymbolicLink(const char* path)
 {
+    const VykPlatformPath native(path);
     struct stat info;
-    return path && path[0] && lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+    return !native.IsEmpty() && lstat(native.Get(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool VykPlatformPathExists(const char* path)
 {
+    const VykPlatformPath native(path);
     struct stat info;
-    return path && path[0] && lstat(path, &info) == 0;
+    return !native.IsEmpty() && lstat(native.Get(), &info) == 0;
 }
 
 bool VykPlatformMakeFolder(const char* path)
 {
-    return path && path[0] && mkdir(path, 0777) == 0;
+    const VykPlatformPath native(path);
+    return !native.IsEmpty() && mkdir(native.Get(), 0777) == 0;
 }
 
 bool VykPlatformRemoveFolder(const char* path)
 {
-    return path && path[0] && rmdir(path) == 0;
+    const VykPlatformPath native(path);
+    return !native.IsEmpty() && rmdir(native.Get()) == 0;
+}
+
+bool VykPlatformRemoveTree(const char* path)
+{
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
+        return false;
+    const int descriptor = open(native.Get(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    vyk_platform_directory_detail::EmptyFolder(descriptor);
+    return rmdir(native.Get()) == 0;
 }
 
 char* VykPlatformGetCurrentFolder()
@@ -172,5 +218,6 @@ char* VykPlatformGetTempFolder()
 
 bool VykPlatformSetCurrentFolder(const char* path)
 {
-    return path && path[0] && chdir(path) == 0;
+    const VykPlatformPath native(path);
+    return !native.IsEmpty() && chdir(native.Get()) == 0;
 }

@@ -1,8 +1,8 @@
 // Folders and the process's place in the file system: listing a folder,
 // creating and removing folders and entries, the current, temporary and
-// program folders, and unique temporary files. Paths are UTF-8 with '/'
-// separators; everything else in the SDK reaches the file system's folders
-// through these functions.
+// program folders, and unique temporary files. Paths are UTF-8 with '/' or
+// '\' separators (VykPlatformPath); everything else in the SDK reaches the
+// file system's folders through these functions.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +42,11 @@ bool VykPlatformMakeFolder(const char* path);
 
 // Removes an empty folder; true on success.
 bool VykPlatformRemoveFolder(const char* path);
+
+// Removes the folder and everything in it. Symbolic links inside are removed,
+// never followed; a path that is itself a symbolic link is refused. Failures
+// inside do not stop the walk. True when the folder itself was removed.
+bool VykPlatformRemoveTree(const char* path);
 
 // The following return a VykMalloc block the caller frees with VykFree, or
 // null when the system cannot give the answer.

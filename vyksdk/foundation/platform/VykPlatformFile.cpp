@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformPath.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -68,10 +69,11 @@ char* GroupName(gid_t id)
 bool VykPlatformStatPath(const char* path, VykFileStatus& out)
 {
     out = VykFileStatus();
-    if (!path || !*path)
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
         return false;
     struct stat s = {};
-    if (stat(path, &s) != 0)
+    if (stat(native.Get(), &s) != 0)
         return false;
     vyk_platform_file_detail::FromStat(s, out);
     return true;
@@ -79,26 +81,30 @@ bool VykPlatformStatPath(const char* path, VykFileStatus& out)
 
 bool VykPlatformDeleteFile(const char* path)
 {
-    if (!path || !*path)
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
         return false;
-    return unlink(path) == 0;
+    return unlink(native.Get()) == 0;
 }
 
 bool VykPlatformRenameFile(const char* oldPath, const char* newPath)
 {
-    if (!oldPath || !*oldPath || !newPath || !*newPath)
+    const VykPlatformPath from(oldPath);
+    const VykPlatformPath to(newPath);
+    if (from.IsEmpty() || to.IsEmpty())
         return false;
-    return std::rename(oldPath, newPath) == 0;
+    return std::rename(from.Get(), to.Get()) == 0;
 }
 
 bool VykPlatformSetFileTimes(const char* path, int64_t accessTime, int64_t modificationTime)
 {
-    if (!path || !*path)
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
         return false;
     struct timespec times[2] = {};
     times[0].tv_sec = static_cast<time_t>(accessTime);
     times[1].tv_sec = static_cast<time_t>(modificationTime);
-    return utimensat(AT_FDCWD, path, times, 0) == 0;
+    return utimensat(AT_FDCWD, native.Get(), times, 0) == 0;
 }
 
 bool VykPlatformTruncateFile(FILE* file, int64_t size)
@@ -147,6 +153,11 @@ FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** p
     char* path = static_cast<char*>(VykMalloc(bytes));
     std::snprintf(path, bytes, "%s%s%s%s", folder, needsSeparator ? "/" : "", prefix, suffix);
 
+    // The folder and the prefix may use either separator; the system gets '/'.
+    for (char* p = path; *p; ++p) {
+        if (*p == '\\')
+            *p = '/';
+    }
     const int descriptor = mkostemp(path, O_CLOEXEC);
     if (descriptor < 0) {
         VykFree(path);
@@ -163,6 +174,74 @@ FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** p
         *pathOut = path;
     else
         VykFree(path);
+    return file;
+}
+
+FILE* VykPlatformOpenFile(const char* path, const char* mode)
+{
+    const VykPlatformPath native(path);
+    if (native.IsEmpty() || !mode || !*mode)
+        return nullptr;
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r':
+        flags = 0;
+        break;
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        break;
+    default:
+        return nullptr;
+    }
+    const bool update = std::strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (std::strchr(mode, 'x'))
+        flags |= O_EXCL;
+    // As fopen opens, except that the open never waits: a FIFO without a
+    // writer opens for reading at once (reads then see its end), one without
+    // a reader is refused for writing.
+    const int descriptor = open(native.Get(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    const int status = fcntl(descriptor, F_GETFL);
+    if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, mode);
+    if (!file)
+        close(descriptor);
+    return file;
+}
+
+FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)
+{
+    if (size)
+        *size = 0;
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
+        return nullptr;
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    const int descriptor = open(native.Get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat s = {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &s) != 0 || !S_ISREG(s.st_mode) || flags < 0
+        || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (!file) {
+        close(descriptor);
+        return nullptr;
+    }
+    if (size)
+        *size = static_cast<int64_t>(s.st_size);
     return file;
 }
 

@@ -1,7 +1,8 @@
 // The operating system's side of files: status, removal, renaming, time
 // stamps, size changes, owner and group names, race-free temporary files and
 // the stream lock of the run-time's buffered files. Paths are UTF-8; everything
-// else in the SDK reaches these services through the functions below.
+// else in the SDK reaches these services through the functions below. Paths
+// may use '/' or '\' as separators (VykPlatformPath).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct VykFileStatus {
 
 constexpr uint32_t kVykFileTypeMask = 0xF000;
 constexpr uint32_t kVykFileTypeFolder = 0x4000;
+constexpr uint32_t kVykFileTypeRegular = 0x8000;
 constexpr uint32_t kVykFileOwnerWrite = 0x80;
 
 // Fills out from the entry at path, following symbolic links; false (out
@@ -58,6 +60,17 @@ char* VykPlatformGetFileGroup(const char* path);
 // means $TMPDIR, else "/tmp". When pathOut is not null it receives the path in
 // a VykMalloc block (null on failure). Null when the file cannot be created.
 FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** pathOut);
+
+// Opens like the run-time's fopen with a stdio mode text ("r", "w+b", "a",
+// ...), except that the open never waits: a FIFO without a writer opens for
+// reading at once, and one without a reader is refused for writing. Null on
+// failure.
+FILE* VykPlatformOpenFile(const char* path, const char* mode);
+
+// Opens a regular file for reading (binary) without ever waiting: a FIFO, a
+// device, a folder or a socket is refused. size (when given) receives the
+// file's size at the open, 0 on failure. Null on failure.
+FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size);
 
 // Holds the stream's lock across several character reads, and reads one
 // character without taking the lock again; EOF at the end or on an error.

@@ -1,12 +1,15 @@
 #include "vyksdk/foundation/platform/VykPlatformLibrary.h"
 
+#include "vyksdk/foundation/platform/VykPlatformPath.h"
+
 #include <dlfcn.h>
 
 void* VykPlatformLoadLibrary(const char* path)
 {
-    if (!path || !path[0])
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
         return nullptr;
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    return dlopen(native.Get(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void* VykPlatformGetLibrarySymbol(void* library, const char* name)
