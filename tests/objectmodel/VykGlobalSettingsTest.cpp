@@ -391,6 +391,44 @@ TEST_F(VykGlobalSettingsTest, AnInstancedCloneShowsTheMarkersAndLeavesTheSourceW
     }
 }
 
+// A reference clone's page shows the source's markers: clearing the clone
+// must not empty the source behind its back.
+TEST_F(VykGlobalSettingsTest, ClearingAnInstancedCloneLeavesTheSourcesMarkers)
+{
+    struct Way {
+        const char* name;
+        void (VykGlobalSettings::*clear)();
+    };
+    const Way ways[] = {
+        {"remove all markers", &VykGlobalSettings::RemoveAllTimeMarkers},
+        {"restore defaults", &VykGlobalSettings::RestoreDefaultSettings},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        VykGlobalSettings* source = VykGlobalSettings::Create(mManager, "source");
+        source->AddTimeMarker(VykTimeMarker("a", VykTime(1), false));
+        source->AddTimeMarker(VykTimeMarker("b", VykTime(2), true));
+        source->SetCurrentTimeMarker(1);
+        VykObject* clone = source->Clone(1);
+        ASSERT_NE(clone, nullptr);
+        auto* instance = static_cast<VykGlobalSettings*>(clone);
+
+        (instance->*way.clear)();
+        EXPECT_EQ(instance->GetCurrentTimeMarker(), -1);
+        ASSERT_EQ(source->GetTimeMarkerCount(), 2);
+        VykStatus status;
+        EXPECT_EQ(source->GetTimeMarker(1, &status), VykTimeMarker("b", VykTime(2), true));
+        EXPECT_EQ(status.GetCode(), 0);
+        EXPECT_EQ(source->GetCurrentTimeMarker(), 1);
+        // The clone answers from what it shows, never an empty marker as success.
+        for (int i = 0; i < instance->GetTimeMarkerCount(); ++i) {
+            VykStatus own;
+            EXPECT_EQ(instance->GetTimeMarker(i, &own), source->GetTimeMarker(i)) << i;
+            EXPECT_EQ(own.GetCode(), 0) << i;
+        }
+    }
+}
+
 TEST_F(VykGlobalSettingsTest, RestoreDefaultsKeepsTheCachedAxisSystem)
 {
     const VykAxisSystem zUp(3, 1, 0);

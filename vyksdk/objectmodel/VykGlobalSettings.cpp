@@ -479,7 +479,10 @@ void VykGlobalSettings::StoreTimeMarker(int index, const VykTimeMarker& marker, 
 
 void VykGlobalSettings::RemoveAllTimeMarkers()
 {
-    if (mTimeMarkerProperty.IsValid())
+    // A page instanced from another object's shares that object's marker
+    // entries and shows them: destroying them would empty the other object
+    // behind its back, so they stay, as Copy leaves them.
+    if (mTimeMarkerProperty.IsValid() && !GetReferenceSource())
         mTimeMarkerProperty.DestroyChildren();
     mTimeMarkerCount = 0;
     mCurrentTimeMarkerProperty.Set(static_cast<int32_t>(-1));

@@ -96,13 +96,16 @@ class VykGlobalSettings : public VykObject
     // Replaces an existing marker; code 4 for an index outside the count.
     void SetTimeMarker(int index, const VykTimeMarker& marker, VykStatus* status = nullptr);
     // Destroys every marker; the count becomes 0 and the current marker -1.
+    // A page instanced from another object's (a reference clone) shows that
+    // object's markers: they are left in place and counted again.
     void RemoveAllTimeMarkers();
     // Stores index when -1 <= index < GetTimeMarkerCount(); code 4 and false otherwise.
     bool SetCurrentTimeMarker(int index, VykStatus* status = nullptr);
     int GetCurrentTimeMarker() const;
 
     // Every property back to its class default, the cached axis system written
-    // back into the axis properties, and no time markers.
+    // back into the axis properties, and no time markers (on a reference clone
+    // the source's markers stay, as RemoveAllTimeMarkers leaves them).
     void RestoreDefaultSettings();
 
 protected:
