@@ -636,6 +636,43 @@ TEST_F(VykLifecycleTest, AClonedSceneOwnsItsClonesAndLeavesTheOriginalWhole)
     EXPECT_TRUE(BackToStart());
 }
 
+// While removals are deferred a destroyed scene stays listed; the teardown of
+// a node, an animation stack or a document taking a document information,
+// which look through the manager's documents, must not read it.
+TEST_F(VykLifecycleTest, PartsGoingAfterTheirSceneWhileRemovalsAreDeferredReadNoFreedScene)
+{
+    struct Case {
+        const char* name;
+        std::function<VykObject*(VykManager*)> make;
+        std::function<void(VykManager*, VykObject*)> thenDestroy;
+    };
+    const auto destroy = [](VykManager*, VykObject* object) { object->Destroy(); };
+    const Case cases[] = {
+        {"a node", [](VykManager* m) -> VykObject* { return VykNode::Create(m, "Loose"); }, destroy},
+        {"an animation stack", [](VykManager* m) -> VykObject* { return VykAnimStack::Create(m, "Take"); }, destroy},
+        {"a document taking an information",
+         [](VykManager* m) -> VykObject* { return VykDocument::Create(m, "Other"); },
+         [](VykManager* m, VykObject* object) {
+             auto* document = static_cast<VykDocument*>(object);
+             document->SetDocumentInfo(VykDocumentInfo::Create(m, "Info"));
+             document->Destroy();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykScene* scene = BuildFilledScene(mManager, "Filled");
+        VykObject* part = c.make(mManager);
+        const int documents = mManager->GetDocumentCount();
+        mManager->BeginDeferredRemovals();
+        scene->Destroy();
+        EXPECT_EQ(mManager->GetDocumentCount(), documents);
+        c.thenDestroy(mManager, part);
+        mManager->EndDeferredRemovals();
+        vyk_lifecycle_test::DestroyUnheldThumbnails(mManager);
+        EXPECT_TRUE(BackToStart());
+    }
+}
+
 TEST_F(VykLifecycleTest, ACopiedSceneSharesTimeWarpsUntilBothAreGone)
 {
     struct Case {
