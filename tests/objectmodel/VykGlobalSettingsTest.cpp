@@ -429,6 +429,27 @@ TEST_F(VykGlobalSettingsTest, ClearingAnInstancedCloneLeavesTheSourcesMarkers)
     }
 }
 
+// The other way round: the source's markers go, and a reference clone that
+// had counted them must not answer an empty marker with success.
+TEST_F(VykGlobalSettingsTest, AnInstancedCloneFollowsTheSourcesMarkers)
+{
+    mSettings->AddTimeMarker(VykTimeMarker("a", VykTime(1), false));
+    mSettings->AddTimeMarker(VykTimeMarker("b", VykTime(2), true));
+    auto* instance = static_cast<VykGlobalSettings*>(mSettings->Clone(1));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetTimeMarkerCount(), 2);
+
+    mSettings->RemoveAllTimeMarkers();
+    VykStatus status;
+    EXPECT_EQ(instance->GetTimeMarker(1, &status), VykTimeMarker());
+    EXPECT_EQ(status.GetCode(), 4);
+    EXPECT_EQ(instance->GetTimeMarkerCount(), 0);
+
+    mSettings->AddTimeMarker(VykTimeMarker("c", VykTime(3), false));
+    ASSERT_EQ(instance->GetTimeMarkerCount(), 1);
+    EXPECT_EQ(instance->GetTimeMarker(0), VykTimeMarker("c", VykTime(3), false));
+}
+
 TEST_F(VykGlobalSettingsTest, RestoreDefaultsKeepsTheCachedAxisSystem)
 {
     const VykAxisSystem zUp(3, 1, 0);

@@ -393,8 +393,11 @@ double VykGlobalSettings::GetCustomFrameRate() const
 
 int VykGlobalSettings::GetTimeMarkerCount() const
 {
-    if (mTimeMarkerCount != 0)
+    // A page instanced from another object's shows that object's markers,
+    // which change without this object knowing: they are counted each time.
+    if (mTimeMarkerCount != 0 && !GetReferenceSource())
         return mTimeMarkerCount;
+    mTimeMarkerCount = 0;
     if (!mTimeMarkerProperty.IsValid())
         return 0;
     for (VykProperty child = mTimeMarkerProperty.GetChild(); child.IsValid(); child = child.GetSibling())
@@ -420,8 +423,14 @@ VykTimeMarker VykGlobalSettings::GetTimeMarker(int index, VykStatus* status) con
     }
     const vyk_global_settings_detail::IndexName name(index);
     const VykProperty child = mTimeMarkerProperty.Find(name.text, true);
-    if (!child.IsValid())
+    if (!child.IsValid()) {
+        // The count was out of date (other code removed the entry): it is
+        // counted again, and no empty marker passes for a stored one.
+        mTimeMarkerCount = 0;
+        if (status)
+            status->SetCode(VykStatus::IndexOutOfRange);
         return marker;
+    }
     VykTimeMarker parsed;
     if (!vyk_global_settings_detail::ParseMarker(child.GetString(), parsed)) {
         if (status)

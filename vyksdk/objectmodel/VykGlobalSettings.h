@@ -86,10 +86,12 @@ class VykGlobalSettings : public VykObject
 
     // ---- Time markers (children of "TimeMarker" named "0", "1", ...)
     // The cached count; while it is 0 the marker children are counted anew, so
-    // that markers made by other code are found.
+    // that markers made by other code are found. A reference clone counts the
+    // markers it shows every time.
     int GetTimeMarkerCount() const;
     // An empty marker on failure: code 1 without the marker property or for a
-    // malformed marker text, code 4 for an index outside the count.
+    // malformed marker text, code 4 for an index outside the count or a marker
+    // entry that is gone.
     VykTimeMarker GetTimeMarker(int index, VykStatus* status = nullptr) const;
     // Appends a marker at the end; code 1 when it cannot be stored.
     void AddTimeMarker(const VykTimeMarker& marker, VykStatus* status = nullptr);
