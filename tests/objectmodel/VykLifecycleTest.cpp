@@ -706,6 +706,27 @@ TEST_F(VykLifecycleTest, NestedScenesAreClonedOnceWhicheverWayTheCloneStarts)
     }
 }
 
+// A scene clone that fails takes its half-built members along: the caller's
+// set must not keep them as clones, or the rest of the clone pass reads them.
+TEST_F(VykLifecycleTest, AFailedSceneCloneLeavesNoFreedCloneInTheSet)
+{
+    VykScene* scene = BuildFilledScene(mManager, "Filled");
+    VykCloneSet set;
+    // A clone type that no object knows makes the member's clone, and so the
+    // scene's, fail.
+    set.Add(scene->FindNodeByName("Body"), VykCloneSetElement(eVykCloneSourcesToClones, 0, 2));
+    EXPECT_EQ(VykCloneManager::CloneWithSet(scene, &set, nullptr), scene);
+    EXPECT_EQ(set.GetClone(scene), nullptr);
+    for (VykCloneSetEntry* entry = set.First(); entry; entry = VykCloneSet::Next(entry)) {
+        if (entry->value.mClone) {
+            EXPECT_TRUE(IsListed(mManager, entry->value.mClone)) << entry->key->GetName();
+        }
+    }
+    EXPECT_TRUE(AccessorsAreSound(scene));
+    mManager->DestroyAllObjects();
+    EXPECT_TRUE(BackToStart());
+}
+
 // While removals are deferred a destroyed scene stays listed; the teardown of
 // a node, an animation stack or a document taking a document information,
 // which look through the manager's documents, must not read it.

@@ -187,6 +187,20 @@ void MirrorMemberships(const VykScene& original, VykScene& clone, const VykClone
     }
 }
 
+// Clears every clone of the set that the manager no longer lists.
+void ForgetDestroyedClones(const VykManager* manager, VykCloneSet& set)
+{
+    VykMap<const VykObject*, bool> live;
+    for (int i = 0; manager && i < manager->GetObjectCount(); ++i)
+        live.Insert(manager->GetObject(i), true);
+    for (int i = 0; manager && i < manager->GetDocumentCount(); ++i)
+        live.Insert(manager->GetDocument(i), true);
+    for (VykCloneSetEntry* entry = set.First(); entry; entry = VykCloneSet::Next(entry)) {
+        if (entry->value.mClone && !live.Find(entry->value.mClone))
+            entry->value.mClone = nullptr;
+    }
+}
+
 } // namespace vyk_scene_detail
 
 VykScene::VykScene(VykManager* manager, const char* name)
@@ -332,13 +346,10 @@ VykObject* VykScene::Clone(int cloneType, VykObject* container, VykCloneSet* clo
             entry->value.mClone = standIn;
     }
     if (!cloneManager.Clone(set, scene)) {
-        // The set must not keep what goes with the half-built scene.
-        for (const auto& [original, standIn] : standIns) {
-            VykCloneSetEntry* entry = original ? set.FindEntry(original) : nullptr;
-            if (entry && entry->value.mClone == standIn)
-                entry->value.mClone = nullptr;
-        }
         scene->Destroy(false);
+        // The half-built scene took its members along: the set must not keep
+        // them, nor the stand-ins, as clones.
+        vyk_scene_detail::ForgetDestroyedClones(GetManager(), set);
         return nullptr;
     }
     if (container)
