@@ -9,6 +9,16 @@ namespace {
 
 int gHookCalls = 0;
 void* CountingMalloc(size_t size) { ++gHookCalls; return std::malloc(size); }
+
+// Hooks of an application that counts and hands on to the hooks it replaced.
+VykMallocHandler gNextMalloc = nullptr;
+VykCallocHandler gNextCalloc = nullptr;
+VykReallocHandler gNextRealloc = nullptr;
+VykFreeHandler gNextFree = nullptr;
+void* ForwardingMalloc(size_t size) { ++gHookCalls; return gNextMalloc(size); }
+void* ForwardingCalloc(size_t count, size_t size) { ++gHookCalls; return gNextCalloc(count, size); }
+void* ForwardingRealloc(void* block, size_t size) { ++gHookCalls; return gNextRealloc(block, size); }
+void ForwardingFree(void* block) { ++gHookCalls; gNextFree(block); }
 void* NullMalloc(size_t) { return nullptr; }
 void* NullCalloc(size_t, size_t) { return nullptr; }
 void* NullRealloc(void*, size_t) { return nullptr; }
@@ -35,6 +45,29 @@ struct Counted {
 int Counted::live = 0;
 
 } // namespace
+
+TEST(AllocationHooks, StartUpInstallsTheRuntimeFunctionsForHooksToHandOnTo)
+{
+    EXPECT_EQ(VykGetMallocHandler(), VykGetDefaultMallocHandler());
+    EXPECT_EQ(VykGetCallocHandler(), VykGetDefaultCallocHandler());
+    EXPECT_EQ(VykGetReallocHandler(), VykGetDefaultReallocHandler());
+    EXPECT_EQ(VykGetFreeHandler(), VykGetDefaultFreeHandler());
+
+    HookGuard guard;
+    gNextMalloc = VykGetMallocHandler();
+    gNextCalloc = VykGetCallocHandler();
+    gNextRealloc = VykGetReallocHandler();
+    gNextFree = VykGetFreeHandler();
+    VykSetMallocHandler(ForwardingMalloc);
+    VykSetCallocHandler(ForwardingCalloc);
+    VykSetReallocHandler(ForwardingRealloc);
+    VykSetFreeHandler(ForwardingFree);
+    gHookCalls = 0;
+    void* block = VykRealloc(VykMalloc(8), 32);
+    VykFree(block);
+    VykFree(VykCalloc(2, 4));
+    EXPECT_EQ(gHookCalls, 5);
+}
 
 TEST(AllocationHooks, NullSlotsFallBackToTheRuntime)
 {

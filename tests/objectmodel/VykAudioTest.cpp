@@ -2,6 +2,7 @@
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykAudioLayer.h"
 #include "vyksdk/objectmodel/VykCollection.h"
+#include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,37 @@ TEST_F(VykAudioTest, ResetAndNewClipsLeaveOtherClipsVolumesAlone)
     }
     EXPECT_DOUBLE_EQ(first->GetVolume().GetDouble(), 0.5);
     EXPECT_TRUE(first->GetVolume().IsConnectedSrcObject(firstAnimation));
+}
+
+TEST_F(VykAudioTest, ResetMakesTheEffectsCompoundAnewForThisClipOnly)
+{
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    VykAudio* audio = VykAudio::Create(mManager, "audio");
+    VykAudio* other = VykAudio::Create(mManager, "other");
+    VykObject* listener = VykObject::Create(mManager, "listener");
+    VykProperty target = VykProperty::CreateOnObject(listener, number, "Target");
+    // An extra effect, and links going out of the volume and the compound.
+    ASSERT_TRUE(VykProperty::CreateChild(audio->AnimFX, number, "Pan").IsValid());
+    ASSERT_TRUE(VykProperty::CreateChild(other->AnimFX, number, "Pan").IsValid());
+    ASSERT_TRUE(audio->GetVolume().ConnectDstProperty(target));
+    ASSERT_TRUE(audio->AnimFX.ConnectDstObject(listener));
+    ASSERT_TRUE(other->GetVolume().ConnectDstProperty(target));
+
+    audio->Reset();
+    EXPECT_FALSE(audio->AnimFX.Find("Pan", true).IsValid());
+    ASSERT_TRUE(audio->GetVolume().IsValid());
+    EXPECT_EQ(audio->AnimFX.GetChild(), audio->GetVolume());
+    EXPECT_FALSE(audio->GetVolume().GetSibling().IsValid());
+    EXPECT_EQ(audio->GetVolume().GetDstPropertyCount(), 0);
+    EXPECT_EQ(audio->AnimFX.GetDstObjectCount(), 0);
+    EXPECT_TRUE(audio->GetVolume().GetFlag(eVykPropertyAnimatable));
+    EXPECT_DOUBLE_EQ(audio->GetVolume().GetDouble(), 0.0);
+
+    // The other clip keeps its effect and its link; new clips get the volume.
+    EXPECT_TRUE(other->AnimFX.Find("Pan", true).IsValid());
+    EXPECT_TRUE(target.IsConnectedSrcProperty(other->GetVolume()));
+    EXPECT_EQ(target.GetSrcPropertyCount(), 1);
+    EXPECT_TRUE(VykAudio::Create(mManager, "third")->GetVolume().IsValid());
 }
 
 TEST_F(VykAudioTest, CopyTakesValuesOnlyFromAnotherAudioClip)

@@ -1,9 +1,12 @@
 #include "vyksdk/objectmodel/VykEvent.h"
 
+#include "vyksdk/objectmodel/VykManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 namespace vyk_event_test {
 
@@ -13,6 +16,13 @@ class ProbeEvent : public VykEventBase<ProbeEvent>
 {
 public:
     static const char* StaticEventName() { return "VykEventTestProbe"; }
+};
+
+// An event class whose id a handler keeps across managers.
+class KeptEvent : public VykEventBase<KeptEvent>
+{
+public:
+    static const char* StaticEventName() { return "VykEventTestKept"; }
 };
 
 } // namespace vyk_event_test
@@ -55,6 +65,29 @@ TEST(EventTypeRegistry, ReleaseRestartsIdsAndEventClassesAskAgain)
     EXPECT_EQ(VykEventTypeRegistry::GetTypeId("VykEventTestProbe"), after);
     EXPECT_NE(after, VykEventTypeRegistry::GetTypeId("Other"));
     VykEventTypeRegistry::Release();
+}
+
+// A handler registered for an event keeps that event's id: the ids outlive
+// the last manager, so no name asked for later gets it and the handler never
+// receives another event.
+TEST(EventTypeRegistry, IdsOutliveTheLastManager)
+{
+    using vyk_event_test::KeptEvent;
+    ASSERT_EQ(VykManager::GetManagerCount(), 0);
+    VykManager* manager = VykManager::Create();
+    VykEventTypeRegistry::GetTypeId("VykEventTestFiller"); // so the kept id is not the first one
+    const int32_t held = KeptEvent::GetStaticTypeId();
+    manager->Destroy();
+
+    manager = VykManager::Create();
+    // As many new names as would reach the kept id again, were the ids to restart.
+    for (int32_t i = 0; i <= held; ++i) {
+        const std::string name = "VykEventTestLater" + std::to_string(i);
+        EXPECT_NE(VykEventTypeRegistry::GetTypeId(name.c_str()), held) << name;
+    }
+    EXPECT_EQ(KeptEvent().GetTypeId(), held);
+    EXPECT_EQ(VykEventTypeRegistry::GetTypeId("VykEventTestKept"), held);
+    manager->Destroy();
 }
 
 TEST(EventClasses, CarryTheirNameAndTheRegistryIdOfThatName)

@@ -391,6 +391,65 @@ TEST_F(VykGlobalSettingsTest, AnInstancedCloneShowsTheMarkersAndLeavesTheSourceW
     }
 }
 
+// A reference clone's page shows the source's markers: clearing the clone
+// must not empty the source behind its back.
+TEST_F(VykGlobalSettingsTest, ClearingAnInstancedCloneLeavesTheSourcesMarkers)
+{
+    struct Way {
+        const char* name;
+        void (VykGlobalSettings::*clear)();
+    };
+    const Way ways[] = {
+        {"remove all markers", &VykGlobalSettings::RemoveAllTimeMarkers},
+        {"restore defaults", &VykGlobalSettings::RestoreDefaultSettings},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        VykGlobalSettings* source = VykGlobalSettings::Create(mManager, "source");
+        source->AddTimeMarker(VykTimeMarker("a", VykTime(1), false));
+        source->AddTimeMarker(VykTimeMarker("b", VykTime(2), true));
+        source->SetCurrentTimeMarker(1);
+        VykObject* clone = source->Clone(1);
+        ASSERT_NE(clone, nullptr);
+        auto* instance = static_cast<VykGlobalSettings*>(clone);
+
+        (instance->*way.clear)();
+        EXPECT_EQ(instance->GetCurrentTimeMarker(), -1);
+        ASSERT_EQ(source->GetTimeMarkerCount(), 2);
+        VykStatus status;
+        EXPECT_EQ(source->GetTimeMarker(1, &status), VykTimeMarker("b", VykTime(2), true));
+        EXPECT_EQ(status.GetCode(), 0);
+        EXPECT_EQ(source->GetCurrentTimeMarker(), 1);
+        // The clone answers from what it shows, never an empty marker as success.
+        for (int i = 0; i < instance->GetTimeMarkerCount(); ++i) {
+            VykStatus own;
+            EXPECT_EQ(instance->GetTimeMarker(i, &own), source->GetTimeMarker(i)) << i;
+            EXPECT_EQ(own.GetCode(), 0) << i;
+        }
+    }
+}
+
+// The other way round: the source's markers go, and a reference clone that
+// had counted them must not answer an empty marker with success.
+TEST_F(VykGlobalSettingsTest, AnInstancedCloneFollowsTheSourcesMarkers)
+{
+    mSettings->AddTimeMarker(VykTimeMarker("a", VykTime(1), false));
+    mSettings->AddTimeMarker(VykTimeMarker("b", VykTime(2), true));
+    auto* instance = static_cast<VykGlobalSettings*>(mSettings->Clone(1));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetTimeMarkerCount(), 2);
+
+    mSettings->RemoveAllTimeMarkers();
+    VykStatus status;
+    EXPECT_EQ(instance->GetTimeMarker(1, &status), VykTimeMarker());
+    EXPECT_EQ(status.GetCode(), 4);
+    EXPECT_EQ(instance->GetTimeMarkerCount(), 0);
+
+    mSettings->AddTimeMarker(VykTimeMarker("c", VykTime(3), false));
+    ASSERT_EQ(instance->GetTimeMarkerCount(), 1);
+    EXPECT_EQ(instance->GetTimeMarker(0), VykTimeMarker("c", VykTime(3), false));
+}
+
 TEST_F(VykGlobalSettingsTest, RestoreDefaultsKeepsTheCachedAxisSystem)
 {
     const VykAxisSystem zUp(3, 1, 0);

@@ -636,6 +636,134 @@ TEST_F(VykLifecycleTest, AClonedSceneOwnsItsClonesAndLeavesTheOriginalWhole)
     EXPECT_TRUE(BackToStart());
 }
 
+// A scene that the cloned scene holds, or that holds it back, is cloned once,
+// whether the clone starts from the scene or from the clone manager.
+TEST_F(VykLifecycleTest, NestedScenesAreClonedOnceWhicheverWayTheCloneStarts)
+{
+    struct Case {
+        const char* name;
+        bool loop;            // the inner scene holds the outer one back
+        bool viaCloneManager; // VykCloneManager::CloneObject rather than Clone
+        bool insideDocument;  // the clone manager clones a document holding the outer scene
+    };
+    const Case cases[] = {
+        {"scene clone", false, false, false},
+        {"scene clone, loop", true, false, false},
+        {"clone manager on the scene", false, true, false},
+        {"clone manager on the scene, loop", true, true, false},
+        {"clone manager on a document holding the scene", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykScene* outer = VykScene::Create(mManager, "Outer");
+        VykScene* inner = VykScene::Create(mManager, "Inner");
+        ASSERT_TRUE(outer->AddMember(inner));
+        if (c.loop) {
+            ASSERT_TRUE(inner->AddMember(outer));
+        }
+        VykNode* child = VykNode::Create(inner, "InnerChild");
+        ASSERT_TRUE(inner->GetRootNode()->AddChild(child));
+        VykDocument* holder = nullptr;
+        if (c.insideDocument) {
+            holder = VykDocument::Create(mManager, "Holder");
+            ASSERT_TRUE(holder->AddMember(outer));
+        }
+        const int documents = mManager->GetDocumentCount();
+
+        VykObject* clone = nullptr;
+        if (c.insideDocument)
+            clone = VykCloneManager::CloneObject(holder, nullptr);
+        else if (c.viaCloneManager)
+            clone = VykCloneManager::CloneObject(outer, nullptr);
+        else
+            clone = outer->Clone(0);
+        ASSERT_NE(clone, nullptr);
+        ASSERT_NE(clone, c.insideDocument ? static_cast<VykObject*>(holder) : outer);
+        // One new document per document cloned.
+        EXPECT_EQ(mManager->GetDocumentCount(), documents + (c.insideDocument ? 3 : 2));
+        VykScene* outerClone = c.insideDocument ? static_cast<VykDocument*>(clone)->GetMember<VykScene>(0)
+                                                : static_cast<VykScene*>(clone);
+        ASSERT_NE(outerClone, nullptr);
+        EXPECT_NE(outerClone, outer);
+        VykScene* innerClone = outerClone->GetMember<VykScene>(0);
+        ASSERT_NE(innerClone, nullptr);
+        EXPECT_NE(innerClone, inner);
+        VykNode* childClone = innerClone->FindNodeByName("InnerChild");
+        ASSERT_NE(childClone, nullptr);
+        EXPECT_NE(childClone, child);
+        // The clones sit in the clones of the documents that held their originals.
+        EXPECT_EQ(innerClone->GetMember<VykScene>(0), c.loop ? outerClone : nullptr);
+        EXPECT_FALSE(outerClone->IsMember(childClone));
+        EXPECT_EQ(childClone->GetScene(), innerClone);
+        EXPECT_EQ(innerClone->GetRootNode()->GetChild(0), childClone);
+        EXPECT_EQ(outerClone->GetMemberCount<VykGlobalSettings>(), 1);
+        // The originals keep what they held.
+        EXPECT_EQ(outer->GetMember<VykScene>(0), inner);
+        EXPECT_EQ(inner->FindNodeByName("InnerChild"), child);
+
+        mManager->DestroyAllObjects();
+        EXPECT_TRUE(BackToStart());
+    }
+}
+
+// A scene clone that fails takes its half-built members along: the caller's
+// set must not keep them as clones, or the rest of the clone pass reads them.
+TEST_F(VykLifecycleTest, AFailedSceneCloneLeavesNoFreedCloneInTheSet)
+{
+    VykScene* scene = BuildFilledScene(mManager, "Filled");
+    VykCloneSet set;
+    // A clone type that no object knows makes the member's clone, and so the
+    // scene's, fail.
+    set.Add(scene->FindNodeByName("Body"), VykCloneSetElement(eVykCloneSourcesToClones, 0, 2));
+    EXPECT_EQ(VykCloneManager::CloneWithSet(scene, &set, nullptr), scene);
+    EXPECT_EQ(set.GetClone(scene), nullptr);
+    for (VykCloneSetEntry* entry = set.First(); entry; entry = VykCloneSet::Next(entry)) {
+        if (entry->value.mClone) {
+            EXPECT_TRUE(IsListed(mManager, entry->value.mClone)) << entry->key->GetName();
+        }
+    }
+    EXPECT_TRUE(AccessorsAreSound(scene));
+    mManager->DestroyAllObjects();
+    EXPECT_TRUE(BackToStart());
+}
+
+// While removals are deferred a destroyed scene stays listed; the teardown of
+// a node, an animation stack or a document taking a document information,
+// which look through the manager's documents, must not read it.
+TEST_F(VykLifecycleTest, PartsGoingAfterTheirSceneWhileRemovalsAreDeferredReadNoFreedScene)
+{
+    struct Case {
+        const char* name;
+        std::function<VykObject*(VykManager*)> make;
+        std::function<void(VykManager*, VykObject*)> thenDestroy;
+    };
+    const auto destroy = [](VykManager*, VykObject* object) { object->Destroy(); };
+    const Case cases[] = {
+        {"a node", [](VykManager* m) -> VykObject* { return VykNode::Create(m, "Loose"); }, destroy},
+        {"an animation stack", [](VykManager* m) -> VykObject* { return VykAnimStack::Create(m, "Take"); }, destroy},
+        {"a document taking an information",
+         [](VykManager* m) -> VykObject* { return VykDocument::Create(m, "Other"); },
+         [](VykManager* m, VykObject* object) {
+             auto* document = static_cast<VykDocument*>(object);
+             document->SetDocumentInfo(VykDocumentInfo::Create(m, "Info"));
+             document->Destroy();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykScene* scene = BuildFilledScene(mManager, "Filled");
+        VykObject* part = c.make(mManager);
+        const int documents = mManager->GetDocumentCount();
+        mManager->BeginDeferredRemovals();
+        scene->Destroy();
+        EXPECT_EQ(mManager->GetDocumentCount(), documents);
+        c.thenDestroy(mManager, part);
+        mManager->EndDeferredRemovals();
+        vyk_lifecycle_test::DestroyUnheldThumbnails(mManager);
+        EXPECT_TRUE(BackToStart());
+    }
+}
+
 TEST_F(VykLifecycleTest, ACopiedSceneSharesTimeWarpsUntilBothAreGone)
 {
     struct Case {

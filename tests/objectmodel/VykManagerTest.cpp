@@ -458,6 +458,62 @@ TEST_F(VykManagerTest, RuntimeClassesComeAndGoWithTheirObjects)
     EXPECT_EQ(mManager->GetRegisteredClassCount(), 99);
 }
 
+// The allocate callback of a document class made at run time.
+VykObject* VykManagerTestAllocateDocument(VykManager* manager, const char* name, VykObject* source)
+{
+    return VykDocument::Allocate(manager, name, source);
+}
+
+// No instance outlives its class record: this manager's documents of the
+// class go with it, and an instance another manager holds keeps a sound
+// record until that manager goes.
+TEST_F(VykManagerTest, UnregisteringARuntimeClassLeavesNoInstanceWithAFreedRecord)
+{
+    const VykClassId documentClass =
+        mManager->RegisterRuntimeClass("TestDocument", VykDocument::ClassId, VykManagerTestAllocateDocument);
+    const VykClassId heldClass = mManager->RegisterRuntimeClass("TestHeld", VykObject::ClassId, VykManagerTestAllocate);
+    const int documents = mManager->GetDocumentCount();
+    VykObject* document = mManager->CreateObject(documentClass, "Doc");
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->IsRuntime(VykDocument::ClassId));
+    VykManager* other = VykManager::Create();
+    VykObject* held = other->CreateObject(heldClass, "Held");
+    ASSERT_NE(held, nullptr);
+
+    mManager->UnregisterRuntimeClass(documentClass);
+    mManager->UnregisterRuntimeClass(heldClass);
+    mManager->UnregisterRuntimeClass(heldClass); // a second time changes nothing
+    EXPECT_EQ(mManager->GetDocumentCount(), documents);
+    EXPECT_FALSE(vyk_manager_test::ListedIn(*mManager, document));
+    EXPECT_FALSE(mManager->FindClass("TestDocument").IsValid());
+    EXPECT_FALSE(mManager->FindClass("TestHeld").IsValid());
+    EXPECT_EQ(mManager->GetRegisteredClassCount(), 99);
+    EXPECT_TRUE(vyk_manager_test::ListedIn(*other, held));
+    EXPECT_STREQ(held->GetRuntimeClassId().GetName(), "TestHeld");
+    other->Destroy();
+}
+
+// A destroyed document stays counted until the deferral ends, but is never
+// handed out; a new document that takes its block is listed once and handed out.
+TEST_F(VykManagerTest, ADocumentDestroyedWhileRemovalsAreDeferredIsNeverHandedOut)
+{
+    const int documents = mManager->GetDocumentCount();
+    mManager->BeginDeferredRemovals();
+    VykDocument* gone = VykDocument::Create(mManager, "Gone");
+    gone->Destroy();
+    EXPECT_EQ(mManager->GetDocumentCount(), documents + 1);
+    EXPECT_FALSE(vyk_manager_test::ListedIn(*mManager, gone));
+    for (int round = 0; round < 4; ++round) {
+        VykDocument* next = VykDocument::Create(mManager, "Next");
+        EXPECT_TRUE(vyk_manager_test::ListedIn(*mManager, next));
+        next->Destroy();
+    }
+    VykDocument* kept = VykDocument::Create(mManager, "Kept");
+    mManager->EndDeferredRemovals();
+    EXPECT_EQ(mManager->GetDocumentCount(), documents + 1);
+    EXPECT_TRUE(vyk_manager_test::ListedIn(*mManager, kept));
+}
+
 TEST_F(VykManagerTest, LogSinkListIsMadeOnDemandAndSinksMoveToANewList)
 {
     VykLogSinkList* list = mManager->GetLogSinkList();

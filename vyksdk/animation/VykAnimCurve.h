@@ -22,6 +22,10 @@ class VykAnimCurve : public VykAnimCurveBase
     // The span from the first to the last key; false (span untouched) without keys.
     virtual bool GetKeyTimeSpan(VykTimeSpan& span) const;
 
+    // The object part, then the default value, from a different curve of the
+    // same class; nothing otherwise. Clones go through it.
+    VykObject& Copy(const VykObject& other) override;
+
     // The value the curve gives where no key decides it.
     virtual void SetDefaultValue(float value) { mDefaultValue = value; }
     virtual float GetDefaultValue() const { return mDefaultValue; }

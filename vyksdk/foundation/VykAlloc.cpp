@@ -5,15 +5,18 @@
 
 namespace {
 
-VykMallocHandler gMallocHandler = nullptr;
-VykCallocHandler gCallocHandler = nullptr;
-VykReallocHandler gReallocHandler = nullptr;
-VykFreeHandler gFreeHandler = nullptr;
-
 void* RuntimeMalloc(size_t size) { return std::malloc(size); }
 void* RuntimeCalloc(size_t count, size_t size) { return std::calloc(count, size); }
 void* RuntimeRealloc(void* block, size_t size) { return std::realloc(block, size); }
 void RuntimeFree(void* block) { std::free(block); }
+
+// Constant-initialised: the run-time functions are in place before any
+// start-up code of the SDK or the application runs, so a hook that forwards
+// to the one it replaces always finds a function.
+constinit VykMallocHandler gMallocHandler = RuntimeMalloc;
+constinit VykCallocHandler gCallocHandler = RuntimeCalloc;
+constinit VykReallocHandler gReallocHandler = RuntimeRealloc;
+constinit VykFreeHandler gFreeHandler = RuntimeFree;
 
 } // namespace
 

@@ -49,7 +49,8 @@ void* VykRuntimeCalloc(size_t count, size_t size);
 void* VykRuntimeRealloc(void* block, size_t size);
 void VykRuntimeFree(void* block);
 
-// Installs the run-time functions in the four slots (start-up does this).
+// Installs the run-time functions in the four slots; they hold them from
+// start-up on, before any other code of the SDK runs.
 void VykInitAllocationHooks();
 
 // Counted arrays: a 16-byte header whose first int32 holds the element count,

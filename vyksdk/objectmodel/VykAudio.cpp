@@ -1,5 +1,7 @@
 #include "vyksdk/objectmodel/VykAudio.h"
 
+#include <initializer_list>
+
 VYK_OBJECT_IMPLEMENT(VykAudio)
 
 VykAudio::VykAudio(VykManager* manager, const char* name)
@@ -67,13 +69,23 @@ void VykAudio::Reset()
     Channels.Set(uint8_t(0));
     Duration.Set(VykTime(0));
 
-    // Only this clip's own values and connections are dropped: the volume's
-    // definition is shared with every other clip and stays.
+    // The compound is made anew for this clip: its other children go and
+    // nothing stays connected to it or to the volume, either way. The
+    // volume's definition is shared with every other clip and stays.
     DefineVolume(false);
-    for (VykProperty child = AnimFX.GetChild(); child.IsValid(); child = child.GetSibling())
-        child.DisconnectAllSrc();
-    AnimFX.DisconnectAllSrc();
     VykProperty volume = GetVolume();
+    for (VykProperty child = AnimFX.GetChild(); child.IsValid();) {
+        const VykProperty next = child.GetSibling();
+        if (child != volume)
+            child.DestroyRecursively();
+        child = next;
+    }
+    for (VykProperty property : {AnimFX, volume}) {
+        if (!property.IsValid())
+            continue;
+        property.DisconnectAllSrc();
+        property.DisconnectAllDst();
+    }
     if (!volume.IsValid())
         return;
     volume.ModifyFlag(eVykPropertyAnimated, false);

@@ -25,7 +25,8 @@ class VykAudio : public VykMediaClip
     void Construct(const VykObject* source) override;
     void DefineProperties(bool forceSet) override;
     // Sets this clip's bit rate, sample rate, channels and duration to 0 and
-    // its volume to 0.0, dropping the volume's animation; the clip's file
+    // makes "AnimFX" anew: only "Volume" stays under it, at 0.0, and neither
+    // keeps a connection (the volume's animation included); the clip's file
     // names and other clips are not touched.
     void Reset() override;
 

@@ -17,6 +17,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
@@ -272,6 +273,8 @@ struct NameLess
 // Keys are the records' own names, which live as long as the records.
 using Registry = VykMap<const char*, VykClassInfo*, NameLess>;
 Registry gRegistry;
+// Records taken out of the registry while managers live; freed with the rest.
+VykArray<VykClassInfo*> gRetired;
 
 void Install(Installation installation)
 {
@@ -299,9 +302,14 @@ void Install(Installation installation)
 
 bool VykClassRegistration::Insert(const VykClassId& classId)
 {
+    namespace detail = vyk_class_registration_detail;
     if (!classId.IsValid())
         return false;
-    return vyk_class_registration_detail::gRegistry.Insert(classId.GetName(), classId.GetClassInfo()).second;
+    if (!detail::gRegistry.Insert(classId.GetName(), classId.GetClassInfo()).second)
+        return false;
+    // A retired record entered again is freed with the registry, once.
+    detail::gRetired.RemoveIt(classId.GetClassInfo());
+    return true;
 }
 
 VykClassId VykClassRegistration::Find(const char* name)
@@ -322,6 +330,16 @@ bool VykClassRegistration::Remove(const VykClassId& classId)
         return false;
     detail::Registry::DestroyNode(detail::gRegistry.RemoveNode(node));
     return true;
+}
+
+void VykClassRegistration::Retire(const VykClassId& classId)
+{
+    namespace detail = vyk_class_registration_detail;
+    if (!classId.IsValid())
+        return;
+    Remove(classId);
+    if (detail::gRetired.Find(classId.GetClassInfo()) < 0)
+        detail::gRetired.Add(classId.GetClassInfo());
 }
 
 int VykClassRegistration::GetCount()
@@ -351,6 +369,11 @@ void VykClassRegistration::DestroyAll()
         detail::Registry::DestroyNode(detail::gRegistry.RemoveNode(node));
         record.Destroy();
     }
+    for (VykClassInfo* info : detail::gRetired) {
+        VykClassId record(info);
+        record.Destroy();
+    }
+    detail::gRetired.Clear();
 }
 
 int VykClassRegistration::GetBuiltInCount()

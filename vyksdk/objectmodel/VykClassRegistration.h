@@ -17,12 +17,17 @@ public:
     // Removes the entry of the class's name when it designates this record;
     // the record itself is not freed. False when it is not registered.
     static bool Remove(const VykClassId& classId);
+    // Removes the class as Remove does and keeps its record until DestroyAll:
+    // objects of other managers, derived classes and identifiers that callers
+    // kept may still point at it.
+    static void Retire(const VykClassId& classId);
     static int GetCount();
     // With the null identifier the class whose name sorts first; otherwise the
     // class whose name follows the given class's name. Null after the last one
     // and for a class that is not registered.
     static VykClassId GetNext(const VykClassId& classId);
-    // Removes every entry, smallest name first, and frees its record.
+    // Removes every entry, smallest name first, and frees its record; then
+    // frees the retired records.
     static void DestroyAll();
 
     // The built-in classes: how many there are, and the name of the one at a

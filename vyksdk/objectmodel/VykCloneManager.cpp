@@ -20,6 +20,7 @@
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace vyk_clone_manager_detail {
@@ -161,19 +162,26 @@ bool VykCloneManager::Clone(VykCloneSet& cloneSet, VykObject* container)
     // Clone operations may add entries anywhere in address order: the walk is
     // repeated until it meets no entry it has not visited, so an entry added
     // before the current one is cloned too. Each entry is visited once.
+    // Each walk visits the documents first: a scene's clone records its own
+    // global settings and evaluator as the clones of the original's, which
+    // must not be cloned into a second pair before it runs.
     VykCloneObjectSet visited;
     bool metNew = true;
     while (metNew) {
         metNew = false;
-        for (VykCloneSetEntry* entry = cloneSet.First(); entry; entry = VykCloneSet::Next(entry)) {
-            if (!visited.Insert(entry->key, entry->key).second)
-                continue;
-            metNew = true;
-            UpdateSameDocument(entry->key, container);
-            if (!entry->value.mClone) {
-                VykObject* clone = entry->key->Clone(entry->value.mCloneType, container, &cloneSet);
-                if (clone)
-                    entry->value.mClone = clone;
+        for (const bool documents : {true, false}) {
+            for (VykCloneSetEntry* entry = cloneSet.First(); entry; entry = VykCloneSet::Next(entry)) {
+                if (entry->key->IsRuntime(VykDocument::ClassId) != documents)
+                    continue;
+                if (!visited.Insert(entry->key, entry->key).second)
+                    continue;
+                metNew = true;
+                UpdateSameDocument(entry->key, container);
+                if (!entry->value.mClone) {
+                    VykObject* clone = entry->key->Clone(entry->value.mCloneType, container, &cloneSet);
+                    if (clone)
+                        entry->value.mClone = clone;
+                }
             }
         }
     }

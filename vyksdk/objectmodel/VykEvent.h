@@ -19,7 +19,9 @@ public:
 };
 
 // Process-wide map from event name to type id. Ids start at 2, are never 0 and
-// depend on the order in which names are first asked for: never store them.
+// depend on the order in which names are first asked for: never store them in
+// files. They last for the process, whatever managers come and go, so a
+// handler's id never comes to name another event.
 // Unguarded: use it from one thread, as the object model does.
 class VykEventTypeRegistry
 {
@@ -28,8 +30,8 @@ public:
     // as the empty name.
     static int32_t GetTypeId(const char* name);
 
-    // Frees the map and restarts the ids at 2. Ids handed out before are stale:
-    // event classes ask again on their next use.
+    // Frees the map and restarts the ids at 2; process exit runs it. Ids handed
+    // out before are stale: event classes ask again on their next use.
     static void Release();
 
     // Raised by every Release, so that the event classes notice stale ids.

@@ -393,8 +393,11 @@ double VykGlobalSettings::GetCustomFrameRate() const
 
 int VykGlobalSettings::GetTimeMarkerCount() const
 {
-    if (mTimeMarkerCount != 0)
+    // A page instanced from another object's shows that object's markers,
+    // which change without this object knowing: they are counted each time.
+    if (mTimeMarkerCount != 0 && !GetReferenceSource())
         return mTimeMarkerCount;
+    mTimeMarkerCount = 0;
     if (!mTimeMarkerProperty.IsValid())
         return 0;
     for (VykProperty child = mTimeMarkerProperty.GetChild(); child.IsValid(); child = child.GetSibling())
@@ -420,8 +423,14 @@ VykTimeMarker VykGlobalSettings::GetTimeMarker(int index, VykStatus* status) con
     }
     const vyk_global_settings_detail::IndexName name(index);
     const VykProperty child = mTimeMarkerProperty.Find(name.text, true);
-    if (!child.IsValid())
+    if (!child.IsValid()) {
+        // The count was out of date (other code removed the entry): it is
+        // counted again, and no empty marker passes for a stored one.
+        mTimeMarkerCount = 0;
+        if (status)
+            status->SetCode(VykStatus::IndexOutOfRange);
         return marker;
+    }
     VykTimeMarker parsed;
     if (!vyk_global_settings_detail::ParseMarker(child.GetString(), parsed)) {
         if (status)
@@ -479,7 +488,10 @@ void VykGlobalSettings::StoreTimeMarker(int index, const VykTimeMarker& marker, 
 
 void VykGlobalSettings::RemoveAllTimeMarkers()
 {
-    if (mTimeMarkerProperty.IsValid())
+    // A page instanced from another object's shares that object's marker
+    // entries and shows them: destroying them would empty the other object
+    // behind its back, so they stay, as Copy leaves them.
+    if (mTimeMarkerProperty.IsValid() && !GetReferenceSource())
         mTimeMarkerProperty.DestroyChildren();
     mTimeMarkerCount = 0;
     mCurrentTimeMarkerProperty.Set(static_cast<int32_t>(-1));

@@ -86,23 +86,28 @@ class VykGlobalSettings : public VykObject
 
     // ---- Time markers (children of "TimeMarker" named "0", "1", ...)
     // The cached count; while it is 0 the marker children are counted anew, so
-    // that markers made by other code are found.
+    // that markers made by other code are found. A reference clone counts the
+    // markers it shows every time.
     int GetTimeMarkerCount() const;
     // An empty marker on failure: code 1 without the marker property or for a
-    // malformed marker text, code 4 for an index outside the count.
+    // malformed marker text, code 4 for an index outside the count or a marker
+    // entry that is gone.
     VykTimeMarker GetTimeMarker(int index, VykStatus* status = nullptr) const;
     // Appends a marker at the end; code 1 when it cannot be stored.
     void AddTimeMarker(const VykTimeMarker& marker, VykStatus* status = nullptr);
     // Replaces an existing marker; code 4 for an index outside the count.
     void SetTimeMarker(int index, const VykTimeMarker& marker, VykStatus* status = nullptr);
     // Destroys every marker; the count becomes 0 and the current marker -1.
+    // A page instanced from another object's (a reference clone) shows that
+    // object's markers: they are left in place and counted again.
     void RemoveAllTimeMarkers();
     // Stores index when -1 <= index < GetTimeMarkerCount(); code 4 and false otherwise.
     bool SetCurrentTimeMarker(int index, VykStatus* status = nullptr);
     int GetCurrentTimeMarker() const;
 
     // Every property back to its class default, the cached axis system written
-    // back into the axis properties, and no time markers.
+    // back into the axis properties, and no time markers (on a reference clone
+    // the source's markers stay, as RemoveAllTimeMarkers leaves them).
     void RestoreDefaultSettings();
 
 protected:

@@ -118,6 +118,19 @@ void RemoveDeferred(VykArray<T*>& main, VykArray<T*>& deferred)
     deferred.Clear();
 }
 
+// While removals are deferred, a destroyed object's block may come back as a
+// new object: the old entry goes now, so that the new object is listed once
+// and not taken for the destroyed one.
+template <typename T>
+void DropStaleEntry(VykArray<T*>& main, VykArray<T*>& deferred, T* object)
+{
+    const int at = deferred.Find(object);
+    if (at < 0)
+        return;
+    deferred.RemoveAt(at);
+    main.RemoveIt(object);
+}
+
 } // namespace vyk_manager_detail
 
 // The part of a manager that is kept by pointer.
@@ -231,7 +244,7 @@ VykManager::~VykManager()
         VykGetDefaultNodePivots().Reset();
         VykSwapStoreDestroyDefaults();
         VykQueryCache::Destroy();
-        VykEventTypeRegistry::Release();
+        // The event-type ids stay: handlers keep them past any manager.
         VykNamePool::Destroy();
         CleanupXmlParser();
     }
@@ -276,10 +289,15 @@ VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name,
 
 int VykManager::RegisterObject(VykObject* object)
 {
+    using vyk_manager_detail::DropStaleEntry;
     if (!object)
         return -1;
-    if (vyk_manager_detail::IsA(object, VykDocument::ClassId))
-        return mDocuments.Add(static_cast<VykDocument*>(object));
+    if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
+        VykDocument* document = static_cast<VykDocument*>(object);
+        DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
+        return mDocuments.Add(document);
+    }
+    DropStaleEntry(mObjects, mDeferredObjectRemovals, object);
     return mObjects.Add(object);
 }
 
@@ -353,7 +371,12 @@ VykDocument* VykManager::GetDocument(int index) const
 {
     if (index < 0 || index >= mDocuments.GetCount())
         return nullptr;
-    return mDocuments[index];
+    VykDocument* document = mDocuments[index];
+    // A document destroyed while removals are deferred stays listed until the
+    // deferral ends; it is never handed out.
+    if (mDeferredDocumentRemovals.GetCount() > 0 && mDeferredDocumentRemovals.Find(document) >= 0)
+        return nullptr;
+    return document;
 }
 
 VykObject* VykManager::GetObject(int index) const
@@ -521,25 +544,39 @@ VykClassId VykManager::OverrideClassAllocator(const VykClassId& classId, VykAllo
 
 void VykManager::UnregisterRuntimeClass(const VykClassId& classId)
 {
+    using vyk_manager_detail::IsA;
     if (!classId.IsValid())
         return;
     // Objects made through the class carry it as their runtime class only;
-    // they go too, or they would keep a pointer to the freed record.
-    VykArray<VykObject*> doomed;
-    for (VykObject* object : mObjects) {
-        if (vyk_manager_detail::IsA(object, classId) || object->GetRuntimeClassId().Is(classId))
-            doomed.Add(object);
+    // they go too. Documents first: a document takes its members along.
+    const auto doomed = [&](const VykObject* object) {
+        return object && (IsA(object, classId) || object->GetRuntimeClassId().Is(classId));
+    };
+    VykArray<VykDocument*> documents;
+    for (int i = 0; i < mDocuments.GetCount(); ++i) {
+        if (VykDocument* document = GetDocument(i); doomed(document))
+            documents.Add(document);
     }
-    // Destroying one may destroy another of the list as its source: only the
-    // ones still registered are destroyed.
-    for (VykObject* object : doomed) {
-        if (mObjects.Find(object) >= 0)
+    VykArray<VykObject*> objects;
+    for (VykObject* object : mObjects) {
+        if (doomed(object) && mDeferredObjectRemovals.Find(object) < 0)
+            objects.Add(object);
+    }
+    // Destroying one may destroy another of the lists as its source: only the
+    // ones still listed, and not waiting for a deferred removal, are destroyed.
+    for (VykDocument* document : documents) {
+        if (mDocuments.Find(document) >= 0 && mDeferredDocumentRemovals.Find(document) < 0)
+            document->Destroy(false);
+    }
+    for (VykObject* object : objects) {
+        if (mObjects.Find(object) >= 0 && mDeferredObjectRemovals.Find(object) < 0)
             object->Destroy(false);
     }
-    VykClassRegistration::Remove(classId);
     RemoveFileTypeClass(classId.GetFileTypeName(false), classId.GetTypeName(), classId);
-    VykClassId record = classId;
-    record.Destroy();
+    // Objects of other managers, classes derived from this one and identifiers
+    // kept by callers may still point at the record: it stays until the last
+    // manager goes.
+    VykClassRegistration::Retire(classId);
 }
 
 // ---- Services

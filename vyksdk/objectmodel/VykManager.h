@@ -64,7 +64,8 @@ public:
     VykObject* CreateObject(const VykClassId& classId, const char* name, VykObject* container = nullptr,
                             VykObject* source = nullptr);
     // Appends a document to the documents and any other object to the
-    // objects; returns its index.
+    // objects; returns its index. An entry left by a destroyed object of the
+    // same address, waiting for the end of a deferral, goes first.
     int RegisterObject(VykObject* object);
     // Removes the first occurrence (keeping the others' order), or, while
     // removals are deferred, notes it for EndDeferredRemovals.
@@ -78,7 +79,8 @@ public:
     int GetDeferralDepth() const { return mDeferralDepth; }
 
     int GetDocumentCount() const { return mDocuments.GetCount(); }
-    // Null for an index outside 0..count-1.
+    // Null for an index outside 0..count-1, and for a document destroyed
+    // while removals are deferred (it is still counted until they end).
     VykDocument* GetDocument(int index) const;
     // Every live object that is not a document, in registration order.
     int GetObjectCount() const { return mObjects.GetCount(); }
@@ -109,9 +111,11 @@ public:
     // Enters an existing record by name; false for a null id or a taken name.
     bool RegisterClass(const VykClassId& classId);
     VykClassId OverrideClassAllocator(const VykClassId& classId, VykAllocateCallback allocate);
-    // Destroys every object whose class or runtime class is the class or
-    // derives from it, removes the class
-    // from the registry and from this manager's file-type map, frees the record.
+    // Destroys every document and object of this manager whose class or
+    // runtime class is the class or derives from it, and removes the class
+    // from the registry and from this manager's file-type map. The record
+    // stays until the last manager goes: objects of other managers, derived
+    // classes and kept identifiers may still point at it.
     void UnregisterRuntimeClass(const VykClassId& classId);
     // Enters the pair into this manager's file-type map when it is absent and
     // a file type name is given; true when entered. Used by class registration.

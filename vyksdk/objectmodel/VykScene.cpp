@@ -144,6 +144,63 @@ void CutDestinations(VykObject* object, Select&& select)
     });
 }
 
+// A scene cloned inside another clone operation clones, with itself as the
+// container, whatever of the shared set is not cloned yet, so clones can land
+// in a document whose original never held theirs. Afterwards every document
+// cloned in the operation (and the scene's own clone) holds, among the set's
+// clones, exactly the clones of what its original holds.
+void MirrorMemberships(const VykScene& original, VykScene& clone, const VykCloneSet& set)
+{
+    VykMap<const VykObject*, const VykObject*> originalOf;
+    VykArray<const VykDocument*> documents;
+    VykArray<VykDocument*> copies;
+    documents.Add(&original);
+    copies.Add(&clone);
+    for (const VykCloneSetEntry* entry = set.First(); entry; entry = VykCloneSet::Next(entry)) {
+        VykObject* copy = entry->value.mClone;
+        if (!copy)
+            continue;
+        originalOf.Insert(copy, entry->key);
+        if (entry->key->IsRuntime(VykDocument::ClassId) && copy->IsRuntime(VykDocument::ClassId)) {
+            documents.Add(static_cast<const VykDocument*>(entry->key));
+            copies.Add(static_cast<VykDocument*>(copy));
+        }
+    }
+    for (int d = 0; d < documents.GetCount(); ++d) {
+        const VykDocument* document = documents[d];
+        VykProperty root = copies[d]->GetRootProperty();
+        for (int i = root.GetSrcObjectCount() - 1; i >= 0; --i) {
+            VykObject* member = root.GetSrcObject(i);
+            const auto* found = originalOf.Find(member);
+            if (found && !document->IsMember(found->GetValue()))
+                root.DisconnectSrcObject(member);
+        }
+    }
+    for (int d = 0; d < documents.GetCount(); ++d) {
+        const VykDocument* document = documents[d];
+        VykProperty root = copies[d]->GetRootProperty();
+        for (int i = 0; i < document->GetMemberCount(); ++i) {
+            VykObject* copy = set.GetClone(document->GetMember(i));
+            if (copy && copy != copies[d] && !root.IsConnectedSrcObject(copy))
+                root.ConnectSrcObject(copy);
+        }
+    }
+}
+
+// Clears every clone of the set that the manager no longer lists.
+void ForgetDestroyedClones(const VykManager* manager, VykCloneSet& set)
+{
+    VykMap<const VykObject*, bool> live;
+    for (int i = 0; manager && i < manager->GetObjectCount(); ++i)
+        live.Insert(manager->GetObject(i), true);
+    for (int i = 0; manager && i < manager->GetDocumentCount(); ++i)
+        live.Insert(manager->GetDocument(i), true);
+    for (VykCloneSetEntry* entry = set.First(); entry; entry = VykCloneSet::Next(entry)) {
+        if (entry->value.mClone && !live.Find(entry->value.mClone))
+            entry->value.mClone = nullptr;
+    }
+}
+
 } // namespace vyk_scene_detail
 
 VykScene::VykScene(VykManager* manager, const char* name)
@@ -275,12 +332,29 @@ VykObject* VykScene::Clone(int cloneType, VykObject* container, VykCloneSet* clo
         set.Add(object, element);
     }
 
+    // The clone is recorded before the members are cloned: cloning the set
+    // reaches this scene again when it is an entry (a scene cloned with its
+    // container, or one that a scene it holds holds back), and must find it
+    // done rather than clone it once more. The set holds this scene's global
+    // settings and evaluator too when something in it depends on them: the
+    // new scene's own stand for their clones.
+    const std::pair<const VykObject*, VykObject*> standIns[] = {
+        {this, scene}, {settings, scene->GetGlobalSettings()}, {evaluator, scene->mSceneEvaluator}};
+    for (const auto& [original, standIn] : standIns) {
+        VykCloneSetEntry* entry = original ? set.FindEntry(original) : nullptr;
+        if (entry && !entry->value.mClone)
+            entry->value.mClone = standIn;
+    }
     if (!cloneManager.Clone(set, scene)) {
         scene->Destroy(false);
+        // The half-built scene took its members along: the set must not keep
+        // them, nor the stand-ins, as clones.
+        vyk_scene_detail::ForgetDestroyedClones(GetManager(), set);
         return nullptr;
     }
     if (container)
         container->GetRootProperty().ConnectSrcObject(scene);
+    vyk_scene_detail::MirrorMemberships(*this, *scene, set);
     VykObject* root = scene->GetRootProperty().FindSrcObject(vyk_scene_detail::kRootNodeName);
     scene->mRootNode = root && root->IsRuntime(VykNode::ClassId) ? static_cast<VykNode*>(root) : nullptr;
     return scene;
