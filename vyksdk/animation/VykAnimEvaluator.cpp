@@ -184,10 +184,33 @@ void VykAnimEvaluator::Reset()
 
 void VykAnimEvaluator::InvalidateNode(VykNode* node)
 {
-    if (!mState)
+    if (!mState || !node || mState->GetNodeStateCount() == 0)
         return;
-    if (VykNodeEvalState* state = mState->FindNodeState(node))
-        state->valid = false;
+    // A node is evaluated only after its parent, so below a node without a
+    // valid state no state is valid: the walk goes only where there is
+    // something to clear, and a node is marked before its children are read,
+    // so a node reached twice (two holders, a cycle) is walked once.
+    VykNodeEvalState* state = mState->FindNodeState(node);
+    if (!state || !state->valid)
+        return;
+    state->valid = false;
+    VykArray<VykNode*> pending;
+    for (VykNode* current = node; current;) {
+        const int count = current->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            VykNode* child = current->GetChild(i);
+            VykNodeEvalState* childState = child ? mState->FindNodeState(child) : nullptr;
+            if (!childState || !childState->valid)
+                continue;
+            childState->valid = false;
+            pending.Add(child);
+        }
+        current = nullptr;
+        if (pending.GetCount() > 0) {
+            current = pending[pending.GetCount() - 1];
+            pending.RemoveLast();
+        }
+    }
 }
 
 void VykAnimEvaluator::InvalidateProperty(const VykProperty& property)
