@@ -700,6 +700,36 @@ TEST_F(VykNodeTest, InASceneAChangeLeavesOtherSubtreesEvaluated)
     EXPECT_TRUE(valid(f.cousin));
 }
 
+TEST_F(VykNodeTest, InASceneALookAtFrameFollowsItsTarget)
+{
+    struct Case
+    {
+        const char* change;
+        bool moveParent; // else the target itself moves
+    };
+    const Case cases[] = {{"target moves", false}, {"target's parent moves", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykNode* aimer = VykNode::Create(scene, "aimer");
+        VykNode* holder = VykNode::Create(scene, "holder");
+        VykNode* target = VykNode::Create(scene, "target");
+        ASSERT_TRUE(holder->AddChild(target));
+        ASSERT_TRUE(aimer->SetTarget(target));
+        target->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(3, 0, 0));
+        const VykTime statics(VykTime::kInfinite);
+        EXPECT_NEAR(aimer->EvaluateGlobalTransform(statics, 0, true)[0][0], 1.0, 1e-12);
+
+        VykNode* moved = c.moveParent ? holder : target;
+        moved->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(
+            c.moveParent ? VykDouble3(-3, 0, 4) : VykDouble3(0, 0, 4));
+        const VykAffineMatrix& global = aimer->EvaluateGlobalTransform(statics, 0, true);
+        EXPECT_NEAR(global[0][0], 0.0, 1e-12);
+        EXPECT_NEAR(global[0][2], 1.0, 1e-12);
+        scene->Destroy();
+    }
+}
+
 TEST_F(VykNodeTest, NodesOutsideASceneEvaluateTheirCurrentValues)
 {
     VykNode* parent = Node("parent");
