@@ -225,12 +225,12 @@ TEST_F(VykAnimEvalClassicTest, EvaluatingAChildEvaluatesItsParentOnceForTheTime)
     ASSERT_NE(parentState, nullptr);
     EXPECT_TRUE(parentState->valid);
 
-    // A property write invalidates the node's state; another time every state.
+    // A property write invalidates the states of the node and its subtree;
+    // another time every state.
     Prop(parent, VykNodeProperty::LclTranslation).Set(VykDouble3(2, 0, 0));
     EXPECT_FALSE(parentState->valid);
     EXPECT_TRUE(Near(Move(2, 0, 0), Global(parent)));
-    EXPECT_TRUE(mEvaluator->GetEvalState()->FindNodeState(child)->valid);
-    mEvaluator->InvalidateNode(child);
+    EXPECT_FALSE(mEvaluator->GetEvalState()->FindNodeState(child)->valid);
     EXPECT_TRUE(Near(Move(2, 1, 0), Global(child)));
     mEvaluator->GetEvalState(VykTime(kTime + 1));
     EXPECT_FALSE(parentState->valid);

@@ -214,6 +214,23 @@ TEST_F(VykAnimEvaluatorTest, StatesAreCachedPerTimeAndInvalidatedOnChange)
     EXPECT_DOUBLE_EQ(2.0, mEvaluator->GetPropertyState(mValue, VykTime(20))->GetDouble());
 }
 
+TEST_F(VykAnimEvaluatorTest, AnimatingAParentReachesItsEvaluatedChildrenAtTheSameTime)
+{
+    VykNode* parent = VykNode::Create(static_cast<VykObject*>(mScene), "parent");
+    VykNode* child = VykNode::Create(static_cast<VykObject*>(mScene), "child");
+    VykNode* grandchild = VykNode::Create(static_cast<VykObject*>(mScene), "grandchild");
+    ASSERT_TRUE(parent->AddChild(child));
+    ASSERT_TRUE(child->AddChild(grandchild));
+    VykAnimStack* stack = Stack();
+    const VykTime time(10);
+    EXPECT_EQ(VykVector4(0, 0, 0, 0), mEvaluator->GetNodeGlobalTransform(grandchild, time).GetT());
+
+    VykAnimLayer* layer = Layer(stack, parent->GetNodeProperties()[VykNodeProperty::LclTranslation], 4.0f);
+    EXPECT_EQ(VykVector4(4, 4, 4, 0), mEvaluator->GetNodeGlobalTransform(grandchild, time).GetT());
+    layer->RemoveMember(mEvaluator->GetCurveNode(parent->GetNodeProperties()[VykNodeProperty::LclTranslation], layer));
+    EXPECT_EQ(VykVector4(0, 0, 0, 0), mEvaluator->GetNodeGlobalTransform(grandchild, time).GetT());
+}
+
 TEST_F(VykAnimEvaluatorTest, ACurveNodeLeavingOrJoiningALayerIsSeenAtOnce)
 {
     VykAnimStack* stack = Stack();

@@ -377,6 +377,41 @@ TEST_F(GeometryLayers, ALayerMaterialElementIsNoLiveViewAndLeavesTheRegistryWhen
     mGeometry->ClearLayers();
 }
 
+TEST_F(GeometryLayers, LayerNumbersPastTheBoundAreRefusedWithoutAddingLayers)
+{
+    VykTexture* wood = VykTexture::Create(mManager, "wood");
+    VykSurfaceMaterial* red = VykSurfaceMaterial::Create(mManager, "red");
+    const int bound = VykLayerContainer::kMaxLayerCount;
+    for (const int layer : {bound, bound + 1, 1000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(layer);
+        EXPECT_EQ(mGeometry->AddTexture(wood, layer, eVykTextureDiffuse), -1);
+        EXPECT_EQ(mGeometry->AddMaterial(red, layer, nullptr, true), -1);
+        EXPECT_EQ(mGeometry->GetLayerCount(), 0);
+    }
+    // The last number below the bound is still made.
+    EXPECT_EQ(mGeometry->AddTexture(wood, bound - 1, eVykTextureDiffuse), 0);
+    EXPECT_EQ(mGeometry->GetLayerCount(), bound);
+    EXPECT_EQ(mGeometry->AddMaterial(red, bound - 1, nullptr, true), 0);
+    EXPECT_EQ(mGeometry->GetLayerCount(), bound);
+}
+
+TEST_F(GeometryLayers, AddTextureStoresItsElementWithTheChannelDataType)
+{
+    VykTexture* wood = VykTexture::Create(mManager, "wood");
+    const struct {
+        int channel;
+        const char* dataType;
+    } cases[] = {{eVykTextureDiffuse, "Diffuse"}, {eVykTextureEmissive, "Emissive"}, {eVykTextureBump, "Bump"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        ASSERT_EQ(mGeometry->AddTexture(wood, 0, c.channel), 0);
+        const VykLayerElementTexture* element = mGeometry->GetLayer(0)->GetTextures(c.channel);
+        ASSERT_NE(element, nullptr);
+        EXPECT_STREQ(element->GetDataType().GetName(), c.dataType);
+        EXPECT_EQ(element->GetOwner(), mGeometry);
+    }
+}
+
 TEST_F(GeometryLayers, ChannelsOutsideTheTextureRangeAreRefusedWithoutAddingLayers)
 {
     VykTexture* wood = VykTexture::Create(mManager, "wood");

@@ -405,4 +405,35 @@ TEST_F(LayerElements, ANegativeStoredCountIsRefused)
     EXPECT_EQ(Values(element->GetDirectArray()), (std::vector<int>{4}));
 }
 
+TEST_F(LayerElements, StoredModesOutsideTheirEnumerationsAreRefused)
+{
+    struct Case
+    {
+        int32_t mapping;
+        int32_t reference;
+        bool read;
+    };
+    const Case cases[] = {{5, 2, true}, {0, 0, true}, {6, 0, false}, {-1, 0, false},
+                          {1, 3, false}, {1, -2, false}, {INT32_MAX, INT32_MIN, false}};
+    auto put = [](std::vector<unsigned char>& bytes, size_t at, int32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i));
+    };
+    auto* element = Keep(VykLayerElementSmoothing::Create(nullptr, ""));
+    auto* target = Keep(VykLayerElementSmoothing::Create(nullptr, ""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mapping << " " << c.reference);
+        BufferStream stream;
+        ASSERT_TRUE(element->WriteToStream(&stream));
+        // Empty arrays: the mapping word at byte 8, the reference word at 12.
+        put(stream.bytes, 8, c.mapping);
+        put(stream.bytes, 12, c.reference);
+        target->SetMappingMode(eVykByPolygon);
+        target->SetReferenceMode(eVykIndex);
+        EXPECT_EQ(target->ReadFromStream(&stream), c.read);
+        EXPECT_EQ(target->GetMappingMode(), c.read ? c.mapping : eVykByPolygon);
+        EXPECT_EQ(target->GetReferenceMode(), c.read ? c.reference : eVykIndex);
+    }
+}
+
 } // namespace vyk_layer_element_test

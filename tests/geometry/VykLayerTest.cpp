@@ -9,6 +9,8 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykObject.h"
 
+#include "tests/support/VykBlockWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -309,6 +311,154 @@ TEST_F(VykLayerTest, ClearReleasesEveryChannelReferenceButLeavesOtherLayersTheir
     ASSERT_EQ(other->GetTextures(16), shared);
     EXPECT_EQ(shared->GetDirectArray().GetCount(), 1);
     other->Clear();
+}
+
+namespace vyk_layer_test {
+
+// Records the blocks freed while it lives.
+class FreeRecorder
+{
+public:
+    FreeRecorder() : mPrevious(VykGetFreeHandler())
+    {
+        gFreedBlocks.clear();
+        VykSetFreeHandler(RecordFree);
+    }
+    ~FreeRecorder() { VykSetFreeHandler(mPrevious); }
+    FreeRecorder(const FreeRecorder&) = delete;
+    FreeRecorder& operator=(const FreeRecorder&) = delete;
+
+    bool Freed(const void* block) const
+    {
+        return std::find(gFreedBlocks.begin(), gFreedBlocks.end(), block) != gFreedBlocks.end();
+    }
+
+private:
+    VykFreeHandler mPrevious;
+};
+
+} // namespace vyk_layer_test
+
+TEST_F(VykLayerTest, AnElementTwoLayersHoldOutlivesTheClearOrCopyOfOne)
+{
+    enum class Setter { Normals, OfType, UVs, Textures };
+    enum class Change { Clear, CopyFromEmpty };
+    struct Case
+    {
+        Setter setter;
+        Change change;
+    };
+    const Case cases[] = {
+        {Setter::Normals, Change::Clear},  {Setter::Normals, Change::CopyFromEmpty},
+        {Setter::OfType, Change::Clear},   {Setter::OfType, Change::CopyFromEmpty},
+        {Setter::UVs, Change::Clear},      {Setter::UVs, Change::CopyFromEmpty},
+        {Setter::Textures, Change::Clear}, {Setter::Textures, Change::CopyFromEmpty},
+    };
+    VykLayer* empty = VykLayer::New(mMesh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "setter " << static_cast<int>(c.setter) << " change "
+                                        << static_cast<int>(c.change));
+        VykLayer* first = mMesh->GetLayer(mMesh->CreateLayer());
+        VykLayer* second = mMesh->GetLayer(mMesh->CreateLayer());
+        ASSERT_NE(second, nullptr);
+        VykLayerElementNormal* normals = VykLayerElementNormal::Create(mMesh, "n");
+        VykLayerElementVertexColor* colors = VykLayerElementVertexColor::Create(mMesh, "c");
+        VykLayerElementUV* uv = VykLayerElementUV::Create(mMesh, "uv");
+        VykLayerElementTexture* texture = VykLayerElementTexture::Create(mMesh, "t");
+        VykLayerElementArraysBase* shared = nullptr;
+        for (VykLayer* layer : {first, second}) {
+            switch (c.setter) {
+            case Setter::Normals: layer->SetNormals(normals); shared = normals; break;
+            case Setter::OfType: layer->SetLayerElementOfType(colors, eVykLayerElementVertexColor); shared = colors; break;
+            case Setter::UVs: layer->SetUVs(uv, eVykTextureDiffuse); shared = uv; break;
+            case Setter::Textures: layer->SetTextures(eVykTextureBump, texture); shared = texture; break;
+            }
+        }
+        shared->GetIndexArray().Add(3);
+
+        vyk_layer_test::FreeRecorder recorder;
+        if (c.change == Change::Clear)
+            first->Clear();
+        else
+            first->CopyFrom(*empty);
+        EXPECT_FALSE(recorder.Freed(shared));
+        EXPECT_EQ(first->GetLayerElementOfType(eVykLayerElementNormal), nullptr);
+        ASSERT_EQ(vyk_layer_test::IntValues(shared->GetIndexArray()), (std::vector<int>{3}));
+        EXPECT_EQ(shared->GetOwner(), mMesh);
+        EXPECT_EQ(shared->GetHolderCount(), c.setter == Setter::UVs ? 2 : 1);
+
+        // The last layer to let go frees it, once.
+        second->Clear();
+        EXPECT_TRUE(recorder.Freed(shared));
+    }
+    VykLayer::Delete(empty);
+}
+
+TEST_F(VykLayerTest, CopyingALayerFromItselfChangesNothing)
+{
+    VykLayerElementNormal* normals = VykLayerElementNormal::Create(mMesh, "n");
+    normals->GetDirectArray().Add(VykVector4(0, 0, 1, 0));
+    mLayer->SetNormals(normals);
+    VykLayerElementUV* uv = VykLayerElementUV::Create(mMesh, "uv");
+    uv->GetDirectArray().Add(VykVector2(0.5, 0.5));
+    mLayer->SetUVs(uv, eVykTextureDiffuse);
+    VykLayerElementTexture* texture = VykLayerElementTexture::Create(mMesh, "t");
+    mLayer->SetTextures(eVykTextureSpecular, texture);
+    mLayer->SetUserData(vyk_layer_test::MakeUserData(mMesh));
+    VykLayerElementUserData* userData = mLayer->GetUserData();
+
+    vyk_layer_test::FreeRecorder recorder;
+    mLayer->CopyFrom(*mLayer);
+    EXPECT_TRUE(gFreedBlocks.empty());
+    EXPECT_EQ(mLayer->GetNormals(), normals);
+    EXPECT_EQ(mLayer->GetNormals()->GetDirectArray().GetCount(), 1);
+    EXPECT_EQ(mLayer->GetUVs(eVykTextureDiffuse), uv);
+    EXPECT_EQ(mLayer->GetLayerElementOfType(eVykLayerElementUV), uv);
+    EXPECT_EQ(vyk_layer_test::UValues(*uv), (std::vector<double>{0.5}));
+    EXPECT_EQ(mLayer->GetTextures(eVykTextureSpecular), texture);
+    EXPECT_EQ(texture->GetReferenceCount(), 1);
+    EXPECT_EQ(mLayer->GetUserData(), userData);
+    EXPECT_EQ(userData->GetDataCount(), 2);
+}
+
+TEST_F(VykLayerTest, ATextureElementSharedByLayersGoesWithItsGeometry)
+{
+    // The number of layers that store the same texture element with SetTextures.
+    for (int sharing : {1, 2, 3}) {
+        SCOPED_TRACE(sharing);
+        VykBlockWatch watch;
+        VykMesh* mesh = VykMesh::Create(mManager, "shared");
+        VykLayerElementTexture* texture = VykLayerElementTexture::Create(mesh, "t");
+        texture->GetDirectArray().Add(nullptr);
+        for (int i = 0; i < sharing; ++i)
+            mesh->GetLayer(mesh->CreateLayer())->SetTextures(eVykTextureDiffuse + i, texture);
+        EXPECT_EQ(texture->GetReferenceCount(), sharing);
+        mesh->Destroy();
+        EXPECT_EQ(watch.GetLiveCount(), 0u);
+    }
+}
+
+TEST_F(VykLayerTest, AnElementHeldByAnotherGeometrysLayerOutlivesItsOwner)
+{
+    VykBlockWatch watch;
+    VykMesh* owner = VykMesh::Create(mManager, "owner");
+    VykMesh* borrower = VykMesh::Create(mManager, "borrower");
+    VykLayerElementTexture* texture = VykLayerElementTexture::Create(owner, "t");
+    texture->GetDirectArray().Add(nullptr);
+    VykLayerElementNormal* normals = VykLayerElementNormal::Create(owner, "n");
+    normals->GetDirectArray().Add(VykVector4(1, 0, 0, 0));
+    owner->GetLayer(owner->CreateLayer())->SetTextures(eVykTextureDiffuse, texture);
+    VykLayer* layer = borrower->GetLayer(borrower->CreateLayer());
+    layer->SetTextures(eVykTextureDiffuse, texture);
+    layer->SetNormals(normals);
+
+    owner->Destroy();
+    ASSERT_EQ(layer->GetTextures(eVykTextureDiffuse), texture);
+    EXPECT_EQ(texture->GetDirectArray().GetCount(), 1);
+    EXPECT_EQ(normals->GetDirectArray().GetCount(), 1);
+    EXPECT_EQ(texture->GetOwner(), nullptr);
+    borrower->Destroy();
+    EXPECT_EQ(watch.GetLiveCount(), 0u);
 }
 
 TEST_F(VykLayerTest, CopiesElementsIntoFreshOnes)

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,26 @@ protected:
             EXPECT_TRUE(node->AddNodeAttribute(attributes.back()));
         }
         return node;
+    }
+
+    // grand > parent > child and grand > aunt > cousin, in the scene.
+    struct Family
+    {
+        VykNode* grand;
+        VykNode* parent;
+        VykNode* child;
+        VykNode* aunt;
+        VykNode* cousin;
+    };
+    static Family MakeFamily(VykScene* scene)
+    {
+        Family f{VykNode::Create(scene, "grand"), VykNode::Create(scene, "parent"), VykNode::Create(scene, "child"),
+                 VykNode::Create(scene, "aunt"), VykNode::Create(scene, "cousin")};
+        EXPECT_TRUE(f.grand->AddChild(f.parent));
+        EXPECT_TRUE(f.parent->AddChild(f.child));
+        EXPECT_TRUE(f.grand->AddChild(f.aunt));
+        EXPECT_TRUE(f.aunt->AddChild(f.cousin));
+        return f;
     }
 
     static std::string DefaultName(VykNode* node)
@@ -588,6 +609,125 @@ TEST_F(VykNodeTest, PropertyWritesInvalidateTheNodeStateOfTheSceneEvaluator)
     ASSERT_NE(evaluator->GetEvalState()->FindNodeState(inScene), nullptr);
     EXPECT_FALSE(evaluator->GetEvalState()->FindNodeState(inScene)->valid);
     EXPECT_TRUE(evaluator->GetEvalState()->FindNodeState(other)->valid);
+}
+
+TEST_F(VykNodeTest, InASceneAChangeToANodeReachesItsWholeSubtree)
+{
+    // Translations: grand (1,0,0), parent (0,1,0), child (0,0,1).
+    struct Case
+    {
+        const char* change;
+        std::function<void(Family&)> apply;
+        VykVector4 child; // the child's global translation afterwards
+    };
+    const auto translate = [](VykNode* node, double x, double y, double z) {
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(x, y, z));
+    };
+    const Case cases[] = {
+        {"grandparent moves", [&](Family& n) { translate(n.grand, 5, 0, 0); }, {5, 1, 1, 0}},
+        {"parent moves and is evaluated first",
+         [&](Family& n) {
+             translate(n.parent, 0, 2, 0);
+             n.parent->EvaluateGlobalTransform();
+         },
+         {1, 2, 1, 0}},
+        {"child moves under the grandparent", [](Family& n) { n.grand->AddChild(n.child); }, {1, 0, 1, 0}},
+        {"child moves under the aunt", [](Family& n) { n.aunt->AddChild(n.child); }, {1, 0, 1, 0}},
+        {"child leaves its parent", [](Family& n) { n.parent->RemoveChild(n.child); }, {0, 0, 1, 0}},
+        {"parent stores a rotation offset",
+         [](Family& n) { n.parent->SetRotationOffset(0, VykVector4(0, 3, 0, 0)); }, {1, 4, 1, 0}},
+        {"parent stores a translation limit",
+         [](Family& n) {
+             n.parent->GetTranslationLimits().SetMinYActive(true);
+             n.parent->GetTranslationLimits().SetMin(VykVector4(0, 6, 0, 0));
+         },
+         {1, 6, 1, 0}},
+        {"parent reloads its records from its properties",
+         [](Family& n) {
+             n.parent->GetNodeProperties()[VykNodeProperty::RotationOffset].Set(VykDouble3(0, 2, 0));
+             n.child->EvaluateGlobalTransform();
+             n.parent->UpdatePivotsAndLimitsFromProperties();
+         },
+         {1, 3, 1, 0}},
+        {"parent loads pivot set 1",
+         [](Family& n) {
+             n.parent->SetRotationOffset(1, VykVector4(0, 0, 9, 0));
+             n.child->EvaluateGlobalTransform();
+             n.parent->LoadPivotSet(1);
+         },
+         {1, 1, 10, 0}},
+        {"parent copies another node",
+         [&](Family& n) {
+             VykNode* other = Node("other");
+             other->SetRotationOffset(0, VykVector4(0, 2, 0, 0));
+             n.parent->Copy(*other);
+         },
+         {1, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        Family n = MakeFamily(scene);
+        n.parent->GetNodeProperties()[VykNodeProperty::TranslationActive].Set(true);
+        translate(n.grand, 1, 0, 0);
+        translate(n.parent, 0, 1, 0);
+        translate(n.child, 0, 0, 1);
+        ASSERT_EQ(n.child->EvaluateGlobalTransform().GetT(), VykVector4(1, 1, 1, 0));
+        ASSERT_EQ(n.cousin->EvaluateGlobalTransform().GetT(), VykVector4(1, 0, 0, 0));
+
+        c.apply(n);
+        EXPECT_EQ(n.child->EvaluateGlobalTransform().GetT(), c.child);
+        scene->Destroy();
+    }
+}
+
+TEST_F(VykNodeTest, InASceneAChangeLeavesOtherSubtreesEvaluated)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykAnimEvaluator* evaluator = scene->GetAnimationEvaluator();
+    const Family f = MakeFamily(scene);
+    f.child->EvaluateGlobalTransform();
+    f.cousin->EvaluateGlobalTransform();
+    const auto valid = [&](VykNode* node) {
+        const VykNodeEvalState* state = evaluator->GetEvalState()->FindNodeState(node);
+        return state && state->valid;
+    };
+    f.parent->SetRotationPivot(0, VykVector4(1, 0, 0, 0));
+    EXPECT_FALSE(valid(f.parent));
+    EXPECT_FALSE(valid(f.child));
+    EXPECT_TRUE(valid(f.grand));
+    EXPECT_TRUE(valid(f.aunt));
+    EXPECT_TRUE(valid(f.cousin));
+}
+
+TEST_F(VykNodeTest, InASceneALookAtFrameFollowsItsTarget)
+{
+    struct Case
+    {
+        const char* change;
+        bool moveParent; // else the target itself moves
+    };
+    const Case cases[] = {{"target moves", false}, {"target's parent moves", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykNode* aimer = VykNode::Create(scene, "aimer");
+        VykNode* holder = VykNode::Create(scene, "holder");
+        VykNode* target = VykNode::Create(scene, "target");
+        ASSERT_TRUE(holder->AddChild(target));
+        ASSERT_TRUE(aimer->SetTarget(target));
+        target->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(3, 0, 0));
+        const VykTime statics(VykTime::kInfinite);
+        EXPECT_NEAR(aimer->EvaluateGlobalTransform(statics, 0, true)[0][0], 1.0, 1e-12);
+
+        VykNode* moved = c.moveParent ? holder : target;
+        moved->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(
+            c.moveParent ? VykDouble3(-3, 0, 4) : VykDouble3(0, 0, 4));
+        const VykAffineMatrix& global = aimer->EvaluateGlobalTransform(statics, 0, true);
+        EXPECT_NEAR(global[0][0], 0.0, 1e-12);
+        EXPECT_NEAR(global[0][2], 1.0, 1e-12);
+        scene->Destroy();
+    }
 }
 
 TEST_F(VykNodeTest, NodesOutsideASceneEvaluateTheirCurrentValues)

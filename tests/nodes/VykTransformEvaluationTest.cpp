@@ -129,6 +129,38 @@ TEST(TransformEvaluation, ClosestEulerPicksTheSolutionNearestThePreviousAngles)
     EXPECT_TRUE(Near(FromSdk(a), FromSdk(b), 1e-6));
 }
 
+TEST(TransformEvaluation, ClosestEulerXYZKeepsTheRotationAndFollowsThePreviousAngles)
+{
+    struct Case
+    {
+        VykVector4 newEuler;
+        VykVector4 previous;
+        VykVector4 expected;
+        bool alternative;
+    };
+    const Case cases[] = {
+        {{10, 180, 10, 0}, {190, 0, 190, 0}, {190, 0, 190, 0}, true},
+        {{10, 20, 30, 0}, {370, 20, -330, 0}, {370, 20, -330, 0}, false},
+        {{-170, 10, 0, 0}, {175, 0, 5, 0}, {190, 10, 0, 0}, false},
+        // Gimbal lock: the outer angles share their distance to the previous ones.
+        {{30, 90, 10, 0}, {0, 0, 0, 0}, {10, 90, -10, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.newEuler[0] << "," << c.newEuler[1] << "," << c.newEuler[2]);
+        VykVector4 out(99, 99, 99, 7);
+        EXPECT_EQ(c.alternative, VykClosestEulerXYZ(out, c.newEuler, c.previous));
+        EXPECT_TRUE(Near(c.expected, out));
+        EXPECT_EQ(7.0, out[3]);
+        VykVector4 byOrder;
+        VykTransformEvaluation::ClosestEuler(0, byOrder, c.newEuler, c.previous);
+        EXPECT_TRUE(Near(byOrder, out));
+        VykAffineMatrix a, b;
+        VykTransformEvaluation::ToMatrix(0, a, c.newEuler);
+        VykTransformEvaluation::ToMatrix(0, b, out);
+        EXPECT_TRUE(Near(FromSdk(a), FromSdk(b), 1e-6));
+    }
+}
+
 TEST(TransformEvaluation, LimitsClampEnabledAxesWithTheMaximumWinning)
 {
     VykLimits limits;

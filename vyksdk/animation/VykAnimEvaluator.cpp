@@ -24,6 +24,26 @@ VykAnimEvaluator* FindDefaultEvaluator(VykManager* manager)
     return static_cast<VykAnimEvaluator*>(manager->FindDefaultEvaluator());
 }
 
+// Calls visit with every node whose look-at or up-vector target is the node:
+// their look-at frames follow its global transform.
+template <typename Visit>
+void ForEachTargetHolder(const VykNode* node, Visit visit)
+{
+    const VykProperty& root = node->GetRootProperty();
+    const int count = root.GetDstCount();
+    for (int i = 0; i < count; ++i) {
+        const VykProperty destination = root.GetDst(i);
+        VykObject* owner = destination.GetOwner();
+        if (!owner || owner == node || !owner->GetClassId().Is(VykNode::ClassId))
+            continue;
+        VykNode* holder = static_cast<VykNode*>(owner);
+        const VykNodeProperties& properties = holder->GetNodeProperties();
+        if (destination == properties[VykNodeProperty::LookAtProperty]
+            || destination == properties[VykNodeProperty::UpVectorProperty])
+            visit(holder);
+    }
+}
+
 } // namespace vyk_anim_evaluator_detail
 
 VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
@@ -184,10 +204,36 @@ void VykAnimEvaluator::Reset()
 
 void VykAnimEvaluator::InvalidateNode(VykNode* node)
 {
-    if (!mState)
+    if (!mState || !node || mState->GetNodeStateCount() == 0)
         return;
-    if (VykNodeEvalState* state = mState->FindNodeState(node))
-        state->valid = false;
+    // A node is evaluated only after its parent and its look-at targets, so
+    // no state that depends on a node without a valid state is valid: the
+    // walk goes only where there is something to clear. A node is marked
+    // before what depends on it is read, so a node reached twice (two
+    // holders, a cycle) is walked once.
+    VykNodeEvalState* state = mState->FindNodeState(node);
+    if (!state || !state->valid)
+        return;
+    state->valid = false;
+    VykArray<VykNode*> pending;
+    auto invalidate = [&](VykNode* dependent) {
+        VykNodeEvalState* dependentState = dependent ? mState->FindNodeState(dependent) : nullptr;
+        if (!dependentState || !dependentState->valid)
+            return;
+        dependentState->valid = false;
+        pending.Add(dependent);
+    };
+    for (VykNode* current = node; current;) {
+        const int count = current->GetChildCount();
+        for (int i = 0; i < count; ++i)
+            invalidate(current->GetChild(i));
+        vyk_anim_evaluator_detail::ForEachTargetHolder(current, invalidate);
+        current = nullptr;
+        if (pending.GetCount() > 0) {
+            current = pending[pending.GetCount() - 1];
+            pending.RemoveLast();
+        }
+    }
 }
 
 void VykAnimEvaluator::InvalidateProperty(const VykProperty& property)

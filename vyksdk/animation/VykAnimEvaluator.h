@@ -83,7 +83,10 @@ class VykAnimEvaluator : public VykObject
     void ClearStateCache() { Reset(); }
     void ClearCache() { Reset(); }
 
-    // Clears the valid flag of the node's state when the cache holds one.
+    // Clears the valid flag of the node's state and of the states that
+    // depend on it: its descendants' and those of the nodes that aim at it
+    // (look-at and up-vector targets), and theirs in turn. Costs nothing
+    // when the node holds no valid state.
     void InvalidateNode(VykNode* node);
     // Clears the property state's valid flag and its curve-node cache entry.
     void InvalidateProperty(const VykProperty& property);

@@ -6,6 +6,7 @@
 #include "vyksdk/geometry/VykLayerElementUserData.h"
 #include "vyksdk/geometry/VykSwapStream.h"
 
+#include <functional>
 #include <new>
 
 namespace vyk_layer_detail {
@@ -49,7 +50,15 @@ VykLayer::VykLayer(VykLayerContainer* owner)
 {
 }
 
-VykLayer::~VykLayer() = default;
+VykLayer::~VykLayer()
+{
+    for (VykLayerElement*& slot : mElements)
+        Put(slot, nullptr);
+    for (int i = 0; i < kTextureChannelCount; ++i) {
+        Put(mUVs[i], nullptr);
+        Put(mTextures[i], nullptr);
+    }
+}
 
 VykLayer* VykLayer::New(VykLayerContainer* owner)
 {
@@ -63,6 +72,33 @@ void VykLayer::Delete(VykLayer* layer)
         return;
     layer->~VykLayer();
     VykFree(layer);
+}
+
+int VykLayer::TextureIndexOf(const VykLayerElement* const* slot) const
+{
+    const VykLayerElement* const* first = mTextures;
+    const std::less<const VykLayerElement* const*> before;
+    if (before(slot, first) || !before(slot, first + kTextureChannelCount))
+        return -1;
+    return static_cast<int>(slot - first);
+}
+
+void VykLayer::Put(VykLayerElement*& slot, VykLayerElement* element)
+{
+    VykLayerElement* previous = slot;
+    if (previous == element)
+        return;
+    int references = 0;
+    const int texture = TextureIndexOf(&slot);
+    if (texture >= 0 && (mTextureReferences & (1u << texture)) != 0) {
+        mTextureReferences &= ~(1u << texture);
+        references = 1;
+    }
+    slot = element;
+    if (element)
+        element->Hold();
+    if (previous)
+        previous->Unhold(1, references);
 }
 
 VykLayerElementUV* VykLayer::GetUVs(int channel)
@@ -81,9 +117,9 @@ void VykLayer::SetUVs(VykLayerElementUV* element, int channel)
 {
     if (!vyk_layer_detail::IsChannel(channel))
         return;
-    mUVs[channel - kFirstTextureChannel] = element;
+    Put(mUVs[channel - kFirstTextureChannel], element);
     if (channel == kFirstTextureChannel)
-        mElements[vyk_layer_detail::kPlainUVSlot] = element;
+        Put(mElements[vyk_layer_detail::kPlainUVSlot], element);
 }
 
 VykLayerElementTexture* VykLayer::GetTextures(int channel)
@@ -104,10 +140,16 @@ void VykLayer::SetTextures(int channel, VykLayerElementTexture* element)
     // slot table, so it is refused like the other setters refuse it.
     if (!vyk_layer_detail::IsChannel(channel))
         return;
-    mTextures[channel - kFirstTextureChannel] = element;
+    const int index = channel - kFirstTextureChannel;
+    Put(mTextures[index], element);
     if (!element)
         return;
-    element->AddReference();
+    // One reference per slot: storing the element again takes no second one.
+    const uint32_t bit = 1u << index;
+    if ((mTextureReferences & bit) == 0) {
+        element->AddReference();
+        mTextureReferences |= bit;
+    }
     element->SetDataType(VykTextureChannelDataType(channel));
 }
 
@@ -136,40 +178,46 @@ void VykLayer::SetLayerElementOfType(VykLayerElement* element, int type, bool is
 {
     VykLayerElement** slot = FindSlot(type, isUV);
     if (slot)
-        *slot = element;
+        Put(*slot, element);
 }
 
 VykLayerElement* VykLayer::CreateElement(int type, bool isUV, const char* name)
 {
+    VykLayerElement* element = nullptr;
     switch (type) {
-    case 1: return mElements[0] = VykLayerElementNormal::Create(mOwner, name);
-    case 2: return mElements[1] = VykLayerElementBinormal::Create(mOwner, name);
-    case 3: return mElements[2] = VykLayerElementTangent::Create(mOwner, name);
-    case 4: return mElements[3] = VykLayerElementMaterial::Create(mOwner, name);
-    case 5: return mElements[4] = VykLayerElementPolygonGroup::Create(mOwner, name);
+    case 1: element = VykLayerElementNormal::Create(mOwner, name); break;
+    case 2: element = VykLayerElementBinormal::Create(mOwner, name); break;
+    case 3: element = VykLayerElementTangent::Create(mOwner, name); break;
+    case 4: element = VykLayerElementMaterial::Create(mOwner, name); break;
+    case 5: element = VykLayerElementPolygonGroup::Create(mOwner, name); break;
     case 6: {
         VykLayerElementUV* uv = VykLayerElementUV::Create(mOwner, name);
         SetUVs(uv, kFirstTextureChannel);
         return uv;
     }
-    case 7: return mElements[6] = VykLayerElementVertexColor::Create(mOwner, name);
-    case 8: return mElements[7] = VykLayerElementSmoothing::Create(mOwner, name);
-    case 9: return mElements[8] = VykLayerElementCrease::Create(mOwner, name);
-    case 10: return mElements[9] = VykLayerElementCrease::Create(mOwner, name);
-    case 11: return mElements[10] = VykLayerElementHole::Create(mOwner, name);
+    case 7: element = VykLayerElementVertexColor::Create(mOwner, name); break;
+    case 8: element = VykLayerElementSmoothing::Create(mOwner, name); break;
+    case 9:
+    case 10: element = VykLayerElementCrease::Create(mOwner, name); break;
+    case 11: element = VykLayerElementHole::Create(mOwner, name); break;
     case 12: return mElements[11]; // user data needs its data types: never made here
-    case 13: return mElements[12] = VykLayerElementVisibility::Create(mOwner, name);
+    case 13: element = VykLayerElementVisibility::Create(mOwner, name); break;
     default: break;
+    }
+    if (element) {
+        Put(mElements[type - 1], element);
+        return element;
     }
     if (!vyk_layer_detail::IsChannel(type))
         return nullptr;
-    const int index = type - kFirstTextureChannel;
     if (isUV) {
         VykLayerElementUV* uv = VykLayerElementUV::Create(mOwner, name);
         SetUVs(uv, type);
         return uv;
     }
-    return mTextures[index] = VykLayerElementTexture::Create(mOwner, name);
+    element = VykLayerElementTexture::Create(mOwner, name);
+    Put(mTextures[type - kFirstTextureChannel], element);
+    return element;
 }
 
 VykLayerElement* VykLayer::CreateLayerElementOfType(int type, bool isUV)
@@ -207,55 +255,60 @@ VykArray<VykLayerElementUV*> VykLayer::GetUVSets() const
 
 void VykLayer::Clear()
 {
-    // An element may sit in several slots (SetLayerElementOfType does not
-    // check): each is destroyed once, but every reference this layer's slots
-    // took through SetTextures is released, or an element set into two
-    // channels would stay alive, unowned. The plain UV slot holds channel
-    // 14's UV element or one the container still owns, so it is only emptied.
-    constexpr int kSlotCount = kElementTypeCount + 2 * kTextureChannelCount;
-    VykLayerElement* held[kSlotCount] = {};
-    int slotsHolding[kSlotCount] = {};
+    // An element may sit in several slots of this layer and in other layers.
+    // Each is counted once with the slots and references this layer holds;
+    // the plain UV slot holds channel 14's UV element or one the container
+    // still owns, so it is only emptied, never a reason to destroy.
+    struct Held {
+        VykLayerElement* element;
+        int slots;
+        int references;
+    };
+    Held held[kSlotCount] = {};
     int heldCount = 0;
-    auto take = [&](VykLayerElement*& slot) {
+    auto take = [&](VykLayerElement*& slot, bool referenced) {
         VykLayerElement* element = slot;
         slot = nullptr;
         if (!element)
             return;
-        for (int i = 0; i < heldCount; ++i) {
-            if (held[i] == element) {
-                ++slotsHolding[i];
-                return;
-            }
-        }
-        held[heldCount] = element;
-        slotsHolding[heldCount++] = 1;
+        int i = 0;
+        while (i < heldCount && held[i].element != element)
+            ++i;
+        if (i == heldCount)
+            held[heldCount++] = {element, 0, 0};
+        ++held[i].slots;
+        held[i].references += referenced ? 1 : 0;
     };
-    for (int i = 0; i < kElementTypeCount; ++i) {
-        if (i == vyk_layer_detail::kPlainUVSlot)
-            mElements[i] = nullptr;
-        else
-            take(mElements[i]);
-    }
+    Put(mElements[vyk_layer_detail::kPlainUVSlot], nullptr);
+    for (int i = 0; i < kElementTypeCount; ++i)
+        take(mElements[i], false);
     for (int i = 0; i < kTextureChannelCount; ++i) {
-        take(mUVs[i]);
-        take(mTextures[i]);
+        take(mUVs[i], false);
+        take(mTextures[i], (mTextureReferences & (1u << i)) != 0);
     }
+    mTextureReferences = 0;
     for (int i = 0; i < heldCount; ++i) {
-        VykLayerElement* element = held[i];
-        // References beyond this layer's slots belong to other layers, which
-        // keep the element and its data.
-        const int references = element->GetReferenceCount();
-        const int releases = slotsHolding[i] < references ? slotsHolding[i] : references;
-        if (references <= releases)
+        VykLayerElement* element = held[i].element;
+        element->mHolderCount -= held[i].slots;
+        if (element->mHolderCount > 0) {
+            // Another layer still holds it: it keeps the element and its data.
+            element->DropReferences(held[i].references);
+            continue;
+        }
+        // The last holder ends its use as Destroy does, once per reference
+        // its slots took and at least once.
+        const int releases = held[i].references > 1 ? held[i].references : 1;
+        if (element->GetReferenceCount() <= releases)
             element->Clear();
-        for (int r = 1; r < releases; ++r)
-            element->Destroy();
+        element->DropReferences(releases - 1);
         element->Destroy();
     }
 }
 
 void VykLayer::CopyFrom(const VykLayer& other)
 {
+    if (&other == this)
+        return;
     Clear();
     for (int type = 1; type <= kElementTypeCount; ++type) {
         const int index = type - 1;
@@ -266,7 +319,7 @@ void VykLayer::CopyFrom(const VykLayer& other)
         if (type == 12) {
             auto* userData = VykLayerElementUserData::Clone(mOwner, *static_cast<const VykLayerElementUserData*>(source));
             userData->SetName(name);
-            mElements[index] = userData;
+            Put(mElements[index], userData);
             continue;
         }
         VykLayerElement* target = CreateElement(type, false, name);
@@ -291,7 +344,7 @@ void VykLayer::CopyFrom(const VykLayer& other)
             // data type stays that of a fresh texture element.
             const auto& texture = *static_cast<const VykLayerElementTexture*>(source);
             VykLayerElementTexture* copy = VykLayerElementTexture::Create(mOwner, texture.GetName());
-            mTextures[i] = copy;
+            Put(mTextures[i], copy);
             *copy = texture;
             copy->SetBlendMode(texture.GetBlendMode());
             copy->SetAlpha(texture.GetAlpha());
@@ -299,12 +352,12 @@ void VykLayer::CopyFrom(const VykLayer& other)
         if (const VykLayerElement* source = other.mUVs[i]) {
             const auto& uv = *static_cast<const VykLayerElementUV*>(source);
             VykLayerElementUV* copy = VykLayerElementUV::Create(mOwner, uv.GetName());
-            mUVs[i] = copy;
+            Put(mUVs[i], copy);
             *copy = uv;
         }
     }
     if (mUVs[0])
-        mElements[vyk_layer_detail::kPlainUVSlot] = mUVs[0];
+        Put(mElements[vyk_layer_detail::kPlainUVSlot], mUVs[0]);
 }
 
 bool VykLayer::WriteToStream(VykIOStream* stream) const
@@ -337,7 +390,7 @@ bool VykLayer::ReadElement(VykIOStream* stream, int32_t number, bool isUV)
         // be rebuilt from it; otherwise its bytes would be left unread and
         // every record after it lost.
         element = VykLayerElementUserData::Create(mOwner, 0, VykArray<VykDataType>(), VykArray<const char*>(), "");
-        mElements[11] = element;
+        Put(mElements[11], element);
     }
     if (!element)
         element = CreateElement(number, isUV, "");

@@ -246,7 +246,11 @@ void VykLayerContainer::ClearLayers()
         VykLayerElement* element = elements.GetArray()[i];
         if (!element)
             continue;
-        element->Clear();
+        // This container's layers are gone, so a holder left is a layer of
+        // another container: it keeps the data, and its last layer to let go
+        // frees the element.
+        if (element->GetHolderCount() == 0)
+            element->Clear();
         element->Destroy();
     }
 }
@@ -261,10 +265,11 @@ VykLayerElementTexture* TextureElement(VykLayerContainer& container, int layer, 
     return found ? found->GetTextures(channel) : nullptr;
 }
 
-// Creates layers until the number exists; null for a negative number.
+// Creates layers until the number exists; null for a negative number or one
+// at or past kMaxLayerCount.
 VykLayer* LayerCreating(VykLayerContainer& container, int layer)
 {
-    if (layer < 0)
+    if (layer < 0 || layer >= VykLayerContainer::kMaxLayerCount)
         return nullptr;
     while (container.GetLayerCount() <= layer) {
         if (container.CreateLayer() < 0)
@@ -339,9 +344,9 @@ int VykLayerContainer::AddTexture(VykTexture* texture, int layer, int channel)
         return -1;
     VykLayerElementTexture* element = found->GetTextures(channel);
     if (!element) {
-        element = static_cast<VykLayerElementTexture*>(found->CreateLayerElementOfType(channel, false));
-        if (!element)
-            return -1;
+        // Stored as SetTextures stores it: with the channel's data type.
+        element = VykLayerElementTexture::Create(this, "");
+        found->SetTextures(channel, element);
     }
     VykLayerElementArrayTemplate<VykTexture*>& direct = element->GetDirectArray();
     const int existing = direct.Find(texture);

@@ -25,6 +25,10 @@ class VykLayerContainer : public VykNodeAttribute
     // On being attached to a node, rebinds every material element to it.
     bool ConnectNotify(const VykConnectEvent& event) override;
 
+    // Layer numbers that AddTexture and AddMaterial create layers up to stay
+    // below this: they come from files, and each layer costs memory.
+    static constexpr int kMaxLayerCount = 4096;
+
     // ---- Layers (numbered by their position)
     // Appends a new empty layer; its number, -1 when the append fails.
     int CreateLayer();
@@ -57,7 +61,8 @@ class VykLayerContainer : public VykNodeAttribute
 
     // Frees every layer, then drops the registry's reference on each
     // registered element (after clearing it); an element that nothing else
-    // references is destroyed.
+    // references is destroyed. An element that a layer of another container
+    // still holds keeps its data and goes when that layer lets go of it.
     void ClearLayers();
 
     // ---- Textures of a layer's texture element (channels 14 to 30)
@@ -67,9 +72,10 @@ class VykLayerContainer : public VykNodeAttribute
     int GetTextureCount(int layer, int channel);
     // Null when the layer, the element or the entry is missing.
     VykTexture* GetTexture(int i, int layer, int channel);
-    // Creates layers up to the number and the element when missing; the
-    // texture's position in the direct array (appended when new), -1 for a
-    // negative layer number or a channel outside 14 to 30.
+    // Creates layers up to the number and the element when missing (stored
+    // as SetTextures stores it); the texture's position in the direct array
+    // (appended when new), -1 for a negative layer number, one at or past
+    // kMaxLayerCount or a channel outside 14 to 30.
     int AddTexture(VykTexture* texture, int layer, int channel);
     // Position of the first texture of that exact name; -1 when none.
     int GetTextureIndex(const char* name, int layer, int channel);
@@ -80,7 +86,8 @@ class VykLayerContainer : public VykNodeAttribute
     VykSurfaceMaterial* GetMaterial(int i, int layer = 0, VykNode* node = nullptr) const;
     int GetMaterialIndex(const char* name, int layer = 0, VykNode* node = nullptr) const;
     // Connects the material to the node; with useLayerElement it goes into the
-    // layer's own material element instead (-1 when already there).
+    // layer's own material element instead (-1 when already there, for a
+    // negative layer number or one at or past kMaxLayerCount).
     int AddMaterial(VykSurfaceMaterial* material, int layer = 0, VykNode* node = nullptr,
                     bool useLayerElement = false);
     // Turns a Direct material element into IndexToDirect with the index array

@@ -119,7 +119,24 @@ void VykLayerElement::Destroy()
     if (mReferenceCount > 0)
         return;
     mReferenceCount = 0;
+    if (mHolderCount > 0) {
+        mDestroyPending = true;
+        return;
+    }
     delete this;
+}
+
+void VykLayerElement::DropReferences(int references)
+{
+    mReferenceCount = references < mReferenceCount ? mReferenceCount - references : 0;
+}
+
+void VykLayerElement::Unhold(int holds, int references)
+{
+    mHolderCount = holds < mHolderCount ? mHolderCount - holds : 0;
+    DropReferences(references);
+    if (mDestroyPending && mHolderCount == 0 && mReferenceCount == 0)
+        delete this;
 }
 
 bool VykLayerElement::WriteToStream(VykIOStream*)
@@ -136,6 +153,15 @@ void VykLayerElement::CopyModesFrom(const VykLayerElement& other)
 {
     mMappingMode = other.mMappingMode;
     mReferenceMode = other.mReferenceMode;
+}
+
+bool VykLayerElement::SetModesFromStream(int32_t mapping, int32_t reference)
+{
+    if (!VykMappingModeName(mapping) || !VykReferenceModeName(reference))
+        return false;
+    mMappingMode = mapping;
+    mReferenceMode = reference;
+    return true;
 }
 
 // ---- elements with two arrays ---------------------------------------------------
@@ -208,10 +234,8 @@ bool VykLayerElementArraysBase::ReadFromStream(VykIOStream* stream)
     VykString name;
     if (!VykSwapReadArray(stream, GetDirectArrayBase()) || !VykSwapReadArray(stream, *mIndexArray)
         || !VykSwapReadInt32(stream, mapping) || !VykSwapReadInt32(stream, reference)
-        || !VykSwapReadText(stream, name, INT32_MAX))
+        || !VykSwapReadText(stream, name, INT32_MAX) || !SetModesFromStream(mapping, reference))
         return false;
-    mMappingMode = mapping;
-    mReferenceMode = reference;
     if (name.GetLen() > 0)
         mName = name;
     return true;

@@ -104,10 +104,13 @@ public:
     virtual bool ReadFromStream(VykIOStream* stream);
 
     // Ends one holder's use: unregisters from the owner, drops one reference
-    // and deletes the element when none is left.
+    // and deletes the element when none is left. While a layer slot still
+    // holds it, the deletion waits until the last layer lets go.
     void Destroy();
     void AddReference() { ++mReferenceCount; }
     int GetReferenceCount() const { return mReferenceCount; }
+    // Layer slots holding the element (one layer may hold it in several).
+    int GetHolderCount() const { return mHolderCount; }
 
     VykMappingMode GetMappingMode() const { return static_cast<VykMappingMode>(mMappingMode); }
     void SetMappingMode(VykMappingMode mode) { mMappingMode = mode; }
@@ -124,6 +127,9 @@ protected:
     explicit VykLayerElement(const VykDataType& dataType);
     // Modes only (the name, owner and reference count stay).
     void CopyModesFrom(const VykLayerElement& other);
+    // Stores modes read from a stream; false, storing nothing, for a value
+    // outside its enumeration.
+    bool SetModesFromStream(int32_t mapping, int32_t reference);
 
     int32_t mMappingMode = eVykNoMappingInformation;
     int32_t mReferenceMode = eVykDirect;
@@ -131,6 +137,20 @@ protected:
     const VykDataType* mDataType = nullptr;
     VykLayerContainer* mOwner = nullptr;
     int32_t mReferenceCount = 0;
+
+private:
+    // Layers count their slots here, so that no layer frees an element that
+    // another still holds and no slot is left pointing at a freed one.
+    friend class VykLayer;
+    void Hold() { ++mHolderCount; }
+    // Ends `holds` slot holds and drops `references` references (never below
+    // 0); a destroyed element that no slot holds any more is deleted.
+    void Unhold(int holds, int references);
+    void DropReferences(int references);
+
+    int32_t mHolderCount = 0;
+    // Destroy dropped the last reference while a slot still held the element.
+    bool mDestroyPending = false;
 };
 
 // The shared, type-independent part of the elements with two arrays.

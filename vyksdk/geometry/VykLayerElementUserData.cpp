@@ -282,10 +282,9 @@ bool VykLayerElementUserData::ReadFromStream(VykIOStream* stream)
     int32_t reference = 0;
     VykString name;
     if (!VykSwapReadArray(stream, *mIndexArray) || !VykSwapReadInt32(stream, mapping)
-        || !VykSwapReadInt32(stream, reference) || !VykSwapReadText(stream, name, detail::kMaxStreamText))
+        || !VykSwapReadInt32(stream, reference) || !VykSwapReadText(stream, name, detail::kMaxStreamText)
+        || !SetModesFromStream(mapping, reference))
         return false;
-    mMappingMode = mapping;
-    mReferenceMode = reference;
     if (name.GetLen() > 0)
         mName = name;
     return true;

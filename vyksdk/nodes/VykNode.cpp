@@ -148,7 +148,9 @@ VykObject& VykNode::Copy(const VykObject& other)
     }
     mPivots.GetTransform() = source.mPivots.GetTransform();
     cullingMode = source.cullingMode;
-    return VykObject::Copy(other);
+    VykObject::Copy(other);
+    InvalidateEvaluation();
+    return *this;
 }
 
 const char* VykNode::GetTypeName() const
@@ -169,13 +171,38 @@ VykStringList VykNode::GetTypeFlags() const
 
 bool VykNode::PropertyNotify(VykPropertyNotifyType type, VykProperty& property)
 {
-    if (type == VykPropertyNotifyType::Set) {
-        VykScene* scene = GetScene();
-        VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
-        if (evaluator)
+    if (type == VykPropertyNotifyType::Set)
+        InvalidateEvaluation();
+    return VykObject::PropertyNotify(type, property);
+}
+
+bool VykNode::ConnectNotify(const VykConnectEvent& event)
+{
+    if (!VykObject::ConnectNotify(event))
+        return false;
+    if (event.phase != VykConnectPhase::Connected && event.phase != VykConnectPhase::Disconnected)
+        return true;
+    if (VykIsFastDestroy() || !event.src || !event.dst || *event.src != GetRootProperty())
+        return true;
+    // This node under another parent, or in or out of a scene: its subtree's
+    // states were made for the old place. A scene that the node leaves is
+    // told too, as it may meet the node again.
+    VykObject* holder = event.dst->GetOwner();
+    if (vyk_node_detail::IsA(holder, VykNode::ClassId) && *event.dst == holder->GetRootProperty()) {
+        InvalidateEvaluation();
+    } else if (vyk_node_detail::IsA(holder, VykScene::ClassId) && *event.dst == holder->GetRootProperty()) {
+        if (VykAnimEvaluator* evaluator = static_cast<VykScene*>(holder)->GetAnimationEvaluator())
             evaluator->InvalidateNode(this);
     }
-    return VykObject::PropertyNotify(type, property);
+    return true;
+}
+
+void VykNode::InvalidateEvaluation()
+{
+    VykScene* scene = GetScene();
+    VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
+    if (evaluator)
+        evaluator->InvalidateNode(this);
 }
 
 // ---- Hierarchy
@@ -335,6 +362,25 @@ void VykNode::SetInheritType(int32_t type)
 {
     mProperties[VykNodeProperty::InheritType].SetInt(type);
     mPivots.GetTransform().SetInheritType(type);
+    InvalidateEvaluation();
+}
+
+VykLimits& VykNode::GetTranslationLimits()
+{
+    InvalidateEvaluation();
+    return GetTransform().GetTranslationLimits();
+}
+
+VykLimits& VykNode::GetRotationLimits()
+{
+    InvalidateEvaluation();
+    return GetTransform().GetRotationLimits();
+}
+
+VykLimits& VykNode::GetScalingLimits()
+{
+    InvalidateEvaluation();
+    return GetTransform().GetScalingLimits();
 }
 
 void VykNode::GetInheritType(int32_t& type) const
@@ -346,9 +392,15 @@ void VykNode::GetInheritType(int32_t& type) const
 
 const VykNodePivots& VykNode::GetPivotSet(int set) { return mPivots.GetPivotSet(set); }
 
+void VykNode::StorePivotVector(int set, VykPivotVector which, const VykVector4& value)
+{
+    mPivots.SetVector(set, which, value);
+    InvalidateEvaluation();
+}
+
 void VykNode::SetRotationOffset(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::RotationOffset, value);
+    StorePivotVector(set, VykPivotVector::RotationOffset, value);
 }
 const VykVector4& VykNode::GetRotationOffset(int set) const
 {
@@ -356,7 +408,7 @@ const VykVector4& VykNode::GetRotationOffset(int set) const
 }
 void VykNode::SetRotationPivot(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::RotationPivot, value);
+    StorePivotVector(set, VykPivotVector::RotationPivot, value);
 }
 const VykVector4& VykNode::GetRotationPivot(int set) const
 {
@@ -364,7 +416,7 @@ const VykVector4& VykNode::GetRotationPivot(int set) const
 }
 void VykNode::SetPreRotation(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::PreRotation, value);
+    StorePivotVector(set, VykPivotVector::PreRotation, value);
 }
 const VykVector4& VykNode::GetPreRotation(int set) const
 {
@@ -372,7 +424,7 @@ const VykVector4& VykNode::GetPreRotation(int set) const
 }
 void VykNode::SetPostRotation(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::PostRotation, value);
+    StorePivotVector(set, VykPivotVector::PostRotation, value);
 }
 const VykVector4& VykNode::GetPostRotation(int set) const
 {
@@ -380,7 +432,7 @@ const VykVector4& VykNode::GetPostRotation(int set) const
 }
 void VykNode::SetScalingOffset(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::ScalingOffset, value);
+    StorePivotVector(set, VykPivotVector::ScalingOffset, value);
 }
 const VykVector4& VykNode::GetScalingOffset(int set) const
 {
@@ -388,7 +440,7 @@ const VykVector4& VykNode::GetScalingOffset(int set) const
 }
 void VykNode::SetScalingPivot(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::ScalingPivot, value);
+    StorePivotVector(set, VykPivotVector::ScalingPivot, value);
 }
 const VykVector4& VykNode::GetScalingPivot(int set) const
 {
@@ -396,7 +448,7 @@ const VykVector4& VykNode::GetScalingPivot(int set) const
 }
 void VykNode::SetGeometricTranslation(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::GeometricTranslation, value);
+    StorePivotVector(set, VykPivotVector::GeometricTranslation, value);
 }
 VykVector4 VykNode::GetGeometricTranslation(int set) const
 {
@@ -404,7 +456,7 @@ VykVector4 VykNode::GetGeometricTranslation(int set) const
 }
 void VykNode::SetGeometricRotation(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::GeometricRotation, value);
+    StorePivotVector(set, VykPivotVector::GeometricRotation, value);
 }
 VykVector4 VykNode::GetGeometricRotation(int set) const
 {
@@ -412,16 +464,24 @@ VykVector4 VykNode::GetGeometricRotation(int set) const
 }
 void VykNode::SetGeometricScaling(int set, const VykVector4& value)
 {
-    mPivots.SetVector(set, VykPivotVector::GeometricScaling, value);
+    StorePivotVector(set, VykPivotVector::GeometricScaling, value);
 }
 VykVector4 VykNode::GetGeometricScaling(int set) const
 {
     return mPivots.GetVector(set, VykPivotVector::GeometricScaling);
 }
 
-void VykNode::SetRotationOrder(int set, int32_t order) { mPivots.SetRotationOrder(set, order); }
+void VykNode::SetRotationOrder(int set, int32_t order)
+{
+    mPivots.SetRotationOrder(set, order);
+    InvalidateEvaluation();
+}
 void VykNode::GetRotationOrder(int set, int32_t& order) const { order = mPivots.GetRotationOrder(set); }
-void VykNode::SetRotationSpaceForLimitOnly(int set, bool value) { mPivots.SetRotationSpaceForLimitOnly(set, value); }
+void VykNode::SetRotationSpaceForLimitOnly(int set, bool value)
+{
+    mPivots.SetRotationSpaceForLimitOnly(set, value);
+    InvalidateEvaluation();
+}
 bool VykNode::GetRotationSpaceForLimitOnly(int set) const { return mPivots.GetRotationSpaceForLimitOnly(set); }
 
 void VykNode::SetQuaternionInterpolation(int set, int32_t mode)
@@ -432,11 +492,24 @@ void VykNode::SetQuaternionInterpolation(int set, int32_t mode)
 int32_t VykNode::GetQuaternionInterpolation(int set) const { return mPivots.GetQuaternionInterpolation(set); }
 void VykNode::SetPivotState(int set, int32_t state) { mPivots.SetPivotState(set, state); }
 void VykNode::GetPivotState(int set, int32_t& state) const { state = mPivots.GetPivotState(set); }
-void VykNode::SetRotationActive(bool active) { mProperties.SetRotationActive(mPivots, active); }
+void VykNode::SetRotationActive(bool active)
+{
+    mProperties.SetRotationActive(mPivots, active);
+    InvalidateEvaluation();
+}
 void VykNode::SetRotationActiveProperty(bool active) { mProperties.SetRotationActiveProperty(active); }
 bool VykNode::GetRotationActive() const { return mProperties.GetRotationActive(); }
-void VykNode::LoadPivotSet(int set) { mPivots.LoadPivotSet(set); }
-void VykNode::ResetPivots() { mPivots.ResetPivots(); }
+void VykNode::LoadPivotSet(int set)
+{
+    mPivots.LoadPivotSet(set);
+    InvalidateEvaluation();
+}
+
+void VykNode::ResetPivots()
+{
+    mPivots.ResetPivots();
+    InvalidateEvaluation();
+}
 
 void VykNode::SetRotationStiffness(const VykVector4& value)
 {
@@ -479,6 +552,7 @@ void VykNode::UpdatePropertiesFromPivotsAndLimits()
 void VykNode::UpdatePivotsAndLimitsFromProperties()
 {
     const int32_t mode = mProperties.UpdatePivotsAndLimitsFromProperties(mPivots);
+    InvalidateEvaluation();
     if (mode == 0)
         return;
     // The rotation curves follow the node's quaternion mode in every take.

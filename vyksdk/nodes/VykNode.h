@@ -54,6 +54,9 @@ class VykNode : public VykObject
     // The default attribute's type flags, the single flag "Null" without one.
     VykStringList GetTypeFlags() const override;
     bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override;
+    // A new or lost parent or scene drops the scene evaluator's states of
+    // the node's subtree.
+    bool ConnectNotify(const VykConnectEvent& event) override;
 
     // ---- Hierarchy
     VykNode* GetParent();
@@ -94,11 +97,20 @@ class VykNode : public VykObject
     void GetInheritType(int32_t& type) const;
 
     // ---- Transform record, limits, pivot sets and property handles
+    // The node's setters (pivot sets, orders, limits, inherit type) drop the
+    // scene evaluator's states of the node's subtree; stores made straight
+    // into GetTransform() or GetPivots() do not, so callers that use them on
+    // an evaluated node invalidate it (VykAnimEvaluator::InvalidateNode).
     VykTransform& GetTransform() { return mPivots.GetTransform(); }
     const VykTransform& GetTransform() const { return mPivots.GetTransform(); }
-    VykLimits& GetTranslationLimits() { return GetTransform().GetTranslationLimits(); }
-    VykLimits& GetRotationLimits() { return GetTransform().GetRotationLimits(); }
-    VykLimits& GetScalingLimits() { return GetTransform().GetScalingLimits(); }
+    // Write access to a limit record: the subtree's evaluated states are
+    // dropped first, as for every store.
+    VykLimits& GetTranslationLimits();
+    VykLimits& GetRotationLimits();
+    VykLimits& GetScalingLimits();
+    const VykLimits& GetTranslationLimits() const { return GetTransform().GetTranslationLimits(); }
+    const VykLimits& GetRotationLimits() const { return GetTransform().GetRotationLimits(); }
+    const VykLimits& GetScalingLimits() const { return GetTransform().GetScalingLimits(); }
     VykNodePivotSets& GetPivots() { return mPivots; }
     const VykNodePivotSets& GetPivots() const { return mPivots; }
     VykNodeProperties& GetNodeProperties() { return mProperties; }
@@ -314,6 +326,10 @@ private:
     VykNodeAttribute* GeometryOfType(int type);
 
     void FreeChildNames();
+    // Drops the scene evaluator's states of this node and its subtree.
+    void InvalidateEvaluation();
+    // A pivot-set vector store, then the invalidation every store makes.
+    void StorePivotVector(int set, VykPivotVector which, const VykVector4& value);
     // The evaluator of the Evaluate operations. For a node outside a scene it
     // re-evaluates the ancestors and sets force, since property writes there
     // do not invalidate the manager's evaluator.

@@ -108,6 +108,12 @@ double VykClosestAngle(double angle, double reference)
     return angle + 360.0 * k;
 }
 
+bool VykClosestEulerXYZ(VykVector4& out, const VykVector4& newEuler, const VykVector4& previous)
+{
+    return VykTransformEvaluation::ClosestEulerForAxes(out, newEuler, previous,
+                                                      VykTransformEvaluation::GetAxisRow(eVykEulerXYZ));
+}
+
 // ---- Rotation orders
 
 const int* VykTransformEvaluation::GetAxisRow(int order)

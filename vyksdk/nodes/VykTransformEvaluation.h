@@ -79,3 +79,7 @@ public:
 double VykNormalizeAngle(double x);
 // angle + 360 k, the turn of the angle closest to the reference.
 double VykClosestAngle(double angle, double reference);
+// ClosestEuler for the XYZ order: of the two Euler XYZ triples of the new
+// rotation, the one closest to the previous triple (gimbal case included);
+// true when the alternative solution was taken.
+bool VykClosestEulerXYZ(VykVector4& out, const VykVector4& newEuler, const VykVector4& previous);
