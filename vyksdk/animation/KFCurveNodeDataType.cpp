@@ -167,7 +167,7 @@ VykString KFCurveNodeDataType::Format(const double* value) const
     if (mKind != KFCurveChannelKind::Scalar || !value)
         return VykString();
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", *value);
+    VykFormatText(text, sizeof text, "%.2f", *value);
     return VykString(text);
 }
 

@@ -182,7 +182,7 @@ public:
     bool ClearSystemFlag(VykObject* object);
 
     // ---- Plug-ins
-    // Loads every file of folder whose extension equals extension ("dll" for
+    // Loads every file of folder whose extension equals extension ("so" for
     // null) as one plug-in library set; false only when every plug-in found
     // failed its initialisation.
     bool LoadPluginsDirectory(const char* folder, const char* extension = nullptr);

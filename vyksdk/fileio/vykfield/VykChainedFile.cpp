@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/vykfield/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykNumberText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -303,7 +304,7 @@ VykFormattedText::VykFormattedText(const char* format, va_list args)
         return;
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(mLocal, sizeof(mLocal), format, args);
+    const int length = VykFormatTextV(mLocal, sizeof(mLocal), format, args);
     if (length < 0) {
         va_end(again);
         return;
@@ -313,7 +314,7 @@ VykFormattedText::VykFormattedText(const char* format, va_list args)
         mText = mLocal;
     } else {
         mHeap = static_cast<char*>(VykMalloc(mLength + 1));
-        std::vsnprintf(mHeap, mLength + 1, format, again);
+        VykFormatTextV(mHeap, mLength + 1, format, again);
         mText = mHeap;
     }
     va_end(again);
