@@ -129,41 +129,32 @@ constexpr Row kTrcExportRows[] = {
     {kExportFormats, "MotionAnalysis_TRC", "Motionanalysis .trc", DT::KString, Kind::Group, kNone, "yny"},
 };
 
-constexpr const char* kAsfImport = "Import|AdvOptGrp|FileFormat|Acclaim_ASF";
+// The ASF and AMC groups hold the same options; rows without a parent path go
+// below the group.
+constexpr Row kAcclaimImportOptions[] = {
+    {nullptr, "MotionCreateReferenceNode", "Create reference node", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionDummyNodes", "Dummy nodes", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionLimits", "Limits", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionBaseTInOffset", "Rename Base T in Offset", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionBaseRInPrerotation", "Rename Base R in Prerotation", DT::Bool, Kind::Option, Bool(true), "yyy"},
+};
+constexpr Row kAcclaimExportOptions[] = {
+    {nullptr, "MotionTranslation", "Translation", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionFrameRateUsed", "Frame rate used", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionFrameRange", "Frame range", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {nullptr, "MotionWriteDefaultAsBaseTR", "Write default as base TR", DT::Bool, Kind::Option, Bool(false), "yyy"},
+};
 constexpr Row kAsfImportRows[] = {
     {kImportFormats, "Acclaim_ASF", "Acclaim .asf", DT::KString, Kind::Group, kNone, "yny"},
-    {kAsfImport, "MotionCreateReferenceNode", "Create reference node", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfImport, "MotionDummyNodes", "Dummy nodes", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfImport, "MotionLimits", "Limits", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfImport, "MotionBaseTInOffset", "Rename Base T in Offset", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfImport, "MotionBaseRInPrerotation", "Rename Base R in Prerotation", DT::Bool, Kind::Option, Bool(true),
-     "yyy"},
 };
-constexpr const char* kAsfExport = "Export|AdvOptGrp|FileFormat|Acclaim_ASF";
 constexpr Row kAsfExportRows[] = {
     {kExportFormats, "Acclaim_ASF", "Acclaim .asf", DT::KString, Kind::Group, kNone, "yny"},
-    {kAsfExport, "MotionTranslation", "Translation", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfExport, "MotionFrameRateUsed", "Frame rate used", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfExport, "MotionFrameRange", "Frame range", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAsfExport, "MotionWriteDefaultAsBaseTR", "Write default as base TR", DT::Bool, Kind::Option, Bool(false), "yyy"},
 };
-constexpr const char* kAmcImport = "Import|AdvOptGrp|FileFormat|Acclaim_AMC";
 constexpr Row kAmcImportRows[] = {
     {kImportFormats, "Acclaim_AMC", "Acclaim .amc", DT::KString, Kind::Group, kNone, "yny"},
-    {kAmcImport, "MotionCreateReferenceNode", "Create reference node", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcImport, "MotionDummyNodes", "Dummy nodes", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcImport, "MotionLimits", "Limits", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcImport, "MotionBaseTInOffset", "Rename Base T in Offset", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcImport, "MotionBaseRInPrerotation", "Rename Base R in Prerotation", DT::Bool, Kind::Option, Bool(true),
-     "yyy"},
 };
-constexpr const char* kAmcExport = "Export|AdvOptGrp|FileFormat|Acclaim_AMC";
 constexpr Row kAmcExportRows[] = {
     {kExportFormats, "Acclaim_AMC", "Acclaim .amc", DT::KString, Kind::Group, kNone, "yny"},
-    {kAmcExport, "MotionTranslation", "Translation", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcExport, "MotionFrameRateUsed", "Frame rate used", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcExport, "MotionFrameRange", "Frame range", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {kAmcExport, "MotionWriteDefaultAsBaseTR", "Write default as base TR", DT::Bool, Kind::Option, Bool(false), "yyy"},
 };
 
 constexpr const char* k3ds = "Import|AdvOptGrp|FileFormat|Ketra_3ds";
@@ -227,6 +218,28 @@ bool FillOnce(VykIOSettings* settings, const char* groupPath, std::span<const Ro
     return Fill(settings, rows);
 }
 
+bool FillMotionBase(VykIOSettings* settings, bool exportSide)
+{
+    return exportSide ? FillOnce(settings, kMotionExport, kMotionExportRows)
+                      : FillOnce(settings, kMotionImport, kMotionImportRows);
+}
+
+// A motion format's filler: the motion base of its side first, then its group
+// (the first of groupRows) and the options below the group.
+bool FillMotion(VykIOSettings* settings, bool exportSide, std::span<const Row> groupRows,
+                std::span<const Row> options = {})
+{
+    FillMotionBase(settings, exportSide);
+    if (AddRows(settings, groupRows) == 0)
+        return false;
+    if (!options.empty()) {
+        const Row& group = groupRows.front();
+        const VykProperty parent = VykIOSettings::FindChild(settings->FindProperty(group.parent), group.name);
+        AddRows(settings, options, parent);
+    }
+    return true;
+}
+
 } // namespace vyk_format_options_detail
 
 using namespace vyk_format_options_detail;
@@ -234,75 +247,34 @@ using namespace vyk_format_options_detail;
 bool VykFillVykImportOptions(VykIOSettings* settings) { return FillOnce(settings, kVykImport, kVykImportRows); }
 bool VykFillVykExportOptions(VykIOSettings* settings) { return FillOnce(settings, kVykExport, kVykExportRows); }
 
-bool VykFillMotionBaseImportOptions(VykIOSettings* settings)
-{
-    return FillOnce(settings, kMotionImport, kMotionImportRows);
-}
+bool VykFillMotionBaseImportOptions(VykIOSettings* settings) { return FillMotionBase(settings, false); }
+bool VykFillMotionBaseExportOptions(VykIOSettings* settings) { return FillMotionBase(settings, true); }
 
-bool VykFillMotionBaseExportOptions(VykIOSettings* settings)
-{
-    return FillOnce(settings, kMotionExport, kMotionExportRows);
-}
-
-// Each motion format's filler runs the motion base filler of its side first.
-bool VykFillBvhImportOptions(VykIOSettings* settings)
-{
-    VykFillMotionBaseImportOptions(settings);
-    return Fill(settings, kBvhImportRows);
-}
-
-bool VykFillBvhExportOptions(VykIOSettings* settings)
-{
-    VykFillMotionBaseExportOptions(settings);
-    return Fill(settings, kBvhExportRows);
-}
-
-bool VykFillHtrImportOptions(VykIOSettings* settings)
-{
-    VykFillMotionBaseImportOptions(settings);
-    return Fill(settings, kHtrImportRows);
-}
-
-bool VykFillHtrExportOptions(VykIOSettings* settings)
-{
-    VykFillMotionBaseExportOptions(settings);
-    return Fill(settings, kHtrExportRows);
-}
-
-bool VykFillTrcImportOptions(VykIOSettings* settings)
-{
-    VykFillMotionBaseImportOptions(settings);
-    return Fill(settings, kTrcImportRows);
-}
-
-bool VykFillTrcExportOptions(VykIOSettings* settings)
-{
-    VykFillMotionBaseExportOptions(settings);
-    return Fill(settings, kTrcExportRows);
-}
+bool VykFillBvhImportOptions(VykIOSettings* settings) { return FillMotion(settings, false, kBvhImportRows); }
+bool VykFillBvhExportOptions(VykIOSettings* settings) { return FillMotion(settings, true, kBvhExportRows); }
+bool VykFillHtrImportOptions(VykIOSettings* settings) { return FillMotion(settings, false, kHtrImportRows); }
+bool VykFillHtrExportOptions(VykIOSettings* settings) { return FillMotion(settings, true, kHtrExportRows); }
+bool VykFillTrcImportOptions(VykIOSettings* settings) { return FillMotion(settings, false, kTrcImportRows); }
+bool VykFillTrcExportOptions(VykIOSettings* settings) { return FillMotion(settings, true, kTrcExportRows); }
 
 bool VykFillAsfImportOptions(VykIOSettings* settings)
 {
-    VykFillMotionBaseImportOptions(settings);
-    return Fill(settings, kAsfImportRows);
+    return FillMotion(settings, false, kAsfImportRows, kAcclaimImportOptions);
 }
 
 bool VykFillAsfExportOptions(VykIOSettings* settings)
 {
-    VykFillMotionBaseExportOptions(settings);
-    return Fill(settings, kAsfExportRows);
+    return FillMotion(settings, true, kAsfExportRows, kAcclaimExportOptions);
 }
 
 bool VykFillAmcImportOptions(VykIOSettings* settings)
 {
-    VykFillMotionBaseImportOptions(settings);
-    return Fill(settings, kAmcImportRows);
+    return FillMotion(settings, false, kAmcImportRows, kAcclaimImportOptions);
 }
 
 bool VykFillAmcExportOptions(VykIOSettings* settings)
 {
-    VykFillMotionBaseExportOptions(settings);
-    return Fill(settings, kAmcExportRows);
+    return FillMotion(settings, true, kAmcExportRows, kAcclaimExportOptions);
 }
 
 bool VykFill3dsImportOptions(VykIOSettings* settings) { return Fill(settings, k3dsImportRows); }

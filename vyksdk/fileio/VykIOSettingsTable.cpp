@@ -58,16 +58,16 @@ void AddItems(VykProperty& node, const Row& row)
     }
 }
 
-int AddRows(VykIOSettings* settings, std::span<const Row> rows)
+int AddRows(VykIOSettings* settings, std::span<const Row> rows, const VykProperty& fixedParent)
 {
     int added = 0;
     if (!settings)
         return added;
     const char* parentPath = nullptr;
-    VykProperty parent;
+    VykProperty parent = fixedParent;
     for (const Row& row : rows) {
         // Consecutive rows mostly share their parent: look it up once.
-        if (row.parent && (!parentPath || std::strcmp(parentPath, row.parent) != 0)) {
+        if (!fixedParent.IsValid() && row.parent && (!parentPath || std::strcmp(parentPath, row.parent) != 0)) {
             parentPath = row.parent;
             parent = settings->FindProperty(row.parent);
         }

@@ -3,7 +3,7 @@
 // per-format option fillers.
 #pragma once
 
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstdint>
 #include <span>
@@ -57,7 +57,8 @@ struct Row
 
 // Adds the rows in order. A row whose parent does not exist is skipped, and
 // with it the rows below it. Items are appended unless an equal one (ignoring
-// case) is present. Returns the number of rows added.
-int AddRows(VykIOSettings* settings, std::span<const Row> rows);
+// case) is present. With a valid parent every row goes below it and the rows'
+// parent paths are not read. Returns the number of rows added.
+int AddRows(VykIOSettings* settings, std::span<const Row> rows, const VykProperty& parent = VykProperty());
 
 } // namespace vyk_io_settings_table
