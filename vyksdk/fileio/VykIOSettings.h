@@ -7,6 +7,8 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
+#include <libxml/tree.h>
+
 #include <cstdint>
 
 class VykManager;
@@ -36,6 +38,35 @@ struct VykOptionLabels
 class VykIOSettings : public VykObject
 {
     VYK_OBJECT_DECLARE(VykIOSettings, VykObject)
+
+    // Presets: an XML file with one element per saved node (VykIOSettingsXml.cpp).
+    // True when the file was parsed and has a root element, also when nothing matched.
+    virtual bool ReadXMLFile(const char* path);
+    // True when the whole tree was saved.
+    virtual bool WriteXMLFile(const char* path);
+    // The subtree of the node at optionPath; false when the path names no node.
+    bool WriteXMLFile(const char* path, const char* optionPath);
+    // The same below the user's Documents folder: folder + folderText + "//" + fileName.
+    bool ReadXMLFileFromDocuments(const char* folderText, const char* fileName);
+    bool WriteXMLFileToDocuments(const char* folderText, const char* fileName, const char* optionPath);
+    // $XDG_DOCUMENTS_DIR, else $HOME/Documents; "" when neither is known.
+    static VykString GetDocumentsFolder();
+    // There is no registry: always false.
+    static bool RegistryKeyExists(const char* keyPath);
+
+    // XML helpers. The element helpers return null and do nothing for a null
+    // element, a null name or a name holding a blank.
+    static void WriteXmlNode(VykManager* manager, const VykProperty& node, xmlNode* parent, xmlDoc* document);
+    static xmlNode* MakeXmlElement(VykManager* manager, const VykProperty& node);
+    static void ReadXmlNode(VykManager* manager, VykIOSettings* settings, xmlNode* element,
+                            const VykProperty& parent);
+    // New texts the caller frees with VykFree; null when absent.
+    static char* GetXmlAttribute(xmlNode* element, const char* name);
+    static char* GetXmlText(xmlNode* element);
+    // The first child node whose name equals name byte for byte.
+    static xmlNode* FindXmlChild(xmlNode* element, const char* name);
+    static xmlNode* AddXmlChild(xmlNode* element, const char* name, const char* text);
+    static xmlAttr* SetXmlAttribute(xmlNode* element, const char* name, const char* value);
 
     // ---- Tree access
     // "IOSRoot" names the root and may prefix a path ("IOSRoot|Import"); names
