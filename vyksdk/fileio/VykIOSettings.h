@@ -169,11 +169,23 @@ protected:
 
 private:
     // The add steps shared by the add operations: the node (reused or new) or invalid.
+    // found tells whether the node existed already.
     static VykProperty MakeNode(const VykProperty& parent, const char* name, const VykDataType& dataType,
-                                const char* label);
-    static void SetUIFlags(const VykProperty& node, bool shown, bool saved, bool enabled);
+                                const char* label, bool& found);
+    // AttachLabelList for a node of this object that the add operation named
+    // with label and name; a node it just made has no list to free yet.
+    void NewLabelList(const VykProperty& node, bool found, const char* label, const char* name);
+    // Sets setBits and the hidden, not-saved and disabled flags as given.
+    static void SetUIFlags(const VykProperty& node, uint32_t setBits, bool shown, bool saved, bool enabled);
+
+    // The settings object owning the node's page; null for other owners.
+    static VykIOSettings* OwnerOf(const VykProperty& node);
 
     int32_t mUILanguageIndex = 0;
+    // Every label list attached to a node of this object.
+    VykArray<VykOptionLabels*> mLabelLists;
+    // While the base Construct runs: DefineProperties builds nothing yet.
+    bool mTreeDeferred = false;
     VykMotionFileSettings mImportMotion;
     VykMotionFileSettings mExportMotion;
 };
