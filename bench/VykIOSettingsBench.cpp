@@ -193,4 +193,41 @@ void FindOptions(benchmark::State& state)
 }
 BENCHMARK(FindOptions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same adds and finds through the property layer alone, on a plain object
+// whose page keeps a name index: how the layer underneath scales.
+void PropertyLayerAddFind(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool find = state.range(1) != 0;
+    const std::vector<std::string> names = OptionNames(count);
+    VykManager* manager = MakeManager();
+    const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykObject* object = VykObject::Create(manager, "IOSRoot");
+        const VykProperty root = object->GetRootProperty();
+        root.GetHandle().BeginNameIndex();
+        const VykProperty group = VykProperty::CreateChild(
+            VykProperty::CreateChild(root, boolean, "Import", "Import"), boolean, "Big", "Big");
+        if (find) {
+            for (const std::string& name : names)
+                VykProperty::CreateChild(group, boolean, name.c_str(), name.c_str(), true);
+        }
+        state.ResumeTiming();
+        for (const std::string& name : names) {
+            if (find)
+                benchmark::DoNotOptimize(root.FindHierarchical(("Import|Big|" + name).c_str()));
+            else
+                VykProperty::CreateChild(group, boolean, name.c_str(), name.c_str(), true);
+        }
+        state.PauseTiming();
+        object->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    manager->Destroy();
+}
+BENCHMARK(PropertyLayerAddFind)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace vyk_io_settings_bench

@@ -275,6 +275,26 @@ TEST_F(VykIOSettingsPresetTest, DamagedPresetsChangeOnlyWhatTheyValidlyName)
     EXPECT_FALSE(mSettings->ReadXMLFile(mTemp.Path().c_str()));
 }
 
+// The fixtures double as the fuzz target's seeds: each is read onto a fresh
+// full tree, as the fuzz target does.
+TEST_F(VykIOSettingsPresetTest, EveryPresetFixtureReadsOntoAFreshTree)
+{
+    const std::filesystem::path folder = std::filesystem::path(DataPath("")).parent_path();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+        settings->ReadXMLFile(entry.path().c_str());
+        settings->Destroy();
+        ++files;
+    }
+    EXPECT_GE(files, 10);
+    ASSERT_TRUE(mSettings->ReadXMLFile(DataPath("full-preset.xml").c_str()));
+    EXPECT_EQ(mSettings->GetEnum("Import|IncludeGrp|MergeMode", 0), 2);
+    EXPECT_EQ(mSettings->GetInt("Import|PlugInGrp|PlugInUIWidth", 0), 640);
+    EXPECT_STREQ(mSettings->GetEnumText("Export|AdvOptGrp|Vyk|ExportFileVersion", ""), "VYK201000");
+    EXPECT_FALSE(mSettings->GetBool("Export|IncludeGrp|Audio", true));
+}
+
 TEST_F(VykIOSettingsPresetTest, OutOfRangeValuesAreClampedOrRefused)
 {
     ASSERT_TRUE(mSettings->ReadXMLFile(DataPath("out-of-range.xml").c_str()));
