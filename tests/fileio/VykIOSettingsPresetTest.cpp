@@ -200,6 +200,26 @@ TEST_F(VykIOSettingsPresetTest, IntegerLimitsAreWrittenAsIntegers)
     EXPECT_NE(text.find("dt=\"Integer\" v=\"3\" min=\"-2\" max=\"2147483647\""), std::string::npos) << text;
 }
 
+TEST_F(VykIOSettingsPresetTest, ANodeWhoseNameIsNoXmlNameStaysOutAndThePresetStaysReadable)
+{
+    const VykProperty ui = mSettings->FindProperty("Export|AdvOptGrp|UI");
+    const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
+    const bool on = true;
+    const VykProperty odd = mSettings->AddGroup(ui, "Two Words", VykGetStandardDataType(VykStandardDataType::KString), "");
+    mSettings->AddOption(odd, "Inner", boolean, "Inner", &on);
+    mSettings->AddOption(ui, "1st", boolean, "First", &on);
+    mSettings->AddOption(ui, "After", boolean, "After", &on);
+    const std::string path = PathOf("odd.xml");
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str()));
+    const std::string text = VykTestTempFolder::ReadFile(path);
+    EXPECT_EQ(text.find("Two Words"), std::string::npos);
+    EXPECT_EQ(text.find("Inner"), std::string::npos);
+    EXPECT_EQ(text.find("<1st"), std::string::npos);
+    mSettings->SetBool("Export|AdvOptGrp|UI|After", false);
+    ASSERT_TRUE(mSettings->ReadXMLFile(path.c_str()));
+    EXPECT_TRUE(mSettings->GetBool("Export|AdvOptGrp|UI|After", false));
+}
+
 TEST_F(VykIOSettingsPresetTest, ASubtreeIsWrittenFromItsNodeAndReadBackOnlyAsATopGroup)
 {
     const std::string path = PathOf("sub.xml");
