@@ -96,6 +96,17 @@ bool SetTyped(VykIOSettings& settings, const char* path, const T& value)
 
 } // namespace vyk_io_settings_detail
 
+struct VykIOSettings::LabelBlock
+{
+    static constexpr int kCount = 64;
+
+    VykOptionLabels* At(int index) { return reinterpret_cast<VykOptionLabels*>(slots) + index; }
+
+    LabelBlock* next;
+    int used;
+    alignas(VykOptionLabels) unsigned char slots[kCount * sizeof(VykOptionLabels)];
+};
+
 VykIOSettings::VykIOSettings(VykManager* manager, const char* name)
     : VykObject(manager, name)
 {
@@ -144,11 +155,15 @@ void VykIOSettings::Destruct(bool recursive)
 {
     mImportMotion.ReleaseScene();
     mExportMotion.ReleaseScene();
-    // Every list of the tree is in mLabelLists: the properties go with the
-    // page right after, so their user data is left as it is.
-    for (VykOptionLabels* labels : mLabelLists)
-        vyk_io_settings_detail::FreeLabelList(labels);
-    mLabelLists.Clear();
+    // Every list of the tree is in the blocks: the properties go with the page
+    // right after, so their user data is left as it is.
+    while (LabelBlock* block = mLabelBlocks) {
+        mLabelBlocks = block->next;
+        for (int i = 0; i < block->used; ++i)
+            block->At(i)->~VykOptionLabels();
+        VykFree(block);
+    }
+    mFreeLabelLists.Clear();
     VykObject::Destruct(recursive);
 }
 
@@ -441,6 +456,30 @@ const char* VykIOSettings::GetMergeModeDescription(int mode)
     return mode >= 0 && mode < count ? kMergeModeDescriptions[mode] : "";
 }
 
+VykOptionLabels* VykIOSettings::TakeLabelList()
+{
+    const int free = mFreeLabelLists.GetCount();
+    if (free > 0) {
+        VykOptionLabels* labels = mFreeLabelLists[free - 1];
+        mFreeLabelLists.RemoveLast();
+        return labels;
+    }
+    if (!mLabelBlocks || mLabelBlocks->used == LabelBlock::kCount) {
+        LabelBlock* block = static_cast<LabelBlock*>(VykMalloc(sizeof(LabelBlock)));
+        block->next = mLabelBlocks;
+        block->used = 0;
+        mLabelBlocks = block;
+    }
+    return new (mLabelBlocks->At(mLabelBlocks->used++)) VykOptionLabels();
+}
+
+void VykIOSettings::ReturnLabelList(VykOptionLabels* labels)
+{
+    for (VykString& text : labels->texts)
+        text.Clear();
+    mFreeLabelLists.Add(labels);
+}
+
 VykIOSettings* VykIOSettings::OwnerOf(const VykProperty& node)
 {
     VykObject* owner = node.GetOwner();
@@ -452,12 +491,12 @@ void VykIOSettings::AttachLabelList(const VykProperty& node)
     if (!node.IsValid())
         return;
     DetachLabelList(node);
-    VykOptionLabels* labels = new (VykMalloc(sizeof(VykOptionLabels))) VykOptionLabels();
+    VykIOSettings* owner = OwnerOf(node);
+    VykOptionLabels* labels =
+        owner ? owner->TakeLabelList() : new (VykMalloc(sizeof(VykOptionLabels))) VykOptionLabels();
     VykProperty target = node;
     target.SetUserData(labels);
     labels->texts[0] = node.GetLabel(true);
-    if (VykIOSettings* owner = OwnerOf(node))
-        owner->mLabelLists.Add(labels);
 }
 
 void VykIOSettings::NewLabelList(const VykProperty& node, bool found, const char* label, const char* name)
@@ -466,11 +505,10 @@ void VykIOSettings::NewLabelList(const VykProperty& node, bool found, const char
         AttachLabelList(node);
         return;
     }
-    VykOptionLabels* labels = new (VykMalloc(sizeof(VykOptionLabels))) VykOptionLabels();
+    VykOptionLabels* labels = TakeLabelList();
     VykProperty target = node;
     target.SetUserData(labels);
     labels->texts[0] = label && label[0] ? label : name;
-    mLabelLists.Add(labels);
 }
 
 void VykIOSettings::DetachLabelList(const VykProperty& node)
@@ -478,18 +516,10 @@ void VykIOSettings::DetachLabelList(const VykProperty& node)
     VykOptionLabels* labels = GetLabelList(node);
     if (!labels)
         return;
-    if (VykIOSettings* owner = OwnerOf(node)) {
-        // Lists are mostly replaced right after they were made: search from the end.
-        VykArray<VykOptionLabels*>& lists = owner->mLabelLists;
-        for (int i = lists.GetCount() - 1; i >= 0; --i) {
-            if (lists[i] == labels) {
-                lists.SetAt(i, lists[lists.GetCount() - 1]);
-                lists.RemoveLast();
-                break;
-            }
-        }
-    }
-    vyk_io_settings_detail::FreeLabelList(labels);
+    if (VykIOSettings* owner = OwnerOf(node))
+        owner->ReturnLabelList(labels);
+    else
+        vyk_io_settings_detail::FreeLabelList(labels);
     VykProperty target = node;
     target.SetUserData(nullptr);
 }

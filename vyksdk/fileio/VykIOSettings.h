@@ -181,9 +181,15 @@ private:
     // The settings object owning the node's page; null for other owners.
     static VykIOSettings* OwnerOf(const VykProperty& node);
 
+    // Label lists of this object's nodes come from blocks the object owns:
+    // a list given back, or the next unused slot.
+    struct LabelBlock;
+    VykOptionLabels* TakeLabelList();
+    void ReturnLabelList(VykOptionLabels* labels);
+
     int32_t mUILanguageIndex = 0;
-    // Every label list attached to a node of this object.
-    VykArray<VykOptionLabels*> mLabelLists;
+    LabelBlock* mLabelBlocks = nullptr;
+    VykArray<VykOptionLabels*> mFreeLabelLists;
     // While the base Construct runs: DefineProperties builds nothing yet.
     bool mTreeDeferred = false;
     VykMotionFileSettings mImportMotion;
