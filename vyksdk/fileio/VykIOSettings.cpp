@@ -53,12 +53,6 @@ VykPropertyHandle FindFrom(VykPropertyHandle node, const char* path)
     }
 }
 
-bool IsEnumNode(const VykProperty& node)
-{
-    const int type = node.GetPropertyType();
-    return type == eVykEnum || type == eVykEnumM;
-}
-
 void FreeLabelList(VykOptionLabels* labels)
 {
     if (!labels)
