@@ -37,6 +37,9 @@ public:
     VykString GetScaleFactorAsString(bool abbreviated = true) const;
     // "Meters" and the like; "Custom unit" when no predefined unit is equal.
     VykString GetScaleFactorLabel() const;
+    // The plural label option lists show ("Millimeters", ..., "Custom unit"):
+    // the scale-factor label.
+    VykString GetPluralLabel() const { return GetScaleFactorLabel(); }
 
     static const VykSystemUnit mm;
     static const VykSystemUnit cm;

@@ -1,10 +1,459 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 
+#include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include <cstring>
+#include <new>
+
 VYK_OBJECT_IMPLEMENT(VykIOSettings)
+
+const char* const VykOptionLabels::kLanguages[VykOptionLabels::kLanguageCount] = {"ENU", "DEU", "FRA", "JPN",
+                                                                                  "KOR", "CHS", "PTB"};
+
+namespace vyk_io_settings_detail {
+
+constexpr const char kRootName[] = "IOSRoot";
+constexpr size_t kRootNameLength = sizeof(kRootName) - 1;
+
+constexpr const char* kMergeModeDescriptions[] = {
+    "Adds content to the scene.",
+    "Adds new content and updates only animation on matching objects in the scene.",
+    "Updates only animation on matching objects in the scene.",
+};
+
+// Walks path from node one "|"-separated component at a time. Components are
+// copied into a stack buffer (a heap text only for very long names), so a
+// look-up allocates nothing in the common case.
+VykPropertyHandle FindFrom(VykPropertyHandle node, const char* path)
+{
+    if (!path || !node.IsValid())
+        return VykPropertyHandle();
+    char buffer[256];
+    for (;;) {
+        const char* cut = std::strchr(path, '|');
+        const size_t length = cut ? static_cast<size_t>(cut - path) : std::strlen(path);
+        if (length == 0)
+            return VykPropertyHandle();
+        if (!cut)
+            return node.Find(path, true);
+        VykString longName;
+        const char* name = buffer;
+        if (length < sizeof(buffer)) {
+            std::memcpy(buffer, path, length);
+            buffer[length] = '\0';
+        } else {
+            longName.Assign(path, length);
+            name = longName;
+        }
+        node = node.Find(name, true);
+        if (!node.IsValid())
+            return node;
+        path = cut + 1;
+    }
+}
+
+bool IsEnumNode(const VykProperty& node)
+{
+    const int type = node.GetPropertyType();
+    return type == eVykEnum || type == eVykEnumM;
+}
+
+void FreeLabelList(VykOptionLabels* labels)
+{
+    if (!labels)
+        return;
+    labels->~VykOptionLabels();
+    VykFree(labels);
+}
+
+// The base type a default or a typed write of the node is given in: the
+// selection (int) for enumerations.
+VykType ValueTypeOf(const VykDataType& dataType)
+{
+    const int type = dataType.GetType();
+    return static_cast<VykType>(type == eVykEnum || type == eVykEnumM ? eVykInt : type);
+}
+
+template <typename T>
+T GetTyped(const VykIOSettings& settings, const char* path, const T& defaultValue)
+{
+    const VykProperty node = settings.FindProperty(path);
+    if (!node.IsValid())
+        return defaultValue;
+    T value{};
+    if (!node.Get(value))
+        return T{};
+    return value;
+}
+
+template <typename T>
+bool SetTyped(VykIOSettings& settings, const char* path, const T& value)
+{
+    VykProperty node = settings.FindProperty(path);
+    return node.IsValid() && node.Set(value, true);
+}
+
+} // namespace vyk_io_settings_detail
 
 VykIOSettings::VykIOSettings(VykManager* manager, const char* name)
     : VykObject(manager, name)
 {
+    mImportMotion.settings = this;
+    mExportMotion.settings = this;
+    mExportMotion.isExport = 1;
 }
 
 VykIOSettings::~VykIOSettings() = default;
+
+void VykIOSettings::Construct(const VykObject*)
+{
+    // Every settings object holds a tree of its own: label lists, items and
+    // labels live in the definitions, which objects instanced from a shared
+    // class page (or from a prototype) would share. An empty class page keeps
+    // the base from moving the first object's definitions up into it.
+    VykPropertyHandle* classRoot = ClassId.GetRootProperty();
+    if (classRoot && !classRoot->IsValid())
+        *classRoot = VykPropertyHandle::CreateRootPage(ClassId.GetName(), eVykUndefined);
+    VykObject::Construct(nullptr);
+    // Paths are looked up all the time: keep the page's name index for the
+    // object's life.
+    GetRootProperty().GetHandle().BeginNameIndex();
+    SetObjectFlags(eVykObjectSystem, true);
+    SetObjectFlags(eVykObjectSavable, false);
+    mUILanguageIndex = 0;
+}
+
+void VykIOSettings::DefineProperties(bool forceSet)
+{
+    VykObject::DefineProperties(forceSet);
+    VykProperty root = GetRootProperty();
+    root.ModifyFlag(eVykIOSGroup, true);
+    root.ModifyFlag(eVykIOSHidden, true);
+    VykManager* manager = GetManager();
+    if (!manager)
+        return;
+    manager->FillIOSettings(this, true);
+    manager->FillIOSettings(this, false);
+    manager->FillReaderIOSettings(this);
+    manager->FillWriterIOSettings(this);
+}
+
+void VykIOSettings::Destruct(bool recursive)
+{
+    mImportMotion.ReleaseScene();
+    mExportMotion.ReleaseScene();
+    DetachLabelLists(GetRootProperty());
+    VykObject::Destruct(recursive);
+}
+
+// ---- Tree access
+
+VykProperty VykIOSettings::FindProperty(const char* path) const
+{
+    using namespace vyk_io_settings_detail;
+    if (!path)
+        return VykProperty();
+    const VykPropertyHandle root = GetRootProperty().GetHandle();
+    if (std::strncmp(path, kRootName, kRootNameLength) == 0) {
+        if (path[kRootNameLength] == '\0')
+            return VykProperty(root);
+        if (path[kRootNameLength] == '|' && path[kRootNameLength + 1] != '\0')
+            return VykProperty(FindFrom(root, path + kRootNameLength + 1));
+    }
+    return VykProperty(FindFrom(root, path));
+}
+
+VykProperty VykIOSettings::FindChild(const VykProperty& node, const char* path)
+{
+    return VykProperty(vyk_io_settings_detail::FindFrom(node.GetHandle(), path));
+}
+
+VykProperty VykIOSettings::MakeNode(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                                    const char* label)
+{
+    if (!name || !name[0] || std::strchr(name, '|'))
+        return VykProperty();
+    return VykProperty::CreateChild(parent, dataType, name, label, true);
+}
+
+void VykIOSettings::SetUIFlags(const VykProperty& node, bool shown, bool saved, bool enabled)
+{
+    VykProperty target = node;
+    target.ModifyFlag(eVykIOSHidden, !shown);
+    target.ModifyFlag(eVykIOSNotSaved, !saved);
+    target.ModifyFlag(eVykIOSDisabled, !enabled);
+}
+
+VykProperty VykIOSettings::AddTopGroup(const char* name, const VykDataType& dataType, const char* label)
+{
+    VykProperty node = MakeNode(GetRootProperty(), name, dataType, label);
+    if (!node.IsValid())
+        return node;
+    node.ModifyFlag(eVykIOSGroup, true);
+    AttachLabelList(node);
+    return node;
+}
+
+VykProperty VykIOSettings::AddGroup(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                                    const char* label, bool shown, bool saved, bool enabled)
+{
+    VykProperty node = MakeNode(parent, name, dataType, label);
+    if (!node.IsValid())
+        return node;
+    node.ModifyFlag(eVykIOSGroup, true);
+    SetUIFlags(node, shown, saved, enabled);
+    AttachLabelList(node);
+    return node;
+}
+
+VykProperty VykIOSettings::AddOption(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                                     const char* label, const void* defaultValue, bool shown, bool saved,
+                                     bool enabled)
+{
+    return AddRangedOption(parent, name, dataType, label, defaultValue, nullptr, nullptr, shown, saved, enabled);
+}
+
+VykProperty VykIOSettings::AddRangedOption(const VykProperty& parent, const char* name,
+                                           const VykDataType& dataType, const char* label,
+                                           const void* defaultValue, const double* minimum,
+                                           const double* maximum, bool shown, bool saved, bool enabled)
+{
+    VykProperty node = MakeNode(parent, name, dataType, label);
+    if (!node.IsValid())
+        return node;
+    if (defaultValue)
+        node.Set(defaultValue, vyk_io_settings_detail::ValueTypeOf(dataType), true);
+    if (minimum)
+        node.SetMinLimit(*minimum);
+    if (maximum)
+        node.SetMaxLimit(*maximum);
+    SetUIFlags(node, shown, saved, enabled);
+    AttachLabelList(node);
+    return node;
+}
+
+bool VykIOSettings::SetFlag(const char* path, uint32_t bits, bool value)
+{
+    VykProperty node = FindProperty(path);
+    if (!node.IsValid())
+        return false;
+    node.ModifyFlag(bits, value);
+    return true;
+}
+
+void VykIOSettings::SetShown(const VykProperty& node, bool recursive, bool shown)
+{
+    if (!node.IsValid())
+        return;
+    VykProperty target = node;
+    target.ModifyFlag(eVykIOSHidden, !shown);
+    if (!recursive)
+        return;
+    for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling())
+        SetShown(child, true, shown);
+}
+
+// ---- Typed values
+
+bool VykIOSettings::GetBool(const char* path, bool defaultValue) const
+{
+    return vyk_io_settings_detail::GetTyped(*this, path, defaultValue);
+}
+
+bool VykIOSettings::SetBool(const char* path, bool value)
+{
+    return vyk_io_settings_detail::SetTyped(*this, path, value);
+}
+
+int VykIOSettings::GetInt(const char* path, int defaultValue) const
+{
+    return vyk_io_settings_detail::GetTyped<int32_t>(*this, path, defaultValue);
+}
+
+bool VykIOSettings::SetInt(const char* path, int value)
+{
+    return vyk_io_settings_detail::SetTyped<int32_t>(*this, path, value);
+}
+
+double VykIOSettings::GetDouble(const char* path, double defaultValue) const
+{
+    return vyk_io_settings_detail::GetTyped(*this, path, defaultValue);
+}
+
+bool VykIOSettings::SetDouble(const char* path, double value)
+{
+    return vyk_io_settings_detail::SetTyped(*this, path, value);
+}
+
+VykTime VykIOSettings::GetTime(const char* path, VykTime defaultValue) const
+{
+    return vyk_io_settings_detail::GetTyped(*this, path, defaultValue);
+}
+
+bool VykIOSettings::SetTime(const char* path, VykTime value)
+{
+    return vyk_io_settings_detail::SetTyped(*this, path, value);
+}
+
+VykString VykIOSettings::GetString(const char* path, const char* defaultValue) const
+{
+    return vyk_io_settings_detail::GetTyped(*this, path, VykString(defaultValue));
+}
+
+void VykIOSettings::SetString(const char* path, const char* value)
+{
+    vyk_io_settings_detail::SetTyped(*this, path, VykString(value));
+}
+
+int VykIOSettings::GetEnum(const char* path, int defaultValue) const
+{
+    return GetInt(path, defaultValue);
+}
+
+bool VykIOSettings::SetEnum(const char* path, int index)
+{
+    return SetInt(path, index);
+}
+
+VykString VykIOSettings::GetEnumText(const char* path, const char* defaultValue) const
+{
+    const VykProperty node = FindProperty(path);
+    if (!node.IsValid())
+        return VykString(defaultValue);
+    int32_t index = 0;
+    if (!node.Get(index))
+        index = 0;
+    if (index < 0)
+        return VykString(defaultValue);
+    const char* text = node.GetEnumValue(index);
+    return VykString(text ? text : "");
+}
+
+// ---- Enumeration items
+
+int VykIOSettings::FindEnumItemIn(const VykProperty& node, const char* text, bool ignoreCase)
+{
+    if (!node.IsValid() || !text)
+        return -1;
+    const int count = node.GetEnumCount();
+    for (int i = 0; i < count; ++i) {
+        const char* item = node.GetEnumValue(i);
+        if (!item)
+            continue;
+        if (ignoreCase ? VykCompareNoCase(item, text) == 0 : std::strcmp(item, text) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool VykIOSettings::HasEnumItem(const VykProperty& node, const char* text)
+{
+    return FindEnumItemIn(node, text, true) >= 0;
+}
+
+int VykIOSettings::FindEnumItem(const char* path, const char* text) const
+{
+    return FindEnumItemIn(FindProperty(path), text, false);
+}
+
+void VykIOSettings::SelectEnumItem(const char* path, const char* text)
+{
+    VykProperty node = FindProperty(path);
+    const int index = FindEnumItemIn(node, text, true);
+    if (index >= 0)
+        node.Set(static_cast<int32_t>(index), true);
+}
+
+void VykIOSettings::RemoveEnumItem(const char* path, const char* text)
+{
+    VykProperty node = FindProperty(path);
+    if (!node.IsValid())
+        return;
+    int32_t selected = -1;
+    node.Get(selected);
+    const int index = FindEnumItemIn(node, text, true);
+    if (index < 0)
+        return;
+    node.RemoveEnumValue(index);
+    if (index == selected)
+        node.Set(static_cast<int32_t>(0), true);
+}
+
+void VykIOSettings::ClearEnumItems(const char* path)
+{
+    VykProperty node = FindProperty(path);
+    if (!node.IsValid())
+        return;
+    for (int count = node.GetEnumCount(); count > 0; --count)
+        node.RemoveEnumValue(0);
+    node.Set(static_cast<int32_t>(0), true);
+}
+
+// ---- Labels
+
+VykOptionLabels* VykIOSettings::GetLabelList(const VykProperty& node)
+{
+    return node.IsValid() ? static_cast<VykOptionLabels*>(node.GetUserData()) : nullptr;
+}
+
+VykString VykIOSettings::GetLabel(const VykProperty& node) const
+{
+    const VykOptionLabels* labels = GetLabelList(node);
+    if (!labels)
+        return node.GetLabel(true);
+    const VykString& text = labels->texts[mUILanguageIndex];
+    return text.IsEmpty() ? labels->texts[0] : text;
+}
+
+void VykIOSettings::SetLabel(const VykProperty& node, const char* text)
+{
+    if (VykOptionLabels* labels = GetLabelList(node))
+        labels->texts[0] = text;
+    VykProperty target = node;
+    target.SetLabel(text);
+}
+
+bool VykIOSettings::SetUILanguageIndex(int index)
+{
+    if (index < 0 || index >= VykOptionLabels::kLanguageCount)
+        return false;
+    mUILanguageIndex = index;
+    return true;
+}
+
+const char* VykIOSettings::GetMergeModeDescription(int mode)
+{
+    using vyk_io_settings_detail::kMergeModeDescriptions;
+    constexpr int count = static_cast<int>(sizeof(kMergeModeDescriptions) / sizeof(kMergeModeDescriptions[0]));
+    return mode >= 0 && mode < count ? kMergeModeDescriptions[mode] : "";
+}
+
+void VykIOSettings::AttachLabelList(const VykProperty& node)
+{
+    if (!node.IsValid())
+        return;
+    DetachLabelList(node);
+    VykOptionLabels* labels = new (VykMalloc(sizeof(VykOptionLabels))) VykOptionLabels();
+    VykProperty target = node;
+    target.SetUserData(labels);
+    labels->texts[0] = node.GetLabel(true);
+}
+
+void VykIOSettings::DetachLabelList(const VykProperty& node)
+{
+    if (!node.IsValid())
+        return;
+    vyk_io_settings_detail::FreeLabelList(GetLabelList(node));
+    VykProperty target = node;
+    target.SetUserData(nullptr);
+}
+
+void VykIOSettings::DetachLabelLists(const VykProperty& node)
+{
+    if (!node.IsValid())
+        return;
+    DetachLabelList(node);
+    for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling())
+        DetachLabelLists(child);
+}

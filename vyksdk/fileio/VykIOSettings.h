@@ -1,13 +1,148 @@
-// The IO option tree: options are properties below the root "IOSRoot".
+// The option tree that configures imports and exports. Options are properties
+// of the object arranged below its root and addressed by "|"-separated paths
+// such as "Import|AdvOptGrp|Cache|CacheSize"; every object is born with the
+// standard import and export groups and the groups of every registered format.
 #pragma once
 
+#include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
+
+#include <cstdint>
+
+class VykManager;
+
+// Flag bits of option nodes (the property flag word).
+enum VykIOSettingsFlag : uint32_t {
+    eVykIOSNotSaved = 0x40,          // the node and its subtree stay out of presets
+    eVykIOSDisabled = 0x8000,        // "UID"
+    eVykIOSGroup = 0x10000,          // "UIG"
+    eVykIOSBoolGroup = 0x20000,      // "UIBG": a switch with options below it
+    eVykIOSExpanded = 0x40000,       // "UIX"
+    eVykIOSTopGroup = 0x80000,       // "Import" and "Export"
+    eVykIOSPresetsGroup = 0x100000,  // "UIP"
+    eVykIOSScaleHint = 0x200000,     // "DynamicScaleConversion"
+    eVykIOSHidden = 0x400000,        // "UIH"
+};
+
+// A node's display label in each user-interface language, in the order
+// "ENU", "DEU", "FRA", "JPN", "KOR", "CHS", "PTB".
+struct VykOptionLabels
+{
+    static constexpr int kLanguageCount = 7;
+    static const char* const kLanguages[kLanguageCount];
+    VykString texts[kLanguageCount];
+};
 
 class VykIOSettings : public VykObject
 {
     VYK_OBJECT_DECLARE(VykIOSettings, VykObject)
 
+    // ---- Tree access
+    // "IOSRoot" names the root and may prefix a path ("IOSRoot|Import"); names
+    // compare case-sensitively and an empty component matches nothing.
+    VykProperty FindProperty(const char* path) const;
+    // The look-up started at node; "IOSRoot" has no meaning here.
+    static VykProperty FindChild(const VykProperty& node, const char* path);
+
+    // The add operations reuse an existing child of the same name, store the
+    // default and the flags again and give the node a new label list. A name
+    // holding "|" or an empty name gives the invalid node.
+    VykProperty AddTopGroup(const char* name, const VykDataType& dataType, const char* label);
+    VykProperty AddGroup(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                         const char* label, bool shown = true, bool saved = true, bool enabled = true);
+    // defaultValue points at a value of the data type's base type (an int
+    // selection for enumerations, a VykString for texts); null stores nothing.
+    VykProperty AddOption(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                          const char* label, const void* defaultValue = nullptr, bool shown = true,
+                          bool saved = true, bool enabled = true);
+    VykProperty AddRangedOption(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                                const char* label, const void* defaultValue, const double* minimum,
+                                const double* maximum, bool shown = true, bool saved = true,
+                                bool enabled = true);
+
+    // False when the path names no node.
+    bool SetFlag(const char* path, uint32_t bits, bool value);
+    // Sets the hidden flag to !shown on the node and, when recursive, its whole subtree.
+    static void SetShown(const VykProperty& node, bool recursive, bool shown);
+
+    // ---- Typed values by path. A get returns the default without a node and
+    // the type's zero when the value cannot be converted; a set returns false
+    // without a node or when the property layer refuses the value.
+    bool GetBool(const char* path, bool defaultValue) const;
+    bool SetBool(const char* path, bool value);
+    int GetInt(const char* path, int defaultValue) const;
+    bool SetInt(const char* path, int value);
+    double GetDouble(const char* path, double defaultValue) const;
+    bool SetDouble(const char* path, double value);
+    VykTime GetTime(const char* path, VykTime defaultValue) const;
+    bool SetTime(const char* path, VykTime value);
+    VykString GetString(const char* path, const char* defaultValue) const;
+    void SetString(const char* path, const char* value);
+    // The selected index.
+    int GetEnum(const char* path, int defaultValue) const;
+    bool SetEnum(const char* path, int index);
+    // The selected item's text: the default for a negative selection, "" past the items.
+    VykString GetEnumText(const char* path, const char* defaultValue) const;
+
+    // ---- Enumeration items
+    // First item equal byte for byte; -1 when none or without a node.
+    int FindEnumItem(const char* path, const char* text) const;
+    // The first item equal ignoring case becomes the selection.
+    void SelectEnumItem(const char* path, const char* text);
+    // Removes the first item equal ignoring case; selects 0 when it was the selection.
+    void RemoveEnumItem(const char* path, const char* text);
+    // Removes every item and selects 0.
+    void ClearEnumItems(const char* path);
+    static bool HasEnumItem(const VykProperty& node, const char* text);
+    static int FindEnumItemIn(const VykProperty& node, const char* text, bool ignoreCase);
+
+    // ---- Labels. A node without a label list (made by other means than the
+    // add operations) answers with the property's own label.
+    static VykOptionLabels* GetLabelList(const VykProperty& node);
+    // The entry of the current language; entry 0 when that one is empty.
+    VykString GetLabel(const VykProperty& node) const;
+    // Entry 0 and the property's own label.
+    static void SetLabel(const VykProperty& node, const char* text);
+    int GetUILanguageIndex() const { return mUILanguageIndex; }
+    // False for an index outside 0 to 6.
+    bool SetUILanguageIndex(int index);
+
+    // The description of import merge mode 0, 1 or 2; "" for another mode.
+    static const char* GetMergeModeDescription(int mode);
+
+    static void AttachLabelList(const VykProperty& node);
+    static void DetachLabelList(const VykProperty& node);
+    // Detaches the lists of the node and its whole subtree.
+    static void DetachLabelLists(const VykProperty& node);
+
+    // ---- Standard groups (VykIOSettingsGroups.cpp)
+    static void AddImportGroups(VykManager* manager, VykIOSettings* settings);
+    static void AddExportGroups(VykManager* manager, VykIOSettings* settings);
+    static void AddImportPluginOptions(VykManager* manager, VykIOSettings* settings);
+    static void AddExportPluginOptions(VykManager* manager, VykIOSettings* settings);
+    // The side's hidden, not saved "FileFormat" group below "AdvOptGrp", when that exists.
+    static void AddImportFileFormatGroup(VykManager* manager, VykIOSettings* settings);
+    static void AddExportFileFormatGroup(VykManager* manager, VykIOSettings* settings);
+
+    // ---- The motion-capture plug-ins' shared records, one per side.
+    VykMotionFileSettings& GetImportMotionSettings() { return mImportMotion; }
+    VykMotionFileSettings& GetExportMotionSettings() { return mExportMotion; }
+
 protected:
     VykIOSettings(VykManager* manager, const char* name);
     ~VykIOSettings() override;
+
+    void Construct(const VykObject* source) override;
+    void DefineProperties(bool forceSet) override;
+    void Destruct(bool recursive) override;
+
+private:
+    // The add steps shared by the add operations: the node (reused or new) or invalid.
+    static VykProperty MakeNode(const VykProperty& parent, const char* name, const VykDataType& dataType,
+                                const char* label);
+    static void SetUIFlags(const VykProperty& node, bool shown, bool saved, bool enabled);
+
+    int32_t mUILanguageIndex = 0;
+    VykMotionFileSettings mImportMotion;
+    VykMotionFileSettings mExportMotion;
 };

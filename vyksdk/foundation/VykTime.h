@@ -228,6 +228,11 @@ VykTimeMode VykGetTimeModeFromLegacyIndex(int32_t index);
 VykTimeMode VykGetTimeModeFromName(const char* text);
 // The first mode from 1 to 18 whose rate lies within precision of rate; Default when none.
 VykTimeMode VykConvertFrameRateToTimeMode(double rate, double precision);
+// The name the IO options use for the same look-up.
+inline VykTimeMode VykGetTimeModeFromFrameRate(double rate, double precision)
+{
+    return VykConvertFrameRateToTimeMode(rate, precision);
+}
 // Writes into out (size bytes, always terminated when size is at least 1) the
 // labels of the rows listed in kind 0 or 1, "~"-separated; other kinds give the
 // empty text. Returns out.

@@ -548,17 +548,15 @@ void VykManager::FillIOSettings(VykIOSettings* settings, bool import)
 {
     if (!settings)
         return;
-    const VykProperty group = settings->FindPropertyHierarchical(import ? "Import|AdvOptGrp" : "Export|AdvOptGrp");
-    if (!group.IsValid())
-        return;
-    VykProperty option = VykProperty::CreateChild(group, FindDataTypeByName("KString"), "FileFormat", "File Format");
-    if (!option.IsValid())
-        return;
-    // An option of the tree, shown, not saved.
-    option.ModifyFlag(0x10000, true);
-    option.ModifyFlag(0x400000, false);
-    option.ModifyFlag(64, true);
-    option.ModifyFlag(0x8000, false);
+    if (import) {
+        VykIOSettings::AddImportGroups(this, settings);
+        VykIOSettings::AddImportPluginOptions(this, settings);
+        VykIOSettings::AddImportFileFormatGroup(this, settings);
+    } else {
+        VykIOSettings::AddExportGroups(this, settings);
+        VykIOSettings::AddExportPluginOptions(this, settings);
+        VykIOSettings::AddExportFileFormatGroup(this, settings);
+    }
 }
 
 void VykManager::FillReaderIOSettings(VykIOSettings* settings)

@@ -1,0 +1,46 @@
+// The record the motion-capture readers and writers share: the time mode in
+// use, the side (import or export) whose "Motion_Base" options it reads and
+// writes, and an object (the ASF skeleton) a plug-in may hold between calls.
+#pragma once
+
+#include "vyksdk/foundation/VykTime.h"
+
+#include <cstdint>
+
+class VykIOSettings;
+
+// What a motion-file settings record may hold between calls. The record
+// releases an owned object through Destroy, never by deleting it itself.
+class VykMotionHeldObject
+{
+public:
+    virtual ~VykMotionHeldObject() = default;
+    virtual void Destroy() { delete this; }
+};
+
+struct VykMotionFileSettings
+{
+    // 0 stands for the process-wide default mode.
+    int32_t timeMode = 0;
+    VykMotionHeldObject* asfScene = nullptr;
+    // 0 reads and writes "Import|AdvOptGrp|FileFormat|Motion_Base", 1 the "Export" one.
+    int32_t isExport = 0;
+    VykIOSettings* settings = nullptr;
+
+    // Takes the default time mode, stores its rate in "MotionFrameRate" and
+    // releases the held object unless "MotionASFSceneOwned" exists and is false.
+    void Init(int32_t exportSide);
+    // Mode 0 picks the mode of the rate (0 when none is within 0.001), or with
+    // rate 0.0 the default mode and its rate; mode 14 keeps the given rate.
+    // True when "MotionFrameRate" was stored.
+    bool SetFrameRate(int32_t mode, double rate);
+    // One frame of the time mode; for modes 0 and 14 one second divided by
+    // "MotionFrameRate" (0 when that is missing or 0.0).
+    void GetFramePeriod(VykTime& out) const;
+    // Keeps the object (the previous one is neither released nor destroyed)
+    // and stores owned in "MotionASFSceneOwned" when that exists.
+    void SetASFScene(VykMotionHeldObject* scene, bool owned);
+    // Destroys the held object and forgets it, unless "MotionASFSceneOwned"
+    // exists and is false (then the object belongs to someone else and is kept).
+    void ReleaseScene();
+};
