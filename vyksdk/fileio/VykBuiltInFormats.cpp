@@ -3,8 +3,9 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -58,28 +59,21 @@ const char* const kWriter7Descriptions[] = {"VYK binary (*.vyk)", "VYK ascii (*.
 const char* const kWriter6Descriptions[] = {"VYK 6.0 binary (*.vyk)", "VYK 6.0 ascii (*.vyk)",
                                             "VYK 6.0 encrypted (*.vyk)", nullptr};
 
-// The lists of one VYK writer that requests 2 to 4 answer.
-struct VersionLists
+// Requests 2 to 4 are answered, for sub-formats 0 to 2 only, from the
+// constant version lists of the writer of that major version.
+void* AnswerWriterInfo(int request, int subFormat, const char* const* descriptions, int major)
 {
-    const char* const* versions;
-    const char* const* compatibilityTexts;
-    const char* const* labels;
-};
-
-void* AnswerWriterInfo(int request, int subFormat, const char* const* descriptions, const VersionLists& lists)
-{
-    const bool versioned = subFormat >= 0 && subFormat <= 2;
     switch (request) {
     case eExtensions:
         return const_cast<char**>(kWriterExtensions);
     case eDescriptions:
         return const_cast<char**>(descriptions);
     case eVersions:
-        return versioned ? const_cast<char**>(lists.versions) : nullptr;
     case eCompatibilityTexts:
-        return versioned ? const_cast<char**>(lists.compatibilityTexts) : nullptr;
     case eUILabels:
-        return versioned ? const_cast<char**>(lists.labels) : nullptr;
+        if (subFormat < 0 || subFormat > 2)
+            return nullptr;
+        return const_cast<char**>(VykGetNativeVersionList(major, request));
     case eNativeFlag:
         return const_cast<unsigned char*>(&kNative);
     default:
@@ -148,15 +142,13 @@ void* VykNativeReaderInfo(int request, int)
 void* VykNativeWriter7Info(int request, int subFormat)
 {
     using namespace vyk_builtin_formats_detail;
-    static constexpr VersionLists lists{nullptr, nullptr, nullptr};
-    return AnswerWriterInfo(request, subFormat, kWriter7Descriptions, lists);
+    return AnswerWriterInfo(request, subFormat, kWriter7Descriptions, 7);
 }
 
 void* VykNativeWriter6Info(int request, int subFormat)
 {
     using namespace vyk_builtin_formats_detail;
-    static constexpr VersionLists lists{nullptr, nullptr, nullptr};
-    return AnswerWriterInfo(request, subFormat, kWriter6Descriptions, lists);
+    return AnswerWriterInfo(request, subFormat, kWriter6Descriptions, 6);
 }
 
 int VykNativeFileTypeOfSubFormat(int subFormat)

@@ -134,6 +134,7 @@ bool VykExporter::PrepareOutput()
             mWriter = registry->CreateWriter(GetManager(), this, mFormatIndex);
     }
     if (!mWriter || (mStream && !mWriter->SupportsStreams())) {
+        DestroyWriter();
         mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
         return false;
     }
@@ -186,6 +187,9 @@ bool VykExporter::RunCore(VykDocument* document)
     if (!written) {
         if (const VykStatus* status = mWriter->GetStatus(); status && status != &mStatus)
             mStatus = *status;
+        // A missing document is a failure even when the writer reported none.
+        if (!document && mStatus.GetCode() == VykStatus::Success)
+            mStatus.SetCode(VykStatus::InvalidParameter);
     }
     DestroyWriter();
     mProgress.Complete("");

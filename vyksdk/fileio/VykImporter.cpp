@@ -302,12 +302,7 @@ bool VykImporter::ReadTakeList()
             mSceneInfo->SetSceneThumbnail(sceneInfo->GetSceneThumbnail());
         }
     }
-    mCurrentTakeName.Clear();
-    if (mSettings) {
-        const VykProperty option = mSettings->FindPropertyHierarchical(vyk_importer_detail::kCurrentTakeOption);
-        if (option.IsValid())
-            mCurrentTakeName = option.GetString();
-    }
+    mCurrentTakeName = mSettings ? mSettings->GetString(vyk_importer_detail::kCurrentTakeOption, "") : VykString();
     mTakesRead = true;
     return true;
 }
