@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -305,4 +306,22 @@ TEST_F(WriterScene, FindsTheFirstSelectedNodeOnTheChainOfOnlyChildren)
         frt2::PlainWriter writer(mManager, 0, nullptr);
         EXPECT_EQ(writer.FindRootNode(*scene), c.expected < 0 ? nullptr : made[c.expected]) << c.what;
     }
+}
+
+TEST(FileReaderPlugins, AMissingPluginIsANoticeOnEntrySeven)
+{
+    VykManager* manager = VykManager::Create();
+    frt2::PlainReader reader(manager, 0, nullptr);
+    // Without an issue log nothing is posted and reading goes on.
+    reader.PluginsReadParameters("Ghost", "1.2");
+    VykIssueLog* log = VykIssueLog::Create(manager, "", "");
+    reader.PluginsReadParameters("Ghost", "1.2");
+    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->GetName(), "Reading or writing file.");  // the standard entry is used
+    ASSERT_EQ(entry->GetDetailCount(), 1);
+    EXPECT_STREQ(*entry->GetDetail(0),
+                 "The VYK plug-in cannot locate VYK plug-in extension Ghost version 1.2 that is associated with this "
+                 "file. The import process will continue without it, which may cause unexpected results.");
+    manager->Destroy();
 }
