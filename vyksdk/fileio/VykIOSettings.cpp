@@ -108,17 +108,17 @@ VykIOSettings::~VykIOSettings() = default;
 
 void VykIOSettings::Construct(const VykObject*)
 {
-    // Every settings object holds a tree of its own: label lists, items and
-    // labels live in the definitions, which objects instanced from a shared
-    // class page (or from a prototype) would share. An empty class page keeps
-    // the base from moving the first object's definitions up into it.
-    VykPropertyHandle* classRoot = ClassId.GetRootProperty();
-    if (classRoot && !classRoot->IsValid())
-        *classRoot = VykPropertyHandle::CreateRootPage(ClassId.GetName(), eVykUndefined);
+    // The tree is built once the base is done, for two reasons. Every settings
+    // object holds a tree of its own: label lists, items and labels live in
+    // the definitions, which the base would move up to the class page (the
+    // first object's) for every later object (or a prototype's) to share. And
+    // the base closes its name index afterwards, while paths are looked up
+    // all the time: the tree is built inside an index kept for the object's life.
+    mTreeDeferred = true;
     VykObject::Construct(nullptr);
-    // Paths are looked up all the time: keep the page's name index for the
-    // object's life.
+    mTreeDeferred = false;
     GetRootProperty().GetHandle().BeginNameIndex();
+    DefineProperties(false);
     SetObjectFlags(eVykObjectSystem, true);
     SetObjectFlags(eVykObjectSavable, false);
     mUILanguageIndex = 0;
@@ -127,9 +127,10 @@ void VykIOSettings::Construct(const VykObject*)
 void VykIOSettings::DefineProperties(bool forceSet)
 {
     VykObject::DefineProperties(forceSet);
+    if (mTreeDeferred)
+        return;
     VykProperty root = GetRootProperty();
-    root.ModifyFlag(eVykIOSGroup, true);
-    root.ModifyFlag(eVykIOSHidden, true);
+    root.ModifyFlag(eVykIOSGroup | eVykIOSHidden, true);
     VykManager* manager = GetManager();
     if (!manager)
         return;
@@ -143,7 +144,11 @@ void VykIOSettings::Destruct(bool recursive)
 {
     mImportMotion.ReleaseScene();
     mExportMotion.ReleaseScene();
-    DetachLabelLists(GetRootProperty());
+    // Every list of the tree is in mLabelLists: the properties go with the
+    // page right after, so their user data is left as it is.
+    for (VykOptionLabels* labels : mLabelLists)
+        vyk_io_settings_detail::FreeLabelList(labels);
+    mLabelLists.Clear();
     VykObject::Destruct(recursive);
 }
 
@@ -170,40 +175,45 @@ VykProperty VykIOSettings::FindChild(const VykProperty& node, const char* path)
 }
 
 VykProperty VykIOSettings::MakeNode(const VykProperty& parent, const char* name, const VykDataType& dataType,
-                                    const char* label)
+                                    const char* label, bool& found)
 {
+    found = false;
     if (!name || !name[0] || std::strchr(name, '|'))
         return VykProperty();
-    return VykProperty::CreateChild(parent, dataType, name, label, true);
+    return VykProperty::CreateChild(parent, dataType, name, label, true, &found);
 }
 
-void VykIOSettings::SetUIFlags(const VykProperty& node, bool shown, bool saved, bool enabled)
+void VykIOSettings::SetUIFlags(const VykProperty& node, uint32_t setBits, bool shown, bool saved, bool enabled)
 {
+    const uint32_t set = setBits | (shown ? 0u : eVykIOSHidden) | (saved ? 0u : eVykIOSNotSaved) |
+                         (enabled ? 0u : eVykIOSDisabled);
+    const uint32_t cleared = (eVykIOSHidden | eVykIOSNotSaved | eVykIOSDisabled) & ~set;
     VykProperty target = node;
-    target.ModifyFlag(eVykIOSHidden, !shown);
-    target.ModifyFlag(eVykIOSNotSaved, !saved);
-    target.ModifyFlag(eVykIOSDisabled, !enabled);
+    if (set)
+        target.ModifyFlag(set, true);
+    target.ModifyFlag(cleared, false);
 }
 
 VykProperty VykIOSettings::AddTopGroup(const char* name, const VykDataType& dataType, const char* label)
 {
-    VykProperty node = MakeNode(GetRootProperty(), name, dataType, label);
+    bool found = false;
+    VykProperty node = MakeNode(GetRootProperty(), name, dataType, label, found);
     if (!node.IsValid())
         return node;
     node.ModifyFlag(eVykIOSGroup, true);
-    AttachLabelList(node);
+    NewLabelList(node, found, label, name);
     return node;
 }
 
 VykProperty VykIOSettings::AddGroup(const VykProperty& parent, const char* name, const VykDataType& dataType,
                                     const char* label, bool shown, bool saved, bool enabled)
 {
-    VykProperty node = MakeNode(parent, name, dataType, label);
+    bool found = false;
+    VykProperty node = MakeNode(parent, name, dataType, label, found);
     if (!node.IsValid())
         return node;
-    node.ModifyFlag(eVykIOSGroup, true);
-    SetUIFlags(node, shown, saved, enabled);
-    AttachLabelList(node);
+    SetUIFlags(node, eVykIOSGroup, shown, saved, enabled);
+    NewLabelList(node, found, label, name);
     return node;
 }
 
@@ -219,7 +229,8 @@ VykProperty VykIOSettings::AddRangedOption(const VykProperty& parent, const char
                                            const void* defaultValue, const double* minimum,
                                            const double* maximum, bool shown, bool saved, bool enabled)
 {
-    VykProperty node = MakeNode(parent, name, dataType, label);
+    bool found = false;
+    VykProperty node = MakeNode(parent, name, dataType, label, found);
     if (!node.IsValid())
         return node;
     if (defaultValue)
@@ -228,8 +239,8 @@ VykProperty VykIOSettings::AddRangedOption(const VykProperty& parent, const char
         node.SetMinLimit(*minimum);
     if (maximum)
         node.SetMaxLimit(*maximum);
-    SetUIFlags(node, shown, saved, enabled);
-    AttachLabelList(node);
+    SetUIFlags(node, 0, shown, saved, enabled);
+    NewLabelList(node, found, label, name);
     return node;
 }
 
@@ -250,8 +261,9 @@ void VykIOSettings::SetShown(const VykProperty& node, bool recursive, bool shown
     target.ModifyFlag(eVykIOSHidden, !shown);
     if (!recursive)
         return;
-    for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling())
-        SetShown(child, true, shown);
+    // Descendants in id order: a walk by siblings costs a scan of the page per step.
+    for (VykProperty below = node.GetFirstDescendent(); below.IsValid(); below = node.GetNextDescendent(below))
+        below.ModifyFlag(eVykIOSHidden, !shown);
 }
 
 // ---- Typed values
@@ -429,6 +441,12 @@ const char* VykIOSettings::GetMergeModeDescription(int mode)
     return mode >= 0 && mode < count ? kMergeModeDescriptions[mode] : "";
 }
 
+VykIOSettings* VykIOSettings::OwnerOf(const VykProperty& node)
+{
+    VykObject* owner = node.GetOwner();
+    return owner && owner->GetClassId().Is(ClassId) ? static_cast<VykIOSettings*>(owner) : nullptr;
+}
+
 void VykIOSettings::AttachLabelList(const VykProperty& node)
 {
     if (!node.IsValid())
@@ -438,13 +456,40 @@ void VykIOSettings::AttachLabelList(const VykProperty& node)
     VykProperty target = node;
     target.SetUserData(labels);
     labels->texts[0] = node.GetLabel(true);
+    if (VykIOSettings* owner = OwnerOf(node))
+        owner->mLabelLists.Add(labels);
+}
+
+void VykIOSettings::NewLabelList(const VykProperty& node, bool found, const char* label, const char* name)
+{
+    if (found) {
+        AttachLabelList(node);
+        return;
+    }
+    VykOptionLabels* labels = new (VykMalloc(sizeof(VykOptionLabels))) VykOptionLabels();
+    VykProperty target = node;
+    target.SetUserData(labels);
+    labels->texts[0] = label && label[0] ? label : name;
+    mLabelLists.Add(labels);
 }
 
 void VykIOSettings::DetachLabelList(const VykProperty& node)
 {
-    if (!node.IsValid())
+    VykOptionLabels* labels = GetLabelList(node);
+    if (!labels)
         return;
-    vyk_io_settings_detail::FreeLabelList(GetLabelList(node));
+    if (VykIOSettings* owner = OwnerOf(node)) {
+        // Lists are mostly replaced right after they were made: search from the end.
+        VykArray<VykOptionLabels*>& lists = owner->mLabelLists;
+        for (int i = lists.GetCount() - 1; i >= 0; --i) {
+            if (lists[i] == labels) {
+                lists.SetAt(i, lists[lists.GetCount() - 1]);
+                lists.RemoveLast();
+                break;
+            }
+        }
+    }
+    vyk_io_settings_detail::FreeLabelList(labels);
     VykProperty target = node;
     target.SetUserData(nullptr);
 }
@@ -454,6 +499,6 @@ void VykIOSettings::DetachLabelLists(const VykProperty& node)
     if (!node.IsValid())
         return;
     DetachLabelList(node);
-    for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling())
-        DetachLabelLists(child);
+    for (VykProperty below = node.GetFirstDescendent(); below.IsValid(); below = node.GetNextDescendent(below))
+        DetachLabelList(below);
 }

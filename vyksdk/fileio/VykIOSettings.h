@@ -7,6 +7,8 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
+#include <libxml/tree.h>
+
 #include <cstdint>
 
 class VykManager;
@@ -36,6 +38,35 @@ struct VykOptionLabels
 class VykIOSettings : public VykObject
 {
     VYK_OBJECT_DECLARE(VykIOSettings, VykObject)
+
+    // Presets: an XML file with one element per saved node (VykIOSettingsXml.cpp).
+    // True when the file was parsed and has a root element, also when nothing matched.
+    virtual bool ReadXMLFile(const char* path);
+    // True when the whole tree was saved.
+    virtual bool WriteXMLFile(const char* path);
+    // The subtree of the node at optionPath; false when the path names no node.
+    bool WriteXMLFile(const char* path, const char* optionPath);
+    // The same below the user's Documents folder: folder + folderText + "//" + fileName.
+    bool ReadXMLFileFromDocuments(const char* folderText, const char* fileName);
+    bool WriteXMLFileToDocuments(const char* folderText, const char* fileName, const char* optionPath);
+    // $XDG_DOCUMENTS_DIR, else $HOME/Documents; "" when neither is known.
+    static VykString GetDocumentsFolder();
+    // There is no registry: always false.
+    static bool RegistryKeyExists(const char* keyPath);
+
+    // XML helpers. The element helpers return null and do nothing for a null
+    // element, a null name or a name holding a blank.
+    static void WriteXmlNode(VykManager* manager, const VykProperty& node, xmlNode* parent, xmlDoc* document);
+    static xmlNode* MakeXmlElement(VykManager* manager, const VykProperty& node);
+    static void ReadXmlNode(VykManager* manager, VykIOSettings* settings, xmlNode* element,
+                            const VykProperty& parent);
+    // New texts the caller frees with VykFree; null when absent.
+    static char* GetXmlAttribute(xmlNode* element, const char* name);
+    static char* GetXmlText(xmlNode* element);
+    // The first child node whose name equals name byte for byte.
+    static xmlNode* FindXmlChild(xmlNode* element, const char* name);
+    static xmlNode* AddXmlChild(xmlNode* element, const char* name, const char* text);
+    static xmlAttr* SetXmlAttribute(xmlNode* element, const char* name, const char* value);
 
     // ---- Tree access
     // "IOSRoot" names the root and may prefix a path ("IOSRoot|Import"); names
@@ -138,11 +169,23 @@ protected:
 
 private:
     // The add steps shared by the add operations: the node (reused or new) or invalid.
+    // found tells whether the node existed already.
     static VykProperty MakeNode(const VykProperty& parent, const char* name, const VykDataType& dataType,
-                                const char* label);
-    static void SetUIFlags(const VykProperty& node, bool shown, bool saved, bool enabled);
+                                const char* label, bool& found);
+    // AttachLabelList for a node of this object that the add operation named
+    // with label and name; a node it just made has no list to free yet.
+    void NewLabelList(const VykProperty& node, bool found, const char* label, const char* name);
+    // Sets setBits and the hidden, not-saved and disabled flags as given.
+    static void SetUIFlags(const VykProperty& node, uint32_t setBits, bool shown, bool saved, bool enabled);
+
+    // The settings object owning the node's page; null for other owners.
+    static VykIOSettings* OwnerOf(const VykProperty& node);
 
     int32_t mUILanguageIndex = 0;
+    // Every label list attached to a node of this object.
+    VykArray<VykOptionLabels*> mLabelLists;
+    // While the base Construct runs: DefineProperties builds nothing yet.
+    bool mTreeDeferred = false;
     VykMotionFileSettings mImportMotion;
     VykMotionFileSettings mExportMotion;
 };

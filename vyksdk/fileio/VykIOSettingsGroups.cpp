@@ -2,50 +2,11 @@
 // as tables of nodes in creation order (the order of children and of preset
 // elements).
 #include "vyksdk/fileio/VykIOSettings.h"
-
-#include "vyksdk/conversion/VykSystemUnit.h"
-
-#include <cstring>
-#include <span>
+#include "vyksdk/fileio/VykIOSettingsTable.h"
 
 namespace vyk_io_settings_groups_detail {
 
-using DT = VykStandardDataType;
-
-enum class Kind : uint8_t { TopGroup, Group, Option };
-enum class DefaultKind : uint8_t { None, Bool, Int, Double, Text };
-// The item lists that are not fixed texts.
-enum class Items : uint8_t { None, Fixed, Languages, UnitLabels };
-
-struct Default
-{
-    DefaultKind kind = DefaultKind::None;
-    double number = 0.0;
-    const char* text = nullptr;
-};
-
-constexpr Default kNone{};
-constexpr Default Bool(bool value) { return {DefaultKind::Bool, value ? 1.0 : 0.0, nullptr}; }
-constexpr Default Int(int value) { return {DefaultKind::Int, static_cast<double>(value), nullptr}; }
-constexpr Default Number(double value) { return {DefaultKind::Double, value, nullptr}; }
-constexpr Default Text(const char* value) { return {DefaultKind::Text, 0.0, value}; }
-
-// One node. ui is the spec-table triple shown/saved/enabled as "y"/"n"
-// letters; flags are set after the node is added; fixedItems ends with null.
-struct Row
-{
-    const char* parent;
-    const char* name;
-    const char* label;
-    DT type;
-    Kind kind;
-    Default value;
-    const char* ui;
-    uint32_t flags = 0;
-    Items items = Items::None;
-    const char* const* fixedItems = nullptr;
-    bool limits = false; // minimum 0.0, maximum 1.0
-};
+using namespace vyk_io_settings_table;
 
 constexpr const char* kMergeModeItems[] = {"Add", "Add and update animation", "Update animation", nullptr};
 constexpr const char* kSamplingItems[] = {"Scene", "File", "Custom", nullptr};
@@ -235,85 +196,13 @@ constexpr Row kExportOptions[] = {
     {"Export|AdvOptGrp|Cache", "CacheSize", "Cache size", DT::Integer, Kind::Option, Int(8), "nny"},
 };
 
-void AddItems(VykProperty node, const Row& row)
-{
-    switch (row.items) {
-    case Items::None:
-        return;
-    case Items::Fixed:
-        for (const char* const* item = row.fixedItems; *item; ++item)
-            node.AddEnumValue(*item);
-        return;
-    case Items::Languages:
-        for (const char* language : VykOptionLabels::kLanguages)
-            node.AddEnumValue(language);
-        return;
-    case Items::UnitLabels:
-        for (const VykSystemUnit& unit : VykSystemUnit::PredefinedUnits)
-            node.AddEnumValue(unit.GetPluralLabel());
-        return;
-    }
-}
-
-// Adds the rows in order; a row whose parent does not exist is skipped (with
-// it the rows below it, whose parents then do not exist either).
-void AddRows(VykIOSettings* settings, std::span<const Row> rows)
-{
-    if (!settings)
-        return;
-    const char* parentPath = nullptr;
-    VykProperty parent;
-    for (const Row& row : rows) {
-        // Consecutive rows mostly share their parent: look it up once.
-        if (row.parent && (!parentPath || std::strcmp(parentPath, row.parent) != 0)) {
-            parentPath = row.parent;
-            parent = settings->FindProperty(row.parent);
-        }
-        const VykDataType& dataType = VykGetStandardDataType(row.type);
-        const bool shown = row.ui[0] == 'y';
-        const bool saved = row.ui[1] == 'y';
-        const bool enabled = row.ui[2] == 'y';
-        VykProperty node;
-        if (row.kind == Kind::TopGroup) {
-            node = settings->AddTopGroup(row.name, dataType, row.label);
-        } else if (!parent.IsValid()) {
-            continue;
-        } else if (row.kind == Kind::Group) {
-            node = settings->AddGroup(parent, row.name, dataType, row.label, shown, saved, enabled);
-        } else {
-            bool flag = row.value.number != 0.0;
-            int32_t integer = static_cast<int32_t>(row.value.number);
-            double number = row.value.number;
-            VykString text(row.value.text);
-            const void* value = nullptr;
-            switch (row.value.kind) {
-            case DefaultKind::None: break;
-            case DefaultKind::Bool: value = &flag; break;
-            case DefaultKind::Int: value = &integer; break;
-            case DefaultKind::Double: value = &number; break;
-            case DefaultKind::Text: value = &text; break;
-            }
-            const double minimum = 0.0;
-            const double maximum = 1.0;
-            node = settings->AddRangedOption(parent, row.name, dataType, row.label, value,
-                                             row.limits ? &minimum : nullptr, row.limits ? &maximum : nullptr, shown,
-                                             saved, enabled);
-        }
-        if (!node.IsValid())
-            continue;
-        if (row.flags)
-            node.ModifyFlag(row.flags, true);
-        AddItems(node, row);
-    }
-}
-
 void AddFileFormatGroup(VykIOSettings* settings, const char* advancedPath)
 {
     if (!settings)
         return;
     const VykProperty advanced = settings->FindProperty(advancedPath);
     if (advanced.IsValid())
-        settings->AddGroup(advanced, "FileFormat", VykGetStandardDataType(DT::KString), "File Format", false, false,
+        settings->AddGroup(advanced, "FileFormat", VykGetStandardDataType(VykStandardDataType::KString), "File Format", false, false,
                            true);
 }
 

@@ -1,0 +1,196 @@
+// The IO option tree: building a complete tree (standard groups and the groups
+// of the 15 reader and 17 writer entries) against creating the same nodes
+// through the property layer alone; looking up every path of the tree; adding
+// and finding options in one group of 1,000 and of 10,000 options.
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vyk_io_settings_bench {
+
+const char* const kOne[] = {"x", nullptr};
+const char* const kThree[] = {"vyk", "vyk", "vyk", nullptr};
+void* OneFormat(int request, int) { return request <= eDescriptions ? const_cast<char**>(kOne) : nullptr; }
+void* ThreeFormats(int request, int) { return request <= eDescriptions ? const_cast<char**>(kThree) : nullptr; }
+
+// The built-in entries' fillers in registration order (null: none).
+constexpr VykIOSettingsFillFunc kReaderFillers[15] = {
+    VykFillVykImportOptions, VykFillDxfImportOptions, VykFillObjImportOptions, VykFill3dsImportOptions, nullptr,
+    nullptr, VykFillBvhImportOptions, VykFillHtrImportOptions, VykFillTrcImportOptions, VykFillAsfImportOptions,
+    VykFillAmcImportOptions, VykFillMotionBaseImportOptions, VykFillMotionBaseImportOptions,
+    VykFillMotionBaseImportOptions, nullptr,
+};
+constexpr VykIOSettingsFillFunc kWriterFillers[13] = {
+    VykFillVykExportOptions, VykFillVykExportOptions, VykFillDxfExportOptions, VykFillObjExportOptions,
+    VykFillColladaExportOptions, VykFillBvhExportOptions, VykFillHtrExportOptions, VykFillTrcExportOptions,
+    VykFillAsfExportOptions, VykFillAmcExportOptions, VykFillMotionBaseExportOptions,
+    VykFillMotionBaseExportOptions, VykFillMotionBaseExportOptions,
+};
+
+// A manager whose registry holds the 32 built-in entries with their fillers.
+VykManager* MakeManager()
+{
+    VykManager* manager = VykManager::Create();
+    VykFormatRegistry& registry = *manager->GetIOPluginRegistry();
+    int first = 0;
+    int count = 0;
+    if (registry.GetReaderFormatCount() == 0) {
+        for (VykIOSettingsFillFunc fill : kReaderFillers)
+            registry.RegisterReader(nullptr, OneFormat, first, count, fill);
+    }
+    if (registry.GetWriterFormatCount() == 0) {
+        for (int i = 0; i < 13; ++i)
+            registry.RegisterWriter(nullptr, i < 2 ? ThreeFormats : OneFormat, first, count, kWriterFillers[i]);
+    }
+    return manager;
+}
+
+struct NodeRecord
+{
+    int parent; // index in the list, -1 for the root
+    std::string name;
+    std::string label;
+    VykDataType dataType;
+};
+
+void Collect(const VykProperty& node, int parent, std::vector<NodeRecord>& nodes)
+{
+    for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        nodes.push_back({parent, child.GetName(), child.GetLabel(false).Buffer(), child.GetPropertyDataType()});
+        Collect(child, static_cast<int>(nodes.size()) - 1, nodes);
+    }
+}
+
+void CollectPaths(const VykProperty& node, const std::string& path, std::vector<std::string>& paths)
+{
+    for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        const std::string childPath = path.empty() ? child.GetName() : path + "|" + child.GetName();
+        paths.push_back(childPath);
+        CollectPaths(child, childPath, paths);
+    }
+}
+
+void BuildFullTree(benchmark::State& state)
+{
+    VykManager* manager = MakeManager();
+    int nodes = 0;
+    for (auto _ : state) {
+        VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+        nodes = settings->GetPropertyCount();
+        settings->Destroy();
+    }
+    state.counters["nodes"] = nodes;
+    manager->Destroy();
+}
+BENCHMARK(BuildFullTree)->Unit(benchmark::kMicrosecond);
+
+// The same nodes, with the same names, labels and data types, created with
+// VykProperty::CreateChild on a plain object whose page keeps a name index.
+void PropertyLayerAlone(benchmark::State& state)
+{
+    VykManager* manager = MakeManager();
+    VykIOSettings* model = VykIOSettings::Create(manager, "IOSRoot");
+    std::vector<NodeRecord> records;
+    Collect(model->GetRootProperty(), -1, records);
+    model->Destroy();
+    std::vector<VykProperty> made(records.size());
+    for (auto _ : state) {
+        VykObject* object = VykObject::Create(manager, "IOSRoot");
+        const VykProperty root = object->GetRootProperty();
+        root.GetHandle().BeginNameIndex();
+        for (size_t i = 0; i < records.size(); ++i) {
+            const NodeRecord& record = records[i];
+            made[i] = VykProperty::CreateChild(record.parent < 0 ? root : made[record.parent], record.dataType,
+                                               record.name.c_str(), record.label.c_str(), true);
+        }
+        object->Destroy();
+    }
+    state.counters["nodes"] = static_cast<double>(records.size());
+    manager->Destroy();
+}
+BENCHMARK(PropertyLayerAlone)->Unit(benchmark::kMicrosecond);
+
+void LookUpEveryPath(benchmark::State& state)
+{
+    VykManager* manager = MakeManager();
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    std::vector<std::string> paths;
+    CollectPaths(settings->GetRootProperty(), "", paths);
+    for (auto _ : state) {
+        for (const std::string& path : paths)
+            benchmark::DoNotOptimize(settings->FindProperty(path.c_str()));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * paths.size()));
+    state.counters["paths"] = static_cast<double>(paths.size());
+    manager->Destroy();
+}
+BENCHMARK(LookUpEveryPath)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::string> OptionNames(int count)
+{
+    std::vector<std::string> names(count);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "Option%05d", i);
+        names[i] = name;
+    }
+    return names;
+}
+
+// Adds count options to one group of a fresh tree; the per-operation time is
+// what the items-per-second figure shows.
+void AddOptions(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> names = OptionNames(count);
+    VykManager* manager = MakeManager();
+    const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
+    const bool value = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+        const VykProperty group = settings->AddGroup(settings->FindProperty("Import"), "Big",
+                                                     VykGetStandardDataType(VykStandardDataType::KString), "Big");
+        state.ResumeTiming();
+        for (const std::string& name : names)
+            settings->AddOption(group, name.c_str(), boolean, name.c_str(), &value);
+        state.PauseTiming();
+        settings->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    manager->Destroy();
+}
+BENCHMARK(AddOptions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Finds every option of a group of count options by its full path.
+void FindOptions(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> paths = OptionNames(count);
+    VykManager* manager = MakeManager();
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    const VykProperty group = settings->AddGroup(settings->FindProperty("Import"), "Big",
+                                                 VykGetStandardDataType(VykStandardDataType::KString), "Big");
+    const bool value = true;
+    for (std::string& path : paths) {
+        settings->AddOption(group, path.c_str(), VykGetStandardDataType(VykStandardDataType::Bool), "", &value);
+        path = "Import|Big|" + path;
+    }
+    for (auto _ : state) {
+        for (const std::string& path : paths)
+            benchmark::DoNotOptimize(settings->FindProperty(path.c_str()));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    manager->Destroy();
+}
+BENCHMARK(FindOptions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace vyk_io_settings_bench

@@ -1,0 +1,10 @@
+// The built-in format entries with their real option fillers, for tests that
+// need a complete option tree while the formats do not register themselves yet.
+#pragma once
+
+class VykFormatRegistry;
+
+// Registers the 15 reader and 17 writer entries in the built-in order (their
+// create callbacks are null) unless the registry holds readers or writers
+// already.
+void VykRegisterTestFormatEntries(VykFormatRegistry& registry);
