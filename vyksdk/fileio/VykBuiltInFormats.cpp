@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -99,11 +100,11 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 // The registration order is the order of format indexes. The formats join
 // these tables in their row's position as their readers and writers are built.
 constexpr BuiltInReader kReaders[] = {
-    {&CreateVykReader, &VykNativeReaderInfo, nullptr, true},
+    {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
 };
 constexpr BuiltInWriter kWriters[] = {
-    {&CreateVykWriter7, &VykNativeWriter7Info, nullptr, true},
-    {&CreateVykWriter6, &VykNativeWriter6Info, nullptr, false},
+    {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
+    {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
 };
 
 // How a probe opens the importer's input.
