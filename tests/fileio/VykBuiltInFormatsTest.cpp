@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
+#include "vyksdk/foundation/VykFile.h"
 
 #include "tests/fileio/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"
@@ -281,4 +282,14 @@ TEST_F(NativeReaderFactory, AnImporterWithoutInputGetsTheNewestReaderUnprobed)
     delete reader;
     // The built-in table has no reader classes yet.
     EXPECT_EQ(VykCreateNativeReader(mManager, mImporter, 0, 0), nullptr);
+}
+
+TEST_F(NativeReaderFactory, AFileObjectIsProbedThroughItsPathAndHandedOverOnce)
+{
+    const std::string path = mTemp.WriteFile("scene.vyk", "6100");
+    auto* file = new VykFile();
+    ASSERT_TRUE(file->Open(path.c_str(), VykFile::kModeRead, true));
+    ASSERT_TRUE(mImporter->Initialize(file));
+    EXPECT_EQ(mLog.calls, (std::vector<std::string>{"build 5", "open 5", "build 6", "open 6", "build 6", "open 6"}));
+    EXPECT_EQ(mImporter->GetFileObject(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
@@ -293,7 +294,7 @@ protected:
         registry->RegisterReader(&CreateFakeReader, &TestInfo, mTestReader, count);
         registry->RegisterWriter(&CreateFakeWriter, &TestInfo, mTestWriter, count);
         int native = -1;
-        registry->RegisterReader(&CreateFakeReader, &NativeInfo, native, count, nullptr, true);
+        registry->RegisterReader(&CreateFakeReader, &NativeInfo, native, count, &VykFillVykImportOptions, true);
         EXPECT_EQ(native, 0);
         registry->RegisterWriter(&CreateFakeWriter, &NativeInfo, native, count, nullptr, true);
         EXPECT_EQ(native, 0);

@@ -176,6 +176,8 @@ TEST_F(Importer, ReadsTakesSceneInfoAndHeaderOfTheNativeFormat)
     mScript.sceneInfo = fileInfo;
 
     ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+    ASSERT_NE(mImporter->GetSettings(), nullptr);
+    mImporter->GetSettings()->SetString("Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name", "Take 002");
     VykString camera;
     VykString resolution;
     double width = 0;
@@ -190,7 +192,7 @@ TEST_F(Importer, ReadsTakesSceneInfoAndHeaderOfTheNativeFormat)
     EXPECT_NE(mImporter->GetTakeInfo(1), mScript.takes[1]);  // a copy
     EXPECT_EQ(mImporter->GetTakeInfo(2), nullptr);
     EXPECT_EQ(mImporter->GetTakeInfo(-1), nullptr);
-    EXPECT_STREQ(mImporter->GetActiveAnimStackName(), "");
+    EXPECT_STREQ(mImporter->GetActiveAnimStackName(), "Take 002");
     ASSERT_NE(mImporter->GetSceneInfo(), nullptr);
     EXPECT_STREQ(mImporter->GetSceneInfo()->mTitle, "From the file");
     // Built once per open.

@@ -147,7 +147,8 @@ bool VykImporter::Initialize(VykFile* file, int, VykIOSettings* settings)
     ResetAll();
     SetSettings(settings, false);
     mFormatIndex = 0;
-    VykIOBase::Initialize(file ? file->GetFilePathName().Buffer() : "", 0, settings);
+    // The file object is the input: no file name is stored.
+    VykIOBase::Initialize("", 0, settings);
     if (!Open(file, false))
         return false;
     SetProgressTotal();
