@@ -258,8 +258,8 @@ bool VykExporter::ExportToOpenFile(VykDocument*, VykFieldIO* fieldIO)
         return false;
     }
     // The version-5 layout writer is not part of this SDK build yet: the
-    // write fails as a write does.
-    mStatus.SetCodeMessage(1, "Out of disk space");
+    // write cannot be done, and says so with the general failure code.
+    mStatus.SetCode(VykStatus::UnknownError);
     return false;
 }
 
