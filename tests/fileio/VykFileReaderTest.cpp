@@ -2,9 +2,12 @@
 
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include "tests/support/VykTestTempFolder.h"
 
@@ -200,13 +203,18 @@ TEST_F(FileReaderBase, CopiesAFileWhosePathIsGoneInChunksIntoATemporaryFile)
     ASSERT_TRUE(file->Open(path.c_str(), VykFile::kModeRead, true));
     std::filesystem::rename(path, PathOf("elsewhere.tst"));
 
-    frt2::PlainReader reader(nullptr, 0, nullptr);
-    EXPECT_TRUE(reader.FileOpen(file));
-    EXPECT_EQ(reads, std::vector<size_t>({32768, 32768, 4464, 0}));
-    const std::vector<std::string> copies = TemporaryCopies();
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(reader.opened, copies[0]);
-    EXPECT_EQ(VykTestTempFolder::ReadFile(copies[0]), bytes);
+    {
+        frt2::PlainReader reader(nullptr, 0, nullptr);
+        EXPECT_TRUE(reader.FileOpen(file));
+        EXPECT_EQ(reads, std::vector<size_t>({32768, 32768, 4464, 0}));
+        const std::vector<std::string> copies = TemporaryCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(reader.opened, copies[0]);
+        EXPECT_EQ(reader.GetTemporaryCopy().Buffer(), copies[0]);
+        EXPECT_EQ(VykTestTempFolder::ReadFile(copies[0]), bytes);
+    }
+    // The copy goes with its reader.
+    EXPECT_TRUE(TemporaryCopies().empty());
 }
 
 TEST_F(FileReaderBase, AFailedCopyOpensNothingAndLeavesNoTemporaryFile)
@@ -220,4 +228,100 @@ TEST_F(FileReaderBase, AFailedCopyOpensNothingAndLeavesNoTemporaryFile)
     EXPECT_FALSE(reader.FileOpen(file));
     EXPECT_TRUE(reader.opened.empty());
     EXPECT_TRUE(TemporaryCopies().empty());
+}
+
+namespace vyk_file_reader_test {
+
+// A scene whose root holds the chain given by parent indexes: node i hangs
+// below node parents[i] (-1: the root).
+class WriterScene : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "scene");
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    std::vector<VykNode*> Build(const std::vector<std::pair<const char*, int>>& nodes)
+    {
+        std::vector<VykNode*> made;
+        for (const auto& [name, parent] : nodes) {
+            VykNode* node = VykNode::Create(mScene, name);
+            (parent < 0 ? mScene->GetRootNode() : made[parent])->AddChild(node);
+            made.push_back(node);
+        }
+        return made;
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+};
+
+} // namespace vyk_file_reader_test
+
+using vyk_file_reader_test::WriterScene;
+
+TEST_F(WriterScene, NamesWithBlanksAreListedDepthFirst)
+{
+    Build({{"a b", -1}, {"plain", 0}, {"c\td", 1}, {"e\nf", -1}});
+    frt2::PlainWriter writer(mManager, 0, nullptr);
+    VykString names = "before";
+    EXPECT_FALSE(writer.CheckSpaceInNodeNameRecursive(mScene->GetRootNode(), names));
+    EXPECT_STREQ(names, "before\n    a b\n    c\td\n    e\nf");
+
+    // A clean subtree passes and leaves the text alone.
+    const auto clean = Build({{"x", -1}, {"y", 0}, {"z", 1}});
+    VykString untouched = "same";
+    EXPECT_TRUE(writer.CheckSpaceInNodeNameRecursive(clean[0], untouched));
+    EXPECT_STREQ(untouched, "same");
+}
+
+TEST_F(WriterScene, FindsTheFirstSelectedNodeOnTheChainOfOnlyChildren)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> nodes;
+        int selected;  // index of the node selected, -1 none
+        int expected;  // index of the node found, -1 null
+    };
+    const Case cases[] = {
+        {"the root's only child", {{"a", -1}, {"b", 0}}, 0, 0},
+        {"deeper on the chain", {{"a", -1}, {"b", 0}, {"c", 1}}, 2, 2},
+        {"nothing selected", {{"a", -1}, {"b", 0}}, -1, -1},
+        {"two children of the root", {{"a", -1}, {"b", -1}}, 0, -1},
+        {"the chain forks before the selection", {{"a", -1}, {"b", 0}, {"c", 0}}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        VykScene* scene = VykScene::Create(mManager, c.what);
+        std::vector<VykNode*> made;
+        for (const auto& [name, parent] : c.nodes) {
+            VykNode* node = VykNode::Create(scene, name);
+            (parent < 0 ? scene->GetRootNode() : made[parent])->AddChild(node);
+            made.push_back(node);
+        }
+        if (c.selected >= 0)
+            made[c.selected]->SetSelected(true);
+        frt2::PlainWriter writer(mManager, 0, nullptr);
+        EXPECT_EQ(writer.FindRootNode(*scene), c.expected < 0 ? nullptr : made[c.expected]) << c.what;
+    }
+}
+
+TEST(FileReaderPlugins, AMissingPluginIsANoticeOnEntrySeven)
+{
+    VykManager* manager = VykManager::Create();
+    frt2::PlainReader reader(manager, 0, nullptr);
+    // Without an issue log nothing is posted and reading goes on.
+    reader.PluginsReadParameters("Ghost", "1.2");
+    VykIssueLog* log = VykIssueLog::Create(manager, "", "");
+    reader.PluginsReadParameters("Ghost", "1.2");
+    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->GetName(), "Reading or writing file.");  // the standard entry is used
+    ASSERT_EQ(entry->GetDetailCount(), 1);
+    EXPECT_STREQ(*entry->GetDetail(0),
+                 "The VYK plug-in cannot locate VYK plug-in extension Ghost version 1.2 that is associated with this "
+                 "file. The import process will continue without it, which may cause unexpected results.");
+    manager->Destroy();
 }

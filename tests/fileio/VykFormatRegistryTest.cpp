@@ -14,9 +14,10 @@
 
 namespace vyk_format_registry_test {
 
-// Info callbacks over fixed tables, as format plug-ins answer them.
-const char* const kVykExtensions[] = {"vyk", nullptr};
-const char* const kVykDescriptions[] = {"VYK (*.vyk)", nullptr};
+// Info callbacks over fixed tables, as format plug-ins answer them. The
+// native sample uses its own extension, so the built-in VYK rows never match it.
+const char* const kVykExtensions[] = {"tst", nullptr};
+const char* const kVykDescriptions[] = {"TST (*.tst)", nullptr};
 const char* const kVykVersions[] = {"VYK202000", "VYK201900", nullptr};
 const unsigned char kNative = 1;
 
@@ -208,16 +209,16 @@ TEST_F(FormatRegistry, LooksUpExtensionsAndDescriptionsIgnoringCaseFirstEntryWin
         const char* text;
         int reader;  // offset from the first registered entry, -1 none
     };
-    const Case byExtension[] = {{"vyk", 0}, {"VYK", 0}, {"Dae", 1}, {"da", -1}, {"", -1}, {nullptr, -1}};
+    const Case byExtension[] = {{"tst", 0}, {"TST", 0}, {"Dae", 1}, {"da", -1}, {"", -1}, {nullptr, -1}};
     for (const Case& c : byExtension) {
         const int expected = c.reader < 0 ? -1 : mReadersBefore + c.reader;
         EXPECT_EQ(mRegistry->FindReaderByExtension(c.text), expected) << (c.text ? c.text : "null");
     }
     // The VYK writer is registered twice: the first entry wins.
-    EXPECT_EQ(mRegistry->FindWriterByExtension("VyK"), mWritersBefore);
-    EXPECT_EQ(mRegistry->FindReaderByDescription("vyk (*.vyk)"), mReadersBefore);
+    EXPECT_EQ(mRegistry->FindWriterByExtension("TsT"), mWritersBefore);
+    EXPECT_EQ(mRegistry->FindReaderByDescription("tst (*.tst)"), mReadersBefore);
     EXPECT_EQ(mRegistry->FindWriterByDescription("b"), mWritersBefore + 2);
-    EXPECT_EQ(mRegistry->FindWriterByDescription("VYK"), -1);
+    EXPECT_EQ(mRegistry->FindWriterByDescription("TST"), -1);
 }
 
 TEST_F(FormatRegistry, DetectsTheFormatFromTheTextAfterTheLastDot)
@@ -230,8 +231,8 @@ TEST_F(FormatRegistry, DetectsTheFormatFromTheTextAfterTheLastDot)
         int writer;  // offset from the first registered entry; -1 stored; -2 untouched
     };
     const Case cases[] = {
-        {"test.vyk", true, 0},
-        {"TEST.VYK", true, 0},
+        {"test.tst", true, 0},
+        {"TEST.TST", true, 0},
         {"/scenes/a.b/scene.tar.CCC", true, 3},
         {"C:/a.aaa/file", false, -1},     // the dot of a folder: "aaa/file" matches nothing
         {"scene.tar.gz", false, -1},       // looks up "gz"

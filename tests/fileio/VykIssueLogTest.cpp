@@ -248,3 +248,110 @@ TEST_F(IssueLog, AFileSinkIsReleasedAlsoWithoutASinkList)
     delete log;
     EXPECT_TRUE(std::filesystem::exists(temp.PathOf("own.log")));
 }
+
+TEST_F(IssueLog, AListByEntryKeepsTheUnmutedEntriesOfTheMask)
+{
+    VykIssueLog log(mManager);
+    log.Initialize("", "");
+    log.AddDetail(0, VykString("not a pose"));
+    log.AddDetail(7, VykString("a"));
+    log.AddDetail(7, VykString("b"));
+
+    struct Case {
+        int mask;
+        bool withoutDetails;
+        std::vector<std::string> names;
+        int firstDetails;
+    };
+    const Case cases[] = {
+        {eVykIssueError, false, {"BindPose - Invalid BindPose"}, 1},
+        {eVykIssueWarning, false, {"Reading or writing file."}, 2},
+        {eVykIssueWarning, true, {"Reading or writing file."}, 0},
+        {eVykIssueError | eVykIssueWarning, false, {"BindPose - Invalid BindPose", "Reading or writing file."}, 1},
+        {eVykIssueInfo, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        VykIssueList list(log, c.mask, VykIssueList::eByEntry, c.withoutDetails);
+        ASSERT_EQ(list.GetCount(), static_cast<int>(c.names.size())) << c.mask;
+        std::vector<std::string> names;
+        for (const VykIssueEntry* entry = list.First(); entry; entry = list.Next())
+            names.push_back(entry->GetName().Buffer());
+        EXPECT_EQ(names, c.names);
+        if (!c.names.empty()) {
+            EXPECT_EQ(list.GetAt(0)->GetDetailCount(), c.firstDetails);
+        }
+    }
+    log.Close();
+}
+
+TEST_F(IssueLog, AListByPostingHoldsOneEntryPerPostingWithItsDetail)
+{
+    VykIssueLog log(mManager);
+    log.Initialize("", "");
+    log.AddDetail(7, VykString("a"));
+    log.AddDetail(6, VykString("texture.png"));
+    log.AddDetail(7, VykString("a"));  // repeated: a posting without detail
+    log.AddDetail(7, VykString("c"));
+
+    VykIssueList list(log, eVykIssueWarning, VykIssueList::eByPosting, false);
+    ASSERT_EQ(list.GetCount(), 4);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Reading or writing file.", "a"}, {"Embed Media:", "texture.png"}, {"Reading or writing file.", ""},
+        {"Reading or writing file.", "c"}};
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const VykIssueEntry* entry = list.GetAt(i);
+        EXPECT_FALSE(entry->IsMuted());
+        EXPECT_EQ(entry->GetName().Buffer(), expected[i].first);
+        const VykString* detail = entry->GetDetail(0);
+        EXPECT_EQ(detail ? detail->Buffer() : "", expected[i].second);
+        EXPECT_LE(entry->GetDetailCount(), 1);
+    }
+    log.Close();
+}
+
+TEST_F(IssueLog, TheListCursorStopsAtBothEnds)
+{
+    VykIssueLog log(mManager);
+    log.Initialize("", "");
+    log.AddDetail(7, VykString("a"));
+    log.AddDetail(6, VykString("b"));
+    VykIssueList list(log, eVykIssueWarning, VykIssueList::eByEntry, false);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Previous(), nullptr);  // before the start
+    ASSERT_NE(list.First(), nullptr);
+    ASSERT_NE(list.Next(), nullptr);
+    EXPECT_EQ(list.Next(), nullptr);
+    EXPECT_EQ(list.Next(), nullptr);
+    EXPECT_EQ(list.Previous(), list.GetAt(1));
+    EXPECT_EQ(list.Previous(), list.GetAt(0));
+    EXPECT_EQ(list.Previous(), nullptr);
+    list.Reset();
+    EXPECT_EQ(list.Next(), list.GetAt(0));
+    log.Close();
+    VykIssueList closed(log, eVykIssueWarning, VykIssueList::eByEntry, false);
+    EXPECT_EQ(closed.GetCount(), 0);
+    EXPECT_EQ(closed.First(), nullptr);
+}
+
+TEST_F(IssueLog, OutputListWritesEveryItemAndResetsTheCursor)
+{
+    ilt::CountingLog log(mManager);
+    log.Initialize("", "");
+    log.AddDetail(7, VykString("a"));
+    log.AddDetail(6, VykString("b"));
+    VykIssueList list(log, eVykIssueWarning, VykIssueList::eByEntry, false);
+    list.First();
+    // Entry 6 vetoes, entry 7 does not: the OR of the two is true.
+    EXPECT_TRUE(log.OutputList(list, false));
+    EXPECT_EQ(log.notified.size(), 2u);
+    EXPECT_EQ(std::string(log.GetOutput().Buffer()),
+              std::string(ilt::kReadingLine) + " a" +
+                  "[WARNING] Embed Media: - The following texture(s) will not be embedded in your scene, as the "
+                  "plug-in cannot locate them: b");
+    EXPECT_EQ(list.Previous(), nullptr);  // the cursor was reset to -1
+    VykIssueList again(log, eVykIssueWarning, VykIssueList::eByEntry, false);
+    log.notified.clear();
+    EXPECT_TRUE(log.OutputList(again, true));
+    log.Close();
+    EXPECT_FALSE(log.OutputList(again, true));
+}

@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -65,20 +66,35 @@ void* PluginInfo(int request, int)
     return nullptr;
 }
 
-template <int... I>
-void RegisterReaders(VykFormatRegistry& registry, std::integer_sequence<int, I...>)
+// The info callbacks of a table's plug-ins, in order.
+template <const Plugin* table, int... I>
+std::array<VykFormatInfoFunc, sizeof...(I)> InfoTable(std::integer_sequence<int, I...>)
 {
-    int first = 0;
-    int count = 0;
-    (registry.RegisterReader(nullptr, &PluginInfo<kReaderPlugins, I>, first, count, kReaderPlugins[I].fill), ...);
+    return {&PluginInfo<table, I>...};
 }
 
-template <int... I>
-void RegisterWriters(VykFormatRegistry& registry, std::integer_sequence<int, I...>)
+int CountEntries(const Plugin& plugin)
 {
-    int first = 0;
     int count = 0;
-    (registry.RegisterWriter(nullptr, &PluginInfo<kWriterPlugins, I>, first, count, kWriterPlugins[I].fill), ...);
+    while (plugin.extensions[count])
+        ++count;
+    return count;
+}
+
+// Registers every plug-in whose entries the registry does not hold yet: the
+// formats that register themselves come first, in the same order.
+template <typename Register>
+void RegisterMissing(const Plugin* plugins, const VykFormatInfoFunc* infos, size_t count, int present,
+                     Register registerOne)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const int entries = CountEntries(plugins[i]);
+        if (present >= entries) {
+            present -= entries;
+            continue;
+        }
+        registerOne(infos[i], plugins[i].fill);
+    }
 }
 
 } // namespace vyk_test_format_entries
@@ -86,9 +102,18 @@ void RegisterWriters(VykFormatRegistry& registry, std::integer_sequence<int, I..
 void VykRegisterTestFormatEntries(VykFormatRegistry& registry)
 {
     using namespace vyk_test_format_entries;
-    if (registry.GetReaderFormatCount() == 0)
-        RegisterReaders(registry, std::make_integer_sequence<int, std::size(kReaderPlugins)>());
-    if (registry.GetWriterFormatCount() == 0)
-        RegisterWriters(registry, std::make_integer_sequence<int, std::size(kWriterPlugins)>());
+    static const auto readerInfos =
+        InfoTable<kReaderPlugins>(std::make_integer_sequence<int, std::size(kReaderPlugins)>());
+    static const auto writerInfos =
+        InfoTable<kWriterPlugins>(std::make_integer_sequence<int, std::size(kWriterPlugins)>());
+    int first = 0;
+    int count = 0;
+    RegisterMissing(kReaderPlugins, readerInfos.data(), readerInfos.size(), registry.GetReaderFormatCount(),
+                    [&](VykFormatInfoFunc info, VykIOSettingsFillFunc fill) {
+                        registry.RegisterReader(nullptr, info, first, count, fill);
+                    });
+    RegisterMissing(kWriterPlugins, writerInfos.data(), writerInfos.size(), registry.GetWriterFormatCount(),
+                    [&](VykFormatInfoFunc info, VykIOSettingsFillFunc fill) {
+                        registry.RegisterWriter(nullptr, info, first, count, fill);
+                    });
 }
-

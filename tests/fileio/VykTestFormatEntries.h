@@ -5,6 +5,6 @@
 class VykFormatRegistry;
 
 // Registers the 15 reader and 17 writer entries in the built-in order (their
-// create callbacks are null) unless the registry holds readers or writers
-// already.
+// create callbacks are null), leaving out the leading formats whose entries
+// the registry holds already.
 void VykRegisterTestFormatEntries(VykFormatRegistry& registry);

@@ -1,8 +1,17 @@
 #include "vyksdk/fileio/VykBuiltInFormats.h"
 
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykNativeVersions.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
 
-#include <span>
+#include <climits>
 
 namespace vyk_builtin_formats_detail {
 
@@ -24,12 +33,213 @@ struct BuiltInWriter
     bool native;
 };
 
+// The newest major version this SDK reads.
+constexpr int kNewestReadableMajor = 7;
+
+// The VYK readers in probe order: 5.x (every major below 6), 6.x and 7.x
+// (7 and 8; the importer refuses 8 after the open). The VYK reader classes
+// fill in their constructors.
+constexpr VykNativeReaderProbe kNativeReaderProbes[] = {
+    {nullptr, INT_MIN, 5},
+    {nullptr, 6, 6},
+    {nullptr, 7, 8},
+};
+
+// The VYK 7 and VYK 6 writer constructors, filled in by the writer classes.
+constexpr VykNativeWriterConstructor kNativeWriter7 = nullptr;
+constexpr VykNativeWriterConstructor kNativeWriter6 = nullptr;
+
+const unsigned char kNative = 1;
+
+const char* const kReaderExtensions[] = {"vyk", nullptr};
+const char* const kReaderDescriptions[] = {"VYK (*.vyk)", nullptr};
+
+const char* const kWriterExtensions[] = {"vyk", "vyk", "vyk", nullptr};
+const char* const kWriter7Descriptions[] = {"VYK binary (*.vyk)", "VYK ascii (*.vyk)", "VYK encrypted (*.vyk)",
+                                            nullptr};
+const char* const kWriter6Descriptions[] = {"VYK 6.0 binary (*.vyk)", "VYK 6.0 ascii (*.vyk)",
+                                            "VYK 6.0 encrypted (*.vyk)", nullptr};
+
+// Requests 2 to 4 are answered, for sub-formats 0 to 2 only, from the
+// constant version lists of the writer of that major version.
+void* AnswerWriterInfo(int request, int subFormat, const char* const* descriptions, int major)
+{
+    switch (request) {
+    case eExtensions:
+        return const_cast<char**>(kWriterExtensions);
+    case eDescriptions:
+        return const_cast<char**>(descriptions);
+    case eVersions:
+    case eCompatibilityTexts:
+    case eUILabels:
+        if (subFormat < 0 || subFormat > 2)
+            return nullptr;
+        return const_cast<char**>(VykGetNativeVersionList(major, request));
+    case eNativeFlag:
+        return const_cast<unsigned char*>(&kNative);
+    default:
+        return nullptr;
+    }
+}
+
+VykFileReader* CreateVykReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId)
+{
+    return VykCreateNativeReader(manager, importer, subFormat, readerId);
+}
+
+VykFileWriter* CreateVykWriter7(VykManager* manager, VykExporter* exporter, int subFormat, int writerId)
+{
+    return VykCreateNativeWriterWith(kNativeWriter7, manager, exporter, subFormat, writerId);
+}
+
+VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int subFormat, int writerId)
+{
+    return VykCreateNativeWriterWith(kNativeWriter6, manager, exporter, subFormat, writerId);
+}
+
 // The registration order is the order of format indexes. The formats join
-// these tables as their readers and writers are built.
-constexpr std::span<const BuiltInReader> kReaders{};
-constexpr std::span<const BuiltInWriter> kWriters{};
+// these tables in their row's position as their readers and writers are built.
+constexpr BuiltInReader kReaders[] = {
+    {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
+};
+constexpr BuiltInWriter kWriters[] = {
+    {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
+    {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
+};
+
+// How a probe opens the importer's input.
+enum class Input { None, Name, Stream };
+
+bool OpenInput(VykFileReader& reader, Input input, const VykString& name, VykImporter& importer)
+{
+    switch (input) {
+    case Input::Name:
+        return reader.FileOpen(name.Buffer());
+    case Input::Stream:
+        return reader.FileOpen(importer.GetStream(), importer.GetStreamData());
+    case Input::None:
+        break;
+    }
+    return false;
+}
 
 } // namespace vyk_builtin_formats_detail
+
+void* VykNativeReaderInfo(int request, int)
+{
+    using namespace vyk_builtin_formats_detail;
+    switch (request) {
+    case eExtensions:
+        return const_cast<char**>(kReaderExtensions);
+    case eDescriptions:
+        return const_cast<char**>(kReaderDescriptions);
+    case eNativeFlag:
+        return const_cast<unsigned char*>(&kNative);
+    default:
+        return nullptr;
+    }
+}
+
+void* VykNativeWriter7Info(int request, int subFormat)
+{
+    using namespace vyk_builtin_formats_detail;
+    return AnswerWriterInfo(request, subFormat, kWriter7Descriptions, 7);
+}
+
+void* VykNativeWriter6Info(int request, int subFormat)
+{
+    using namespace vyk_builtin_formats_detail;
+    return AnswerWriterInfo(request, subFormat, kWriter6Descriptions, 6);
+}
+
+int VykNativeFileTypeOfSubFormat(int subFormat)
+{
+    static constexpr int kFileTypes[] = {1, 0, 2};
+    return subFormat >= 0 && subFormat <= 2 ? kFileTypes[subFormat] : -1;
+}
+
+VykFileWriter* VykCreateNativeWriterWith(VykNativeWriterConstructor create, VykManager* manager,
+                                         VykExporter* exporter, int subFormat, int writerId)
+{
+    const int fileType = VykNativeFileTypeOfSubFormat(subFormat);
+    if (fileType < 0 || !create)
+        return nullptr;
+    return create(manager, exporter, fileType, writerId, exporter ? &exporter->GetStatus() : nullptr);
+}
+
+VykFileReader* VykCreateNativeReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    return VykCreateNativeReaderWith(vyk_builtin_formats_detail::kNativeReaderProbes, manager, importer, readerId);
+}
+
+VykFileReader* VykCreateNativeReaderWith(std::span<const VykNativeReaderProbe> probes, VykManager* manager,
+                                         VykImporter* importer, int readerId)
+{
+    using namespace vyk_builtin_formats_detail;
+    if (probes.empty())
+        return nullptr;
+    VykStatus* status = importer ? &importer->GetStatus() : nullptr;
+
+    Input input = Input::None;
+    VykString name;
+    if (importer) {
+        name = importer->GetFileName();
+        if (name.IsEmpty()) {
+            // A file object is probed through its path: a probe's open would
+            // take the importer's object over. One over a stream, or whose
+            // path is gone, is left to the newest reader unprobed.
+            const VykFile* file = importer->GetFileObject();
+            if (file && !file->IsOverStream() && VykFileUtils::Exist(file->GetFilePathName()))
+                name = file->GetFilePathName();
+        }
+        if (!name.IsEmpty())
+            input = Input::Name;
+        else if (!importer->GetFileObject() && importer->GetStream())
+            input = Input::Stream;
+    }
+
+    VykFileReader* result = nullptr;
+    if (input == Input::None) {
+        const VykNativeReaderProbe& newest = probes.back();
+        result = newest.create ? newest.create(manager, importer, readerId, status) : nullptr;
+    } else {
+        const VykStatus before = status ? *status : VykStatus();
+        int newestMajor = 0;
+        for (const VykNativeReaderProbe& probe : probes) {
+            if (!probe.create)
+                continue;
+            VykFileReader* reader = probe.create(manager, importer, readerId, status);
+            if (!reader)
+                continue;
+            const bool opened = OpenInput(*reader, input, name, *importer);
+            // A probe that refuses the file may still have read its version.
+            int major = 0;
+            int minor = 0;
+            int revision = 0;
+            reader->GetVersion(major, minor, revision);
+            if (opened)
+                reader->FileClose();
+            delete reader;
+            if (major > newestMajor)
+                newestMajor = major;
+            if (opened && major >= probe.lowestMajor && major <= probe.highestMajor) {
+                result = probe.create(manager, importer, readerId, status);
+                break;
+            }
+        }
+        if (status) {
+            if (result) {
+                *status = before;
+            } else if (newestMajor > kNewestReadableMajor) {
+                status->SetCodeMessage(VykStatus::UnsupportedFileVersion,
+                                       "VYK File version %d is not supported in this product", newestMajor);
+            }
+        }
+    }
+    if (result && status)
+        status->KeepHistory(true);
+    return result;
+}
 
 void VykRegisterBuiltInFormats(VykFormatRegistry& registry)
 {

@@ -3,7 +3,10 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/VykPluginModule.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 #include <cstdio>
@@ -13,16 +16,18 @@ namespace vyk_file_reader_detail {
 constexpr size_t kCopyChunk = 32768;
 
 // Copies the whole of file into a new temporary file named with the prefix
-// "kvykreader"; its path, or empty when the copy failed (the partial file is
-// then removed).
+// "kvykreader", created and opened in one step so that no other process can
+// take the name in between. Its path, or empty when the copy failed (the
+// partial file is then removed).
 VykString CopyToTemporaryFile(VykFile& file)
 {
-    VykString path = VykPathUtils::GetTempFileName(nullptr, "kvykreader");
-    if (path.IsEmpty())
-        return path;
-    FILE* out = VykFileUtils::OpenFile(path, "wb");
+    char* created = nullptr;
+    FILE* out = VykPlatformCreateTempFile(VykPathUtils::GetTempFolder(), "kvykreader", &created);
+    VykString path = created ? created : "";
+    VykFree(created);
     if (!out) {
-        VykFileUtils::Delete(path);
+        if (!path.IsEmpty())
+            VykFileUtils::Delete(path);
         return VykString();
     }
     bool copied = file.Seek(0, SEEK_SET);
@@ -49,13 +54,24 @@ VykString CopyToTemporaryFile(VykFile& file)
 
 } // namespace vyk_file_reader_detail
 
+VykObject* VykCreatePluginParameters(VykManager* manager, const VykPluginModule& plugin)
+{
+    VykString name = plugin.GetDefinition().name;
+    name += " Parameters";
+    return VykObject::Create(manager, name.Buffer());
+}
+
 VykFileReader::VykFileReader(VykManager* manager, int readerId, VykStatus* status)
     : mManager(manager), mStatus(status), mReaderId(readerId)
 {
     mRenderResolution.Reset();
 }
 
-VykFileReader::~VykFileReader() = default;
+VykFileReader::~VykFileReader()
+{
+    if (!mTemporaryCopy.IsEmpty())
+        VykFileUtils::Delete(mTemporaryCopy);
+}
 
 bool VykFileReader::GetVersion(int& major, int& minor, int& revision)
 {
@@ -74,10 +90,14 @@ bool VykFileReader::FileOpen(VykFile* file)
         delete file;
         return FileOpen(path.Buffer());
     }
-    const VykString copy = vyk_file_reader_detail::CopyToTemporaryFile(*file);
+    VykString copy = vyk_file_reader_detail::CopyToTemporaryFile(*file);
     delete file;
     if (copy.IsEmpty())
         return false;
+    // A reader opened twice on file objects keeps only its latest copy.
+    if (!mTemporaryCopy.IsEmpty())
+        VykFileUtils::Delete(mTemporaryCopy);
+    mTemporaryCopy = copy;
     return FileOpen(copy.Buffer());
 }
 
@@ -168,4 +188,52 @@ void VykFileReader::SetDefaultRenderResolution(const char* cameraName, const cha
     mRenderResolution.width = width;
     mRenderResolution.height = height;
     mRenderResolution.valid = true;
+}
+
+void VykFileReader::PluginsReadBegin(VykScene& scene)
+{
+    if (!mManager)
+        return;
+    VykArray<VykPluginModule*> plugins;
+    mManager->GetPlugins(plugins);
+    for (VykPluginModule* plugin : plugins)
+        plugin->ReadBegin(scene);
+}
+
+void VykFileReader::PluginsReadEnd(VykScene& scene)
+{
+    if (!mManager)
+        return;
+    VykArray<VykPluginModule*> plugins;
+    mManager->GetPlugins(plugins);
+    for (VykPluginModule* plugin : plugins)
+        plugin->ReadEnd(scene);
+}
+
+void VykFileReader::PluginsReadParameters(const char* name, const char* version)
+{
+    if (!mManager)
+        return;
+    if (VykPluginModule* plugin = mManager->FindPlugin(name, version)) {
+        VykObject* parameters = VykCreatePluginParameters(mManager, *plugin);
+        if (!parameters)
+            return;
+        PluginReadParameters(*parameters);
+        plugin->ReadParameters(*parameters);
+        parameters->Destroy();
+        return;
+    }
+    VykIssueLog* log = mManager->GetUserNotification();
+    if (!log)
+        return;
+    const int entry = log->AddEntry(VykIssueLog::eReadingOrWriting, "Missing VYK Plug-in Extension",
+                                    "An VYK extension plug-in used during the import process is missing.",
+                                    eVykIssueWarning);
+    VykString detail = "The VYK plug-in cannot locate VYK plug-in extension ";
+    detail += name ? name : "";
+    detail += " version ";
+    detail += version ? version : "";
+    detail += " that is associated with this file. The import process will continue without it, which may cause "
+              "unexpected results.";
+    log->AddDetail(entry, detail);
 }

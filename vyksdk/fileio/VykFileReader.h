@@ -19,13 +19,19 @@ class VykIOStream;
 class VykManager;
 class VykNode;
 class VykObject;
+class VykPluginModule;
 class VykProgressTracker;
+class VykScene;
 class VykStatistics;
 class VykStatus;
 class VykSystemUnit;
 class VykTakeInfo;
 template <typename T>
 class VykArray;
+
+// A new plain object in the manager named the plug-in's name followed by
+// " Parameters": what readers and writers hand a plug-in to fill or read.
+VykObject* VykCreatePluginParameters(VykManager* manager, const VykPluginModule& plugin);
 
 class VykFileReader
 {
@@ -43,8 +49,9 @@ public:
     // Defaults: 0.0.0 and false.
     virtual bool GetVersion(int& major, int& minor, int& revision);
     // Takes over file (made with new) and destroys it: opens its path directly
-    // when a file exists there, else copies its bytes into a temporary file
-    // named "kvykreader..." and opens that. A failed copy is removed.
+    // when a file exists there, else copies its bytes into a new temporary
+    // file named "kvykreader..." and opens that. The copy is removed when the
+    // copy fails and when the reader is destroyed.
     virtual bool FileOpen(VykFile* file);
     // Ignores the flags and opens by name.
     virtual bool FileOpen(const char* name, int openFlags);
@@ -78,9 +85,20 @@ public:
     void SetDefaultRenderResolution(const char* cameraName, const char* resolutionMode, double width,
                                     double height);
 
+    // Calls every loaded plug-in's read-begin or read-end operation with the
+    // scene, in the order of the manager's plug-in list.
+    void PluginsReadBegin(VykScene& scene);
+    void PluginsReadEnd(VykScene& scene);
+    // For a file that names a plug-in: hands the plug-in an object named
+    // name + " Parameters" that PluginReadParameters fills. A plug-in that is
+    // not loaded is a notice on the issue log's entry 7 (when there is a log).
+    void PluginsReadParameters(const char* name, const char* version);
+
     VykManager* GetManager() const { return mManager; }
     VykStatus* GetStatus() const { return mStatus; }
     int GetReaderId() const { return mReaderId; }
+    // The temporary copy FileOpen(VykFile*) made; empty when none.
+    const VykString& GetTemporaryCopy() const { return mTemporaryCopy; }
 
 protected:
     VykManager* mManager;
@@ -88,4 +106,7 @@ protected:
     VykRenderResolution mRenderResolution;
     int mReaderId;
     VykIOSettings* mSettings = nullptr;
+
+private:
+    VykString mTemporaryCopy;
 };

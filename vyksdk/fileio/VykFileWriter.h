@@ -9,6 +9,7 @@
 
 class VykDocument;
 class VykEmbeddedFileCallback;
+class VykFieldIO;
 class VykIOSettings;
 class VykIOStream;
 class VykManager;
@@ -41,6 +42,13 @@ public:
     virtual bool PreprocessScene(VykScene& scene) = 0;
     virtual bool PostprocessScene(VykScene& scene) = 0;
     virtual void PluginWriteParameters(VykObject& parameters);
+    // Follows the chain of only children down from the scene's root node:
+    // the first selected node on it, or null when the chain ends without one
+    // or the root does not have exactly one child.
+    virtual VykNode* FindRootNode(VykScene& scene);
+    // Appends "\n    " and the name of every node at or below node whose name
+    // holds a blank, a tab or a line feed (depth first); true when none does.
+    virtual bool CheckSpaceInNodeNameRecursive(VykNode* node, VykString& names);
     virtual VykIOSettings* GetSettings();
     virtual void SetSettings(VykIOSettings* settings);
     virtual void SetProgressHandler(VykProgressTracker* progress);
@@ -52,6 +60,15 @@ public:
     const VykString& GetFileExportVersion() const { return mExportVersion; }
     // The built-in flag of this writer's registry entry; false without one.
     bool IsBuiltIn() const;
+
+    // Calls every loaded plug-in's write-begin or write-end operation with the
+    // scene, in the order of the manager's plug-in list.
+    void PluginsWriteBegin(VykScene& scene);
+    void PluginsWriteEnd(VykScene& scene);
+    // Writes one "PluginParameters" field per loaded plug-in: the parameter
+    // object's address when writeId is set, the plug-in's name and version,
+    // and a block that PluginWriteParameters fills from the object.
+    void PluginsWriteParameters(VykFieldIO& fieldIO, bool writeId);
 
     void SetExportOptionDouble(double value) { mExportOptionDouble = value; }
     void SetExportOptionInt(int value) { mExportOptionInt = value; }

@@ -446,7 +446,86 @@ bool VykIssueLog::OutputMessage(const VykString& name, const VykString& descript
     return result;
 }
 
+bool VykIssueLog::OutputList(VykIssueList& list, bool silent)
+{
+    if (!mOpen)
+        return false;
+    bool result = false;
+    for (const VykIssueEntry* entry = list.First(); entry; entry = list.Next()) {
+        VykIssueEntry* item = const_cast<VykIssueEntry*>(entry);
+        result = Notify(true, item, -1) || result;
+        if (!silent)
+            WriteLine(item, -1);
+    }
+    list.Reset();
+    return result;
+}
+
 VykString VykIssueLog::GetOutput() const
 {
     return mOpen && mOutput ? *mOutput : VykString();
+}
+
+VykIssueList::VykIssueList(const VykIssueLog& log, int classMask, int mode, bool withoutDetails)
+{
+    auto append = [this](VykIssueEntry* item) {
+        try {
+            mItems.Add(item);
+        } catch (...) {
+            delete item;
+            throw;
+        }
+    };
+    if (mode == eByEntry) {
+        const int count = log.GetEntryCount();
+        for (int i = 0; i < count; ++i) {
+            const VykIssueEntry* entry = log.GetEntryAt(i);
+            if (entry && !entry->IsMuted() && (entry->GetClass() & classMask) != 0)
+                append(new VykIssueEntry(*entry, withoutDetails));
+        }
+    } else if (mode == eByPosting) {
+        const int count = log.GetPostingCount();
+        for (int i = 0; i < count; ++i) {
+            VykIssueEntry* entry = nullptr;
+            const int detailIndex = log.GetPosting(i, entry);
+            if (!entry || entry->IsMuted() || (entry->GetClass() & classMask) == 0)
+                continue;
+            auto* item = new VykIssueEntry(*entry, true);
+            item->SetMuted(false);
+            append(item);
+            if (const VykString* detail = entry->GetDetail(detailIndex))
+                item->AddDetail(detail->Buffer());
+        }
+    }
+}
+
+VykIssueList::~VykIssueList()
+{
+    for (VykIssueEntry* item : mItems)
+        delete item;
+}
+
+const VykIssueEntry* VykIssueList::GetAt(int index) const
+{
+    return index >= 0 && index < mItems.GetCount() ? mItems[index] : nullptr;
+}
+
+const VykIssueEntry* VykIssueList::First()
+{
+    mCursor = 0;
+    return GetAt(mCursor);
+}
+
+const VykIssueEntry* VykIssueList::Next()
+{
+    if (mCursor < mItems.GetCount())
+        ++mCursor;
+    return GetAt(mCursor);
+}
+
+const VykIssueEntry* VykIssueList::Previous()
+{
+    if (mCursor >= 0)
+        --mCursor;
+    return GetAt(mCursor);
 }

@@ -61,6 +61,8 @@ struct VykIssuePosting
     int detailIndex = -1;
 };
 
+class VykIssueList;
+
 class VykIssueLog
 {
 public:
@@ -133,6 +135,10 @@ public:
     bool Output(int kind, int index, bool silent);
     bool OutputEntry(int id, int kind, bool silent);
     bool OutputMessage(const VykString& name, const VykString& description, int issueClass, bool silent);
+    // Notifies, and unless silent writes, every entry of the list from its
+    // first; the OR of the notifications. False while closed. The list's
+    // cursor is reset afterwards.
+    bool OutputList(VykIssueList& list, bool silent);
 
     // The accumulated output lines; empty while closed.
     VykString GetOutput() const;
@@ -165,4 +171,39 @@ private:
     VykArray<VykIssuePosting*> mPostings;
     bool mOpen = false;
     bool mCloseResult = false;
+};
+
+// A filtered copy of a log's notices, walked with a cursor.
+class VykIssueList
+{
+public:
+    static void* operator new(size_t size) { return VykMalloc(size); }
+    static void operator delete(void* block) { VykFree(block); }
+
+    enum Mode : int {
+        eByEntry = 0,    // a copy of each matching entry, in entry order
+        eByPosting = 1,  // one single-detail entry per matching posting, in posting order
+    };
+
+    // Takes the unmuted entries whose class shares a bit with classMask. A
+    // closed log or an unknown mode gives an empty list.
+    VykIssueList(const VykIssueLog& log, int classMask, int mode, bool withoutDetails);
+    ~VykIssueList();
+    VykIssueList(const VykIssueList&) = delete;
+    VykIssueList& operator=(const VykIssueList&) = delete;
+
+    int GetCount() const { return mItems.GetCount(); }
+    // Null out of range.
+    const VykIssueEntry* GetAt(int index) const;
+
+    // The cursor before the first item.
+    void Reset() { mCursor = -1; }
+    // Move the cursor; the item there, or null when it left the list.
+    const VykIssueEntry* First();
+    const VykIssueEntry* Next();
+    const VykIssueEntry* Previous();
+
+private:
+    VykArray<VykIssueEntry*> mItems;
+    int mCursor = -1;
 };
