@@ -155,12 +155,127 @@ struct VykPropertyPage::NodeBlock
     VykPageEntryNode* Nodes() { return reinterpret_cast<VykPageEntryNode*>(this + 1); }
 };
 
-bool VykPageNameKeyLess::operator()(const VykPageNameKey& a, const VykPageNameKey& b) const
+// The name index: an open-addressing table (linear probing, at most half
+// full) of (parent id, pooled name) -> id, reference-counted so that pages
+// can share one until they change it. An id of -1 marks an empty slot.
+struct VykPropertyPage::NameTable
 {
-    if (a.parentId != b.parentId)
-        return a.parentId < b.parentId;
-    return std::strcmp(a.name, b.name) < 0;
-}
+    struct Slot
+    {
+        const VykNamePoolEntry* name;
+        int32_t parentId;
+        int32_t id;
+    };
+
+    int32_t refCount;
+    int32_t count;
+    uint32_t mask;
+    // For a root page's key table: the definition stamp it was built for.
+    uint64_t stamp;
+
+    Slot* Slots() { return reinterpret_cast<Slot*>(this + 1); }
+    const Slot* Slots() const { return reinterpret_cast<const Slot*>(this + 1); }
+
+    static uint32_t Hash(int32_t parentId, const VykNamePoolEntry* name)
+    {
+        uint64_t key = (reinterpret_cast<uintptr_t>(name) >> 3) ^ (static_cast<uint64_t>(parentId) << 40);
+        key *= 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(key >> 32);
+    }
+
+    static NameTable* Make(uint32_t capacity)
+    {
+        const uint64_t bytes = sizeof(NameTable) + VykMultiplyChecked(capacity, sizeof(Slot));
+        NameTable* table = static_cast<NameTable*>(VykMalloc(static_cast<size_t>(bytes)));
+        table->refCount = 1;
+        table->count = 0;
+        table->mask = capacity - 1;
+        table->stamp = 0;
+        Slot* slots = table->Slots();
+        for (uint32_t i = 0; i < capacity; ++i)
+            slots[i] = Slot{nullptr, 0, -1};
+        return table;
+    }
+
+    static void Release(NameTable* table)
+    {
+        if (table && --table->refCount == 0)
+            VykFree(table);
+    }
+
+    // An unshared copy with room for at least one more key.
+    static NameTable* Copy(const NameTable& other)
+    {
+        uint32_t capacity = other.mask + 1;
+        if (static_cast<uint32_t>(other.count + 1) * 2 > capacity)
+            capacity *= 2;
+        NameTable* table = Make(capacity);
+        const Slot* slots = other.Slots();
+        for (uint32_t i = 0; i <= other.mask; ++i) {
+            if (slots[i].id >= 0)
+                table->Place(slots[i]);
+        }
+        return table;
+    }
+
+    void Place(const Slot& slot)
+    {
+        Slot* slots = Slots();
+        uint32_t i = Hash(slot.parentId, slot.name) & mask;
+        while (slots[i].id >= 0)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+        ++count;
+    }
+
+    const Slot* Lookup(int32_t parentId, const VykNamePoolEntry* name) const
+    {
+        const Slot* slots = Slots();
+        for (uint32_t i = Hash(parentId, name) & mask;; i = (i + 1) & mask) {
+            if (slots[i].id < 0)
+                return nullptr;
+            if (slots[i].name == name && slots[i].parentId == parentId)
+                return &slots[i];
+        }
+    }
+
+    // Removes a slot, moving later slots of its probe run back into the gap.
+    void Erase(const Slot* found)
+    {
+        Slot* slots = Slots();
+        uint32_t gap = static_cast<uint32_t>(found - slots);
+        for (uint32_t i = (gap + 1) & mask; slots[i].id >= 0; i = (i + 1) & mask) {
+            const uint32_t home = Hash(slots[i].parentId, slots[i].name) & mask;
+            // The slot may move back when its home is not in (gap, i].
+            const bool between = gap <= i ? (home > gap && home <= i) : (home > gap || home <= i);
+            if (!between) {
+                slots[gap] = slots[i];
+                gap = i;
+            }
+        }
+        slots[gap] = Slot{nullptr, 0, -1};
+        --count;
+    }
+
+    // Inserts the key unless present into an unshared table (null: a new
+    // one), which grows when needed; returns the table.
+    static NameTable* Insert(NameTable* table, int32_t parentId, const VykNamePoolEntry* name, int32_t id)
+    {
+        if (!table)
+            table = Make(kFirstCapacity);
+        else if (table->Lookup(parentId, name))
+            return table;
+        if (static_cast<uint32_t>(table->count + 1) * 2 > table->mask + 1) {
+            NameTable* grown = Copy(*table);
+            Release(table);
+            table = grown;
+        }
+        table->Place(Slot{name, parentId, id});
+        return table;
+    }
+
+    static constexpr uint32_t kFirstCapacity = 16;
+};
 
 // ---- Creation and destruction
 
@@ -238,7 +353,10 @@ VykPropertyPage::~VykPropertyPage()
     if (mIdCounter && --mIdCounter->refCount <= 0)
         VykFree(mIdCounter);
     mIdCounter = nullptr;
-    mNameIndex.Clear();
+    NameTable::Release(mNameIndex);
+    mNameIndex = nullptr;
+    NameTable::Release(mKeyTable);
+    mKeyTable = nullptr;
     FreeNodeBlocks();
     mEntries = nullptr;
     VykFree(mNameCache);
@@ -628,7 +746,7 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
         holder->AddRef();
         entry.holder = holder;
     }
-    if (mNameIndex.GetCount() > 0)
+    if (mNameIndex && mNameIndex->count > 0)
         IndexName(parentId, definition, id);
 
     VykPropertyPage* type = definition ? definition->GetDataTypePage() : nullptr;
@@ -728,27 +846,81 @@ bool VykPropertyPage::RemoveProperty(int id)
 
 // ---- Lookup by name and the name index
 
+int VykPropertyPage::GetNameIndexCount() const
+{
+    return mNameIndex ? mNameIndex->count : 0;
+}
+
+VykPropertyPage::NameTable* VykPropertyPage::OwnNameIndex()
+{
+    if (mNameIndex && mNameIndex->refCount > 1) {
+        NameTable* copy = NameTable::Copy(*mNameIndex);
+        NameTable::Release(mNameIndex);
+        mNameIndex = copy;
+    }
+    return mNameIndex;
+}
+
 void VykPropertyPage::IndexName(int parentId, const VykPropertyInfo* definition, int id)
 {
     if (!definition)
         return;
-    mNameIndex.Insert(VykPageNameKey{parentId, vyk_property_page_detail::NameText(definition)}, id);
+    OwnNameIndex();
+    mNameIndex = NameTable::Insert(mNameIndex, parentId, definition->GetName().GetEntry(), id);
 }
 
 void VykPropertyPage::UnindexName(int parentId, const VykPropertyInfo* definition, int id)
 {
-    if (!definition || mNameIndex.GetCount() == 0)
+    if (!definition || !mNameIndex)
         return;
-    const VykPageNameKey key{parentId, vyk_property_page_detail::NameText(definition)};
-    const NameIndex::Node* node = mNameIndex.Find(key);
-    if (node && node->value == id)
-        mNameIndex.Remove(key);
+    const NameTable::Slot* slot = mNameIndex->Lookup(parentId, definition->GetName().GetEntry());
+    if (!slot || slot->id != id)
+        return;
+    OwnNameIndex();
+    mNameIndex->Erase(mNameIndex->Lookup(parentId, definition->GetName().GetEntry()));
+    if (mNameIndex->count == 0) {
+        NameTable::Release(mNameIndex);
+        mNameIndex = nullptr;
+    }
+}
+
+VykPropertyPage::NameTable* VykPropertyPage::UseKeyTable()
+{
+    if (mKeyTable && mKeyTable->stamp == mDefinitionStamp)
+        return mKeyTable;
+    NameTable::Release(mKeyTable);
+    mKeyTable = nullptr;
+    // Ascending ids, the root first; at equal names under one parent the
+    // first id keeps the key.
+    NameTable* table = nullptr;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->entry.definition)
+            table = NameTable::Insert(table, node->entry.parentId, node->entry.definition->GetName().GetEntry(),
+                                      node->id);
+    }
+    if (table)
+        table->stamp = mDefinitionStamp;
+    mKeyTable = table;
+    return table;
 }
 
 void VykPropertyPage::BeginNameIndex()
 {
     if (mNameIndexOpen != 0)
         return;
+    mNameIndexOpen = 1;
+    // A page that defines nothing itself, read through a root page that does,
+    // finds by name what that root page finds: it shares the root page's keys
+    // until it adds a property of its own.
+    const VykPropertyPage* defining = GetDefiningPage();
+    if (!defining->mInstancedFrom) {
+        NameTable* keys = const_cast<VykPropertyPage*>(defining)->UseKeyTable();
+        if (keys)
+            ++keys->refCount;
+        NameTable::Release(mNameIndex);
+        mNameIndex = keys;
+        return;
+    }
     // The root first, then every id in ascending order; at equal names under
     // one parent the first id keeps the key.
     VykPageEntry* entry = nullptr;
@@ -760,15 +932,16 @@ void VykPropertyPage::BeginNameIndex()
         const VykPropertyInfo* definition = entry->definition ? entry->definition : FindDefinition(id);
         IndexName(entry->parentId, definition, id);
     }
-    mNameIndexOpen = 1;
 }
 
 void VykPropertyPage::EndNameIndex()
 {
     if (mNameIndexOpen == 0)
         return;
-    if (--mNameIndexOpen == 0)
-        mNameIndex.Clear();
+    if (--mNameIndexOpen == 0) {
+        NameTable::Release(mNameIndex);
+        mNameIndex = nullptr;
+    }
 }
 
 int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage* dataTypePage,
@@ -778,11 +951,14 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
         return -1;
     if (!name)
         name = "";
-    if (mNameIndex.GetCount() > 0) {
-        const NameIndex::Node* node = mNameIndex.Find(VykPageNameKey{parentId, name});
-        if (!node)
+    if (mNameIndex && mNameIndex->count > 0) {
+        // Pooled names are compared by identity: a text the pool does not
+        // hold names no indexed property.
+        const VykPooledName pooled = VykNamePool::Lookup(name);
+        const NameTable::Slot* slot = pooled.IsNull() ? nullptr : mNameIndex->Lookup(parentId, pooled.GetEntry());
+        if (!slot)
             return -1;
-        const int id = node->value;
+        const int id = slot->id;
         const VykPageEntry* entry = FindEntry(id);
         const VykPropertyInfo* definition = FindDefinition(id);
         // A key whose property was removed in a page above is stale: the scan decides.

@@ -45,18 +45,6 @@ struct VykPageEntryNode : VykMapLinks
     VykPageEntry entry;
 };
 
-// Key of the name index: parent id, then the name's unsigned bytes.
-struct VykPageNameKey
-{
-    int32_t parentId;
-    const char* name;
-};
-
-struct VykPageNameKeyLess
-{
-    bool operator()(const VykPageNameKey& a, const VykPageNameKey& b) const;
-};
-
 class VykPropertyPage
 {
 public:
@@ -144,7 +132,7 @@ public:
     void BeginNameIndex();
     void EndNameIndex();
     bool IsNameIndexOpen() const { return mNameIndexOpen != 0; }
-    int GetNameIndexCount() const { return mNameIndex.GetCount(); }
+    int GetNameIndexCount() const;
 
     // Moves the definitions, values and flag records to the instanced-from
     // page; connection holders stay. False without an instanced-from page.
@@ -156,7 +144,7 @@ public:
 private:
     struct NodeBlock;
     struct NameCache;
-    using NameIndex = VykMap<VykPageNameKey, int32_t, VykPageNameKeyLess>;
+    struct NameTable;
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
@@ -178,6 +166,11 @@ private:
     int TakeNextId();
     // Inserts (parent, name) -> id into the name index unless the key is present.
     void IndexName(int parentId, const VykPropertyInfo* definition, int id);
+    // The name index's table, made this page's own (copied when shared) first.
+    NameTable* OwnNameIndex();
+    // The keys of a root page's own definitions, as opening its name index
+    // would find them; kept while its definitions stay as they are.
+    NameTable* UseKeyTable();
     // Drops the key of a removed id from this page's name index.
     void UnindexName(int parentId, const VykPropertyInfo* definition, int id);
     int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
@@ -205,7 +198,10 @@ private:
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;
-    NameIndex mNameIndex;
+    // The name index: (parent id, pooled name) -> id; null when empty. A page
+    // that defines nothing itself shares the key table of its defining page.
+    NameTable* mNameIndex = nullptr;
+    mutable NameTable* mKeyTable = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
     // Own entries holding a definition, and a stamp that changes with them and
     // with the instanced-from link: the name lookup structure is valid for one stamp.
