@@ -393,8 +393,7 @@ void VykPropertyPage::Detach()
             continue;
         VykPageEntry* local = FindLocal(id);
         if (!local) {
-            local = &InsertEntry(id);
-            local->parentId = above->parentId;
+            local = &InsertEntry(id, above->parentId);
         }
         if (!local->definition) {
             if (const VykPropertyInfo* definition = from->FindDefinition(id)) {
@@ -458,7 +457,7 @@ VykPageEntryNode* VykPropertyPage::LastNode() const
     return static_cast<VykPageEntryNode*>(VykMapTree::Last(mEntries));
 }
 
-VykPageEntry& VykPropertyPage::InsertEntry(int id)
+VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
 {
     VykMapLinks* parent = nullptr;
     bool asRightChild = false;
@@ -469,6 +468,9 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id)
     }
     VykPageEntryNode* node = AllocateNode();
     node->id = id;
+    node->entry.parentId = parentId;
+    if (parentId > mMaxParentId)
+        mMaxParentId = parentId;
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
     ++mEntryCount;
     return node->entry;
@@ -647,6 +649,13 @@ int VykPropertyPage::GetFirstChild(int id) const
 {
     if (id < 0)
         return -1;
+    // Most properties have no children: no page of the chain ever held an
+    // entry under a parent this high.
+    bool mayHaveChildren = false;
+    for (const VykPropertyPage* page = this; page && !mayHaveChildren; page = page->mInstancedFrom)
+        mayHaveChildren = page->mMaxParentId >= id;
+    if (!mayHaveChildren)
+        return -1;
     VykPageEntry* entry = nullptr;
     for (int next = GetNextId(id, &entry); next != -1; next = GetNextId(next, &entry)) {
         if (entry->parentId == id)
@@ -730,8 +739,7 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
     const int id = TakeNextId();
     if (id < 0)
         return -1;
-    VykPageEntry& entry = InsertEntry(id);
-    entry.parentId = parentId;
+    VykPageEntry& entry = InsertEntry(id, parentId);
     entry.flags.mask = VykPropertyFlags::kAllBits;
     if (definition) {
         definition->AddRef();
@@ -781,8 +789,7 @@ VykPageEntry* VykPropertyPage::MakeLocal(int id)
     if (!above)
         return nullptr;
     const int parentId = above->parentId;
-    VykPageEntry& entry = InsertEntry(id);
-    entry.parentId = parentId;
+    VykPageEntry& entry = InsertEntry(id, parentId);
     return &entry;
 }
 
@@ -1138,8 +1145,7 @@ bool VykPropertyPage::PushDefinitionsToParent()
             if (!target) {
                 const VykPageEntry* above = parent->FindEntry(node->id);
                 const int parentId = above ? above->parentId : mine.parentId;
-                target = &parent->InsertEntry(node->id);
-                target->parentId = parentId;
+                target = &parent->InsertEntry(node->id, parentId);
             }
             // Only the parts this page holds move; the parent keeps the others.
             if (mine.definition) {

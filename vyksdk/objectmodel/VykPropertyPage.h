@@ -154,8 +154,8 @@ private:
     VykPageEntryNode* LowerBound(int id) const;
     VykPageEntryNode* FirstNode() const;
     VykPageEntryNode* LastNode() const;
-    // A new node holding an empty entry for id, which must be absent.
-    VykPageEntry& InsertEntry(int id);
+    // A new node holding an empty entry for id (which must be absent) under parentId.
+    VykPageEntry& InsertEntry(int id, int parentId);
     void RemoveNode(VykPageEntryNode* node);
     VykPageEntryNode* AllocateNode();
     void FreeNodeBlocks();
@@ -192,6 +192,9 @@ private:
     VykPageEntryNode* mFreeNodes = nullptr;
     int32_t mPoolNodeCount = 0;
     int32_t mEntryCount = 0;
+    // The largest parent id any entry of this page ever had: no id above it
+    // has children here.
+    int32_t mMaxParentId = -1;
     VykPropertyPage* mInstancedFrom = nullptr;
     // This page's slot in mInstancedFrom's list, so leaving it costs no search.
     int32_t mInstancedSlot = -1;
