@@ -1,0 +1,210 @@
+// What every instance of a property-rich class is given, however its page was
+// set up: the first instance fills the class page, later ones read it.
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykSwapStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vyk_property_setup_test {
+
+// One property as an object reports it.
+struct Record {
+    int id;
+    int parentId;
+    std::string name;
+    std::string label;
+    int type;
+    const void* dataType;
+    uint32_t flags;
+    int enumCount;
+
+    bool operator==(const Record&) const = default;
+};
+
+std::vector<Record> Records(const VykObject* object)
+{
+    std::vector<Record> records;
+    const VykProperty root = object->GetRootProperty();
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        records.push_back(Record{p.GetHandle().GetId(), p.GetParent().GetHandle().GetId(), p.GetName(),
+                                 p.GetLabel(false).Buffer(), p.GetPropertyType(),
+                                 p.GetPropertyDataType().GetHandle().GetPage(), p.GetFlags(), p.GetEnumCount()});
+    }
+    return records;
+}
+
+// Every value of a compares equal to b's at the same place (properties that
+// hold no comparable value, references and compounds, are skipped).
+void ExpectSameValues(const VykObject* a, const VykObject* b)
+{
+    const VykProperty rootA = a->GetRootProperty();
+    const VykProperty rootB = b->GetRootProperty();
+    VykProperty pb = rootB.GetFirstDescendent();
+    for (VykProperty pa = rootA.GetFirstDescendent(); pa.IsValid() && pb.IsValid();
+         pa = rootA.GetNextDescendent(pa), pb = rootB.GetNextDescendent(pb)) {
+        if (pa.GetPropertyType() == eVykReference || !pa.CompareValue(pa))
+            continue;
+        EXPECT_TRUE(pa.CompareValue(pb)) << pa.GetName();
+    }
+}
+
+// A class that defines one more property for an instance named "special".
+class Extra : public VykObject
+{
+    VYK_OBJECT_DECLARE(Extra, VykObject)
+
+    void DefineProperties(bool forceSet) override
+    {
+        const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+        VykProperty::DefineOnObject(this, number, "Size", 1.0, forceSet);
+        if (std::strcmp(GetName(), "special") == 0)
+            VykProperty::DefineOnObject(this, number, "Only", 2.0, forceSet);
+        VykProperty::DefineOnObject(this, number, "Last", 3.0, forceSet);
+    }
+
+    // Its swapped data is one number.
+    bool WriteSwapData(VykIOStream* stream) override { return stream->Write(&mData, 4) == 4; }
+    bool ReadSwapData(VykIOStream* stream) override { return stream->Read(&mData, 4) == 4; }
+    void ClearSwapData() override { mData = 0; }
+    VykSwapStore* GetSwapStore() const override { return VykGetTempFileSwapStore(); }
+
+    int32_t mData = 0;
+
+protected:
+    Extra(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Extra)
+
+class PropertySetup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        Extra::ClassId = mManager->RegisterRuntimeClass("VykPropertySetupExtra", VykObject::ClassId, Extra::Allocate);
+    }
+
+    void TearDown() override
+    {
+        mManager->UnregisterRuntimeClass(Extra::ClassId);
+        mManager->Destroy();
+    }
+
+    VykManager* mManager = nullptr;
+};
+
+TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
+{
+    struct Case {
+        const char* what;
+        VykObject* (*create)(VykManager*, const char*);
+    };
+    const Case cases[] = {
+        {"node", [](VykManager* m, const char* n) -> VykObject* { return VykNode::Create(m, n); }},
+        {"camera", [](VykManager* m, const char* n) -> VykObject* { return VykCamera::Create(m, n); }},
+        {"global settings", [](VykManager* m, const char* n) -> VykObject* { return VykGlobalSettings::Create(m, n); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<VykObject*> objects;
+        for (int i = 0; i < 10; ++i)
+            objects.push_back(c.create(mManager, "object"));
+        const std::vector<Record> first = Records(objects.front());
+        ASSERT_GT(first.size(), 10u);
+        EXPECT_EQ(Records(objects.back()), first);
+        ExpectSameValues(objects.front(), objects.back());
+        EXPECT_EQ(objects.back()->GetRootProperty().GetHandle().GetPage()->GetEntryCount(),
+                  objects[1]->GetRootProperty().GetHandle().GetPage()->GetEntryCount());
+
+        // After every instance is gone the class page is built again, the same.
+        for (VykObject* object : objects)
+            object->Destroy();
+        VykObject* again = c.create(mManager, "again");
+        EXPECT_EQ(Records(again), first);
+        again->Destroy();
+    }
+}
+
+TEST_F(PropertySetup, AnInstanceKeepsAPropertyOnlyItDefines)
+{
+    Extra* first = Extra::Create(mManager, "first");
+    Extra* special = Extra::Create(mManager, "special");
+    Extra* later = Extra::Create(mManager, "later");
+
+    const VykProperty only = special->FindProperty("Only");
+    ASSERT_TRUE(only.IsValid());
+    EXPECT_EQ(only.GetDouble(), 2.0);
+    EXPECT_TRUE(only.GetFlag(eVykPropertyDefined));
+    EXPECT_GT(only.GetHandle().GetId(), first->FindProperty("Last").GetHandle().GetId());
+    EXPECT_EQ(special->FindProperty("Last").GetHandle().GetId(), first->FindProperty("Last").GetHandle().GetId());
+    EXPECT_EQ(special->GetPropertyCount(), 3);
+
+    for (const Extra* other : {first, later}) {
+        EXPECT_FALSE(other->FindProperty("Only").IsValid()) << other->GetName();
+        EXPECT_EQ(other->GetPropertyCount(), 2);
+    }
+    EXPECT_FALSE(special->GetClassRootProperty().Find("Only").IsValid());
+    special->Destroy();
+    EXPECT_EQ(Records(later), Records(first));
+    first->Destroy();
+    later->Destroy();
+
+    // Defined by the first instance, the property becomes the class's.
+    Extra* specialFirst = Extra::Create(mManager, "special");
+    Extra* next = Extra::Create(mManager, "next");
+    EXPECT_EQ(next->FindProperty("Only").GetDouble(), 2.0);
+    EXPECT_EQ(Records(next), Records(specialFirst));
+    specialFirst->Destroy();
+    next->Destroy();
+}
+
+TEST_F(PropertySetup, UserPropertiesFollowCopiesClonesAndSwaps)
+{
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    VykNode::Create(mManager, "class page");
+    VykNode* node = VykNode::Create(mManager, "node");
+    VykProperty user = VykProperty::Create(node->GetRootProperty(), "User", number);
+    ASSERT_TRUE(user.IsValid());
+    user.ModifyFlag(eVykPropertyUserDefined, true);
+    ASSERT_TRUE(user.Set(4.5));
+    const int count = node->GetPropertyCount();
+
+    VykNode* copy = VykNode::Create(mManager, "copy");
+    copy->Copy(*node);
+    VykNode* clone = static_cast<VykNode*>(node->Clone(0));
+    VykNode* referencing = static_cast<VykNode*>(node->Clone(1));
+    for (VykNode* other : {copy, clone, referencing}) {
+        SCOPED_TRACE(other->GetName());
+        const VykProperty found = other->FindProperty("User");
+        ASSERT_TRUE(found.IsValid());
+        EXPECT_EQ(found.GetDouble(), 4.5);
+        EXPECT_TRUE(found.GetFlag(eVykPropertyUserDefined));
+        EXPECT_EQ(other->GetPropertyCount(), count);
+    }
+    EXPECT_EQ(referencing->FindProperty("User").GetHandle().GetId(), user.GetHandle().GetId());
+    EXPECT_EQ(referencing->FindProperty("User").GetValueInheritType(), 1) << "read through the source";
+
+    // A user property on an object whose data goes out and comes back.
+    Extra* extra = Extra::Create(mManager, "swapped");
+    VykProperty kept = VykProperty::Create(extra->GetRootProperty(), "Kept", number);
+    ASSERT_TRUE(kept.Set(7.0));
+    extra->mData = 9;
+    ASSERT_EQ(extra->SwapOut(), 1);
+    EXPECT_EQ(extra->mData, 0);
+    ASSERT_EQ(extra->SwapIn(), 1);
+    EXPECT_EQ(extra->mData, 9);
+    EXPECT_EQ(extra->FindProperty("Kept").GetDouble(), 7.0);
+    EXPECT_EQ(extra->GetPropertyCount(), 3);
+}
+
+} // namespace vyk_property_setup_test
