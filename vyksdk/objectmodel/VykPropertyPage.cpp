@@ -358,6 +358,7 @@ VykPropertyPage::~VykPropertyPage()
     NameTable::Release(mKeyTable);
     mKeyTable = nullptr;
     FreeNodeBlocks();
+    DropDenseIndex();
     mEntries = nullptr;
     VykFree(mNameCache);
     mNameCache = nullptr;
@@ -418,8 +419,53 @@ void VykPropertyPage::Detach()
 
 // ---- Entry map and node pool
 
+namespace vyk_property_page_detail {
+
+// Pages with fewer entries search the tree.
+constexpr int32_t kDenseMinEntries = 8;
+
+// Ids are dense enough for a direct index when they span at most about
+// twice the number of entries.
+bool DenseEnough(int32_t span, int32_t entries)
+{
+    return span <= 2 * entries + 16;
+}
+
+} // namespace vyk_property_page_detail
+
+bool VykPropertyPage::BuildDenseIndex() const
+{
+    using namespace vyk_property_page_detail;
+    if (mEntryCount < kDenseMinEntries || mDenseRefusedAt == mEntryCount)
+        return false;
+    const VykPageEntryNode* last = LastNode();
+    if (!last || last->id < 0 || !DenseEnough(last->id + 1, mEntryCount)) {
+        mDenseRefusedAt = mEntryCount;
+        return false;
+    }
+    const int32_t size = last->id + 1 < 16 ? 16 : last->id + 1;
+    mDense = static_cast<VykPageEntryNode**>(VykCalloc(static_cast<size_t>(size), sizeof(VykPageEntryNode*)));
+    mDenseSize = size;
+    mDenseTop = last->id + 1;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->id >= 0)
+            mDense[node->id] = node;
+    }
+    return true;
+}
+
+void VykPropertyPage::DropDenseIndex() const
+{
+    VykFree(mDense);
+    mDense = nullptr;
+    mDenseSize = 0;
+    mDenseTop = 0;
+}
+
 VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 {
+    if (mDense || BuildDenseIndex())
+        return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
         if (id < node->id)
@@ -434,6 +480,13 @@ VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 
 VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
 {
+    if (mDense || BuildDenseIndex()) {
+        for (int32_t i = id < 0 ? 0 : id; i < mDenseTop; ++i) {
+            if (mDense[i])
+                return mDense[i];
+        }
+        return nullptr;
+    }
     VykPageEntryNode* candidate = nullptr;
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
@@ -473,6 +526,27 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
         mMaxParentId = parentId;
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
     ++mEntryCount;
+    if (mDense) {
+        if (id >= mDenseSize) {
+            if (id < 0 || !vyk_property_page_detail::DenseEnough(id + 1, mEntryCount)) {
+                DropDenseIndex();
+                mDenseRefusedAt = mEntryCount;
+                return node->entry;
+            }
+            int32_t size = mDenseSize * 2;
+            if (size <= id)
+                size = id + 1;
+            mDense = static_cast<VykPageEntryNode**>(
+                VykRealloc(mDense, static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(size),
+                                                                          sizeof(VykPageEntryNode*)))));
+            for (int32_t i = mDenseSize; i < size; ++i)
+                mDense[i] = nullptr;
+            mDenseSize = size;
+        }
+        mDense[id] = node;
+        if (id >= mDenseTop)
+            mDenseTop = id + 1;
+    }
     return node->entry;
 }
 
@@ -482,6 +556,11 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
         OwnDefinitionRemoved();
     VykMapTree::Unlink(mEntries, node);
     --mEntryCount;
+    if (mDense) {
+        mDense[node->id] = nullptr;
+        if (mEntryCount == 0)
+            DropDenseIndex();
+    }
     node->entry = VykPageEntry();
     // Removed nodes wait for reuse in this page, so flag overrides that come
     // and go do not grow the page.

@@ -159,6 +159,9 @@ private:
     void RemoveNode(VykPageEntryNode* node);
     VykPageEntryNode* AllocateNode();
     void FreeNodeBlocks();
+    // Makes the direct index when the page's ids are dense enough; false when not.
+    bool BuildDenseIndex() const;
+    void DropDenseIndex() const;
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
                       VykConnectionHolder* holder, bool instantiate, int depth);
@@ -195,6 +198,14 @@ private:
     // The largest parent id any entry of this page ever had: no id above it
     // has children here.
     int32_t mMaxParentId = -1;
+    // While the page's ids are dense (class pages, pages being filled), a
+    // direct index id -> node of mDenseSize slots beside the tree, every own
+    // entry in it and no id at or above mDenseTop; null otherwise.
+    mutable VykPageEntryNode** mDense = nullptr;
+    mutable int32_t mDenseSize = 0;
+    mutable int32_t mDenseTop = 0;
+    // The entry count at which the page was last found too sparse for one.
+    mutable int32_t mDenseRefusedAt = -1;
     VykPropertyPage* mInstancedFrom = nullptr;
     // This page's slot in mInstancedFrom's list, so leaving it costs no search.
     int32_t mInstancedSlot = -1;
