@@ -19,15 +19,25 @@ Pool* gPool = nullptr;
 
 constexpr uint32_t kFirstCapacity = 1024;
 
-// FNV-1a over the bytes; *length receives the text's length.
+// A hash of the text taken eight bytes at a time; *length receives the
+// text's length.
 uint32_t HashText(const char* text, size_t* length)
 {
-    uint32_t hash = 2166136261u;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    for (; *p; ++p)
-        hash = (hash ^ *p) * 16777619u;
-    *length = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text));
-    return hash;
+    const size_t size = std::strlen(text);
+    *length = size;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text + i, size - i);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    return static_cast<uint32_t>(hash);
 }
 
 // The slot holding text, or the empty slot where it would go.

@@ -277,6 +277,25 @@ struct VykPropertyPage::NameTable
     static constexpr uint32_t kFirstCapacity = 16;
 };
 
+// Lookups by name replayed for later object pages: for one definition stamp of
+// a root page, the sequence of (parent id, name) -> result. Header, then the steps.
+struct VykPropertyPage::LookupMemo
+{
+    struct Step
+    {
+        const VykNamePoolEntry* name;
+        int32_t parentId;
+        int32_t result;
+    };
+
+    uint64_t stamp;
+    int32_t count;
+    int32_t capacity;
+
+    Step* Steps() { return reinterpret_cast<Step*>(this + 1); }
+    const Step* Steps() const { return reinterpret_cast<const Step*>(this + 1); }
+};
+
 // ---- Creation and destruction
 
 VykPropertyPage* VykPropertyPage::CreateRoot()
@@ -357,6 +376,8 @@ VykPropertyPage::~VykPropertyPage()
     mNameIndex = nullptr;
     NameTable::Release(mKeyTable);
     mKeyTable = nullptr;
+    VykFree(mLookupMemo);
+    mLookupMemo = nullptr;
     FreeNodeBlocks();
     DropDenseIndex();
     mEntries = nullptr;
@@ -995,6 +1016,7 @@ void VykPropertyPage::BeginNameIndex()
     if (mNameIndexOpen != 0)
         return;
     mNameIndexOpen = 1;
+    mMemoCursor = 0;
     // A page that defines nothing itself, read through a root page that does,
     // finds by name what that root page finds: it shares the root page's keys
     // until it adds a property of its own.
@@ -1038,21 +1060,69 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
     if (!name)
         name = "";
     if (mNameIndex && mNameIndex->count > 0) {
+        // A page that shares its root page's current keys gets what the last
+        // page reading that root got for the same lookup at the same step.
+        const VykPropertyPage* memoPage = nullptr;
+        int32_t step = -1;
+        if (!dataTypePage && mInstancedFrom) {
+            const VykPropertyPage* defining = GetDefiningPage();
+            if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp) {
+                memoPage = defining;
+                step = mMemoCursor++;
+                const LookupMemo* memo = defining->mLookupMemo;
+                if (memo && memo->stamp == defining->mDefinitionStamp && step < memo->count) {
+                    const LookupMemo::Step& known = memo->Steps()[step];
+                    if (known.parentId == parentId && std::strcmp(known.name->key, name) == 0)
+                        return known.result;
+                }
+            }
+        }
         // Pooled names are compared by identity: a text the pool does not
         // hold names no indexed property.
         const VykPooledName pooled = VykNamePool::Lookup(name);
         const NameTable::Slot* slot = pooled.IsNull() ? nullptr : mNameIndex->Lookup(parentId, pooled.GetEntry());
-        if (!slot)
+        if (!slot) {
+            if (memoPage && !pooled.IsNull())
+                memoPage->RememberLookup(step, pooled.GetEntry(), parentId, -1);
             return -1;
+        }
         const int id = slot->id;
         const VykPageEntry* entry = FindEntry(id);
         const VykPropertyInfo* definition = FindDefinition(id);
         // A key whose property was removed in a page above is stale: the scan decides.
         const bool live = entry && definition && entry->parentId == parentId;
-        if (live && (!dataTypePage || definition->GetDataTypePage() == dataTypePage))
+        if (live && (!dataTypePage || definition->GetDataTypePage() == dataTypePage)) {
+            if (memoPage)
+                memoPage->RememberLookup(step, pooled.GetEntry(), parentId, id);
             return id;
+        }
     }
     return ScanChildren(parentId, name, dataTypePage, caseSensitive);
+}
+
+void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId,
+                                     int32_t result) const
+{
+    LookupMemo* memo = mLookupMemo;
+    if (memo && memo->stamp != mDefinitionStamp)
+        memo->count = 0;
+    // Only a sequence recorded from its first step on is replayed; a step
+    // that differs from the recorded one ends the recording there.
+    if (step > (memo ? memo->count : 0))
+        return;
+    if (!memo || step >= memo->capacity) {
+        const int32_t capacity = memo ? memo->capacity * 2 : 64;
+        const uint64_t bytes =
+            sizeof(LookupMemo) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(LookupMemo::Step));
+        memo = static_cast<LookupMemo*>(VykRealloc(mLookupMemo, static_cast<size_t>(bytes)));
+        if (!mLookupMemo)
+            memo->count = 0;
+        memo->capacity = capacity;
+        mLookupMemo = memo;
+    }
+    memo->stamp = mDefinitionStamp;
+    memo->Steps()[step] = LookupMemo::Step{name, parentId, result};
+    memo->count = step + 1;
 }
 
 void VykPropertyPage::OwnDefinitionAdded()

@@ -18,6 +18,7 @@ class VykObject;
 class VykPropertyInfo;
 class VykPropertyPage;
 class VykPropertyValue;
+struct VykNamePoolEntry;
 
 // What one page holds for one property. Null parts are read from the chain.
 struct VykPageEntry
@@ -145,6 +146,7 @@ private:
     struct NodeBlock;
     struct NameCache;
     struct NameTable;
+    struct LookupMemo;
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
@@ -184,6 +186,8 @@ private:
     // The lookup structure of a root page, built on the second lookup after a
     // change of its definitions; null while it is not worth building.
     const NameCache* UseNameCache() const;
+    // Records the result of a lookup at a step of the replayed sequence.
+    void RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId, int32_t result) const;
     // Counts an own definition in or out and marks the lookup structure stale.
     void OwnDefinitionAdded();
     void OwnDefinitionRemoved();
@@ -216,6 +220,12 @@ private:
     // that defines nothing itself shares the key table of its defining page.
     NameTable* mNameIndex = nullptr;
     mutable NameTable* mKeyTable = nullptr;
+    // On a root page: the by-name lookups the last object page reading it
+    // made while its name index was open, in order, with their results, so
+    // that the next object page making the same ones gets the same results
+    // at once. mMemoCursor is this page's position in that sequence.
+    mutable LookupMemo* mLookupMemo = nullptr;
+    mutable int32_t mMemoCursor = 0;
     VykPageIdCounter* mIdCounter = nullptr;
     // Own entries holding a definition, and a stamp that changes with them and
     // with the instanced-from link: the name lookup structure is valid for one stamp.
