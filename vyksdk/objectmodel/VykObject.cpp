@@ -172,7 +172,8 @@ void VykObject::Construct(const VykObject* source)
 
     bool forceSet = false;
     if (source && classId.Is(source->GetClassId())) {
-        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(source->mRootProperty.GetHandle()));
+        mRootProperty = VykProperty(VykPropertyHandle(
+            VykPropertyPage::CreateInstancedIn(source->mRootProperty.GetHandle().GetPage(), mRootPageStorage), 0));
         mObjectFlags = source->mObjectFlags;
     } else if (!classRoot) {
         // An unregistered class has no class page: the object keeps its own.
@@ -183,7 +184,9 @@ void VykObject::Construct(const VykObject* source)
             *classRoot = VykPropertyHandle::CreateRootPage(classId.GetName(), eVykUndefined);
             forceSet = true;
         }
-        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot));
+        mRootProperty = VykProperty(VykPropertyHandle(VykPropertyPage::CreateInstancedIn(classRoot->GetPage(),
+                                                                                         mRootPageStorage),
+                                                      0));
     }
 
     const VykPropertyHandle& root = mRootProperty.GetHandle();

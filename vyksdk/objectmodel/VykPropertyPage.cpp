@@ -318,12 +318,31 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source)
 {
     if (!source)
         return nullptr;
-    VykPropertyPage* page = new (VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+    void* block = VykMalloc(sizeof(VykPropertyPage));
+    try {
+        return BuildInstanced(source, block);
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
+}
+
+VykPropertyPage* VykPropertyPage::CreateInstancedIn(VykPropertyPage* source, void* storage)
+{
+    if (!source)
+        return nullptr;
+    VykPropertyPage* page = BuildInstanced(source, storage);
+    page->mInOwnerStorage = true;
+    return page;
+}
+
+VykPropertyPage* VykPropertyPage::BuildInstanced(VykPropertyPage* source, void* storage)
+{
+    VykPropertyPage* page = new (storage) VykPropertyPage();
     try {
         source->mInstancedPages.Add(page);
     } catch (...) {
         page->~VykPropertyPage();
-        VykFree(page);
         throw;
     }
     page->mInstancedFrom = source;
@@ -363,8 +382,10 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         page->mInstancedFrom = nullptr;
         page->mInstancedSlot = -1;
     }
+    const bool inOwnerStorage = page->mInOwnerStorage;
     page->~VykPropertyPage();
-    VykFree(page);
+    if (!inOwnerStorage)
+        VykFree(page);
 }
 
 VykPropertyPage::~VykPropertyPage()
