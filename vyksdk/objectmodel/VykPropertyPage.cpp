@@ -720,11 +720,25 @@ VykConnectionHolder* VykPropertyPage::FindHolder(int id, VykPropertyPage** suppl
     return nullptr;
 }
 
-uint32_t VykPropertyPage::GetEffectiveFlags(int id) const
+uint32_t VykPropertyPage::GetEffectiveFlags(int id, bool* held) const
 {
-    const uint32_t inherited = mInstancedFrom ? mInstancedFrom->GetEffectiveFlags(id) : 0;
-    const VykPageEntryNode* node = FindNode(id);
-    return node ? node->entry.flags.Apply(inherited) : inherited;
+    // Each page's record applies over the word of the pages above it: the
+    // records are gathered nearest first and applied from the top down.
+    constexpr int kMaxRecords = 8;
+    const VykPropertyFlags* records[kMaxRecords];
+    int count = 0;
+    const VykPropertyPage* page = this;
+    for (; page && count < kMaxRecords; page = page->mInstancedFrom) {
+        if (const VykPageEntryNode* node = page->FindNode(id))
+            records[count++] = &node->entry.flags;
+    }
+    bool heldAbove = false;
+    uint32_t word = page ? page->GetEffectiveFlags(id, &heldAbove) : 0;
+    if (held)
+        *held = heldAbove || count > 0;
+    while (count > 0)
+        word = records[--count]->Apply(word);
+    return word;
 }
 
 // ---- Numbering and navigation

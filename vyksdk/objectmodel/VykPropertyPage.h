@@ -87,8 +87,9 @@ public:
     VykPropertyInfo* FindDefinition(int id, VykPropertyPage** supplier = nullptr) const;
     VykPropertyValue* FindValue(int id, VykPropertyPage** supplier = nullptr) const;
     VykConnectionHolder* FindHolder(int id, VykPropertyPage** supplier = nullptr) const;
-    // The effective flag word; 0 when no page holds id.
-    uint32_t GetEffectiveFlags(int id) const;
+    // The effective flag word; 0 when no page holds id. *held (when given)
+    // tells whether a page of the chain holds id.
+    uint32_t GetEffectiveFlags(int id, bool* held = nullptr) const;
 
     // Larger of (largest own id + 1) and the instanced-from page's id count.
     int GetIdCount() const;
