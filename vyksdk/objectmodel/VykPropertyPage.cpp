@@ -1236,8 +1236,22 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
     // its root page) answers from its lookup structure.
     const VykPropertyPage* defining = GetDefiningPage();
     if (!defining->mInstancedFrom) {
-        if (const NameCache* cache = defining->UseNameCache())
+        if (const NameCache* cache = defining->UseNameCache()) {
+            // A case-sensitive lookup compares pooled names by identity: the
+            // root page's keys give the first child of that name at once.
+            const VykPooledName pooled = caseSensitive ? VykNamePool::InternOrNull(name) : VykPooledName();
+            const NameTable* keys = pooled.IsNull() ? nullptr : const_cast<VykPropertyPage*>(defining)->UseKeyTable();
+            if (keys) {
+                const NameTable::Slot* slot = keys->Lookup(parentId, pooled.GetEntry());
+                if (!slot)
+                    return -1;
+                const VykPageEntryNode* node = defining->FindNode(slot->id);
+                if (slot->id > parentId && node && node->entry.definition &&
+                    (!dataTypePage || node->entry.definition->GetDataTypePage() == dataTypePage))
+                    return slot->id;
+            }
             return cache->Find(parentId, name, dataTypePage, caseSensitive);
+        }
     }
     VykPooledName pooled;
     bool pooledKnown = false;
