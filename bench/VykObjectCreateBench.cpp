@@ -50,12 +50,14 @@ void Create(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// One object created and destroyed at once in a manager that holds nothing
-// else of its class, so each one builds and drops its class page.
+// One object created and destroyed at once; with keepOne a live instance
+// beside it keeps the class page.
 template <typename T>
-void CreateAndDestroy(benchmark::State& state)
+void RunCreateAndDestroy(benchmark::State& state, bool keepOne)
 {
     VykManager* manager = VykManager::Create();
+    if (keepOne)
+        T::Create(manager, "kept");
     for (auto _ : state) {
         VykObject* object = T::Create(manager, "");
         benchmark::DoNotOptimize(object);
@@ -65,20 +67,19 @@ void CreateAndDestroy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The same beside one live instance that keeps the class page: each object
-// inherits its definitions.
+// In a manager that holds nothing else of the class: each object builds and
+// drops its class page.
+template <typename T>
+void CreateAndDestroy(benchmark::State& state)
+{
+    RunCreateAndDestroy<T>(state, false);
+}
+
+// Beside one live instance: each object inherits its definitions.
 template <typename T>
 void CreateAndDestroyBesideOne(benchmark::State& state)
 {
-    VykManager* manager = VykManager::Create();
-    T::Create(manager, "kept");
-    for (auto _ : state) {
-        VykObject* object = T::Create(manager, "");
-        benchmark::DoNotOptimize(object);
-        object->Destroy();
-    }
-    manager->Destroy();
-    state.SetItemsProcessed(state.iterations());
+    RunCreateAndDestroy<T>(state, true);
 }
 
 // Destroying a manager that holds state.range(0) nodes; items are nodes.
