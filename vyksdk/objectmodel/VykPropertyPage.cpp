@@ -68,11 +68,6 @@ bool NameMatches(const VykPropertyInfo* definition, const char* name, bool caseS
     return std::strcmp(own.GetText(), name) == 0;
 }
 
-const char* NameText(const VykPropertyInfo* definition)
-{
-    return definition ? definition->GetName().GetText() : "";
-}
-
 // A slice of text as a NUL-terminated string, on the stack when short.
 class TextPart
 {
