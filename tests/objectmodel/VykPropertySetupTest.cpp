@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +86,37 @@ protected:
 
 VYK_OBJECT_IMPLEMENT(Extra)
 
+// A class with twelve numbers "P0".."P11" whose names are written into one
+// buffer; an instance named "reversed" defines them last to first, and each
+// instance counts the definitions that came back under another name.
+class Numbered : public VykObject
+{
+    VYK_OBJECT_DECLARE(Numbered, VykObject)
+
+    static constexpr int kCount = 12;
+
+    void DefineProperties(bool forceSet) override
+    {
+        const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+        const bool reversed = std::strcmp(GetName(), "reversed") == 0;
+        char name[16];
+        for (int k = 0; k < kCount; ++k) {
+            const int i = reversed ? kCount - 1 - k : k;
+            std::snprintf(name, sizeof name, "P%d", i);
+            const VykProperty defined = VykProperty::DefineOnObject(this, number, name, static_cast<double>(i), forceSet);
+            if (std::strcmp(defined.GetName(), name) != 0)
+                ++mMismatches;
+        }
+    }
+
+    int mMismatches = 0;
+
+protected:
+    Numbered(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Numbered)
+
 class PropertySetup : public ::testing::Test
 {
 protected:
@@ -92,10 +124,13 @@ protected:
     {
         mManager = VykManager::Create();
         Extra::ClassId = mManager->RegisterRuntimeClass("VykPropertySetupExtra", VykObject::ClassId, Extra::Allocate);
+        Numbered::ClassId =
+            mManager->RegisterRuntimeClass("VykPropertySetupNumbered", VykObject::ClassId, Numbered::Allocate);
     }
 
     void TearDown() override
     {
+        mManager->UnregisterRuntimeClass(Numbered::ClassId);
         mManager->UnregisterRuntimeClass(Extra::ClassId);
         mManager->Destroy();
     }
@@ -205,6 +240,38 @@ TEST_F(PropertySetup, UserPropertiesFollowCopiesClonesAndSwaps)
     EXPECT_EQ(extra->mData, 9);
     EXPECT_EQ(extra->FindProperty("Kept").GetDouble(), 7.0);
     EXPECT_EQ(extra->GetPropertyCount(), 3);
+}
+
+TEST_F(PropertySetup, LaterInstancesFindEachNameWhateverTheOrderOfTheirLookups)
+{
+    const char* const names[] = {"first", "second", "reversed", "third", "reversed", "fourth"};
+    std::vector<Numbered*> objects;
+    for (const char* objectName : names) {
+        SCOPED_TRACE(objectName);
+        Numbered* object = Numbered::Create(mManager, objectName);
+        objects.push_back(object);
+        EXPECT_EQ(object->mMismatches, 0);
+        EXPECT_EQ(Records(object), Records(objects.front()));
+        char name[16];
+        for (int i = 0; i < Numbered::kCount; ++i) {
+            std::snprintf(name, sizeof name, "P%d", i);
+            EXPECT_EQ(object->FindProperty(name).GetDouble(), i) << name;
+        }
+    }
+
+    // A property the class page gains meanwhile is seen by the next instance,
+    // and values an object changes stay its own.
+    const VykProperty added = VykProperty::Create(objects.front()->GetClassRootProperty(), "Added",
+                                                  VykGetStandardDataType(VykStandardDataType::Number));
+    ASSERT_TRUE(added.IsValid());
+    Numbered* later = Numbered::Create(mManager, "later");
+    EXPECT_EQ(later->mMismatches, 0);
+    EXPECT_EQ(later->FindProperty("Added").GetHandle().GetId(), added.GetHandle().GetId());
+    EXPECT_EQ(later->GetPropertyCount(), Numbered::kCount + 1);
+    VykProperty p5 = objects[1]->FindProperty("P5");
+    ASSERT_TRUE(p5.Set(50.0));
+    EXPECT_EQ(later->FindProperty("P5").GetDouble(), 5.0);
+    EXPECT_EQ(objects[1]->FindProperty("P5").GetDouble(), 50.0);
 }
 
 } // namespace vyk_property_setup_test
