@@ -172,8 +172,7 @@ void VykObject::Construct(const VykObject* source)
 
     bool forceSet = false;
     if (source && classId.Is(source->GetClassId())) {
-        mRootProperty = VykProperty(VykPropertyHandle(
-            VykPropertyPage::CreateInstancedIn(source->mRootProperty.GetHandle().GetPage(), mRootPageStorage), 0));
+        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(source->mRootProperty.GetHandle()));
         mObjectFlags = source->mObjectFlags;
     } else if (!classRoot) {
         // An unregistered class has no class page: the object keeps its own.
@@ -184,9 +183,7 @@ void VykObject::Construct(const VykObject* source)
             *classRoot = VykPropertyHandle::CreateRootPage(classId.GetName(), eVykUndefined);
             forceSet = true;
         }
-        mRootProperty = VykProperty(VykPropertyHandle(VykPropertyPage::CreateInstancedIn(classRoot->GetPage(),
-                                                                                         mRootPageStorage),
-                                                      0));
+        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot));
     }
 
     const VykPropertyHandle& root = mRootProperty.GetHandle();

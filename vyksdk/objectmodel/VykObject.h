@@ -10,7 +10,6 @@
 #include "vyksdk/objectmodel/VykListenerList.h"
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykProperty.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 
 #include <cstdint>
@@ -236,9 +235,6 @@ private:
     // Set while Destroy runs, so that a cycle of owned sources cannot destroy
     // this object a second time.
     bool mDestroying = false;
-    // The root page instanced from the class page (or a source object's
-    // page) lives in the object's own block: one allocation per object.
-    alignas(VykPropertyPage) unsigned char mRootPageStorage[sizeof(VykPropertyPage)];
 };
 
 // The process-wide fast-destroy flag (false at start): while set, destruction

@@ -313,31 +313,12 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source)
 {
     if (!source)
         return nullptr;
-    void* block = VykMalloc(sizeof(VykPropertyPage));
-    try {
-        return BuildInstanced(source, block);
-    } catch (...) {
-        VykFree(block);
-        throw;
-    }
-}
-
-VykPropertyPage* VykPropertyPage::CreateInstancedIn(VykPropertyPage* source, void* storage)
-{
-    if (!source)
-        return nullptr;
-    VykPropertyPage* page = BuildInstanced(source, storage);
-    page->mInOwnerStorage = true;
-    return page;
-}
-
-VykPropertyPage* VykPropertyPage::BuildInstanced(VykPropertyPage* source, void* storage)
-{
-    VykPropertyPage* page = new (storage) VykPropertyPage();
+    VykPropertyPage* page = new (VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
     try {
         source->mInstancedPages.Add(page);
     } catch (...) {
         page->~VykPropertyPage();
+        VykFree(page);
         throw;
     }
     page->mInstancedFrom = source;
@@ -377,10 +358,8 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         page->mInstancedFrom = nullptr;
         page->mInstancedSlot = -1;
     }
-    const bool inOwnerStorage = page->mInOwnerStorage;
     page->~VykPropertyPage();
-    if (!inOwnerStorage)
-        VykFree(page);
+    VykFree(page);
 }
 
 VykPropertyPage::~VykPropertyPage()

@@ -56,10 +56,6 @@ public:
     static VykPropertyPage* CreateRoot();
     // A new, empty page instanced from source, sharing its id counter.
     static VykPropertyPage* CreateInstanced(VykPropertyPage* source);
-    // The same, built in storage of sizeof(VykPropertyPage) bytes that the
-    // caller owns (an object keeps its root page in its own block): Destroy
-    // then leaves that memory alone. Null for a null source.
-    static VykPropertyPage* CreateInstancedIn(VykPropertyPage* source, void* storage);
     // Makes every page instanced from page independent (full local copies),
     // then frees the page and everything it holds; null is ignored.
     static void Destroy(VykPropertyPage* page);
@@ -155,8 +151,6 @@ private:
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
-    // Constructs an empty page instanced from source in storage.
-    static VykPropertyPage* BuildInstanced(VykPropertyPage* source, void* storage);
 
     VykPageEntryNode* FindNode(int id) const;
     // The first own node whose id is at least id; null when none.
@@ -223,8 +217,6 @@ private:
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;
-    // Built in storage its owner frees (CreateInstancedIn).
-    bool mInOwnerStorage = false;
     // The name index: (parent id, pooled name) -> id; null when empty. A page
     // that defines nothing itself shares the key table of its defining page.
     NameTable* mNameIndex = nullptr;
