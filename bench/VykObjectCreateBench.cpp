@@ -1,38 +1,121 @@
-// Object creation through VykObject::Create in one manager, beside plain
-// loops that allocate blocks of the same size as the yardstick.
+// Object creation and destruction through the manager, beside plain loops
+// that allocate blocks of an object's size as the yardstick: bare objects,
+// property-rich objects (null attributes, nodes, cameras, global settings,
+// scenes) and the teardown of a manager holding many nodes.
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace vyk_object_create_bench {
 
 constexpr int kBatch = 1000;
+constexpr int kSceneBatch = 50;
 constexpr int kRunnerCount = 1000000;
 
-// Per object, in batches so that the manager stays small; the manager's
-// creation and destruction are not timed.
-void ObjectCreate(benchmark::State& state)
+template <typename T>
+constexpr int BatchOf()
+{
+    return std::is_same_v<T, VykScene> ? kSceneBatch : kBatch;
+}
+
+// Per object; the manager is replaced (untimed) after every batch, so that it
+// stays small, and destroyed with its objects.
+template <typename T>
+void Create(benchmark::State& state)
+{
+    constexpr int batch = BatchOf<T>();
+    VykManager* manager = VykManager::Create();
+    int made = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(T::Create(manager, ""));
+        if (++made == batch) {
+            state.PauseTiming();
+            manager->Destroy();
+            manager = VykManager::Create();
+            made = 0;
+            state.ResumeTiming();
+        }
+    }
+    manager->Destroy();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One object created and destroyed at once; with keepOne a live instance
+// beside it keeps the class page.
+template <typename T>
+void RunCreateAndDestroy(benchmark::State& state, bool keepOne)
+{
+    VykManager* manager = VykManager::Create();
+    if (keepOne)
+        T::Create(manager, "kept");
+    for (auto _ : state) {
+        VykObject* object = T::Create(manager, "");
+        benchmark::DoNotOptimize(object);
+        object->Destroy();
+    }
+    manager->Destroy();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// In a manager that holds nothing else of the class: each object builds and
+// drops its class page.
+template <typename T>
+void CreateAndDestroy(benchmark::State& state)
+{
+    RunCreateAndDestroy<T>(state, false);
+}
+
+// Beside one live instance: each object inherits its definitions.
+template <typename T>
+void CreateAndDestroyBesideOne(benchmark::State& state)
+{
+    RunCreateAndDestroy<T>(state, true);
+}
+
+// Destroying a manager that holds state.range(0) nodes; items are nodes.
+void ManagerTeardown(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykManager* manager = VykManager::Create();
+        for (int i = 0; i < count; ++i)
+            VykNode::Create(manager, "");
+        state.ResumeTiming();
+        manager->Destroy();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// What the runner's "VykObjectCreate:1000000" times: a million bare objects
+// created in one manager and kept; the manager's destruction is not timed.
+void ObjectCreateMillion(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         VykManager* manager = VykManager::Create();
         state.ResumeTiming();
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < kRunnerCount; ++i)
             benchmark::DoNotOptimize(VykObject::Create(manager, ""));
         state.PauseTiming();
         manager->Destroy();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * kRunnerCount);
 }
 
-// The yardstick of the runner's "VykObjectCreate:1000000": a million blocks of
-// an object's size, kept like the manager keeps its objects; freeing them is
-// not timed.
+// Its yardstick: a million blocks of an object's size, kept like the manager
+// keeps its objects; freeing them is not timed.
 void AllocateMillionBlocks(benchmark::State& state)
 {
     std::vector<void*> blocks(kRunnerCount);
@@ -59,7 +142,32 @@ void AllocateAndFreeBlock(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(ObjectCreate)->Repetitions(5)->ReportAggregatesOnly(true);
+#define VYK_CREATE_BENCHES(Class)                                                                            \
+    BENCHMARK_TEMPLATE(Create, Class)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK_TEMPLATE(CreateAndDestroy, Class)                                                              \
+        ->Unit(benchmark::kMicrosecond)                                                                      \
+        ->Repetitions(5)                                                                                     \
+        ->ReportAggregatesOnly(true);                                                                        \
+    BENCHMARK_TEMPLATE(CreateAndDestroyBesideOne, Class)                                                     \
+        ->Unit(benchmark::kMicrosecond)                                                                      \
+        ->Repetitions(5)                                                                                     \
+        ->ReportAggregatesOnly(true);
+
+VYK_CREATE_BENCHES(VykObject)
+VYK_CREATE_BENCHES(VykNull)
+VYK_CREATE_BENCHES(VykNode)
+VYK_CREATE_BENCHES(VykCamera)
+VYK_CREATE_BENCHES(VykGlobalSettings)
+VYK_CREATE_BENCHES(VykScene)
+
+BENCHMARK(ManagerTeardown)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(ObjectCreateMillion)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(AllocateMillionBlocks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(AllocateAndFreeBlock)->Repetitions(5)->ReportAggregatesOnly(true);
 

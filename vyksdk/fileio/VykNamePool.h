@@ -4,20 +4,15 @@
 // one by one; the whole pool goes with Destroy.
 #pragma once
 
-#include "vyksdk/foundation/VykMap.h"
-
 #include <cstdint>
 #include <cstring>
 
-// Byte-wise (unsigned, case-sensitive) order of C texts.
-struct VykNamePoolLess
+// The pool's record of one text: the pool's own copy of the text and its hash.
+struct VykNamePoolEntry
 {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+    const char* key;
+    uint32_t hash;
 };
-
-// The pool's record of one text: a map node keyed by the pool's own copy of
-// the text, whose value is the use mark (always 1).
-using VykNamePoolEntry = VykMapNode<const char*, int32_t>;
 
 // A pooled name: a pointer to the record of its text, or null. Copying copies
 // the pointer; neither copying nor clearing touches the pool.
@@ -55,6 +50,8 @@ public:
     static VykPooledName InternOrNull(const char* text);
     // The same as InternOrNull.
     static VykPooledName Find(const char* text) { return InternOrNull(text); }
+    // The name of text when the pool holds it; the null name otherwise (never adds).
+    static VykPooledName Lookup(const char* text);
 
     // Number of distinct texts held; 0 without a pool.
     static int GetCount();

@@ -41,16 +41,17 @@ bool VykPropertyHandle::ModifyFlag(uint32_t bits, bool on) const
 {
     if (!IsValid())
         return false;
-    VykPropertyPage* holder = nullptr;
-    if (!mPage->FindEntry(mId, &holder))
-        return false;
-    if (holder != mPage) {
-        // Inherited: nothing to store when the state already matches.
-        const uint32_t effective = mPage->GetEffectiveFlags(mId);
+    VykPageEntry* local = mPage->FindLocal(mId);
+    if (!local) {
+        // Inherited (or unknown): nothing to store when the state already matches.
+        bool held = false;
+        const uint32_t effective = mPage->GetEffectiveFlags(mId, &held);
+        if (!held)
+            return false;
         if ((effective & bits) == (on ? bits : 0u))
             return true;
+        local = mPage->MakeLocal(mId);
     }
-    VykPageEntry* local = mPage->MakeLocal(mId);
     if (!local)
         return false;
     local->flags.Set(bits, on);

@@ -105,6 +105,23 @@ VykStringList& VykPropertyInfo::GetOrCreateEnumValues()
     return *mEnumValues;
 }
 
+bool VykPropertyInfo::HasEnumValue(const char* text)
+{
+    if (!mEnumValues)
+        return false;
+    const char* sought = text ? text : "";
+    const char* next = mEnumValues->GetStringAt(mEnumHint);
+    if (next && std::strcmp(next, sought) == 0) {
+        ++mEnumHint;
+        return true;
+    }
+    const int index = mEnumValues->Find(sought);
+    if (index < 0)
+        return false;
+    mEnumHint = index + 1;
+    return true;
+}
+
 void* VykPropertyInfo::GetLimitBlock(int slot) const
 {
     if (slot < 0 || slot >= kLimitCount)
@@ -196,10 +213,9 @@ int VykPropertyHandle::AddEnumValue(const char* text) const
     const int type = definition->GetType();
     if (!vyk_property_info_detail::IsEnumType(type))
         return -1;
-    VykStringList& names = definition->GetOrCreateEnumValues();
-    if (type == eVykEnum && names.Find(text) >= 0)
+    if (type == eVykEnum && definition->HasEnumValue(text))
         return -1;
-    return names.Add(text);
+    return definition->GetOrCreateEnumValues().Add(text);
 }
 
 void VykPropertyHandle::InsertEnumValue(int index, const char* text) const

@@ -47,6 +47,10 @@ public:
     VykStringList* GetEnumValues() const { return mEnumValues; }
     // The enum list, created empty on first use.
     VykStringList& GetOrCreateEnumValues();
+    // Whether the enum list holds text. Definitions re-run by every object
+    // add their names in list order, so the name after the last one found is
+    // tried first.
+    bool HasEnumValue(const char* text);
 
     // Raw limit value of slot 0..3 (0 minimum, 2 maximum); null when unset or
     // for a slot outside 0..3.
@@ -68,4 +72,5 @@ private:
     void* mLimits[kLimitCount] = {};
     void* mUserData = nullptr;
     VykStringList* mEnumValues = nullptr;
+    int32_t mEnumHint = 0;
 };

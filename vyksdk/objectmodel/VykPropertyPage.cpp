@@ -68,11 +68,6 @@ bool NameMatches(const VykPropertyInfo* definition, const char* name, bool caseS
     return std::strcmp(own.GetText(), name) == 0;
 }
 
-const char* NameText(const VykPropertyInfo* definition)
-{
-    return definition ? definition->GetName().GetText() : "";
-}
-
 // A slice of text as a NUL-terminated string, on the stack when short.
 class TextPart
 {
@@ -155,12 +150,146 @@ struct VykPropertyPage::NodeBlock
     VykPageEntryNode* Nodes() { return reinterpret_cast<VykPageEntryNode*>(this + 1); }
 };
 
-bool VykPageNameKeyLess::operator()(const VykPageNameKey& a, const VykPageNameKey& b) const
+// The name index: an open-addressing table (linear probing, at most half
+// full) of (parent id, pooled name) -> id, reference-counted so that pages
+// can share one until they change it. An id of -1 marks an empty slot.
+struct VykPropertyPage::NameTable
 {
-    if (a.parentId != b.parentId)
-        return a.parentId < b.parentId;
-    return std::strcmp(a.name, b.name) < 0;
-}
+    struct Slot
+    {
+        const VykNamePoolEntry* name;
+        int32_t parentId;
+        int32_t id;
+    };
+
+    int32_t refCount;
+    int32_t count;
+    uint32_t mask;
+    // For a root page's key table: the definition stamp it was built for.
+    uint64_t stamp;
+
+    Slot* Slots() { return reinterpret_cast<Slot*>(this + 1); }
+    const Slot* Slots() const { return reinterpret_cast<const Slot*>(this + 1); }
+
+    static uint32_t Hash(int32_t parentId, const VykNamePoolEntry* name)
+    {
+        uint64_t key = (reinterpret_cast<uintptr_t>(name) >> 3) ^ (static_cast<uint64_t>(parentId) << 40);
+        key *= 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(key >> 32);
+    }
+
+    static NameTable* Make(uint32_t capacity)
+    {
+        const uint64_t bytes = sizeof(NameTable) + VykMultiplyChecked(capacity, sizeof(Slot));
+        NameTable* table = static_cast<NameTable*>(VykMalloc(static_cast<size_t>(bytes)));
+        table->refCount = 1;
+        table->count = 0;
+        table->mask = capacity - 1;
+        table->stamp = 0;
+        Slot* slots = table->Slots();
+        for (uint32_t i = 0; i < capacity; ++i)
+            slots[i] = Slot{nullptr, 0, -1};
+        return table;
+    }
+
+    static void Release(NameTable* table)
+    {
+        if (table && --table->refCount == 0)
+            VykFree(table);
+    }
+
+    // An unshared copy with room for at least one more key.
+    static NameTable* Copy(const NameTable& other)
+    {
+        uint32_t capacity = other.mask + 1;
+        if (static_cast<uint32_t>(other.count + 1) * 2 > capacity)
+            capacity *= 2;
+        NameTable* table = Make(capacity);
+        const Slot* slots = other.Slots();
+        for (uint32_t i = 0; i <= other.mask; ++i) {
+            if (slots[i].id >= 0)
+                table->Place(slots[i]);
+        }
+        return table;
+    }
+
+    void Place(const Slot& slot)
+    {
+        Slot* slots = Slots();
+        uint32_t i = Hash(slot.parentId, slot.name) & mask;
+        while (slots[i].id >= 0)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+        ++count;
+    }
+
+    const Slot* Lookup(int32_t parentId, const VykNamePoolEntry* name) const
+    {
+        const Slot* slots = Slots();
+        for (uint32_t i = Hash(parentId, name) & mask;; i = (i + 1) & mask) {
+            if (slots[i].id < 0)
+                return nullptr;
+            if (slots[i].name == name && slots[i].parentId == parentId)
+                return &slots[i];
+        }
+    }
+
+    // Removes a slot, moving later slots of its probe run back into the gap.
+    void Erase(const Slot* found)
+    {
+        Slot* slots = Slots();
+        uint32_t gap = static_cast<uint32_t>(found - slots);
+        for (uint32_t i = (gap + 1) & mask; slots[i].id >= 0; i = (i + 1) & mask) {
+            const uint32_t home = Hash(slots[i].parentId, slots[i].name) & mask;
+            // The slot may move back when its home is not in (gap, i].
+            const bool between = gap <= i ? (home > gap && home <= i) : (home > gap || home <= i);
+            if (!between) {
+                slots[gap] = slots[i];
+                gap = i;
+            }
+        }
+        slots[gap] = Slot{nullptr, 0, -1};
+        --count;
+    }
+
+    // Inserts the key unless present into an unshared table (null: a new
+    // one), which grows when needed; returns the table.
+    static NameTable* Insert(NameTable* table, int32_t parentId, const VykNamePoolEntry* name, int32_t id)
+    {
+        if (!table)
+            table = Make(kFirstCapacity);
+        else if (table->Lookup(parentId, name))
+            return table;
+        if (static_cast<uint32_t>(table->count + 1) * 2 > table->mask + 1) {
+            NameTable* grown = Copy(*table);
+            Release(table);
+            table = grown;
+        }
+        table->Place(Slot{name, parentId, id});
+        return table;
+    }
+
+    static constexpr uint32_t kFirstCapacity = 16;
+};
+
+// Lookups by name replayed for later object pages: for one definition stamp of
+// a root page, the sequence of (parent id, name) -> result. Header, then the steps.
+struct VykPropertyPage::LookupMemo
+{
+    struct Step
+    {
+        const VykNamePoolEntry* name;
+        int32_t parentId;
+        int32_t result;
+    };
+
+    uint64_t stamp;
+    int32_t count;
+    int32_t capacity;
+
+    Step* Steps() { return reinterpret_cast<Step*>(this + 1); }
+    const Step* Steps() const { return reinterpret_cast<const Step*>(this + 1); }
+};
 
 // ---- Creation and destruction
 
@@ -238,8 +367,14 @@ VykPropertyPage::~VykPropertyPage()
     if (mIdCounter && --mIdCounter->refCount <= 0)
         VykFree(mIdCounter);
     mIdCounter = nullptr;
-    mNameIndex.Clear();
+    NameTable::Release(mNameIndex);
+    mNameIndex = nullptr;
+    NameTable::Release(mKeyTable);
+    mKeyTable = nullptr;
+    VykFree(mLookupMemo);
+    mLookupMemo = nullptr;
     FreeNodeBlocks();
+    DropDenseIndex();
     mEntries = nullptr;
     VykFree(mNameCache);
     mNameCache = nullptr;
@@ -275,8 +410,7 @@ void VykPropertyPage::Detach()
             continue;
         VykPageEntry* local = FindLocal(id);
         if (!local) {
-            local = &InsertEntry(id);
-            local->parentId = above->parentId;
+            local = &InsertEntry(id, above->parentId);
         }
         if (!local->definition) {
             if (const VykPropertyInfo* definition = from->FindDefinition(id)) {
@@ -301,8 +435,53 @@ void VykPropertyPage::Detach()
 
 // ---- Entry map and node pool
 
+namespace vyk_property_page_detail {
+
+// Pages with fewer entries search the tree.
+constexpr int32_t kDenseMinEntries = 8;
+
+// Ids are dense enough for a direct index when they span at most about
+// twice the number of entries.
+bool DenseEnough(int32_t span, int32_t entries)
+{
+    return span <= 2 * entries + 16;
+}
+
+} // namespace vyk_property_page_detail
+
+bool VykPropertyPage::BuildDenseIndex() const
+{
+    using namespace vyk_property_page_detail;
+    if (mEntryCount < kDenseMinEntries || mDenseRefusedAt == mEntryCount)
+        return false;
+    const VykPageEntryNode* last = LastNode();
+    if (!last || last->id < 0 || !DenseEnough(last->id + 1, mEntryCount)) {
+        mDenseRefusedAt = mEntryCount;
+        return false;
+    }
+    const int32_t size = last->id + 1 < 16 ? 16 : last->id + 1;
+    mDense = static_cast<VykPageEntryNode**>(VykCalloc(static_cast<size_t>(size), sizeof(VykPageEntryNode*)));
+    mDenseSize = size;
+    mDenseTop = last->id + 1;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->id >= 0)
+            mDense[node->id] = node;
+    }
+    return true;
+}
+
+void VykPropertyPage::DropDenseIndex() const
+{
+    VykFree(mDense);
+    mDense = nullptr;
+    mDenseSize = 0;
+    mDenseTop = 0;
+}
+
 VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 {
+    if (mDense || BuildDenseIndex())
+        return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
         if (id < node->id)
@@ -317,6 +496,13 @@ VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 
 VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
 {
+    if (mDense || BuildDenseIndex()) {
+        for (int32_t i = id < 0 ? 0 : id; i < mDenseTop; ++i) {
+            if (mDense[i])
+                return mDense[i];
+        }
+        return nullptr;
+    }
     VykPageEntryNode* candidate = nullptr;
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
@@ -340,7 +526,7 @@ VykPageEntryNode* VykPropertyPage::LastNode() const
     return static_cast<VykPageEntryNode*>(VykMapTree::Last(mEntries));
 }
 
-VykPageEntry& VykPropertyPage::InsertEntry(int id)
+VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
 {
     VykMapLinks* parent = nullptr;
     bool asRightChild = false;
@@ -351,8 +537,32 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id)
     }
     VykPageEntryNode* node = AllocateNode();
     node->id = id;
+    node->entry.parentId = parentId;
+    if (parentId > mMaxParentId)
+        mMaxParentId = parentId;
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
     ++mEntryCount;
+    if (mDense) {
+        if (id >= mDenseSize) {
+            if (id < 0 || !vyk_property_page_detail::DenseEnough(id + 1, mEntryCount)) {
+                DropDenseIndex();
+                mDenseRefusedAt = mEntryCount;
+                return node->entry;
+            }
+            int32_t size = mDenseSize * 2;
+            if (size <= id)
+                size = id + 1;
+            mDense = static_cast<VykPageEntryNode**>(
+                VykRealloc(mDense, static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(size),
+                                                                          sizeof(VykPageEntryNode*)))));
+            for (int32_t i = mDenseSize; i < size; ++i)
+                mDense[i] = nullptr;
+            mDenseSize = size;
+        }
+        mDense[id] = node;
+        if (id >= mDenseTop)
+            mDenseTop = id + 1;
+    }
     return node->entry;
 }
 
@@ -362,6 +572,11 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
         OwnDefinitionRemoved();
     VykMapTree::Unlink(mEntries, node);
     --mEntryCount;
+    if (mDense) {
+        mDense[node->id] = nullptr;
+        if (mEntryCount == 0)
+            DropDenseIndex();
+    }
     node->entry = VykPageEntry();
     // Removed nodes wait for reuse in this page, so flag overrides that come
     // and go do not grow the page.
@@ -479,11 +694,25 @@ VykConnectionHolder* VykPropertyPage::FindHolder(int id, VykPropertyPage** suppl
     return nullptr;
 }
 
-uint32_t VykPropertyPage::GetEffectiveFlags(int id) const
+uint32_t VykPropertyPage::GetEffectiveFlags(int id, bool* held) const
 {
-    const uint32_t inherited = mInstancedFrom ? mInstancedFrom->GetEffectiveFlags(id) : 0;
-    const VykPageEntryNode* node = FindNode(id);
-    return node ? node->entry.flags.Apply(inherited) : inherited;
+    // Each page's record applies over the word of the pages above it: the
+    // records are gathered nearest first and applied from the top down.
+    constexpr int kMaxRecords = 8;
+    const VykPropertyFlags* records[kMaxRecords];
+    int count = 0;
+    const VykPropertyPage* page = this;
+    for (; page && count < kMaxRecords; page = page->mInstancedFrom) {
+        if (const VykPageEntryNode* node = page->FindNode(id))
+            records[count++] = &node->entry.flags;
+    }
+    bool heldAbove = false;
+    uint32_t word = page ? page->GetEffectiveFlags(id, &heldAbove) : 0;
+    if (held)
+        *held = heldAbove || count > 0;
+    while (count > 0)
+        word = records[--count]->Apply(word);
+    return word;
 }
 
 // ---- Numbering and navigation
@@ -528,6 +757,13 @@ int VykPropertyPage::GetParentId(int id) const
 int VykPropertyPage::GetFirstChild(int id) const
 {
     if (id < 0)
+        return -1;
+    // Most properties have no children: no page of the chain ever held an
+    // entry under a parent this high.
+    bool mayHaveChildren = false;
+    for (const VykPropertyPage* page = this; page && !mayHaveChildren; page = page->mInstancedFrom)
+        mayHaveChildren = page->mMaxParentId >= id;
+    if (!mayHaveChildren)
         return -1;
     VykPageEntry* entry = nullptr;
     for (int next = GetNextId(id, &entry); next != -1; next = GetNextId(next, &entry)) {
@@ -612,8 +848,7 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
     const int id = TakeNextId();
     if (id < 0)
         return -1;
-    VykPageEntry& entry = InsertEntry(id);
-    entry.parentId = parentId;
+    VykPageEntry& entry = InsertEntry(id, parentId);
     entry.flags.mask = VykPropertyFlags::kAllBits;
     if (definition) {
         definition->AddRef();
@@ -628,7 +863,7 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
         holder->AddRef();
         entry.holder = holder;
     }
-    if (mNameIndex.GetCount() > 0)
+    if (mNameIndex && mNameIndex->count > 0)
         IndexName(parentId, definition, id);
 
     VykPropertyPage* type = definition ? definition->GetDataTypePage() : nullptr;
@@ -663,8 +898,7 @@ VykPageEntry* VykPropertyPage::MakeLocal(int id)
     if (!above)
         return nullptr;
     const int parentId = above->parentId;
-    VykPageEntry& entry = InsertEntry(id);
-    entry.parentId = parentId;
+    VykPageEntry& entry = InsertEntry(id, parentId);
     return &entry;
 }
 
@@ -728,27 +962,82 @@ bool VykPropertyPage::RemoveProperty(int id)
 
 // ---- Lookup by name and the name index
 
+int VykPropertyPage::GetNameIndexCount() const
+{
+    return mNameIndex ? mNameIndex->count : 0;
+}
+
+VykPropertyPage::NameTable* VykPropertyPage::OwnNameIndex()
+{
+    if (mNameIndex && mNameIndex->refCount > 1) {
+        NameTable* copy = NameTable::Copy(*mNameIndex);
+        NameTable::Release(mNameIndex);
+        mNameIndex = copy;
+    }
+    return mNameIndex;
+}
+
 void VykPropertyPage::IndexName(int parentId, const VykPropertyInfo* definition, int id)
 {
     if (!definition)
         return;
-    mNameIndex.Insert(VykPageNameKey{parentId, vyk_property_page_detail::NameText(definition)}, id);
+    OwnNameIndex();
+    mNameIndex = NameTable::Insert(mNameIndex, parentId, definition->GetName().GetEntry(), id);
 }
 
 void VykPropertyPage::UnindexName(int parentId, const VykPropertyInfo* definition, int id)
 {
-    if (!definition || mNameIndex.GetCount() == 0)
+    if (!definition || !mNameIndex)
         return;
-    const VykPageNameKey key{parentId, vyk_property_page_detail::NameText(definition)};
-    const NameIndex::Node* node = mNameIndex.Find(key);
-    if (node && node->value == id)
-        mNameIndex.Remove(key);
+    const NameTable::Slot* slot = mNameIndex->Lookup(parentId, definition->GetName().GetEntry());
+    if (!slot || slot->id != id)
+        return;
+    OwnNameIndex();
+    mNameIndex->Erase(mNameIndex->Lookup(parentId, definition->GetName().GetEntry()));
+    if (mNameIndex->count == 0) {
+        NameTable::Release(mNameIndex);
+        mNameIndex = nullptr;
+    }
+}
+
+VykPropertyPage::NameTable* VykPropertyPage::UseKeyTable()
+{
+    if (mKeyTable && mKeyTable->stamp == mDefinitionStamp)
+        return mKeyTable;
+    NameTable::Release(mKeyTable);
+    mKeyTable = nullptr;
+    // Ascending ids, the root first; at equal names under one parent the
+    // first id keeps the key.
+    NameTable* table = nullptr;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->entry.definition)
+            table = NameTable::Insert(table, node->entry.parentId, node->entry.definition->GetName().GetEntry(),
+                                      node->id);
+    }
+    if (table)
+        table->stamp = mDefinitionStamp;
+    mKeyTable = table;
+    return table;
 }
 
 void VykPropertyPage::BeginNameIndex()
 {
     if (mNameIndexOpen != 0)
         return;
+    mNameIndexOpen = 1;
+    mMemoCursor = 0;
+    // A page that defines nothing itself, read through a root page that does,
+    // finds by name what that root page finds: it shares the root page's keys
+    // until it adds a property of its own.
+    const VykPropertyPage* defining = GetDefiningPage();
+    if (!defining->mInstancedFrom) {
+        NameTable* keys = const_cast<VykPropertyPage*>(defining)->UseKeyTable();
+        if (keys)
+            ++keys->refCount;
+        NameTable::Release(mNameIndex);
+        mNameIndex = keys;
+        return;
+    }
     // The root first, then every id in ascending order; at equal names under
     // one parent the first id keeps the key.
     VykPageEntry* entry = nullptr;
@@ -760,15 +1049,16 @@ void VykPropertyPage::BeginNameIndex()
         const VykPropertyInfo* definition = entry->definition ? entry->definition : FindDefinition(id);
         IndexName(entry->parentId, definition, id);
     }
-    mNameIndexOpen = 1;
 }
 
 void VykPropertyPage::EndNameIndex()
 {
     if (mNameIndexOpen == 0)
         return;
-    if (--mNameIndexOpen == 0)
-        mNameIndex.Clear();
+    if (--mNameIndexOpen == 0) {
+        NameTable::Release(mNameIndex);
+        mNameIndex = nullptr;
+    }
 }
 
 int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage* dataTypePage,
@@ -778,19 +1068,70 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
         return -1;
     if (!name)
         name = "";
-    if (mNameIndex.GetCount() > 0) {
-        const NameIndex::Node* node = mNameIndex.Find(VykPageNameKey{parentId, name});
-        if (!node)
+    if (mNameIndex && mNameIndex->count > 0) {
+        // A page that shares its root page's current keys gets what the last
+        // page reading that root got for the same lookup at the same step.
+        const VykPropertyPage* memoPage = nullptr;
+        int32_t step = -1;
+        if (!dataTypePage && mInstancedFrom) {
+            const VykPropertyPage* defining = GetDefiningPage();
+            if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp) {
+                memoPage = defining;
+                step = mMemoCursor++;
+                const LookupMemo* memo = defining->mLookupMemo;
+                if (memo && memo->stamp == defining->mDefinitionStamp && step < memo->count) {
+                    const LookupMemo::Step& known = memo->Steps()[step];
+                    if (known.parentId == parentId && std::strcmp(known.name->key, name) == 0)
+                        return known.result;
+                }
+            }
+        }
+        // Pooled names are compared by identity: a text the pool does not
+        // hold names no indexed property.
+        const VykPooledName pooled = VykNamePool::Lookup(name);
+        const NameTable::Slot* slot = pooled.IsNull() ? nullptr : mNameIndex->Lookup(parentId, pooled.GetEntry());
+        if (!slot) {
+            if (memoPage && !pooled.IsNull())
+                memoPage->RememberLookup(step, pooled.GetEntry(), parentId, -1);
             return -1;
-        const int id = node->value;
+        }
+        const int id = slot->id;
         const VykPageEntry* entry = FindEntry(id);
         const VykPropertyInfo* definition = FindDefinition(id);
         // A key whose property was removed in a page above is stale: the scan decides.
         const bool live = entry && definition && entry->parentId == parentId;
-        if (live && (!dataTypePage || definition->GetDataTypePage() == dataTypePage))
+        if (live && (!dataTypePage || definition->GetDataTypePage() == dataTypePage)) {
+            if (memoPage)
+                memoPage->RememberLookup(step, pooled.GetEntry(), parentId, id);
             return id;
+        }
     }
     return ScanChildren(parentId, name, dataTypePage, caseSensitive);
+}
+
+void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId,
+                                     int32_t result) const
+{
+    LookupMemo* memo = mLookupMemo;
+    if (memo && memo->stamp != mDefinitionStamp)
+        memo->count = 0;
+    // Only a sequence recorded from its first step on is replayed; a step
+    // that differs from the recorded one ends the recording there.
+    if (step > (memo ? memo->count : 0))
+        return;
+    if (!memo || step >= memo->capacity) {
+        const int32_t capacity = memo ? memo->capacity * 2 : 64;
+        const uint64_t bytes =
+            sizeof(LookupMemo) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(LookupMemo::Step));
+        memo = static_cast<LookupMemo*>(VykRealloc(mLookupMemo, static_cast<size_t>(bytes)));
+        if (!mLookupMemo)
+            memo->count = 0;
+        memo->capacity = capacity;
+        mLookupMemo = memo;
+    }
+    memo->stamp = mDefinitionStamp;
+    memo->Steps()[step] = LookupMemo::Step{name, parentId, result};
+    memo->count = step + 1;
 }
 
 void VykPropertyPage::OwnDefinitionAdded()
@@ -869,8 +1210,22 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
     // its root page) answers from its lookup structure.
     const VykPropertyPage* defining = GetDefiningPage();
     if (!defining->mInstancedFrom) {
-        if (const NameCache* cache = defining->UseNameCache())
+        if (const NameCache* cache = defining->UseNameCache()) {
+            // A case-sensitive lookup compares pooled names by identity: the
+            // root page's keys give the first child of that name at once.
+            const VykPooledName pooled = caseSensitive ? VykNamePool::InternOrNull(name) : VykPooledName();
+            const NameTable* keys = pooled.IsNull() ? nullptr : const_cast<VykPropertyPage*>(defining)->UseKeyTable();
+            if (keys) {
+                const NameTable::Slot* slot = keys->Lookup(parentId, pooled.GetEntry());
+                if (!slot)
+                    return -1;
+                const VykPageEntryNode* node = defining->FindNode(slot->id);
+                if (slot->id > parentId && node && node->entry.definition &&
+                    (!dataTypePage || node->entry.definition->GetDataTypePage() == dataTypePage))
+                    return slot->id;
+            }
             return cache->Find(parentId, name, dataTypePage, caseSensitive);
+        }
     }
     VykPooledName pooled;
     bool pooledKnown = false;
@@ -962,8 +1317,7 @@ bool VykPropertyPage::PushDefinitionsToParent()
             if (!target) {
                 const VykPageEntry* above = parent->FindEntry(node->id);
                 const int parentId = above ? above->parentId : mine.parentId;
-                target = &parent->InsertEntry(node->id);
-                target->parentId = parentId;
+                target = &parent->InsertEntry(node->id, parentId);
             }
             // Only the parts this page holds move; the parent keeps the others.
             if (mine.definition) {

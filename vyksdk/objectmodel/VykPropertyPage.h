@@ -18,6 +18,7 @@ class VykObject;
 class VykPropertyInfo;
 class VykPropertyPage;
 class VykPropertyValue;
+struct VykNamePoolEntry;
 
 // What one page holds for one property. Null parts are read from the chain.
 struct VykPageEntry
@@ -43,18 +44,6 @@ struct VykPageEntryNode : VykMapLinks
 {
     int32_t id;
     VykPageEntry entry;
-};
-
-// Key of the name index: parent id, then the name's unsigned bytes.
-struct VykPageNameKey
-{
-    int32_t parentId;
-    const char* name;
-};
-
-struct VykPageNameKeyLess
-{
-    bool operator()(const VykPageNameKey& a, const VykPageNameKey& b) const;
 };
 
 class VykPropertyPage
@@ -94,8 +83,9 @@ public:
     VykPropertyInfo* FindDefinition(int id, VykPropertyPage** supplier = nullptr) const;
     VykPropertyValue* FindValue(int id, VykPropertyPage** supplier = nullptr) const;
     VykConnectionHolder* FindHolder(int id, VykPropertyPage** supplier = nullptr) const;
-    // The effective flag word; 0 when no page holds id.
-    uint32_t GetEffectiveFlags(int id) const;
+    // The effective flag word; 0 when no page holds id. *held (when given)
+    // tells whether a page of the chain holds id.
+    uint32_t GetEffectiveFlags(int id, bool* held = nullptr) const;
 
     // Larger of (largest own id + 1) and the instanced-from page's id count.
     int GetIdCount() const;
@@ -144,7 +134,7 @@ public:
     void BeginNameIndex();
     void EndNameIndex();
     bool IsNameIndexOpen() const { return mNameIndexOpen != 0; }
-    int GetNameIndexCount() const { return mNameIndex.GetCount(); }
+    int GetNameIndexCount() const;
 
     // Moves the definitions, values and flag records to the instanced-from
     // page; connection holders stay. False without an instanced-from page.
@@ -156,7 +146,8 @@ public:
 private:
     struct NodeBlock;
     struct NameCache;
-    using NameIndex = VykMap<VykPageNameKey, int32_t, VykPageNameKeyLess>;
+    struct NameTable;
+    struct LookupMemo;
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
@@ -166,11 +157,14 @@ private:
     VykPageEntryNode* LowerBound(int id) const;
     VykPageEntryNode* FirstNode() const;
     VykPageEntryNode* LastNode() const;
-    // A new node holding an empty entry for id, which must be absent.
-    VykPageEntry& InsertEntry(int id);
+    // A new node holding an empty entry for id (which must be absent) under parentId.
+    VykPageEntry& InsertEntry(int id, int parentId);
     void RemoveNode(VykPageEntryNode* node);
     VykPageEntryNode* AllocateNode();
     void FreeNodeBlocks();
+    // Makes the direct index when the page's ids are dense enough; false when not.
+    bool BuildDenseIndex() const;
+    void DropDenseIndex() const;
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
                       VykConnectionHolder* holder, bool instantiate, int depth);
@@ -178,6 +172,11 @@ private:
     int TakeNextId();
     // Inserts (parent, name) -> id into the name index unless the key is present.
     void IndexName(int parentId, const VykPropertyInfo* definition, int id);
+    // The name index's table, made this page's own (copied when shared) first.
+    NameTable* OwnNameIndex();
+    // The keys of a root page's own definitions, as opening its name index
+    // would find them; kept while its definitions stay as they are.
+    NameTable* UseKeyTable();
     // Drops the key of a removed id from this page's name index.
     void UnindexName(int parentId, const VykPropertyInfo* definition, int id);
     int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
@@ -188,6 +187,8 @@ private:
     // The lookup structure of a root page, built on the second lookup after a
     // change of its definitions; null while it is not worth building.
     const NameCache* UseNameCache() const;
+    // Records the result of a lookup at a step of the replayed sequence.
+    void RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId, int32_t result) const;
     // Counts an own definition in or out and marks the lookup structure stale.
     void OwnDefinitionAdded();
     void OwnDefinitionRemoved();
@@ -199,13 +200,33 @@ private:
     VykPageEntryNode* mFreeNodes = nullptr;
     int32_t mPoolNodeCount = 0;
     int32_t mEntryCount = 0;
+    // The largest parent id any entry of this page ever had: no id above it
+    // has children here.
+    int32_t mMaxParentId = -1;
+    // While the page's ids are dense (class pages, pages being filled), a
+    // direct index id -> node of mDenseSize slots beside the tree, every own
+    // entry in it and no id at or above mDenseTop; null otherwise.
+    mutable VykPageEntryNode** mDense = nullptr;
+    mutable int32_t mDenseSize = 0;
+    mutable int32_t mDenseTop = 0;
+    // The entry count at which the page was last found too sparse for one.
+    mutable int32_t mDenseRefusedAt = -1;
     VykPropertyPage* mInstancedFrom = nullptr;
     // This page's slot in mInstancedFrom's list, so leaving it costs no search.
     int32_t mInstancedSlot = -1;
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;
-    NameIndex mNameIndex;
+    // The name index: (parent id, pooled name) -> id; null when empty. A page
+    // that defines nothing itself shares the key table of its defining page.
+    NameTable* mNameIndex = nullptr;
+    mutable NameTable* mKeyTable = nullptr;
+    // On a root page: the by-name lookups the last object page reading it
+    // made while its name index was open, in order, with their results, so
+    // that the next object page making the same ones gets the same results
+    // at once. mMemoCursor is this page's position in that sequence.
+    mutable LookupMemo* mLookupMemo = nullptr;
+    mutable int32_t mMemoCursor = 0;
     VykPageIdCounter* mIdCounter = nullptr;
     // Own entries holding a definition, and a stamp that changes with them and
     // with the instanced-from link: the name lookup structure is valid for one stamp.

@@ -1,0 +1,277 @@
+// What every instance of a property-rich class is given, however its page was
+// set up: the first instance fills the class page, later ones read it.
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykSwapStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vyk_property_setup_test {
+
+// One property as an object reports it.
+struct Record {
+    int id;
+    int parentId;
+    std::string name;
+    std::string label;
+    int type;
+    const void* dataType;
+    uint32_t flags;
+    int enumCount;
+
+    bool operator==(const Record&) const = default;
+};
+
+std::vector<Record> Records(const VykObject* object)
+{
+    std::vector<Record> records;
+    const VykProperty root = object->GetRootProperty();
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        records.push_back(Record{p.GetHandle().GetId(), p.GetParent().GetHandle().GetId(), p.GetName(),
+                                 p.GetLabel(false).Buffer(), p.GetPropertyType(),
+                                 p.GetPropertyDataType().GetHandle().GetPage(), p.GetFlags(), p.GetEnumCount()});
+    }
+    return records;
+}
+
+// Every value of a compares equal to b's at the same place (properties that
+// hold no comparable value, references and compounds, are skipped).
+void ExpectSameValues(const VykObject* a, const VykObject* b)
+{
+    const VykProperty rootA = a->GetRootProperty();
+    const VykProperty rootB = b->GetRootProperty();
+    VykProperty pb = rootB.GetFirstDescendent();
+    for (VykProperty pa = rootA.GetFirstDescendent(); pa.IsValid() && pb.IsValid();
+         pa = rootA.GetNextDescendent(pa), pb = rootB.GetNextDescendent(pb)) {
+        if (pa.GetPropertyType() == eVykReference || !pa.CompareValue(pa))
+            continue;
+        EXPECT_TRUE(pa.CompareValue(pb)) << pa.GetName();
+    }
+}
+
+// A class that defines one more property for an instance named "special".
+class Extra : public VykObject
+{
+    VYK_OBJECT_DECLARE(Extra, VykObject)
+
+    void DefineProperties(bool forceSet) override
+    {
+        const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+        VykProperty::DefineOnObject(this, number, "Size", 1.0, forceSet);
+        if (std::strcmp(GetName(), "special") == 0)
+            VykProperty::DefineOnObject(this, number, "Only", 2.0, forceSet);
+        VykProperty::DefineOnObject(this, number, "Last", 3.0, forceSet);
+    }
+
+    // Its swapped data is one number.
+    bool WriteSwapData(VykIOStream* stream) override { return stream->Write(&mData, 4) == 4; }
+    bool ReadSwapData(VykIOStream* stream) override { return stream->Read(&mData, 4) == 4; }
+    void ClearSwapData() override { mData = 0; }
+    VykSwapStore* GetSwapStore() const override { return VykGetTempFileSwapStore(); }
+
+    int32_t mData = 0;
+
+protected:
+    Extra(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Extra)
+
+// A class with twelve numbers "P0".."P11" whose names are written into one
+// buffer; an instance named "reversed" defines them last to first, and each
+// instance counts the definitions that came back under another name.
+class Numbered : public VykObject
+{
+    VYK_OBJECT_DECLARE(Numbered, VykObject)
+
+    static constexpr int kCount = 12;
+
+    void DefineProperties(bool forceSet) override
+    {
+        const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+        const bool reversed = std::strcmp(GetName(), "reversed") == 0;
+        char name[16];
+        for (int k = 0; k < kCount; ++k) {
+            const int i = reversed ? kCount - 1 - k : k;
+            std::snprintf(name, sizeof name, "P%d", i);
+            const VykProperty defined = VykProperty::DefineOnObject(this, number, name, static_cast<double>(i), forceSet);
+            if (std::strcmp(defined.GetName(), name) != 0)
+                ++mMismatches;
+        }
+    }
+
+    int mMismatches = 0;
+
+protected:
+    Numbered(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Numbered)
+
+class PropertySetup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        Extra::ClassId = mManager->RegisterRuntimeClass("VykPropertySetupExtra", VykObject::ClassId, Extra::Allocate);
+        Numbered::ClassId =
+            mManager->RegisterRuntimeClass("VykPropertySetupNumbered", VykObject::ClassId, Numbered::Allocate);
+    }
+
+    void TearDown() override
+    {
+        mManager->UnregisterRuntimeClass(Numbered::ClassId);
+        mManager->UnregisterRuntimeClass(Extra::ClassId);
+        mManager->Destroy();
+    }
+
+    VykManager* mManager = nullptr;
+};
+
+TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
+{
+    struct Case {
+        const char* what;
+        VykObject* (*create)(VykManager*, const char*);
+    };
+    const Case cases[] = {
+        {"node", [](VykManager* m, const char* n) -> VykObject* { return VykNode::Create(m, n); }},
+        {"camera", [](VykManager* m, const char* n) -> VykObject* { return VykCamera::Create(m, n); }},
+        {"global settings", [](VykManager* m, const char* n) -> VykObject* { return VykGlobalSettings::Create(m, n); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<VykObject*> objects;
+        for (int i = 0; i < 10; ++i)
+            objects.push_back(c.create(mManager, "object"));
+        const std::vector<Record> first = Records(objects.front());
+        ASSERT_GT(first.size(), 10u);
+        EXPECT_EQ(Records(objects.back()), first);
+        ExpectSameValues(objects.front(), objects.back());
+        EXPECT_EQ(objects.back()->GetRootProperty().GetHandle().GetPage()->GetEntryCount(),
+                  objects[1]->GetRootProperty().GetHandle().GetPage()->GetEntryCount());
+
+        // After every instance is gone the class page is built again, the same.
+        for (VykObject* object : objects)
+            object->Destroy();
+        VykObject* again = c.create(mManager, "again");
+        EXPECT_EQ(Records(again), first);
+        again->Destroy();
+    }
+}
+
+TEST_F(PropertySetup, AnInstanceKeepsAPropertyOnlyItDefines)
+{
+    Extra* first = Extra::Create(mManager, "first");
+    Extra* special = Extra::Create(mManager, "special");
+    Extra* later = Extra::Create(mManager, "later");
+
+    const VykProperty only = special->FindProperty("Only");
+    ASSERT_TRUE(only.IsValid());
+    EXPECT_EQ(only.GetDouble(), 2.0);
+    EXPECT_TRUE(only.GetFlag(eVykPropertyDefined));
+    EXPECT_GT(only.GetHandle().GetId(), first->FindProperty("Last").GetHandle().GetId());
+    EXPECT_EQ(special->FindProperty("Last").GetHandle().GetId(), first->FindProperty("Last").GetHandle().GetId());
+    EXPECT_EQ(special->GetPropertyCount(), 3);
+
+    for (const Extra* other : {first, later}) {
+        EXPECT_FALSE(other->FindProperty("Only").IsValid()) << other->GetName();
+        EXPECT_EQ(other->GetPropertyCount(), 2);
+    }
+    EXPECT_FALSE(special->GetClassRootProperty().Find("Only").IsValid());
+    special->Destroy();
+    EXPECT_EQ(Records(later), Records(first));
+    first->Destroy();
+    later->Destroy();
+
+    // Defined by the first instance, the property becomes the class's.
+    Extra* specialFirst = Extra::Create(mManager, "special");
+    Extra* next = Extra::Create(mManager, "next");
+    EXPECT_EQ(next->FindProperty("Only").GetDouble(), 2.0);
+    EXPECT_EQ(Records(next), Records(specialFirst));
+    specialFirst->Destroy();
+    next->Destroy();
+}
+
+TEST_F(PropertySetup, UserPropertiesFollowCopiesClonesAndSwaps)
+{
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    VykNode::Create(mManager, "class page");
+    VykNode* node = VykNode::Create(mManager, "node");
+    VykProperty user = VykProperty::Create(node->GetRootProperty(), "User", number);
+    ASSERT_TRUE(user.IsValid());
+    user.ModifyFlag(eVykPropertyUserDefined, true);
+    ASSERT_TRUE(user.Set(4.5));
+    const int count = node->GetPropertyCount();
+
+    VykNode* copy = VykNode::Create(mManager, "copy");
+    copy->Copy(*node);
+    VykNode* clone = static_cast<VykNode*>(node->Clone(0));
+    VykNode* referencing = static_cast<VykNode*>(node->Clone(1));
+    for (VykNode* other : {copy, clone, referencing}) {
+        SCOPED_TRACE(other->GetName());
+        const VykProperty found = other->FindProperty("User");
+        ASSERT_TRUE(found.IsValid());
+        EXPECT_EQ(found.GetDouble(), 4.5);
+        EXPECT_TRUE(found.GetFlag(eVykPropertyUserDefined));
+        EXPECT_EQ(other->GetPropertyCount(), count);
+    }
+    EXPECT_EQ(referencing->FindProperty("User").GetHandle().GetId(), user.GetHandle().GetId());
+    EXPECT_EQ(referencing->FindProperty("User").GetValueInheritType(), 1) << "read through the source";
+
+    // A user property on an object whose data goes out and comes back.
+    Extra* extra = Extra::Create(mManager, "swapped");
+    VykProperty kept = VykProperty::Create(extra->GetRootProperty(), "Kept", number);
+    ASSERT_TRUE(kept.Set(7.0));
+    extra->mData = 9;
+    ASSERT_EQ(extra->SwapOut(), 1);
+    EXPECT_EQ(extra->mData, 0);
+    ASSERT_EQ(extra->SwapIn(), 1);
+    EXPECT_EQ(extra->mData, 9);
+    EXPECT_EQ(extra->FindProperty("Kept").GetDouble(), 7.0);
+    EXPECT_EQ(extra->GetPropertyCount(), 3);
+}
+
+TEST_F(PropertySetup, LaterInstancesFindEachNameWhateverTheOrderOfTheirLookups)
+{
+    const char* const names[] = {"first", "second", "reversed", "third", "reversed", "fourth"};
+    std::vector<Numbered*> objects;
+    for (const char* objectName : names) {
+        SCOPED_TRACE(objectName);
+        Numbered* object = Numbered::Create(mManager, objectName);
+        objects.push_back(object);
+        EXPECT_EQ(object->mMismatches, 0);
+        EXPECT_EQ(Records(object), Records(objects.front()));
+        char name[16];
+        for (int i = 0; i < Numbered::kCount; ++i) {
+            std::snprintf(name, sizeof name, "P%d", i);
+            EXPECT_EQ(object->FindProperty(name).GetDouble(), i) << name;
+        }
+    }
+
+    // A property the class page gains meanwhile is seen by the next instance,
+    // and values an object changes stay its own.
+    const VykProperty added = VykProperty::Create(objects.front()->GetClassRootProperty(), "Added",
+                                                  VykGetStandardDataType(VykStandardDataType::Number));
+    ASSERT_TRUE(added.IsValid());
+    Numbered* later = Numbered::Create(mManager, "later");
+    EXPECT_EQ(later->mMismatches, 0);
+    EXPECT_EQ(later->FindProperty("Added").GetHandle().GetId(), added.GetHandle().GetId());
+    EXPECT_EQ(later->GetPropertyCount(), Numbered::kCount + 1);
+    VykProperty p5 = objects[1]->FindProperty("P5");
+    ASSERT_TRUE(p5.Set(50.0));
+    EXPECT_EQ(later->FindProperty("P5").GetDouble(), 5.0);
+    EXPECT_EQ(objects[1]->FindProperty("P5").GetDouble(), 50.0);
+}
+
+} // namespace vyk_property_setup_test
