@@ -4,6 +4,8 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykStaticInit.h"
 
+#include "VykMaterialsTest.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,14 +13,7 @@
 
 namespace vyk_surface_material_test {
 
-class VykSurfaceMaterialTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { mManager = VykManager::Create(); }
-    void TearDown() override { mManager->Destroy(); }
-
-    VykManager* mManager = nullptr;
-};
+using VykSurfaceMaterialTest = VykMaterialsTest;
 
 std::vector<std::string> RootPropertyNames(const VykObject* object)
 {

@@ -5,20 +5,15 @@
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
+#include "VykMaterialsTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace vyk_texture_test {
 
-class VykTextureTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { mManager = VykManager::Create(); }
-    void TearDown() override { mManager->Destroy(); }
-
-    VykManager* mManager = nullptr;
-};
+using VykTextureTest = VykMaterialsTest;
 
 TEST_F(VykTextureTest, NewTextureHasItsDefaults)
 {

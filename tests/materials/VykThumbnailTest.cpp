@@ -1,6 +1,8 @@
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
+#include "VykMaterialsTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,14 +10,7 @@
 
 namespace vyk_thumbnail_test {
 
-class VykThumbnailTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { mManager = VykManager::Create(); }
-    void TearDown() override { mManager->Destroy(); }
-
-    VykManager* mManager = nullptr;
-};
+using VykThumbnailTest = VykMaterialsTest;
 
 TEST_F(VykThumbnailTest, BufferSizeFollowsSizeCodeAndFormat)
 {

@@ -6,18 +6,13 @@
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
+#include "VykMaterialsTest.h"
+
 #include <gtest/gtest.h>
 
 namespace vyk_video_test {
 
-class VykVideoTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { mManager = VykManager::Create(); }
-    void TearDown() override { mManager->Destroy(); }
-
-    VykManager* mManager = nullptr;
-};
+using VykVideoTest = VykMaterialsTest;
 
 TEST_F(VykVideoTest, NewVideoHasItsDefaults)
 {
