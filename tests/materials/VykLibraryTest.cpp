@@ -125,6 +125,35 @@ TEST_F(VykLibraryTest, ImportMovesAssetsAndCopiesTheirFilesIntoTheMediaFolder)
     EXPECT_EQ(plain->GetShadingObject(0), texture);
 }
 
+TEST_F(VykLibraryTest, TranslatesThroughTheTablesFoundForItsPrefix)
+{
+    VykTestTempFolder folder("vykloc");
+    ASSERT_TRUE(folder.IsValid());
+    std::filesystem::create_directories(folder.PathOf("lang"));
+    folder.WriteFile("lang/Wood-en.xlf",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+                     "  <file source-language=\"en\" target-language=\"en\" datatype=\"VYK\"><body>\n"
+                     "    <trans-unit id=\"Oak\"><source>Oak</source><target>Oak wood</target></trans-unit>\n"
+                     "  </body></file>\n</xliff>\n");
+    VykLibrary* library = VykLibrary::Create(mManager, "library");
+    library->GetDocumentInfo()->DocumentUrl.Set(folder.PathOf("lang/library.vyk").c_str());
+    struct Case {
+        const char* prefix;
+        bool found;
+    };
+    for (const Case& c : {Case{"Wood", true}, Case{"Wood-", true}, Case{"Woo", false}, Case{"Stone", false}}) {
+        const VykString found = library->FindLocalizationFolder(c.prefix);
+        EXPECT_EQ(!found.IsEmpty(), c.found) << c.prefix;
+        if (c.found) {
+            EXPECT_EQ(std::filesystem::path(found.Buffer()), std::filesystem::path(folder.PathOf("lang"))) << c.prefix;
+        }
+    }
+    library->SetLocalizationPrefix("Wood");
+    EXPECT_STREQ(library->Localize("Oak"), "Oak wood");
+    EXPECT_STREQ(library->Localize("Pine"), "Pine");
+}
+
 TEST_F(VykLibraryTest, ObjectDestroyerDestroysWhatItHolds)
 {
     const int before = mManager->GetObjectCount();
