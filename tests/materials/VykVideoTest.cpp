@@ -1,20 +1,18 @@
+#include "vyksdk/materials/VykBindingTable.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykMediaClip.h"
+#include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykManager.h"
+
+#include "VykMaterialsTest.h"
 
 #include <gtest/gtest.h>
 
 namespace vyk_video_test {
 
-class VykVideoTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { mManager = VykManager::Create(); }
-    void TearDown() override { mManager->Destroy(); }
-
-    VykManager* mManager = nullptr;
-};
+using VykVideoTest = VykMaterialsTest;
 
 TEST_F(VykVideoTest, NewVideoHasItsDefaults)
 {
@@ -124,6 +122,60 @@ TEST_F(VykVideoTest, ResetAndCopyCarryTheMemberFlags)
     // Reset leaves the properties.
     EXPECT_EQ(source->GetStartFrame(), 3);
     EXPECT_STREQ(source->GetFileName().Buffer(), "/pictures/sky.tif");
+}
+
+TEST_F(VykVideoTest, ConnectingFromTheTextureSideHandsOverTheNames)
+{
+    VykVideo* video = VykVideo::Create(mManager, "clip");
+    video->SetFileName("C:/tex/a.png");
+    video->SetRelativeFileName("tex/a.png");
+
+    VykFileTexture* fromTexture = VykFileTexture::Create(mManager, "t1");
+    ASSERT_TRUE(fromTexture->GetRootProperty().ConnectSrcObject(video));
+    EXPECT_STREQ(fromTexture->GetFileName(), "C:/tex/a.png");
+    EXPECT_STREQ(fromTexture->GetRelativeFileName(), "tex/a.png");
+    EXPECT_STREQ(fromTexture->GetMediaName(), "clip");
+
+    // Made from the video's side, the same connection sets nothing.
+    VykFileTexture* fromVideo = VykFileTexture::Create(mManager, "t2");
+    ASSERT_TRUE(video->GetRootProperty().ConnectDstObject(fromVideo));
+    EXPECT_STREQ(fromVideo->GetFileName(), "");
+    EXPECT_STREQ(fromVideo->GetMediaName(), "");
+
+    // Only the first texture follows a later name.
+    video->SetFileName("C:/tex/b.png");
+    EXPECT_STREQ(fromTexture->GetFileName(), "C:/tex/b.png");
+    EXPECT_STREQ(fromVideo->GetFileName(), "");
+    EXPECT_STREQ(fromTexture->GetRelativeFileName(), "tex/a.png");
+}
+
+TEST_F(VykVideoTest, LightsAndBindingTablesReceiveThePath)
+{
+    VykVideo* video = VykVideo::Create(mManager, "clip");
+    video->SetFileName("/gobo/a.png");
+    video->SetRelativeFileName("gobo/a.png");
+
+    VykLight* light = VykLight::Create(mManager, "light");
+    ASSERT_TRUE(light->FileName.IsValid());
+    EXPECT_STREQ(light->FileName.GetString().Buffer(), "");
+    EXPECT_STREQ(light->FileName.GetPropertyDataType().GetName(), "KString");
+    EXPECT_TRUE(light->FileName.GetFlag(eVykPropertyDefined));
+    light->GetRootProperty().ConnectSrcObject(video);
+    EXPECT_STREQ(light->FileName.GetString().Buffer(), "/gobo/a.png");
+
+    struct Case {
+        const char* property; // null: the table's root
+        bool filled;
+    };
+    const Case cases[] = {{"DescAbsoluteURL", true}, {nullptr, false}, {"CodeAbsoluteURL", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property ? c.property : "root");
+        VykBindingTable* table = VykBindingTable::Create(mManager, "table");
+        VykProperty target = c.property ? table->GetRootProperty().Find(c.property) : table->GetRootProperty();
+        ASSERT_TRUE(target.ConnectSrc(video->GetRootProperty()));
+        EXPECT_STREQ(table->DescAbsoluteURL.GetString().Buffer(), c.filled ? "/gobo/a.png" : "");
+        EXPECT_STREQ(table->DescRelativeURL.GetString().Buffer(), c.filled ? "gobo/a.png" : "");
+    }
 }
 
 } // namespace vyk_video_test

@@ -1,6 +1,29 @@
 #include "vyksdk/materials/VykBindingTable.h"
 
+#include "vyksdk/materials/VykMaterialProperties.h"
+
 VYK_OBJECT_IMPLEMENT(VykBindingTable)
+
+namespace vyk_binding_table_detail {
+
+using T = VykStandardDataType;
+using K = VykMaterialDefault;
+using B = VykBindingTable;
+using Row = VykMaterialPropertyRow<VykBindingTable>;
+constexpr VykEnumNames kNone = kVykNoEnumNames;
+
+const Row kProperties[] = {
+    {&B::TargetName, {"TargetName", T::KString, K::Text, {}, "", false, kNone}},
+    {&B::TargetType, {"TargetType", T::KString, K::Text, {}, "", false, kNone}},
+    {&B::CodeAbsoluteURL, {"CodeAbsoluteURL", T::XRefUrl, K::Text, {}, "", false, kNone}},
+    {&B::CodeRelativeURL, {"CodeRelativeURL", T::XRefUrl, K::Text, {}, "", false, kNone}},
+    {&B::CodeTAG, {"CodeTAG", T::KString, K::Text, {}, "shader", false, kNone}},
+    {&B::DescAbsoluteURL, {"DescAbsoluteURL", T::XRefUrl, K::Text, {}, "", false, kNone}},
+    {&B::DescRelativeURL, {"DescRelativeURL", T::XRefUrl, K::Text, {}, "", false, kNone}},
+    {&B::DescTAG, {"DescTAG", T::KString, K::Text, {}, "shader", false, kNone}},
+};
+
+} // namespace vyk_binding_table_detail
 
 VykBindingTable::VykBindingTable(VykManager* manager, const char* name)
     : VykBindingTableBase(manager, name)
@@ -12,14 +35,6 @@ VykBindingTable::~VykBindingTable() = default;
 void VykBindingTable::DefineProperties(bool forceSet)
 {
     VykBindingTableBase::DefineProperties(forceSet);
-    const VykDataType& text = VykGetStandardDataType(VykStandardDataType::KString);
-    const VykDataType& url = VykGetStandardDataType(VykStandardDataType::XRefUrl);
-    TargetName = VykProperty::DefineOnObject(this, text, "TargetName", "", forceSet);
-    TargetType = VykProperty::DefineOnObject(this, text, "TargetType", "", forceSet);
-    CodeAbsoluteURL = VykProperty::DefineOnObject(this, url, "CodeAbsoluteURL", "", forceSet);
-    CodeRelativeURL = VykProperty::DefineOnObject(this, url, "CodeRelativeURL", "", forceSet);
-    CodeTAG = VykProperty::DefineOnObject(this, text, "CodeTAG", "shader", forceSet);
-    DescAbsoluteURL = VykProperty::DefineOnObject(this, url, "DescAbsoluteURL", "", forceSet);
-    DescRelativeURL = VykProperty::DefineOnObject(this, url, "DescRelativeURL", "", forceSet);
-    DescTAG = VykProperty::DefineOnObject(this, text, "DescTAG", "shader", forceSet);
+    // Binding tables carry no definition flag on their properties.
+    VykDefineMaterialProperties(this, vyk_binding_table_detail::kProperties, forceSet, false);
 }

@@ -1,5 +1,6 @@
 #include "vyksdk/materials/VykFileTexture.h"
 
+#include "vyksdk/materials/VykMaterialProperties.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 
@@ -16,6 +17,20 @@ VykVideo* FirstVideo(const VykObject* texture)
     const VykCriteria videos = VykCriteria::ObjectType(VykVideo::ClassId);
     return static_cast<VykVideo*>(texture->GetRootProperty().GetSrcObjectByCriteria(videos, 0));
 }
+
+using T = VykStandardDataType;
+using K = VykMaterialDefault;
+using F = VykFileTexture;
+using Row = VykMaterialPropertyRow<VykFileTexture>;
+constexpr const char* kUses[] = {"Color", "Spherical Reflection Map", "Sphere Map", "Shadow Map", "Light Map",
+                                 "Bump Map (NormalMap)"};
+
+// "TextureTypeUse" is defined once more: only forceSet restores its default.
+const Row kProperties[] = {
+    {&F::TextureTypeUse, {"TextureTypeUse", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kUses)}},
+    {&F::UseMaterial, {"UseMaterial", T::Bool, K::Bool, {0}, nullptr, false, kVykNoEnumNames}},
+    {&F::UseMipMap, {"UseMipMap", T::Bool, K::Bool, {0}, nullptr, false, kVykNoEnumNames}},
+};
 
 } // namespace vyk_file_texture_detail
 
@@ -35,7 +50,24 @@ VykObject& VykFileTexture::Copy(const VykObject& other)
     mFileName = texture.mFileName;
     mRelativeFileName = texture.mRelativeFileName;
     mMediaName = texture.mMediaName;
+    SetUVScaling(texture.GetUVScaling());
+    SetUVTranslation(texture.GetUVTranslation());
     return *this;
+}
+
+void VykFileTexture::DefineProperties(bool forceSet)
+{
+    VykTexture::DefineProperties(forceSet);
+    VykDefineMaterialProperties(this, vyk_file_texture_detail::kProperties, forceSet);
+}
+
+void VykFileTexture::SetMaterialUse(int use) { UseMaterial.Set(use == 0); }
+int VykFileTexture::GetMaterialUse() const { return UseMaterial.GetBool() ? 0 : 1; }
+
+bool VykFileTexture::operator==(const VykFileTexture& other) const
+{
+    return VykTexture::operator==(other) && UseMaterial.GetBool() == other.UseMaterial.GetBool() &&
+           mFileName == other.mFileName && mMediaName == other.mMediaName;
 }
 
 bool VykFileTexture::SetFileName(const char* name)

@@ -1,4 +1,5 @@
-// A Lambert surface material.
+// A Lambert surface material: emissive, ambient and diffuse terms, bump and
+// normal maps, transparency and displacement.
 #pragma once
 
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -7,6 +8,26 @@
 class VykSurfaceLambert : public VykSurfaceMaterial
 {
     VYK_OBJECT_DECLARE(VykSurfaceLambert, VykSurfaceMaterial)
+
+    VykProperty EmissiveColor;
+    VykProperty EmissiveFactor;
+    VykProperty AmbientColor;
+    VykProperty AmbientFactor;
+    VykProperty DiffuseColor;
+    VykProperty DiffuseFactor;
+    VykProperty NormalMap;
+    VykProperty Bump;
+    VykProperty BumpFactor;
+    VykProperty TransparentColor;
+    VykProperty TransparencyFactor;
+    VykProperty DisplacementColor;
+    VykProperty DisplacementFactor;
+    VykProperty VectorDisplacementColor;
+    VykProperty VectorDisplacementFactor;
+
+    // Defines the base's and its own properties, then sets "ShadingModel" to
+    // "Lambert" with the inheritance check.
+    void DefineProperties(bool forceSet) override;
 
 protected:
     VykSurfaceLambert(VykManager* manager, const char* name);

@@ -1,4 +1,5 @@
-// The base of surface materials.
+// The base of surface materials: names the shading model ("ShadingModel") and
+// carries the multi-layer flag. All state lives in properties.
 #pragma once
 
 #include "vyksdk/objectmodel/VykObjectClass.h"
@@ -6,6 +7,11 @@
 class VykSurfaceMaterial : public VykObject
 {
     VYK_OBJECT_DECLARE(VykSurfaceMaterial, VykObject)
+
+    VykProperty ShadingModel; // "ShadingModel", "Unknown"
+    VykProperty MultiLayer;   // "MultiLayer", false
+
+    void DefineProperties(bool forceSet) override;
 
 protected:
     VykSurfaceMaterial(VykManager* manager, const char* name);

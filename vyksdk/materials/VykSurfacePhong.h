@@ -1,4 +1,5 @@
-// A Phong surface material.
+// A Phong surface material: a Lambert material with specular, shininess and
+// reflection terms.
 #pragma once
 
 #include "vyksdk/materials/VykSurfaceLambert.h"
@@ -7,6 +8,16 @@
 class VykSurfacePhong : public VykSurfaceLambert
 {
     VYK_OBJECT_DECLARE(VykSurfacePhong, VykSurfaceLambert)
+
+    VykProperty SpecularColor;
+    VykProperty SpecularFactor;
+    VykProperty ShininessExponent;
+    VykProperty ReflectionColor;
+    VykProperty ReflectionFactor;
+
+    // The Lambert definition, its own properties, then "ShadingModel" set to
+    // "Phong" with the inheritance check.
+    void DefineProperties(bool forceSet) override;
 
 protected:
     VykSurfacePhong(VykManager* manager, const char* name);

@@ -1,8 +1,32 @@
 #include "vyksdk/materials/VykVideo.h"
 
+#include "vyksdk/materials/VykBindingTable.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+
+#include <cstring>
 #include <initializer_list>
 
 VYK_OBJECT_IMPLEMENT(VykVideo)
+
+namespace vyk_video_detail {
+
+VykFileTexture* FirstFileTexture(const VykVideo* video)
+{
+    if (!VykFileTexture::ClassId.IsValid())
+        return nullptr;
+    const VykCriteria textures = VykCriteria::ObjectType(VykFileTexture::ClassId);
+    return static_cast<VykFileTexture*>(video->GetRootProperty().GetDstObjectByCriteria(textures, 0));
+}
+
+bool OwnerIs(const VykProperty& property, const VykClassId& classId)
+{
+    const VykObject* owner = property.GetOwner();
+    return owner && classId.IsValid() && owner->GetRuntimeClassId().Is(classId);
+}
+
+} // namespace vyk_video_detail
 
 VykVideo::VykVideo(VykManager* manager, const char* name)
     : VykMediaClip(manager, name)
@@ -54,14 +78,44 @@ void VykVideo::Reset()
 
 bool VykVideo::SetFileName(const char* name)
 {
-    VykMediaClip::SetFileName(name);
+    if (VykMediaClip::SetFileName(name)) {
+        if (VykFileTexture* texture = vyk_video_detail::FirstFileTexture(this))
+            texture->SetFileName(name);
+    }
     return true;
 }
 
 bool VykVideo::SetRelativeFileName(const char* name)
 {
-    VykMediaClip::SetRelativeFileName(name);
+    if (VykMediaClip::SetRelativeFileName(name)) {
+        if (VykFileTexture* texture = vyk_video_detail::FirstFileTexture(this))
+            texture->SetRelativeFileName(RelPath.GetString().Buffer());
+    }
     return true;
+}
+
+bool VykVideo::ConnectNotify(const VykConnectEvent& event)
+{
+    using vyk_video_detail::OwnerIs;
+    if (event.direction == 0 && event.phase == VykConnectPhase::Connected && event.src && event.dst &&
+        *event.src == GetRootProperty() && event.dst->IsValid()) {
+        const VykProperty& dst = *event.dst;
+        const bool root = dst.GetHandle().GetId() == 0;
+        if (root && OwnerIs(dst, VykFileTexture::ClassId)) {
+            VykFileTexture* texture = static_cast<VykFileTexture*>(dst.GetOwner());
+            texture->SetFileName(Path.GetString().Buffer());
+            texture->SetRelativeFileName(RelPath.GetString().Buffer());
+            texture->SetMediaName(GetName());
+        }
+        if (root && OwnerIs(dst, VykLight::ClassId))
+            static_cast<VykLight*>(dst.GetOwner())->FileName.Set(Path.GetString().Buffer());
+        if (!root && OwnerIs(dst, VykBindingTable::ClassId) && std::strcmp(dst.GetName(), "DescAbsoluteURL") == 0) {
+            VykBindingTable* table = static_cast<VykBindingTable*>(dst.GetOwner());
+            table->DescAbsoluteURL.Set(Path.GetString().Buffer());
+            table->DescRelativeURL.Set(RelPath.GetString().Buffer());
+        }
+    }
+    return VykObject::ConnectNotify(event);
 }
 
 void VykVideo::SetImageSequence(bool value) { ImageSequence.Set(value); }

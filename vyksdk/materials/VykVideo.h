@@ -27,9 +27,14 @@ class VykVideo : public VykMediaClip
     VykObject& Copy(const VykObject& other) override;
     void Construct(const VykObject* source) override;
     void DefineProperties(bool forceSet) override;
+    // Connected from the destination side as a source of a file texture, a
+    // light or a binding table's "DescAbsoluteURL", the video hands over its
+    // file names.
+    bool ConnectNotify(const VykConnectEvent& event) override;
     // The clip's reset, then the mip-map flag false.
     void Reset() override;
-    // The clip's store of the names; true also when the clip refused the name.
+    // The clip's store of the names, handed on to the first file texture the
+    // video feeds; true also when the clip refused the name.
     bool SetFileName(const char* name) override;
     bool SetRelativeFileName(const char* name) override;
 

@@ -8,3 +8,10 @@ VykLight::VykLight(VykManager* manager, const char* name)
 }
 
 VykLight::~VykLight() = default;
+
+void VykLight::DefineProperties(bool forceSet)
+{
+    VykNodeAttribute::DefineProperties(forceSet);
+    FileName = VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::KString), "FileName", "",
+                                           forceSet);
+}

@@ -8,6 +8,10 @@ class VykLight : public VykNodeAttribute
 {
     VYK_OBJECT_DECLARE(VykLight, VykNodeAttribute)
 
+    VykProperty FileName; // "FileName", empty: the gobo image a video hands over
+
+    void DefineProperties(bool forceSet) override;
+
 protected:
     VykLight(VykManager* manager, const char* name);
     ~VykLight() override;

@@ -1,0 +1,3 @@
+#include "common.h"
+#include <common.h>
+float4 main;

@@ -1,0 +1,4 @@
+#include
+
+   "common.h"  // later line
+#include <../src/common.h>

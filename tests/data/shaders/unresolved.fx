@@ -1,0 +1,2 @@
+#include "nothing.h"
+#include "common.h"

@@ -1,0 +1,380 @@
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/fileio/VykSymbol.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/materials/VykBindingOperator.h"
+#include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include "VykMaterialsTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace vyk_binding_operator_test {
+
+using T = VykStandardDataType;
+
+// An operand: a property of the shaded object named like the operand.
+struct Operand {
+    const char* name;
+    T type;
+    double x = 0, y = 0, z = 0;
+};
+
+class VykBindingOperatorTest : public VykMaterialsTest
+{
+protected:
+    void SetUp() override
+    {
+        VykMaterialsTest::SetUp();
+        mObject = VykObject::Create(mManager, "shaded");
+    }
+
+    VykBindingOperator* MakeOperator(const char* function, const char* target = "op")
+    {
+        VykBindingOperator* op = VykBindingOperator::Create(mManager, target);
+        op->FunctionName.Set(function);
+        op->TargetName.Set(target);
+        return op;
+    }
+
+    // An entry whose destination is the operand name and whose source is of the kind.
+    static void AddOperand(VykBindingOperator* op, const char* name, const char* source,
+                           const char* kind = kVykPropertyEntry)
+    {
+        VykBindingTableEntry& entry = op->AddNewEntry();
+        entry.SetDestination(name);
+        entry.SetSource(source);
+        entry.SetEntryType(kind, true);
+    }
+
+    VykProperty AddProperty(const Operand& operand)
+    {
+        VykProperty property =
+            VykProperty::CreateOnObject(mObject, VykGetStandardDataType(operand.type), operand.name, "");
+        switch (operand.type) {
+        case T::Float: property.Set(static_cast<float>(operand.x)); break;
+        case T::Bool: property.Set(operand.x != 0.0); break;
+        case T::Integer: property.Set(static_cast<int32_t>(operand.x)); break;
+        case T::Vector: property.Set(VykDouble3(operand.x, operand.y, operand.z)); break;
+        case T::Distance: property.Set(VykDistance(static_cast<float>(operand.x), VykSystemUnit::cm)); break;
+        case T::KString: property.Set(operand.x == 0 ? "map1" : "True"); break;
+        default: property.Set(operand.x); break;
+        }
+        return property;
+    }
+
+    VykObject* mObject = nullptr;
+};
+
+// Reads a result block as doubles.
+std::vector<double> Values(int type, const void* value)
+{
+    switch (type) {
+    case eVykFloat: return {*static_cast<const float*>(value)};
+    case eVykInt: return {double(*static_cast<const int32_t*>(value))};
+    case eVykBool: return {*static_cast<const bool*>(value) ? 1.0 : 0.0};
+    case eVykDouble3: {
+        const double* v = static_cast<const double*>(value);
+        return {v[0], v[1], v[2]};
+    }
+    case eVykDouble4: {
+        const double* v = static_cast<const double*>(value);
+        return {v[0], v[1], v[2]};
+    }
+    case eVykDouble4x4: {
+        const double* v = static_cast<const double*>(value);
+        return {v[12], v[13], v[14]};
+    }
+    default: return {};
+    }
+}
+
+TEST_F(VykBindingOperatorTest, FunctionsComputeFromTheirOperands)
+{
+    const float pi = 3.14159265f;
+    const VykAffineMatrix trs(VykVector4(1, 2, 3, 1), VykVector4(0, 90, 0, 0), VykVector4(2, 2, 2, 1));
+    struct Case {
+        const char* function;
+        std::vector<Operand> operands;
+        int type;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"AssignOp", {{"X", T::Float, 2.5}}, eVykFloat, {2.5f}},
+        {"ConditionalOperator", {{"predicate", T::Bool, 1}, {"ifTrue", T::Float, 1}, {"ifFalse", T::Float, 2}},
+         eVykFloat, {1.0f}},
+        {"ConditionalOperator", {{"predicate", T::Bool, 0}, {"ifTrue", T::Float, 1}, {"ifFalse", T::Float, 2}},
+         eVykFloat, {2.0f}},
+        {"SwitchOperator", {{"switch", T::Integer, 2}, {"case_2", T::Float, 7}, {"default", T::Float, 9}},
+         eVykFloat, {7.0f}},
+        {"SwitchOperator", {{"switch", T::Integer, 3}, {"case_2", T::Float, 7}, {"default", T::Float, 9}},
+         eVykFloat, {9.0f}},
+        {"TRSToMatrix", {{"T", T::Vector, 1, 2, 3}, {"R", T::Vector, 0, 90, 0}, {"S", T::Vector, 2, 2, 2}},
+         eVykDouble4x4, {trs[3][0], trs[3][1], trs[3][2]}},
+        {"AddOp", {{"X", T::Float, 2}, {"Y", T::Float, 3}}, eVykFloat, {5.0f}},
+        {"SubstractOp", {{"X", T::Float, 2}, {"Y", T::Float, 3.5}}, eVykFloat, {2.0f - 3.5f}},
+        {"MultiplyOp", {{"X", T::Float, 1.1}, {"Y", T::Float, 3}}, eVykFloat, {1.1f * 3.0f}},
+        {"MultiplyDistOp", {{"X", T::Distance, 250}, {"Y", T::Float, 2}}, eVykFloat,
+         {VykDistance(250.0f, VykSystemUnit::cm).GetValueIn(VykSystemUnit::m) * 2.0f}},
+        {"OneOverXOp", {{"X", T::Float, 3}}, eVykFloat, {1.0f / 3.0f}},
+        {"PowerOp", {{"X", T::Float, 2}, {"Y", T::Float, 0.5}}, eVykFloat,
+         {static_cast<float>(std::exp(0.5 * std::log(2.0)))}},
+        {"DegreeToRadian", {{"X", T::Float, 180}}, eVykFloat, {180.0f * 0.017453292f}},
+        {"VectorDegreeToVectorRadian", {{"X", T::Vector, 180, 90, -45}}, eVykDouble3,
+         {180 * 0.017453292519943295, 90 * 0.017453292519943295, -45 * 0.017453292519943295}},
+        {"SphericalToCartesian",
+         {{"rho", T::Float, 1}, {"theta", T::Float, 0}, {"phi", T::Float, pi / 2}, {"YUp", T::Bool, 0}},
+         eVykDouble3, {std::sin(pi / 2) * std::cos(0.0f), std::sin(pi / 2) * std::sin(0.0f), std::cos(pi / 2)}},
+        {"SphericalToCartesian",
+         {{"rho", T::Float, 1}, {"theta", T::Float, 0}, {"phi", T::Float, pi / 2}, {"YUp", T::Bool, 1}},
+         eVykDouble3, {std::sin(pi / 2) * std::cos(0.0f), std::cos(pi / 2), -(std::sin(pi / 2) * std::sin(0.0f))}},
+        {"SymbolIDOp", {{"StringEntry", T::KString, 0}}, eVykInt,
+         {double(VykSymbol("map1", "UVMapName").GetId())}},
+        {"SpotDistributionChooser", {{"X", T::Integer, 1}}, eVykInt, {4}},
+        {"SpotDistributionChooser", {{"X", T::Integer, 2}}, eVykInt, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        mObject = VykObject::Create(mManager, "shaded");
+        VykBindingOperator* op = MakeOperator(c.function);
+        for (const Operand& operand : c.operands) {
+            AddProperty(operand);
+            AddOperand(op, operand.name, operand.name);
+        }
+        int type = 0;
+        void* value = nullptr;
+        ASSERT_TRUE(op->Evaluate(mObject, &type, &value));
+        EXPECT_EQ(type, c.type);
+        const std::vector<double> got = Values(type, value);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-12) << i;
+        VykBindingOperator::FreeEvaluationResult(type, value);
+    }
+}
+
+TEST_F(VykBindingOperatorTest, NodeOperatorsAndSceneAxisReadTheConnectedObjects)
+{
+    VykNode* node = VykNode::Create(mManager, "lamp");
+    node->GetRootProperty().Find("Lcl Translation").Set(VykDouble3(1, 2, 3));
+    VykProperty target = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(T::Compound), "target", "");
+    ASSERT_TRUE(target.ConnectSrcObject(node));
+    VykBindingOperator* position = MakeOperator("NodePosition");
+    AddOperand(position, "NodePosition", "target");
+    int type = 0;
+    void* value = nullptr;
+    ASSERT_TRUE(position->Evaluate(mObject, &type, &value));
+    EXPECT_EQ(type, eVykDouble4);
+    EXPECT_EQ(Values(type, value), (std::vector<double>{1, 2, 3}));
+    VykBindingOperator::FreeEvaluationResult(type, value);
+
+    VykBindingOperator* up = MakeOperator("IsSceneYUp");
+    EXPECT_FALSE(up->Evaluate(mObject, &type, &value));
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    scene->GetRootProperty().ConnectSrcObject(mObject);
+    ASSERT_TRUE(up->Evaluate(mObject, &type, &value));
+    EXPECT_EQ(type, eVykBool);
+    EXPECT_TRUE(*static_cast<bool*>(value));
+    VykBindingOperator::FreeEvaluationResult(type, value);
+}
+
+TEST_F(VykBindingOperatorTest, EvaluationFailsWithoutAUsableFunctionOrOperand)
+{
+    AddProperty({"x", T::Float, 2});
+    AddProperty({"y", T::Float, 3});
+    VykProperty::CreateOnObject(mObject, VykGetStandardDataType(T::Reference), "ref", "");
+    int type = 0;
+    void* value = nullptr;
+
+    VykBindingOperator* lower = MakeOperator("addop");
+    AddOperand(lower, "X", "x");
+    AddOperand(lower, "Y", "y");
+    EXPECT_FALSE(lower->Evaluate(mObject, &type, &value));
+    // The function is made once: a later name does not replace the missing one... nor a made one.
+    VykBindingOperator* add = MakeOperator("AddOp");
+    AddOperand(add, "X", "x");
+    AddOperand(add, "Y", "y");
+    ASSERT_TRUE(add->Evaluate(mObject, &type, &value));
+    VykBindingOperator::FreeEvaluationResult(type, value);
+    add->FunctionName.Set("SubstractOp");
+    ASSERT_TRUE(add->Evaluate(mObject, &type, &value));
+    EXPECT_EQ(*static_cast<float*>(value), 5.0f);
+    VykBindingOperator::FreeEvaluationResult(type, value);
+    EXPECT_FALSE(add->Evaluate(nullptr, &type, &value));
+
+    VykBindingOperator* reference = MakeOperator("AssignOp");
+    AddOperand(reference, "X", "ref");
+    EXPECT_FALSE(reference->Evaluate(mObject, &type, &value));
+    VykProperty out;
+    EXPECT_FALSE(reference->GetEntryProperty(mObject, "X", out));
+
+    // Constants and operator operands need an implementation.
+    for (const char* kind : {kVykConstantEntry, kVykOperatorEntry, kVykSemanticEntry}) {
+        VykBindingOperator* op = MakeOperator("AssignOp");
+        AddOperand(op, "X", "x", kind);
+        EXPECT_FALSE(op->Evaluate(mObject, &type, &value)) << kind;
+    }
+}
+
+TEST_F(VykBindingOperatorTest, OperandsComeFromConstantsAndOtherOperatorsOfTheImplementation)
+{
+    VykImplementation* implementation = VykImplementation::Create(mManager, "impl");
+    VykProperty constant = VykProperty::Create(implementation->GetConstants(), "gain",
+                                               VykGetStandardDataType(T::Float));
+    constant.Set(4.0f);
+    AddProperty({"x", T::Float, 2});
+    VykBindingOperator* inner = implementation->AddNewBindingOperator("inner", "MultiplyOp");
+    AddOperand(inner, "X", "x");
+    AddOperand(inner, "Y", "gain", kVykConstantEntry);
+    VykBindingOperator* outer = implementation->AddNewBindingOperator("outer", "AddOp");
+    AddOperand(outer, "X", "inner", kVykOperatorEntry);
+    AddOperand(outer, "Y", "x");
+    EXPECT_EQ(outer->GetImplementation(), implementation);
+    int type = 0;
+    void* value = nullptr;
+    ASSERT_TRUE(outer->Evaluate(mObject, &type, &value));
+    EXPECT_EQ(*static_cast<float*>(value), 2.0f * 4.0f + 2.0f);
+    VykBindingOperator::FreeEvaluationResult(type, value);
+}
+
+TEST_F(VykBindingOperatorTest, OperatorCyclesFailInsteadOfRecursing)
+{
+    VykImplementation* implementation = VykImplementation::Create(mManager, "impl");
+    VykBindingOperator* self = implementation->AddNewBindingOperator("self", "AssignOp");
+    AddOperand(self, "X", "self", kVykOperatorEntry);
+    VykBindingOperator* a = implementation->AddNewBindingOperator("a", "AssignOp");
+    VykBindingOperator* b = implementation->AddNewBindingOperator("b", "AssignOp");
+    AddOperand(a, "X", "b", kVykOperatorEntry);
+    AddOperand(b, "X", "a", kVykOperatorEntry);
+    int type = 0;
+    void* value = nullptr;
+    EXPECT_FALSE(self->Evaluate(mObject, &type, &value));
+    EXPECT_FALSE(a->Evaluate(mObject, &type, &value));
+    // The failed evaluation leaves the operators usable.
+    AddProperty({"x", T::Float, 6});
+    VykBindingOperator* c = implementation->AddNewBindingOperator("c", "AssignOp");
+    AddOperand(c, "X", "x");
+    VykBindingOperator* d = implementation->AddNewBindingOperator("d", "AssignOp");
+    AddOperand(d, "X", "c", kVykOperatorEntry);
+    ASSERT_TRUE(d->Evaluate(mObject, &type, &value));
+    EXPECT_EQ(*static_cast<float*>(value), 6.0f);
+    VykBindingOperator::FreeEvaluationResult(type, value);
+}
+
+TEST_F(VykBindingOperatorTest, TypedFormsConvertEachBaseType)
+{
+    VykBindingOperator* op = MakeOperator("AssignOp");
+    auto operand = [&](const char* name, T type, auto value) {
+        VykProperty p = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(type), name, "");
+        p.Set(value);
+        AddOperand(op, name, name);
+    };
+    operand("upper", T::KString, VykString("True"));
+    operand("lower", T::KString, VykString("true"));
+    operand("digits", T::KString, VykString("42"));
+    operand("vector", T::Vector, VykDouble3(1, 2, 3));
+    operand("inch", T::Distance, VykDistance(2.54f, VykSystemUnit::cm));
+    operand("negative", T::Number, -2.9);
+    operand("flag", T::Bool, true);
+    operand("big", T::LongLong, int64_t(0x100000005LL));
+    operand("nan", T::Number, std::nan(""));
+
+    bool flag = true;
+    EXPECT_TRUE(op->EvaluateEntryBool(mObject, "upper", flag));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(op->EvaluateEntryBool(mObject, "lower", flag));
+    EXPECT_TRUE(flag);
+    flag = false;
+    EXPECT_TRUE(op->EvaluateEntryBool(mObject, "nan", flag));
+    EXPECT_TRUE(flag);
+
+    VykString text;
+    EXPECT_TRUE(op->EvaluateEntryString(mObject, "vector", text));
+    EXPECT_STREQ(text.Buffer(), "1.000000,2.000000,3.000000");
+    EXPECT_TRUE(op->EvaluateEntryString(mObject, "flag", text));
+    EXPECT_STREQ(text.Buffer(), "true");
+    EXPECT_TRUE(op->EvaluateEntryString(mObject, "big", text));
+    EXPECT_STREQ(text.Buffer(), "5");
+
+    float number = -1.0f;
+    EXPECT_TRUE(op->EvaluateEntryFloat(mObject, "inch", number));
+    EXPECT_FLOAT_EQ(number, 1.0f);
+    number = -1.0f;
+    EXPECT_TRUE(op->EvaluateEntryFloat(mObject, "big", number)); // int64: unchanged
+    EXPECT_EQ(number, -1.0f);
+
+    int integer = 0;
+    EXPECT_TRUE(op->EvaluateEntryInt(mObject, "digits", integer));
+    EXPECT_EQ(integer, 42);
+    EXPECT_TRUE(op->EvaluateEntryInt(mObject, "negative", integer));
+    EXPECT_EQ(integer, -2);
+    EXPECT_TRUE(op->EvaluateEntryInt(mObject, "big", integer));
+    EXPECT_EQ(integer, 5);
+    integer = 77;
+    EXPECT_TRUE(op->EvaluateEntryInt(mObject, "vector", integer));
+    EXPECT_EQ(integer, 77);
+    EXPECT_TRUE(op->EvaluateEntryInt(mObject, "nan", integer));
+    EXPECT_EQ(integer, 0);
+
+    VykDouble3 vector;
+    EXPECT_TRUE(op->EvaluateEntryVector(mObject, "negative", vector));
+    EXPECT_EQ(vector[2], -2.9);
+    VykDistance distance;
+    EXPECT_TRUE(op->EvaluateEntryDistance(mObject, "inch", distance));
+    EXPECT_FLOAT_EQ(distance.GetValue(), 2.54f);
+    EXPECT_FALSE(op->EvaluateEntryInt(mObject, "missing", integer));
+}
+
+TEST_F(VykBindingOperatorTest, ReverseEvaluationFindsTheOperands)
+{
+    VykProperty x = AddProperty({"x", T::Float, 0});
+    VykBindingOperator* degrees = MakeOperator("DegreeToRadian");
+    AddOperand(degrees, "X", "x");
+    const float pi = 3.1415927f;
+    int type = 0;
+    void* value = nullptr;
+    ASSERT_TRUE(degrees->ReverseEvaluate(mObject, &pi, &value, &type, true, 0));
+    EXPECT_EQ(type, eVykFloat);
+    EXPECT_FLOAT_EQ(*static_cast<float*>(value), 180.0f);
+    EXPECT_FLOAT_EQ(x.GetFloat(), 180.0f);
+    VykBindingOperator::FreeEvaluationResult(type, value);
+
+    VykProperty distance = AddProperty({"d", T::Distance, 10});
+    VykProperty y = AddProperty({"y", T::Float, 3});
+    VykBindingOperator* multiply = MakeOperator("MultiplyDistOp");
+    AddOperand(multiply, "X", "d");
+    AddOperand(multiply, "Y", "y");
+    const float metres = 2.5f;
+    ASSERT_TRUE(multiply->ReverseEvaluate(mObject, &metres, &value, &type, true, 1));
+    EXPECT_FLOAT_EQ(*static_cast<float*>(value), 250.0f);
+    EXPECT_FLOAT_EQ(distance.GetDistance().GetValue(), 250.0f);
+    EXPECT_FLOAT_EQ(y.GetFloat(), 1.0f);
+    VykBindingOperator::FreeEvaluationResult(type, value);
+    EXPECT_FALSE(multiply->ReverseEvaluate(mObject, &metres, &value, &type, true, 2));
+
+    VykBindingOperator* add = MakeOperator("AddOp");
+    EXPECT_FALSE(add->ReverseEvaluate(mObject, &metres, &value, &type, false, 0));
+    EXPECT_FALSE(add->ReverseEvaluate(mObject, nullptr, &value, &type, false, 0));
+
+    // The switch finds the case holding the wanted value.
+    VykProperty selector = AddProperty({"sel", T::Integer, 0});
+    VykBindingOperator* choose = MakeOperator("SwitchOperator");
+    AddOperand(choose, "switch", "sel");
+    for (const Operand& c : {Operand{"c0", T::Float, 1}, Operand{"c1", T::Float, 2}, Operand{"c2", T::Float, 3}}) {
+        AddProperty(c);
+        const std::string name = std::string("case_") + c.name[1];
+        AddOperand(choose, name.c_str(), c.name);
+    }
+    const float wanted = 3.0f;
+    ASSERT_TRUE(choose->ReverseEvaluate(mObject, &wanted, &value, &type, true, 0));
+    EXPECT_EQ(*static_cast<int32_t*>(value), 2);
+    EXPECT_EQ(selector.GetInt(), 2);
+    VykBindingOperator::FreeEvaluationResult(type, value);
+}
+
+} // namespace vyk_binding_operator_test

@@ -1,0 +1,54 @@
+// The property tables of the materials classes: one row per property, read by
+// each class's DefineProperties in table order.
+#pragma once
+
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykEnumNames.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+
+#include <cstddef>
+
+// How a row's default is held.
+enum class VykMaterialDefault : int {
+    Text,    // text
+    Bool,    // value[0] != 0
+    Integer, // (int32) value[0]; enum rows too
+    Number,  // value[0]
+    Vector,  // value[0..2]
+    Blob,    // an empty blob
+};
+
+struct VykMaterialPropertyDefinition {
+    const char* name;
+    VykStandardDataType dataType;
+    VykMaterialDefault kind;
+    double value[3];
+    const char* text;
+    bool animatable;
+    VykEnumNames enumNames;
+};
+
+// Defines one property on the object's root (empty label, an existing child of
+// that name reused): when forceSet is true or the property is new, the
+// animatable flag where the row has it and the default stored without the
+// inheritance check; then flag 1 unless definedFlag is false; then the enum
+// value names (names already present are not repeated).
+VykProperty VykDefineMaterialProperty(VykObject* object, const VykMaterialPropertyDefinition& row, bool forceSet,
+                                      bool definedFlag = true);
+
+// A table row together with the member that keeps the handle.
+template <class C>
+struct VykMaterialPropertyRow {
+    VykProperty C::*member;
+    VykMaterialPropertyDefinition definition;
+};
+
+template <class C, std::size_t N>
+void VykDefineMaterialProperties(C* object, const VykMaterialPropertyRow<C> (&rows)[N], bool forceSet,
+                                 bool definedFlag = true)
+{
+    for (const VykMaterialPropertyRow<C>& row : rows)
+        object->*row.member = VykDefineMaterialProperty(object, row.definition, forceSet, definedFlag);
+}
+
+inline constexpr VykEnumNames kVykNoEnumNames{nullptr, 0};
