@@ -157,46 +157,14 @@ bool SameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b)
     return a.flags == b.flags && std::memcmp(a.data, b.data, sizeof a.data) == 0;
 }
 
-int32_t PackPair(int16_t low, int16_t high) { return int32_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)); }
+} // namespace kfcurve_detail
 
-float WordFromBits(int32_t bits)
-{
-    float word;
-    std::memcpy(&word, &bits, sizeof word);
-    return word;
-}
-
-int32_t BitsFromWord(float word)
-{
-    int32_t bits;
-    std::memcpy(&bits, &word, sizeof bits);
-    return bits;
-}
-
-int16_t GetHalf(float word, int half)
-{
-    const uint32_t bits = uint32_t(BitsFromWord(word));
-    return int16_t(uint16_t(half ? bits >> 16 : bits & 0xffff));
-}
-
-void SetHalf(float& word, int half, int16_t value)
-{
-    uint32_t bits = uint32_t(BitsFromWord(word));
-    if (half)
-        bits = (bits & 0xffffu) | (uint32_t(uint16_t(value)) << 16);
-    else
-        bits = (bits & 0xffff0000u) | uint16_t(value);
-    word = WordFromBits(int32_t(bits));
-}
-
-void ResetWeights(KFCurveKeyAttr& attr)
+void KFCurve::ResetWeights(KFCurveKeyAttr& attr)
 {
     attr.flags &= ~int32_t(0x33000000);
-    attr.data[2] = WordFromBits(PackPair(KFCurve::kDefaultWeight, KFCurve::kDefaultWeight));
+    attr.data[2] = DefaultWeights();
     attr.data[3] = 0.0f;
 }
-
-} // namespace kfcurve_detail
 
 // ---- Module ----
 
@@ -216,7 +184,7 @@ void KFCurve::InitModule()
         gAttrPool = pool;
         KFCurveKeyAttr* attr = NewAttr();
         attr->flags = kDefaultFlags;
-        attr->data[2] = WordFromBits(PackPair(kDefaultWeight, kDefaultWeight));
+        attr->data[2] = DefaultWeights();
         attr->refCount = 1;
         pool->defaultAttr = attr;
     }
@@ -278,6 +246,16 @@ const KFCurveKeyAttr* KFCurve::GetDefaultAttribute()
     return kfcurve_detail::gAttrPool ? kfcurve_detail::gAttrPool->defaultAttr : nullptr;
 }
 VykTime KFCurve::GetKeyTimeTolerance() { return kfcurve_detail::gKeyTimeTolerance; }
+
+KFCurveKeyAttr* KFCurve::NewAttribute()
+{
+    KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
+    attr->refCount = 1;
+    return attr;
+}
+
+void KFCurve::ReleaseAttribute(KFCurveKeyAttr* attr) { kfcurve_detail::ReleaseAttr(attr); }
+bool KFCurve::HaveSameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b) { return kfcurve_detail::SameContent(a, b); }
 
 // ---- Lifecycle ----
 
@@ -593,7 +571,7 @@ int KFCurve::AddKeyAtCurveValue(VykTime time, int* lastIndex)
     record.SetFlags(kDefaultFlags);
     record.SetDataWord(0, 0.0f);
     record.SetDataWord(1, 0.0f);
-    record.SetDataWord(2, kfcurve_detail::WordFromBits(kfcurve_detail::PackPair(kDefaultWeight, kDefaultWeight)));
+    record.SetDataWord(2, DefaultWeights());
     record.SetDataWord(3, 0.0f);
     return AddKey(time, record, lastIndex);
 }
@@ -821,7 +799,7 @@ void KFCurve::SetKeyData(int index, int column, float value)
     }
     const int word = column < 4 ? 2 : 3;
     const int half = (column - 2) % 2;
-    if (attr && float(GetHalf(attr->data[word], half)) / 9999.0f == value)
+    if (attr && float(KFCurve::GetWordHalf(attr->data[word], half)) / 9999.0f == value)
         return;
     int16_t stored;
     if (column < 4) {
@@ -831,7 +809,7 @@ void KFCurve::SetKeyData(int index, int column, float value)
         stored = VykDefaultKeyImplementation::ScaleToStored(value);
     }
     KFCurveKeyAttr* own = UniqueAttr(index);
-    SetHalf(own->data[word], half, stored);
+    KFCurve::SetWordHalf(own->data[word], half, stored);
     InvalidateEvaluationCache();
     NotifyChange(eKFCurveChangeKeyAttribute, index);
 }
@@ -842,7 +820,7 @@ void KFCurve::SetKeyDataFloat(int index, int column, float value)
     if (!IsKey(index) || column < 0 || column > 3)
         return;
     const KFCurveKeyAttr* attr = KeyAt(index).attr;
-    if (attr && BitsFromWord(attr->data[column]) == BitsFromWord(value))
+    if (attr && KFCurve::WordBits(attr->data[column]) == KFCurve::WordBits(value))
         return;
     UniqueAttr(index)->data[column] = value;
     InvalidateEvaluationCache();

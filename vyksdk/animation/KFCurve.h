@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/VykTime.h"
 
 #include <cstdint>
+#include <cstring>
 
 class VykFieldIO;
 
@@ -201,6 +202,38 @@ public:
     int GetLastBlock() const { return mLastBlock; }
     int GetLastFoundIndex() const { return mLastFound; }
 
+    // The raw bits of a data word and back; the int16 halves of packed
+    // weights and velocities (half 0: right, 1: next-left).
+    static int32_t WordBits(float word)
+    {
+        int32_t bits;
+        std::memcpy(&bits, &word, sizeof bits);
+        return bits;
+    }
+    static float BitsWord(int32_t bits)
+    {
+        float word;
+        std::memcpy(&word, &bits, sizeof word);
+        return word;
+    }
+    static int16_t GetWordHalf(float word, int half)
+    {
+        const uint32_t bits = uint32_t(WordBits(word));
+        return int16_t(uint16_t(half ? bits >> 16 : bits & 0xffff));
+    }
+    static void SetWordHalf(float& word, int half, int16_t value)
+    {
+        uint32_t bits = uint32_t(WordBits(word));
+        bits = half ? (bits & 0xffffu) | (uint32_t(uint16_t(value)) << 16) : (bits & 0xffff0000u) | uint16_t(value);
+        word = BitsWord(int32_t(bits));
+    }
+    // data[2] with both weights at their default of one third.
+    static float DefaultWeights() { return BitsWord(int32_t(uint32_t(kDefaultWeight) | (uint32_t(kDefaultWeight) << 16))); }
+
+    // What a key gets on becoming cubic: no weight or velocity bits, weights
+    // of one third, no velocities.
+    static void ResetWeights(KFCurveKeyAttr& attr);
+
     // Sets or clears bits: the new word when setting, the former when clearing.
     static int32_t SetFlagBits(int32_t& flags, int32_t bits, bool on);
     static bool HasFlagBits(int32_t flags, int32_t mask) { return (flags & mask) == mask; }
@@ -289,6 +322,16 @@ public:
     void SetInterpolationAll(bool selectedOnly, int32_t interpolation);
     void SetTangentModeAll(bool selectedOnly, int32_t mode);
 
+    // ---- Store and retrieve ----
+    // Writes the curve's fields into the current field list: the key list
+    // below key version 4007, the arrays from 4007 on.
+    bool Store(VykFieldIO& io, bool defaultOnly = false, bool withColor = false, int keyVersion = 4009);
+    // False, with the curve untouched, when there is no "Default" field.
+    // Damaged keys are dropped and reported as code 1 in the field IO's status.
+    bool Retrieve(VykFieldIO& io, bool defaultOnly = false, bool withColor = false);
+    static KFCurve* CreateFromFields(VykFieldIO& io, bool defaultOnly = false, bool withColor = false);
+    static KFCurve* RetrieveInto(VykFieldIO& io, KFCurve* curve, bool defaultOnly = false, bool withColor = false);
+
     // ---- Tangent helpers ----
     // Slopes of the segments ending (L) and starting (R) at key index.
     void GetNeighbourSlopes(double& left, double& right, int index) const;
@@ -326,6 +369,21 @@ private:
     float GetSideHalf(int index, bool left, int32_t bit, int word, float fallback) const;
     void SetSideValue(int index, bool left, bool weight, float value, bool adjustSlope);
     void StoreAdjustedWeight(int key, int half, float weight);
+    // A fresh zeroed attribute with one reference, and the release of one.
+    static KFCurveKeyAttr* NewAttribute();
+    // Equal flags and bit-equal data words.
+    static bool HaveSameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b);
+    static void ReleaseAttribute(KFCurveKeyAttr* attr);
+    void RetrieveBody(VykFieldIO& io, bool defaultOnly, bool withColor);
+    void RetrieveArrays(VykFieldIO& io, int version);
+    void RetrieveKeyList(VykFieldIO& io, int version, int32_t declared, VykArray<int32_t>& damaged);
+    void RetrieveExtrapolation(VykFieldIO& io);
+    void ConvertOldTangents();
+    void StoreArrays(VykFieldIO& io, int version);
+    void StoreKeyList(VykFieldIO& io, int version);
+    void StoreExtrapolation(VykFieldIO& io, const char* name, int32_t type, int32_t count, int version);
+    // Appends a key without attribute (readers give it one or drop it).
+    void AppendRawKey(int64_t time, float value);
     float Seconds(int from, int to) const;
     float AutoSlopeLeft(int index, int32_t flags, float bias);
     float TcbLeft(int index, const KFCurveKeyAttr& tcb) const;

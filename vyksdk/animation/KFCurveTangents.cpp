@@ -25,13 +25,6 @@ bool HasHandles(int32_t flags) { return IsCubic(flags) && (flags & 0x0d00) != 0;
 
 double Square(double x) { return x * x; }
 
-int16_t Half(float word, int half)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &word, sizeof bits);
-    return int16_t(uint16_t(half ? bits >> 16 : bits & 0xffff));
-}
-
 double Snap(double x) { return std::fabs(x) < 1e-5 ? 0.0 : x; }
 
 // Solves the quadratic branch of the auto conversion: h a^2 + g a + c = 0.
@@ -569,7 +562,7 @@ float KFCurve::GetSideHalf(int i, bool left, int32_t bit, int word, float fallba
 {
     if (!HasSideFlag(i, left, bit))
         return fallback;
-    return kfcurve_tangent_detail::Half(KeyAt(left ? i - 1 : i).attr->data[word], left ? 1 : 0) / 9999.0f;
+    return KFCurve::GetWordHalf(KeyAt(left ? i - 1 : i).attr->data[word], left ? 1 : 0) / 9999.0f;
 }
 
 void KFCurve::SetSideValue(int i, bool left, bool weight, float value, bool adjustSlope)
@@ -822,12 +815,8 @@ void KFCurve::SetInterpolationAll(bool selectedOnly, int32_t interpolation)
         const float l = hasNext ? GetLeftDerivative(j + 1) : 0.0f;
         KFCurveKeyAttr* attr = UniqueAttr(j);
         attr->data[0] = attr->data[1] = 0.0f;
-        if (!IsCubic(attr->flags) && (interpolation & kInterpolationMask) == kCubic) {
-            attr->flags &= ~0x33000000;
-            const int32_t pair = int32_t(uint32_t(kDefaultWeight) | (uint32_t(kDefaultWeight) << 16));
-            std::memcpy(&attr->data[2], &pair, sizeof pair);
-            attr->data[3] = 0.0f;
-        }
+        if (!IsCubic(attr->flags) && (interpolation & kInterpolationMask) == kCubic)
+            ResetWeights(*attr);
         attr->flags = (attr->flags & ~(kInterpolationMask | 0x300000)) | (interpolation & kInterpolationMask);
         InvalidateEvaluationCache();
         NotifyChange(eKFCurveChangeKeyAttribute, j);
