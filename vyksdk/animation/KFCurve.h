@@ -332,6 +332,42 @@ public:
     static KFCurve* CreateFromFields(VykFieldIO& io, bool defaultOnly = false, bool withColor = false);
     static KFCurve* RetrieveInto(VykFieldIO& io, KFCurve* curve, bool defaultOnly = false, bool withColor = false);
 
+    // ---- Editing ----
+    // Moves key index to time; a key that would come within the key-time
+    // tolerance of a neighbour is re-added at its new place. The new index,
+    // -1 for an index outside the keys.
+    int SetKeyTime(int index, VykTime time);
+    bool OffsetKeys(bool selectedOnly, VykTime timeOffset, float valueOffset);
+    bool SetKeyValues(bool selectedOnly, float value);
+    bool ScaleKeyValues(bool selectedOnly, float factor);
+    bool ScaleTangents(bool selectedOnly, float factor);
+    bool ScaleValuesAndTangents(bool selectedOnly, float factor);
+    // Adds a key on the curve at time, keeping its shape; the key's index.
+    int InsertKey(VykTime time, int* lastIndex = nullptr);
+    // Adds a key with the cached value at time (INT64_MAX: the cache time).
+    // option 0: plain insertion; 0x100000 and 0x200000: an auto key broken
+    // with a bias of 100 (TCB keys: tension 1, or continuity -1) with flat
+    // neighbours; 0x400000: only where no key exists, keeping weighted
+    // neighbours' shape. The key's index, -1 when nothing was added.
+    int InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mode, int32_t option, bool replaceExisting,
+                         VykTime time = INT64_MAX, double indexTolerance = 0.0);
+    // A new curve: all keys for the whole range, else the keys in [start, stop].
+    KFCurve* Copy(VykTime start = kOpenStart, VykTime stop = INT64_MAX);
+    void CopyFrom(const KFCurve& source, bool withKeys = true);
+    bool RemoveKeysInTimeRange(VykTime start, VykTime stop, bool inclusive);
+    void CollectKeysByValue(VykArray<int32_t>& indexes, int first, int last, float low, float high) const;
+    void GetKeyIntervalStats(VykTime& average, VykTime& minimum, VykTime& maximum) const;
+    // 0: irregular modes; 1: keys of one kind; 2: also evenly spaced.
+    int32_t GetSamplingInfo(VykTime& firstTime, VykTime& period) const;
+    // Loads count keys from the caller's 1024-byte blocks of 42 keys.
+    void SetKeysFromBlocks(const KFCurveKey* const* blocks, int count);
+    // False for an index outside the keys or a time that leaves the order.
+    bool SetKeyTCB(int index, VykTime time, float value, float tension, float continuity, float bias);
+    int GetSelectedKeyCount() const;
+    void SelectAllKeys();
+    void UnselectAllKeys();
+    void HideAllTangents();
+
     // ---- Tangent helpers ----
     // Slopes of the segments ending (L) and starting (R) at key index.
     void GetNeighbourSlopes(double& left, double& right, int index) const;
@@ -369,6 +405,8 @@ private:
     float GetSideHalf(int index, bool left, int32_t bit, int word, float fallback) const;
     void SetSideValue(int index, bool left, bool weight, float value, bool adjustSlope);
     void StoreAdjustedWeight(int key, int half, float weight);
+    // Sets key's right (half 0) or next-left (half 1) weight bit and weight.
+    void SetSplitWeight(int key, int half, float weight);
     // A fresh zeroed attribute with one reference, and the release of one.
     static KFCurveKeyAttr* NewAttribute();
     // Equal flags and bit-equal data words.

@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykIOStream.h"
+#include "vyksdk/geometry/VykLayerContainer.h"
 #include "vyksdk/geometry/VykSwapStream.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
