@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace kfcurve_test {
@@ -651,6 +652,42 @@ TEST_F(KFCurveTest, RemovingAKeyKeepsTheNextKeysIncomingTangent)
     mCurve->SetLeftDerivative(2, -7.0f);
     mCurve->RemoveKey(1);
     EXPECT_FLOAT_EQ(mCurve->GetLeftDerivative(1), -7.0f);
+}
+
+} // namespace kfcurve_test
+
+namespace kfcurve_test {
+
+TEST_F(KFCurveTest, EveryChangeReachesTheNextEvaluation)
+{
+    // The segment 1..2 depends on keys 0 and 3 through its auto tangents.
+    AddKeys({{0.0, 0.0f}, {1.0, 1.0f}, {2.0, 3.0f}, {3.0, 0.0f}}, 0x108);
+    const int64_t t = kSecond + kSecond / 3;
+    int hint = 0;
+    const float first = mCurve->Evaluate(t, &hint);
+    EXPECT_EQ(mCurve->Evaluate(t, &hint), first);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"a neighbour's value", [&] { mCurve->SetKeyValueRaw(3, 5.0f); }},
+        {"a bias", [&] { mCurve->SetKeyDataFloat(1, 0, 50.0f); }},
+        {"a weight", [&] { mCurve->SetRightWeight(1, 0.6f); }},
+        {"a key before", [&] { mCurve->SetKeyTimeRaw(0, -kSecond); }},
+        {"the tangent mode", [&] { mCurve->SetKeyTangentMode(2, 0x400); }},
+        {"a TCB key", [&] { mCurve->SetKeyAttribute(2, Record(3.0f, 0x208, 0.0f, 0.5f)); }},
+        {"the TCB switch", [&] { KFCurveSetTCBSameDerivatives(true); }},
+    };
+    float previous = first;
+    for (const Step& step : steps) {
+        step.change();
+        const float now = mCurve->Evaluate(t, &hint);
+        EXPECT_NE(now, previous) << step.name;
+        // The same as evaluating at the index.
+        EXPECT_EQ(now, mCurve->EvaluateIndex(mCurve->FindKey(t))) << step.name;
+        previous = now;
+    }
+    KFCurveSetTCBSameDerivatives(false);
 }
 
 } // namespace kfcurve_test

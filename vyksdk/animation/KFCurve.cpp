@@ -36,6 +36,7 @@ struct AttrPool {
 AttrPool* gAttrPool = nullptr;
 BlockPool* gBlockPool = nullptr;
 int32_t gBlockMemory = 0;
+uint32_t gTangentGeneration = 0;
 VykTime gKeyTimeTolerance(1411);
 
 Cell* PopCell(Cell*& list)
@@ -685,9 +686,10 @@ double KFCurve::FindKey(VykTime time, int* lastIndex)
     const int64_t start = KeyAt(hint).time;
     double result;
     // Tick distances as unsigned differences: exact for any pair of times.
+    // (the ratio of the durations, which is that of their seconds).
     auto fraction = [&](int k) {
-        const double part = double(uint64_t(t) - uint64_t(KeyAt(k).time)) / VykTime::kTicksPerSecond;
-        const double whole = double(uint64_t(KeyAt(k + 1).time) - uint64_t(KeyAt(k).time)) / VykTime::kTicksPerSecond;
+        const double part = double(uint64_t(t) - uint64_t(KeyAt(k).time));
+        const double whole = double(uint64_t(KeyAt(k + 1).time) - uint64_t(KeyAt(k).time));
         return part / whole;
     };
     if (t < start) {
@@ -906,6 +908,7 @@ void KFCurve::EndModify()
 
 void KFCurve::NotifyChange(int32_t mask, int index)
 {
+    mSegment.index = -1;
     mChange.mask |= mask;
     ++mChange.count;
     if (mChange.firstIndex == -1 || mChange.firstIndex > index)

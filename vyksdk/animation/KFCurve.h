@@ -255,10 +255,12 @@ public:
     float EvaluateLeftDerivative(VykTime time, int* lastIndex = nullptr);
     float EvaluateRightDerivative(VykTime time, int* lastIndex = nullptr);
     double EvaluateCached(VykTime time, int* lastIndex = nullptr);
+    // Also forgets the cached control values of the last cubic segment.
     void InvalidateEvaluationCache()
     {
         mCacheTime = INT64_MAX;
         mCacheValue = 0.0f;
+        mSegment.index = -1;
     }
     void SetEvaluationCache(VykTime time, float value)
     {
@@ -426,6 +428,8 @@ private:
     float AutoSlopeLeft(int index, int32_t flags, float bias);
     float TcbLeft(int index, const KFCurveKeyAttr& tcb) const;
     float EvaluateSegment(int d, int e, double u);
+    // Fills the control-value cache for the cubic segment d..d+1.
+    void CacheSegment(int d);
     float SegmentDerivative(int d, int e, double f, bool right);
 
     float mColor[3] = {1.0f, 1.0f, 1.0f};
@@ -447,6 +451,18 @@ private:
     int64_t mCacheTime = INT64_MAX;
     float mCacheValue = 0.0f;
     KFCurveChangeRecord mChange = {0, -1, -1, 0};
+    // Control values of the last evaluated cubic segment; every change of the
+    // curve (and of the process-wide TCB switch) invalidates them.
+    struct SegmentCache {
+        int32_t index = -1;
+        uint32_t generation = 0;
+        bool weighted = false;
+        int64_t start = 0; // the segment's key times
+        int64_t end = 0;
+        float p[4] = {};
+        float wr = 0.0f;
+        float wl = 0.0f;
+    } mSegment;
     VykArray<KFCurveListener> mListeners;
     VykArray<void*> mListenerData;
 };
@@ -455,6 +471,11 @@ private:
 // derivative as its left derivative.
 bool KFCurveGetTCBSameDerivatives();
 void KFCurveSetTCBSameDerivatives(bool on);
+// Raised whenever a process-wide setting changes how tangents are derived.
+namespace kfcurve_detail {
+extern uint32_t gTangentGeneration;
+}
+inline uint32_t KFCurveGetTangentGeneration() { return kfcurve_detail::gTangentGeneration; }
 
 // Auto-bias conversions between a derivative and an auto bias, given the slopes
 // L and R of the segments ending and starting at the key.

@@ -73,18 +73,42 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
     case 4:
         return float(v0 + (double(v1) - v0) * u);
     case 8: {
-        const float dt = Seconds(d, e);
-        const float rd = GetRightDerivative(d);
-        const float ld = GetLeftDerivative(e);
-        if (!(k.flags & 0x03000000))
-            return Bezier(v0, v0 + rd * dt / 3.0f, v1 - ld * dt / 3.0f, v1, float(u));
-        const float wr = GetRightWeight(d), wl = GetLeftWeight(e);
-        const float p = SolveBezierTime(float(u), wr, wl);
-        return Bezier(v0, v0 + rd * dt * wr, v1 - ld * dt * wl, v1, p);
+        if (mSegment.index != d || mSegment.generation != KFCurveGetTangentGeneration())
+            CacheSegment(d);
+        const float* p = mSegment.p;
+        if (!mSegment.weighted)
+            return Bezier(p[0], p[1], p[2], p[3], float(u));
+        return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), mSegment.wr, mSegment.wl));
     }
     default:
         return 0.0f;
     }
+}
+
+void KFCurve::CacheSegment(int d)
+{
+    const int e = d + 1;
+    const float dt = Seconds(d, e);
+    const float rd = GetRightDerivative(d);
+    const float ld = GetLeftDerivative(e);
+    const float v0 = KeyAt(d).value, v1 = KeyAt(e).value;
+    SegmentCache& s = mSegment;
+    s.weighted = (KeyAt(d).attr->flags & 0x03000000) != 0;
+    s.wr = s.weighted ? GetRightWeight(d) : 1.0f / 3.0f;
+    s.wl = s.weighted ? GetLeftWeight(e) : 1.0f / 3.0f;
+    s.p[0] = v0;
+    s.p[3] = v1;
+    if (s.weighted) {
+        s.p[1] = v0 + rd * dt * s.wr;
+        s.p[2] = v1 - ld * dt * s.wl;
+    } else {
+        s.p[1] = v0 + rd * dt / 3.0f;
+        s.p[2] = v1 - ld * dt / 3.0f;
+    }
+    s.start = KeyAt(d).time;
+    s.end = KeyAt(e).time;
+    s.index = d;
+    s.generation = KFCurveGetTangentGeneration();
 }
 
 float KFCurve::EvaluateIndex(double x)
@@ -95,8 +119,8 @@ float KFCurve::EvaluateIndex(double x)
         return KeyAt(0).value;
     if (!(x >= 0.0 && x <= double(mKeyCount - 1)))
         return 0.0f;
-    const int d = int(std::floor(x));
-    const int e = int(std::ceil(x));
+    const int d = int(x); // x is not negative: truncation is floor
+    const int e = double(d) == x ? d : d + 1;
     if (d == e)
         return KeyAt(d).value;
     return EvaluateSegment(d, e, x - d);
@@ -170,6 +194,16 @@ float KFCurve::Evaluate(VykTime time, int* lastIndex)
 {
     using namespace kfcurve_eval_detail;
     const int64_t t = time.Get();
+    // Fast path: a time inside the cached cubic segment, where neither
+    // extrapolation counts. The hint moves as FindKey would move it.
+    const SegmentCache& s = mSegment;
+    if (s.index >= 0 && t > s.start && t < s.end && s.generation == KFCurveGetTangentGeneration()) {
+        int& hint = lastIndex ? *lastIndex : mLastFound;
+        hint = std::clamp(hint, 0, mKeyCount - 1) > s.index ? s.index : s.index + 1;
+        const double f = s.index + double(uint64_t(t) - uint64_t(s.start)) / double(uint64_t(s.end) - uint64_t(s.start));
+        const float u = float(f - s.index);
+        return Bezier(s.p[0], s.p[1], s.p[2], s.p[3], s.weighted ? SolveBezierTime(u, s.wr, s.wl) : u);
+    }
     if (mKeyCount >= 2 && (mPreType == 4 || mPostType == 4)) {
         const int64_t first = KeyAt(0).time;
         const int64_t last = KeyAt(mKeyCount - 1).time;

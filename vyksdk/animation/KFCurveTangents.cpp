@@ -41,7 +41,12 @@ double QuadraticBias(double k, double s, bool up, double left, double right, dou
 } // namespace kfcurve_tangent_detail
 
 bool KFCurveGetTCBSameDerivatives() { return kfcurve_tangent_detail::gTcbSameDerivatives; }
-void KFCurveSetTCBSameDerivatives(bool on) { kfcurve_tangent_detail::gTcbSameDerivatives = on; }
+void KFCurveSetTCBSameDerivatives(bool on)
+{
+    kfcurve_tangent_detail::gTcbSameDerivatives = on;
+    // Cached segment control values of every curve are stale now.
+    ++kfcurve_detail::gTangentGeneration;
+}
 
 // The left conversions; the right ones are the same with the slopes swapped
 // (near: the slope reached at bias 100), except that a tie of the slopes
