@@ -670,7 +670,7 @@ TEST_F(KFCurveTest, EveryChangeReachesTheNextEvaluation)
         const char* name;
         std::function<void()> change;
     } steps[] = {
-        {"a neighbour's value", [&] { mCurve->SetKeyValueRaw(3, 5.0f); }},
+        {"a neighbour's value", [&] { mCurve->SetKeyValueRaw(3, 8.0f); }},
         {"a bias", [&] { mCurve->SetKeyDataFloat(1, 0, 50.0f); }},
         {"a weight", [&] { mCurve->SetRightWeight(1, 0.6f); }},
         {"a key before", [&] { mCurve->SetKeyTimeRaw(0, -kSecond); }},
