@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace kfcurve_edit_test {
@@ -252,6 +253,77 @@ TEST_F(KFCurveEditTest, LoadsKeysFromBlocks)
     EXPECT_EQ(mCurve->GetKeyAttribute(10), KFCurve::GetDefaultAttribute());
     EXPECT_EQ(mCurve->GetKeyAttribute(60), mCurve->GetKeyAttribute(99));
     EXPECT_EQ(mCurve->GetKeyFlags(60), 0x404);
+}
+
+} // namespace kfcurve_edit_test
+
+namespace kfcurve_edit_test {
+
+TEST_F(KFCurveEditTest, ReplacesARangeWithTheSourceKeys)
+{
+    AddKeys({{0.0, 0.0f}, {1.0, 1.0f}, {2.0, 2.0f}, {3.0, 3.0f}, {4.0, 4.0f}}, 0x4);
+    KFCurve* source = KFCurve::Create();
+    for (int i = 0; i < 3; ++i)
+        source->AddKey(int64_t(i) * kSecond / 2, Record(10.0f + i, 0x4));
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+        std::vector<float> values;
+    } cases[] = {
+        {"plain", [&] { mCurve->ReplaceRange(*source, KFCurve::kOpenStart, INT64_MAX, true, false, 2 * kSecond); },
+         {0, 1, 10, 11, 12, 4}},
+        {"scaled",
+         [&] { mCurve->ReplaceRangeScaled(*source, KFCurve::kOpenStart, INT64_MAX, 1.0f, 2.0f, true, false, 2 * kSecond); },
+         {0, 1, 10, 16.5f, 24, 4}},
+        {"mirrored",
+         [&] {
+             mCurve->ReplaceRangeOffset(*source, KFCurve::kOpenStart, INT64_MAX, 20.0f, 1.0f, true, false, true, false,
+                                        2 * kSecond);
+         },
+         {0, 1, 10, 9, 8, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mCurve->ClearKeys();
+        AddKeys({{0.0, 0.0f}, {1.0, 1.0f}, {2.0, 2.0f}, {3.0, 3.0f}, {4.0, 4.0f}}, 0x4);
+        c.replace();
+        ASSERT_EQ(mCurve->GetKeyCount(), int(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_FLOAT_EQ(mCurve->GetKeyValue(int(i)), c.values[i]) << i;
+        EXPECT_TRUE(mCurve->IsStorageValid());
+    }
+    KFCurve::Destroy(source);
+}
+
+TEST_F(KFCurveEditTest, AnEmptySourceRangeLeavesAFlatStep)
+{
+    AddKeys({{0.0, 0.0f}, {4.0, 4.0f}}, 0x408);
+    KFCurve* source = KFCurve::Create();
+    source->SetDefaultValue(7.0f);
+    mCurve->ReplaceRange(*source, kSecond, 3 * kSecond, true, true, 0);
+    EXPECT_EQ(mCurve->Evaluate(kSecond), 7.0f);
+    EXPECT_EQ(mCurve->Evaluate(2 * kSecond), 7.0f);
+    EXPECT_EQ(mCurve->Evaluate(3 * kSecond), 7.0f);
+    EXPECT_EQ(mCurve->GetKeyCount(), 6);
+    KFCurve::Destroy(source);
+}
+
+TEST_F(KFCurveEditTest, AppendsACurveAfterTheKeys)
+{
+    AddKeys({{0.0, 0.0f}, {1.0, 1.0f}}, 0x4);
+    KFCurve* source = KFCurve::Create();
+    for (int i = 0; i < 3; ++i)
+        source->AddKey(int64_t(i) * kSecond, Record(5.0f + i, 0x4));
+    KFCurveTangentInfo info;
+    mCurve->AppendCurve(*source, kSecond, info); // the first source key falls on the last key
+    ASSERT_EQ(mCurve->GetKeyCount(), 4);
+    EXPECT_EQ(mCurve->GetKeyValue(1), 5.0f);
+    EXPECT_EQ(mCurve->GetKeyTime(3), 3 * kSecond);
+    mCurve->AppendCurve(*source, 10 * kSecond, 0.0f, 1.0f / 3.0f, 0.0f, 0.0f, false, false);
+    ASSERT_EQ(mCurve->GetKeyCount(), 7);
+    EXPECT_EQ(mCurve->GetKeyTime(4), 10 * kSecond);
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    KFCurve::Destroy(source);
 }
 
 } // namespace kfcurve_edit_test

@@ -356,6 +356,25 @@ public:
     // A new curve: all keys for the whole range, else the keys in [start, stop].
     KFCurve* Copy(VykTime start = kOpenStart, VykTime stop = INT64_MAX);
     void CopyFrom(const KFCurve& source, bool withKeys = true);
+    // Source keys of [start, stop] (open ends: INT64_MIN + 1, INT64_MAX)
+    // replace this curve's keys of that range shifted by timeOffset; without
+    // source keys there and with fillWhenEmpty, a flat step at the source's
+    // default value fills the range.
+    void ReplaceRange(const KFCurve& source, VykTime start, VykTime stop, bool useKeyTimes, bool fillWhenEmpty,
+                      VykTime timeOffset);
+    // The same with added values scaled from scaleStart to scaleEnd along the range.
+    void ReplaceRangeScaled(const KFCurve& source, VykTime start, VykTime stop, float scaleStart, float scaleEnd,
+                            bool useKeyTimes, bool fillWhenEmpty, VykTime timeOffset);
+    // The same with added values offset (or mirrored: offset - value) and the
+    // keys after the range offset by afterOffset.
+    void ReplaceRangeOffset(const KFCurve& source, VykTime start, VykTime stop, float valueOffset, float afterOffset,
+                            bool negateInside, bool negateAfter, bool useKeyTimes, bool fillWhenEmpty,
+                            VykTime timeOffset);
+    // Appends source's keys from startTime on; leftInfo is the first one's
+    // incoming tangent.
+    void AppendCurve(const KFCurve& source, VykTime startTime, const KFCurveTangentInfo& leftInfo);
+    void AppendCurve(const KFCurve& source, VykTime startTime, float leftDerivative, float leftWeight,
+                     float leftVelocity, float leftAuto, bool leftWeighted, bool leftHasVelocity);
     bool RemoveKeysInTimeRange(VykTime start, VykTime stop, bool inclusive);
     void CollectKeysByValue(VykArray<int32_t>& indexes, int first, int last, float low, float high) const;
     void GetKeyIntervalStats(VykTime& average, VykTime& minimum, VykTime& maximum) const;
@@ -409,6 +428,18 @@ private:
     void StoreAdjustedWeight(int key, int half, float weight);
     // Sets key's right (half 0) or next-left (half 1) weight bit and weight.
     void SetSplitWeight(int key, int half, float weight);
+    // How ReplaceRange's variants change the values they add.
+    struct RangeValues {
+        bool scaled = false;
+        float scaleStart = 1.0f, scaleEnd = 1.0f;
+        bool offset = false;
+        float valueOffset = 0.0f, afterOffset = 0.0f;
+        bool negateInside = false, negateAfter = false;
+    };
+    void ReplaceRangeWith(const KFCurve& source, VykTime start, VykTime stop, bool useKeyTimes, bool fillWhenEmpty,
+                          VykTime timeOffset, const RangeValues& how);
+    // value becomes offset - value (slopes negated) or value + offset.
+    void OffsetKeyValue(int index, float offset, bool negate);
     // A fresh zeroed attribute with one reference, and the release of one.
     static KFCurveKeyAttr* NewAttribute();
     // Equal flags and bit-equal data words.

@@ -577,3 +577,185 @@ void KFCurve::HideAllTangents()
     NotifyChange(eKFCurveChangeSelection, -1);
     EndModify();
 }
+
+void KFCurve::OffsetKeyValue(int index, float offset, bool negate)
+{
+    KeyAt(index).value = negate ? offset - KeyAt(index).value : KeyAt(index).value + offset;
+    NotifyChange(eKFCurveChangeKeyValue, index);
+    if (negate) {
+        SetKeyDataFloat(index, 0, -KeyAt(index).attr->data[0]);
+        SetKeyDataFloat(index, 1, -KeyAt(index).attr->data[1]);
+    }
+}
+
+void KFCurve::ReplaceRange(const KFCurve& source, VykTime start, VykTime stop, bool useKeyTimes, bool fillWhenEmpty,
+                           VykTime timeOffset)
+{
+    ReplaceRangeWith(source, start, stop, useKeyTimes, fillWhenEmpty, timeOffset, RangeValues());
+}
+
+void KFCurve::ReplaceRangeScaled(const KFCurve& source, VykTime start, VykTime stop, float scaleStart, float scaleEnd,
+                                 bool useKeyTimes, bool fillWhenEmpty, VykTime timeOffset)
+{
+    RangeValues how;
+    how.scaled = true;
+    how.scaleStart = scaleStart;
+    how.scaleEnd = scaleEnd;
+    ReplaceRangeWith(source, start, stop, useKeyTimes, fillWhenEmpty, timeOffset, how);
+}
+
+void KFCurve::ReplaceRangeOffset(const KFCurve& source, VykTime start, VykTime stop, float valueOffset,
+                                 float afterOffset, bool negateInside, bool negateAfter, bool useKeyTimes,
+                                 bool fillWhenEmpty, VykTime timeOffset)
+{
+    RangeValues how;
+    how.offset = true;
+    how.valueOffset = valueOffset;
+    how.afterOffset = afterOffset;
+    how.negateInside = negateInside;
+    how.negateAfter = negateAfter;
+    ReplaceRangeWith(source, start, stop, useKeyTimes, fillWhenEmpty, timeOffset, how);
+}
+
+void KFCurve::ReplaceRangeWith(const KFCurve& source, VykTime start, VykTime stop, bool useKeyTimes,
+                               bool fillWhenEmpty, VykTime timeOffset, const RangeValues& how)
+{
+    using namespace kfcurve_edit_detail;
+    if ((source.mKeyCount == 0 && mKeyCount == 0) || &source == this)
+        return;
+    BeginModify();
+    const bool openStart = start.Get() <= kOpenStart;
+    const bool openStop = stop.Get() == INT64_MAX;
+    KFCurve& from = const_cast<KFCurve&>(source);
+    int first = -1, last = -1;
+    if (source.mKeyCount > 0) {
+        if (openStart)
+            start = source.KeyAt(0).time;
+        if (openStop)
+            stop = source.KeyAt(source.mKeyCount - 1).time;
+        int hint = 0;
+        const double h = from.FindKey(start, &hint);
+        first = h >= source.mKeyCount - 0.5 ? -1 : std::max(0, int(std::ceil(h)));
+        last = std::clamp(int(std::floor(from.FindKey(stop, &hint))), -1, source.mKeyCount - 1);
+        if (first >= 0 && last >= first && !useKeyTimes) {
+            start = source.KeyAt(first).time;
+            stop = source.KeyAt(last).time;
+        }
+        if (last < first)
+            first = -1;
+    }
+    const int64_t dstStart = AddTicks(start.Get(), timeOffset.Get());
+    const int64_t dstEnd = AddTicks(stop.Get(), timeOffset.Get());
+    const float startSlope = EvaluateLeftDerivative(dstStart);
+    float endSlope = 0.0f;
+    if (mKeyCount >= 2) {
+        const double f = FindKey(dstEnd);
+        if (f == std::floor(f) && f >= 0)
+            endSlope = GetRightDerivative(int(f));
+        else if (f >= 0)
+            endSlope = EvaluateLeftDerivative(dstEnd);
+    }
+    if (mKeyCount > 0)
+        RemoveKeysInTimeRange(how.scaled ? dstStart : AddTicks(dstStart, -1), AddTicks(dstEnd, 1), false);
+    if (first >= 0) {
+        int firstAdded = -1, lastAdded = -1;
+        const double span = double(uint64_t(stop.Get()) - uint64_t(start.Get()));
+        for (int j = first; j <= last; ++j) {
+            const int64_t time = source.KeyAt(j).time;
+            if (time < start.Get() || time > stop.Get())
+                continue;
+            const int index = AddKeyFrom(AddTicks(time, timeOffset.Get()), source, j);
+            if (how.scaled) {
+                const double u = span > 0.0 ? double(uint64_t(time) - uint64_t(start.Get())) / span : 0.0;
+                KeyAt(index).value *= float((1 - u) * how.scaleStart + u * how.scaleEnd);
+                NotifyChange(eKFCurveChangeKeyValue, index);
+            } else if (how.offset && std::fabs(how.valueOffset) > 1e-6f) {
+                OffsetKeyValue(index, how.valueOffset, how.negateInside);
+            }
+            firstAdded = firstAdded < 0 ? index : std::min(firstAdded, index);
+            lastAdded = std::max(lastAdded, index);
+        }
+        if (!openStart && firstAdded >= 0) {
+            const int k = KeyAt(firstAdded).time < dstStart && firstAdded + 1 < mKeyCount ? firstAdded + 1 : firstAdded;
+            const int32_t flags = KeyAt(k).attr->flags;
+            if (IsUser(flags) || IsAuto(flags))
+                SetLeftDerivative(k, startSlope);
+        }
+        if (!openStop && lastAdded >= 0) {
+            const int32_t flags = KeyAt(lastAdded).attr->flags;
+            if (IsUser(flags) || IsAuto(flags))
+                SetRightDerivative(lastAdded, endSlope);
+        }
+        if (how.offset && std::fabs(how.afterOffset) > 1e-6f) {
+            for (int i = lastAdded + 1; i < mKeyCount; ++i)
+                OffsetKeyValue(i, how.afterOffset, how.negateAfter);
+        }
+    } else if (fillWhenEmpty) {
+        // A flat step at the source's default value between the range ends.
+        const int64_t times[] = {AddTicks(dstStart, -1), AddTicks(dstEnd, 1)};
+        for (int64_t t : times) {
+            SetEvaluationCache(t, Evaluate(t));
+            InsertKeyAtCache(nullptr, 8, 0x400, 0, false, t);
+        }
+        for (int64_t t : {dstStart, dstEnd})
+            AddKey(t, EngineRecord(source.mDefaultValue, 8, 0x400));
+        for (int64_t t : {times[0], dstStart, dstEnd, times[1]}) {
+            const double f = FindKey(t);
+            if (f < 0 || f != std::floor(f))
+                continue;
+            SetKeyDataFloat(int(f), 0, 0.0f);
+            SetKeyDataFloat(int(f), 1, 0.0f);
+        }
+    }
+    InvalidateEvaluationCache();
+    EndModify();
+}
+
+void KFCurve::AppendCurve(const KFCurve& source, VykTime startTime, const KFCurveTangentInfo& leftInfo)
+{
+    if (source.mKeyCount == 0 || &source == this)
+        return;
+    const int64_t offset = (startTime - VykTime(source.KeyAt(0).time)).Get();
+    KFCurve& from = const_cast<KFCurve&>(source);
+    BeginModify();
+    if (mKeyCount > 0 && KeyAt(mKeyCount - 1).time >= kfcurve_edit_detail::AddTicks(source.KeyAt(0).time, offset)) {
+        ReserveStorage(mKeyCount + source.mKeyCount, false);
+        for (int k = 0; k < source.mKeyCount; ++k) {
+            const int index = AddKeyFrom(kfcurve_edit_detail::AddTicks(source.KeyAt(k).time, offset), source, k);
+            if (index > 0 && index + 1 < mKeyCount) {
+                // The split segment keeps its far end.
+                SetKeyDataFloat(index, 1, KeyAt(index - 1).attr->data[1]);
+                SetKeyWeightedFlags(index, KeyAt(index - 1).attr->flags, 0x02000000);
+                SetKeyData(index, 3, GetWordHalf(KeyAt(index - 1).attr->data[2], 1) / 9999.0f);
+            }
+            SetLeftTangentInfo(index, k == 0 ? leftInfo : from.GetLeftTangentInfo(k));
+        }
+    } else {
+        bool firstAppended = true;
+        for (int k = 0; k < source.mKeyCount; ++k) {
+            const int64_t time = kfcurve_edit_detail::AddTicks(source.KeyAt(k).time, offset);
+            // Times not after the last key would break the order.
+            if (mKeyCount > 0 && time <= KeyAt(mKeyCount - 1).time)
+                continue;
+            const int index = AppendKeyFrom(time, source, k);
+            if (firstAppended)
+                SetLeftTangentInfo(index, leftInfo);
+            firstAppended = false;
+        }
+    }
+    EndModify();
+    InvalidateEvaluationCache();
+}
+
+void KFCurve::AppendCurve(const KFCurve& source, VykTime startTime, float leftDerivative, float leftWeight,
+                          float leftVelocity, float leftAuto, bool leftWeighted, bool leftHasVelocity)
+{
+    KFCurveTangentInfo info;
+    info.derivative = leftDerivative;
+    info.weight = leftWeight;
+    info.velocity = leftVelocity;
+    info.autoBias = leftAuto;
+    info.weighted = leftWeighted;
+    info.hasVelocity = leftHasVelocity;
+    AppendCurve(source, startTime, info);
+}
