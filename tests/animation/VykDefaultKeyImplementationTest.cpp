@@ -1,7 +1,6 @@
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
 
 #include "vyksdk/animation/VykAnimCurveKey.h"
-#include "vyksdk/animation/VykKeyCurvePools.h"
 #include "vyksdk/foundation/VykMemoryPool.h"
 
 #include <gtest/gtest.h>
@@ -188,26 +187,4 @@ TEST(VykDefaultKey, HooksCreateCopyAndDestroyKeys)
     VykKeyImplementation* fromNull = VykCopyDefaultKey(nullptr);
     EXPECT_EQ(fromNull->GetInterpolation(), 8u);
     VykDestroyDefaultKey(fromNull);
-}
-
-TEST(VykKeyCurvePools, AreMadeOnceAndReleasedTogether)
-{
-    const bool existed = VykGetKeyCurvePool(0) != nullptr;
-    VykInitKeyCurvePools();
-    VykMemoryPool* first = VykGetKeyCurvePool(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetBlockSize(), 24u);
-    EXPECT_TRUE(first->IsResizable());
-    EXPECT_FALSE(first->IsConcurrent());
-    VykInitKeyCurvePools();
-    EXPECT_EQ(VykGetKeyCurvePool(0), first);
-    EXPECT_EQ(VykGetKeyCurvePool(2), nullptr);
-    void* block = first->Allocate();
-    first->Release(block);
-    if (existed)
-        return;
-    VykReleaseKeyCurvePools();
-    EXPECT_EQ(VykGetKeyCurvePool(0), nullptr);
-    EXPECT_EQ(VykGetKeyCurvePool(1), nullptr);
-    VykReleaseKeyCurvePools();
 }

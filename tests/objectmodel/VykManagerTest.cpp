@@ -3,7 +3,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/animation/VykAnimCurveKey.h"
-#include "vyksdk/animation/VykKeyCurvePools.h"
+#include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/VykNamePool.h"
 #include "vyksdk/fileio/VykPluginMap.h"
@@ -65,8 +65,7 @@ void ExpectRegistered(VykManager& manager)
     EXPECT_EQ(manager.GetDataTypeCount(), 112);
     EXPECT_STREQ(manager.GetDataType(0).GetName(), "Byte");
     EXPECT_TRUE(VykNamePool::Exists());
-    EXPECT_NE(VykGetKeyCurvePool(0), nullptr);
-    EXPECT_NE(VykGetKeyCurvePool(1), nullptr);
+    EXPECT_TRUE(KFCurve::IsModuleReady());
     EXPECT_NE(VykGetPluginMap(), nullptr);
     EXPECT_NE(VykGetTempFileSwapStore(), nullptr);
     EXPECT_NE(VykGetNullSwapStore(), nullptr);
@@ -170,7 +169,7 @@ TEST(VykManagerLife, FirstManagerRegistersEverythingAndLastOneRemovesIt)
         EXPECT_EQ(VykManager::GetDefaultManager(), nullptr);
         EXPECT_EQ(VykClassRegistration::GetCount(), 0);
         EXPECT_FALSE(VykNamePool::Exists());
-        EXPECT_EQ(VykGetKeyCurvePool(0), nullptr);
+        EXPECT_FALSE(KFCurve::IsModuleReady());
         EXPECT_EQ(VykGetPluginMap(), nullptr);
         EXPECT_EQ(VykGetTempFileSwapStore(), nullptr);
     }

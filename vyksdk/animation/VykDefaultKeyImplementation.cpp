@@ -14,8 +14,9 @@ constexpr float kMaxWeight = 0.99f;
 constexpr float kMinWeight = 0.00010001f;
 constexpr double kSmallWeight = 0.010001;
 
-// value times the data scale, truncated and kept within int16.
-int16_t ScaleToStored(double value)
+} // namespace vyk_default_key_detail
+
+int16_t VykDefaultKeyImplementation::ScaleToStored(double value)
 {
     const double scaled = std::trunc(value * VykDefaultKeyImplementation::kDataScale);
     if (std::isnan(scaled))
@@ -26,8 +27,6 @@ int16_t ScaleToStored(double value)
         return INT16_MIN;
     return static_cast<int16_t>(scaled);
 }
-
-} // namespace vyk_default_key_detail
 
 static_assert(sizeof(VykDefaultKeyImplementation) == 40, "a key record is 40 bytes");
 
@@ -113,7 +112,7 @@ void VykDefaultKeyImplementation::SetWeightAdjustingSlope(int index, double weig
     if (index != 2 && index != 3)
         return;
     const double w = weight < vyk_default_key_detail::kMaxWeight ? weight : double(vyk_default_key_detail::kMaxWeight);
-    int16_t stored = vyk_default_key_detail::ScaleToStored(w);
+    int16_t stored = ScaleToStored(w);
     if (stored < 1)
         stored = 1;
     if (w < vyk_default_key_detail::kSmallWeight)
@@ -164,16 +163,32 @@ void VykDefaultKeyImplementation::SetData(int index, float value)
         float clamped = value > vyk_default_key_detail::kMaxWeight ? vyk_default_key_detail::kMaxWeight : value;
         if (!(clamped >= vyk_default_key_detail::kMinWeight))
             clamped = vyk_default_key_detail::kMinWeight;
-        mData.weights[index - 2] = vyk_default_key_detail::ScaleToStored(clamped);
+        mData.weights[index - 2] = ScaleToStored(clamped);
         return;
     }
     case 4:
     case 5:
-        mData.velocities[index - 4] = vyk_default_key_detail::ScaleToStored(value);
+        mData.velocities[index - 4] = ScaleToStored(value);
         return;
     default:
         return;
     }
+}
+
+float VykDefaultKeyImplementation::GetDataWord(int word) const
+{
+    if (word < 0 || word > 3)
+        return 0.0f;
+    float value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&mData) + word * sizeof(float), sizeof value);
+    return value;
+}
+
+void VykDefaultKeyImplementation::SetDataWord(int word, float value)
+{
+    if (word < 0 || word > 3)
+        return;
+    std::memcpy(reinterpret_cast<unsigned char*>(&mData) + word * sizeof(float), &value, sizeof value);
 }
 
 int16_t VykDefaultKeyImplementation::GetStoredData(int index) const

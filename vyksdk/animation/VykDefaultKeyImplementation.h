@@ -92,6 +92,13 @@ public:
     virtual void SetTime(VykTime time) { mTime = time; }
 
     uint32_t GetFlags() const { return mFlags; }
+    void SetFlags(uint32_t flags) { mFlags = flags; }
+    // The four raw 32-bit data words (two slopes, the packed weights, the
+    // packed velocities; or tension, continuity, bias); 0 outside 0..3.
+    float GetDataWord(int word) const;
+    void SetDataWord(int word, float value);
+    // value x kDataScale truncated toward zero and kept within int16; NaN gives 0.
+    static int16_t ScaleToStored(double value);
     // The raw stored weight or velocity of slot 2 to 5; 0 for other indices.
     int16_t GetStoredData(int index) const;
 

@@ -2,7 +2,7 @@
 
 #include "vyksdk/animation/VykAnimEvalClassic.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
-#include "vyksdk/animation/VykKeyCurvePools.h"
+#include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
@@ -166,7 +166,7 @@ VykManager::VykManager()
     if (first) {
         VykInitGlobalTimeMode();
         VykNamePool::Create();
-        VykInitKeyCurvePools();
+        KFCurve::InitModule();
         VykGetDefaultNodePivots().Reset();
         VykCreatePluginMap();
         VykSwapStoreCreateDefaults();
@@ -239,7 +239,7 @@ VykManager::~VykManager()
         vyk_manager_detail::gDefaultManager = nullptr;
     if (last) {
         VykReleasePluginMap();
-        VykReleaseKeyCurvePools();
+        KFCurve::ReleaseModule();
         // The shared default pivot record frees what nodes stored in it.
         VykGetDefaultNodePivots().Reset();
         VykSwapStoreDestroyDefaults();

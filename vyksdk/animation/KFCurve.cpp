@@ -1,0 +1,999 @@
+#include "vyksdk/animation/KFCurve.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykMemoryPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace kfcurve_detail {
+
+static_assert(sizeof(KFCurveKeyAttr) == 24, "attributes come from a 24-byte pool");
+static_assert(sizeof(KFCurveKey) * KFCurve::kKeysPerBlock <= KFCurve::kBlockSize, "42 keys fill a block");
+
+// A cell of the block pool's lists.
+struct Cell {
+    Cell* next;
+    void* block;
+};
+
+struct BlockPool {
+    Cell* freeBlocks = nullptr;
+    Cell* spareCells = nullptr;
+    int maxFree = 1;
+    int blockSize = KFCurve::kBlockSize;
+    int freeCount = 0;
+};
+
+struct AttrPool {
+    VykMemoryPool* pool = nullptr;
+    KFCurveKeyAttr* defaultAttr = nullptr;
+    int liveCount = 0;
+};
+
+AttrPool* gAttrPool = nullptr;
+BlockPool* gBlockPool = nullptr;
+int32_t gBlockMemory = 0;
+uint32_t gTangentGeneration = 0;
+VykTime gKeyTimeTolerance(1411);
+
+Cell* PopCell(Cell*& list)
+{
+    Cell* cell = list;
+    if (cell)
+        list = cell->next;
+    return cell;
+}
+
+void PushCell(Cell*& list, Cell* cell)
+{
+    cell->next = list;
+    list = cell;
+}
+
+Cell* NewCell() { return static_cast<Cell*>(VykMalloc(sizeof(Cell))); }
+
+void* AcquireMemory(int size)
+{
+    BlockPool* pool = gBlockPool;
+    if (!pool || size != pool->blockSize) {
+        void* block = VykCalloc(1, size_t(size));
+        gBlockMemory += size;
+        return block;
+    }
+    if (Cell* cell = PopCell(pool->freeBlocks)) {
+        --pool->freeCount;
+        void* block = cell->block;
+        cell->block = nullptr;
+        PushCell(pool->spareCells, cell);
+        return block;
+    }
+    Cell* cell = NewCell();
+    void* block = nullptr;
+    try {
+        block = VykCalloc(1, size_t(size));
+    } catch (...) {
+        VykFree(cell);
+        throw;
+    }
+    gBlockMemory += size;
+    cell->block = nullptr;
+    PushCell(pool->spareCells, cell);
+    return block;
+}
+
+void ReleaseMemory(void* block, int size)
+{
+    if (!block)
+        return;
+    BlockPool* pool = gBlockPool;
+    if (!pool || size != pool->blockSize) {
+        VykFree(block);
+        gBlockMemory -= size;
+        return;
+    }
+    Cell* cell = PopCell(pool->spareCells);
+    if (pool->freeCount >= pool->maxFree) {
+        VykFree(block);
+        gBlockMemory -= size;
+        if (cell)
+            VykFree(cell);
+        return;
+    }
+    std::memset(block, 0, size_t(size));
+    if (!cell)
+        cell = NewCell();
+    cell->block = block;
+    PushCell(pool->freeBlocks, cell);
+    ++pool->freeCount;
+}
+
+// Frees free blocks until at most keep remain.
+void TrimFreeBlocks(int keep)
+{
+    BlockPool* pool = gBlockPool;
+    while (pool && pool->freeCount > keep) {
+        Cell* cell = PopCell(pool->freeBlocks);
+        VykFree(cell->block);
+        gBlockMemory -= pool->blockSize;
+        VykFree(cell);
+        --pool->freeCount;
+    }
+}
+
+KFCurveKeyAttr* NewAttr()
+{
+    void* block = gAttrPool->pool->Allocate();
+    if (!block)
+        throw std::bad_alloc();
+    auto* attr = static_cast<KFCurveKeyAttr*>(block);
+    std::memset(attr, 0, sizeof *attr);
+    ++gAttrPool->liveCount;
+    return attr;
+}
+
+void ReleaseAttr(KFCurveKeyAttr* attr)
+{
+    if (!attr)
+        return;
+    if (--attr->refCount > 0 || attr == gAttrPool->defaultAttr) {
+        if (attr->refCount < 1)
+            attr->refCount = 1;
+        return;
+    }
+    gAttrPool->pool->Release(attr);
+    --gAttrPool->liveCount;
+}
+
+void AddRef(KFCurveKeyAttr* attr)
+{
+    if (attr)
+        ++attr->refCount;
+}
+
+bool SameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b)
+{
+    return a.flags == b.flags && std::memcmp(a.data, b.data, sizeof a.data) == 0;
+}
+
+} // namespace kfcurve_detail
+
+void KFCurve::ResetWeights(KFCurveKeyAttr& attr)
+{
+    attr.flags &= ~int32_t(0x33000000);
+    attr.data[2] = DefaultWeights();
+    attr.data[3] = 0.0f;
+}
+
+// ---- Module ----
+
+void KFCurve::InitModule()
+{
+    using namespace kfcurve_detail;
+    if (!gAttrPool) {
+        void* record = VykMalloc(sizeof(AttrPool));
+        auto* pool = new (record) AttrPool();
+        try {
+            void* block = VykMalloc(sizeof(VykMemoryPool));
+            pool->pool = new (block) VykMemoryPool(sizeof(KFCurveKeyAttr), 0, true, false);
+        } catch (...) {
+            VykFree(record);
+            throw;
+        }
+        gAttrPool = pool;
+        KFCurveKeyAttr* attr = NewAttr();
+        attr->flags = kDefaultFlags;
+        attr->data[2] = DefaultWeights();
+        attr->refCount = 1;
+        pool->defaultAttr = attr;
+    }
+    gBlockMemory = 0;
+    if (!gBlockPool) {
+        void* record = VykMalloc(sizeof(BlockPool));
+        gBlockPool = new (record) BlockPool();
+        ReleaseMemory(AcquireMemory(kBlockSize), kBlockSize);
+    }
+}
+
+void KFCurve::ReleaseModule()
+{
+    using namespace kfcurve_detail;
+    if (gAttrPool) {
+        gAttrPool->pool->Release(gAttrPool->defaultAttr);
+        gAttrPool->pool->~VykMemoryPool();
+        VykFree(gAttrPool->pool);
+        VykFree(gAttrPool);
+        gAttrPool = nullptr;
+    }
+    if (gBlockPool && !gBlockPool->spareCells) {
+        TrimFreeBlocks(0);
+        VykFree(gBlockPool);
+        gBlockPool = nullptr;
+    }
+    gBlockMemory = 0;
+}
+
+bool KFCurve::IsModuleReady() { return kfcurve_detail::gAttrPool && kfcurve_detail::gBlockPool; }
+int32_t KFCurve::GetBlockMemory() { return kfcurve_detail::gBlockMemory; }
+void KFCurve::FlushBlockPool()
+{
+    using namespace kfcurve_detail;
+    TrimFreeBlocks(0);
+}
+
+void KFCurve::SetBlockPoolCapacity(int n)
+{
+    using namespace kfcurve_detail;
+    if (!gBlockPool)
+        return;
+    gBlockPool->maxFree = std::max(n, 0);
+    TrimFreeBlocks(gBlockPool->maxFree);
+    while (gBlockPool->freeCount < gBlockPool->maxFree) {
+        void* block = VykCalloc(1, kBlockSize);
+        gBlockMemory += kBlockSize;
+        Cell* cell = NewCell();
+        cell->block = block;
+        PushCell(gBlockPool->freeBlocks, cell);
+        ++gBlockPool->freeCount;
+    }
+}
+
+int KFCurve::GetFreeBlockCount() { return kfcurve_detail::gBlockPool ? kfcurve_detail::gBlockPool->freeCount : 0; }
+int KFCurve::GetLiveAttributeCount() { return kfcurve_detail::gAttrPool ? kfcurve_detail::gAttrPool->liveCount : 0; }
+const KFCurveKeyAttr* KFCurve::GetDefaultAttribute()
+{
+    return kfcurve_detail::gAttrPool ? kfcurve_detail::gAttrPool->defaultAttr : nullptr;
+}
+VykTime KFCurve::GetKeyTimeTolerance() { return kfcurve_detail::gKeyTimeTolerance; }
+
+KFCurveKeyAttr* KFCurve::NewAttribute()
+{
+    KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
+    attr->refCount = 1;
+    return attr;
+}
+
+void KFCurve::ReleaseAttribute(KFCurveKeyAttr* attr) { kfcurve_detail::ReleaseAttr(attr); }
+bool KFCurve::HaveSameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b) { return kfcurve_detail::SameContent(a, b); }
+
+// ---- Lifecycle ----
+
+KFCurve::KFCurve() { kfcurve_detail::gKeyTimeTolerance.SetSecondDouble(1e-5); }
+
+KFCurve::~KFCurve()
+{
+    ClearKeys();
+    mStatus |= 1;
+    NotifyChange(eKFCurveChangeDestroyed, -1);
+}
+
+void* KFCurve::operator new(size_t size) { return VykMalloc(size); }
+void KFCurve::operator delete(void* block) { VykFree(block); }
+KFCurve* KFCurve::Create() { return new KFCurve(); }
+void KFCurve::Destroy(KFCurve* curve) { delete curve; }
+
+// ---- Storage ----
+
+void KFCurve::ReserveKeys(int count, bool clearKeys)
+{
+    if (!IsHeld())
+        ReserveStorage(count, clearKeys);
+}
+
+void KFCurve::ReserveStorage(int count, bool clearKeys)
+{
+    using namespace kfcurve_detail;
+    if (clearKeys) {
+        for (int i = 0; i < mKeyCount; ++i) {
+            ReleaseAttr(KeyAt(i).attr);
+            KeyAt(i) = {};
+        }
+        mKeyCount = 0;
+    }
+    if (count > mCapacity) {
+        const int64_t steps = (int64_t(count) + kKeysPerTableStep - 1) / kKeysPerTableStep;
+        const int bytes = int(steps * kTableStep);
+        auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
+        std::memset(table, 0, size_t(bytes));
+        if (mBlocks) {
+            std::memcpy(table, mBlocks, size_t(mCapacity / kKeysPerBlock) * sizeof(KFCurveKey*));
+            ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+        }
+        mBlocks = table;
+        mCapacity = bytes / 8 * kKeysPerBlock;
+    }
+    if (count > 0) {
+        const int needed = (count - 1) / kKeysPerBlock;
+        while (mLastBlock < needed) {
+            mBlocks[mLastBlock + 1] = static_cast<KFCurveKey*>(AcquireMemory(kBlockSize));
+            ++mLastBlock;
+        }
+    }
+    InvalidateEvaluationCache();
+}
+
+void KFCurve::ReleaseStorage()
+{
+    using namespace kfcurve_detail;
+    for (int i = 0; i < mKeyCount; ++i)
+        ReleaseAttr(KeyAt(i).attr);
+    for (int b = 0; b <= mLastBlock; ++b)
+        ReleaseMemory(mBlocks[b], kBlockSize);
+    if (mBlocks)
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+    mBlocks = nullptr;
+    mKeyCount = 0;
+    mCapacity = 0;
+    mLastBlock = -1;
+}
+
+void KFCurve::ClearKeys()
+{
+    const int oldCount = mKeyCount;
+    BeginModify();
+    ReleaseStorage();
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyRemoved, 0);
+    NotifyChange(eKFCurveChangeKeyRemoved, oldCount);
+    EndModify();
+}
+
+void KFCurve::CompactStorage()
+{
+    using namespace kfcurve_detail;
+    if (mKeyCount == 0) {
+        ReleaseStorage();
+        return;
+    }
+    const int needed = (mKeyCount - 1) / kKeysPerBlock;
+    while (mLastBlock > needed) {
+        ReleaseMemory(mBlocks[mLastBlock], kBlockSize);
+        mBlocks[mLastBlock--] = nullptr;
+    }
+    const int neededSteps = (mKeyCount + kKeysPerTableStep - 1) / kKeysPerTableStep;
+    const int haveSteps = mCapacity / kKeysPerTableStep;
+    if (haveSteps - neededSteps >= 2) {
+        const int bytes = neededSteps * kTableStep;
+        auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
+        std::memset(table, 0, size_t(bytes));
+        std::memcpy(table, mBlocks, size_t(mLastBlock + 1) * sizeof(KFCurveKey*));
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+        mBlocks = table;
+        mCapacity = bytes / 8 * kKeysPerBlock;
+    }
+    MergeKeyAttributes(0, mKeyCount - 2);
+}
+
+bool KFCurve::IsStorageValid() const
+{
+    if (!mBlocks)
+        return mKeyCount == 0 && mCapacity == 0 && mLastBlock == -1;
+    if (mCapacity % kKeysPerBlock != 0 || mKeyCount > mCapacity || mLastBlock >= mCapacity / kKeysPerBlock)
+        return false;
+    if (mKeyCount > 0 && mLastBlock < (mKeyCount - 1) / kKeysPerBlock)
+        return false;
+    for (int b = 0; b < mCapacity / kKeysPerBlock; ++b) {
+        if ((mBlocks[b] != nullptr) != (b <= mLastBlock))
+            return false;
+    }
+    for (int i = 0; i < mKeyCount; ++i) {
+        if (!KeyAt(i).attr)
+            return false;
+    }
+    return true;
+}
+
+void KFCurve::MoveKeys(int destination, int source, int count)
+{
+    if (count <= 0 || destination == source)
+        return;
+    if (destination > source) {
+        int left = count;
+        while (left > 0) {
+            const int s = source + left - 1;
+            const int d = destination + left - 1;
+            const int chunk = std::min({left, s % kKeysPerBlock + 1, d % kKeysPerBlock + 1});
+            std::memmove(&KeyAt(d - chunk + 1), &KeyAt(s - chunk + 1), size_t(chunk) * sizeof(KFCurveKey));
+            left -= chunk;
+        }
+        return;
+    }
+    int done = 0;
+    while (done < count) {
+        const int s = source + done;
+        const int d = destination + done;
+        const int chunk = std::min({count - done, kKeysPerBlock - s % kKeysPerBlock, kKeysPerBlock - d % kKeysPerBlock});
+        std::memmove(&KeyAt(d), &KeyAt(s), size_t(chunk) * sizeof(KFCurveKey));
+        done += chunk;
+    }
+}
+
+// ---- Keys ----
+
+VykTime KFCurve::GetKeyTime(int index) const { return IsKey(index) ? KeyAt(index).time : 0; }
+float KFCurve::GetKeyValue(int index) const { return IsKey(index) ? KeyAt(index).value : 0.0f; }
+int32_t KFCurve::GetKeyFlags(int index) const
+{
+    return IsKey(index) && KeyAt(index).attr ? KeyAt(index).attr->flags : 0;
+}
+float KFCurve::GetKeyDataWord(int index, int word) const
+{
+    if (!IsKey(index) || !KeyAt(index).attr || word < 0 || word > 3)
+        return 0.0f;
+    return KeyAt(index).attr->data[word];
+}
+const KFCurveKeyAttr* KFCurve::GetKeyAttribute(int index) const { return IsKey(index) ? KeyAt(index).attr : nullptr; }
+
+bool KFCurve::GetKey(int index, KFCurveKeyRecord& record) const
+{
+    if (!IsKey(index))
+        return false;
+    const KFCurveKey& key = KeyAt(index);
+    record.SetTime(key.time);
+    record.SetValue(key.value);
+    const KFCurveKeyAttr* attr = key.attr ? key.attr : GetDefaultAttribute();
+    record.SetFlags(uint32_t(attr ? attr->flags : 0));
+    for (int w = 0; w < 4; ++w)
+        record.SetDataWord(w, attr ? attr->data[w] : 0.0f);
+    return true;
+}
+
+bool KFCurve::SetKey(int index, const KFCurveKeyRecord& record)
+{
+    if (!IsKey(index))
+        return false;
+    const int64_t time = record.GetTime().Get();
+    if ((index > 0 && KeyAt(index - 1).time >= time) || (index + 1 < mKeyCount && KeyAt(index + 1).time <= time))
+        return false;
+    BeginModify();
+    if (KeyAt(index).time != time) {
+        KeyAt(index).time = time;
+        NotifyChange(eKFCurveChangeKeyTime, index);
+    }
+    if (KeyAt(index).value != record.GetValue()) {
+        KeyAt(index).value = record.GetValue();
+        NotifyChange(eKFCurveChangeKeyValue, index);
+    }
+    SetKeyAttribute(index, record);
+    InvalidateEvaluationCache();
+    EndModify();
+    return true;
+}
+
+void KFCurve::SetKeyAttrPointer(int index, KFCurveKeyAttr* attr)
+{
+    kfcurve_detail::AddRef(attr);
+    kfcurve_detail::ReleaseAttr(KeyAt(index).attr);
+    KeyAt(index).attr = attr;
+}
+
+bool KFCurve::SetKeyFrom(int index, const KFCurve& source, int sourceIndex)
+{
+    if (!source.IsKey(sourceIndex) || index < 0 || index > mKeyCount || &source == this)
+        return false;
+    const KFCurveKey& from = source.KeyAt(sourceIndex);
+    if ((index > 0 && KeyAt(index - 1).time >= from.time) || (index + 1 < mKeyCount && KeyAt(index + 1).time <= from.time))
+        return false;
+    BeginModify();
+    if (index == mKeyCount) {
+        ReserveStorage(mKeyCount + 1, false);
+        KeyAt(index) = {from.time, nullptr, from.value};
+        ++mKeyCount;
+        SetKeyAttrPointer(index, from.attr);
+        NotifyChange(eKFCurveChangeKeyAdded, index);
+    } else {
+        KeyAt(index).time = from.time;
+        KeyAt(index).value = from.value;
+        SetKeyAttrPointer(index, from.attr);
+        NotifyChange(eKFCurveChangeKeyReplaced, index);
+    }
+    InvalidateEvaluationCache();
+    EndModify();
+    return true;
+}
+
+// Insertion slot of time given FindKey's result f (robust against fractions
+// that round onto a whole number).
+static int KFCurveInsertionIndex(const KFCurve& curve, double f, int64_t time)
+{
+    const int count = curve.GetKeyCount();
+    int i = f < 0.0 ? 0 : int(std::min(double(count), std::ceil(f)));
+    while (i < count && curve.GetKeyTime(i).Get() < time)
+        ++i;
+    while (i > 0 && curve.GetKeyTime(i - 1).Get() > time)
+        --i;
+    return i;
+}
+
+bool KFCurve::OpenKeySlot(VykTime time, int* lastIndex, int& index)
+{
+    ReserveStorage(mKeyCount + 1, false);
+    InvalidateEvaluationCache();
+    index = 0;
+    if (mKeyCount == 0)
+        return false;
+    index = KFCurveInsertionIndex(*this, FindKey(time, lastIndex), time.Get());
+    if (index < mKeyCount && KeyAt(index).time == time.Get())
+        return true;
+    MoveKeys(index + 1, index, mKeyCount - index);
+    return false;
+}
+
+int KFCurve::AddKey(VykTime time, const KFCurveKeyRecord& record, int* lastIndex)
+{
+    int i = 0;
+    if (OpenKeySlot(time, lastIndex, i)) {
+        BeginModify();
+        if (KeyAt(i).value != record.GetValue()) {
+            KeyAt(i).value = record.GetValue();
+            NotifyChange(eKFCurveChangeKeyValue, i);
+        }
+        SetKeyAttribute(i, record);
+        EndModify();
+        return i;
+    }
+    KeyAt(i) = {time.Get(), nullptr, record.GetValue()};
+    ++mKeyCount;
+    BeginModify();
+    SetKeyAttribute(i, record);
+    if (lastIndex)
+        *lastIndex = i;
+    NotifyChange(eKFCurveChangeKeyAdded, i);
+    EndModify();
+    return i;
+}
+
+int KFCurve::AddKeyFrom(VykTime time, const KFCurve& source, int sourceIndex, int* lastIndex)
+{
+    if (!source.IsKey(sourceIndex))
+        return -1;
+    const KFCurveKey from = source.KeyAt(sourceIndex);
+    int i = 0;
+    if (OpenKeySlot(time, lastIndex, i)) {
+        KeyAt(i).value = from.value;
+        SetKeyAttrPointer(i, from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+        return i;
+    }
+    KeyAt(i) = {time.Get(), nullptr, from.value};
+    ++mKeyCount;
+    SetKeyAttrPointer(i, from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    if (lastIndex)
+        *lastIndex = i;
+    NotifyChange(eKFCurveChangeKeyAdded, i);
+    return i;
+}
+
+int KFCurve::AddKeyAtCurveValue(VykTime time, int* lastIndex)
+{
+    KFCurveKeyRecord record;
+    record.SetValue(Evaluate(time, lastIndex));
+    record.SetFlags(kDefaultFlags);
+    record.SetDataWord(0, 0.0f);
+    record.SetDataWord(1, 0.0f);
+    record.SetDataWord(2, DefaultWeights());
+    record.SetDataWord(3, 0.0f);
+    return AddKey(time, record, lastIndex);
+}
+
+int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
+{
+    if (!source.IsKey(sourceIndex) || (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time))
+        return -1;
+    const KFCurveKey from = source.KeyAt(sourceIndex);
+    ReserveStorage(mKeyCount + 1, false);
+    const int i = mKeyCount++;
+    KeyAt(i) = {time.Get(), nullptr, from.value};
+    SetKeyAttrPointer(i, from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyAdded, i);
+    return i;
+}
+
+int KFCurve::AppendKeyFast(VykTime time, float value)
+{
+    if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
+        return -1;
+    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+        ReserveStorage(mKeyCount + 1, false);
+    const int i = mKeyCount++;
+    KeyAt(i) = {time.Get(), nullptr, value};
+    SetKeyAttrPointer(i, const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    ++mChangeCounter;
+    InvalidateEvaluationCache();
+    return i;
+}
+
+bool KFCurve::RemoveKey(int index)
+{
+    if (!IsKey(index))
+        return false;
+    BeginModify();
+    if (mKeyCount == 1)
+        SetDefaultValue(KeyAt(0).value);
+    KFCurveKeyAttr* removed = KeyAt(index).attr;
+    if (index < mKeyCount - 1) {
+        const KFCurveTangentInfo info = GetLeftTangentInfo(index + 1);
+        MoveKeys(index, index + 1, mKeyCount - index - 1);
+        KeyAt(mKeyCount - 1) = {};
+        --mKeyCount;
+        kfcurve_detail::ReleaseAttr(removed);
+        SetLeftTangentInfo(index, info);
+    } else {
+        KeyAt(mKeyCount - 1) = {};
+        --mKeyCount;
+        kfcurve_detail::ReleaseAttr(removed);
+    }
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyRemoved, index);
+    EndModify();
+    return true;
+}
+
+bool KFCurve::RemoveKeys(int first, int last)
+{
+    if (mKeyCount == 0)
+        return false;
+    first = std::max(first, 0);
+    last = std::min(last, mKeyCount - 1);
+    if (first > last)
+        return false;
+    if (first == last)
+        return RemoveKey(first);
+    if (first == 0 && last == mKeyCount - 1) {
+        BeginModify();
+        SetDefaultValue(KeyAt(0).value);
+        ClearKeys();
+        EndModify();
+        return true;
+    }
+    BeginModify();
+    KFCurveTangentInfo info;
+    const bool hasNext = last + 1 < mKeyCount;
+    if (hasNext)
+        info = GetLeftTangentInfo(last + 1);
+    for (int i = first; i <= last; ++i)
+        kfcurve_detail::ReleaseAttr(KeyAt(i).attr);
+    const int removed = last - first + 1;
+    MoveKeys(first, last + 1, mKeyCount - last - 1);
+    for (int i = mKeyCount - removed; i < mKeyCount; ++i)
+        KeyAt(i) = {};
+    // Whole blocks that the range covered are no longer needed at the top.
+    const int wholeBlocks = removed / kKeysPerBlock;
+    mKeyCount -= removed;
+    const int needed = mKeyCount > 0 ? (mKeyCount - 1) / kKeysPerBlock : -1;
+    for (int b = 0; b < wholeBlocks && mLastBlock > needed; ++b) {
+        kfcurve_detail::ReleaseMemory(mBlocks[mLastBlock], kBlockSize);
+        mBlocks[mLastBlock--] = nullptr;
+    }
+    if (hasNext)
+        SetLeftTangentInfo(first, info);
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyRemoved, first);
+    NotifyChange(eKFCurveChangeKeyRemoved, last);
+    EndModify();
+    return true;
+}
+
+double KFCurve::FindKey(VykTime time, int* lastIndex)
+{
+    if (mKeyCount == 0)
+        return -1.0;
+    int hint = lastIndex ? *lastIndex : mLastFound;
+    hint = std::clamp(hint, 0, mKeyCount - 1);
+    const int64_t t = time.Get();
+    const int64_t start = KeyAt(hint).time;
+    double result;
+    // Tick distances as unsigned differences: exact for any pair of times.
+    // (the ratio of the durations, which is that of their seconds).
+    auto fraction = [&](int k) {
+        const double part = double(uint64_t(t) - uint64_t(KeyAt(k).time));
+        const double whole = double(uint64_t(KeyAt(k + 1).time) - uint64_t(KeyAt(k).time));
+        return part / whole;
+    };
+    if (t < start) {
+        int k = hint - 1;
+        while (k >= 0 && KeyAt(k).time > t)
+            --k;
+        if (k < 0) {
+            hint = 0;
+            result = -0.5;
+        } else {
+            result = KeyAt(k).time == t ? double(k) : k + fraction(k);
+            hint = k;
+        }
+    } else if (t == start) {
+        result = hint;
+    } else {
+        int k = hint;
+        while (k + 1 < mKeyCount && KeyAt(k + 1).time < t)
+            ++k;
+        if (k + 1 >= mKeyCount) {
+            hint = mKeyCount;
+            result = mKeyCount - 0.5;
+        } else {
+            result = KeyAt(k + 1).time == t ? double(k + 1) : std::max(-0.5, k + fraction(k));
+            hint = k + 1;
+        }
+    }
+    if (lastIndex)
+        *lastIndex = hint;
+    else
+        mLastFound = hint;
+    return result;
+}
+
+void KFCurve::SetKeyTimeRaw(int index, VykTime time)
+{
+    if (!IsKey(index))
+        return;
+    KeyAt(index).time = time.Get();
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyTime, index);
+}
+
+void KFCurve::SetKeyValueRaw(int index, float value)
+{
+    if (!IsKey(index))
+        return;
+    KeyAt(index).value = value;
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyValue, index);
+}
+
+// ---- Attributes ----
+
+void KFCurve::SetKeyAttribute(int index, const KFCurveKeyRecord& record)
+{
+    using namespace kfcurve_detail;
+    if (!IsKey(index))
+        return;
+    KFCurveKeyAttr wanted = {int32_t(record.GetFlags()), {}, 1};
+    for (int w = 0; w < 4; ++w)
+        wanted.data[w] = record.GetDataWord(w);
+    KFCurveKeyAttr* attr = KeyAt(index).attr;
+    if (attr && SameContent(*attr, wanted))
+        return;
+    if (!attr || attr->refCount > 1 || attr == gAttrPool->defaultAttr) {
+        KFCurveKeyAttr* fresh = NewAttr();
+        ReleaseAttr(attr);
+        KeyAt(index).attr = fresh;
+        attr = fresh;
+    }
+    *attr = wanted;
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyReplaced, index);
+}
+
+KFCurveKeyAttr* KFCurve::UniqueAttr(int index)
+{
+    MakeKeyAttributeUnique(index);
+    return KeyAt(index).attr;
+}
+
+void KFCurve::MakeKeyAttributeUnique(int index)
+{
+    using namespace kfcurve_detail;
+    if (!IsKey(index))
+        return;
+    KFCurveKeyAttr* attr = KeyAt(index).attr;
+    if (attr && attr->refCount == 1 && attr != gAttrPool->defaultAttr)
+        return;
+    KFCurveKeyAttr* fresh = NewAttr();
+    if (attr) {
+        *fresh = *attr;
+        ReleaseAttr(attr);
+    }
+    fresh->refCount = 1;
+    KeyAt(index).attr = fresh;
+}
+
+void KFCurve::SetKeyData(int index, int column, float value)
+{
+    using namespace kfcurve_detail;
+    if (!IsKey(index) || column < 0 || column > 5)
+        return;
+    const KFCurveKeyAttr* attr = KeyAt(index).attr;
+    if (column < 2) {
+        SetKeyDataFloat(index, column, value);
+        return;
+    }
+    const int word = column < 4 ? 2 : 3;
+    const int half = (column - 2) % 2;
+    if (attr && float(KFCurve::GetWordHalf(attr->data[word], half)) / 9999.0f == value)
+        return;
+    int16_t stored;
+    if (column < 4) {
+        const float clamped = std::clamp(std::isnan(value) ? 0.0f : value, 1.0001e-4f, 0.99f);
+        stored = int16_t(clamped * 9999.0f);
+    } else {
+        stored = VykDefaultKeyImplementation::ScaleToStored(value);
+    }
+    KFCurveKeyAttr* own = UniqueAttr(index);
+    KFCurve::SetWordHalf(own->data[word], half, stored);
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyAttribute, index);
+}
+
+void KFCurve::SetKeyDataFloat(int index, int column, float value)
+{
+    using namespace kfcurve_detail;
+    if (!IsKey(index) || column < 0 || column > 3)
+        return;
+    const KFCurveKeyAttr* attr = KeyAt(index).attr;
+    if (attr && KFCurve::WordBits(attr->data[column]) == KFCurve::WordBits(value))
+        return;
+    UniqueAttr(index)->data[column] = value;
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyAttribute, index);
+}
+
+void KFCurve::SetKeyTangentMode(int index, int32_t mode, bool keepTimeDependence)
+{
+    if (!IsKey(index))
+        return;
+    const int32_t flags = GetKeyFlags(index);
+    int32_t updated = (flags & ~0x7f00) | (mode & 0x7f00);
+    if ((flags & 0xe) == 8 && (mode & 0x100) && !keepTimeDependence)
+        updated |= 0x2000;
+    SetKeyFlagBits(index, updated, -1, eKFCurveChangeKeyAttribute);
+}
+
+void KFCurve::SetKeyWeightedFlags(int index, int32_t bits, int32_t mask)
+{
+    SetKeyFlagBits(index, bits, mask & 0x03000000, eKFCurveChangeKeyAttribute);
+}
+
+void KFCurve::SetKeyVelocityFlags(int index, int32_t bits, int32_t mask)
+{
+    SetKeyFlagBits(index, bits, mask & 0x30000000, eKFCurveChangeKeyAttribute);
+}
+
+void KFCurve::SetKeyFlagBits(int index, int32_t bits, int32_t mask, int32_t notifyMask)
+{
+    if (!IsKey(index))
+        return;
+    const int32_t flags = GetKeyFlags(index);
+    const int32_t updated = (bits & mask) | (flags & ~mask);
+    if (updated == flags && KeyAt(index).attr)
+        return;
+    UniqueAttr(index)->flags = updated;
+    InvalidateEvaluationCache();
+    NotifyChange(notifyMask, index);
+}
+
+void KFCurve::MergeKeyAttributes(int first, int last)
+{
+    using namespace kfcurve_detail;
+    KFCurveKeyAttr* defaultAttr = gAttrPool->defaultAttr;
+    for (int i = std::max(first, 0); i <= std::min(last, mKeyCount - 2); ++i) {
+        KFCurveKeyAttr* a = KeyAt(i).attr;
+        KFCurveKeyAttr* b = KeyAt(i + 1).attr;
+        if (!a || !b || a == b || b == defaultAttr)
+            continue;
+        if (SameContent(*a, *b))
+            SetKeyAttrPointer(i + 1, a);
+        else if (SameContent(*b, *defaultAttr))
+            SetKeyAttrPointer(i + 1, defaultAttr);
+    }
+}
+
+int32_t KFCurve::SetFlagBits(int32_t& flags, int32_t bits, bool on)
+{
+    const int32_t former = flags;
+    flags = on ? (flags | bits) : (flags & ~bits);
+    return on ? flags : former;
+}
+
+// ---- Brackets and listeners ----
+
+void KFCurve::BeginModify()
+{
+    ++mModifyDepth;
+    mStatus &= ~1u;
+}
+
+void KFCurve::EndModify()
+{
+    if (mModifyDepth <= 0)
+        return;
+    if (--mModifyDepth > 0)
+        return;
+    if (!IsHeld() && (mStatus & 2) && mChange.count > 0 && mKeyCount > mMergeThreshold && (mChange.mask & 0x8800))
+        MergeKeyAttributes(mChange.firstIndex - 1, mChange.lastIndex);
+    InvalidateEvaluationCache();
+    SetNotifyImmediately(true);
+}
+
+void KFCurve::NotifyChange(int32_t mask, int index)
+{
+    mSegment.index = -1;
+    mChange.mask |= mask;
+    ++mChange.count;
+    if (mChange.firstIndex == -1 || mChange.firstIndex > index)
+        mChange.firstIndex = index;
+    if (mChange.lastIndex < index)
+        mChange.lastIndex = index;
+    mChangeCounter += (mask & 0x100) ? 0x10000 : 1;
+    if (mStatus & 1)
+        CallListeners();
+}
+
+void KFCurve::CallListeners()
+{
+    KFCurveChangeRecord change = mChange;
+    ResetChangeRecord();
+    const int count = mListeners.GetCount();
+    if (count == 0)
+        return;
+    // Listeners may add or remove listeners: call a snapshot, skipping entries
+    // removed meanwhile.
+    VykArray<KFCurveListener> functions = mListeners;
+    VykArray<void*> data = mListenerData;
+    for (int i = 0; i < count; ++i) {
+        bool present = false;
+        for (int j = 0; j < mListeners.GetCount() && !present; ++j)
+            present = mListeners[j] == functions[i] && mListenerData[j] == data[i];
+        if (present)
+            functions[i](this, &change, data[i]);
+    }
+}
+
+void KFCurve::SetNotifyImmediately(bool on)
+{
+    if (bool(mStatus & 1) == on)
+        return;
+    if (on && mChange.count > 0) {
+        mStatus |= 1;
+        CallListeners();
+        return;
+    }
+    SetStatusBit(1, on);
+}
+
+void KFCurve::AddChangeListener(KFCurveListener function, void* data)
+{
+    mListeners.Add(function);
+    mListenerData.Add(data);
+}
+
+void KFCurve::RemoveChangeListener(KFCurveListener function, void* data)
+{
+    for (int i = mListeners.GetCount() - 1; i >= 0; --i) {
+        if (mListeners[i] == function && mListenerData[i] == data) {
+            mListeners.RemoveAt(i);
+            mListenerData.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void KFCurve::ResetChangeRecord() { mChange = {0, -1, -1, 0}; }
+
+// ---- Accessors ----
+
+void KFCurve::SetDefaultValue(float value)
+{
+    mDefaultValue = value;
+    NotifyChange(eKFCurveChangeDefault, -1);
+}
+
+void KFCurve::SetColor(float red, float green, float blue)
+{
+    mColor[0] = red;
+    mColor[1] = green;
+    mColor[2] = blue;
+}
+
+void KFCurve::SetExtrapolationField(int32_t& field, int32_t value)
+{
+    field = value;
+    InvalidateEvaluationCache();
+    NotifyChange(eKFCurveChangeKeyAttribute, -1);
+}
+
+void KFCurve::SetPreExtrapolation(int32_t type) { SetExtrapolationField(mPreType, type); }
+void KFCurve::SetPreExtrapolationCount(int32_t count) { SetExtrapolationField(mPreCount, count); }
+void KFCurve::SetPostExtrapolation(int32_t type) { SetExtrapolationField(mPostType, type); }
+void KFCurve::SetPostExtrapolationCount(int32_t count) { SetExtrapolationField(mPostCount, count); }
