@@ -22,6 +22,9 @@ VykProperty VykDefineTableProperty(VykObject* object, const VykTablePropertyRow&
         case VykTableDefault::Number:
             property.Set(row.value[0], false);
             break;
+        case VykTableDefault::Float:
+            property.Set(static_cast<float>(row.value[0]), false);
+            break;
         case VykTableDefault::Vector:
             property.Set(VykDouble3(row.value[0], row.value[1], row.value[2]), false);
             break;

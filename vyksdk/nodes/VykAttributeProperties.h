@@ -13,6 +13,7 @@ enum class VykTableDefault : int {
     Bool,    // value[0] != 0
     Integer, // (int32) value[0]; enum rows too
     Number,  // value[0]
+    Float,   // value[0] as a float
     Vector,  // value[0..2]
     Object,  // no object: the sources are disconnected (when the owner allows it)
     Text,    // the empty text

@@ -25,8 +25,8 @@ using C = VykCameraManipulator;
 // clang-format off
 const VykMemberPropertyRow<C> kProperties[] = {
     {&C::Camera, {"Camera", T::Object, K::Object, {0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
-    {&C::ViewportWidth, {"ViewportWidth", T::Float, K::Number, {0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
-    {&C::ViewportHeight, {"ViewportHeight", T::Float, K::Number, {0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
+    {&C::ViewportWidth, {"ViewportWidth", T::Float, K::Float, {0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
+    {&C::ViewportHeight, {"ViewportHeight", T::Float, K::Float, {0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
     {&C::Smooth, {"Smooth", T::Bool, K::Bool, {1, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
     {&C::SmoothSpeed, {"SmoothSpeed", T::Number, K::Number, {10.0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
     {&C::InvertX, {"InvertX", T::Bool, K::Bool, {0, 0, 0}, 0, false, 0, 0, kVykNoEnumNames}},
