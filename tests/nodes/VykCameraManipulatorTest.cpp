@@ -79,6 +79,7 @@ TEST_F(VykCameraManipulatorTest, PropertiesAndANeverSavedObject)
         EXPECT_STREQ(row.property->GetPropertyDataType().GetName(), row.dataType);
         EXPECT_EQ(row.property->GetFlags(), uint32_t(eVykPropertyDefined)) << row.name;
     }
+    EXPECT_FALSE(mManipulator->GetObjectFlags(eVykObjectSavable));
     VykCameraManipulator* fresh = VykCameraManipulator::Create(mManager, "fresh");
     EXPECT_TRUE(fresh->Smooth.GetBool());
     EXPECT_EQ(fresh->SmoothSpeed.GetDouble(), 10.0);

@@ -35,10 +35,7 @@ const VykMemberPropertyRow<C> kProperties[] = {
 };
 // clang-format on
 
-// Object flag 4: the object is written by the file writers.
-constexpr uint32_t kSavedObjectFlag = 4;
 constexpr double kHalfDegreeInRadians = 0.008726646259971648;
-constexpr double kPerspective = 0;
 
 const VykVector4 kZero(0.0, 0.0, 0.0, 0.0);
 
@@ -127,7 +124,7 @@ VykCameraManipulator::~VykCameraManipulator() = default;
 void VykCameraManipulator::Construct(const VykObject* source)
 {
     VykObject::Construct(source);
-    SetObjectFlags(vyk_camera_manipulator_detail::kSavedObjectFlag, false);
+    SetObjectFlags(eVykObjectSavable, false);
     ResetState();
 }
 
