@@ -8,3 +8,8 @@ VykConstraintCustom::VykConstraintCustom(VykManager* manager, const char* name)
 }
 
 VykConstraintCustom::~VykConstraintCustom() = default;
+
+int32_t VykConstraintCustom::GetConstraintType() const
+{
+    return static_cast<int32_t>(VykConstraintType::Custom);
+}

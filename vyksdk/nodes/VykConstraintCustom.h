@@ -1,4 +1,4 @@
-// A custom constraint.
+// A custom constraint: only the common properties, under its own type.
 #pragma once
 
 #include "vyksdk/nodes/VykConstraint.h"
@@ -7,6 +7,8 @@
 class VykConstraintCustom : public VykConstraint
 {
     VYK_OBJECT_DECLARE(VykConstraintCustom, VykConstraint)
+
+    int32_t GetConstraintType() const override;
 
 protected:
     VykConstraintCustom(VykManager* manager, const char* name);

@@ -1,12 +1,18 @@
-// A position constraint.
+// A position constraint: its constrained object takes the position of its
+// sources; "Value" is its "Translation" property.
 #pragma once
 
-#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykConstraintSingleSource.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
-class VykConstraintPosition : public VykConstraint
+class VykConstraintPosition : public VykConstraintSingleSource
 {
     VYK_OBJECT_DECLARE(VykConstraintPosition, VykConstraint)
+
+    int32_t GetConstraintType() const override;
+
+    // Disconnects the object from "Source"; false only for null.
+    bool RemoveSource(VykObject* source);
 
 protected:
     VykConstraintPosition(VykManager* manager, const char* name);

@@ -1,12 +1,15 @@
-// A rotation constraint.
+// A rotation constraint: its constrained object takes the rotation of its
+// sources; "Value" is its "Rotation" property.
 #pragma once
 
-#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykConstraintSingleSource.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
-class VykConstraintRotation : public VykConstraint
+class VykConstraintRotation : public VykConstraintSingleSource
 {
     VYK_OBJECT_DECLARE(VykConstraintRotation, VykConstraint)
+
+    int32_t GetConstraintType() const override;
 
 protected:
     VykConstraintRotation(VykManager* manager, const char* name);

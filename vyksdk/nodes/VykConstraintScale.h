@@ -1,12 +1,15 @@
-// A scale constraint.
+// A scale constraint: its constrained object takes the scale of its
+// sources; "Value" is its "Scaling" property.
 #pragma once
 
-#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykConstraintSingleSource.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
-class VykConstraintScale : public VykConstraint
+class VykConstraintScale : public VykConstraintSingleSource
 {
     VYK_OBJECT_DECLARE(VykConstraintScale, VykConstraint)
+
+    int32_t GetConstraintType() const override;
 
 protected:
     VykConstraintScale(VykManager* manager, const char* name);

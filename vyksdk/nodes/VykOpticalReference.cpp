@@ -8,3 +8,15 @@ VykOpticalReference::VykOpticalReference(VykManager* manager, const char* name)
 }
 
 VykOpticalReference::~VykOpticalReference() = default;
+
+VykStringList VykOpticalReference::GetTypeFlags() const
+{
+    VykStringList flags;
+    flags.Add("Marker");
+    return flags;
+}
+
+int32_t VykOpticalReference::GetAttributeType() const
+{
+    return static_cast<int32_t>(VykAttributeType::OpticalReference);
+}

@@ -1,4 +1,4 @@
-// An optical reference node attribute.
+// An optical reference node attribute: marks the node that groups optical markers.
 #pragma once
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -7,6 +7,9 @@
 class VykOpticalReference : public VykNodeAttribute
 {
     VYK_OBJECT_DECLARE(VykOpticalReference, VykNodeAttribute)
+
+    VykStringList GetTypeFlags() const override;
+    int32_t GetAttributeType() const override;
 
 protected:
     VykOpticalReference(VykManager* manager, const char* name);

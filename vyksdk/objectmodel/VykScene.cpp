@@ -45,6 +45,8 @@
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -654,6 +656,43 @@ VykNode* VykScene::GetNode(int index) const
 {
     return static_cast<VykNode*>(GetMemberOfClass(VykNode::ClassId, index));
 }
+bool VykScene::ComputeBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre, bool selectedOnly,
+                                  const VykTime& time) const
+{
+    const int count = GetNodeCount();
+    auto isCandidate = [selectedOnly](const VykNode* node) {
+        return node && (!selectedOnly || node->IsSelected()) &&
+               node->GetNodeProperties()[VykNodeProperty::Show].GetBool();
+    };
+    bool anyCandidate = false;
+    for (int i = 0; i < count && !anyCandidate; ++i)
+        anyCandidate = isCandidate(GetNode(i));
+    if (!anyCandidate)
+        return false;
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    centre = VykVector4(0.0, 0.0, 0.0, 0.0);
+    min = VykVector4(kHuge, kHuge, kHuge, 0.0);
+    max = VykVector4(-kHuge, -kHuge, -kHuge, 0.0);
+    bool anyBox = false;
+    for (int i = 0; i < count; ++i) {
+        VykNode* node = GetNode(i);
+        if (!isCandidate(node))
+            continue;
+        VykVector4 nodeMin, nodeMax, nodeCentre;
+        if (!node->EvaluateBoundingBox(nodeMin, nodeMax, nodeCentre, time))
+            continue;
+        anyBox = true;
+        for (int c = 0; c < 3; ++c) {
+            min[c] = std::min({min[c], nodeMin[c], nodeMax[c]});
+            max[c] = std::max({max[c], nodeMin[c], nodeMax[c]});
+        }
+    }
+    if (!anyBox)
+        return false;
+    centre = (min + max) / 2.0;
+    return true;
+}
+
 VykNode* VykScene::FindNodeByName(const char* name) const
 {
     if (!name)

@@ -8,6 +8,8 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykSet.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
@@ -133,6 +135,12 @@ class VykScene : public VykDocument
     VykNode* FindNodeByName(const char* name) const;
     bool AddNode(VykNode* node);
     bool RemoveNode(VykNode* node);
+    // The union of the scene-space boxes at the time of the member nodes
+    // whose "Show" is true (and that are selected, with selectedOnly), with
+    // centre = (min + max) / 2. False when no node gives a box; the outputs
+    // are left as they were when no node is a candidate.
+    bool ComputeBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre, bool selectedOnly = false,
+                            const VykTime& time = VykTime(VykTime::kInfinite)) const;
 
     int GetGeometryCount() const;
     VykGeometry* GetGeometry(int index) const;

@@ -1,0 +1,202 @@
+#include "vyksdk/nodes/VykCameraManipulator.h"
+
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vyk_camera_manipulator_test {
+
+double Distance(const VykVector4& a, const VykVector4& b)
+{
+    return std::sqrt((a.X() - b.X()) * (a.X() - b.X()) + (a.Y() - b.Y()) * (a.Y() - b.Y()) +
+                     (a.Z() - b.Z()) * (a.Z() - b.Z()));
+}
+
+void ExpectFinite(const VykVector4& v)
+{
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::isfinite(v[i])) << i;
+}
+
+class VykCameraManipulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "scene");
+        mCamera = VykCamera::Create(mScene, "camera");
+        mCameraNode = VykNode::Create(mScene, "cameraNode");
+        mCameraNode->SetNodeAttribute(mCamera);
+        mCameraNode->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(100, 0, 0));
+        mManipulator = VykCameraManipulator::Create(mScene, "manipulator");
+        mManipulator->ViewportWidth.Set(800.0f);
+        mManipulator->ViewportHeight.Set(600.0f);
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    // The object-reference setter: request, disconnect, connect, notify.
+    void Connect(VykCamera* camera)
+    {
+        VykProperty& property = mManipulator->Camera;
+        ASSERT_TRUE(property.NotifySetRequest());
+        property.DisconnectAllSrcObject();
+        if (camera)
+            property.ConnectSrcObject(camera);
+        property.NotifySet();
+    }
+
+    VykVector4 CameraPosition() const { return mManipulator->GetCameraPosition(); }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+    VykCamera* mCamera = nullptr;
+    VykNode* mCameraNode = nullptr;
+    VykCameraManipulator* mManipulator = nullptr;
+};
+
+TEST_F(VykCameraManipulatorTest, PropertiesAndANeverSavedObject)
+{
+    struct Row {
+        const VykProperty* property;
+        const char* name;
+        const char* dataType;
+    };
+    const Row rows[] = {
+        {&mManipulator->Camera, "Camera", "object"},        {&mManipulator->ViewportWidth, "ViewportWidth", "Float"},
+        {&mManipulator->ViewportHeight, "ViewportHeight", "Float"}, {&mManipulator->Smooth, "Smooth", "Bool"},
+        {&mManipulator->SmoothSpeed, "SmoothSpeed", "Number"},  {&mManipulator->InvertX, "InvertX", "Bool"},
+        {&mManipulator->InvertY, "InvertY", "Bool"},            {&mManipulator->Restore, "Restore", "Bool"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_STREQ(row.property->GetName(), row.name);
+        EXPECT_STREQ(row.property->GetPropertyDataType().GetName(), row.dataType);
+        EXPECT_EQ(row.property->GetFlags(), uint32_t(eVykPropertyDefined)) << row.name;
+    }
+    EXPECT_FALSE(mManipulator->GetObjectFlags(eVykObjectSavable));
+    VykCameraManipulator* fresh = VykCameraManipulator::Create(mManager, "fresh");
+    EXPECT_TRUE(fresh->Smooth.GetBool());
+    EXPECT_EQ(fresh->SmoothSpeed.GetDouble(), 10.0);
+    EXPECT_EQ(fresh->GetCamera(), nullptr);
+    EXPECT_EQ(fresh->GetCameraPosition(), VykVector4(0, 0, 0, 0));
+    fresh->Begin(VykCameraManipulationType::Orbit, 0, 0);
+    EXPECT_EQ(fresh->GetCurrentOperation(), VykCameraManipulationType::None);
+}
+
+TEST_F(VykCameraManipulatorTest, ConnectingTurnsTheCameraTowardItsInterest)
+{
+    Connect(mCamera);
+    EXPECT_EQ(mManipulator->GetCamera(), mCamera);
+    EXPECT_EQ(mManipulator->GetCameraNode(), mCameraNode);
+    EXPECT_EQ(mManipulator->position, VykVector4(100, 0, 0, 1));
+    EXPECT_EQ(mManipulator->target, VykVector4(0, 0, 0, 1));
+    // Row 0 of the goal rotation points from the interest toward the camera.
+    EXPECT_NEAR(mManipulator->rotation.Get(0, 0), 1.0, 1e-12);
+    EXPECT_NEAR(mManipulator->rotation.Get(1, 1), 1.0, 1e-12);
+}
+
+TEST_F(VykCameraManipulatorTest, OrbitTurnsAtEqualDistanceAndDollyStopsShortOfTheTarget)
+{
+    Connect(mCamera);
+    mManipulator->Action(VykCameraManipulationType::Orbit, 270.0f, 0.0f);
+    EXPECT_NEAR(Distance(mManipulator->position, mManipulator->target), 100.0, 1e-9);
+    // A quarter turn about the up axis: the camera leaves the X axis for the Z axis.
+    EXPECT_NEAR(mManipulator->position.X(), 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(mManipulator->position.Z()), 100.0, 1e-9);
+    EXPECT_EQ(mManipulator->GetCurrentOperation(), VykCameraManipulationType::None);
+
+    mManipulator->Begin(VykCameraManipulationType::Dolly, 0.0f, 0.0f);
+    mManipulator->Notify(0.0f, -100000.0f);
+    EXPECT_NEAR(Distance(mManipulator->position, mManipulator->target), 1.0, 1e-9);
+    mManipulator->End();
+}
+
+TEST_F(VykCameraManipulatorTest, UpdateJumpsOrBlendsTowardTheGoal)
+{
+    Connect(mCamera);
+    mManipulator->Action(VykCameraManipulationType::Pan, 100.0f, 0.0f);
+    const VykVector4 goal = mManipulator->position;
+    ASSERT_GT(Distance(goal, CameraPosition()), 1.0);
+    const VykVector4 start = CameraPosition();
+
+    VykTime halfStep;
+    halfStep.SetSecondDouble(0.05); // 0.05 s x "SmoothSpeed" 10: half-way
+    mManipulator->Update(halfStep);
+    const VykVector4 half = (start + goal) * 0.5;
+    EXPECT_NEAR(Distance(CameraPosition(), half), 0.0, 1e-9);
+
+    mManipulator->Smooth.Set(false);
+    mManipulator->Update(halfStep);
+    EXPECT_NEAR(Distance(CameraPosition(), goal), 0.0, 1e-9);
+    EXPECT_NEAR(Distance(mManipulator->GetTargetPosition(), mManipulator->target), 0.0, 1e-9);
+}
+
+TEST_F(VykCameraManipulatorTest, FramingDistanceIsTheExtentOverTheArcTangentOfTheHalfAngle)
+{
+    VykMesh* mesh = VykMesh::Create(mScene, "mesh");
+    mesh->SetControlPointAt(VykVector4(-1, -1, -1, 1), 0);
+    mesh->SetControlPointAt(VykVector4(1, 1, 1, 1), 1);
+    VykNode* node = VykNode::Create(mScene, "box");
+    node->SetNodeAttribute(mesh);
+    mCamera->SetNearPlane(0.001);
+    Connect(mCamera);
+    ASSERT_TRUE(mManipulator->FrameAll());
+
+    const double h = mCamera->ComputeFieldOfView(mCamera->FocalLength.GetDouble()) * M_PI / 360.0;
+    const double k = 1.0 / mCamera->FilmAspectRatio.GetDouble();
+    const double extent = std::sqrt(2.0 * (2.0 * k) * (2.0 * k));
+    EXPECT_NEAR(mManipulator->position.X(), extent / std::atan(h), 1e-9);
+    EXPECT_NEAR(mManipulator->position.Y(), 0.0, 1e-9);
+
+    mCamera->FilmHeight.Set(0.0);
+    mCamera->FilmAspectRatio.Set(0.0);
+    EXPECT_FALSE(mManipulator->FrameAll());
+    EXPECT_FALSE(mManipulator->FrameSelected()); // nothing selected
+}
+
+TEST_F(VykCameraManipulatorTest, ZeroViewportLeavesNoNaN)
+{
+    mManipulator->ViewportWidth.Set(0.0f);
+    Connect(mCamera);
+    for (auto type : {VykCameraManipulationType::Pan, VykCameraManipulationType::Dolly,
+                      VykCameraManipulationType::PanDolly, VykCameraManipulationType::Orbit}) {
+        mManipulator->Action(type, 15.0f, 7.0f, 3.0f);
+        ExpectFinite(mManipulator->position);
+        ExpectFinite(mManipulator->target);
+    }
+    mManipulator->Update(VykTime(0));
+    ExpectFinite(CameraPosition());
+    ExpectFinite(mManipulator->GetCameraRotation());
+}
+
+TEST_F(VykCameraManipulatorTest, RestorePutsTheCameraBack)
+{
+    mManipulator->Restore.Set(true);
+    mCamera->InterestPosition.Set(VykDouble3(0, 0, 5));
+    mCameraNode->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(1, 2, 3));
+    Connect(mCamera);
+    // Connecting turned the camera toward its interest; restoring brings back
+    // what it was before.
+    EXPECT_EQ(mManipulator->savedRotation, VykVector4(1, 2, 3, 1));
+    mManipulator->Smooth.Set(false);
+    mManipulator->Action(VykCameraManipulationType::Pan, 50.0f, 20.0f);
+    mManipulator->Update(VykTime(0));
+    ASSERT_GT(Distance(CameraPosition(), VykVector4(100, 0, 0, 1)), 1.0);
+
+    mManipulator->Destroy();
+    const VykNodeProperties& properties = mCameraNode->GetNodeProperties();
+    const VykDouble3 t = properties[VykNodeProperty::LclTranslation].GetDouble3();
+    const VykDouble3 r = properties[VykNodeProperty::LclRotation].GetDouble3();
+    const VykDouble3 interest = mCamera->InterestPosition.GetDouble3();
+    EXPECT_EQ(t[0], 100.0);
+    EXPECT_EQ(r[2], 3.0);
+    EXPECT_EQ(interest[2], 5.0);
+}
+
+} // namespace vyk_camera_manipulator_test
