@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,75 @@ TEST(VykCompression, CompressesIntoAChainedFile)
     const std::vector<uint8_t> stored(static_cast<uint8_t*>(block) + 4, static_cast<uint8_t*>(block) + size);
     EXPECT_EQ(vyk_compression_test::ZlibInflate(stored, data.size()), data);
     file.Close();
+    VykFree(block);
+}
+
+TEST(VykCompression, AChainedMemoryFileHoldsTheSameStreamWhereverItIsWritten)
+{
+    // In place at the end of the memory file, or through copies when the
+    // position is inside it: the stored stream is the same either way.
+    const std::vector<uint8_t> data = SampleBytes(60000);
+    struct Case {
+        const char* name;
+        int count, itemSize, stride;
+        bool atEnd;
+    };
+    const Case cases[] = {
+        {"contiguous at the end", 7500, 8, 0, true},
+        {"strided at the end", 2500, 12, 24, true},
+        {"contiguous inside the file", 7500, 8, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VectorSink reference;
+        VykCompressor first;
+        const int32_t expected = first.Compress(&reference, data.data(), c.count, c.itemSize, c.stride, 1);
+        ASSERT_GT(expected, 0);
+
+        VykChainedFile file;
+        ASSERT_TRUE(file.OpenMemory(VykMalloc(1), 0));
+        const std::vector<uint8_t> filler(c.atEnd ? 4 : 4 + reference.mBytes.size() + 10, 0xAB);
+        ASSERT_EQ(file.Write(filler.data(), filler.size()), filler.size());
+        ASSERT_TRUE(file.Seek(4, 0));
+        VykFileCompressionSink sink(&file);
+        VykCompressor second;
+        EXPECT_EQ(second.Compress(&sink, data.data(), c.count, c.itemSize, c.stride, 1), expected);
+        EXPECT_EQ(file.Tell(), 4 + expected);
+        void* block = nullptr;
+        int64_t size = 0;
+        file.GetMemoryBuffer(&block, &size);
+        ASSERT_EQ(size, static_cast<int64_t>(c.atEnd ? 4 + expected : filler.size()));
+        const uint8_t* bytes = static_cast<const uint8_t*>(block);
+        EXPECT_EQ(std::vector<uint8_t>(bytes + 4, bytes + 4 + expected), reference.mBytes);
+        EXPECT_TRUE(std::all_of(bytes + 4 + expected, bytes + size, [](uint8_t b) { return b == 0xAB; }))
+            << "bytes after the stream stay";
+        file.Close();
+        VykFree(block);
+    }
+}
+
+TEST(VykCompression, AMemoryFileLendsRoomOnlyAtItsEnd)
+{
+    VykGrowableMemoryFile file(VykMalloc(1), 0);
+    ASSERT_EQ(file.Write("abcdef", 6), 6u);
+    ASSERT_TRUE(file.Seek(2, 0));
+    EXPECT_EQ(file.ReserveAtEnd(100), nullptr) << "position inside the file";
+    EXPECT_FALSE(file.CommitAtEnd(1));
+    ASSERT_TRUE(file.Seek(6, 0));
+    uint8_t* room = file.ReserveAtEnd(100);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(file.GetSize(), 6) << "reserving adds nothing yet";
+    std::memcpy(room, "ghi", 3);
+    EXPECT_FALSE(file.CommitAtEnd(UINT64_MAX)) << "more than was reserved";
+    EXPECT_TRUE(file.CommitAtEnd(3));
+    EXPECT_EQ(file.GetSize(), 9);
+    EXPECT_EQ(file.Tell(), 9);
+    void* block = nullptr;
+    int64_t size = 0;
+    file.GetMemoryBuffer(&block, &size);
+    EXPECT_EQ(std::string(static_cast<char*>(block), static_cast<size_t>(size)), "abcdefghi");
+    file.Close();
+    EXPECT_EQ(file.ReserveAtEnd(1), nullptr) << "closed";
     VykFree(block);
 }
 

@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/vykfield/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -694,6 +695,8 @@ bool VykFieldList::ParseBinaryLevel()
         // Up to 7 bytes of alignment for each list long enough to get it.
         const int64_t spare = 8 * (levelSize / kAlignedListLength + 1);
         mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(levelSize + spare)));
+        if (!inPlace)
+            VykPlatformAdviseLargeBlock(mBuffer, static_cast<size_t>(levelSize + spare));
         mOwnsBuffer = true;
         mBufferSize = levelSize;
         mReadPosition = 0;

@@ -1,7 +1,9 @@
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
+#include "vyksdk/fileio/vykfield/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 // A zlib stream and the output buffer every piece leaves through, in one block.
 struct VykCompressorStream {
@@ -246,6 +249,7 @@ public:
         if (!mBlock) {
             mBlock = static_cast<uint8_t*>(VykMalloc(size));
             mOwned = true;
+            VykPlatformAdviseLargeBlock(mBlock, size);
         }
     }
     ScratchBlock(const ScratchBlock&) = delete;
@@ -289,6 +293,27 @@ int32_t VykFileCompressionSink::Write(const void* data, uint32_t length)
         return 0;
     const size_t written = mFile->Write(data, length);
     return static_cast<int32_t>(written > static_cast<size_t>(INT32_MAX) ? INT32_MAX : written);
+}
+
+uint8_t* VykFileCompressionSink::ReserveDirect(size_t capacity)
+{
+    mDirect = nullptr;
+    // Any layer (cipher, checksum) must see every byte written, so only a
+    // chain that is the memory file itself qualifies.
+    if (!mFile || typeid(*mFile) != typeid(VykChainedFile) || mFile->GetInner())
+        return nullptr;
+    VykGrowableMemoryFile* memory = dynamic_cast<VykGrowableMemoryFile*>(mFile->GetBackend());
+    uint8_t* room = memory ? memory->ReserveAtEnd(capacity) : nullptr;
+    if (room)
+        mDirect = memory;
+    return room;
+}
+
+bool VykFileCompressionSink::CommitDirect(size_t length)
+{
+    VykGrowableMemoryFile* memory = mDirect;
+    mDirect = nullptr;
+    return memory && memory->CommitAtEnd(length);
 }
 
 int32_t VykMemoryCompressionSink::Write(const void* data, uint32_t length)
@@ -420,7 +445,11 @@ int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data,
     const bool contiguous = stride == 0 || static_cast<uint64_t>(stride) == itemSize;
     const size_t gathered = contiguous ? 0 : static_cast<size_t>(rawBytes);
     const size_t bound = libdeflate_zlib_compress_bound(compressor, static_cast<size_t>(rawBytes));
-    ScratchBlock scratch(gathered + bound);
+    // A sink that can hold the stream in place saves the scratch for it and
+    // the copy out of it.
+    uint8_t* direct = sink->ReserveDirect(bound);
+    const size_t scratchSize = gathered + (direct ? 0 : bound);
+    ScratchBlock scratch(scratchSize > 0 ? scratchSize : 1);
     const uint8_t* input = static_cast<const uint8_t*>(data);
     if (!contiguous) {
         uint8_t* out = scratch.Get();
@@ -428,8 +457,13 @@ int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data,
             std::memcpy(out, input + static_cast<int64_t>(i) * stride, static_cast<size_t>(itemSize));
         input = scratch.Get();
     }
-    uint8_t* stream = scratch.Get() + gathered;
+    uint8_t* stream = direct ? direct : scratch.Get() + gathered;
     const size_t length = libdeflate_zlib_compress(compressor, input, static_cast<size_t>(rawBytes), stream, bound);
+    if (direct) {
+        if (length == 0 || !sink->CommitDirect(length))
+            return 0;
+        return ClampCount(static_cast<int64_t>(length));
+    }
     if (length == 0)
         return 0;
     return ClampCount(HandOut(sink, stream, length));

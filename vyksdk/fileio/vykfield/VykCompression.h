@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class VykChainedFile;
+class VykGrowableMemoryFile;
 
 // Takes the bytes a compressor produces.
 class VykCompressionSink
@@ -23,6 +24,13 @@ public:
     // The number of bytes accepted; fewer than length stops the compressor
     // with a failure.
     virtual int32_t Write(const void* data, uint32_t length) = 0;
+    // Where a compressor that makes its whole stream at once may store up to
+    // capacity bytes in place of Write, or null when the sink only takes
+    // copies (the default).
+    virtual uint8_t* ReserveDirect(size_t /*capacity*/) { return nullptr; }
+    // Takes the first length bytes stored where ReserveDirect said; false
+    // when they cannot be taken.
+    virtual bool CommitDirect(size_t /*length*/) { return false; }
 };
 
 // Writes straight into an open file; the file is not owned.
@@ -31,9 +39,14 @@ class VykFileCompressionSink : public VykCompressionSink
 public:
     explicit VykFileCompressionSink(VykChainedFile* file) : mFile(file) {}
     int32_t Write(const void* data, uint32_t length) override;
+    // In place only at the end of a plain chain over a growable memory
+    // file, which then holds the stream without a copy.
+    uint8_t* ReserveDirect(size_t capacity) override;
+    bool CommitDirect(size_t length) override;
 
 private:
     VykChainedFile* mFile;
+    VykGrowableMemoryFile* mDirect = nullptr;
 };
 
 // Fills a fixed block of the caller's; bytes that would not fit are refused,

@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykBase64.h"
 #include "vyksdk/foundation/VykNumberText.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <cmath>
 #include <cstring>
@@ -178,6 +179,8 @@ void* VykFieldValues::ReplaceScratch(size_t size)
     VykFree(mScratch);
     mScratch = nullptr;
     mScratch = VykMalloc(size > 0 ? size : 1);
+    // A large array is written once into fresh pages: fewer, larger pages fault faster.
+    VykPlatformAdviseLargeBlock(mScratch, size);
     return mScratch;
 }
 

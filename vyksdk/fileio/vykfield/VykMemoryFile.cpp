@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <cstring>
 #include <new>
@@ -275,6 +276,25 @@ void VykGrowableMemoryFile::Reserve(uint64_t needed)
     mBlock = static_cast<uint8_t*>(VykRealloc(mBlock, static_cast<size_t>(capacity)));
     mData = mBlock;
     mCapacity = capacity;
+    // A large image is filled page by page once: fewer, larger pages fault faster.
+    VykPlatformAdviseLargeBlock(mBlock, static_cast<size_t>(capacity));
+}
+
+uint8_t* VykGrowableMemoryFile::ReserveAtEnd(uint64_t capacity)
+{
+    if (!mIsOpen || mPosition != mSize || capacity > UINT64_MAX - mPosition)
+        return nullptr;
+    Reserve(mPosition + capacity);
+    return mBlock + mPosition;
+}
+
+bool VykGrowableMemoryFile::CommitAtEnd(uint64_t length)
+{
+    if (!mIsOpen || mPosition != mSize || length > mCapacity - mPosition)
+        return false;
+    mPosition += length;
+    mSize = mPosition;
+    return true;
 }
 
 size_t VykGrowableMemoryFile::Write(const void* data, size_t size)

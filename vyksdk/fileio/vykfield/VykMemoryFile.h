@@ -104,6 +104,14 @@ public:
     int GetError() const { return 0; }
     void ClearError() {}
 
+    // For a writer that stores bytes in place rather than handing over a
+    // copy: room for capacity bytes at the end of the file, null when closed
+    // or when the position is not at the end. CommitAtEnd then adds the
+    // first length of them to the file; false when they were not reserved.
+    // Raises std::bad_alloc when the block cannot grow.
+    uint8_t* ReserveAtEnd(uint64_t capacity);
+    bool CommitAtEnd(uint64_t length);
+
 private:
     // Makes room for at least needed bytes in the block.
     void Reserve(uint64_t needed);
