@@ -62,27 +62,6 @@ bool IsAsciiLetterOrDigit(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Visits the node and its descendants depth first, a node before its
-// children, without recursion; visit returns whether to go below the node.
-template <typename Visit>
-void WalkNodes(VykNode* start, Visit visit)
-{
-    if (!start)
-        return;
-    VykArray<VykNode*> pending;
-    pending.Add(start);
-    while (pending.GetCount() > 0) {
-        VykNode* node = pending[pending.GetCount() - 1];
-        pending.RemoveLast();
-        if (!visit(node))
-            continue;
-        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) {
-            if (VykNode* child = node->GetChild(i))
-                pending.Add(child);
-        }
-    }
-}
-
 } // namespace vyk_conversion_renamer_detail
 
 VykConversionRenamer::VykConversionRenamer(int32_t direction) : mDirection(direction) {}
@@ -265,7 +244,7 @@ bool VykConversionRenamer::RenameNamespacePrefix(VykNode* node, const char* oldT
     bool renamed = false;
     if (!oldText || !*oldText)
         return false;
-    vyk_conversion_renamer_detail::WalkNodes(node, [&](VykNode* visited) {
+    VykForEachNode(node, [&](VykNode* visited) {
         VykString name(visited->GetName());
         if (name.ReplaceFirst(oldText, newText))
             renamed = true;
@@ -281,7 +260,7 @@ bool VykConversionRenamer::ResolveNamespaceClashes(VykNode* node, bool clearFirs
     if (clearFirst)
         mNamespaceEntries.Clear();
     bool changed = false;
-    WalkNodes(node, [&](VykNode* visited) {
+    VykForEachNode(node, [&](VykNode* visited) {
         VykArray<VykString*> own;
         visited->GetNamespaceArray(GetSeparator(), own);
         // The ancestors' components only filter the node's own.
@@ -330,7 +309,7 @@ bool VykConversionRenamer::UndoNamespaceClashes(VykNode* node)
 {
     using namespace vyk_conversion_renamer_detail;
     bool changed = false;
-    WalkNodes(node, [&](VykNode* visited) {
+    VykForEachNode(node, [&](VykNode* visited) {
         VykString name(visited->GetName());
         bool held = false;
         for (int at; (at = name.Find(kNamespaceClashMark)) >= 0;) {

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykClashTable.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdint>
@@ -25,6 +26,11 @@ void VykGetNamedKinds(VykClassId (&kinds)[kVykNamedKindCount]);
 // a derived one), in member order.
 template <typename Visit>
 void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit);
+
+// Visits the node and its descendants depth first, a node before its
+// children, without recursion; visit(node) returns whether to go below it.
+template <typename Visit>
+void VykForEachNode(VykNode* start, Visit visit);
 
 // Gives the object the record's current name and namespace.
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record);
@@ -75,5 +81,24 @@ void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit
     for (int i = 0; i < count; ++i) {
         if (VykObject* object = scene->GetMember(criteria, i))
             visit(object);
+    }
+}
+
+template <typename Visit>
+void VykForEachNode(VykNode* start, Visit visit)
+{
+    if (!start)
+        return;
+    VykArray<VykNode*> pending;
+    pending.Add(start);
+    while (pending.GetCount() > 0) {
+        VykNode* node = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        if (!visit(node))
+            continue;
+        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) {
+            if (VykNode* child = node->GetChild(i))
+                pending.Add(child);
+        }
     }
 }
