@@ -347,24 +347,26 @@ void VykSceneRenamer::RenameScene(int mode)
     renamer.SetReplaceInvalidChars(parameters->replaceInvalidChars);
     renamer.SetPrefixDigits(parameters->prefixDigits);
 
-    VykClassId kinds[kVykNamedKindCount];
-    VykGetNamedKinds(kinds);
+    VykArray<VykObject*> members[kVykNamedKindCount];
+    VykGetMembersByKind(mScene, members);
     VykNameRecord record;
-    auto visit = [&](VykObject* object) {
-        record.SetName(object->GetName());
-        record.SetNamespace("");
-        renamer.Process(record);
-        VykApplyNameRecord(object, record);
+    auto visit = [&](const VykArray<VykObject*>& objects) {
+        for (VykObject* object : objects) {
+            record.SetCurrentName(object->GetName());
+            record.SetNamespace("");
+            renamer.Process(record);
+            VykApplyNameRecord(object, record);
+        }
     };
-    for (const VykClassId& kind : kinds) {
+    for (const VykArray<VykObject*>& objects : members) {
         if (parameters->direction == VykConversionRenamer::eRestore) {
-            VykForEachMemberOfKind(mScene, kind, visit);
+            visit(objects);
             continue;
         }
         renamer.SetPass(2);
-        VykForEachMemberOfKind(mScene, kind, visit);
+        visit(objects);
         renamer.SetPass(1);
-        VykForEachMemberOfKind(mScene, kind, visit);
+        visit(objects);
     }
     if (parameters->namespacePass == eResolveClashes)
         renamer.ResolveNamespaceClashes(mScene->GetRootNode(), true);

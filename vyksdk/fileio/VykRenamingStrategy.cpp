@@ -29,6 +29,26 @@ void VykGetNamedKinds(VykClassId (&kinds)[kVykNamedKindCount])
     kinds[10] = VykConstraint::ClassId;
 }
 
+void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNamedKindCount])
+{
+    for (VykArray<VykObject*>& kind : members)
+        kind.Clear();
+    if (!scene)
+        return;
+    VykClassId kinds[kVykNamedKindCount];
+    VykGetNamedKinds(kinds);
+    const int count = scene->GetMemberCount();
+    for (int i = 0; i < count; ++i) {
+        VykObject* object = scene->GetMember(i);
+        if (!object)
+            continue;
+        for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
+            if (kinds[kind].IsValid() && object->IsRuntime(kinds[kind]))
+                members[kind].Add(object);
+        }
+    }
+}
+
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record)
 {
     object->SetNamespace(record.GetNamespace());
@@ -47,18 +67,18 @@ namespace vyk_renaming_strategy_detail {
 template <typename Rename>
 bool RenameKinds(VykScene* scene, Rename rename)
 {
-    VykClassId kinds[kVykNamedKindCount];
-    VykGetNamedKinds(kinds);
+    VykArray<VykObject*> members[kVykNamedKindCount];
+    VykGetMembersByKind(scene, members);
     bool changed = false;
     VykNameRecord record;
     // VykAudio is the scene renamer's alone.
     for (int kind = 1; kind < kVykNamedKindCount; ++kind) {
-        VykForEachMemberOfKind(scene, kinds[kind], [&](VykObject* object) {
-            record.SetName(object->GetName());
+        for (VykObject* object : members[kind]) {
+            record.SetCurrentName(object->GetName());
             record.SetNamespace("");
             changed = rename(record) || changed;
             VykApplyNameRecord(object, record);
-        });
+        }
     }
     return changed;
 }

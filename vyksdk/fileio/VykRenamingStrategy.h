@@ -32,6 +32,10 @@ void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit
 template <typename Visit>
 void VykForEachNode(VykNode* start, Visit visit);
 
+// The scene's members of each named kind (its class or a derived one), in
+// member order, gathered in one sweep over the members.
+void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNamedKindCount]);
+
 // Gives the object the record's current name and namespace.
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record);
 
