@@ -1,0 +1,214 @@
+#include "vyksdk/fileio/VykNameCollector.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vyk_name_collector_test {
+
+// A texture element that lost its direct array.
+class BareTextureElement : public VykLayerElementTexture
+{
+public:
+    BareTextureElement() = default;
+};
+
+class NameCollector : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "scene");
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykNode* Node(VykScene* scene, const char* name, VykNode* parent = nullptr)
+    {
+        VykNode* node = VykNode::Create(scene, name);
+        (parent ? parent : scene->GetRootNode())->AddChild(node);
+        return node;
+    }
+    // A node with a one-layer mesh that has a material element.
+    VykNode* MeshNode(const char* name, VykMesh** meshOut = nullptr)
+    {
+        VykNode* node = Node(mScene, name);
+        VykMesh* mesh = VykMesh::Create(mScene, name);
+        node->AddNodeAttribute(mesh);
+        mesh->CreateLayer();
+        mesh->GetLayer(0)->CreateLayerElementOfType(eVykLayerElementMaterial);
+        if (meshOut)
+            *meshOut = mesh;
+        return node;
+    }
+    VykLayerElementTexture* Textures(VykMesh* mesh, int channel = eVykTextureDiffuse)
+    {
+        return static_cast<VykLayerElementTexture*>(mesh->GetLayer(0)->CreateLayerElementOfType(channel));
+    }
+    template <typename T>
+    static std::vector<std::string> Names(const VykArray<T*>& objects)
+    {
+        std::vector<std::string> names;
+        for (const T* object : objects)
+            names.emplace_back(object->GetName());
+        return names;
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+};
+
+TEST_F(NameCollector, ReportsEveryNodeWhoseNameWasMetBefore)
+{
+    VykNode* a = Node(mScene, "A");
+    Node(mScene, "B", a);
+    VykNode* second = Node(mScene, "A");
+    VykNameCollector collector;
+    const VykArray<VykNode*>& reported = collector.Run(mScene->GetRootNode());
+    ASSERT_EQ(reported.GetCount(), 1);
+    EXPECT_EQ(reported[0], second);
+    EXPECT_EQ(collector.GetStartNode(), mScene->GetRootNode());
+
+    collector.Reset();
+    Node(mScene, "A", second);
+    collector.Run(mScene->GetRootNode());
+    EXPECT_EQ(Names(collector.GetClashingNodes()), (std::vector<std::string>{"A", "A"}))
+        << "the first node met with a name is never reported";
+    EXPECT_EQ(collector.GetVisitedNodes().GetCount(), 5);
+}
+
+TEST_F(NameCollector, ADestinationSceneReportsEveryNodeOfItsNames)
+{
+    VykScene* destination = VykScene::Create(mManager, "destination");
+    Node(destination, "A", Node(destination, "group"));
+    Node(mScene, "A");
+    Node(mScene, "C");
+    Node(mScene, "A");
+    VykNameCollector collector(destination);
+    collector.Run(mScene->GetRootNode());
+    EXPECT_EQ(Names(collector.GetClashingNodes()), (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(collector.GetReportedNodes().GetCount(), 2);
+}
+
+TEST_F(NameCollector, WithNodeNamesOnlyTheOtherKindsAreGatheredWithDuplicates)
+{
+    VykMesh* mesh = nullptr;
+    VykNode* node = MeshNode("A", &mesh);
+    mesh->CreateLayer();
+    mesh->GetLayer(1)->CreateLayerElementOfType(eVykLayerElementMaterial);
+    VykSurfaceMaterial* material = VykSurfaceMaterial::Create(mScene, "M");
+    node->AddMaterial(material);
+    VykFileTexture* texture = VykFileTexture::Create(mScene, "T");
+    VykVideo* video = VykVideo::Create(mScene, "V");
+    texture->GetRootProperty().ConnectSrcObject(video);
+    Textures(mesh)->GetDirectArray().Add(texture);
+    Textures(mesh, eVykTextureBump)->GetDirectArray().Add(texture);
+
+    VykNameCollector collector;
+    EXPECT_FALSE(collector.Check(node));
+    EXPECT_EQ(collector.GetCollectedMaterials().GetCount(), 2) << "one per layer";
+    EXPECT_EQ(collector.GetCollectedTextures().GetCount(), 2) << "one per channel";
+    EXPECT_EQ(collector.GetCollectedVideos().GetCount(), 2);
+    EXPECT_EQ(collector.GetClashingMaterials().GetCount(), 0);
+}
+
+TEST_F(NameCollector, MaterialsTexturesAndVideosOfTheSameNameClash)
+{
+    VykMesh* firstMesh = nullptr;
+    VykMesh* secondMesh = nullptr;
+    VykNode* first = MeshNode("first", &firstMesh);
+    VykNode* second = MeshNode("second", &secondMesh);
+    VykSurfaceMaterial* shared = VykSurfaceMaterial::Create(mScene, "Shared");
+    first->AddMaterial(VykSurfaceMaterial::Create(mScene, "M"));
+    first->AddMaterial(shared);
+    second->AddMaterial(VykSurfaceMaterial::Create(mScene, "M"));
+    second->AddMaterial(shared);
+    VykFileTexture* wood = VykFileTexture::Create(mScene, "Wood");
+    VykFileTexture* otherWood = VykFileTexture::Create(mScene, "Wood");
+    VykVideo* clip = VykVideo::Create(mScene, "Clip");
+    VykVideo* otherClip = VykVideo::Create(mScene, "Clip");
+    wood->GetRootProperty().ConnectSrcObject(clip);
+    otherWood->GetRootProperty().ConnectSrcObject(otherClip);
+    Textures(firstMesh)->GetDirectArray().Add(wood);
+    Textures(secondMesh)->GetDirectArray().Add(otherWood);
+    // A channel in index mode is not looked at.
+    VykLayerElementTexture* indexed = Textures(secondMesh, eVykTextureBump);
+    indexed->SetReferenceMode(eVykIndex);
+    indexed->GetDirectArray().Add(VykFileTexture::Create(mScene, "Wood"));
+
+    VykNameCollector collector;
+    for (int kind = 0; kind < 4; ++kind)
+        collector.SetKindEnabled(kind, true);
+    collector.Run(mScene->GetRootNode());
+    EXPECT_EQ(Names(collector.GetClashingMaterials()), (std::vector<std::string>{"M"}))
+        << "a material shared by two nodes is no clash";
+    EXPECT_EQ(Names(collector.GetClashingTextures()), (std::vector<std::string>{"Wood"}));
+    EXPECT_EQ(Names(collector.GetClashingVideos()), (std::vector<std::string>{"Clip"}));
+    EXPECT_EQ(collector.GetCollectedMaterials().GetCount(), 3);
+    ASSERT_EQ(collector.GetReportedNodes().GetCount(), 1);
+    EXPECT_EQ(collector.GetReportedNodes()[0], second);
+    EXPECT_EQ(collector.GetClashingNodes().GetCount(), 0);
+}
+
+TEST_F(NameCollector, ADestinationSceneReportsMaterialsItHolds)
+{
+    VykScene* destination = VykScene::Create(mManager, "destination");
+    VykSurfaceMaterial::Create(destination, "M");
+    VykNode* node = MeshNode("n");
+    node->AddMaterial(VykSurfaceMaterial::Create(mScene, "M"));
+    VykNameCollector collector(destination);
+    collector.SetKindEnabled(VykNameCollector::eMaterialNames, true);
+    EXPECT_TRUE(collector.Check(node));
+    EXPECT_EQ(Names(collector.GetClashingMaterials()), (std::vector<std::string>{"M"}));
+}
+
+TEST_F(NameCollector, ATextureElementWithoutItsArrayHoldsNoTextures)
+{
+    VykMesh* mesh = nullptr;
+    VykNode* node = MeshNode("n", &mesh);
+    BareTextureElement* bare = new BareTextureElement();
+    mesh->GetLayer(0)->SetTextures(eVykTextureDiffuse, bare);
+    VykNameCollector collector;
+    collector.SetKindEnabled(VykNameCollector::eTextureNames, true);
+    collector.SetKindEnabled(VykNameCollector::eVideoNames, true);
+    EXPECT_NO_THROW(EXPECT_FALSE(collector.Check(node)));
+    EXPECT_EQ(collector.GetCollectedTextures().GetCount(), 0);
+    mesh->GetLayer(0)->SetLayerElementOfType(nullptr, eVykTextureDiffuse);
+    bare->Destroy();
+}
+
+TEST_F(NameCollector, ListsEachDuplicateNodeNameOnce)
+{
+    VykNode* top = Node(mScene, "top");
+    VykString names("Duplicates:");
+    EXPECT_TRUE(VykNameCollector::ListDuplicateNodeNames(top, names));
+    for (const char* name : {"A", "B", "A", "A", "B", "C"})
+        Node(mScene, name, top);
+    EXPECT_FALSE(VykNameCollector::ListDuplicateNodeNames(top, names));
+    EXPECT_STREQ(names.Buffer(), "Duplicates:\n    A\n    B");
+}
+
+TEST_F(NameCollector, DeepHierarchiesAreWalkedWithoutRecursion)
+{
+    VykNode* top = VykNode::Create(mScene, "n");
+    for (int i = 0; i < 20000; ++i) {
+        VykNode* node = VykNode::Create(mScene, "n");
+        node->AddChild(top);
+        top = node;
+    }
+    mScene->GetRootNode()->AddChild(top);
+    VykNameCollector collector;
+    EXPECT_EQ(collector.Run(mScene->GetRootNode()).GetCount(), 20000);
+}
+
+} // namespace vyk_name_collector_test

@@ -1,0 +1,59 @@
+// The name tables of the renaming strategies: every name handed out, with the
+// number of clashes already resolved against it. Look-ups by the exact text
+// and by the text ignoring ASCII letter case are hash look-ups; the names sit
+// in one growing text block, so adding a name costs no allocation of its own.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class VykClashTable
+{
+public:
+    VykClashTable() = default;
+    VykClashTable(const VykClashTable&) = delete;
+    VykClashTable& operator=(const VykClashTable&) = delete;
+
+    // The entry of the first name added with exactly this text; -1 when none.
+    int FindExact(const char* name) const;
+    // The entry of the first name added that equals name ignoring ASCII
+    // letter case; -1 when none.
+    int FindNoCase(const char* name) const;
+    // Adds the name (an equal one may exist already); returns its entry.
+    int Add(const char* name, int32_t count = 0);
+    // Valid until the next Add.
+    const char* GetName(int entry) const { return mText.data() + mEntries[entry].offset; }
+    int32_t GetCount(int entry) const { return mEntries[entry].count; }
+    // Adds one to the entry's count and returns the new count.
+    int32_t IncrementCount(int entry) { return ++mEntries[entry].count; }
+    int GetEntryCount() const { return mEntries.GetCount(); }
+    void Clear();
+
+private:
+    struct Entry
+    {
+        uint32_t offset;
+        uint32_t length;
+        int32_t count;
+        uint32_t exactHash;
+        uint32_t foldedHash;
+    };
+
+    // Slot of the first entry with the hash that satisfies same, or the
+    // empty slot where it would go.
+    template <typename Same>
+    uint32_t Probe(const VykArray<int32_t>& slots, uint32_t hash, Same same) const;
+    // Puts entry index into both slot arrays.
+    void Index(int index);
+    void Rehash(uint32_t slotCount);
+
+    VykArray<Entry> mEntries;
+    std::vector<char> mText;
+    // Open addressing over entry indexes, -1 for an empty slot; the slot
+    // count is a power of two at least twice the entry count.
+    VykArray<int32_t> mExactSlots;
+    VykArray<int32_t> mFoldedSlots;
+};

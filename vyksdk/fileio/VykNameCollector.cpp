@@ -1,0 +1,339 @@
+#include "vyksdk/fileio/VykNameCollector.h"
+
+#include "vyksdk/fileio/VykRenamingStrategy.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace vyk_name_collector_detail {
+
+// The direct array of a texture element; null when the element has none
+// (it then holds no textures).
+VykLayerElementArrayTemplate<VykTexture*>* DirectTextures(const VykLayerElementTexture* element)
+{
+    try {
+        return &element->GetDirectArray();
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+}
+
+uint32_t HashAddress(const void* address)
+{
+    uint64_t value = reinterpret_cast<uintptr_t>(address);
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdull;
+    value ^= value >> 33;
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace vyk_name_collector_detail
+
+// ---- VykNodeVisitor ----
+
+VykNodeVisitor::~VykNodeVisitor() = default;
+
+void VykNodeVisitor::Visit(VykNode* node)
+{
+    if (!node)
+        return;
+    struct Frame
+    {
+        VykNode* node;
+        int nextChild;
+    };
+    if (Check(node))
+        mReported.Add(node);
+    VykArray<Frame> pending;
+    pending.Add(Frame{node, 0});
+    while (pending.GetCount() > 0) {
+        Frame& frame = pending[pending.GetCount() - 1];
+        if (frame.nextChild >= frame.node->GetChildCount(false)) {
+            pending.RemoveLast();
+            continue;
+        }
+        VykNode* child = frame.node->GetChild(frame.nextChild++);
+        if (!child)
+            continue;
+        if (Check(child))
+            mReported.Add(child);
+        pending.Add(Frame{child, 0});
+    }
+}
+
+const VykArray<VykNode*>& VykNodeVisitor::Run(VykNode* start)
+{
+    mStart = start;
+    Visit(start);
+    return mReported;
+}
+
+// ---- VykNameCollector ----
+
+bool VykNameCollector::ObjectSet::Contains(const VykObject* object) const
+{
+    if (mCount == 0)
+        return false;
+    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount()) - 1;
+    for (uint32_t slot = vyk_name_collector_detail::HashAddress(object) & mask;; slot = (slot + 1) & mask) {
+        const VykObject* held = mSlots[static_cast<int>(slot)];
+        if (!held)
+            return false;
+        if (held == object)
+            return true;
+    }
+}
+
+bool VykNameCollector::ObjectSet::Insert(const VykObject* object)
+{
+    if (2 * (mCount + 1) > mSlots.GetCount()) {
+        VykArray<const VykObject*> old(static_cast<VykArray<const VykObject*>&&>(mSlots));
+        mSlots.Resize(old.GetCount() ? 2 * old.GetCount() : 64);
+        mCount = 0;
+        for (const VykObject* held : old) {
+            if (held)
+                Insert(held);
+        }
+    }
+    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount()) - 1;
+    for (uint32_t slot = vyk_name_collector_detail::HashAddress(object) & mask;; slot = (slot + 1) & mask) {
+        const VykObject*& held = mSlots[static_cast<int>(slot)];
+        if (held == object)
+            return false;
+        if (!held) {
+            held = object;
+            ++mCount;
+            return true;
+        }
+    }
+}
+
+void VykNameCollector::ObjectSet::Clear()
+{
+    mSlots.Clear();
+    mCount = 0;
+}
+
+void VykNameCollector::Group::Clear()
+{
+    collected.Clear();
+    clashingObjects.Clear();
+    clashing.Clear();
+    names.Clear();
+    members.Clear();
+    destinationNames.Clear();
+    destinationRead = false;
+}
+
+VykNameCollector::VykNameCollector(VykScene* destination) : mDestination(destination) {}
+
+VykNameCollector::~VykNameCollector() = default;
+
+void VykNameCollector::Reset()
+{
+    mNodes.Clear();
+    mMaterials.Clear();
+    mTextures.Clear();
+    mVideos.Clear();
+    mReported.Clear();
+}
+
+void VykNameCollector::SetKindEnabled(int kind, bool on)
+{
+    if (kind >= 0 && kind < 4)
+        mEnabled[kind] = on;
+}
+
+bool VykNameCollector::IsKindEnabled(int kind) const
+{
+    return kind >= 0 && kind < 4 && mEnabled[kind];
+}
+
+void VykNameCollector::ReadDestinationNames(Group& group, const VykClassId& kind)
+{
+    if (group.destinationRead)
+        return;
+    group.destinationRead = true;
+    if (!mDestination)
+        return;
+    if (&group == &mNodes) {
+        // Every descendant of the destination's root node.
+        VykNode* root = mDestination->GetRootNode();
+        VykForEachNode(root, [&](VykNode* node) {
+            if (node != root)
+                group.destinationNames.Add(node->GetName());
+            return true;
+        });
+        return;
+    }
+    VykForEachMemberOfKind(mDestination, kind,
+                           [&](VykObject* object) { group.destinationNames.Add(object->GetName()); });
+}
+
+bool VykNameCollector::Meet(Group& group, VykObject* object, bool againstCollected)
+{
+    const char* name = object->GetName();
+    bool clash = group.destinationNames.FindExact(name) >= 0;
+    const int entry = group.names.FindExact(name);
+    const bool member = group.members.Contains(object);
+    // Another object of that name; an object never clashes with itself.
+    if (!clash && againstCollected && entry >= 0)
+        clash = group.names.GetCount(entry) > (member ? 1 : 0);
+    if (!member) {
+        group.members.Insert(object);
+        group.collected.Add(object);
+        if (entry >= 0)
+            group.names.IncrementCount(entry);
+        else
+            group.names.Add(name, 1);
+    }
+    return clash;
+}
+
+bool VykNameCollector::CheckNodeName(VykNode* node)
+{
+    if (!mEnabled[eNodeNames]) {
+        mNodes.collected.Add(node);
+        return false;
+    }
+    ReadDestinationNames(mNodes, VykNode::ClassId);
+    const bool clash = Meet(mNodes, node, true);
+    if (clash)
+        mNodes.clashing.Add(node);
+    return clash;
+}
+
+bool VykNameCollector::CheckMaterials(VykGeometry* geometry, VykNode* node)
+{
+    if (!geometry || !node)
+        return false;
+    bool result = false;
+    if (mEnabled[eMaterialNames])
+        ReadDestinationNames(mMaterials, VykSurfaceMaterial::ClassId);
+    for (int l = 0; l < geometry->GetLayerCount(); ++l) {
+        const VykLayer* layer = geometry->GetLayer(l);
+        const VykLayerElementMaterial* element = layer ? layer->GetMaterials() : nullptr;
+        if (!element || element->GetReferenceMode() == eVykIndex)
+            continue;
+        for (int m = 0; m < node->GetMaterialCount(); ++m) {
+            VykObject* material = node->GetMaterial(m);
+            if (!material)
+                continue;
+            if (!mEnabled[eMaterialNames]) {
+                mMaterials.collected.Add(material);
+                continue;
+            }
+            if (Meet(mMaterials, material, !result)) {
+                mMaterials.clashingObjects.Add(material);
+                result = true;
+            }
+        }
+    }
+    return result;
+}
+
+template <typename Use>
+void VykNameCollector::ForEachChannelTexture(VykGeometry* geometry, Use use)
+{
+    for (int l = 0; l < geometry->GetLayerCount(); ++l) {
+        const VykLayer* layer = geometry->GetLayer(l);
+        if (!layer)
+            continue;
+        for (int channel = VykLayer::kFirstTextureChannel; channel <= VykLayer::kLastTextureChannel; ++channel) {
+            const VykLayerElementTexture* element = layer->GetTextures(channel);
+            if (!element || element->GetReferenceMode() == eVykIndex)
+                continue;
+            VykLayerElementArrayTemplate<VykTexture*>* textures =
+                vyk_name_collector_detail::DirectTextures(element);
+            if (!textures)
+                continue;
+            bool channelClash = false;
+            const int count = textures->GetCount();
+            for (int t = 0; t < count; ++t) {
+                if (VykTexture* texture = textures->GetAt(t))
+                    channelClash = use(texture, channelClash) || channelClash;
+            }
+        }
+    }
+}
+
+bool VykNameCollector::CheckChannelObjects(VykGeometry* geometry, Group& group, int kind, const VykClassId& classId,
+                                           VykObject* (*pick)(VykTexture*))
+{
+    if (!geometry)
+        return false;
+    const bool enabled = mEnabled[kind];
+    if (enabled)
+        ReadDestinationNames(group, classId);
+    bool result = false;
+    ForEachChannelTexture(geometry, [&](VykTexture* texture, bool channelClash) {
+        VykObject* object = pick(texture);
+        if (!object)
+            return false;
+        if (!enabled) {
+            group.collected.Add(object);
+            return false;
+        }
+        if (!Meet(group, object, !channelClash))
+            return false;
+        group.clashingObjects.Add(object);
+        result = true;
+        return true;
+    });
+    return result;
+}
+
+bool VykNameCollector::CheckTextures(VykGeometry* geometry)
+{
+    return CheckChannelObjects(geometry, mTextures, eTextureNames, VykTexture::ClassId,
+                               [](VykTexture* texture) -> VykObject* { return texture; });
+}
+
+bool VykNameCollector::CheckVideos(VykGeometry* geometry)
+{
+    // The first video among the texture's sources.
+    return CheckChannelObjects(geometry, mVideos, eVideoNames, VykVideo::ClassId, [](VykTexture* texture) {
+        return texture->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykVideo::ClassId), 0);
+    });
+}
+
+bool VykNameCollector::Check(VykNode* node)
+{
+    if (!node)
+        return false;
+    bool clash = CheckNodeName(node);
+    VykGeometry* geometry = node->GetNodeAttribute() ? node->GetGeometry() : nullptr;
+    if (geometry) {
+        clash = CheckMaterials(geometry, node) || clash;
+        clash = CheckTextures(geometry) || clash;
+        clash = CheckVideos(geometry) || clash;
+    }
+    return clash;
+}
+
+bool VykNameCollector::ListDuplicateNodeNames(VykNode* root, VykString& names)
+{
+    VykNameCollector collector;
+    collector.Run(root);
+    const VykArray<VykNode*>& clashing = collector.GetClashingNodes();
+    if (clashing.GetCount() == 0)
+        return true;
+    VykClashTable listed;
+    for (const VykNode* node : clashing) {
+        if (listed.FindExact(node->GetName()) >= 0)
+            continue;
+        listed.Add(node->GetName());
+        names += "\n    ";
+        names += node->GetName();
+    }
+    return false;
+}

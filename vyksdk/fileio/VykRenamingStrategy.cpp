@@ -1,0 +1,125 @@
+#include "vyksdk/fileio/VykRenamingStrategy.h"
+
+#include "vyksdk/fileio/VykNameEscaping.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykSubDeformer.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykAudio.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/VykPose.h"
+
+void VykGetNamedKinds(VykClassId (&kinds)[kVykNamedKindCount])
+{
+    kinds[0] = VykAudio::ClassId;
+    kinds[1] = VykNode::ClassId;
+    kinds[2] = VykNodeAttribute::ClassId;
+    kinds[3] = VykPose::ClassId;
+    kinds[4] = VykGlobalSettings::ClassId;
+    kinds[5] = VykSurfaceMaterial::ClassId;
+    kinds[6] = VykTexture::ClassId;
+    kinds[7] = VykVideo::ClassId;
+    kinds[8] = VykDeformer::ClassId;
+    kinds[9] = VykSubDeformer::ClassId;
+    kinds[10] = VykConstraint::ClassId;
+}
+
+void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNamedKindCount])
+{
+    for (VykArray<VykObject*>& kind : members)
+        kind.Clear();
+    if (!scene)
+        return;
+    VykClassId kinds[kVykNamedKindCount];
+    VykGetNamedKinds(kinds);
+    const int count = scene->GetMemberCount();
+    for (int i = 0; i < count; ++i) {
+        VykObject* object = scene->GetMember(i);
+        if (!object)
+            continue;
+        for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
+            if (kinds[kind].IsValid() && object->IsRuntime(kinds[kind]))
+                members[kind].Add(object);
+        }
+    }
+}
+
+void VykApplyNameRecord(VykObject* object, const VykNameRecord& record)
+{
+    object->SetNamespace(record.GetNamespace());
+    object->SetName(record.GetCurrentName());
+}
+
+VykRenamingStrategy::~VykRenamingStrategy() = default;
+
+void VykRenamingStrategy::Clear()
+{
+    mTable.Clear();
+}
+
+namespace vyk_renaming_strategy_detail {
+
+template <typename Rename>
+bool RenameKinds(VykScene* scene, Rename rename)
+{
+    VykArray<VykObject*> members[kVykNamedKindCount];
+    VykGetMembersByKind(scene, members);
+    bool changed = false;
+    VykNameRecord record;
+    // VykAudio is the scene renamer's alone.
+    for (int kind = 1; kind < kVykNamedKindCount; ++kind) {
+        for (VykObject* object : members[kind]) {
+            record.SetCurrentName(object->GetName());
+            record.SetNamespace("");
+            changed = rename(record) || changed;
+            VykApplyNameRecord(object, record);
+        }
+    }
+    return changed;
+}
+
+} // namespace vyk_renaming_strategy_detail
+
+bool VykClashRenamer::DecodeScene(VykScene* scene)
+{
+    return vyk_renaming_strategy_detail::RenameKinds(scene, [&](VykNameRecord& record) { return DecodeName(record); });
+}
+
+bool VykClashRenamer::EncodeScene(VykScene* scene)
+{
+    return vyk_renaming_strategy_detail::RenameKinds(scene,
+                                                     [&](VykNameRecord& record) { return EncodeName(record, false); });
+}
+
+bool VykClashRenamer::DecodeName(VykNameRecord& record)
+{
+    VykString name(record.GetCurrentName());
+    const bool stripped = VykStripClashSuffix(name);
+    const bool restored = VykRestoreLetterCase(name);
+    if (stripped || restored)
+        record.SetCurrentName(name);
+    return stripped || restored;
+}
+
+bool VykClashRenamer::EncodeName(VykNameRecord& record, bool)
+{
+    bool changed = false;
+    const int entry = mTable.FindExact(record.GetCurrentName());
+    if (entry >= 0) {
+        VykString name(mTable.GetName(entry));
+        VykAppendClashSuffix(name, mTable.IncrementCount(entry));
+        record.SetCurrentName(name);
+        changed = true;
+    }
+    const VykString name(record.GetCurrentName());
+    const int separator = name.ReverseFind(mSeparator);
+    if (separator >= 0)
+        record.SetNamespace(name.Left(separator));
+    mTable.Add(name);
+    return changed;
+}

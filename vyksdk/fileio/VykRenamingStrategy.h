@@ -1,0 +1,108 @@
+// Renaming strategies: readers and writers pass a scene's object names
+// through one so that the names suit the format (unique, or free of
+// characters the format forbids) and come back as they were afterwards.
+// VykClashRenamer, the general one, makes exact duplicates unique with
+// "_ncl1_" and a counter, across all name-bearing kinds together.
+#pragma once
+
+#include "vyksdk/fileio/VykClashTable.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstdint>
+
+class VykNameRecord;
+class VykObject;
+
+// The name-bearing kinds in visiting order: VykAudio, then VykNode,
+// VykNodeAttribute, VykPose, VykGlobalSettings, VykSurfaceMaterial,
+// VykTexture, VykVideo, VykDeformer, VykSubDeformer and VykConstraint.
+inline constexpr int kVykNamedKindCount = 11;
+void VykGetNamedKinds(VykClassId (&kinds)[kVykNamedKindCount]);
+
+// Calls visit(object) for every member of the scene of the kind (its class or
+// a derived one), in member order.
+template <typename Visit>
+void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit);
+
+// Visits the node and its descendants depth first, a node before its
+// children, without recursion; visit(node) returns whether to go below it.
+template <typename Visit>
+void VykForEachNode(VykNode* start, Visit visit);
+
+// The scene's members of each named kind (its class or a derived one), in
+// member order, gathered in one sweep over the members.
+void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNamedKindCount]);
+
+// Gives the object the record's current name and namespace.
+void VykApplyNameRecord(VykObject* object, const VykNameRecord& record);
+
+class VykRenamingStrategy
+{
+public:
+    virtual ~VykRenamingStrategy();
+    virtual bool DecodeScene(VykScene* scene) = 0;
+    virtual bool EncodeScene(VykScene* scene) = 0;
+    virtual bool DecodeName(VykNameRecord& record) = 0;
+    virtual bool EncodeName(VykNameRecord& record, bool flag) = 0;
+    // Forgets every name handed out.
+    virtual void Clear();
+
+    char GetSeparator() const { return mSeparator; }
+
+protected:
+    explicit VykRenamingStrategy(char separator = ':') : mSeparator(separator) {}
+
+    char mSeparator;
+    VykClashTable mTable;
+};
+
+class VykClashRenamer : public VykRenamingStrategy
+{
+public:
+    VykClashRenamer() = default;
+
+    // Over the ten kinds after VykAudio; true when any name changed. The
+    // table is kept between kinds and calls.
+    bool DecodeScene(VykScene* scene) override;
+    bool EncodeScene(VykScene* scene) override;
+    // Strips the clash suffix, then restores the letter case.
+    bool DecodeName(VykNameRecord& record) override;
+    // A name met before gets "_ncl1_" and that name's new clash count; the
+    // namespace becomes the text before the last separator.
+    bool EncodeName(VykNameRecord& record, bool flag) override;
+};
+
+template <typename Visit>
+void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit)
+{
+    if (!scene || !kind.IsValid())
+        return;
+    const VykCriteria criteria = VykCriteria::ObjectType(kind);
+    const int count = scene->GetMemberCount(criteria);
+    for (int i = 0; i < count; ++i) {
+        if (VykObject* object = scene->GetMember(criteria, i))
+            visit(object);
+    }
+}
+
+template <typename Visit>
+void VykForEachNode(VykNode* start, Visit visit)
+{
+    if (!start)
+        return;
+    VykArray<VykNode*> pending;
+    pending.Add(start);
+    while (pending.GetCount() > 0) {
+        VykNode* node = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        if (!visit(node))
+            continue;
+        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) {
+            if (VykNode* child = node->GetChild(i))
+                pending.Add(child);
+        }
+    }
+}
