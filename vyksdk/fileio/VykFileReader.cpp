@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObject.h"
 
 #include <cstdio>
 

@@ -51,4 +51,3 @@ void VykDefineMaterialProperties(C* object, const VykMaterialPropertyRow<C> (&ro
         object->*row.member = VykDefineMaterialProperty(object, row.definition, forceSet, definedFlag);
 }
 
-inline constexpr VykEnumNames kVykNoEnumNames{nullptr, 0};

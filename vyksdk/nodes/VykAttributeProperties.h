@@ -31,7 +31,6 @@ struct VykTablePropertyRow {
     VykEnumNames names;
 };
 
-inline constexpr VykEnumNames kVykNoEnumNames{nullptr, 0};
 
 // Defines the row's property on the object: found or created; when forceSet
 // is true or the property is new, the row's flags are set and its default

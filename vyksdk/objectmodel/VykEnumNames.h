@@ -9,6 +9,8 @@ struct VykEnumNames {
     int count;
 };
 
+inline constexpr VykEnumNames kVykNoEnumNames{nullptr, 0};
+
 template <int N>
 constexpr VykEnumNames VykEnumNamesOf(const char* const (&names)[N])
 {

@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -181,7 +182,11 @@ struct VykPropertyPage::NameTable
     static NameTable* Make(uint32_t capacity)
     {
         const uint64_t bytes = sizeof(NameTable) + VykMultiplyChecked(capacity, sizeof(Slot));
-        NameTable* table = static_cast<NameTable*>(VykMalloc(static_cast<size_t>(bytes)));
+        // Key tables are caches that a class page keeps across its instances
+        // (and across hooks a caller installs meanwhile): run-time allocator.
+        NameTable* table = static_cast<NameTable*>(std::malloc(static_cast<size_t>(bytes)));
+        if (!table)
+            throw std::bad_alloc();
         table->refCount = 1;
         table->count = 0;
         table->mask = capacity - 1;
@@ -195,7 +200,7 @@ struct VykPropertyPage::NameTable
     static void Release(NameTable* table)
     {
         if (table && --table->refCount == 0)
-            VykFree(table);
+            std::free(table);
     }
 
     // An unshared copy with room for at least one more key.
@@ -371,7 +376,7 @@ VykPropertyPage::~VykPropertyPage()
     mNameIndex = nullptr;
     NameTable::Release(mKeyTable);
     mKeyTable = nullptr;
-    VykFree(mLookupMemo);
+    std::free(mLookupMemo);
     mLookupMemo = nullptr;
     FreeNodeBlocks();
     DropDenseIndex();
@@ -1123,7 +1128,12 @@ void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name,
         const int32_t capacity = memo ? memo->capacity * 2 : 64;
         const uint64_t bytes =
             sizeof(LookupMemo) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(LookupMemo::Step));
-        memo = static_cast<LookupMemo*>(VykRealloc(mLookupMemo, static_cast<size_t>(bytes)));
+        // The memo is a cache of the class page that outlives every instance
+        // and any allocation hooks a caller installs meanwhile: it takes the
+        // run-time allocator, and a failed growth only stops the recording.
+        memo = static_cast<LookupMemo*>(std::realloc(mLookupMemo, static_cast<size_t>(bytes)));
+        if (!memo)
+            return;
         if (!mLookupMemo)
             memo->count = 0;
         memo->capacity = capacity;
@@ -1144,6 +1154,12 @@ void VykPropertyPage::OwnDefinitionRemoved()
 {
     --mDefinitionCount;
     ++mDefinitionStamp;
+    // A page left without definitions (a class page whose last instance is
+    // gone) keeps no key table built over them.
+    if (mDefinitionCount == 0) {
+        NameTable::Release(mKeyTable);
+        mKeyTable = nullptr;
+    }
 }
 
 const VykPropertyPage* VykPropertyPage::GetDefiningPage() const
