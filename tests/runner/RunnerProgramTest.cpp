@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,11 +71,15 @@ TEST_F(RunnerProgram, PrintsTheSelectedResultsAsOneJsonTextWithoutLineBreak)
         // Without selectors every registered test runs once, in registration order.
         {{},
          R"({"tests": [{"testName":"VykObjectCreate","result":N,"success":1},)"
+         R"({"testName":"EmptyExportImport","result":N,"success":1},)"
          R"({"testName":"SetControlPointAt","result":N,"success":1}]})"},
+        {{"EmptyExportImport:1"}, R"({"tests": [{"testName":"EmptyExportImport","result":N,"success":1}]})"},
     };
     for (const auto& c : cases) {
         const RunOutcome outcome = Run(c.arguments);
-        EXPECT_EQ(runner_output_mask::MaskResults(outcome.out), c.out);
+        // The export-import result is a mean and may carry a fraction.
+        const std::regex meanFraction(R"(("testName":"EmptyExportImport","result":N)\.[0-9]+)");
+        EXPECT_EQ(std::regex_replace(runner_output_mask::MaskResults(outcome.out), meanFraction, "$1"), c.out);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.exitCode, 0);
     }
@@ -103,6 +109,19 @@ TEST_F(RunnerProgram, PrintsOnlyTheSelectorErrorAndStillEndsNormally)
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.exitCode, 0);
     }
+}
+
+TEST_F(RunnerProgram, ExportImportFailsAtTheImporterWhenTheFileCannotBeWritten)
+{
+    // A folder of the file's name makes the export fail; the import then has
+    // nothing to open.
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf("test.vyk")));
+    const RunOutcome outcome = Run({"EmptyExportImport:1"});
+    EXPECT_EQ(runner_output_mask::MaskResults(outcome.out),
+              R"({"tests": [{"testName":"EmptyExportImport","result":N,"success":0,)"
+              R"("error":"Failed to initialize importer"}]})");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST_F(RunnerProgram, FailsWhenItsOutputCannotBeWritten)
