@@ -82,6 +82,7 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
     const VykString path =
         source == Source::Name ? VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true) : "";
     VykNativeReader7HeaderInfo header(impl);
+    constexpr bool kLocateSections = false;
     bool opened = false;
     // 64-bit record offsets first (7500 on), then 32-bit ones (up to 7400).
     for (const bool wide : {true, false}) {
@@ -93,10 +94,10 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
             impl.fieldIO->SetVersion7Mode(true);
         }
         switch (source) {
-        case Source::Name: opened = impl.fieldIO->OpenProject(path.Buffer(), this, false, false, &header); break;
-        case Source::File: opened = impl.fieldIO->OpenFileObject(file, this, false, false, &header); break;
+        case Source::Name: opened = impl.fieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &header); break;
+        case Source::File: opened = impl.fieldIO->OpenFileObject(file, this, false, kLocateSections, &header); break;
         case Source::Stream:
-            opened = impl.fieldIO->OpenStream(stream, streamData, this, false, false, &header);
+            opened = impl.fieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &header);
             break;
         }
         if (header.fileVersion != 0)

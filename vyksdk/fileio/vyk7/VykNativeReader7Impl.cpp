@@ -329,8 +329,6 @@ void VykNativeReader7Impl::ReadBinaryData(void* buffer, int32_t size)
         if (!io.BeginReadFieldInstance("BinaryData", f))
             break;
         while (filled < size && io.GetRemainingValueCount() > 0) {
-            if (io.GetNextValueType() != 'R')
-                break;
             int32_t length = 0;
             const void* bytes = io.ReadRaw(&length);
             if (!bytes || length <= 0)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vyk_native_writer7_impl_detail {
 
@@ -46,6 +47,17 @@ bool HasFiniteLimit(const VykProperty& property)
 {
     return (property.HasMinLimit() && std::isfinite(property.GetMinLimit())) ||
            (property.HasMaxLimit() && std::isfinite(property.GetMaxLimit()));
+}
+
+// A limit converted to an integer type, saturated at the type's range.
+template <typename T>
+T Saturate(double value)
+{
+    if (!(value > static_cast<double>(std::numeric_limits<T>::lowest())))
+        return std::numeric_limits<T>::lowest();
+    if (!(value < static_cast<double>(std::numeric_limits<T>::max())))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
 }
 
 } // namespace vyk_native_writer7_impl_detail
@@ -513,14 +525,14 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property)
         const double maximum = property.GetMaxLimit();
         for (const double limit : {minimum, maximum}) {
             switch (type) {
-            case eVykChar: io.WriteInt8(static_cast<int8_t>(limit)); break;
-            case eVykUChar: io.WriteUInt8(static_cast<uint8_t>(limit)); break;
-            case eVykShort: io.WriteInt16(static_cast<int16_t>(limit)); break;
-            case eVykUShort: io.WriteUInt16(static_cast<uint16_t>(limit)); break;
-            case eVykUInt: io.WriteUInt32(static_cast<uint32_t>(limit)); break;
-            case eVykLongLong: io.WriteInt64(static_cast<int64_t>(limit)); break;
-            case eVykULongLong: io.WriteUInt64(static_cast<uint64_t>(limit)); break;
-            case eVykInt: io.WriteInt(static_cast<int32_t>(limit)); break;
+            case eVykChar: io.WriteInt8(Saturate<int8_t>(limit)); break;
+            case eVykUChar: io.WriteUInt8(Saturate<uint8_t>(limit)); break;
+            case eVykShort: io.WriteInt16(Saturate<int16_t>(limit)); break;
+            case eVykUShort: io.WriteUInt16(Saturate<uint16_t>(limit)); break;
+            case eVykUInt: io.WriteUInt32(Saturate<uint32_t>(limit)); break;
+            case eVykLongLong: io.WriteInt64(Saturate<int64_t>(limit)); break;
+            case eVykULongLong: io.WriteUInt64(Saturate<uint64_t>(limit)); break;
+            case eVykInt: io.WriteInt(Saturate<int32_t>(limit)); break;
             default: io.WriteDouble(limit); break;
             }
         }
