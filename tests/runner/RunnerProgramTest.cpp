@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,24 @@ std::string ShellQuote(const std::string& text)
             quoted += c;
     }
     return quoted + "'";
+}
+
+// The export-import result is a mean and may carry a fraction: after the
+// masked whole part of that test's result, the fraction is dropped.
+std::string MaskMeanFraction(std::string text)
+{
+    const std::string kMean = "\"testName\":\"EmptyExportImport\",\"result\":N";
+    for (size_t at = text.find(kMean); at != std::string::npos; at = text.find(kMean, at + 1)) {
+        const size_t dot = at + kMean.size();
+        size_t end = dot + 1;
+        if (dot >= text.size() || text[dot] != '.')
+            continue;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end > dot + 1)
+            text.erase(dot, end - dot);
+    }
+    return text;
 }
 
 class RunnerProgram : public VykTempFolderTest
@@ -77,9 +94,7 @@ TEST_F(RunnerProgram, PrintsTheSelectedResultsAsOneJsonTextWithoutLineBreak)
     };
     for (const auto& c : cases) {
         const RunOutcome outcome = Run(c.arguments);
-        // The export-import result is a mean and may carry a fraction.
-        const std::regex meanFraction(R"(("testName":"EmptyExportImport","result":N)\.[0-9]+)");
-        EXPECT_EQ(std::regex_replace(runner_output_mask::MaskResults(outcome.out), meanFraction, "$1"), c.out);
+        EXPECT_EQ(MaskMeanFraction(runner_output_mask::MaskResults(outcome.out)), c.out);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.exitCode, 0);
     }

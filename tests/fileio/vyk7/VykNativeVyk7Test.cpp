@@ -231,8 +231,9 @@ TEST_F(NativeVyk7, AnEmptySceneWritesTheDocumentLevelSections)
     io.SetVersion7Mode(true);
     ASSERT_TRUE(io.OpenFile(path.c_str())) << status.GetErrorString();
     EXPECT_EQ(io.GetFileVersion(), 7700);
-    if (io.GetSectionIndex() < 0)
+    if (io.GetSectionIndex() < 0) {
         ASSERT_TRUE(io.OpenMainSection()) << status.GetErrorString();
+    }
     std::set<std::string> names;
     for (int32_t i = 0; i < io.GetFieldCount(); ++i)
         names.insert(io.GetFieldName(i));
@@ -326,6 +327,35 @@ TEST_F(NativeVyk7, TruncatedFilesAreRefusedAsCorrupt)
         EXPECT_EQ(Import(read, cut), c.code);
         EXPECT_STREQ(read->GetName(), "untouched");
     }
+}
+
+TEST_F(NativeVyk7, ADocumentsSectionWithoutDocumentsIsCorrupt)
+{
+    const std::string path = PathOf("nodocuments.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7700;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 0);
+        io.BeginWriteField("Document");
+        io.WriteInt64(1);
+        io.WriteString("named");
+        io.WriteString("Scene");
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykScene* read = VykScene::Create(mManager, "target");
+    EXPECT_EQ(Import(read, path), VykStatus::InvalidFile);
+    EXPECT_STREQ(read->GetName(), "target");
 }
 
 } // namespace vyk7_test
