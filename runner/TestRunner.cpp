@@ -1,5 +1,6 @@
 #include "runner/TestRunner.h"
 
+#include "runner/EmptyExportImportTest.h"
 #include "runner/ObjectCreateTest.h"
 #include "runner/SetControlPointAtTest.h"
 #include "vyksdk/foundation/VykNumberText.h"
@@ -8,10 +9,10 @@
 
 TestRunner TestRunner::CreateStandard()
 {
-    // A run without selectors follows this order. "EmptyExportImport" takes its
-    // place between the two once the scene IO it drives exists.
+    // A run without selectors follows this order.
     TestRunner runner;
     runner.Register("VykObjectCreate", &ObjectCreateTest);
+    runner.Register("EmptyExportImport", &EmptyExportImportTest);
     runner.Register("SetControlPointAt", &SetControlPointAtTest);
     return runner;
 }

@@ -1,4 +1,6 @@
 #include "vyksdk/fileio/VykBuiltInFormats.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
@@ -197,9 +199,16 @@ TEST(BuiltInFormats, SubFormatsMapToFileTypes)
         EXPECT_EQ(VykNativeFileTypeOfSubFormat(c.subFormat), c.fileType);
         delete writer;
     }
-    // Until the VYK writer classes exist, the registry's VYK entries build nothing.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(manager->GetIOPluginRegistry()->CreateWriter(manager, nullptr, i), nullptr);
+    // Entries 0 to 2 build the VYK 7 writer in its three file types; the VYK 6
+    // entries build nothing until their writer class exists.
+    for (int i = 0; i < 6; ++i) {
+        VykFileWriter* writer = manager->GetIOPluginRegistry()->CreateWriter(manager, nullptr, i);
+        auto* writer7 = dynamic_cast<VykNativeWriter7*>(writer);
+        EXPECT_EQ(writer7 != nullptr, i < 3) << i;
+        if (writer7)
+            EXPECT_EQ(writer7->GetFileType(), VykNativeFileTypeOfSubFormat(i));
+        delete writer;
+    }
     manager->Destroy();
     vyk_fake_formats::gScript = nullptr;
 }
@@ -280,8 +289,10 @@ TEST_F(NativeReaderFactory, AnImporterWithoutInputGetsTheNewestReaderUnprobed)
     reader = VykCreateNativeReaderWith(bft::kProbes, mManager, nullptr, 0);
     EXPECT_NE(reader, nullptr);
     delete reader;
-    // The built-in table has no reader classes yet.
-    EXPECT_EQ(VykCreateNativeReader(mManager, mImporter, 0, 0), nullptr);
+    // Without input the built-in table's newest reader is the VYK 7 reader.
+    reader = VykCreateNativeReader(mManager, mImporter, 0, 0);
+    EXPECT_NE(dynamic_cast<VykNativeReader7*>(reader), nullptr);
+    delete reader;
 }
 
 TEST_F(NativeReaderFactory, AFileObjectIsProbedThroughItsPathAndHandedOverOnce)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,24 @@ std::string ShellQuote(const std::string& text)
             quoted += c;
     }
     return quoted + "'";
+}
+
+// The export-import result is a mean and may carry a fraction: after the
+// masked whole part of that test's result, the fraction is dropped.
+std::string MaskMeanFraction(std::string text)
+{
+    const std::string kMean = "\"testName\":\"EmptyExportImport\",\"result\":N";
+    for (size_t at = text.find(kMean); at != std::string::npos; at = text.find(kMean, at + 1)) {
+        const size_t dot = at + kMean.size();
+        size_t end = dot + 1;
+        if (dot >= text.size() || text[dot] != '.')
+            continue;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end > dot + 1)
+            text.erase(dot, end - dot);
+    }
+    return text;
 }
 
 class RunnerProgram : public VykTempFolderTest
@@ -69,11 +88,13 @@ TEST_F(RunnerProgram, PrintsTheSelectedResultsAsOneJsonTextWithoutLineBreak)
         // Without selectors every registered test runs once, in registration order.
         {{},
          R"({"tests": [{"testName":"VykObjectCreate","result":N,"success":1},)"
+         R"({"testName":"EmptyExportImport","result":N,"success":1},)"
          R"({"testName":"SetControlPointAt","result":N,"success":1}]})"},
+        {{"EmptyExportImport:1"}, R"({"tests": [{"testName":"EmptyExportImport","result":N,"success":1}]})"},
     };
     for (const auto& c : cases) {
         const RunOutcome outcome = Run(c.arguments);
-        EXPECT_EQ(runner_output_mask::MaskResults(outcome.out), c.out);
+        EXPECT_EQ(MaskMeanFraction(runner_output_mask::MaskResults(outcome.out)), c.out);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.exitCode, 0);
     }
@@ -103,6 +124,19 @@ TEST_F(RunnerProgram, PrintsOnlyTheSelectorErrorAndStillEndsNormally)
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.exitCode, 0);
     }
+}
+
+TEST_F(RunnerProgram, ExportImportFailsAtTheImporterWhenTheFileCannotBeWritten)
+{
+    // A folder of the file's name makes the export fail; the import then has
+    // nothing to open.
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf("test.vyk")));
+    const RunOutcome outcome = Run({"EmptyExportImport:1"});
+    EXPECT_EQ(runner_output_mask::MaskResults(outcome.out),
+              R"({"tests": [{"testName":"EmptyExportImport","result":N,"success":0,)"
+              R"("error":"Failed to initialize importer"}]})");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST_F(RunnerProgram, FailsWhenItsOutputCannotBeWritten)

@@ -7,6 +7,8 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -37,16 +39,16 @@ struct BuiltInWriter
 constexpr int kNewestReadableMajor = 7;
 
 // The VYK readers in probe order: 5.x (every major below 6), 6.x and 7.x
-// (7 and 8; the importer refuses 8 after the open). The VYK reader classes
-// fill in their constructors.
+// (7 and 8; the importer refuses 8 after the open). The VYK 5 and 6 reader
+// classes fill in their constructors.
 constexpr VykNativeReaderProbe kNativeReaderProbes[] = {
     {nullptr, INT_MIN, 5},
     {nullptr, 6, 6},
-    {nullptr, 7, 8},
+    {&VykNativeReader7::Construct, 7, 8},
 };
 
-// The VYK 7 and VYK 6 writer constructors, filled in by the writer classes.
-constexpr VykNativeWriterConstructor kNativeWriter7 = nullptr;
+// The VYK 7 and VYK 6 writer constructors; the VYK 6 writer class fills in its own.
+constexpr VykNativeWriterConstructor kNativeWriter7 = &VykNativeWriter7::Construct;
 constexpr VykNativeWriterConstructor kNativeWriter6 = nullptr;
 
 const unsigned char kNative = 1;

@@ -1,0 +1,303 @@
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+VykFileReader* VykNativeReader7::Construct(VykManager* manager, VykImporter* importer, int readerId,
+                                           VykStatus* status)
+{
+    return new VykNativeReader7(manager, importer, readerId, status);
+}
+
+VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
+    : VykFileReader(manager, readerId, status),
+      mImpl(new VykNativeReader7Impl(manager, importer, this, status))
+{
+    if (manager)
+        mImpl->tempGlobalSettings = VykGlobalSettings::Create(manager, "TempGlobalSettings");
+    VykIOSettings* settings = importer ? importer->GetSettings() : nullptr;
+    if (settings)
+        mImpl->strictCheck = !settings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+    mImpl->settings = settings;
+    VykFileReader::SetSettings(settings);
+}
+
+VykNativeReader7::~VykNativeReader7()
+{
+    FileClose();
+    delete mImpl;
+}
+
+bool VykNativeReader7::GetVersion(int& major, int& minor, int& revision)
+{
+    const int32_t version = mImpl->fieldIO ? mImpl->fieldIO->GetFileVersion() : mImpl->lastVersion;
+    int32_t parts[3] = {0, 0, 0};
+    VykFieldIO::SplitVersion(version, &parts[0], &parts[1], &parts[2]);
+    major = parts[0];
+    minor = parts[1];
+    revision = parts[2];
+    return version != 0;
+}
+
+bool VykNativeReader7::FileOpen(const char* name)
+{
+    return OpenWith(Source::Name, name, nullptr, nullptr, nullptr);
+}
+
+bool VykNativeReader7::FileOpen(const char* name, int openFlags)
+{
+    if (openFlags & 1)
+        mImpl->readGlobalSettingsAtOpen = true;
+    if (openFlags & 2)
+        mImpl->readStatisticsAtOpen = true;
+    return FileOpen(name);
+}
+
+bool VykNativeReader7::FileOpen(VykFile* file)
+{
+    return OpenWith(Source::File, nullptr, file, nullptr, nullptr);
+}
+
+bool VykNativeReader7::FileOpen(VykIOStream* stream, void* streamData)
+{
+    return OpenWith(Source::Stream, nullptr, nullptr, stream, streamData);
+}
+
+bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                                void* streamData)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    const VykString path =
+        source == Source::Name ? VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true) : "";
+    VykNativeReader7HeaderInfo header(impl);
+    constexpr bool kLocateSections = false;
+    bool opened = false;
+    // 64-bit record offsets first (7500 on), then 32-bit ones (up to 7400).
+    for (const bool wide : {true, false}) {
+        if (!wide || !impl.fieldIO) {
+            if (!wide)
+                FileClose();
+            impl.fieldIO = new VykFieldIO(wide, mStatus);
+            impl.fieldIO->SetCacheSize(mSettings ? mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 8) : 8);
+            impl.fieldIO->SetVersion7Mode(true);
+        }
+        switch (source) {
+        case Source::Name: opened = impl.fieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &header); break;
+        case Source::File: opened = impl.fieldIO->OpenFileObject(file, this, false, kLocateSections, &header); break;
+        case Source::Stream:
+            opened = impl.fieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &header);
+            break;
+        }
+        if (header.fileVersion != 0)
+            impl.lastVersion = header.fileVersion;
+        if (opened || source == Source::File)
+            break;
+    }
+    if (!opened) {
+        FileClose();
+        return false;
+    }
+    if (impl.headerSceneInfo)
+        impl.headerSceneInfo->Destroy();
+    impl.headerSceneInfo = header.sceneInfo;
+    header.sceneInfo = nullptr;
+    if (impl.readGlobalSettingsAtOpen)
+        impl.ReadGlobalSettingsAtOpen(impl.tempGlobalSettings);
+    return true;
+}
+
+bool VykNativeReader7::FileClose()
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!impl.fieldIO)
+        return false;
+    impl.fieldIO->Close();
+    delete impl.fieldIO;
+    impl.fieldIO = nullptr;
+    return true;
+}
+
+bool VykNativeReader7::IsFileOpen()
+{
+    return mImpl->fieldIO != nullptr;
+}
+
+bool VykNativeReader7::GetReadOptions(bool parseFileAsNeeded)
+{
+    return GetReadOptions(nullptr, parseFileAsNeeded);
+}
+
+bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    VykFieldIO* own = impl.fieldIO;
+    if (fieldIO)
+        impl.fieldIO = fieldIO;
+    if (!impl.fieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    if (impl.headerSceneInfo && mManager) {
+        if (impl.sceneInfoCopy)
+            impl.sceneInfoCopy->Destroy();
+        impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
+        if (impl.sceneInfoCopy)
+            impl.sceneInfoCopy->Copy(*impl.headerSceneInfo);
+    }
+    VykFieldIO& io = *impl.fieldIO;
+    bool result = false;
+    const auto readOptions = [&]() {
+        io.RewindFields();
+        if (mSettings) {
+            mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
+            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", io.GetFieldInstanceCount("Model"));
+            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
+        }
+        impl.ReadTakeInfos();
+        io.RewindFields();
+    };
+    if (io.GetSectionIndex() < 0) {
+        if (parseAll) {
+            result = io.OpenMainSection();
+            if (result) {
+                readOptions();
+                io.CloseSection();
+            }
+        }
+    } else if (parseAll) {
+        readOptions();
+        result = true;
+    }
+    impl.fieldIO = own;
+    return result;
+}
+
+VykDocumentInfo* VykNativeReader7::GetSceneInfo()
+{
+    return mImpl->sceneInfoCopy;
+}
+
+void VykNativeReader7::SetProgressHandler(VykProgressTracker* progress)
+{
+    mImpl->progress = progress;
+}
+
+void VykNativeReader7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback)
+{
+    if (mImpl->fieldIO)
+        mImpl->fieldIO->SetEmbeddedFileCallback(callback);
+}
+
+bool VykNativeReader7::SupportsStreams() const
+{
+    return true;
+}
+
+bool VykNativeReader7::Read(VykDocument* document)
+{
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    if (scene)
+        PluginsReadBegin(*scene);
+    bool read = false;
+    {
+        // Numbers are parsed in the C locale on this thread only.
+        VykPlatformCLocaleScope cLocale;
+        read = ReadDocument(document, nullptr);
+    }
+    if (scene)
+        PluginsReadEnd(*scene);
+    return read;
+}
+
+bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    impl.scene = scene;
+    VykManager* manager = document->GetManager();
+    if (manager)
+        manager->EmitPluginsEvent(VykEventPreImport(document));
+    impl.objectsById.clear();
+    impl.idsByObject.clear();
+
+    bool ok = true;
+    VykFieldIO* own = impl.fieldIO;
+    if (fieldIO)
+        impl.fieldIO = fieldIO;
+    if (!impl.fieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        VykFieldIO& io = *impl.fieldIO;
+        if (io.GetSectionIndex() < 0) {
+            if (!io.OpenMainSection()) {
+                impl.ReportCorrupt();
+                ok = false;
+            }
+        } else if (!fieldIO) {
+            io.RewindFields();
+        }
+    }
+    if (ok && !fieldIO && impl.fieldIO->IsPasswordProtected()) {
+        const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
+        if (!impl.fieldIO->CheckPassword(password.Buffer())) {
+            if (mStatus)
+                mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
+            ok = false;
+        }
+    }
+    // The target is emptied, and takes the header's scene information, only
+    // once the file is known to be readable: a refused file leaves it as it was.
+    if (ok) {
+        if (scene)
+            scene->Clear();
+        if (impl.headerSceneInfo) {
+            document->SetDocumentInfo(impl.headerSceneInfo);
+            impl.headerSceneInfo = nullptr;
+        }
+    }
+    VykFieldIO* io = impl.fieldIO;
+    if (ok && scene && scene->GetGlobalSettings() && io->BeginReadField("GlobalSettings")) {
+        if (io->BeginReadBlock()) {
+            impl.ReadGlobalSettings(scene->GetGlobalSettings());
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
+    if (ok)
+        ok = impl.ReadDocuments(document);
+
+    if (fieldIO)
+        impl.fieldIO = own;
+    if (ok && manager)
+        manager->EmitPluginsEvent(VykEventPostImport(document));
+    impl.scene = nullptr;
+    if (impl.strictCheck && ok && mStatus && mStatus->GetCode() == VykStatus::InvalidFile)
+        ok = false;
+    return ok;
+}

@@ -1,0 +1,536 @@
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyk_native_reader7_impl_detail {
+
+// Flag letters of a "P" record; "L" and "M" carry a four-bit group value
+// whose digit is optional (a missing digit means 15).
+struct PropertyFlags
+{
+    bool animatable = false;
+    bool animated = false;
+    bool userDefined = false;
+    bool hidden = false;
+    uint32_t groupL = 0;
+    uint32_t groupM = 0;
+};
+
+uint32_t GroupDigit(char c)
+{
+    if (c >= '1' && c <= '9')
+        return static_cast<uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'e')
+        return static_cast<uint32_t>(c - 'a' + 10);
+    return 15;
+}
+
+PropertyFlags ParseFlags(const char* text)
+{
+    PropertyFlags flags;
+    for (const char* c = text; c && *c; ++c) {
+        switch (*c) {
+        case 'A': flags.animatable = true; break;
+        case '+': flags.animated = true; break;
+        case 'U': flags.userDefined = true; break;
+        case 'H': flags.hidden = true; break;
+        case 'L':
+        case 'M': {
+            const uint32_t value = GroupDigit(c[1]);
+            (*c == 'L' ? flags.groupL : flags.groupM) = value;
+            // A digit is consumed; any other character is read as a letter.
+            if (value != 15)
+                ++c;
+            break;
+        }
+        default: break;
+        }
+    }
+    return flags;
+}
+
+void SetFlagIfDifferent(VykProperty& property, uint32_t bit, bool value)
+{
+    if (property.GetFlag(bit) != value)
+        property.ModifyFlag(bit, value);
+}
+
+void SetGroup(VykProperty& property, uint32_t mask, int shift, uint32_t value)
+{
+    if (((property.GetFlags() & mask) >> shift) == value)
+        return;
+    for (int bit = 0; bit < 4; ++bit)
+        property.ModifyFlag(1u << (shift + bit), ((value >> bit) & 1u) != 0);
+}
+
+// Values a record does not carry read as zero.
+template <typename T>
+T Next(VykFieldIO& io, T (VykFieldIO::*read)())
+{
+    return io.GetRemainingValueCount() > 0 ? (io.*read)() : T();
+}
+
+} // namespace vyk_native_reader7_impl_detail
+
+VykNativeReader7HeaderInfo::~VykNativeReader7HeaderInfo()
+{
+    if (sceneInfo)
+        sceneInfo->Destroy();
+}
+
+bool VykNativeReader7HeaderInfo::OnReadExtension(VykFieldIO* fieldIO)
+{
+    VykFieldIO* previous = mImpl.fieldIO;
+    mImpl.fieldIO = fieldIO;
+    if (sceneInfo)
+        sceneInfo->Destroy();
+    sceneInfo = mImpl.ReadSceneInfo();
+    mImpl.fieldIO = previous;
+    return true;
+}
+
+VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* importer_, VykNativeReader7* reader_,
+                                           VykStatus* status_)
+    : manager(manager_), importer(importer_), reader(reader_), status(status_)
+{
+}
+
+VykNativeReader7Impl::~VykNativeReader7Impl()
+{
+    if (headerSceneInfo)
+        headerSceneInfo->Destroy();
+    if (sceneInfoCopy)
+        sceneInfoCopy->Destroy();
+    if (tempGlobalSettings)
+        tempGlobalSettings->Destroy();
+}
+
+bool VykNativeReader7Impl::GetBoolOption(const char* path, bool fallback) const
+{
+    return settings ? settings->GetBool(path, fallback) : fallback;
+}
+
+VykString VykNativeReader7Impl::GetStringOption(const char* path, const char* fallback) const
+{
+    return settings ? settings->GetString(path, fallback) : VykString(fallback);
+}
+
+void VykNativeReader7Impl::ReportCorrupt()
+{
+    if (status)
+        status->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", fieldIO ? fieldIO->GetFileName() : "");
+}
+
+VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfo()
+{
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadField("SceneInfo"))
+        return nullptr;
+    VykDocumentInfo* info = nullptr;
+    if (io.BeginReadBlock()) {
+        const VykString type = io.ReadStringField("Type", "");
+        if (type.CompareNoCase("UserData") == 0 && manager) {
+            info = VykDocumentInfo::Create(manager, "");
+            if (info) {
+                io.ReadIntField("Version", 100);
+                if (io.BeginReadField("MetaData")) {
+                    if (io.BeginReadBlock()) {
+                        io.ReadIntField("Version", 100);
+                        info->mTitle = io.ReadStringField("Title", "");
+                        info->mSubject = io.ReadStringField("Subject", "");
+                        info->mAuthor = io.ReadStringField("Author", "");
+                        info->mKeywords = io.ReadStringField("Keywords", "");
+                        info->mRevision = io.ReadStringField("Revision", "");
+                        info->mComment = io.ReadStringField("Comment", "");
+                        io.EndReadBlock();
+                    }
+                    io.EndReadField();
+                }
+                if (progress && !progressSuppressed)
+                    progress->Advance(1.0f, info->GetName());
+                ReadPropertyBlock(info);
+            }
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+    return info;
+}
+
+bool VykNativeReader7Impl::ReadGlobalSettings(VykGlobalSettings* globalSettings)
+{
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("Version", 1000);
+    if (progress && !progressSuppressed)
+        progress->Advance(1.0f, globalSettings->GetName());
+    ReadPropertyBlock(globalSettings);
+    return true;
+}
+
+bool VykNativeReader7Impl::ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings)
+{
+    VykFieldIO& io = *fieldIO;
+    if (!globalSettings || !io.OpenMainSection())
+        return false;
+    int32_t major = 0;
+    int32_t minor = 0;
+    int32_t revision = 0;
+    VykFieldIO::SplitVersion(io.GetCurrentSectionVersion(), &major, &minor, &revision);
+    // Version 7.0 files hold the record inside "Objects".
+    bool inObjects = false;
+    if (minor == 0 && io.BeginReadField("Objects")) {
+        inObjects = io.BeginReadBlock();
+        if (!inObjects)
+            io.EndReadField();
+    }
+    if (io.BeginReadField("GlobalSettings")) {
+        if (io.BeginReadBlock()) {
+            ReadGlobalSettings(globalSettings);
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    if (inObjects) {
+        io.EndReadBlock();
+        io.EndReadField();
+    }
+    io.CloseSection();
+    return true;
+}
+
+void VykNativeReader7Impl::RegisterObjectId(int64_t id, VykObject* object)
+{
+    objectsById[id] = object;
+    idsByObject[object] = id;
+}
+
+VykObject* VykNativeReader7Impl::FindObjectById(int64_t id) const
+{
+    if (id == 0 && scene)
+        return reinterpret_cast<VykObject*>(scene->GetRootNode());
+    const auto found = objectsById.find(id);
+    return found == objectsById.end() ? nullptr : found->second;
+}
+
+bool VykNativeReader7Impl::ReadObjectProperties(VykObject* object)
+{
+    if (!object)
+        return false;
+    if (progress && !progressSuppressed)
+        progress->Advance(1.0f, object->GetName());
+    ReadPropertyBlock(object);
+    return true;
+}
+
+bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
+{
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadField("Documents"))
+        return true;
+    if (!io.BeginReadBlock()) {
+        io.EndReadField();
+        return true;
+    }
+    bool ok = true;
+    if (io.ReadIntField("Count", 0) <= 0) {
+        ReportCorrupt();
+        ok = false;
+    }
+    const int32_t entries = ok ? io.GetFieldInstanceCount("Document") : 0;
+    for (int32_t i = 0; i < entries && ok; ++i) {
+        if (!io.BeginReadFieldInstance("Document", i))
+            break;
+        const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
+        const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        const VykString typeName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        if (io.BeginReadBlock()) {
+            const int64_t rootNodeId = io.ReadInt64Field("RootNode", -1);
+            VykDocument* target = document;
+            if (i > 0) {
+                // A scene when the type names one or a root node is given.
+                const char* sceneType = VykScene::ClassId.GetFileTypeName(true);
+                const bool isScene = (sceneType && typeName == sceneType) || rootNodeId != -1;
+                VykObject* created = manager ? manager->CreateObject(isScene ? VykScene::ClassId : VykDocument::ClassId,
+                                                                     name.Buffer())
+                                             : nullptr;
+                if (!created || !created->GetClassId().Is(VykDocument::ClassId)) {
+                    // An object that is not a document has no place here.
+                    if (created)
+                        created->Destroy();
+                    ok = false;
+                }
+                target = static_cast<VykDocument*>(created);
+            } else {
+                target->SetInitialName(name.Buffer());
+                target->SetName(name.Buffer());
+            }
+            if (ok) {
+                RegisterObjectId(id, target);
+                if (rootNodeId != -1) {
+                    if (target->GetClassId().Is(VykScene::ClassId)) {
+                        RegisterObjectId(rootNodeId, reinterpret_cast<VykObject*>(
+                                                         static_cast<VykScene*>(target)->GetRootNode()));
+                    } else if (VykNode* node = VykNode::Create(target, "RootNode")) {
+                        RegisterObjectId(rootNodeId, reinterpret_cast<VykObject*>(node));
+                    }
+                }
+                if (ReadObjectProperties(target)) {
+                    if (VykDocumentInfo* info = ReadSceneInfo())
+                        target->SetDocumentInfo(info);
+                }
+            }
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    io.EndReadBlock();
+    io.EndReadField();
+    return ok;
+}
+
+void VykNativeReader7Impl::ReadTakeInfos()
+{
+    VykFieldIO& io = *fieldIO;
+    VykString current;
+    if (io.BeginReadField("Takes")) {
+        if (io.BeginReadBlock()) {
+            current = io.ReadStringField("Current", "");
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    if (settings)
+        settings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name", current.Buffer());
+}
+
+void VykNativeReader7Impl::ReadBinaryData(void* buffer, int32_t size)
+{
+    VykFieldIO& io = *fieldIO;
+    auto* out = static_cast<uint8_t*>(buffer);
+    if (size > 0)
+        std::memset(out, 0, static_cast<size_t>(size));
+    if (!io.BeginReadBlock())
+        return;
+    int32_t filled = 0;
+    const int32_t fields = io.GetFieldInstanceCount("BinaryData");
+    for (int32_t f = 0; f < fields && filled < size; ++f) {
+        if (!io.BeginReadFieldInstance("BinaryData", f))
+            break;
+        while (filled < size && io.GetRemainingValueCount() > 0) {
+            int32_t length = 0;
+            const void* bytes = io.ReadRaw(&length);
+            if (!bytes || length <= 0)
+                continue;
+            const int32_t take = std::min(length, size - filled);
+            std::memcpy(out + filled, bytes, static_cast<size_t>(take));
+            filled += take;
+        }
+        io.EndReadField();
+    }
+    io.EndReadBlock();
+}
+
+void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
+{
+    using namespace vyk_native_reader7_impl_detail;
+    VykFieldIO& io = *fieldIO;
+    if (!object || !io.BeginReadField("Properties70"))
+        return;
+    if (!io.BeginReadBlock()) {
+        io.EndReadField();
+        return;
+    }
+    const VykProperty root = object->GetRootProperty();
+    const int32_t count = io.GetFieldInstanceCount("P");
+    for (int32_t i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance("P", i))
+            continue;
+        const VykString name = Next(io, &VykFieldIO::ReadString);
+        const VykString typeName = Next(io, &VykFieldIO::ReadString);
+        const VykString dataTypeName = Next(io, &VykFieldIO::ReadString);
+        const PropertyFlags flags = ParseFlags(VykString(Next(io, &VykFieldIO::ReadString)).Buffer());
+        VykDataType dataType;
+        if (manager && !dataTypeName.IsEmpty())
+            dataType = manager->FindDataTypeByName(dataTypeName.Buffer());
+        if (manager && !dataType.IsValid())
+            dataType = manager->FindDataTypeByName(typeName.Buffer());
+        if (!dataType.IsValid() || name.IsEmpty()) {
+            io.EndReadField();
+            continue;
+        }
+        VykProperty property = root.FindHierarchical(name.Buffer(), "|", true);
+        if (!property.IsValid()) {
+            const char* cut = std::strrchr(name.Buffer(), '|');
+            if (!cut) {
+                property = VykProperty::CreateOnObject(object, dataType, name.Buffer(), "");
+            } else {
+                const VykString parentName(name.Buffer(), static_cast<size_t>(cut - name.Buffer()));
+                const VykProperty parent = root.FindHierarchical(parentName.Buffer(), "|", true);
+                if (parent.IsValid())
+                    property = VykProperty::CreateChild(parent, dataType, cut + 1, "");
+            }
+            if (property.IsValid())
+                property.ModifyFlag(eVykPropertyFromFile, true);
+        }
+        if (!property.IsValid()) {
+            io.EndReadField();
+            continue;
+        }
+        SetFlagIfDifferent(property, eVykPropertyAnimatable, flags.animatable);
+        SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
+        SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
+        SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
+        SetGroup(property, 0x780u, 7, flags.groupL);
+        SetGroup(property, 0x7800u, 11, flags.groupM);
+
+        const char* dataName = dataType.GetName();
+        const bool valueless = std::strcmp(dataName, "Action") == 0 || std::strcmp(dataName, "event") == 0 ||
+                               std::strcmp(dataName, "Compound") == 0;
+        const int type = property.GetPropertyType();
+        int32_t enumValue = 0;
+        if (!valueless) {
+            switch (type) {
+            case eVykChar: property.Set(Next(io, &VykFieldIO::ReadInt8)); break;
+            case eVykUChar: property.Set(Next(io, &VykFieldIO::ReadUInt8)); break;
+            case eVykShort: property.Set(Next(io, &VykFieldIO::ReadInt16)); break;
+            case eVykUShort: property.Set(Next(io, &VykFieldIO::ReadUInt16)); break;
+            case eVykUInt: property.Set(Next(io, &VykFieldIO::ReadUInt32)); break;
+            case eVykLongLong: property.Set(Next(io, &VykFieldIO::ReadInt64)); break;
+            case eVykULongLong: property.Set(Next(io, &VykFieldIO::ReadUInt64)); break;
+            case eVykHalfFloat: {
+                const float value = Next(io, &VykFieldIO::ReadFloat);
+                property.Set(&value, eVykFloat, true);
+                break;
+            }
+            case eVykBool: property.Set(Next(io, &VykFieldIO::ReadInt) != 0); break;
+            case eVykInt: property.Set(Next(io, &VykFieldIO::ReadInt)); break;
+            case eVykFloat: property.Set(Next(io, &VykFieldIO::ReadFloat)); break;
+            case eVykDouble: property.Set(Next(io, &VykFieldIO::ReadDouble)); break;
+            case eVykDouble2:
+            case eVykDouble3:
+            case eVykDouble4:
+            case eVykDouble4x4: {
+                const int n = type == eVykDouble2 ? 2 : type == eVykDouble3 ? 3 : type == eVykDouble4 ? 4 : 16;
+                double values[16] = {};
+                for (int k = 0; k < n; ++k)
+                    values[k] = Next(io, &VykFieldIO::ReadDouble);
+                property.Set(values, static_cast<VykType>(type), true);
+                break;
+            }
+            case eVykEnum:
+            case eVykEnumM:
+                enumValue = Next(io, &VykFieldIO::ReadInt);
+                property.Set(&enumValue, eVykInt, true);
+                break;
+            case eVykString: property.Set(VykString(Next(io, &VykFieldIO::ReadString))); break;
+            case eVykTime: property.Set(Next(io, &VykFieldIO::ReadTime)); break;
+            case eVykBlob: {
+                const int32_t size = Next(io, &VykFieldIO::ReadInt);
+                if (size >= 0) {
+                    VykBlob blob(size);
+                    if (blob.GetSize() == size) {
+                        ReadBinaryData(blob.Modify(), size);
+                        property.Set(blob);
+                    }
+                }
+                break;
+            }
+            case eVykDistance: {
+                const float value = Next(io, &VykFieldIO::ReadFloat);
+                const VykString unit = Next(io, &VykFieldIO::ReadString);
+                property.Set(VykDistance(value, unit.Buffer()));
+                break;
+            }
+            case eVykDateTime: {
+                const VykString text = Next(io, &VykFieldIO::ReadString);
+                VykDateTime dateTime;
+                if (!text.IsEmpty() && dateTime.FromString(text.Buffer()))
+                    property.Set(dateTime);
+                break;
+            }
+            default: break;
+            }
+        }
+        if (flags.userDefined) {
+            double minimum = 0.0;
+            double maximum = 0.0;
+            bool limits = true;
+            switch (type) {
+            case eVykChar:
+                minimum = Next(io, &VykFieldIO::ReadInt8);
+                maximum = Next(io, &VykFieldIO::ReadInt8);
+                break;
+            case eVykUChar:
+                minimum = Next(io, &VykFieldIO::ReadUInt8);
+                maximum = Next(io, &VykFieldIO::ReadUInt8);
+                break;
+            case eVykShort:
+                minimum = Next(io, &VykFieldIO::ReadInt16);
+                maximum = Next(io, &VykFieldIO::ReadInt16);
+                break;
+            case eVykUShort:
+                minimum = Next(io, &VykFieldIO::ReadUInt16);
+                maximum = Next(io, &VykFieldIO::ReadUInt16);
+                break;
+            case eVykUInt:
+                minimum = Next(io, &VykFieldIO::ReadUInt32);
+                maximum = Next(io, &VykFieldIO::ReadUInt32);
+                break;
+            case eVykULongLong:
+                minimum = static_cast<double>(Next(io, &VykFieldIO::ReadUInt64));
+                maximum = static_cast<double>(Next(io, &VykFieldIO::ReadUInt64));
+                break;
+            case eVykInt:
+                minimum = Next(io, &VykFieldIO::ReadInt);
+                maximum = Next(io, &VykFieldIO::ReadInt);
+                break;
+            case eVykHalfFloat:
+            case eVykBool:
+            case eVykFloat:
+            case eVykDouble:
+                minimum = Next(io, &VykFieldIO::ReadDouble);
+                maximum = Next(io, &VykFieldIO::ReadDouble);
+                break;
+            case eVykEnum:
+            case eVykEnumM: {
+                limits = false;
+                const VykString names = Next(io, &VykFieldIO::ReadString);
+                const char* start = names.Buffer();
+                if (start && *start) {
+                    for (;;) {
+                        const char* end = std::strchr(start, '~');
+                        const VykString item(start, end ? static_cast<size_t>(end - start)
+                                                        : std::strlen(start));
+                        property.AddEnumValue(item.Buffer());
+                        if (!end)
+                            break;
+                        start = end + 1;
+                    }
+                }
+                property.Set(&enumValue, eVykInt, true);
+                break;
+            }
+            default: limits = false; break;
+            }
+            if (limits) {
+                property.SetMinLimit(minimum);
+                property.SetMaxLimit(maximum);
+            }
+        }
+        io.EndReadField();
+    }
+    io.EndReadBlock();
+    io.EndReadField();
+}

@@ -1,0 +1,57 @@
+// The VYK 7 format writer: saves a document or a scene into a VYK file of
+// major version 7 (binary, ASCII or encrypted binary, header versions 7100
+// to 7700). The registry builds it for the exporter, which creates the file,
+// calls Write and destroys the writer.
+#pragma once
+#include "vyksdk/fileio/VykFileWriter.h"
+
+#include <cstdint>
+
+class VykExporter;
+class VykFieldIO;
+class VykNativeWriter7Impl;
+
+class VykNativeWriter7 : public VykFileWriter
+{
+public:
+    // fileType: 0 ASCII, 1 binary, 2 encrypted binary. The exporter's IO
+    // settings become the writer's.
+    VykNativeWriter7(VykManager* manager, VykExporter* exporter, int fileType, int writerId, VykStatus* status);
+    ~VykNativeWriter7() override;
+
+    // Creates the file (or the stream) for the header version that the
+    // export version identifier maps to; writes nothing yet.
+    bool FileCreate(VykIOStream* stream, void* streamData) override;
+    bool FileCreate(const char* name) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    // Writes the writer's preferred defaults into the IO settings.
+    void GetWriteOptions() override;
+    bool Write(VykDocument* document) override;
+    bool PreprocessScene(VykScene& scene) override;
+    bool PostprocessScene(VykScene& scene) override;
+    void SetProgressHandler(VykProgressTracker* progress) override;
+    void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
+    bool SupportsStreams() const override;
+    // Writes the sections into fieldIO when given (the section is then left
+    // open), else into the writer's own file, which it finishes.
+    virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
+
+    int GetFileType() const;
+    void SetFileType(int fileType);
+
+    // The header version an export version identifier gives, and whether it
+    // replaces the identifier (an empty or unknown one becomes "VYK202000").
+    static int32_t MapHeaderVersion(const char* identifier, bool* replaceIdentifier);
+    // Files from header version 7500 on carry 64-bit record offsets.
+    static bool Uses64BitRecords(int32_t headerVersion) { return headerVersion >= 7500; }
+
+    // The registry's constructor hook for the three VYK 7 writer entries.
+    static VykFileWriter* Construct(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
+                                    VykStatus* status);
+
+private:
+    bool PrepareFieldIO(int32_t* headerVersion);
+
+    VykNativeWriter7Impl* mImpl;
+};
