@@ -41,12 +41,12 @@ VykManager* MakeManager()
     VykFormatRegistry& registry = *manager->GetIOPluginRegistry();
     int first = 0;
     int count = 0;
-    if (registry.GetReaderFormatCount() == 0) {
-        for (VykIOSettingsFillFunc fill : kReaderFillers)
-            registry.RegisterReader(nullptr, OneFormat, first, count, fill);
-    }
-    if (registry.GetWriterFormatCount() == 0) {
-        for (int i = 0; i < 13; ++i)
+    // The leading entries the registry holds already (the built-in VYK rows)
+    // stay; the rest are added in table order.
+    for (int i = registry.GetReaderFormatCount(); i < 15; ++i)
+        registry.RegisterReader(nullptr, OneFormat, first, count, kReaderFillers[i]);
+    for (int i = 0, entries = 0; i < 13; entries += i < 2 ? 3 : 1, ++i) {
+        if (entries >= registry.GetWriterFormatCount())
             registry.RegisterWriter(nullptr, i < 2 ? ThreeFormats : OneFormat, first, count, kWriterFillers[i]);
     }
     return manager;
