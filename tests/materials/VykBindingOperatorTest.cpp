@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace vyk_binding_operator_test {
@@ -375,6 +376,172 @@ TEST_F(VykBindingOperatorTest, ReverseEvaluationFindsTheOperands)
     EXPECT_EQ(*static_cast<int32_t*>(value), 2);
     EXPECT_EQ(selector.GetInt(), 2);
     VykBindingOperator::FreeEvaluationResult(type, value);
+}
+
+TEST_F(VykBindingOperatorTest, NodeDirectionGivesTheRotationOfTheConnectedNode)
+{
+    struct Case {
+        double rx, ry, rz;
+    };
+    const Case cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, -60}, {10, 20, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rx << "," << c.ry << "," << c.rz);
+        mObject = VykObject::Create(mManager, "shaded");
+        VykNode* node = VykNode::Create(mManager, "lamp");
+        // Translation and scaling must not leak into the rotation.
+        node->GetRootProperty().Find("Lcl Translation").Set(VykDouble3(4, 5, 6));
+        node->GetRootProperty().Find("Lcl Rotation").Set(VykDouble3(c.rx, c.ry, c.rz));
+        node->GetRootProperty().Find("Lcl Scaling").Set(VykDouble3(2, 3, 4));
+        VykProperty target =
+            VykProperty::CreateOnObject(mObject, VykGetStandardDataType(T::Compound), "target", "");
+        ASSERT_TRUE(target.ConnectSrcObject(node));
+        VykBindingOperator* direction = MakeOperator("NodeDirection");
+        AddOperand(direction, "NodeDirection", "target");
+        int type = 0;
+        void* value = nullptr;
+        ASSERT_TRUE(direction->Evaluate(mObject, &type, &value));
+        EXPECT_EQ(type, eVykDouble4);
+        const std::vector<double> got = Values(type, value);
+        ASSERT_EQ(got.size(), 3u);
+        // A root node: the global rotation is its own Euler XYZ rotation in degrees.
+        EXPECT_NEAR(got[0], c.rx, 1e-9);
+        EXPECT_NEAR(got[1], c.ry, 1e-9);
+        EXPECT_NEAR(got[2], c.rz, 1e-9);
+        VykBindingOperator::FreeEvaluationResult(type, value);
+    }
+
+    // Without a property operand or without a connected node the evaluation fails.
+    int type = 0;
+    void* value = nullptr;
+    VykProperty::CreateOnObject(mObject, VykGetStandardDataType(T::Compound), "empty", "");
+    VykBindingOperator* unconnected = MakeOperator("NodeDirection");
+    AddOperand(unconnected, "NodeDirection", "empty");
+    EXPECT_FALSE(unconnected->Evaluate(mObject, &type, &value));
+    VykBindingOperator* constant = MakeOperator("NodeDirection");
+    AddOperand(constant, "NodeDirection", "target", kVykConstantEntry);
+    EXPECT_FALSE(constant->Evaluate(mObject, &type, &value));
+    VykBindingOperator* missing = MakeOperator("NodeDirection");
+    AddOperand(missing, "NodePosition", "target");
+    EXPECT_FALSE(missing->Evaluate(mObject, &type, &value));
+}
+
+TEST_F(VykBindingOperatorTest, ReverseOfConditionalAndSymbolIdSetTheOperand)
+{
+    struct Case {
+        const char* function;
+        const char* operand; // entry name of the operand written back
+        T type;              // its property type
+        int32_t in;
+        bool setObject;
+        bool result;
+        bool entry = true; // false: the operator has no such operand at all
+    };
+    const Case cases[] = {
+        {"ConditionalOperator", "predicate", T::Integer, 7, true, true},
+        {"ConditionalOperator", "predicate", T::Integer, 7, false, true},
+        {"ConditionalOperator", "predicate", T::Bool, 1, true, true},
+        {"ConditionalOperator", "predicate", T::Bool, 0, true, true},
+        {"ConditionalOperator", "predicate", T::Integer, 3, true, true, false},
+        {"SymbolIDOp", "StringEntry", T::KString, 3, true, true},
+        {"SymbolIDOp", "StringEntry", T::KString, 12, false, true},
+        {"SymbolIDOp", "StringEntry", T::KString, -1, true, true},
+        {"SymbolIDOp", "StringEntry", T::KString, 4, true, false, false},
+        {"SymbolIDOp", "StringEntry", T::KString, 4, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.function << " in=" << c.in << " set=" << c.setObject
+                                        << " entry=" << c.entry);
+        mObject = VykObject::Create(mManager, "shaded");
+        VykBindingOperator* op = MakeOperator(c.function);
+        VykProperty property;
+        if (c.entry) {
+            property = AddProperty({"p", c.type, c.type == T::Bool ? 1.0 : 0.0});
+            AddOperand(op, c.operand, "p");
+        }
+        const VykString before = property.IsValid() ? property.GetString() : VykString();
+        const bool boolBefore = property.IsValid() ? property.GetBool() : false;
+
+        // The expected outputs, from the function definitions.
+        int32_t expected = c.in;
+        VykString expectedText;
+        if (std::string(c.function) == "SymbolIDOp") {
+            const std::string wanted = "UVChannel_" + std::to_string(c.in);
+            expected = VykSymbol(wanted.c_str(), "UVMapName").GetId();
+            expectedText = ("UVChannel_" + std::to_string(expected)).c_str();
+        }
+
+        int type = 0;
+        void* value = nullptr;
+        EXPECT_EQ(op->ReverseEvaluate(mObject, &c.in, &value, &type, c.setObject, 0), c.result);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(type, eVykInt);
+        EXPECT_EQ(*static_cast<int32_t*>(value), expected);
+        VykBindingOperator::FreeEvaluationResult(type, value);
+
+        if (!property.IsValid())
+            continue;
+        if (!c.setObject) {
+            if (c.type == T::Bool)
+                EXPECT_EQ(property.GetBool(), boolBefore);
+            else
+                EXPECT_STREQ(property.GetString().Buffer(), before.Buffer());
+        } else if (c.type == T::Integer) {
+            EXPECT_EQ(property.GetInt(), c.in);
+        } else if (c.type == T::Bool) {
+            EXPECT_EQ(property.GetBool(), c.in != 0);
+        } else {
+            EXPECT_STREQ(property.GetString().Buffer(), expectedText.Buffer());
+        }
+    }
+    // The same pair always gives the same number.
+    const int32_t n = 5;
+    int type = 0;
+    void* first = nullptr;
+    void* second = nullptr;
+    VykBindingOperator* op = MakeOperator("SymbolIDOp");
+    ASSERT_TRUE(op->ReverseEvaluate(mObject, &n, &first, &type, false, 0));
+    ASSERT_TRUE(op->ReverseEvaluate(mObject, &n, &second, &type, false, 0));
+    EXPECT_EQ(*static_cast<int32_t*>(first), *static_cast<int32_t*>(second));
+    VykBindingOperator::FreeEvaluationResult(type, first);
+    VykBindingOperator::FreeEvaluationResult(type, second);
+}
+
+TEST_F(VykBindingOperatorTest, TimeTextFollowsTheGlobalDisplayFormat)
+{
+    VykBindingOperator* op = MakeOperator("AssignOp");
+    VykProperty when = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(T::Time), "when", "");
+    AddOperand(op, "when", "when");
+    const VykTimeProtocol saved = VykTime::GetGlobalTimeProtocol();
+    for (const VykTimeProtocol protocol : {VykTimeProtocol::SMPTE, VykTimeProtocol::FrameCount}) {
+        VykTime::SetGlobalTimeProtocol(protocol);
+        for (int64_t frames : {int64_t(0), int64_t(1), int64_t(37), int64_t(90061)}) {
+            SCOPED_TRACE(testing::Message() << "protocol " << int(protocol) << " frames " << frames);
+            VykTime time;
+            time.SetFrame(frames);
+            when.Set(time);
+            // Element set 5, the default mode and the global display format, in 128 bytes.
+            char buffer[128];
+            const std::string expected = time.FormatText(buffer, sizeof(buffer), 5, VykTimeMode::Default, protocol);
+            VykString text("unchanged");
+            EXPECT_TRUE(op->EvaluateEntryString(mObject, "when", text));
+            EXPECT_EQ(std::string(text.Buffer()), expected);
+            // Time has no numeric or flag form: those outputs stay as they were.
+            int integer = 77;
+            EXPECT_TRUE(op->EvaluateEntryInt(mObject, "when", integer));
+            EXPECT_EQ(integer, 77);
+            float number = -1.0f;
+            EXPECT_TRUE(op->EvaluateEntryFloat(mObject, "when", number));
+            EXPECT_EQ(number, -1.0f);
+        }
+    }
+    // The two display formats really differ, so the texts above show which one was used.
+    VykTime later;
+    later.SetFrame(90061);
+    char smpte[128];
+    char count[128];
+    EXPECT_STRNE(later.FormatText(smpte, sizeof(smpte), 5, VykTimeMode::Default, VykTimeProtocol::SMPTE),
+                 later.FormatText(count, sizeof(count), 5, VykTimeMode::Default, VykTimeProtocol::FrameCount));
+    VykTime::SetGlobalTimeProtocol(saved);
 }
 
 } // namespace vyk_binding_operator_test
