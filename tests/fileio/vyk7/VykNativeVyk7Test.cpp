@@ -329,6 +329,75 @@ TEST_F(NativeVyk7, TruncatedFilesAreRefusedAsCorrupt)
     }
 }
 
+TEST_F(NativeVyk7, AFileCutOrDamagedInItsFooterIsRefusedAsCorrupt)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("whole.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    const std::string bytes = VykTestTempFolder::ReadFile(path);
+    // The footer (id, 1 to 16 padding bytes, 128-byte block, magic) is 161 to
+    // 176 bytes long and ends the file on a multiple of 16.
+    constexpr size_t kLongestFooter = 16 + 16 + 128 + 16;
+    ASSERT_GT(bytes.size(), kLongestFooter + 200);
+    ASSERT_EQ(bytes.size() % 16, 0u);
+    {
+        VykScene* read = VykScene::Create(mManager, "whole");
+        EXPECT_EQ(Import(read, path), 0);
+    }
+    // Cut at every byte of the footer region, up to removing the whole footer.
+    for (size_t missing = 1; missing <= kLongestFooter; ++missing) {
+        SCOPED_TRACE(testing::Message() << "missing " << missing);
+        const std::string cut = MakeFile("cut.vyk", bytes.substr(0, bytes.size() - missing));
+        VykScene* read = VykScene::Create(mManager, "untouched");
+        EXPECT_EQ(Import(read, cut), VykStatus::InvalidFile);
+        EXPECT_STREQ(read->GetName(), "untouched");
+    }
+    // One byte changed, counted from the end of the file.
+    const struct {
+        size_t fromEnd;
+        const char* what;
+    } flips[] = {
+        {1, "last byte of the magic"},
+        {16, "first byte of the magic"},
+        {17, "last byte of the zero block"},
+        {100, "inside the zero block"},
+        {136, "first byte after the version"},
+        {140, "first byte of the section version"},
+        {144, "first byte of the section size"},
+        {141, "last byte of the section size"},
+        {145, "last padding byte"},
+    };
+    for (const auto& f : flips) {
+        SCOPED_TRACE(f.what);
+        std::string damaged = bytes;
+        damaged[damaged.size() - f.fromEnd] = static_cast<char>(damaged[damaged.size() - f.fromEnd] ^ 0x5A);
+        const std::string file = MakeFile("damaged.vyk", damaged);
+        VykScene* read = VykScene::Create(mManager, "untouched");
+        EXPECT_EQ(Import(read, file), VykStatus::InvalidFile);
+        EXPECT_STREQ(read->GetName(), "untouched");
+    }
+}
+
+TEST_F(NativeVyk7, AnEncryptedFileCutInItsFooterIsRefusedAsCorrupt)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("encrypted.vyk");
+    ASSERT_TRUE(Export(scene, path, 2));
+    const std::string bytes = VykTestTempFolder::ReadFile(path);
+    ASSERT_GT(bytes.size(), 400u);
+    const struct {
+        size_t missing;
+        int code;
+    } cases[] = {{0, 0}, {1, 7}, {16, 7}, {17, 7}, {144, 7}, {160, 7}, {176, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        const std::string cut = MakeFile("cut.vyk", bytes.substr(0, bytes.size() - c.missing));
+        VykScene* read = VykScene::Create(mManager, "untouched");
+        EXPECT_EQ(Import(read, cut), c.code);
+        EXPECT_STREQ(read->GetName(), c.code == 0 ? "myScene" : "untouched");
+    }
+}
+
 TEST_F(NativeVyk7, ADocumentsSectionWithoutDocumentsIsCorrupt)
 {
     const std::string path = PathOf("nodocuments.vyk");

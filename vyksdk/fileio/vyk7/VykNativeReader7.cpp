@@ -254,7 +254,17 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok) {
         VykFieldIO& io = *impl.fieldIO;
-        if (io.GetSectionIndex() < 0) {
+        // Every binary section the writer closes ends with a footer, so a
+        // binary file of this reader's own opening that does not end with one
+        // was cut or damaged: the field IO would take its content as one
+        // section, this reader refuses it like a section that does not open.
+        // The open itself still succeeds, so the importer picks this reader
+        // and reports the damage here. An ASCII file carries no footer, and a
+        // field IO given by the caller is taken as the caller opened it.
+        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
+            impl.ReportCorrupt();
+            ok = false;
+        } else if (io.GetSectionIndex() < 0) {
             if (!io.OpenMainSection()) {
                 impl.ReportCorrupt();
                 ok = false;

@@ -230,6 +230,14 @@ public:
     // Reads the footer that ends at end (rounded down to a multiple of 16),
     // which must lie within the file. Returns to end in every case.
     bool ReadFooterAt(int64_t end, int64_t* sectionStart, int32_t* sectionVersion);
+    // True when an open binary file ends with a whole, valid footer (up to 15
+    // trailing bytes allowed, as ReadFooterAt does) that closes the last
+    // section found at open, and the footers chain back through every section
+    // found to the footer of section 0, which carries the file's version (or
+    // 0). The sections found at open fall back to a single
+    // one when there is no such footer; a caller that needs a properly closed
+    // file asks here. The file position is kept.
+    bool HasFooterAtEnd();
     // Checks the parsed top level of a binary section against its footer id.
     bool ValidateSectionId();
     // Checks the CRC at the end of an encrypted binary file opened for

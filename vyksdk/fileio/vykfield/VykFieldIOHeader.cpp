@@ -677,6 +677,38 @@ bool VykFieldIO::ReadFooterAt(int64_t end, int64_t* sectionStart, int32_t* secti
     return true;
 }
 
+bool VykFieldIO::HasFooterAtEnd()
+{
+    if (!IsOpen() || !mCore->binary)
+        return false;
+    VykFieldIOCore& core = *mCore;
+    const int64_t position = core.file->Tell();
+    const int64_t end = FindFileEnd();
+    int64_t start = 0;
+    int32_t version = 0;
+    bool found = end >= 0 && ReadFooterAt(end, &start, &version);
+    // The footer must close the last section found, the footer that ends
+    // where each later section starts must close the one before it, down to
+    // the footer of section 0 (start 0) with the version of the file's
+    // header; the last byte of the padding of the footer at the end, just
+    // before its size field, is zero.
+    const int count = core.sectionStarts.GetCount();
+    int64_t sectionEnd = end;
+    for (int i = count - 1; found && i >= 1; --i) {
+        found = start == core.sectionStarts[i];
+        sectionEnd = start;
+        found = found && ReadFooterAt(sectionEnd, &start, &version);
+    }
+    found = found && count > 0 && start == 0 && (version == 0 || version == core.fileVersion);
+    if (found) {
+        uint8_t pad = 1;
+        const int64_t sizeField = end - end % 16 - 144;
+        found = core.file->Seek(sizeField - 1, 0) && core.file->Read(&pad, 1) == 1 && pad == 0;
+    }
+    core.file->Seek(position, 0);
+    return found;
+}
+
 bool VykFieldIO::LocateSections()
 {
     VykFieldIOCore& core = *mCore;
