@@ -205,8 +205,9 @@ TEST(BuiltInFormats, SubFormatsMapToFileTypes)
         VykFileWriter* writer = manager->GetIOPluginRegistry()->CreateWriter(manager, nullptr, i);
         auto* writer7 = dynamic_cast<VykNativeWriter7*>(writer);
         EXPECT_EQ(writer7 != nullptr, i < 3) << i;
-        if (writer7)
+        if (writer7) {
             EXPECT_EQ(writer7->GetFileType(), VykNativeFileTypeOfSubFormat(i));
+        }
         delete writer;
     }
     manager->Destroy();

@@ -3,6 +3,9 @@
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/VykPluginModule.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykDynamicLibrary.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -323,5 +326,97 @@ TEST(FileReaderPlugins, AMissingPluginIsANoticeOnEntrySeven)
     EXPECT_STREQ(*entry->GetDetail(0),
                  "The VYK plug-in cannot locate VYK plug-in extension Ghost version 1.2 that is associated with this "
                  "file. The import process will continue without it, which may cause unexpected results.");
+    manager->Destroy();
+}
+
+namespace vyk_file_reader_test {
+
+// A reader and a writer that show which parameter object they were given;
+// the writer stores one field of its own in the plug-in's block.
+class ParameterReader : public PlainReader
+{
+public:
+    using PlainReader::PlainReader;
+    void PluginReadParameters(VykObject& parameters) override { seen = parameters.GetName(); }
+    std::string seen;
+};
+
+class ParameterWriter : public PlainWriter
+{
+public:
+    using PlainWriter::PlainWriter;
+    void PluginWriteParameters(VykObject& parameters) override
+    {
+        seen = parameters.GetName();
+        fieldIO->WriteIntField("Stored", 5);
+    }
+    VykFieldIO* fieldIO = nullptr;
+    std::string seen;
+};
+
+} // namespace vyk_file_reader_test
+
+TEST_F(FileReaderBase, EveryLoadedPluginHearsOfTheSceneAndKeepsItsParametersInAField)
+{
+    VykManager* manager = VykManager::Create();
+    ASSERT_TRUE(manager->LoadPlugin(VYK_TEST_FORMAT_PLUGIN));
+    VykArray<VykPluginModule*> plugins;
+    manager->GetPlugins(plugins);
+    ASSERT_EQ(plugins.GetCount(), 1);  // the plug-in that failed to initialise is not listed
+    using CallsFunction = const char* (*)();
+    const auto calls =
+        reinterpret_cast<CallsFunction>(VykDynamicLibrary::GetSymbol(plugins[0]->GetModuleHandle(), "VykTestPluginCalls"));
+    ASSERT_NE(calls, nullptr);
+    calls();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    const int objects = manager->GetObjectCount();
+
+    frt2::ParameterReader reader(manager, 0, nullptr);
+    reader.PluginsReadBegin(*scene);
+    reader.PluginsReadParameters("good test plug-in", "1.0");
+    reader.PluginsReadEnd(*scene);
+    EXPECT_EQ(reader.seen, "good test plug-in Parameters");
+
+    // One "PluginParameters" field per plug-in, with and without the object's address.
+    for (const bool writeId : {true, false}) {
+        SCOPED_TRACE(writeId);
+        const std::string path = PathOf(writeId ? "with-id.vyk" : "without-id.vyk");
+        VykStatus status;
+        frt2::ParameterWriter writer(manager, 0, &status);
+        {
+            VykFieldIO out(true, &status);
+            out.SetVersion7Mode(true);
+            ASSERT_TRUE(out.CreateFile(path.c_str(), &writer, false, false)) << status.GetErrorString();
+            writer.fieldIO = &out;
+            writer.PluginsWriteBegin(*scene);
+            writer.PluginsWriteParameters(out, writeId);
+            writer.PluginsWriteEnd(*scene);
+            out.Close();
+        }
+        EXPECT_EQ(writer.seen, "good test plug-in Parameters");
+        VykFieldIO in(true, &status);
+        in.SetVersion7Mode(true);
+        ASSERT_TRUE(in.OpenFile(path.c_str())) << status.GetErrorString();
+        ASSERT_TRUE(in.BeginReadField("PluginParameters"));
+        if (writeId) {
+            EXPECT_NE(in.ReadInt64(), 0);
+        }
+        EXPECT_STREQ(in.ReadString(), "good test plug-in");
+        EXPECT_STREQ(in.ReadString(), "1.0");
+        ASSERT_TRUE(in.BeginReadBlock());
+        EXPECT_EQ(in.ReadIntField("Stored", 0), 5);
+        in.EndReadBlock();
+        in.EndReadField();
+    }
+
+    const char* scenes = "good test plug-in scene\n";
+    const char* parameters = "good test plug-in good test plug-in Parameters\n";
+    std::string expected = std::string("ReadBegin ") + scenes + "ReadParameters " + parameters + "ReadEnd " + scenes;
+    for (int i = 0; i < 2; ++i)
+        expected += std::string("WriteBegin ") + scenes + "WriteParameters " + parameters + "WriteEnd " + scenes;
+    EXPECT_EQ(calls(), expected);
+    // Every parameter object is gone again.
+    EXPECT_EQ(manager->GetObjectCount(), objects);
+    EXPECT_TRUE(manager->UnloadPlugins());
     manager->Destroy();
 }
