@@ -350,9 +350,13 @@ bool VykIOSettings::ReadXMLFile(const char* path)
 {
     if (!path || !VykFileUtils::Exist(path) || VykPathUtils::FolderExists(path))
         return false;
-    xmlNode* root = VykXmlReadFile(path, XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!root)
+    // A preset that cannot be read is refused quietly: no message is printed.
+    xmlDoc* document = VykXmlReadDocumentFile(path, XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlNode* root = document ? xmlDocGetRootElement(document) : nullptr;
+    if (!root) {
+        VykXmlFreeDocument(document);
         return false;
+    }
     const VykProperty start = FindProperty(reinterpret_cast<const char*>(root->name));
     if (start.IsValid()) {
         const vyk_io_settings_xml_detail::Attribute label(root, "lbENU");
@@ -362,7 +366,7 @@ bool VykIOSettings::ReadXMLFile(const char* path)
         for (xmlNode* child = root->children; child; child = child->next)
             ReadXmlNode(GetManager(), this, child, start);
     }
-    VykXmlFreeDocumentOf(root);
+    VykXmlFreeDocument(document);
     return true;
 }
 
