@@ -288,7 +288,10 @@ TEST_F(VykIOSettingsPresetTest, DamagedPresetsChangeOnlyWhatTheyValidlyName)
     };
     for (const Case& c : cases) {
         const auto before = Snapshot(*mSettings, false);
+        // A refused preset is refused quietly.
+        testing::internal::CaptureStderr();
         EXPECT_EQ(mSettings->ReadXMLFile(DataPath(c.file).c_str()), c.read) << c.file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.file;
         EXPECT_EQ(Snapshot(*mSettings, false), before) << c.file;
     }
     EXPECT_FALSE(mSettings->ReadXMLFile(nullptr));
