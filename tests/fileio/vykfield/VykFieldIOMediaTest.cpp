@@ -420,3 +420,33 @@ TEST_F(FieldIOMedia, PathsRelativeToTheFile)
     VykAppendSeparator(text);
     EXPECT_STREQ(text.Buffer(), "dir/");
 }
+
+TEST_F(FieldIOMedia, ACallersFolderOrTheSideFolderTakesTheMedia)
+{
+    const std::string image = MakeFile("image.png", "bytes");
+    const std::string scene = PathOf("scene.vyk");
+    WriteScene(scene, true, {image});
+
+    // A caller's folder is made with its parents and used as it is.
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    ASSERT_TRUE(io.OpenFile(scene.c_str()));
+    const Extraction e = Extract(io, 0, image, PathOf("out/media").c_str());
+    EXPECT_TRUE(e.extracted);
+    EXPECT_EQ(e.fileName, PathOf("out/media/image.png"));
+    EXPECT_EQ(e.relativeName, "out/media/image.png");
+    EXPECT_FALSE(fs::exists(PathOf("scene.vym")));
+    io.Close();
+
+    // A resolver without the embedded-file project leaves the folder beside the file.
+    VykXRefResolver resolver;
+    VykFieldIO other(true, &status);
+    other.SetVersion7Mode(true);
+    ASSERT_TRUE(other.OpenFile(scene.c_str()));
+    other.SetXRefResolver(&resolver);
+    EXPECT_EQ(std::string(other.GetMediaFolder(true).Buffer()), PathOf("scene.vym/"));
+    other.SetExtractionFolder(PathOf("chosen/").c_str());
+    EXPECT_STREQ(other.GetExtractionFolder(), PathOf("chosen/").c_str());
+    other.Close();
+}
