@@ -420,3 +420,15 @@ TEST_F(FileReaderBase, EveryLoadedPluginHearsOfTheSceneAndKeepsItsParametersInAF
     EXPECT_TRUE(manager->UnloadPlugins());
     manager->Destroy();
 }
+
+TEST_F(WriterScene, ReaderListsTheDuplicateNodeNamesBelowANode)
+{
+    const auto nodes = Build({{"top", -1}, {"A", 0}, {"B", 1}, {"A", 0}, {"B", 0}, {"C", -1}});
+    frt2::PlainReader reader(mManager, 0, nullptr);
+    VykString names = "Duplicates:";
+    EXPECT_FALSE(reader.CheckDuplicateNodeNames(nodes[0], names, 0));
+    EXPECT_STREQ(names, "Duplicates:\n    A\n    B");
+    VykString untouched = "same";
+    EXPECT_TRUE(reader.CheckDuplicateNodeNames(nodes[1], untouched, 1));
+    EXPECT_STREQ(untouched, "same");
+}

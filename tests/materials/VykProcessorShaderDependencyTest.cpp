@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vyk_processor_shader_dependency_test {
 
@@ -91,6 +92,46 @@ TEST_F(VykShaderDependencyTest, EqualNamesFromTwoFoldersGetNumberedCopies)
     again->DescAbsoluteURL.Set(first.c_str());
     ASSERT_TRUE(mProcessor->ProcessObject(again));
     EXPECT_EQ(std::string(again->DescAbsoluteURL.GetString().Buffer()), root + "fog2.cg");
+}
+
+TEST_F(VykShaderDependencyTest, IncludedCopiesFollowInTheOrderOfTheThirtyBuckets)
+{
+    // The map's hash, over signed bytes, computed here on its own.
+    const auto bucket = [](const std::string& key) {
+        uint32_t h = 0;
+        for (const char ch : key) {
+            h = (h + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(ch)))) * 1025u;
+            h ^= h >> 16;
+        }
+        h *= 9u;
+        h ^= h >> 11;
+        h *= 32769u;
+        return h % 30u;
+    };
+    EXPECT_EQ(VykShaderFileMap::Hash("\xE9t\xE9.h") % 30u, bucket("\xE9t\xE9.h"));
+
+    std::string text;
+    std::vector<std::string> includes;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "inc" + std::to_string(i) + ".h";
+        includes.push_back(Write("a/" + name, "// " + name + "\n"));
+        text += "#include \"" + name + "\"\n";
+    }
+    const std::string main = Write("a/main.fx", text);
+    mTable->DescAbsoluteURL.Set(main.c_str());
+    ASSERT_TRUE(mProcessor->ProcessObject(mTable));
+
+    // Each bucket lists its newest key first; main.fx comes first as the listed file.
+    std::vector<std::vector<std::string>> buckets(30);
+    for (const std::string& path : includes)
+        buckets[bucket(path)].insert(buckets[bucket(path)].begin(), path);
+    const std::string root = Root();
+    std::string expected = root + "main.fx";
+    for (const auto& chain : buckets) {
+        for (const std::string& path : chain)
+            expected += "|" + root + std::filesystem::path(path).filename().string();
+    }
+    EXPECT_EQ(std::string(mTable->DescAbsoluteURL.GetString().Buffer()), expected);
 }
 
 TEST_F(VykShaderDependencyTest, DirectivesAreFoundWhereverTheKeywordStands)

@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/VykFileReader.h"
 
 #include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykNameCollector.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/fileio/VykIssueLog.h"
@@ -171,6 +172,11 @@ void VykFileReader::SetEmbeddedFileCallback(VykEmbeddedFileCallback*) {}
 bool VykFileReader::SupportsStreams() const
 {
     return false;
+}
+
+bool VykFileReader::CheckDuplicateNodeNames(VykNode* root, VykString& names, int)
+{
+    return VykNameCollector::ListDuplicateNodeNames(root, names);
 }
 
 bool VykFileReader::IsBuiltIn() const

@@ -78,6 +78,10 @@ public:
     virtual void SetEmbeddingExtractionFolder(const char* folder);
     virtual void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback);
     virtual bool SupportsStreams() const;
+    // True when no two nodes below root (root included) share a name;
+    // otherwise appends "\n    " and each repeated name once, in the order
+    // met, to names and returns false. option is handed on and not used.
+    virtual bool CheckDuplicateNodeNames(VykNode* root, VykString& names, int option);
 
     // The built-in flag of this reader's registry entry; false without one.
     bool IsBuiltIn() const;

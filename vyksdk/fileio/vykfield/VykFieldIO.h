@@ -13,9 +13,11 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/objectmodel/VykClassId.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 class VykChainedFile;
 class VykEmbeddedFileCallback;
@@ -143,6 +145,62 @@ public:
     bool WasExtractCalled() const { return mCore->extractCalled; }
     VykStatus* GetStatus() const { return mStatus; }
     bool IsOpen() const;
+
+    // ---- The file's folders and embedded media ----
+    // Texts returned as const char* live in an inner buffer until the next
+    // such call.
+
+    // The full path with its extension replaced and "/" appended; an existing
+    // folder is returned as it is, a missing one only with create (made with
+    // its parents; when that fails, code 1 "Unable to create directory %s" and
+    // the path is still returned). Empty without create, or for a file
+    // without a path.
+    VykString GetSideFolder(bool create, const char* extension);
+    VykString GetProjectFolder(bool create) { return GetSideFolder(create, ".vyd"); }
+    // The media folder ("/"-terminated), made with create when not known yet:
+    // through the resolver's projects when a resolver is set (preferredFolder
+    // counts only then), else the ".vym" folder beside the file.
+    VykString GetMediaFolder(bool create, const char* preferredFolder = nullptr);
+    // Finds or makes a media folder: the one already known, preferredFolder,
+    // the "EmbeddedFileProject" project, the ".vym" folder beside the file,
+    // the "TemporaryFileProject" project, the temporary folder; the first that
+    // can be made becomes the media folder.
+    bool GetProjectMediaFolder(VykXRefResolver* resolver, VykString& out, const char* preferredFolder);
+    // The folder of a template name inside the media folder: templates/a/b for
+    // "a.b.c", made as it goes. Empty when there is no media folder, or when
+    // a dotted part is not a plain name (empty, "." or "..", or holding a
+    // separator): nothing is made then.
+    VykString GetTemplatesFolder(const char* name, bool create);
+    void SetExtractionFolder(const char* path) { mCore->mediaFolder = path ? path : ""; }
+    const char* GetExtractionFolder() const { return mCore->mediaFolder.Buffer(); }
+    // path relative to the file's folder.
+    const char* GetRelativeFilePath(const char* path);
+    const char* GetRelativeFolderPath(const char* path);
+    // The file's folder joined with name and cleaned; an absolute name alone.
+    const char* GetFullFilePath(const char* name);
+    const char* GetAbsolutePath(const char* name) { return GetFullFilePath(name); }
+
+    // Writes the bytes of a media file as one raw value of the open field,
+    // once per path and file: a path met before writes nothing and succeeds.
+    // The embedded-file callback may supply the bytes or refuse the file;
+    // fallbackPath is read when path cannot be. False for a folder, a missing
+    // file, a file above 2 GiB and a refusal. A file that shrinks while it is
+    // read is padded with zero bytes and reported (code 1).
+    bool WriteEmbeddedFile(const VykString& path, const VykString& fallbackPath, const VykClassId& classId);
+    // Extracts the raw values of the current field (the "Content" of a media
+    // object) into a file named after fileName: in folder when given, else
+    // the media folder, else (a file without a path) the temporary folder. A
+    // second file of the same name goes into "1/", "2/" and so on. fileName
+    // and relativeName receive where the bytes are; extracted (may be null)
+    // whether this call wrote them. The callback may take the bytes instead.
+    // Only the plain file-name part of fileName is used: a name that is empty,
+    // "." or ".." writes nothing and fails.
+    virtual bool ExtractEmbeddedFile(VykString& fileName, VykString& relativeName, const char* folder,
+                                     bool* extracted, const VykClassId& classId);
+    // target = baseFolder + name, or baseFolder + "N/" + name with the first
+    // N from 1 on whose path is not among the embedded names (that folder
+    // made with create).
+    void MakeUniqueTargetPath(const char* baseFolder, const char* name, VykString& target, bool create);
 
     // ---- Options ----
     void SetCacheSize(int32_t kilobytes) { mCore->cacheKB = kilobytes; }
@@ -476,6 +534,18 @@ public:
     VykFieldIOCore* GetCore() const { return mCore; }
 
 private:
+    // The media-folder steps: a folder under a project folder (named after
+    // the hash of the file's path), or path itself; each sets mediaFolder.
+    bool MakeProjectMediaFolder(const VykString& projectFolder, VykString& out);
+    bool UseMediaFolder(const VykString& path, VykString& out);
+    bool MakeDefaultMediaFolder(VykString& out);
+    // Writes every raw value of the current field instance into file and
+    // closes it; false when there was no value, the last one was empty or a
+    // write failed.
+    bool WriteFieldValuesTo(FILE* file);
+    // Step 6 of an extraction: writes the opened target, then names it.
+    bool FinishExtraction(FILE* out, const VykString& target, VykString& fileName, VykString& relativeName,
+                          bool* extracted);
     // Reset: forgets the file, the paths, the sections and the field state.
     void Reset();
     // Forgets the field lists, the open section and the writer's record state.
@@ -518,3 +588,9 @@ void VykIdMixBackward(uint8_t* block, const uint8_t* text);
 // receives as many characters as text has.
 void VykScramblePassword(const char* text, VykString& out);
 void VykUnscramblePassword(const char* text, VykString& out);
+
+// The adler32 checksum of path as upper-case hexadecimal without leading
+// zeros ("%lX").
+VykString VykPathHashName(const char* path);
+// "/" appended unless text is empty or ends in "/" or "\\".
+void VykAppendSeparator(VykString& text);
