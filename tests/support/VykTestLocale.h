@@ -1,8 +1,15 @@
 // A locale whose decimal point is a comma, made the calling thread's locale
 // for the scope's life: numbers the SDK writes must not follow it.
+// An installed decimal-comma locale is taken when there is one; otherwise the
+// numeric category kept in tests/data/locale (built from vyk_comma.def with
+// "localedef -c -i vyk_comma.def -f UTF-8 DIR/vyk_comma", of which only
+// LC_NUMERIC is kept), so the tests run without installed locales.
 #pragma once
 
 #include <locale.h>
+#include <stdlib.h>
+
+#include <string>
 
 class VykDecimalCommaLocale
 {
@@ -14,6 +21,8 @@ public:
             if (mLocale)
                 break;
         }
+        if (!mLocale)
+            mLocale = LoadKeptLocale();
         if (mLocale)
             mPrevious = uselocale(mLocale);
     }
@@ -27,10 +36,26 @@ public:
     VykDecimalCommaLocale(const VykDecimalCommaLocale&) = delete;
     VykDecimalCommaLocale& operator=(const VykDecimalCommaLocale&) = delete;
 
-    // False when no such locale is installed; tests then skip.
+    // False when no such locale could be made (the kept file does not suit
+    // this C library); tests then skip.
     bool IsActive() const { return mLocale != nullptr; }
 
 private:
+    // The kept numeric category over the "C" locale. The C library looks in
+    // LOCPATH while the locale is made; the variable is put back at once.
+    static locale_t LoadKeptLocale()
+    {
+        const char* previous = getenv("LOCPATH");
+        const std::string kept = previous ? previous : "";
+        setenv("LOCPATH", VYK_TEST_DATA_DIR "/locale", 1);
+        const locale_t made = newlocale(LC_NUMERIC_MASK, "vyk_comma", static_cast<locale_t>(nullptr));
+        if (previous)
+            setenv("LOCPATH", kept.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+        return made;
+    }
+
     locale_t mLocale = nullptr;
     locale_t mPrevious = nullptr;
 };
