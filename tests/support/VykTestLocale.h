@@ -11,6 +11,16 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VYK_TEST_LOCALE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define VYK_TEST_LOCALE_LSAN 1
+#endif
+#endif
+
 class VykDecimalCommaLocale
 {
 public:
@@ -48,6 +58,11 @@ private:
         const char* previous = getenv("LOCPATH");
         const std::string kept = previous ? previous : "";
         setenv("LOCPATH", VYK_TEST_DATA_DIR "/locale", 1);
+#ifdef VYK_TEST_LOCALE_LSAN
+        // The C library keeps the search list it builds from LOCPATH for
+        // good: no leak of the code under test.
+        const __lsan::ScopedDisabler keptList;
+#endif
         const locale_t made = newlocale(LC_NUMERIC_MASK, "vyk_comma", static_cast<locale_t>(nullptr));
         if (previous)
             setenv("LOCPATH", kept.c_str(), 1);
