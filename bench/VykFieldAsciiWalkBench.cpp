@@ -15,7 +15,7 @@ namespace vyk_field_ascii_walk_bench {
 
 std::string ReadFixture(const char* name)
 {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "../tests/data/vykfield" / name;
+    const std::filesystem::path path = std::filesystem::path(VYK_BENCH_DATA_DIR) / "vykfield" / name;
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -369,6 +369,18 @@ TEST_F(VykIOSettingsPresetTest, DocumentsPresetsLiveBelowTheDocumentsFolder)
         setenv("HOME", home.c_str(), 1);
 }
 
+TEST_F(VykIOSettingsPresetTest, PresetsAreSavedThroughTheFileLayer)
+{
+    // Backslash separators name the file below its folder, and a folder that does
+    // not exist fails with nothing on standard error.
+    ASSERT_TRUE(std::filesystem::create_directories(PathOf("presets")));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(mSettings->WriteXMLFile((mTemp.Path() + "\\presets\\mine.xml").c_str()));
+    EXPECT_FALSE(mSettings->WriteXMLFile(PathOf("missing/mine.xml").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(mSettings->ReadXMLFile(PathOf("presets/mine.xml").c_str()));
+}
+
 TEST(VykIOSettingsXmlHelperTest, HelpersRefuseBlankNamesAndCompareNamesExactly)
 {
     xmlDoc* document = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));

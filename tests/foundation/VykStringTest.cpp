@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykString.h"
 
+#include "tests/support/VykTestLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -202,21 +204,15 @@ TEST(VykStringNumbers, NumberTextsMatchTheCLocaleFormats)
 
 TEST(VykStringNumbers, NumberTextsIgnoreTheProcessLocale)
 {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const char* found = nullptr;
-    for (const char* name : commaLocales) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            found = name;
-            break;
-        }
-    }
-    if (!found)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    const VykString text(2.5);
+    VykString text;
     VykString appended("x");
-    appended += 0.25f;
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    {
+        const VykDecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+        text = VykString(2.5);
+        appended += 0.25f;
+    }
     EXPECT_STREQ(text, "2.500000");
     EXPECT_STREQ(appended, "x0.250000");
 }

@@ -1,8 +1,9 @@
 #include "vyksdk/foundation/VykTime.h"
 
+#include "tests/support/VykTestLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <random>
 #include <string>
@@ -238,23 +239,20 @@ TEST(TimeText, FormattedTimeCodesParseBack)
 // Numbers are read the same whatever the process locale.
 TEST(TimeText, NumbersIgnoreTheProcessLocale)
 {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            switched = true;
-            break;
-        }
-    }
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
     VykTime t;
-    const bool parsed = t.ParseText("12.5", k30, kCount);
-    const double rate = VykGetTimeModeRate(VykTimeMode::Custom);
-    const VykTimeMode mode = VykGetTimeModeFromName("2.5");
-    const std::string name = VykGetTimeModeName(VykTimeMode::Custom);
-    VykSetCustomFrameRate(rate);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    bool parsed = false;
+    VykTimeMode mode = VykTimeMode::Default;
+    std::string name;
+    {
+        const VykDecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+        parsed = t.ParseText("12.5", k30, kCount);
+        const double rate = VykGetTimeModeRate(VykTimeMode::Custom);
+        mode = VykGetTimeModeFromName("2.5");
+        name = VykGetTimeModeName(VykTimeMode::Custom);
+        VykSetCustomFrameRate(rate);
+    }
     EXPECT_TRUE(parsed);
     EXPECT_EQ(t.Get(), 12 * kFrame30 + kFrame30 / 2);
     EXPECT_EQ(mode, VykTimeMode::Custom);

@@ -9,10 +9,11 @@
 #include "vyksdk/objectmodel/VykHalfFloat.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
+#include "tests/support/VykTestLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -542,22 +543,16 @@ TEST(ConvertValue, TextParsersReadTheNumberPrefixAndSaturate)
 // Number texts are written and read the same whatever the process locale.
 TEST(ConvertValue, NumberTextsIgnoreTheProcessLocale)
 {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            switched = true;
-            break;
-        }
-    }
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
     double parsed = 0.0;
-    VykTextToDouble("2.5", parsed);
     VykString text;
-    const double value = 2.5;
-    VykConvertValue(&text, eVykString, &value, eVykDouble);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    {
+        const VykDecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+        VykTextToDouble("2.5", parsed);
+        const double value = 2.5;
+        VykConvertValue(&text, eVykString, &value, eVykDouble);
+    }
     EXPECT_EQ(parsed, 2.5);
     EXPECT_STREQ(text, "2.500000");
 }

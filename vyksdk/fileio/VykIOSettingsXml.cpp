@@ -253,9 +253,9 @@ bool SaveDocument(VykManager* manager, const VykProperty& start, const char* pat
     if (!document)
         return false;
     VykIOSettings::WriteXmlNode(manager, start, nullptr, document);
-    const int written = xmlSaveFormatFileEnc(path, document, "utf-8", 1);
+    const bool saved = VykXmlSaveDocument(document, path);
     xmlFreeDoc(document);
-    return written != -1;
+    return saved;
 }
 
 VykString DocumentsPath(const char* folderText, const char* fileName)

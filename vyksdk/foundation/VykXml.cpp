@@ -236,6 +236,31 @@ xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr
     return vyk_xml_detail::RootOrFree(VykXmlParseBytes(text, std::strlen(text), nullptr, parseOptions, log, context));
 }
 
+bool VykXmlSaveDocument(xmlDocPtr document, const char* path)
+{
+    if (!document || !path || !*path)
+        return false;
+    // Dumped to memory and written by the SDK's file layer, so the path follows
+    // the SDK's rules ("-" is a file name, not standard output) and libxml2
+    // opens nothing itself.
+    xmlChar* text = nullptr;
+    int length = 0;
+    const int previous = xmlIndentTreeOutput;
+    xmlIndentTreeOutput = 1;
+    xmlDocDumpFormatMemoryEnc(document, &text, &length, "utf-8", 1);
+    xmlIndentTreeOutput = previous;
+    if (!text)
+        return false;
+    VykFile file;
+    bool saved = length > 0 && file.Open(path, VykFile::kModeWrite, true);
+    if (saved)
+        saved = file.Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
+    if (file.IsOpen() && !file.Close())
+        saved = false;
+    xmlFree(text);
+    return saved;
+}
+
 void VykXmlFreeDocumentOf(xmlNodePtr element)
 {
     if (element && element->doc)
@@ -494,24 +519,5 @@ bool VykXmlWriter::IsValid() const
 
 bool VykXmlWriter::Save(const char* path)
 {
-    if (!mRecord->ok || !mRecord->root || !path || !*path)
-        return false;
-    // Dumped to memory and written by the SDK's file layer, so the path follows
-    // the SDK's rules ("-" is a file name, not standard output).
-    xmlChar* text = nullptr;
-    int length = 0;
-    const int previous = xmlIndentTreeOutput;
-    xmlIndentTreeOutput = 1;
-    xmlDocDumpFormatMemoryEnc(mRecord->document, &text, &length, "utf-8", 1);
-    xmlIndentTreeOutput = previous;
-    if (!text)
-        return false;
-    VykFile file;
-    bool saved = length > 0 && file.Open(path, VykFile::kModeWrite, true);
-    if (saved)
-        saved = file.Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
-    if (file.IsOpen() && !file.Close())
-        saved = false;
-    xmlFree(text);
-    return saved;
+    return mRecord->ok && mRecord->root && VykXmlSaveDocument(mRecord->document, path);
 }

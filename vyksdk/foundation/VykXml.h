@@ -49,6 +49,10 @@ xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr
 // The options a read actually uses for the caller's parseOptions.
 int VykXmlSafeParseOptions(int parseOptions);
 
+// Saves the document as indented UTF-8 through the SDK's file layer; false
+// when it is null or the file could not be written whole.
+bool VykXmlSaveDocument(xmlDocPtr document, const char* path);
+
 // Frees the document that owns the element; null is ignored.
 void VykXmlFreeDocumentOf(xmlNodePtr element);
 void VykXmlFreeDocument(xmlDocPtr document);
