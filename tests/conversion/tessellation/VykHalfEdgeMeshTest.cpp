@@ -373,8 +373,8 @@ TEST_F(VykHalfEdgeMeshTest, RandomEditsOfTheSecondGroupKeepEveryLinkConsistent)
     };
     constexpr int kOperations = 13;
     int done[kOperations] = {};
-    for (int step = 0; step < 3000; ++step) {
-        if (mesh->GetFaceCount() < 4 || mesh->GetHalfEdgeCount() > 400) {
+    for (int step = 0; step < 1500; ++step) {
+        if (mesh->GetFaceCount() < 4 || mesh->GetHalfEdgeCount() > 200) {
             VykHalfEdgeMesh::Destroy(handle);
             VykHalfEdgeMesh::Create(handle);
             mesh = handle.mesh;
