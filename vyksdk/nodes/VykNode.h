@@ -163,6 +163,23 @@ class VykNode : public VykObject
     // Both sets back to construction state; allocated records are kept.
     void ResetPivots();
 
+    // ---- Pivot resets over the subtree: the node, then its children in order,
+    // depth first, without recursion so deep hierarchies need no deep stack.
+    // The set's order (when the set is in use), pivots, offsets, geometric
+    // terms and quaternion mode back to their defaults, and its pre- and
+    // post-rotation unless they serve the limits only; for set 0 the
+    // transform's order becomes 0 in any case.
+    void ResetPivotSetRecursive(int set);
+    void SetPivotStateRecursive(int set, int32_t state);
+    // Folds pivot set 0's rotation pivot and scaling offset into its rotation
+    // offset, scaling pivot and geometric translation, so that geometry stays
+    // where it is; the shift goes on to the children. A node without a parent
+    // keeps its terms and hands (0,0,0) on.
+    void ResetPivotsToOrigin(const VykVector4& offset);
+    // Limit switches off, translation and rotation bounds (0,0,0), scaling
+    // bounds (1,1,1), then the properties back into the records; null does nothing.
+    static void ResetLimitsRecursive(VykNode* node);
+
     // ---- Number triples (X, Y, Z properties) without a pivot-set member
     void SetRotationStiffness(const VykVector4& value);
     VykVector4 GetRotationStiffness() const;

@@ -341,6 +341,188 @@ TEST_F(VykHalfEdgeMeshTest, RandomEditsKeepEveryLinkConsistent)
     EXPECT_EQ(copy.mesh, nullptr);
 }
 
+// Whether every half-edge leaving v is reached by v's star: the contract of
+// the operations that re-point or release a vertex through its star.
+bool StarCoversVertex(const VykHalfEdgeMesh& mesh, VykHalfEdgeVertex* v)
+{
+    std::set<const VykHalfEdge*> star;
+    for (VykVertexStar s(mesh, v); s.current; s.Next())
+        star.insert(s.current);
+    for (const VykHalfEdge* h = mesh.GetFirstHalfEdge(); h; h = h->listNext) {
+        if (h->origin == v && !star.count(h))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(VykHalfEdgeMeshTest, RandomEditsOfTheSecondGroupKeepEveryLinkConsistent)
+{
+    std::mt19937 random(2611);
+    auto pick = [&](auto first, auto next) {
+        std::vector<decltype(first)> all;
+        for (auto e = first; e; e = e->*next)
+            all.push_back(e);
+        return all.empty() ? nullptr : all[random() % all.size()];
+    };
+    auto covered = [&](std::initializer_list<VykHalfEdgeVertex*> vertices) {
+        for (VykHalfEdgeVertex* v : vertices) {
+            if (!StarCoversVertex(*mesh, v))
+                return false;
+        }
+        return true;
+    };
+    constexpr int kOperations = 13;
+    int done[kOperations] = {};
+    for (int step = 0; step < 1500; ++step) {
+        if (mesh->GetFaceCount() < 4 || mesh->GetHalfEdgeCount() > 200) {
+            VykHalfEdgeMesh::Destroy(handle);
+            VykHalfEdgeMesh::Create(handle);
+            mesh = handle.mesh;
+            VykHalfEdgeVertex* corners[4] = {V(0, 0), V(9, 0), V(9, 9), V(0, 9)};
+            VykHalfEdgeFace* f = mesh->AddQuad(corners[0], corners[1], corners[2], corners[3]);
+            mesh->InsertVertexInFace(f, 4, 4, 0);
+        }
+        const int op = static_cast<int>(random() % kOperations);
+        VykHalfEdgeFace* f = pick(mesh->GetFirstFace(), &VykHalfEdgeFace::next);
+        VykHalfEdge* h = pick(mesh->GetFirstHalfEdge(), &VykHalfEdge::listNext);
+        VykHalfEdgeVertex* v = pick(mesh->GetFirstVertex(), &VykHalfEdgeVertex::next);
+        bool ok = false;
+        switch (op) {
+        case 0: // grow
+            mesh->InsertVertexInFace(f, 1, 1, 0);
+            ok = true;
+            break;
+        case 1:
+            ok = mesh->SplitFaceAtHalfEdges(f->halfEdge, f->halfEdge->next->next) != nullptr;
+            break;
+        case 2:
+            ok = mesh->AddEar(h->face, h, 5, 5, 0) != nullptr;
+            break;
+        case 3: {
+            VykHalfEdge* e = f->halfEdge;
+            VykHalfEdgeVertex* q = (random() % 2 ? e->next->next : e->next)->origin;
+            const std::vector<VykGeoPoint3> chain(random() % 4, VykGeoPoint3{2, 2, 0});
+            ok = mesh->InsertChain(f, e->origin, q, chain) != nullptr;
+            break;
+        }
+        case 4:
+            if (v->halfEdge && covered({v})) {
+                const int32_t before = mesh->GetVertexCount();
+                mesh->RemoveVertex(v);
+                ok = mesh->GetVertexCount() < before;
+            }
+            break;
+        case 5:
+            if (mesh->FaceSideCount(h->face) == 3 && h->next->next->twin) {
+                const VykHalfEdgeMesh::Collapse c{VykHalfEdgeDestination(h->next), h, h->next, h->face};
+                if (c.v != h->origin && covered({c.v}))
+                    ok = mesh->CollapseEdge(c) != nullptr;
+            }
+            break;
+        case 6:
+            if (v->halfEdge && covered({v}))
+                ok = mesh->RemoveDegreeTwoVertex(v);
+            break;
+        case 7:
+            if (covered({h->origin}))
+                ok = mesh->DetachAtHalfEdge(h->origin, h) != nullptr;
+            break;
+        case 8: {
+            VykHalfEdge* g = pick(mesh->GetFirstHalfEdge(), &VykHalfEdge::listNext);
+            if (VykHalfEdgeDestination(g) == h->origin && covered({h->origin}))
+                ok = mesh->DetachBetween(g, h) != nullptr;
+            break;
+        }
+        case 9:
+            if (covered({h->origin, VykHalfEdgeDestination(h)}))
+                ok = mesh->CutEdge(h);
+            break;
+        case 10: {
+            VykHalfEdge* g = pick(mesh->GetFirstHalfEdge(), &VykHalfEdge::listNext);
+            if (!g->twin && !h->twin && g != h && covered({h->origin, VykHalfEdgeDestination(h)}))
+                ok = mesh->StitchEdges(g, h);
+            break;
+        }
+        case 11:
+            ok = mesh->InsertHalfEdgeAfter(h, v) != nullptr;
+            break;
+        case 12:
+            ok = mesh->JoinFaces(h);
+            break;
+        }
+        done[op] += ok;
+        const std::string broken = CheckMesh(*mesh);
+        ASSERT_EQ(broken, "") << "step " << step << " operation " << op;
+    }
+    for (int op = 1; op < kOperations; ++op)
+        EXPECT_GT(done[op], 0) << "operation " << op << " never applied";
+}
+
+TEST_F(VykHalfEdgeMeshTest, SecondGroupEdgeCases)
+{
+    // An ear on a square's side: one more face, four more half-edges, twins paired.
+    VykHalfEdgeVertex* a = V(0, 0);
+    VykHalfEdgeVertex* b = V(1, 0);
+    VykHalfEdgeVertex* c = V(1, 1);
+    VykHalfEdgeVertex* d = V(0, 1);
+    VykHalfEdgeFace* square = mesh->AddQuad(a, b, c, d);
+    VykHalfEdge* ab = mesh->FindHalfEdge(a, b);
+    VykHalfEdgeVertex* m = mesh->AddEar(square, ab, 0.5, 0.2, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(mesh->GetFaceCount(), 2);
+    EXPECT_EQ(mesh->GetHalfEdgeCount(), 8);
+    EXPECT_EQ(mesh->FaceSideCount(square), 5);
+    EXPECT_EQ(mesh->FaceSideCount(ab->face), 3);
+    EXPECT_EQ(mesh->FindHalfEdge(a, m)->twin, mesh->FindHalfEdge(m, a));
+    EXPECT_EQ(CheckMesh(*mesh), "");
+    // The vertex in the middle of a-m-b goes again only when no triangle would collapse.
+    EXPECT_FALSE(mesh->RemoveDegreeTwoVertex(m));
+
+    // A chain across the square's pentagon from d to b runs d, points, b in order.
+    VykHalfEdgeFace* across = mesh->InsertChain(square, d, b, {{0.3, 0.6, 0}, {0.6, 0.4, 0}});
+    ASSERT_NE(across, nullptr);
+    std::vector<double> xs;
+    for (VykHalfEdge* e = mesh->FindFaceHalfEdge(across, b); e && xs.size() < 4; e = e->next)
+        xs.push_back(e->origin->x);
+    EXPECT_EQ(xs, (std::vector<double>{1, 0.6, 0.3, 0})); // across runs b back to d
+    EXPECT_EQ(CheckMesh(*mesh), "");
+
+    // A vertex inside three triangles gives way to one triangle over its neighbours.
+    VykHalfEdgeMeshHandle other;
+    VykHalfEdgeMesh::Create(other);
+    VykHalfEdgeMesh& fan = *other.mesh;
+    VykHalfEdgeVertex* p = fan.AddVertex(0, 0, 0);
+    VykHalfEdgeVertex* q = fan.AddVertex(4, 0, 0);
+    VykHalfEdgeVertex* r = fan.AddVertex(0, 4, 0);
+    VykHalfEdgeFace* t = fan.AddTriangle(p, q, r);
+    VykHalfEdgeVertex* centre = fan.InsertVertexInFace(t, 1, 1, 0);
+    VykHalfEdgeFace* merged = fan.RemoveVertex(centre);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(fan.GetFaceCount(), 1);
+    EXPECT_EQ(fan.GetVertexCount(), 3);
+    EXPECT_EQ(fan.FaceSideCount(merged), 3);
+    EXPECT_EQ(CheckMesh(fan), "");
+
+    // Cutting an edge of two triangles and stitching it again restores the pair.
+    VykHalfEdgeVertex* s = fan.AddVertex(4, 4, 0);
+    fan.AddTriangle(r, q, s);
+    VykHalfEdge* qr = fan.FindHalfEdge(q, r);
+    ASSERT_NE(qr->twin, nullptr);
+    ASSERT_TRUE(fan.CutEdge(qr));
+    EXPECT_EQ(fan.GetVertexCount(), 6);
+    EXPECT_EQ(qr->twin, nullptr);
+    EXPECT_EQ(CheckMesh(fan), "");
+    VykHalfEdge* loose = nullptr;
+    for (VykHalfEdge* e = fan.GetFirstHalfEdge(); e; e = e->listNext)
+        loose = e->face != qr->face && e->origin->x == 0 && VykHalfEdgeDestination(e)->x == 4 ? e : loose;
+    ASSERT_NE(loose, nullptr);
+    ASSERT_TRUE(fan.StitchEdges(qr, loose));
+    EXPECT_EQ(fan.GetVertexCount(), 4);
+    EXPECT_EQ(qr->twin, loose);
+    EXPECT_EQ(CheckMesh(fan), "");
+    VykHalfEdgeMesh::Destroy(other);
+}
+
 TEST_F(VykHalfEdgeMeshTest, QueriesAndCentroid)
 {
     VykHalfEdgeVertex* a = V(0, 0);

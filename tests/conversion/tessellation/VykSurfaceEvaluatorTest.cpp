@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -251,6 +252,34 @@ TEST(VykSurfaceEvaluator, MappedWeightsOfEverySampleAddUpToOne)
     for (int32_t r = 0; r < m6.GetRelationCount(1, 10); ++r)
         negative = negative || m6.GetRelation(1, 10, r).weight < 0;
     EXPECT_TRUE(negative);
+}
+
+TEST(VykSurfaceEvaluator, GatheredWeightsMapEveryNonZeroOneNaNIncluded)
+{
+    EvaluatorPtr e(VykSurfaceEvaluator::CreatePatchEvaluator(3, 3));
+    double data[64] = {};
+    const double* pointers[16];
+    double entry[16], factors[16];
+    for (int j = 0; j < 16; ++j) {
+        pointers[j] = data + 4 * ((j * 5) % 16); // control point (5 j) mod 16
+        entry[j] = j % 4 == 0 ? 0.0 : 0.25 * j;
+        factors[j] = 2.0;
+    }
+    entry[3] = std::numeric_limits<double>::quiet_NaN();
+    entry[5] = -1.5;
+    double weights[16];
+    int32_t indices[16];
+    e->GatherWeights(data, pointers, 4, entry, factors, weights, indices);
+    EXPECT_EQ(indices[1], 5);
+    EXPECT_EQ(indices[7], 3);
+    EXPECT_EQ(weights[2], 1.0);
+    EXPECT_EQ(weights[5], -3.0);
+    VykWeightedMapping mapping(16, 1);
+    e->AddToMapping(&mapping, weights, indices, 0);
+    EXPECT_EQ(mapping.GetRelationCount(1, 0), 12); // the four zeros stay out
+    EXPECT_EQ(mapping.GetRelationCount(0, 0), 0);  // control point 0 weighs 0 at j = 0
+    ASSERT_EQ(mapping.GetRelationCount(0, 15), 1);  // j = 3 carries the NaN
+    EXPECT_TRUE(std::isnan(mapping.GetRelation(0, 15, 0).weight));
 }
 
 TEST(VykSurfaceEvaluator, ReEvaluationEqualsAFreshEvaluator)

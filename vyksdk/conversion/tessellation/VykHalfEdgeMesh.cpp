@@ -359,6 +359,13 @@ VykHalfEdge* VykHalfEdgeMesh::SplitFace(VykHalfEdgeFace* f, VykHalfEdgeVertex* a
     VykHalfEdge* s = FindFaceHalfEdge(f, b);
     if (!r || !s || a == b || r->next == s || s->next == r)
         return nullptr;
+    return SplitLoop(f, r, s);
+}
+
+VykHalfEdge* VykHalfEdgeMesh::SplitLoop(VykHalfEdgeFace* f, VykHalfEdge* r, VykHalfEdge* s)
+{
+    VykHalfEdgeVertex* a = r->origin;
+    VykHalfEdgeVertex* b = s->origin;
     VykHalfEdge* x = AddHalfEdge();
     VykHalfEdge* y = AddHalfEdge();
     VykHalfEdgeFace* g = AddFace();

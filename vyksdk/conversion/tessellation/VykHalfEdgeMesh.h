@@ -7,6 +7,7 @@
 #pragma once
 
 #include "vyksdk/conversion/tessellation/VykFixedPool.h"
+#include "vyksdk/conversion/tessellation/VykGeoPrimitives.h"
 
 #include <cstdint>
 #include <map>
@@ -127,6 +128,56 @@ public:
     // When h is its origin's anchor, moves the anchor on to the next star member.
     void MoveVertexAnchor(VykHalfEdge* h);
 
+    // Edits nothing in the triangulation calls. Each checks what it needs and
+    // refuses (null or false, nothing changed) outside its contract.
+    // As SplitFace between p's and q's origins: the new face takes p up to the
+    // new half-edge q.origin to p.origin; returns its twin, p.origin to q.origin,
+    // the old face's new entry. Null when p and q are not two half-edges of one
+    // face with origins apart.
+    VykHalfEdge* SplitFaceAtHalfEdges(VykHalfEdge* p, VykHalfEdge* q);
+    // A new vertex m: q (u to w) moves into a new triangle (q, w to m, m to u);
+    // f takes u to m and m to w in q's place. Returns m; null when q is not in f.
+    VykHalfEdgeVertex* AddEar(VykHalfEdgeFace* f, VykHalfEdge* q, double x, double y, double z);
+    // Splits f along the chain p, the points in order, q; returns the face
+    // across the chain's half-edge that ends at q (the chain run from p to q).
+    // Null when p or q is not a corner of f, or they are equal.
+    VykHalfEdgeFace* InsertChain(VykHalfEdgeFace* f, VykHalfEdgeVertex* p, VykHalfEdgeVertex* q,
+                                 const std::vector<VykGeoPoint3>& points);
+    // A vertex with one outgoing half-edge loses that face; one inside three
+    // triangles is replaced by a triangle over its neighbours, joined to the
+    // outer twins. The vertex is released. Returns the new triangle, null in the
+    // first case and when refused (other degrees).
+    VykHalfEdgeFace* RemoveVertex(VykHalfEdgeVertex* v);
+    // Collapses triangle f = (a: w to x, b: x to v, v to w) by merging v into w:
+    // f is removed, v's star leaves w, b's and a's old twins become twins, w is
+    // anchored at b's old twin. Returns w; null when the record does not fit.
+    struct Collapse {
+        VykHalfEdgeVertex* v;
+        VykHalfEdge* a;
+        VykHalfEdge* b;
+        VykHalfEdgeFace* f;
+    };
+    VykHalfEdgeVertex* CollapseEdge(const Collapse& collapse);
+    // Removes v from the middle of an edge chain u, v, w (two outgoing half-edges,
+    // or one without twin); false when a neighbouring face is a triangle.
+    bool RemoveDegreeTwoVertex(VykHalfEdgeVertex* v);
+    // Cuts the edge h (leaving v) from its twin; the fan beyond the twin moves
+    // to a new vertex at v's position, which is returned. Null when h has no
+    // twin or the cut does not separate v's fan (an interior vertex).
+    VykHalfEdgeVertex* DetachAtHalfEdge(VykHalfEdgeVertex* v, VykHalfEdge* h);
+    // Cuts g (ending at v) and h (leaving v) from their twins; the fan from g's
+    // old twin up to the cut at h moves to a new vertex, which is returned.
+    VykHalfEdgeVertex* DetachBetween(VykHalfEdge* g, VykHalfEdge* h);
+    // Cuts h from its twin; the twin's side gets new vertices at both ends.
+    // False when h has no twin or an end's fan is not separated by the cut.
+    bool CutEdge(VykHalfEdge* h);
+    // Makes boundary half-edges g (a to b) and h (b' to a') twins, merging b'
+    // into b and a' into a. False for half-edges with twins or crossed ends.
+    bool StitchEdges(VykHalfEdge* g, VykHalfEdge* h);
+    // A new half-edge after p with origin q and p's face; p and its old twin lose
+    // their twin link.
+    VykHalfEdge* InsertHalfEdgeAfter(VykHalfEdge* p, VykHalfEdgeVertex* q);
+
     // Queries nothing in the triangulation calls.
     static VykHalfEdgeVertex* CommonVertex(const VykHalfEdge* g, const VykHalfEdge* h);
     static bool HasEndpoint(const VykHalfEdge* h, const VykHalfEdgeVertex* v);
@@ -153,9 +204,19 @@ private:
     VykHalfEdgeFace* AddFaceOver(VykHalfEdgeVertex* const* vertices, int32_t n, VykHalfEdge** loop);
     bool Joined(VykHalfEdgeVertex* c, VykHalfEdgeVertex* d) const;
     void MoveVertexAnchorOff(VykHalfEdge* h, const VykHalfEdgeFace* removed);
+    // Cuts f between the origins of r and s (two half-edges of its loop): returns
+    // the new half-edge r.origin to s.origin, which keeps f with s and the rest;
+    // its twin leads the new face with r.
+    VykHalfEdge* SplitLoop(VykHalfEdgeFace* f, VykHalfEdge* r, VykHalfEdge* s);
     void LinkFaceLoop(VykHalfEdgeFace* f, VykHalfEdge* const* loop, int32_t n);
     VykHalfEdge* MatchTwin(VykHalfEdgeVertex* from, VykHalfEdgeVertex* to) const;
     void CopyInto(VykHalfEdgeMesh& copy, CopyMaps& maps) const;
+    // The half-edges leaving start's origin from start on, turning through
+    // prev.twin (or twin.next) up to a boundary or stop (left out); false when
+    // forbidden is met or the turn closes, so that the fan is not separated.
+    bool CollectFan(VykHalfEdge* start, bool throughPrevTwin, const VykHalfEdge* forbidden, const VykHalfEdge* stop,
+                    std::vector<VykHalfEdge*>& fan) const;
+    void MoveFan(const std::vector<VykHalfEdge*>& fan, VykHalfEdgeVertex* to);
 
     VykFixedPoolHolder* mVertexPool = nullptr;
     VykFixedPoolHolder* mHalfEdgePool = nullptr;

@@ -172,9 +172,7 @@ bool VykPolygonTriangulator::Triangulate(const std::vector<VykGeoPoint2>& points
 
 void VykPolygonTriangulator::BuildSuperTriangle(const std::vector<VykGeoPoint2>& points)
 {
-    VykGeoBox2 box = VykGeo::FromPoint<VykGeoBox2>(points[0]);
-    for (size_t i = 1; i < points.size(); ++i)
-        VykGeo::Extend(box, points[i]);
+    const VykGeoBox2 box = PointBounds(points);
     const VykGeoPoint2 c = VykGeo::Centre(box);
     const double b = 2.0 * VykGeo::Distance(c, VykGeoPoint2{box.maxX, box.maxY});
     const VykGeoPoint2 apex{c.x, c.y + 2.0 * b};
@@ -189,11 +187,11 @@ void VykPolygonTriangulator::BuildSuperTriangle(const std::vector<VykGeoPoint2>&
     mesh.AddTriangle(mVertices[n], mVertices[n + 1], mVertices[n + 2]);
 }
 
-VykHalfEdgeFace* VykPolygonTriangulator::Locate(const VykGeoPoint2& p, VykHalfEdgeFace* start) const
+VykHalfEdgeFace* VykTriangleLocator::Locate(const VykGeoPoint2& p, VykHalfEdgeFace* start) const
 {
-    const VykHalfEdgeMesh& mesh = *mMesh->mesh;
-    const int64_t faceCount = mesh.GetFaceCount();
-    const int32_t outside = mCounterClockwise ? 2 : 1;
+    using T = VykPolygonTriangulator;
+    const int64_t faceCount = mesh->mesh->GetFaceCount();
+    const int32_t outside = counterClockwise ? 2 : 1;
     VykHalfEdgeFace* face = start;
     int64_t moves = 0;
     while (face && face->halfEdge) {
@@ -202,7 +200,7 @@ VykHalfEdgeFace* VykPolygonTriangulator::Locate(const VykGeoPoint2& p, VykHalfEd
         VykHalfEdge* across = nullptr;
         int32_t zeroSides = 0;
         for (VykHalfEdge* e : edges) {
-            const int32_t side = SideOfSegment(p, At(e->origin), At(VykHalfEdgeDestination(e)));
+            const int32_t side = T::SideOfSegment(p, T::At(e->origin), T::At(VykHalfEdgeDestination(e)));
             if (side == outside) {
                 across = e;
                 break;
@@ -220,11 +218,19 @@ VykHalfEdgeFace* VykPolygonTriangulator::Locate(const VykGeoPoint2& p, VykHalfEd
         if (++moves > faceCount)
             break;
     }
-    for (VykHalfEdgeFace* f = mesh.GetFirstFace(); f; f = f->next) {
-        if (mesh.FaceSideCount(f) != 3)
+    return LocateByScan(p);
+}
+
+VykHalfEdgeFace* VykTriangleLocator::LocateByScan(const VykGeoPoint2& p) const
+{
+    using T = VykPolygonTriangulator;
+    const VykHalfEdgeMesh& m = *mesh->mesh;
+    for (VykHalfEdgeFace* f = m.GetFirstFace(); f; f = f->next) {
+        if (m.FaceSideCount(f) != 3)
             continue;
         VykHalfEdge* h0 = f->halfEdge;
-        if (PointInTriangle(p, At(h0->origin), At(h0->next->origin), At(h0->next->next->origin), mCounterClockwise) == 1)
+        if (T::PointInTriangle(p, T::At(h0->origin), T::At(h0->next->origin), T::At(h0->next->next->origin),
+                               counterClockwise) == 1)
             return f;
     }
     return nullptr;
@@ -242,7 +248,7 @@ bool VykPolygonTriangulator::InsertPoints(const std::vector<VykGeoPoint2>& point
     VykHalfEdgeFace* start = v->halfEdge->face;
     while ((index = order.Next()) >= 0) {
         const VykGeoPoint2& p = points[static_cast<size_t>(index)];
-        VykHalfEdgeFace* face = Locate(p, start);
+        VykHalfEdgeFace* face = VykTriangleLocator{mMesh, mCounterClockwise}.Locate(p, start);
         if (!face)
             return false;
         v = mesh.InsertVertexInFace(face, p.x, p.y, 0.0);
@@ -314,6 +320,9 @@ bool VykPolygonTriangulator::Legalize(VykHalfEdge* e, VykHalfEdgeVertex* v)
 
 bool VykPolygonTriangulator::ForceLoopEdges(const std::vector<int32_t>& loopIndices, const std::vector<int32_t>& loopSizes)
 {
+    if (!mMesh || mVertices.size() < static_cast<size_t>(mPointCount) ||
+        !ValidInput(static_cast<size_t>(mPointCount), 0, loopIndices, loopSizes))
+        return false;
     VykHalfEdgeMesh& mesh = *mMesh->mesh;
     size_t offset = 0;
     for (int32_t size : loopSizes) {
@@ -324,6 +333,8 @@ bool VykPolygonTriangulator::ForceLoopEdges(const std::vector<int32_t>& loopIndi
                 continue;
             VykHalfEdgeVertex* p = mVertices[static_cast<size_t>(i)];
             VykHalfEdgeVertex* q = mVertices[static_cast<size_t>(j)];
+            if (!p || !q)
+                return false; // a point the last call never inserted
             if (mesh.FindHalfEdge(p, q))
                 continue;
             if (!ForceEdge(p, q) && size != 2)

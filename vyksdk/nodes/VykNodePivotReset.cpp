@@ -1,0 +1,128 @@
+// Resets of pivot sets, pivot states and limits over a node's subtree, and the
+// fold of rotation pivots and scaling offsets into plain offsets.
+#include "vyksdk/nodes/VykNode.h"
+
+#include "vyksdk/nodes/VykNodeProperties.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kPivotTolerance = 1e-6;
+
+bool DiffersFromZero(const VykVector4& v)
+{
+    return std::fabs(v[0]) > kPivotTolerance || std::fabs(v[1]) > kPivotTolerance || std::fabs(v[2]) > kPivotTolerance;
+}
+
+// Visits the node and its subtree, each node before its children, children in order.
+template <typename Visit>
+void ForEachInSubtree(VykNode* root, Visit visit)
+{
+    std::vector<VykNode*> stack{root};
+    while (!stack.empty()) {
+        VykNode* node = stack.back();
+        stack.pop_back();
+        visit(node);
+        for (int i = node->GetChildCount(); i-- > 0;)
+            stack.push_back(node->GetChild(i));
+    }
+}
+
+} // namespace
+
+void VykNode::ResetPivotSetRecursive(int set)
+{
+    const VykVector4 zero(0, 0, 0, 0);
+    ForEachInSubtree(this, [&](VykNode* node) {
+        if (!node->mPivots.IsUnset(set))
+            node->SetRotationOrder(set, 0);
+        if (set == 0)
+            node->GetTransform().GetRotationOrder().Set(0);
+        node->SetRotationPivot(set, zero);
+        node->SetScalingPivot(set, zero);
+        node->SetRotationOffset(set, zero);
+        node->SetScalingOffset(set, zero);
+        node->SetGeometricTranslation(set, zero);
+        node->SetGeometricRotation(set, zero);
+        node->SetGeometricScaling(set, VykVector4(1, 1, 1, 0));
+        node->SetQuaternionInterpolation(set, 0);
+        if (!node->GetRotationSpaceForLimitOnly(set)) {
+            node->SetPreRotation(set, zero);
+            node->SetPostRotation(set, zero);
+        }
+    });
+}
+
+void VykNode::SetPivotStateRecursive(int set, int32_t state)
+{
+    ForEachInSubtree(this, [&](VykNode* node) { node->SetPivotState(set, state); });
+}
+
+void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
+{
+    std::vector<std::pair<VykNode*, VykVector4>> stack{{this, offset}};
+    while (!stack.empty()) {
+        auto [node, o] = stack.back();
+        stack.pop_back();
+        VykVector4 handedOn(0, 0, 0, 0);
+        const VykVector4 rp = node->GetRotationPivot(0);
+        const VykVector4 so = node->GetScalingOffset(0);
+        if (node->GetParent() && (DiffersFromZero(o) || DiffersFromZero(rp) || DiffersFromZero(so))) {
+            const VykVector4 q = rp - so;
+            const VykVector4 ro = node->GetRotationOffset(0);
+            const VykVector4 sp = node->GetScalingPivot(0);
+            const VykVector4 gt = node->GetGeometricTranslation(0);
+            VykVector4 value = ro + rp + o;
+            node->SetRotationOffset(0, VykVector4(value[0], value[1], value[2], 0));
+            node->SetRotationPivot(0, VykVector4(0, 0, 0, 0));
+            value = sp - q;
+            node->SetScalingPivot(0, VykVector4(value[0], value[1], value[2], 0));
+            node->SetScalingOffset(0, VykVector4(0, 0, 0, 0));
+            value = gt - q;
+            node->SetGeometricTranslation(0, VykVector4(value[0], value[1], value[2], 0));
+            handedOn = VykVector4(-q[0], -q[1], -q[2], 0);
+        }
+        for (int i = node->GetChildCount(); i-- > 0;)
+            stack.push_back({node->GetChild(i), handedOn});
+    }
+}
+
+void VykNode::ResetLimitsRecursive(VykNode* node)
+{
+    if (!node)
+        return;
+    using P = VykNodeProperty;
+    // Per family: the active switch, the six axis switches, the two bounds and their reset value.
+    struct Family {
+        P switches[7];
+        P bounds[2];
+        double value;
+    };
+    static constexpr Family kFamilies[] = {
+        {{P::TranslationActive, P::TranslationMaxX, P::TranslationMaxY, P::TranslationMaxZ, P::TranslationMinX,
+          P::TranslationMinY, P::TranslationMinZ},
+         {P::TranslationMax, P::TranslationMin},
+         0.0},
+        {{P::RotationActive, P::RotationMaxX, P::RotationMaxY, P::RotationMaxZ, P::RotationMinX, P::RotationMinY,
+          P::RotationMinZ},
+         {P::RotationMax, P::RotationMin},
+         0.0},
+        {{P::ScalingActive, P::ScalingMaxX, P::ScalingMaxY, P::ScalingMaxZ, P::ScalingMinX, P::ScalingMinY,
+          P::ScalingMinZ},
+         {P::ScalingMax, P::ScalingMin},
+         1.0},
+    };
+    ForEachInSubtree(node, [&](VykNode* n) {
+        VykNodeProperties& properties = n->GetNodeProperties();
+        for (const Family& family : kFamilies) {
+            for (P p : family.switches)
+                properties[p].Set(false, true);
+            for (P p : family.bounds)
+                properties[p].Set(VykDouble3(family.value, family.value, family.value), true);
+        }
+        n->UpdatePivotsAndLimitsFromProperties();
+    });
+}
