@@ -111,7 +111,7 @@ protected:
         if (!node)
             return nullptr;
         for (int i = 0; i < 3; ++i)
-            node->CreateCurve(node->GetName(), i)->SetDefaultValue(static_cast<float>(values[i]));
+            node->CreateCurve(node->GetName(), i)->GetKFCurve()->SetDefaultValue(static_cast<float>(values[i]));
         return node;
     }
 

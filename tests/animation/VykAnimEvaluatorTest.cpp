@@ -46,7 +46,7 @@ protected:
         EXPECT_NE(node, nullptr);
         if (node) {
             for (int i = 0; i < node->GetChannelCount(); ++i)
-                node->CreateCurveByChannelName(node->GetName(), node->GetChannelName(i))->SetDefaultValue(value);
+                node->CreateCurveByChannelName(node->GetName(), node->GetChannelName(i))->GetKFCurve()->SetDefaultValue(value);
         }
         return layer;
     }
@@ -126,7 +126,7 @@ TEST_F(VykAnimEvaluatorTest, LayerWeightBypassAndAnimatedWeightApply)
     // A weight animated inside the same layer is read at the time.
     VykAnimCurveNode* weight = upper->CreateCurveNode(upper->Weight);
     ASSERT_NE(weight, nullptr);
-    weight->CreateCurve(weight->GetName(), 0)->SetDefaultValue(25.0f);
+    weight->CreateCurve(weight->GetName(), 0)->GetKFCurve()->SetDefaultValue(25.0f);
     EXPECT_DOUBLE_EQ(13.0, Value(mValue, 10));
 }
 
@@ -149,7 +149,7 @@ TEST_F(VykAnimEvaluatorTest, VectorPropertiesEvaluatePerComponent)
     VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
     VykAnimCurveNode* node = layer->CreateCurveNode(colour);
     ASSERT_NE(node, nullptr);
-    node->CreateCurve(node->GetName(), 1)->SetDefaultValue(7.0f);
+    node->CreateCurve(node->GetName(), 1)->GetKFCurve()->SetDefaultValue(7.0f);
     const VykPropertyValue* value = mEvaluator->GetPropertyValue(colour, VykTime(10));
     ASSERT_NE(value, nullptr);
     VykDouble3 result;
