@@ -308,3 +308,52 @@ TEST_F(VykAnimEvaluatorTest, DestroyingTheSceneEvaluatorClearsTheScenePointer)
     evaluator->Destroy();
     EXPECT_EQ(nullptr, mScene->GetAnimationEvaluator());
 }
+
+TEST_F(VykAnimEvaluatorTest, PropertiesFindTheirCurveNodesLayerByLayer)
+{
+    EXPECT_EQ(mValue.GetAnimationEvaluator(), mEvaluator);
+    EXPECT_EQ(mValue.GetCurveNode(true), nullptr); // no stack
+    VykAnimStack* first = Stack();
+    VykAnimLayer* firstBase = VykAnimLayer::Create(static_cast<VykObject*>(first), "firstBase");
+    VykAnimStack* active = Stack();
+    VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(active), "base");
+    VykAnimLayer* upper = VykAnimLayer::Create(static_cast<VykObject*>(active), "upper");
+
+    // Creation in the active stack's first layer; the first stack stays empty.
+    VykAnimCurveNode* node = mValue.GetCurveNode(true);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(base->IsMember(node));
+    EXPECT_EQ(mValue.GetCurveNodeOfLayer(base), node);
+    EXPECT_EQ(mValue.GetCurveNodeOfLayer(upper), nullptr);
+    EXPECT_EQ(mValue.GetCurveNodeOfStack(nullptr), nullptr);
+    EXPECT_EQ(mValue.GetCurveNodeOfStack(active), node);
+    EXPECT_EQ(mValue.GetCurveNodeOfLayer(nullptr, true), nullptr);
+    EXPECT_EQ(mValue.CreateCurveNode(nullptr), nullptr);
+    EXPECT_FALSE(firstBase->IsMember(node));
+
+    // Curves: by node and channel name; a missing channel gives none.
+    EXPECT_EQ(mValue.GetCurve(base, ""), nullptr);
+    EXPECT_EQ(mValue.GetCurve(base, node->GetName(), "nope", true), nullptr);
+    EXPECT_FALSE(mValue.IsAnimated());
+    VykAnimCurve* curve = mValue.GetCurve(base, node->GetName(), nullptr, true);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(mValue.GetCurve(base, node->GetName()), curve);
+    EXPECT_FALSE(mValue.IsAnimated());
+    curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), 3.0f);
+    curve->SetKeyValue(curve->AddDefaultKey(VykTime(100)), 5.0f);
+    EXPECT_TRUE(mValue.IsAnimated());
+    EXPECT_TRUE(mValue.IsAnimated(base));
+    EXPECT_FALSE(mValue.IsAnimated(upper));
+    const VykPropertyValue* value = mValue.Evaluate(VykTime(100));
+    ASSERT_NE(value, nullptr);
+    double evaluated = 0.0;
+    ASSERT_TRUE(value->Get(&evaluated, eVykDouble));
+    EXPECT_DOUBLE_EQ(evaluated, 5.0);
+
+    // A layer's own property resolves to that layer.
+    VykAnimCurveNode* weightNode = upper->Weight.GetCurveNode(true);
+    ASSERT_NE(weightNode, nullptr);
+    EXPECT_TRUE(upper->IsMember(weightNode));
+    EXPECT_EQ(VykProperty().GetCurveNode(true), nullptr);
+    EXPECT_EQ(VykProperty().GetAnimationEvaluator(), nullptr);
+}

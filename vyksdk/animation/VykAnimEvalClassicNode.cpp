@@ -150,7 +150,7 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
 
 bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer)
 {
-    return property.IsValid() && GetCurveNode(property, layer) != nullptr;
+    return property.IsValid() && property.GetCurveNodeOfLayer(layer) != nullptr;
 }
 
 void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node, VykVector4& t, VykVector4& r,
@@ -171,7 +171,7 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
                 (*vectors[i])[c] = values[c];
             continue;
         }
-        VykAnimCurveNode* curveNode = GetCurveNode(*trs[i], layer);
+        VykAnimCurveNode* curveNode = trs[i]->GetCurveNodeOfLayer(layer);
         if (!curveNode || !GrowScratch(curveNode->GetChannelCount()))
             continue;
         vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);
