@@ -4,6 +4,7 @@
 #include "vyksdk/nodes/VykNode.h"
 
 #include <cmath>
+#include <initializer_list>
 
 VYK_OBJECT_IMPLEMENT(VykCameraStereo)
 
