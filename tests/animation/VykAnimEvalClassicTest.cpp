@@ -197,6 +197,8 @@ TEST_F(VykAnimEvalClassicTest, InheritTypesDecideWhatTheChildTakesFromAScaledPar
         {eVykInheritRSrs, Then(childLocal, parentGlobal)},
         // The parent's own scaling stays out of the child's axes.
         {eVykInheritRrs, WithOrigin(Then({Scale(1, 3, 1), Rot(2, 90), Rot(2, 30)}), parentGlobal, 4, 0, 0)},
+        // An unknown type composes as type 0.
+        {7, WithOrigin(Then({Scale(1, 3, 1), Scale(2, 1, 1), Rot(2, 90), Rot(2, 30)}), parentGlobal, 4, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -278,6 +280,63 @@ TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
     EXPECT_TRUE(Near(Then({Scale(6, 6, 6), Move(1, 2, 3)}), Global(node)));
     // Static values at the static time.
     EXPECT_TRUE(Near(Move(100, 100, 100), Global(node, VykAnimEvaluator::kStaticTime)));
+}
+
+TEST_F(VykAnimEvalClassicTest, KeyedLayersAnimateAChainAtEveryTime)
+{
+    // Three levels keyed linearly from (a) at 0 to (b) at 1 s in the base
+    // layer; an additive upper layer moves the middle node by a keyed offset.
+    constexpr int64_t kSecond = VykTime::kTicksPerSecond;
+    struct Level {
+        VykDouble3 t0, t1, r0, r1, s0, s1;
+    } const levels[3] = {
+        {{1, 2, 3}, {3, 2, 1}, {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {2, 2, 2}},
+        {{0, 4, 0}, {0, 4, 2}, {10, 20, 30}, {30, 20, 10}, {1, 2, 1}, {1, 2, 1}},
+        {{5, 0, 0}, {-5, 0, 0}, {0, 45, 0}, {0, -45, 0}, {0.5, 1, 1}, {1, 1, 0.5}},
+    };
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 a, VykDouble3 b) {
+        VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
+        for (int j = 0; j < 3; ++j) {
+            VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+            curve->SetKeyFields(0, VykTime(0), float(a[j]), eVykKeyLinear);
+            curve->SetKeyFields(1, VykTime(kSecond), float(b[j]), eVykKeyLinear);
+        }
+    };
+    VykNode* nodes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        nodes[i] = Node("level", i ? nodes[i - 1] : nullptr);
+        key(base, Prop(nodes[i], VykNodeProperty::LclTranslation), levels[i].t0, levels[i].t1);
+        key(base, Prop(nodes[i], VykNodeProperty::LclRotation), levels[i].r0, levels[i].r1);
+        key(base, Prop(nodes[i], VykNodeProperty::LclScaling), levels[i].s0, levels[i].s1);
+    }
+    key(upper, Prop(nodes[1], VykNodeProperty::LclTranslation), {0, 0, 0}, {8, 0, 0});
+    for (int64_t time : {int64_t(0), kSecond / 4, kSecond}) {
+        SCOPED_TRACE(time);
+        const double u = double(time) / double(kSecond);
+        const auto at = [u](VykDouble3 a, VykDouble3 b, int j) { return double(float(a[j] + (b[j] - a[j]) * u)); };
+        Mat parent = Then({});
+        for (int i = 0; i < 3; ++i) {
+            const Level& l = levels[i];
+            VykVector4 t(at(l.t0, l.t1, 0) + (i == 1 ? 8.0 * u : 0.0), at(l.t0, l.t1, 1), at(l.t0, l.t1, 2), 0.0);
+            const VykVector4 r(at(l.r0, l.r1, 0), at(l.r0, l.r1, 1), at(l.r0, l.r1, 2), 0.0);
+            const VykVector4 s(at(l.s0, l.s1, 0), at(l.s0, l.s1, 1), at(l.s0, l.s1, 2), 0.0);
+            const Mat global = Then({Scale(s[0], s[1], s[2]), RotXYZ(r[0], r[1], r[2]), Move(t[0], t[1], t[2]),
+                                     parent});
+            EXPECT_TRUE(Near(global, Global(nodes[i], time), 1e-9)) << i;
+            EXPECT_TRUE(Near(global, Then(FromSdk(mEvaluator->GetNodeLocalTransform(nodes[i], VykTime(time))),
+                                          parent), 1e-9)) << i;
+            VykVector4 bt, br, bs;
+            ASSERT_TRUE(mEvaluator->ComputeLocalTRSFromGlobal(bt, br, bs, nodes[i],
+                                                               mEvaluator->GetNodeGlobalTransform(nodes[i], VykTime(time)),
+                                                               VykTime(time)));
+            EXPECT_TRUE(Near(t, bt, 1e-7)) << i;
+            EXPECT_TRUE(Near(s, bs, 1e-7)) << i;
+            parent = global;
+        }
+    }
 }
 
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)

@@ -139,8 +139,12 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
     VykAnimStack* stack = GetCurrentStack();
     ComputeLocalTRS(state, node, time, stack);
     const VykProperty& inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType];
-    if (inheritType.IsValid())
-        node->GetTransform().SetInheritType(inheritType.GetInt());
+    if (inheritType.IsValid()) {
+        // An unknown inherit type composes as type 0 rather than leaving the
+        // global matrix of another time.
+        const int32_t type = inheritType.GetInt();
+        node->GetTransform().SetInheritType(type >= 0 && type <= 2 ? type : 0);
+    }
     ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
     ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
     if (pivotSet == 1)
