@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -337,6 +338,119 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersAnimateAChainAtEveryTime)
             parent = global;
         }
     }
+}
+
+// Unit quaternions (x, y, z, w) acting on column vectors, for the test's own
+// rotation blending.
+struct Quat {
+    double x = 0, y = 0, z = 0, w = 1;
+};
+
+Quat Mul(const Quat& a, const Quat& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quat Axis(int axis, double degrees)
+{
+    const double h = degrees * M_PI / 360.0;
+    Quat q{0, 0, 0, std::cos(h)};
+    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = std::sin(h);
+    return q;
+}
+
+// X first, then Y, then Z.
+Quat FromXYZ(double x, double y, double z) { return Mul(Axis(2, z), Mul(Axis(1, y), Axis(0, x))); }
+
+// The rotation by the angle times t about the same axis.
+Quat Power(const Quat& q, double t)
+{
+    const double a = std::acos(std::clamp(q.w, -1.0, 1.0));
+    if (std::fabs(a) < 1e-15)
+        return q;
+    const double k = std::sin(a * t) / std::sin(a);
+    return {q.x * k, q.y * k, q.z * k, std::cos(a * t)};
+}
+
+VykDouble3 Rotate(const Quat& q, VykDouble3 v)
+{
+    const Quat p = Mul(Mul(q, Quat{v[0], v[1], v[2], 0.0}), Quat{-q.x, -q.y, -q.z, q.w});
+    return {p.x, p.y, p.z};
+}
+
+VykDouble3 Rotate(const Mat& rowMatrix, VykDouble3 v)
+{
+    VykDouble3 r;
+    for (int c = 0; c < 3; ++c)
+        r[c] = v[0] * rowMatrix.m[0][c] + v[1] * rowMatrix.m[1][c] + v[2] * rowMatrix.m[2][c];
+    return r;
+}
+
+TEST_F(VykAnimEvalClassicTest, KeyedLayersBlendScalingAndRotationByTheirAccumulationModes)
+{
+    VykNode* node = Node("node");
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 v) {
+        VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
+        for (int j = 0; j < 3; ++j) {
+            VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+            curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), float(v[j]));
+            curve->SetKeyValue(curve->AddDefaultKey(VykTime(2 * kTime)), float(v[j]));
+        }
+    };
+    const VykDouble3 baseScale(2, -4, 1), layerScale(-8, 1, 4);
+    const VykDouble3 baseRotation(30, 0, 0), layerRotation(0, 40, 60);
+    key(base, Prop(node, VykNodeProperty::LclScaling), baseScale);
+    key(upper, Prop(node, VykNodeProperty::LclScaling), layerScale);
+    key(base, Prop(node, VykNodeProperty::LclRotation), baseRotation);
+    key(upper, Prop(node, VykNodeProperty::LclRotation), layerRotation);
+    upper->Weight.Set(50.0);
+    const double w = 0.5;
+    const Quat a = FromXYZ(baseRotation[0], baseRotation[1], baseRotation[2]);
+    const Quat l = FromXYZ(layerRotation[0], layerRotation[1], layerRotation[2]);
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int scaleMode = 0; scaleMode < 2; ++scaleMode) {
+            SCOPED_TRACE(::testing::Message() << "blend " << mode << " scale accumulation " << scaleMode);
+            upper->BlendMode.Set(mode);
+            upper->ScaleAccumulationMode.Set(scaleMode);
+            upper->RotationAccumulationMode.Set(0);
+            const VykVector4 scaling = mEvaluator->GetNodeLocalScaling(node, VykTime(kTime), 0, false, true);
+            for (int j = 0; j < 3; ++j) {
+                const double v = layerScale[j], b = baseScale[j];
+                const double byMultiplying[3] = {std::pow(std::fabs(v), w) * std::fabs(b), std::pow(std::fabs(v), w),
+                                                 std::pow(std::fabs(v), w) * std::pow(std::fabs(b), 1 - w)};
+                const double byAdding[3] = {b + w * v, w * v, w * v + (1 - w) * b};
+                EXPECT_NEAR(scaling[j], scaleMode == 0 ? byMultiplying[mode] : byAdding[mode], 1e-5) << j;
+            }
+            // By layer: quaternions; the evaluated Euler triple must give the same rotation.
+            Quat q;
+            if (mode == 0)
+                q = Mul(a, Power(l, w));
+            else if (mode == 1)
+                q = Power(l, w);
+            else {
+                const double d = a.x * l.x + a.y * l.y + a.z * l.z + a.w * l.w;
+                const double theta = std::acos(std::clamp(std::fabs(d), -1.0, 1.0));
+                const double s1 = std::sin((1 - w) * theta) / std::sin(theta);
+                const double s2 = (d < 0 ? -1 : 1) * std::sin(w * theta) / std::sin(theta);
+                q = {s1 * a.x + s2 * l.x, s1 * a.y + s2 * l.y, s1 * a.z + s2 * l.z, s1 * a.w + s2 * l.w};
+            }
+            const VykVector4 r = mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true);
+            const VykDouble3 probe(1, 2, 3);
+            const VykDouble3 expected = Rotate(q, probe);
+            const VykDouble3 actual = Rotate(RotXYZ(r[0], r[1], r[2]), probe);
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(actual[j], expected[j], 1e-4) << j;
+        }
+    }
+    // By channel: the component formulas on the angles.
+    upper->BlendMode.Set(0);
+    upper->RotationAccumulationMode.Set(1);
+    EXPECT_TRUE(Near(VykVector4(30, 20, 30, 0), mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true),
+                     1e-5));
 }
 
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)
