@@ -324,7 +324,7 @@ bool VykAnimCurveKFCurve::ScaleValuesAndSlopes(float factor)
 
 int32_t VykAnimCurveKFCurve::GetKeyInterpolation(int index) const
 {
-    return At(index) ? mCurve->GetKeyFlags(index) & 0xe : eVykKeyCubic;
+    return At(index) ? mCurve->GetKeyFlags(index) & 0xe : int32_t(eVykKeyCubic);
 }
 
 void VykAnimCurveKFCurve::SetKeyInterpolation(int index, int32_t interpolation)
