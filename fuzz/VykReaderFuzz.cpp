@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -59,8 +60,19 @@ struct Session
 
 Session gSession;
 
+// The process-wide class registry goes with the static destructors: the last
+// session's manager must go before them.
+void EndSession()
+{
+    if (gSession.manager)
+        gSession.manager->Destroy();
+    gSession.manager = nullptr;
+}
+
 void ReadOnce(bool relaxed)
 {
+    if (!gSession.manager)
+        std::atexit(&EndSession);
     if (!gSession.manager || ++gSession.uses > 256)
         gSession.Renew();
     VykManager* manager = gSession.manager;
