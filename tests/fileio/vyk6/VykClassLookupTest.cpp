@@ -68,7 +68,8 @@ TEST_F(ClassLookup, TakesTheListedPairThenTheSubtypeThenTheTypeAsClassName)
         {"VykCamera", "VykMesh", &VykMesh::ClassId},      // the subtype wins over the type
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VykFindOrRegisterGeometryClass(c.type, c.subtype, mManager), *c.expected) << c.type << "/" << c.subtype;
+        EXPECT_EQ(VykFindOrRegisterGeometryClass(c.type, c.subtype, mManager), *c.expected)
+            << c.type << "/" << c.subtype;
 }
 
 TEST_F(ClassLookup, MapsLegacyTypeNamesToTheirDefinitionClassesWhenRegistered)
