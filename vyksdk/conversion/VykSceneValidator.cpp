@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayerElement.h"
@@ -13,6 +14,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdio>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -65,6 +67,22 @@ VykObject* GetSource(const VykObject* object, const VykClassId& classId, int ind
                   : nullptr;
 }
 
+// Appends a heap copy of text made as the status makes its history copies,
+// so that VykStatus::DeleteHistoryCopies frees the details too.
+void AddDetail(VykArray<VykString*>* details, const char* text)
+{
+    if (!details)
+        return;
+    VykString* copy = new (VykMalloc(sizeof(VykString))) VykString(text);
+    try {
+        details->Add(copy);
+    } catch (...) {
+        copy->~VykString();
+        VykFree(copy);
+        throw;
+    }
+}
+
 bool IsMesh(const VykGeometryBase* geometry)
 {
     return geometry && geometry->GetClassId().Is(VykMesh::ClassId);
@@ -84,8 +102,8 @@ void VykSceneValidator::Report(const VykString& text, StatusPost status, bool de
         mStatus->SetCodeMessage(VykStatus::MalformedScene, "%s", text.Buffer());
     else if (mStatus && status == StatusPost::Code)
         mStatus->SetCode(VykStatus::MalformedScene);
-    if (details && mDetails)
-        mDetails->Add(new VykString(text));
+    if (details)
+        vyk_scene_validator_detail::AddDetail(mDetails, text.Buffer());
 }
 
 bool VykSceneValidator::Validate(uint32_t flags, bool repair)
@@ -338,8 +356,7 @@ bool VykSceneValidator::CheckAnimLayers()
                 continue;
             char text[1024];
             std::snprintf(text, sizeof text, "Empty AnimLayer %d on AnimStack(%d) [%s]", j, i, stack->GetName());
-            if (mDetails)
-                mDetails->Add(new VykString(text));
+            AddDetail(mDetails, text);
             found = true;
         }
     }

@@ -32,7 +32,7 @@ public:
 
     // None of the pointers is owned; each may be null (a null scene passes
     // every check). The details receive one new heap string per finding,
-    // owned by whoever owns the array.
+    // owned by whoever owns the array (VykStatus::DeleteHistoryCopies frees them).
     VykSceneValidator(VykScene* scene, VykStatus* status, VykArray<VykString*>* details);
     VykSceneValidator(const VykSceneValidator&) = delete;
     VykSceneValidator& operator=(const VykSceneValidator&) = delete;
