@@ -7,6 +7,8 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
+#include "vyksdk/fileio/vyk5/VykNativeReader5.h"
+#include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -39,11 +41,10 @@ struct BuiltInWriter
 constexpr int kNewestReadableMajor = 7;
 
 // The VYK readers in probe order: 5.x (every major below 6), 6.x and 7.x
-// (7 and 8; the importer refuses 8 after the open). The VYK 5 and 6 reader
-// classes fill in their constructors.
+// (7 and 8; the importer refuses 8 after the open).
 constexpr VykNativeReaderProbe kNativeReaderProbes[] = {
-    {nullptr, INT_MIN, 5},
-    {nullptr, 6, 6},
+    {&VykNativeReader5::Construct, INT_MIN, 5},
+    {&VykNativeReader6::Construct, 6, 6},
     {&VykNativeReader7::Construct, 7, 8},
 };
 

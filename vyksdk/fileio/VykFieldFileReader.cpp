@@ -1,0 +1,118 @@
+#include "vyksdk/fileio/VykFieldFileReader.h"
+
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+
+VykFieldFileReader::VykFieldFileReader(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
+    : VykFileReader(manager, readerId, status), mImporter(importer)
+{
+    VykFileReader::SetSettings(importer ? importer->GetSettings() : nullptr);
+}
+
+VykFieldFileReader::~VykFieldFileReader()
+{
+    if (mFieldIO) {
+        mFieldIO->Close();
+        delete mFieldIO;
+    }
+}
+
+bool VykFieldFileReader::GetVersion(int& major, int& minor, int& revision)
+{
+    const int32_t version = mFieldIO ? mFieldIO->GetFileVersion() : mLastVersion;
+    int32_t parts[3] = {0, 0, 0};
+    VykFieldIO::SplitVersion(version, &parts[0], &parts[1], &parts[2]);
+    major = parts[0];
+    minor = parts[1];
+    revision = parts[2];
+    return version != 0;
+}
+
+bool VykFieldFileReader::FileOpen(const char* name)
+{
+    return Open(Source::Name, name, nullptr, nullptr, nullptr);
+}
+
+bool VykFieldFileReader::FileOpen(VykFile* file)
+{
+    return Open(Source::File, nullptr, file, nullptr, nullptr);
+}
+
+bool VykFieldFileReader::FileOpen(VykIOStream* stream, void* streamData)
+{
+    return Open(Source::Stream, nullptr, nullptr, stream, streamData);
+}
+
+bool VykFieldFileReader::Open(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                              void* streamData)
+{
+    const bool takeResolution = source == Source::Name || mResolutionOnEveryOpen;
+    if (takeResolution)
+        mRenderResolution.Reset();
+    if (!mFieldIO) {
+        mFieldIO = new VykFieldIO(false, mStatus);
+        mFieldIO->SetCacheSize(mSettings ? mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 8) : 8);
+    }
+    VykHeaderInfo local;
+    VykHeaderInfo* header = source == Source::Name && mImporter ? mImporter->GetHeaderInfo() : &local;
+    constexpr bool kCheckCrc = false;
+    constexpr bool kLocateSections = false;
+    bool opened = false;
+    switch (source) {
+    case Source::Name: {
+        const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
+        opened = mFieldIO->OpenProject(path.Buffer(), this, kCheckCrc, kLocateSections, header);
+        break;
+    }
+    case Source::File: opened = mFieldIO->OpenFileObject(file, this, kCheckCrc, kLocateSections, header); break;
+    case Source::Stream:
+        opened = mFieldIO->OpenStream(stream, streamData, this, kCheckCrc, kLocateSections, header);
+        break;
+    }
+    if (mFieldIO->GetFileVersion() != 0)
+        mLastVersion = mFieldIO->GetFileVersion();
+    if (!opened)
+        return false;
+    const VykRenderResolution& resolution = header->resolution;
+    if (takeResolution && resolution.width != 0.0 && resolution.height != 0.0 &&
+        !resolution.resolutionMode.IsEmpty()) {
+        SetDefaultRenderResolution(resolution.cameraName.Buffer(), resolution.resolutionMode.Buffer(),
+                                   resolution.width, resolution.height);
+    }
+    OnFileOpened();
+    return true;
+}
+
+bool VykFieldFileReader::FileClose()
+{
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    const bool closed = mFieldIO->Close();
+    if (!closed && mKeepFileWhenCloseFails)
+        return false;
+    delete mFieldIO;
+    mFieldIO = nullptr;
+    return closed;
+}
+
+bool VykFieldFileReader::IsFileOpen()
+{
+    return mFieldIO != nullptr;
+}
+
+bool VykFieldFileReader::SupportsStreams() const
+{
+    return true;
+}
+
+void VykFieldFileReader::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback)
+{
+    if (mFieldIO)
+        mFieldIO->SetEmbeddedFileCallback(callback);
+}

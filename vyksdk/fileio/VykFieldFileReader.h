@@ -1,0 +1,52 @@
+// A format reader over one file of the field IO with 32-bit record offsets:
+// the opens by name, file object and stream, the version of the open file,
+// the close and the open state that the VYK 5 and VYK 6 readers share.
+#pragma once
+
+#include "vyksdk/fileio/VykFileReader.h"
+
+class VykFieldIO;
+class VykImporter;
+
+class VykFieldFileReader : public VykFileReader
+{
+public:
+    // Takes the importer's IO settings (none without an importer).
+    VykFieldFileReader(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
+    // Closes an open file.
+    ~VykFieldFileReader() override;
+
+    // The version of the open file (the last one opened while none is): the
+    // major version is version / 1000. False while no version is known.
+    bool GetVersion(int& major, int& minor, int& revision) override;
+    // Opens the name made absolute against the current folder, with the
+    // importer's header information (a local record without importer); a
+    // camera resolution in the header becomes the render resolution.
+    bool FileOpen(const char* name) override;
+    bool FileOpen(VykFile* file) override;
+    bool FileOpen(VykIOStream* stream, void* streamData) override;
+    // False with code 1 "File not opened" when no file is open.
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    bool SupportsStreams() const override;
+    void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
+
+protected:
+    // Called after each successful open; nothing by default.
+    virtual void OnFileOpened() {}
+
+    VykFieldIO* mFieldIO = nullptr;
+    VykImporter* mImporter;
+    // Whether the opens by file object and stream reset and take the render
+    // resolution as the open by name does.
+    bool mResolutionOnEveryOpen = true;
+    // Whether a close that fails keeps the field IO (else it goes whatever
+    // the outcome).
+    bool mKeepFileWhenCloseFails = false;
+
+private:
+    enum class Source { Name, File, Stream };
+    bool Open(Source source, const char* name, VykFile* file, VykIOStream* stream, void* streamData);
+
+    int32_t mLastVersion = 0;
+};
