@@ -151,7 +151,7 @@ VykProperty VykProperty::CreateFrom(const VykProperty& parent, const VykProperty
         return VykProperty();
     const char* name = source.mHandle.GetName();
     if (checkExisting) {
-        VykProperty existing(parent.mHandle.Find(name, true));
+        VykProperty existing(parent.mHandle.FindNamedAs(source.mHandle));
         if (existing.IsValid())
             return existing;
     }

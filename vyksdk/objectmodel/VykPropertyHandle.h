@@ -63,6 +63,8 @@ public:
 
     // Lookup by name; the invalid handle {null, -1} when nothing matches.
     VykPropertyHandle Find(const char* name, bool caseSensitive) const;
+    // The child named exactly as other is: Find (other's name, case-sensitive).
+    VykPropertyHandle FindNamedAs(const VykPropertyHandle& other) const;
     VykPropertyHandle FindWithType(const char* name, const VykPropertyHandle& dataType, bool caseSensitive) const;
     VykPropertyHandle FindHierarchical(const char* path, const char* separators, bool caseSensitive) const;
     VykPropertyHandle FindHierarchicalWithType(const char* path, const char* separators,
