@@ -142,6 +142,11 @@ public:
     // The value of the topmost page of the chain that supplies one.
     bool GetDefaultValue(void* value, int valueType) const;
     bool SetValue(const void* value, int valueType, bool checkInherited) const;
+    // True when this property holds no value of its own and inherits the very
+    // value object that source reads, holding valueType and equal to itself:
+    // setting what source reads as valueType (checking the inherited value)
+    // then stores nothing.
+    bool InheritsValueOf(const VykPropertyHandle& source, int valueType) const;
 
 private:
     VykPropertyPage* mPage = nullptr;

@@ -476,6 +476,13 @@ bool VykPropertyPage::BuildDenseIndex() const
     return true;
 }
 
+// Small pages, and pages already found too sparse, skip the call.
+inline bool VykPropertyPage::UseDenseIndex() const
+{
+    return mDense || (mEntryCount >= vyk_property_page_detail::kDenseMinEntries && mDenseRefusedAt != mEntryCount &&
+                      BuildDenseIndex());
+}
+
 void VykPropertyPage::DropDenseIndex() const
 {
     VykFree(mDense);
@@ -486,7 +493,7 @@ void VykPropertyPage::DropDenseIndex() const
 
 VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 {
-    if (mDense || BuildDenseIndex())
+    if (UseDenseIndex())
         return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
@@ -502,7 +509,7 @@ VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 
 VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
 {
-    if (mDense || BuildDenseIndex()) {
+    if (UseDenseIndex()) {
         for (int32_t i = id < 0 ? 0 : id; i < mDenseTop; ++i) {
             if (mDense[i])
                 return mDense[i];

@@ -167,6 +167,8 @@ private:
     void FreeNodeBlocks();
     // Makes the direct index when the page's ids are dense enough; false when not.
     bool BuildDenseIndex() const;
+    // The direct index, built first when worth it; false while there is none.
+    bool UseDenseIndex() const;
     void DropDenseIndex() const;
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
