@@ -421,8 +421,8 @@ bool VykProperty::CopyValue(const VykProperty& source)
 {
     if (!IsValid() || !source.IsValid())
         return false;
-    const int type = mHandle.GetType();
-    if (type != source.mHandle.GetType())
+    const int type = mHandle.GetTypeSharedWith(source.mHandle);
+    if (type < 0)
         return false;
     return vyk_property_detail::DispatchOnType(type, [&]<typename T>() {
         return vyk_property_detail::CopyTyped<T>(*this, source);

@@ -448,7 +448,10 @@ bool VykPropertyHandle::InheritsValueOf(const VykPropertyHandle& source, int val
         return false;
     const VykPropertyPage* from = mPage->GetInstancedFrom();
     const VykPropertyValue* inherited = from ? from->FindValue(mId) : nullptr;
-    if (!inherited || inherited->GetType() != valueType || inherited != source.mPage->FindValue(source.mId))
+    if (!inherited || inherited->GetType() != valueType)
+        return false;
+    // Read from the page this one is instanced from, source sees the same value.
+    if ((source.mPage != from || source.mId != mId) && inherited != source.mPage->FindValue(source.mId))
         return false;
     const void* own = inherited->GetValue();
     return own && VykValuesEqual(own, own, valueType);

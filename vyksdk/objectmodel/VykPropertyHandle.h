@@ -107,6 +107,8 @@ public:
     // A null text removes the label.
     bool SetLabel(const char* label) const;
     int GetType() const;
+    // GetType when other's is the same; -1 when they differ.
+    int GetTypeSharedWith(const VykPropertyHandle& other) const;
     // {data-type page, 0}; {null, 0} for a plain base type; invalid for an invalid handle.
     VykPropertyHandle GetDataType() const;
     int32_t GetUserTag() const;

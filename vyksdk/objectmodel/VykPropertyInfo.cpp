@@ -184,6 +184,17 @@ int VykPropertyHandle::GetType() const
     return definition ? definition->GetType() : 0;
 }
 
+int VykPropertyHandle::GetTypeSharedWith(const VykPropertyHandle& other) const
+{
+    const VykPropertyInfo* mine = vyk_property_info_detail::DefinitionOf(*this);
+    const VykPropertyInfo* theirs = vyk_property_info_detail::DefinitionOf(other);
+    const int type = mine ? mine->GetType() : 0;
+    // One definition read through both pages has one type.
+    if (theirs == mine)
+        return type;
+    return (theirs ? theirs->GetType() : 0) == type ? type : -1;
+}
+
 VykPropertyHandle VykPropertyHandle::GetDataType() const
 {
     if (!IsValid())
