@@ -181,7 +181,8 @@ struct VykManagerRecord
     // each object is listed at most once.
     bool registeredFromOutside = false;
     // The leading objects known to be in address order (as a deferral that
-    // ends leaves them); objects added later follow them.
+    // ends leaves them, or as objects that came in ascending addresses);
+    // objects added later follow them.
     int sortedObjects = 0;
 };
 
@@ -353,6 +354,12 @@ int VykManager::RegisterObject(VykObject* object)
         return mDocuments.Add(document);
     }
     vyk_manager_detail::ForgetObjectAt(mRecord, DropStaleEntry(mObjects, mDeferredObjectRemovals, object));
+    // Objects made one after another usually ascend in address: while they
+    // do, the address-ordered part grows with them.
+    const int count = mObjects.GetCount();
+    if (mRecord && mRecord->sortedObjects == count &&
+        (count == 0 || std::less<const VykObject*>()(mObjects[count - 1], object)))
+        ++mRecord->sortedObjects;
     return mObjects.Add(object);
 }
 
@@ -412,9 +419,7 @@ void VykManager::UnregisterObject(VykObject* object)
     }
     VykObject** first = mObjects.begin();
     VykObject** at = std::lower_bound(first, first + sorted, object, std::less<const VykObject*>());
-    if (at == first + sorted || *at != object)
-        at = std::find(first, first + sorted, object);
-    if (at != first + sorted) {
+    if (at != first + sorted && *at == object) {
         const int index = static_cast<int>(at - first);
         mObjects.RemoveAt(index);
         vyk_manager_detail::ForgetObjectAt(mRecord, index);
@@ -509,6 +514,9 @@ void VykManager::DestroyListed(bool keepSystem)
         mObjects.Clear();
     else
         mObjects.Resize(count);
+    // A deferral that ended during the walk may have sorted slots emptied later.
+    if (mRecord)
+        mRecord->sortedObjects = 0;
 }
 
 void VykManager::DestroyOwnedObject(VykObject* object)
