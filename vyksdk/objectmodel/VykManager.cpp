@@ -411,13 +411,13 @@ void VykManager::UnregisterObject(VykObject* object)
     // deferral first, from the end, then by address among the sorted ones, so
     // that creating and destroying costs the same in a full manager.
     const int sorted = std::min(mRecord->sortedObjects, mObjects.GetCount());
+    VykObject** first = mObjects.begin();
     for (int i = mObjects.GetCount() - 1; i >= sorted; --i) {
-        if (mObjects[i] == object) {
+        if (first[i] == object) {
             mObjects.RemoveAt(i);
             return;
         }
     }
-    VykObject** first = mObjects.begin();
     VykObject** at = std::lower_bound(first, first + sorted, object, std::less<const VykObject*>());
     if (at != first + sorted && *at == object) {
         const int index = static_cast<int>(at - first);
