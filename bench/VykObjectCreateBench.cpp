@@ -1,7 +1,8 @@
 // Object creation and destruction through the manager, beside plain loops
 // that allocate blocks of an object's size as the yardstick: bare objects,
 // property-rich objects (null attributes, nodes, cameras, global settings,
-// scenes) and the teardown of a manager holding many nodes.
+// scenes), nodes and scenes beside 100,000 nodes, and the teardown of a
+// manager holding many nodes.
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -21,6 +22,7 @@ namespace vyk_object_create_bench {
 constexpr int kBatch = 1000;
 constexpr int kSceneBatch = 50;
 constexpr int kRunnerCount = 1000000;
+constexpr int kFullManagerNodes = 100000;
 
 template <typename T>
 constexpr int BatchOf()
@@ -51,13 +53,15 @@ void Create(benchmark::State& state)
 }
 
 // One object created and destroyed at once; with keepOne a live instance
-// beside it keeps the class page.
+// beside it keeps the class page; nodes more live nodes fill the manager.
 template <typename T>
-void RunCreateAndDestroy(benchmark::State& state, bool keepOne)
+void RunCreateAndDestroy(benchmark::State& state, bool keepOne, int nodes = 0)
 {
     VykManager* manager = VykManager::Create();
     if (keepOne)
         T::Create(manager, "kept");
+    for (int i = 0; i < nodes; ++i)
+        VykNode::Create(manager, "");
     for (auto _ : state) {
         VykObject* object = T::Create(manager, "");
         benchmark::DoNotOptimize(object);
@@ -80,6 +84,14 @@ template <typename T>
 void CreateAndDestroyBesideOne(benchmark::State& state)
 {
     RunCreateAndDestroy<T>(state, true);
+}
+
+// Beside one live instance in a manager holding 100,000 nodes: costs what it
+// costs in a small manager when no step walks the objects already there.
+template <typename T>
+void CreateAndDestroyInFullManager(benchmark::State& state)
+{
+    RunCreateAndDestroy<T>(state, true, kFullManagerNodes);
 }
 
 // Destroying a manager that holds state.range(0) nodes; items are nodes.
@@ -159,6 +171,15 @@ VYK_CREATE_BENCHES(VykNode)
 VYK_CREATE_BENCHES(VykCamera)
 VYK_CREATE_BENCHES(VykGlobalSettings)
 VYK_CREATE_BENCHES(VykScene)
+
+BENCHMARK_TEMPLATE(CreateAndDestroyInFullManager, VykNode)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(CreateAndDestroyInFullManager, VykScene)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(ManagerTeardown)
     ->Arg(10000)

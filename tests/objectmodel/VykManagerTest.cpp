@@ -359,6 +359,62 @@ TEST_F(VykManagerTest, DeferredRemovalsKeepObjectsListedUntilTheyEnd)
         EXPECT_TRUE(std::less<const void*>()(mManager->GetDocument(i - 1), mManager->GetDocument(i)));
 }
 
+// Unregistering keeps the others in order, whether the object is the last,
+// the first or one in between; an object registered twice loses its first entry.
+TEST_F(VykManagerTest, UnregisteringRemovesTheFirstEntryAndKeepsTheOrder)
+{
+    const auto listed = [&] {
+        std::vector<VykObject*> out;
+        for (int i = 0; i < mManager->GetObjectCount(); ++i)
+            out.push_back(mManager->GetObject(i));
+        return out;
+    };
+    const std::vector<VykObject*> before = listed();
+    std::vector<VykObject*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(VykObject::Create(mManager, "Object"));
+    std::vector<VykObject*> expected = before;
+    expected.insert(expected.end(), made.begin(), made.end());
+    ASSERT_EQ(listed(), expected);
+    for (VykObject* gone : {made[4], made[0], made[2]}) {
+        gone->Destroy();
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+        EXPECT_EQ(listed(), expected);
+    }
+
+    // made[1] listed again after made[3]: its first entry goes.
+    mManager->RegisterObject(made[1]);
+    expected.push_back(made[1]);
+    mManager->RegisterObject(made[3]);
+    expected.push_back(made[3]);
+    mManager->UnregisterObject(made[1]);
+    expected.erase(std::find(expected.begin(), expected.end(), made[1]));
+    EXPECT_EQ(listed(), expected);
+    mManager->UnregisterObject(made[1]);
+    mManager->UnregisterObject(made[3]);
+    made[1]->Destroy();
+    made[3]->Destroy();
+    EXPECT_EQ(listed(), before);
+
+    // Each deferral that ends leaves the survivors in address order, the
+    // objects made since merged in among the others.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<VykObject*> fresh;
+        for (int i = 0; i < 6; ++i)
+            fresh.push_back(VykObject::Create(mManager, "Object"));
+        std::vector<VykObject*> survivors = listed();
+        mManager->BeginDeferredRemovals();
+        for (VykObject* gone : {fresh[1], fresh[4]}) {
+            gone->Destroy();
+            survivors.erase(std::find(survivors.begin(), survivors.end(), gone));
+        }
+        mManager->EndDeferredRemovals();
+        std::sort(survivors.begin(), survivors.end(), std::less<const VykObject*>());
+        EXPECT_EQ(listed(), survivors);
+    }
+}
+
 TEST_F(VykManagerTest, TeardownWithAnOpenDeferralDestroysEachObjectOnce)
 {
     VykObject* kept = VykObject::Create(mManager, "Kept");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,7 +79,15 @@ class Extra : public VykObject
     void ClearSwapData() override { mData = 0; }
     VykSwapStore* GetSwapStore() const override { return VykGetTempFileSwapStore(); }
 
+    // Counts what it is told, by notification type.
+    bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override
+    {
+        ++mTold[static_cast<int>(type)];
+        return VykObject::PropertyNotify(type, property);
+    }
+
     int32_t mData = 0;
+    int mTold[3] = {};
 
 protected:
     Extra(VykManager* manager, const char* name) : VykObject(manager, name) {}
@@ -240,6 +249,38 @@ TEST_F(PropertySetup, UserPropertiesFollowCopiesClonesAndSwaps)
     EXPECT_EQ(extra->mData, 9);
     EXPECT_EQ(extra->FindProperty("Kept").GetDouble(), 7.0);
     EXPECT_EQ(extra->GetPropertyCount(), 3);
+}
+
+// Resetting to the class defaults: a value read from the class page is told as
+// a set request and stored nowhere; a changed value goes back to inheriting;
+// a value unequal to itself (NaN) is stored as the instance's own.
+TEST_F(PropertySetup, ResetToClassDefaultsStoresOnlyWhatDiffers)
+{
+    Extra::Create(mManager, "class page");
+    Extra* extra = Extra::Create(mManager, "extra");
+    const int entries = extra->GetRootProperty().GetHandle().GetPage()->GetEntryCount();
+    const auto told = [&](VykPropertyNotifyType type) { return extra->mTold[static_cast<int>(type)]; };
+
+    extra->ResetPropertiesToClassDefaults();
+    EXPECT_EQ(told(VykPropertyNotifyType::SetRequest), 2);
+    EXPECT_EQ(told(VykPropertyNotifyType::Set), 0);
+    EXPECT_EQ(extra->GetRootProperty().GetHandle().GetPage()->GetEntryCount(), entries);
+    for (const char* name : {"Size", "Last"})
+        EXPECT_EQ(extra->FindProperty(name).GetValueInheritType(), 1) << name;
+
+    VykProperty size = extra->FindProperty("Size");
+    ASSERT_TRUE(size.Set(8.0));
+    extra->ResetPropertiesToClassDefaults();
+    EXPECT_EQ(size.GetDouble(), 1.0);
+    EXPECT_EQ(size.GetValueInheritType(), 1);
+
+    VykProperty classLast = extra->GetClassRootProperty().Find("Last");
+    ASSERT_TRUE(classLast.Set(std::nan("")));
+    const int sets = told(VykPropertyNotifyType::Set);
+    extra->ResetPropertiesToClassDefaults();
+    EXPECT_EQ(extra->FindProperty("Last").GetValueInheritType(), 0);
+    EXPECT_TRUE(std::isnan(extra->FindProperty("Last").GetDouble()));
+    EXPECT_EQ(told(VykPropertyNotifyType::Set), sets + 1);
 }
 
 TEST_F(PropertySetup, LaterInstancesFindEachNameWhateverTheOrderOfTheirLookups)

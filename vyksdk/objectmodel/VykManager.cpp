@@ -37,6 +37,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <new>
 
@@ -76,59 +77,88 @@ bool IsA(const VykObject* object, const VykClassId& classId)
     return object && classId.IsValid() && object->GetClassId().Is(classId);
 }
 
-// Sorts pointers by address, ascending.
+// Sorts pointers by address, ascending. Usually only the entries added since
+// the last sort are out of order: those are sorted apart and merged in from
+// the back (equal addresses are one pointer, so this is the full sort).
+// The first sortedPrefix entries are known to be in order.
 template <typename T>
-void SortByAddress(VykArray<T*>& array)
+void SortByAddress(VykArray<T*>& array, int sortedPrefix)
 {
-    if (array.GetCount() > 1)
-        std::sort(array.begin(), array.end(), [](const T* a, const T* b) { return std::less<const T*>()(a, b); });
+    const auto less = [](const T* a, const T* b) { return std::less<const T*>()(a, b); };
+    T** first = array.begin();
+    const int known = std::min(sortedPrefix, array.GetCount());
+    T** unsorted = std::is_sorted_until(first + (known > 0 ? known - 1 : 0), array.end(), less);
+    if (unsorted == array.end())
+        return;
+    VykArray<T*> tail;
+    tail.Resize(static_cast<int>(array.end() - unsorted));
+    std::copy(unsorted, array.end(), tail.begin());
+    std::sort(tail.begin(), tail.end(), less);
+    int from = static_cast<int>(unsorted - first) - 1;
+    int next = tail.GetCount() - 1;
+    for (int to = array.GetCount() - 1; next >= 0; --to) {
+        if (from >= 0 && less(tail[next], first[from]))
+            first[to] = first[from--];
+        else
+            first[to] = tail[next--];
+    }
 }
 
-// Removes from main (sorted by address) one entry per deferred entry, in any
-// order of the deferred list, and frees the deferred list. Every deferred
-// object is looked up over the whole array, so none stays listed.
+// Removes from main (sorted by address; its first sortedPrefix entries
+// already are) one entry per deferred entry, in any order of the deferred
+// list, and frees the deferred list. Every deferred object is looked up over
+// the whole array, so none stays listed. True when main was sorted.
 template <typename T>
-void RemoveDeferred(VykArray<T*>& main, VykArray<T*>& deferred)
+bool RemoveDeferred(VykArray<T*>& main, VykArray<T*>& deferred, int sortedPrefix)
 {
     if (deferred.GetCount() == 0) {
         deferred.Clear();
-        return;
+        return false;
     }
-    SortByAddress(main);
+    const auto less = [](const T* a, const T* b) { return std::less<const T*>()(a, b); };
+    SortByAddress(main, sortedPrefix);
+    // n deferred entries of one address drop the first n entries of that
+    // address: with both lists sorted, the dropped slots come in ascending order.
+    SortByAddress(deferred, 0);
     const int count = main.GetCount();
-    VykArray<uint8_t> marked;
-    if (count > 0)
-        marked.Resize(count);
-    for (T* entry : deferred) {
-        T** first = std::lower_bound(main.begin(), main.end(), entry,
-                                     [](const T* a, const T* b) { return std::less<const T*>()(a, b); });
-        for (int i = int(first - main.begin()); i < count && main[i] == entry; ++i) {
-            if (!marked[i]) {
-                marked[i] = 1;
-                break;
-            }
+    VykArray<int> dropped;
+    for (int d = 0; d < deferred.GetCount();) {
+        T* entry = deferred[d];
+        int run = 0;
+        while (d < deferred.GetCount() && deferred[d] == entry) {
+            ++run;
+            ++d;
         }
+        for (int i = int(std::lower_bound(main.begin(), main.end(), entry, less) - main.begin());
+             run > 0 && i < count && main[i] == entry; ++i, --run)
+            dropped.Add(i);
     }
-    VykArray<T*> kept;
-    for (int i = 0; i < count; ++i) {
-        if (!marked[i])
-            kept.Add(main[i]);
+    // Compacted in place from the first dropped slot, the order kept.
+    int kept = dropped.GetCount() > 0 ? dropped[0] : count;
+    for (int i = kept, next = 0; i < count; ++i) {
+        if (next < dropped.GetCount() && dropped[next] == i)
+            ++next;
+        else
+            main[kept++] = main[i];
     }
-    main = static_cast<VykArray<T*>&&>(kept);
+    if (kept != count)
+        main.Resize(kept);
     deferred.Clear();
+    return true;
 }
 
 // While removals are deferred, a destroyed object's block may come back as a
 // new object: the old entry goes now, so that the new object is listed once
 // and not taken for the destroyed one.
+// The index of the entry removed from main, -1 when none.
 template <typename T>
-void DropStaleEntry(VykArray<T*>& main, VykArray<T*>& deferred, T* object)
+int DropStaleEntry(VykArray<T*>& main, VykArray<T*>& deferred, T* object)
 {
     const int at = deferred.Find(object);
     if (at < 0)
-        return;
+        return -1;
     deferred.RemoveAt(at);
-    main.RemoveIt(object);
+    return main.RemoveIt(object);
 }
 
 } // namespace vyk_manager_detail
@@ -145,7 +175,27 @@ struct VykManagerRecord
     VykLibrary* systemLibraries = nullptr;
     VykLibrary* userLibraries = nullptr;
     VykArray<VykPluginLibrarySet*> pluginSets;
+    // Set while CreateObject registers its new object.
+    bool creating = false;
+    // Set once RegisterObject is called from outside CreateObject: until then
+    // each object is listed at most once.
+    bool registeredFromOutside = false;
+    // The leading objects known to be in address order (as a deferral that
+    // ends leaves them, or as objects that came in ascending addresses);
+    // objects added later follow them.
+    int sortedObjects = 0;
 };
+
+namespace vyk_manager_detail {
+
+// Notes that the object at index left the list.
+void ForgetObjectAt(VykManagerRecord* record, int index)
+{
+    if (record && index >= 0 && index < record->sortedObjects)
+        --record->sortedObjects;
+}
+
+} // namespace vyk_manager_detail
 
 // ---- Life
 
@@ -283,7 +333,11 @@ VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name,
     object->SetRuntimeClassId(source ? source->GetRuntimeClassId() : classId);
     if (container)
         container->GetRootProperty().ConnectSrcObject(object, 0);
+    if (mRecord)
+        mRecord->creating = true;
     RegisterObject(object);
+    if (mRecord)
+        mRecord->creating = false;
     return object;
 }
 
@@ -292,12 +346,20 @@ int VykManager::RegisterObject(VykObject* object)
     using vyk_manager_detail::DropStaleEntry;
     if (!object)
         return -1;
+    if (mRecord && !mRecord->creating)
+        mRecord->registeredFromOutside = true;
     if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
         VykDocument* document = static_cast<VykDocument*>(object);
         DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
         return mDocuments.Add(document);
     }
-    DropStaleEntry(mObjects, mDeferredObjectRemovals, object);
+    vyk_manager_detail::ForgetObjectAt(mRecord, DropStaleEntry(mObjects, mDeferredObjectRemovals, object));
+    // Objects made one after another usually ascend in address: while they
+    // do, the address-ordered part grows with them.
+    const int count = mObjects.GetCount();
+    if (mRecord && mRecord->sortedObjects == count &&
+        (count == 0 || std::less<const VykObject*>()(mObjects[count - 1], object)))
+        ++mRecord->sortedObjects;
     return mObjects.Add(object);
 }
 
@@ -341,8 +403,29 @@ void VykManager::UnregisterObject(VykObject* object)
         }
         return;
     }
-    mObjects.RemoveIt(object);
+    if (!mRecord || mRecord->registeredFromOutside) {
+        vyk_manager_detail::ForgetObjectAt(mRecord, mObjects.RemoveIt(object));
+        return;
+    }
+    // Listed once at most: looked for among the objects added since the last
+    // deferral first, from the end, then by address among the sorted ones, so
+    // that creating and destroying costs the same in a full manager.
+    const int sorted = std::min(mRecord->sortedObjects, mObjects.GetCount());
+    VykObject** first = mObjects.begin();
+    for (int i = mObjects.GetCount() - 1; i >= sorted; --i) {
+        if (first[i] == object) {
+            mObjects.RemoveAt(i);
+            return;
+        }
+    }
+    VykObject** at = std::lower_bound(first, first + sorted, object, std::less<const VykObject*>());
+    if (at != first + sorted && *at == object) {
+        const int index = static_cast<int>(at - first);
+        mObjects.RemoveAt(index);
+        vyk_manager_detail::ForgetObjectAt(mRecord, index);
+    }
 }
+
 
 void VykManager::RegisterObjects(const VykArray<VykObject*>& objects)
 {
@@ -362,8 +445,10 @@ void VykManager::EndDeferredRemovals()
 {
     if (mDeferralDepth <= 0)
         return;
-    vyk_manager_detail::RemoveDeferred(mDocuments, mDeferredDocumentRemovals);
-    vyk_manager_detail::RemoveDeferred(mObjects, mDeferredObjectRemovals);
+    vyk_manager_detail::RemoveDeferred(mDocuments, mDeferredDocumentRemovals, 0);
+    if (vyk_manager_detail::RemoveDeferred(mObjects, mDeferredObjectRemovals, mRecord ? mRecord->sortedObjects : 0) &&
+        mRecord)
+        mRecord->sortedObjects = mObjects.GetCount();
     --mDeferralDepth;
 }
 
@@ -409,6 +494,8 @@ void VykManager::DestroyListed(bool keepSystem)
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),
     // so objects destroyed along with an earlier one are skipped.
+    if (mRecord)
+        mRecord->sortedObjects = 0;
     for (mTeardownCursor = 0; mTeardownCursor < mObjects.GetCount(); ++mTeardownCursor) {
         VykObject* object = mObjects[mTeardownCursor];
         if (!object || kept(object))
@@ -427,6 +514,9 @@ void VykManager::DestroyListed(bool keepSystem)
         mObjects.Clear();
     else
         mObjects.Resize(count);
+    // A deferral that ended during the walk may have sorted slots emptied later.
+    if (mRecord)
+        mRecord->sortedObjects = 0;
 }
 
 void VykManager::DestroyOwnedObject(VykObject* object)

@@ -36,10 +36,20 @@ T ReadTyped(const VykProperty& property)
 }
 
 // Reads source as T and stores it into destination with the set protocol.
+// Where destination inherits the very value source holds, the set would find
+// it equal to the inherited value and store nothing: only the requests are told.
 template <typename T>
 bool CopyTyped(VykProperty& destination, const VykProperty& source)
 {
-    const T value = ReadTyped<T>(source);
+    constexpr int32_t typeCode = VykPropertyTypeCode<T>();
+    T value{};
+    if (source.NotifyGetRequest()) {
+        if (destination.GetHandle().InheritsValueOf(source.GetHandle(), typeCode)) {
+            destination.NotifySetRequest();
+            return false;
+        }
+        source.GetHandle().GetValue(&value, typeCode);
+    }
     return destination.Set(value, true);
 }
 
@@ -151,7 +161,7 @@ VykProperty VykProperty::CreateFrom(const VykProperty& parent, const VykProperty
         return VykProperty();
     const char* name = source.mHandle.GetName();
     if (checkExisting) {
-        VykProperty existing(parent.mHandle.Find(name, true));
+        VykProperty existing(parent.mHandle.FindNamedAs(source.mHandle));
         if (existing.IsValid())
             return existing;
     }
@@ -411,11 +421,9 @@ bool VykProperty::CopyValue(const VykProperty& source)
 {
     if (!IsValid() || !source.IsValid())
         return false;
-    const int type = mHandle.GetType();
-    if (type != source.mHandle.GetType())
+    const int type = mHandle.GetTypeSharedWith(source.mHandle);
+    if (type < 0)
         return false;
-    if (type == eVykInt || type == eVykEnum || type == eVykEnumM)
-        return SetInt(source.GetInt());
     return vyk_property_detail::DispatchOnType(type, [&]<typename T>() {
         return vyk_property_detail::CopyTyped<T>(*this, source);
     });

@@ -439,6 +439,24 @@ bool VykPropertyHandle::GetDefaultValue(void* value, int valueType) const
     return top && top->Get(value, valueType);
 }
 
+bool VykPropertyHandle::InheritsValueOf(const VykPropertyHandle& source, int valueType) const
+{
+    if (!IsValid() || !source.IsValid())
+        return false;
+    const VykPageEntry* local = mPage->FindLocal(mId);
+    if (local && local->value)
+        return false;
+    const VykPropertyPage* from = mPage->GetInstancedFrom();
+    const VykPropertyValue* inherited = from ? from->FindValue(mId) : nullptr;
+    if (!inherited || inherited->GetType() != valueType)
+        return false;
+    // Read from the page this one is instanced from, source sees the same value.
+    if ((source.mPage != from || source.mId != mId) && inherited != source.mPage->FindValue(source.mId))
+        return false;
+    const void* own = inherited->GetValue();
+    return own && VykValuesEqual(own, own, valueType);
+}
+
 bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInherited) const
 {
     if (!IsValid() || !value)

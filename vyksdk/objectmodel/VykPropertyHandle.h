@@ -63,6 +63,8 @@ public:
 
     // Lookup by name; the invalid handle {null, -1} when nothing matches.
     VykPropertyHandle Find(const char* name, bool caseSensitive) const;
+    // The child named exactly as other is: Find (other's name, case-sensitive).
+    VykPropertyHandle FindNamedAs(const VykPropertyHandle& other) const;
     VykPropertyHandle FindWithType(const char* name, const VykPropertyHandle& dataType, bool caseSensitive) const;
     VykPropertyHandle FindHierarchical(const char* path, const char* separators, bool caseSensitive) const;
     VykPropertyHandle FindHierarchicalWithType(const char* path, const char* separators,
@@ -105,6 +107,8 @@ public:
     // A null text removes the label.
     bool SetLabel(const char* label) const;
     int GetType() const;
+    // GetType when other's is the same; -1 when they differ.
+    int GetTypeSharedWith(const VykPropertyHandle& other) const;
     // {data-type page, 0}; {null, 0} for a plain base type; invalid for an invalid handle.
     VykPropertyHandle GetDataType() const;
     int32_t GetUserTag() const;
@@ -140,6 +144,11 @@ public:
     // The value of the topmost page of the chain that supplies one.
     bool GetDefaultValue(void* value, int valueType) const;
     bool SetValue(const void* value, int valueType, bool checkInherited) const;
+    // True when this property holds no value of its own and inherits the very
+    // value object that source reads, holding valueType and equal to itself:
+    // setting what source reads as valueType (checking the inherited value)
+    // then stores nothing.
+    bool InheritsValueOf(const VykPropertyHandle& source, int valueType) const;
 
 private:
     VykPropertyPage* mPage = nullptr;

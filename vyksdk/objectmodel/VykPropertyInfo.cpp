@@ -115,6 +115,12 @@ bool VykPropertyInfo::HasEnumValue(const char* text)
         ++mEnumHint;
         return true;
     }
+    // A later instance adds the names again from the first one.
+    const char* first = mEnumHint != 0 ? mEnumValues->GetStringAt(0) : nullptr;
+    if (first && std::strcmp(first, sought) == 0) {
+        mEnumHint = 1;
+        return true;
+    }
     const int index = mEnumValues->Find(sought);
     if (index < 0)
         return false;
@@ -146,6 +152,17 @@ const char* VykPropertyHandle::GetName() const
     return definition ? definition->GetName().GetText() : "";
 }
 
+VykPropertyHandle VykPropertyHandle::FindNamedAs(const VykPropertyHandle& other) const
+{
+    if (!IsValid())
+        return VykPropertyHandle();
+    // The other property's pooled name stands for its text.
+    const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(other);
+    const VykPooledName name = definition ? definition->GetName() : VykPooledName();
+    const int id = mPage->Find(mId, name.GetText(), nullptr, true, name);
+    return id < 0 ? VykPropertyHandle() : VykPropertyHandle(mPage, id);
+}
+
 const char* VykPropertyHandle::GetLabel() const
 {
     const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
@@ -165,6 +182,17 @@ int VykPropertyHandle::GetType() const
 {
     const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
     return definition ? definition->GetType() : 0;
+}
+
+int VykPropertyHandle::GetTypeSharedWith(const VykPropertyHandle& other) const
+{
+    const VykPropertyInfo* mine = vyk_property_info_detail::DefinitionOf(*this);
+    const VykPropertyInfo* theirs = vyk_property_info_detail::DefinitionOf(other);
+    const int type = mine ? mine->GetType() : 0;
+    // One definition read through both pages has one type.
+    if (theirs == mine)
+        return type;
+    return (theirs ? theirs->GetType() : 0) == type ? type : -1;
 }
 
 VykPropertyHandle VykPropertyHandle::GetDataType() const

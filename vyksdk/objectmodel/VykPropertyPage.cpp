@@ -115,7 +115,8 @@ struct VykPropertyPage::NameCache
     Item* Items() { return reinterpret_cast<Item*>(this + 1); }
     const Item* Items() const { return reinterpret_cast<const Item*>(this + 1); }
 
-    int Find(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const
+    int Find(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive,
+             VykPooledName known) const
     {
         const uint32_t hash = vyk_property_page_detail::FoldedNameHash(name);
         const Item* first = Items();
@@ -126,8 +127,8 @@ struct VykPropertyPage::NameCache
                                                     return a.parentId < b.parentId;
                                                 return a.hash < b.hash;
                                             });
-        VykPooledName pooled;
-        bool pooledKnown = false;
+        VykPooledName pooled = known;
+        bool pooledKnown = !known.IsNull();
         for (; item != last && item->parentId == parentId && item->hash == hash; ++item) {
             // A scan only runs through ids above the parent's.
             if (item->id <= parentId)
@@ -475,6 +476,13 @@ bool VykPropertyPage::BuildDenseIndex() const
     return true;
 }
 
+// Small pages, and pages already found too sparse, skip the call.
+inline bool VykPropertyPage::UseDenseIndex() const
+{
+    return mDense || (mEntryCount >= vyk_property_page_detail::kDenseMinEntries && mDenseRefusedAt != mEntryCount &&
+                      BuildDenseIndex());
+}
+
 void VykPropertyPage::DropDenseIndex() const
 {
     VykFree(mDense);
@@ -485,7 +493,7 @@ void VykPropertyPage::DropDenseIndex() const
 
 VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 {
-    if (mDense || BuildDenseIndex())
+    if (UseDenseIndex())
         return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
@@ -501,7 +509,7 @@ VykPageEntryNode* VykPropertyPage::FindNode(int id) const
 
 VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
 {
-    if (mDense || BuildDenseIndex()) {
+    if (UseDenseIndex()) {
         for (int32_t i = id < 0 ? 0 : id; i < mDenseTop; ++i) {
             if (mDense[i])
                 return mDense[i];
@@ -1067,7 +1075,7 @@ void VykPropertyPage::EndNameIndex()
 }
 
 int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage* dataTypePage,
-                          bool caseSensitive) const
+                          bool caseSensitive, VykPooledName known) const
 {
     if (parentId < 0)
         return -1;
@@ -1085,15 +1093,17 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
                 step = mMemoCursor++;
                 const LookupMemo* memo = defining->mLookupMemo;
                 if (memo && memo->stamp == defining->mDefinitionStamp && step < memo->count) {
-                    const LookupMemo::Step& known = memo->Steps()[step];
-                    if (known.parentId == parentId && std::strcmp(known.name->key, name) == 0)
-                        return known.result;
+                    const LookupMemo::Step& recorded = memo->Steps()[step];
+                    if (recorded.parentId == parentId &&
+                        (known.IsNull() ? std::strcmp(recorded.name->key, name) == 0
+                                        : recorded.name == known.GetEntry()))
+                        return recorded.result;
                 }
             }
         }
         // Pooled names are compared by identity: a text the pool does not
         // hold names no indexed property.
-        const VykPooledName pooled = VykNamePool::Lookup(name);
+        const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
         const NameTable::Slot* slot = pooled.IsNull() ? nullptr : mNameIndex->Lookup(parentId, pooled.GetEntry());
         if (!slot) {
             if (memoPage && !pooled.IsNull())
@@ -1111,7 +1121,7 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
             return id;
         }
     }
-    return ScanChildren(parentId, name, dataTypePage, caseSensitive);
+    return ScanChildren(parentId, name, dataTypePage, caseSensitive, known);
 }
 
 void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId,
@@ -1220,7 +1230,7 @@ const VykPropertyPage::NameCache* VykPropertyPage::UseNameCache() const
 }
 
 int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage,
-                                  bool caseSensitive) const
+                                  bool caseSensitive, VykPooledName known) const
 {
     // A root page (or an object page that defines nothing itself, read through
     // its root page) answers from its lookup structure.
@@ -1229,7 +1239,8 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
         if (const NameCache* cache = defining->UseNameCache()) {
             // A case-sensitive lookup compares pooled names by identity: the
             // root page's keys give the first child of that name at once.
-            const VykPooledName pooled = caseSensitive ? VykNamePool::InternOrNull(name) : VykPooledName();
+            const VykPooledName pooled =
+                !caseSensitive ? VykPooledName() : known.IsNull() ? VykNamePool::InternOrNull(name) : known;
             const NameTable* keys = pooled.IsNull() ? nullptr : const_cast<VykPropertyPage*>(defining)->UseKeyTable();
             if (keys) {
                 const NameTable::Slot* slot = keys->Lookup(parentId, pooled.GetEntry());
@@ -1240,11 +1251,11 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
                     (!dataTypePage || node->entry.definition->GetDataTypePage() == dataTypePage))
                     return slot->id;
             }
-            return cache->Find(parentId, name, dataTypePage, caseSensitive);
+            return cache->Find(parentId, name, dataTypePage, caseSensitive, known);
         }
     }
-    VykPooledName pooled;
-    bool pooledKnown = false;
+    VykPooledName pooled = known;
+    bool pooledKnown = !known.IsNull();
     if (parentId == INT32_MAX)
         return -1;
     // The ids of the chain in ascending order, one cursor per page: the entry

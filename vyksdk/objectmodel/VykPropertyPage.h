@@ -6,6 +6,7 @@
 // {page, id} addresses one property.
 #pragma once
 
+#include "vyksdk/fileio/VykNamePool.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/objectmodel/VykPropertyFlags.h"
@@ -18,7 +19,6 @@ class VykObject;
 class VykPropertyInfo;
 class VykPropertyPage;
 class VykPropertyValue;
-struct VykNamePoolEntry;
 
 // What one page holds for one property. Null parts are read from the chain.
 struct VykPageEntry
@@ -123,8 +123,11 @@ public:
     // its parts. False when none holds it (or for the root id 0).
     bool RemoveProperty(int id);
 
-    // Child of parentId named name; -1 when none (see the name index).
-    int Find(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
+    // Child of parentId named name; -1 when none (see the name index). A
+    // caller holding name's pool entry passes it as known: it spares hashing
+    // and comparing the text.
+    int Find(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive,
+             VykPooledName known = VykPooledName()) const;
     // Descendant of parentId reached by path, cut at any of the separator
     // characters; the data type applies to the last component.
     int FindHierarchical(int parentId, const char* path, const char* separators,
@@ -164,6 +167,8 @@ private:
     void FreeNodeBlocks();
     // Makes the direct index when the page's ids are dense enough; false when not.
     bool BuildDenseIndex() const;
+    // The direct index, built first when worth it; false while there is none.
+    bool UseDenseIndex() const;
     void DropDenseIndex() const;
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
@@ -179,7 +184,8 @@ private:
     NameTable* UseKeyTable();
     // Drops the key of a removed id from this page's name index.
     void UnindexName(int parentId, const VykPropertyInfo* definition, int id);
-    int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive) const;
+    int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive,
+                     VykPooledName known) const;
     // The page whose lookups by name give this page's results: the first page
     // up the chain that holds definitions of its own (pages without any read
     // every definition from above).
