@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -14,6 +15,8 @@
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
+
+#include <vector>
 
 VykFileReader* VykNativeReader7::Construct(VykManager* manager, VykImporter* importer, int readerId,
                                            VykStatus* status)
@@ -185,6 +188,21 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
     return result;
 }
 
+VykArray<VykTakeInfo*>* VykNativeReader7::GetTakeInfo()
+{
+    return &mImpl->takeInfos;
+}
+
+void VykNativeReader7::PluginReadParameters(VykObject& parameters)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!impl.fieldIO)
+        return;
+    if (impl.progress && !impl.progressSuppressed)
+        impl.progress->Advance(1.0f, parameters.GetName());
+    impl.ReadPropertyBlock(&parameters);
+}
+
 VykDocumentInfo* VykNativeReader7::GetSceneInfo()
 {
     return mImpl->sceneInfoCopy;
@@ -240,8 +258,10 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykManager* manager = document->GetManager();
     if (manager)
         manager->EmitPluginsEvent(VykEventPreImport(document));
+    impl.DestroyTemplates();
     impl.objectsById.clear();
     impl.idsByObject.clear();
+    impl.aborted = false;
 
     bool ok = true;
     VykFieldIO* own = impl.fieldIO;
@@ -301,6 +321,25 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         ok = impl.ReadDocuments(document);
+    VykNativeReader7Impl::ReferenceTable references;
+    if (ok) {
+        ok = impl.ReadReferences(document, references);
+        impl.ResolveAllReferences(references, document);
+    }
+    std::vector<VykString> typeNames;
+    if (ok)
+        ok = impl.ReadDefinitions(document, typeNames);
+    impl.progressSuppressed = false;
+    if (ok) {
+        io->RewindFields();
+        ok = impl.ReadObjects(document, typeNames, references);
+    }
+    impl.progressSuppressed = true;
+    if (ok)
+        impl.ReadConnections(document);
+    if (ok && scene && impl.takeInfos.GetCount() > 0 &&
+        impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
+        impl.ApplyTakeInfos(document);
 
     if (fieldIO)
         impl.fieldIO = own;

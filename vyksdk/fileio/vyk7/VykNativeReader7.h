@@ -32,6 +32,11 @@ public:
     // Reads the sections from fieldIO when given, else from the open file.
     virtual bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO);
     VykDocumentInfo* GetSceneInfo() override;
+    // The takes the read options found; those still selected at the read
+    // are handed to the scene.
+    VykArray<VykTakeInfo*>* GetTakeInfo() override;
+    // Reads a plug-in's parameters from its "PluginParameters" record.
+    void PluginReadParameters(VykObject& parameters) override;
     void SetProgressHandler(VykProgressTracker* progress) override;
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
     bool SupportsStreams() const override;

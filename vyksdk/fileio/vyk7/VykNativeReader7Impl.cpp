@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocument.h"
@@ -10,6 +11,7 @@
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +111,9 @@ VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* im
 
 VykNativeReader7Impl::~VykNativeReader7Impl()
 {
+    DestroyTemplates();
+    for (VykTakeInfo* take : takeInfos)
+        delete take;
     if (headerSceneInfo)
         headerSceneInfo->Destroy();
     if (sceneInfoCopy)
@@ -145,6 +150,7 @@ VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfo()
             info = VykDocumentInfo::Create(manager, "");
             if (info) {
                 io.ReadIntField("Version", 100);
+                info->SetSceneThumbnail(ReadThumbnail());
                 if (io.BeginReadField("MetaData")) {
                     if (io.BeginReadBlock()) {
                         io.ReadIntField("Version", 100);
@@ -167,6 +173,44 @@ VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfo()
     }
     io.EndReadField();
     return info;
+}
+
+VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
+{
+    VykFieldIO& io = *fieldIO;
+    if (!manager || !io.BeginReadField("Thumbnail"))
+        return nullptr;
+    VykThumbnail* thumbnail = nullptr;
+    if (io.BeginReadBlock()) {
+        thumbnail = VykThumbnail::Create(manager, "");
+        bool keep = false;
+        if (thumbnail) {
+            io.ReadIntField("Version", 100);
+            thumbnail->SetDataFormat(io.ReadIntField("Format", 0));
+            thumbnail->SetSize(io.ReadIntField("Size", 0));
+            if (io.ReadIntField("ImageEncoding", 0) == 0 && thumbnail->GetSize() != VykThumbnail::eNotSet &&
+                thumbnail->GetThumbnailImage()) {
+                const int32_t size = thumbnail->GetSizeInBytes();
+                uint8_t* pixels = thumbnail->GetThumbnailImage();
+                int32_t length = 0;
+                const void* bytes = io.ReadRawField("ImageData", &length);
+                const int32_t copied = bytes && length > 0 ? std::min(length, size) : 0;
+                if (copied > 0)
+                    std::memcpy(pixels, bytes, static_cast<size_t>(copied));
+                if (bytes && copied < size)
+                    std::memset(pixels + copied, 0, static_cast<size_t>(size - copied));
+                keep = true;
+            }
+            ReadPropertyBlock(thumbnail);
+        }
+        if (!keep && thumbnail) {
+            thumbnail->Destroy();
+            thumbnail = nullptr;
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+    return thumbnail;
 }
 
 bool VykNativeReader7Impl::ReadGlobalSettings(VykGlobalSettings* globalSettings)
@@ -208,20 +252,6 @@ bool VykNativeReader7Impl::ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSet
     }
     io.CloseSection();
     return true;
-}
-
-void VykNativeReader7Impl::RegisterObjectId(int64_t id, VykObject* object)
-{
-    objectsById[id] = object;
-    idsByObject[object] = id;
-}
-
-VykObject* VykNativeReader7Impl::FindObjectById(int64_t id) const
-{
-    if (id == 0 && scene)
-        return reinterpret_cast<VykObject*>(scene->GetRootNode());
-    const auto found = objectsById.find(id);
-    return found == objectsById.end() ? nullptr : found->second;
 }
 
 bool VykNativeReader7Impl::ReadObjectProperties(VykObject* object)
@@ -298,21 +328,6 @@ bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
     io.EndReadBlock();
     io.EndReadField();
     return ok;
-}
-
-void VykNativeReader7Impl::ReadTakeInfos()
-{
-    VykFieldIO& io = *fieldIO;
-    VykString current;
-    if (io.BeginReadField("Takes")) {
-        if (io.BeginReadBlock()) {
-            current = io.ReadStringField("Current", "");
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
-    if (settings)
-        settings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name", current.Buffer());
 }
 
 void VykNativeReader7Impl::ReadBinaryData(void* buffer, int32_t size)

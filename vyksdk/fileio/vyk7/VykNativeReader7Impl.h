@@ -1,12 +1,17 @@
 // The state and section readers behind VykNativeReader7.
 #pragma once
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
+
+#include "vyksdk/objectmodel/VykClassId.h"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class VykDocument;
+class VykLibrary;
 class VykDocumentInfo;
 class VykFieldIO;
 class VykGlobalSettings;
@@ -18,10 +23,25 @@ class VykObject;
 class VykProgressTracker;
 class VykScene;
 class VykStatus;
+class VykTakeInfo;
+class VykThumbnail;
 
 class VykNativeReader7Impl
 {
 public:
+    // One entry of the "References" section.
+    struct ReferenceEntry
+    {
+        bool external = false;
+        VykString name;
+        VykString objectName;
+        VykString firstDocument;
+        VykString path;
+        VykObject* object = nullptr;
+        int64_t id = -1;
+    };
+    using ReferenceTable = std::vector<ReferenceEntry>;
+
     VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykNativeReader7* reader, VykStatus* status);
     ~VykNativeReader7Impl();
     VykNativeReader7Impl(const VykNativeReader7Impl&) = delete;
@@ -34,12 +54,47 @@ public:
     void ReportCorrupt();
 
     VykDocumentInfo* ReadSceneInfo();
+    // A thumbnail with raw pixels; null for none or another encoding.
+    VykThumbnail* ReadThumbnail();
     bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
     bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
     void ReadTakeInfos();
 
+    // "References": the entries, the referenced-document events, and the
+    // entries' objects among the manager's other documents.
+    bool ReadReferences(VykDocument* document, ReferenceTable& table);
+    void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
+    void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
+    void ResolveAllReferences(ReferenceTable& table, VykDocument* target);
+
+    // "Definitions": the object type names and the property templates.
+    bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
+    void DestroyTemplates();
+    bool ApplyPropertyTemplate(VykObject* object);
+
+    // "Objects": every record whose name the type list holds.
+    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames, const ReferenceTable& references);
+    static void SortObjectTypes(std::vector<VykString>& typeNames);
+    bool ReadObject(VykDocument* container, const char* recordName, const char* subtype, const char* name,
+                    int64_t id, VykObject* referenceSource);
+    // A reference clone of the source when it is of the class, else a new
+    // object of the class; templated either way.
+    VykObject* CreateOrCloneObject(const VykClassId& classId, const char* name, VykObject* referenceSource);
+    // The object of a record read with its properties only.
+    VykObject* ReadPlainObject(VykDocument* container, const VykClassId& classId, const char* name, int64_t id,
+                               VykObject* referenceSource, bool readVersion);
+
+    // "Connections".
+    bool ReadConnections(VykDocument* document);
+
+    // "Takes": hands the selected takes of the file to the scene.
+    void ApplyTakeInfos(VykDocument* document);
+
+    // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
+    // RegisterObjectId, then connects the object to the container.
+    void RegisterObject(int64_t id, VykObject* object, VykObject* container);
     VykObject* FindObjectById(int64_t id) const;
 
     // Reads the "Properties70" block of the current record into the object.
@@ -67,6 +122,9 @@ public:
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
     int32_t lastVersion = 0;
+    std::map<VykClassInfo*, VykObject*> templates;
+    bool aborted = false;
+    VykArray<VykTakeInfo*> takeInfos;
 };
 
 // Reads "SceneInfo" from the header extension while the file is opened.

@@ -181,6 +181,12 @@ void VykNativeWriter7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback
         mImpl->fieldIO->SetEmbeddedFileCallback(callback);
 }
 
+void VykNativeWriter7::PluginWriteParameters(VykObject& parameters)
+{
+    if (mImpl->fieldIO)
+        mImpl->WriteObjectProperties(&parameters);
+}
+
 bool VykNativeWriter7::SupportsStreams() const
 {
     return true;

@@ -33,6 +33,8 @@ public:
     void SetProgressHandler(VykProgressTracker* progress) override;
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
     bool SupportsStreams() const override;
+    // Writes a plug-in's parameters as the block of its "PluginParameters" record.
+    void PluginWriteParameters(VykObject& parameters) override;
     // Writes the sections into fieldIO when given (the section is then left
     // open), else into the writer's own file, which it finishes.
     virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);

@@ -19,6 +19,7 @@ class VykObject;
 class VykProgressTracker;
 class VykScene;
 class VykStatus;
+class VykThumbnail;
 
 class VykNativeWriter7Impl
 {
@@ -32,6 +33,24 @@ public:
         int32_t count = 1;
         bool generic = true;
         bool withTemplate = true;
+    };
+
+    // An object found by the collectors and its reference depth.
+    struct DepthEntry
+    {
+        VykObject* object;
+        int32_t depth;
+    };
+    // Ascending depth; equal depths in the order found.
+    using ObjectDepthList = std::vector<DepthEntry>;
+    // Plain: every object of the class; Generic: savable objects whose type
+    // the definitions give to the generic writer.
+    enum class CollectVariant { Plain, Generic };
+    // An object of another document that written objects are instanced from.
+    struct ReferenceName
+    {
+        VykObject* object;
+        VykString name;
     };
 
     VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykNativeWriter7* writer, VykStatus* status);
@@ -65,6 +84,34 @@ public:
     bool WriteObjects(VykDocument* document);
     bool WriteConnections(VykDocument* document);
     bool WriteTakes(VykDocument* document);
+    void WriteThumbnail(VykThumbnail* thumbnail);
+
+    // Objects of the class in the document and its sub-documents, each after
+    // the objects it is instanced from; skip is left out.
+    void CollectObjects(VykDocument* document, const VykClassId& classId, ObjectDepthList& list,
+                        CollectVariant variant, const VykObject* skip);
+    const VykString* FindReferenceName(const VykObject* source) const;
+    // Begins the record with id, prefixed name and subtype, then the
+    // "ReferenceTo" and "Doc" pairs; false when the object's reference source
+    // is not among the references (the pairs are then left out).
+    bool WriteObjectHeader(VykObject* object, const char* recordName, const char* subtype);
+    // Header, block with the version field (when named) and the properties.
+    void WriteSimpleRecord(VykObject* object, const char* recordName, const char* subtype, const char* versionField,
+                           int32_t version);
+    // Every savable object of the class, collected by depth, as a record
+    // named after its file type.
+    void WriteFamily(VykDocument* document, const VykClassId& classId, int32_t version, bool exactClass);
+    // Every source object of the class of the document itself.
+    void WriteSourcesOfClass(VykDocument* document, const VykClassId& classId, const char* recordName,
+                             const char* subtype, const char* versionField, int32_t version);
+
+    // Connections of one object, and one writer per kind.
+    void WriteObjectConnections(VykDocument* document, VykObject* object);
+    void WriteConnectionComment(const char* first, const char* second);
+    void WriteConnectionOO(VykObject* source, VykObject* destination);
+    void WriteConnectionOP(VykDocument* document, VykObject* source, VykProperty destination);
+    void WriteConnectionPO(VykProperty source, VykObject* destination);
+    void WriteConnectionPP(VykProperty source, VykProperty destination);
 
     // A progress step and the object's "Properties70" block.
     bool WriteObjectProperties(VykObject* object);
@@ -89,4 +136,5 @@ public:
     VykProgressTracker* progress = nullptr;
     bool progressSuppressed = true;
     bool cancelled = false;
+    std::vector<ReferenceName> referenceNames;
 };

@@ -1,0 +1,310 @@
+// The VYK 7 object records and connections: a scene with nodes, a
+// sub-document, plain and user-property objects, every connection kind and
+// an instance of another document's object travels through the three file
+// types; crafted files show the reader's id and connection rules.
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykObjectMetaData.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
+#include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
+
+#include <map>
+#include <set>
+
+namespace vyk7_test {
+
+// Every object of a document and of its sub-documents by name.
+std::map<std::string, VykObject*> ObjectsByName(VykDocument* document)
+{
+    std::map<std::string, VykObject*> objects;
+    std::vector<VykDocument*> pending{document};
+    while (!pending.empty()) {
+        VykDocument* current = pending.back();
+        pending.pop_back();
+        const VykProperty root = current->GetRootProperty();
+        for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+            VykObject* object = root.GetSrcObject(i);
+            objects.emplace(object->GetName(), object);
+            if (object->GetClassId().Is(VykDocument::ClassId))
+                pending.push_back(static_cast<VykDocument*>(object));
+        }
+    }
+    return objects;
+}
+
+// A text per connection that ends at the object or one of its properties:
+// kind, source and destination by name.
+std::multiset<std::string> ConnectionsOf(VykObject* object)
+{
+    std::multiset<std::string> connections;
+    const VykProperty root = object->GetRootProperty();
+    const auto ownerName = [](const VykProperty& property) {
+        return std::string(property.GetOwner() ? property.GetOwner()->GetName() : "?");
+    };
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i)
+        connections.insert(std::string("OO ") + root.GetSrcObject(i)->GetName());
+    for (int i = 0; i < root.GetSrcPropertyCount(); ++i)
+        connections.insert("PO " + ownerName(root.GetSrcProperty(i)) + "." +
+                           root.GetSrcProperty(i).GetHierarchicalName().Buffer());
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        const std::string name = p.GetHierarchicalName().Buffer();
+        for (int i = 0; i < p.GetSrcObjectCount(); ++i)
+            connections.insert("OP " + std::string(p.GetSrcObject(i)->GetName()) + " " + name);
+        for (int i = 0; i < p.GetSrcPropertyCount(); ++i)
+            connections.insert("PP " + ownerName(p.GetSrcProperty(i)) + "." +
+                               p.GetSrcProperty(i).GetHierarchicalName().Buffer() + " " + name);
+    }
+    return connections;
+}
+
+class NativeVyk7Objects : public NativeVyk7
+{
+protected:
+    // The scene of the round trips; names are unique across its documents.
+    VykScene* BuildScene()
+    {
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        scene->GetGlobalSettings()->SetCustomFrameRate(30.5);
+        VykNode* parent = VykNode::Create(scene, "parent");
+        VykNode* child = VykNode::Create(scene, "child");
+        scene->GetRootNode()->AddChild(parent);
+        parent->AddChild(child);
+        VykNull* null = VykNull::Create(scene, "nullAttr");
+        parent->SetNodeAttribute(null);
+        // One material in two slots of the node: two "OO" entries.
+        VykSurfaceMaterial* material = VykSurfaceMaterial::Create(scene, "material");
+        child->GetRootProperty().ConnectSrcObject(material);
+        child->GetRootProperty().ConnectSrcObject(material);
+        // All-default object and one with user properties of every base type.
+        VykObjectMetaData::Create(scene, "plain");
+        VykObjectMetaData* user = VykObjectMetaData::Create(scene, "user");
+        AddUserProperties(user);
+        // Property connections: PO, OP, PP and EP.
+        VykProperty from = VykProperty::CreateOnObject(user, VykGetStandardDataType(VykStandardDataType::Number),
+                                                       "from", "");
+        VykProperty to = VykProperty::CreateOnObject(parent, VykGetStandardDataType(VykStandardDataType::Number),
+                                                     "to", "");
+        VykProperty target = VykProperty::CreateOnObject(child, VykGetStandardDataType(VykStandardDataType::Object),
+                                                         "target", "");
+        to.ConnectSrcProperty(from);
+        material->GetRootProperty().ConnectSrcProperty(from);
+        target.ConnectSrcObject(null);
+        target.ConnectSrcObject(scene);
+        // A sub-document holding an object of its own.
+        VykDocument* sub = VykDocument::Create(scene, "subDocument");
+        VykObjectMetaData* inSub = VykObjectMetaData::Create(sub, "inSub");
+        VykProperty::CreateOnObject(inSub, VykGetStandardDataType(VykStandardDataType::KString), "note", "")
+            .Set(VykString("inside"));
+        return scene;
+    }
+
+    void ExpectSameScene(VykScene* expected, VykScene* actual)
+    {
+        ExpectSameProperties(expected->GetGlobalSettings(), actual->GetGlobalSettings());
+        const auto expectedObjects = ObjectsByName(expected);
+        const auto actualObjects = ObjectsByName(actual);
+        for (const auto& [name, object] : expectedObjects) {
+            if (!object->GetObjectFlags(eVykObjectSavable) || object->GetClassId().Is(VykGlobalSettings::ClassId))
+                continue;
+            SCOPED_TRACE(name);
+            const auto found = actualObjects.find(name);
+            ASSERT_NE(found, actualObjects.end());
+            VykObject* read = found->second;
+            EXPECT_EQ(read->GetRuntimeClassId(), object->GetRuntimeClassId());
+            EXPECT_EQ(read->GetDocument() ? std::string(read->GetDocument()->GetName()) : "",
+                      object->GetDocument() ? std::string(object->GetDocument()->GetName()) : "");
+            if (!object->GetClassId().Is(VykDocument::ClassId) && object->GetPropertyCount() > 0)
+                ExpectSameProperties(object, read);
+            EXPECT_EQ(ConnectionsOf(read), ConnectionsOf(object));
+        }
+    }
+};
+
+TEST_F(NativeVyk7Objects, ObjectsAndEveryConnectionKindSurviveEveryFileType)
+{
+    for (const int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        VykScene* scene = BuildScene();
+        const std::string path = PathOf("objects" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        VykScene* read = VykScene::Create(mManager, "other");
+        ASSERT_EQ(Import(read, path), 0);
+        ExpectSameScene(scene, read);
+        // The material stays in both slots of the node.
+        const auto objects = ObjectsByName(read);
+        EXPECT_EQ(ConnectionsOf(objects.at("child")).count("OO material"), 2u);
+        scene->Destroy();
+        read->Destroy();
+    }
+}
+
+TEST_F(NativeVyk7Objects, AnAllDefaultObjectWritesNoPropertyBlock)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObjectMetaData::Create(scene, "plain");
+    const std::string path = PathOf("plain.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    const std::string text = ReadAll(path);
+    const size_t record = text.find("ObjectMetaData: ");
+    ASSERT_NE(record, std::string::npos);
+    const size_t end = text.find('}', record);
+    EXPECT_EQ(text.substr(record, end - record).find("Properties70"), std::string::npos);
+}
+
+TEST_F(NativeVyk7Objects, AnInstanceOfAnotherDocumentsObjectIsReadAsItsReferenceClone)
+{
+    for (const int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        VykDocument* library = VykDocument::Create(mManager, "library");
+        VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
+        VykProperty size =
+            VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::Number), "size", "");
+        size.Set(4.0);
+        VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::KString), "kind", "")
+            .Set(VykString("from the library"));
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        VykObject* instance = shared->Clone(1, scene);
+        ASSERT_NE(instance, nullptr);
+        instance->SetName("instance");
+        instance->FindProperty("size").Set(9.0);
+        ASSERT_EQ(instance->GetReferenceSource(), shared);
+        const auto before = ConnectionsOf(instance);
+
+        const std::string path = PathOf("instance" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        // The write leaves the scene as it was.
+        EXPECT_EQ(ConnectionsOf(instance), before);
+        EXPECT_EQ(instance->GetReferenceSource(), shared);
+        EXPECT_EQ(instance->FindProperty("size").GetDouble(), 9.0);
+
+        VykScene* read = VykScene::Create(mManager, "other");
+        ASSERT_EQ(Import(read, path), 0);
+        const auto objects = ObjectsByName(read);
+        ASSERT_EQ(objects.count("instance"), 1u);
+        VykObject* copy = objects.at("instance");
+        EXPECT_EQ(copy->GetReferenceSource(), shared);
+        EXPECT_EQ(copy->FindProperty("size").GetDouble(), 9.0);
+        EXPECT_EQ(copy->FindProperty("kind").GetString(), "from the library");
+        scene->Destroy();
+        read->Destroy();
+        library->Destroy();
+    }
+}
+
+TEST_F(NativeVyk7Objects, TakesKeepTheirNamesAndWriteFileNamesWithoutBlanks)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    ASSERT_TRUE(scene->CreateAnimStackWithLayer("Take one\twith tab"));
+    ASSERT_TRUE(scene->CreateAnimStackWithLayer("Default"));
+    const std::string path = PathOf("takes.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("\"Take_one_with_tab.tak\""), std::string::npos);
+    EXPECT_EQ(text.find("\"Default.tak\""), std::string::npos);
+
+    VykScene* read = VykScene::Create(mManager, "other");
+    ASSERT_EQ(Import(read, path), 0);
+    EXPECT_NE(read->FindTakeInfo("Take one\twith tab"), nullptr);
+}
+
+TEST_F(NativeVyk7Objects, UnknownRecordsBecomeObjectsOfARuntimeClassAndBadConnectionsAreDropped)
+{
+    const std::string path = PathOf("crafted.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7700;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 1);
+        io.BeginWriteField("Document");
+        io.WriteInt64(5);
+        io.WriteString("crafted");
+        io.WriteString("Scene");
+        io.BeginWriteBlock();
+        io.WriteInt64Field("RootNode", 0);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        for (const char* type : {"Gadget", "Model"}) {
+            io.BeginWriteField("ObjectType");
+            io.WriteString(type);
+            io.BeginWriteBlock();
+            io.WriteIntField("Count", 2);
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        const struct {
+            const char* record;
+            int64_t id;
+            const char* name;
+            const char* subtype;
+        } records[] = {
+            {"Gadget", 10, "Gadget::first", "Spinner"},
+            {"Gadget", 11, "Gadget::second", "Spinner"},
+            {"Model", 12, "Model::node", ""},
+            {"Model", 12, "Model::duplicate", ""},
+            {"Unlisted", 13, "Unlisted::never", ""},
+        };
+        for (const auto& r : records) {
+            io.BeginWriteField(r.record);
+            io.WriteInt64(r.id);
+            io.WriteString(r.name);
+            io.WriteString(r.subtype);
+            io.BeginWriteBlock();
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Connections");
+        io.BeginWriteBlock();
+        const auto connect = [&](const char* kind, int64_t a, int64_t b) {
+            io.BeginWriteField("C");
+            io.WriteString(kind);
+            io.WriteInt64(a);
+            io.WriteInt64(b);
+            io.EndWriteField();
+        };
+        connect("OD", 10, 12);  // read as "OO"
+        connect("OO", 11, 12);
+        connect("OO", 11, 12);  // a repeat of an ordinary pair: once
+        connect("OOX", 10, 11); // not a kind
+        connect("OO", 99, 12);  // unknown source
+        connect("OO", 12, 0);   // 0: the root node
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto objects = ObjectsByName(read);
+    ASSERT_EQ(objects.count("first"), 1u);
+    EXPECT_STREQ(objects.at("first")->GetRuntimeClassId().GetName(), "Gadget_Spinner");
+    EXPECT_EQ(objects.at("second")->GetRuntimeClassId(), objects.at("first")->GetRuntimeClassId());
+    EXPECT_EQ(objects.count("never"), 0u);
+    // The duplicate id is still made, but connections find the first one.
+    ASSERT_EQ(objects.count("duplicate"), 1u);
+    const std::multiset<std::string> expected = {"OO first", "OO second"};
+    std::multiset<std::string> connections;
+    for (const std::string& c : ConnectionsOf(objects.at("node")))
+        if (c.rfind("OO", 0) == 0)
+            connections.insert(c);
+    EXPECT_EQ(connections, expected);
+    EXPECT_TRUE(read->GetRootNode()->GetRootProperty().IsConnectedSrcObject(objects.at("node")));
+}
+
+} // namespace vyk7_test
