@@ -15,6 +15,7 @@
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -158,44 +159,107 @@ TEST_F(NativeVyk7Objects, AnAllDefaultObjectWritesNoPropertyBlock)
     EXPECT_EQ(text.substr(record, end - record).find("Properties70"), std::string::npos);
 }
 
+// The names of an object's sources, in order.
+std::vector<std::string> SourceNames(const VykObject* object)
+{
+    std::vector<std::string> names;
+    const VykProperty root = object->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i)
+        names.emplace_back(root.GetSrcObject(i)->GetName());
+    return names;
+}
+
 TEST_F(NativeVyk7Objects, AnInstanceOfAnotherDocumentsObjectIsReadAsItsReferenceClone)
 {
-    for (const int format : {0, 1, 2}) {
-        SCOPED_TRACE(format);
-        VykDocument* library = VykDocument::Create(mManager, "library");
-        VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
-        VykProperty size =
-            VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::Number), "size", "");
-        size.Set(4.0);
-        VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::KString), "kind", "")
-            .Set(VykString("from the library"));
-        VykScene* scene = VykScene::Create(mManager, "myScene");
-        VykObject* instance = shared->Clone(1, scene);
-        ASSERT_NE(instance, nullptr);
-        instance->SetName("instance");
-        instance->FindProperty("size").Set(9.0);
-        ASSERT_EQ(instance->GetReferenceSource(), shared);
-        const auto before = ConnectionsOf(instance);
+    // Collapsed, the file carries the library's object in "Externals" and the
+    // instance refers to its copy; otherwise it refers to the object in memory.
+    for (const bool collapse : {true, false}) {
+        for (const int format : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "collapse " << collapse << " format " << format);
+            mSettings->SetBool("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", collapse);
+            VykDocument* library = VykDocument::Create(mManager, "library");
+            VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
+            VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::Number), "size", "")
+                .Set(4.0);
+            VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::KString), "kind", "")
+                .Set(VykString("from the library"));
+            VykObjectMetaData::Create(library, "other");
+            VykScene* scene = VykScene::Create(mManager, "myScene");
+            VykObject* instance = shared->Clone(1, scene);
+            ASSERT_NE(instance, nullptr);
+            instance->SetName("instance");
+            instance->FindProperty("size").Set(9.0);
+            ASSERT_EQ(instance->GetReferenceSource(), shared);
+            const auto connections = ConnectionsOf(instance);
+            const auto sceneSources = SourceNames(scene);
+            // A returned object rejoins its document at the end of its members.
+            auto librarySources = SourceNames(library);
+            std::sort(librarySources.begin(), librarySources.end());
 
-        const std::string path = PathOf("instance" + std::to_string(format) + ".vyk");
-        ASSERT_TRUE(Export(scene, path, format));
-        // The write leaves the scene as it was.
-        EXPECT_EQ(ConnectionsOf(instance), before);
-        EXPECT_EQ(instance->GetReferenceSource(), shared);
-        EXPECT_EQ(instance->FindProperty("size").GetDouble(), 9.0);
+            const std::string path = PathOf("instance" + std::to_string(format) + ".vyk");
+            ASSERT_TRUE(Export(scene, path, format));
+            // The write leaves the scene and the library as they were.
+            EXPECT_EQ(ConnectionsOf(instance), connections);
+            EXPECT_EQ(SourceNames(scene), sceneSources);
+            auto libraryAfter = SourceNames(library);
+            std::sort(libraryAfter.begin(), libraryAfter.end());
+            EXPECT_EQ(libraryAfter, librarySources);
+            EXPECT_EQ(shared->GetDocument(), library);
+            EXPECT_EQ(instance->GetReferenceSource(), shared);
+            EXPECT_EQ(instance->FindProperty("size").GetDouble(), 9.0);
 
-        VykScene* read = VykScene::Create(mManager, "other");
-        ASSERT_EQ(Import(read, path), 0);
-        const auto objects = ObjectsByName(read);
-        ASSERT_EQ(objects.count("instance"), 1u);
-        VykObject* copy = objects.at("instance");
-        EXPECT_EQ(copy->GetReferenceSource(), shared);
-        EXPECT_EQ(copy->FindProperty("size").GetDouble(), 9.0);
-        EXPECT_EQ(copy->FindProperty("kind").GetString(), "from the library");
-        scene->Destroy();
-        read->Destroy();
-        library->Destroy();
+            VykScene* read = VykScene::Create(mManager, "other");
+            ASSERT_EQ(Import(read, path), 0);
+            const auto objects = ObjectsByName(read);
+            ASSERT_EQ(objects.count("instance"), 1u);
+            VykObject* copy = objects.at("instance");
+            ASSERT_NE(copy->GetReferenceSource(), nullptr);
+            if (collapse) {
+                ASSERT_EQ(objects.count("Externals"), 1u);
+                VykObject* readShared = copy->GetReferenceSource();
+                EXPECT_STREQ(readShared->GetName(), "shared");
+                EXPECT_EQ(VykDocument::GetRootPathName(readShared), "myScene::Externals::library::shared");
+                EXPECT_EQ(objects.count("other"), 0u);
+            } else {
+                EXPECT_EQ(copy->GetReferenceSource(), shared);
+                EXPECT_EQ(objects.count("Externals"), 0u);
+            }
+            EXPECT_EQ(copy->FindProperty("size").GetDouble(), 9.0);
+            EXPECT_EQ(copy->FindProperty("kind").GetString(), "from the library");
+            scene->Destroy();
+            read->Destroy();
+            library->Destroy();
+        }
     }
+}
+
+TEST_F(NativeVyk7Objects, TheExternalsWalkEndsOnCyclesAndReturnsObjectsWithoutDocumentToNone)
+{
+    VykDocument* library = VykDocument::Create(mManager, "library");
+    VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
+    VykObjectMetaData* partner = VykObjectMetaData::Create(library, "partner");
+    VykObjectMetaData* loose = VykObjectMetaData::Create(mManager, "loose");
+    // A cycle of sources, and a source that belongs to no document.
+    shared->GetRootProperty().ConnectSrcObject(partner);
+    partner->GetRootProperty().ConnectSrcObject(shared);
+    shared->GetRootProperty().ConnectSrcObject(loose);
+    loose->SetDocument(nullptr);
+    ASSERT_EQ(loose->GetDocument(), nullptr);
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObject* instance = shared->Clone(1, scene);
+    ASSERT_NE(instance, nullptr);
+    const std::string path = PathOf("cycle.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    EXPECT_EQ(shared->GetDocument(), library);
+    EXPECT_EQ(partner->GetDocument(), library);
+    EXPECT_EQ(loose->GetDocument(), nullptr);
+    EXPECT_EQ(ObjectsByName(scene).count("Externals"), 0u);
+    // The file holds all three in the library's mirror.
+    VykScene* read = VykScene::Create(mManager, "other");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto objects = ObjectsByName(read);
+    for (const char* name : {"shared", "partner", "loose"})
+        EXPECT_EQ(objects.count(name), 1u) << name;
 }
 
 TEST_F(NativeVyk7Objects, TakesKeepTheirNamesAndWriteFileNamesWithoutBlanks)

@@ -272,6 +272,10 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = false;
     }
 
+    const bool collapse = impl.GetBoolOption("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", true);
+    if (ok && collapse)
+        ok = impl.CollapseExternals(document);
+
     if (ok)
         ok = impl.WriteDocuments(document);
     if (ok)
@@ -297,5 +301,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.fieldIO = own;
     else
         io.CloseSection();
+    if (collapse)
+        impl.RestoreExternals();
     return ok;
 }

@@ -6,6 +6,9 @@
 #include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 class VykDocument;
@@ -105,6 +108,17 @@ public:
     void WriteSourcesOfClass(VykDocument* document, const VykClassId& classId, const char* recordName,
                              const char* subtype, const char* versionField, int32_t version);
 
+    // The "Externals" document of one write: objects that written objects
+    // are instanced from move into mirrors of their documents inside the
+    // written document, and return afterwards.
+    bool CreateExternalsDocument(VykDocument* document);
+    bool CollapseExternals(VykDocument* document);
+    bool RestoreExternals();
+    bool CollectExternals(VykDocument* document);
+    VykDocument* MirrorDocument(VykDocument* document);
+    void MoveToDocument(VykObject* object, VykDocument* destination);
+    bool CollectExternalImplementations(VykDocument* document);
+
     // Connections of one object, and one writer per kind.
     void WriteObjectConnections(VykDocument* document, VykObject* object);
     void WriteConnectionComment(const char* first, const char* second);
@@ -137,4 +151,9 @@ public:
     bool progressSuppressed = true;
     bool cancelled = false;
     std::vector<ReferenceName> referenceNames;
+    VykDocument* externals = nullptr;
+    // Each moved object with the document it was in before its first move.
+    std::map<VykObject*, VykDocument*> collapsedObjects;
+    std::map<VykDocument*, VykDocument*> mirrorDocuments;
+    std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
 };
