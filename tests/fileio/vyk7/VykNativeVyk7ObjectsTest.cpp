@@ -2,7 +2,11 @@
 // sub-document, plain and user-property objects, every connection kind and
 // an instance of another document's object travels through the three file
 // types; crafted files show the reader's id and connection rules.
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/VykAudio.h"
+#include "vyksdk/objectmodel/VykAudioLayer.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -369,6 +373,55 @@ TEST_F(NativeVyk7Objects, UnknownRecordsBecomeObjectsOfARuntimeClassAndBadConnec
             connections.insert(c);
     EXPECT_EQ(connections, expected);
     EXPECT_TRUE(read->GetRootNode()->GetRootProperty().IsConnectedSrcObject(objects.at("node")));
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, OptionsLeaveOutAnimationAndAudioForTheWriteOnly)
+{
+    const struct {
+        bool animation;
+        bool audio;
+        std::vector<const char*> written;
+        std::vector<const char*> left;
+    } cases[] = {
+        {true, true, {"AnimStack::bare", "AnimLayer::Base Layer", "AnimStack::voiced", "AudioLayer::voices",
+                      "Audio::voice", "AnimCurveNode::curves"}, {}},
+        {false, true, {"AnimStack::voiced", "AnimLayer::first", "AudioLayer::voices", "Audio::voice"},
+         {"AnimStack::bare", "AnimCurveNode::curves", "Base Layer"}},
+        {true, false, {"AnimStack::bare", "AnimStack::voiced"}, {"AudioLayer::voices", "Audio::voice"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "animation " << c.animation << " audio " << c.audio);
+        mSettings->SetBool("Export|AdvOptGrp|Vyk|Animation", c.animation);
+        mSettings->SetBool("Export|AdvOptGrp|Vyk|Audio", c.audio);
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        VykAnimStack* bare = VykAnimStack::Create(scene, "bare");
+        VykAnimStack* voiced = VykAnimStack::Create(scene, "voiced");
+        VykAnimLayer* first = VykAnimLayer::Create(scene, "first");
+        voiced->AddMember(first);
+        VykAnimCurveNode* curves = VykAnimCurveNode::Create(scene, "curves");
+        first->AddMember(curves);
+        VykAudioLayer* voices = VykAudioLayer::Create(scene, "voices");
+        voiced->AddMember(voices);
+        VykAudio* voice = VykAudio::Create(scene, "voice");
+        voices->AddMember(voice);
+        const std::string path = PathOf("options.vyk");
+        ASSERT_TRUE(Export(scene, path, 1));
+        const std::string text = ReadAll(path);
+        for (const char* name : c.written)
+            EXPECT_NE(text.find(std::string("\"") + name + "\""), std::string::npos) << name;
+        for (const char* name : c.left)
+            EXPECT_EQ(text.find(name), std::string::npos) << name;
+        // Afterwards every object is savable again and the added layer gone.
+        for (VykObject* object : std::initializer_list<VykObject*>{bare, voiced, first, curves, voices, voice})
+            EXPECT_TRUE(object->GetObjectFlags(eVykObjectSavable)) << object->GetName();
+        EXPECT_EQ(bare->GetRootProperty().GetSrcObjectCount(), 0);
+        EXPECT_EQ(ObjectsByName(scene).count("Base Layer"), 0u);
+        scene->Destroy();
+    }
 }
 
 } // namespace vyk7_test

@@ -160,16 +160,6 @@ void VykNativeWriter7::GetWriteOptions()
     }
 }
 
-bool VykNativeWriter7::PreprocessScene(VykScene&)
-{
-    return true;
-}
-
-bool VykNativeWriter7::PostprocessScene(VykScene&)
-{
-    return true;
-}
-
 void VykNativeWriter7::SetProgressHandler(VykProgressTracker* progress)
 {
     mImpl->progress = progress;
