@@ -8,6 +8,7 @@
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykAudioLayer.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -422,6 +423,52 @@ TEST_F(NativeVyk7Objects, OptionsLeaveOutAnimationAndAudioForTheWriteOnly)
         EXPECT_EQ(ObjectsByName(scene).count("Base Layer"), 0u);
         scene->Destroy();
     }
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, ObjectsOfNestedDocumentsLoseTheDocumentNameAsPrefix)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykDocument* sub = VykDocument::Create(scene, "sub");
+    VykObjectMetaData::Create(sub, "sub::thing");
+    VykObjectMetaData::Create(sub, "other::kept");
+    VykObjectMetaData::Create(scene, "myScene::top");
+    const std::string path = PathOf("prefixes.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto objects = ObjectsByName(read);
+    EXPECT_EQ(objects.count("thing"), 1u);
+    EXPECT_EQ(objects.count("other::kept"), 1u);
+    // The read document itself is not nested: its objects keep their names.
+    EXPECT_EQ(objects.count("myScene::top"), 1u);
+}
+
+TEST(NativeReader7Helpers, ProducerCameraNamesAndNameIndices)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } names[] = {{"Model::Producer Top", "Producer Top"},
+                 {"Model::Camera Switcher", "Camera Switcher"},
+                 {"Model::Producer top", "Model::Producer top"},
+                 {"Producer Top", "Producer Top"},
+                 {"Model::Other", "Model::Other"}};
+    for (const auto& n : names)
+        EXPECT_EQ(VykNativeReader7Impl::ProducerCameraNameFromModelName(n.in), n.out) << n.in;
+    VykString a("alpha");
+    VykString b("beta");
+    VykArray<VykString*> list;
+    list.Add(&a);
+    list.Add(&b);
+    list.Add(&b);
+    EXPECT_EQ(VykNativeReader7Impl::FindNameIndex("beta", list), 1);
+    EXPECT_EQ(VykNativeReader7Impl::FindNameIndex("Beta", list), -1);
+    EXPECT_EQ(VykNativeReader7Impl::FindNameIndex(nullptr, list), -1);
+    EXPECT_TRUE(VykNativeReader7Impl::CheckFilePassword(nullptr, "x"));
 }
 
 } // namespace vyk7_test

@@ -295,7 +295,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok && !fieldIO && impl.fieldIO->IsPasswordProtected()) {
         const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
-        if (!impl.fieldIO->CheckPassword(password.Buffer())) {
+        if (!VykNativeReader7Impl::CheckFilePassword(impl.fieldIO, password.Buffer())) {
             if (mStatus)
                 mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
             ok = false;
@@ -341,6 +341,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
         impl.ApplyTakeInfos(document);
 
+    if (ok)
+        VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
     if (fieldIO)
         impl.fieldIO = own;
     if (ok && manager)

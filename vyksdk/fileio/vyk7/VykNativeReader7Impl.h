@@ -91,6 +91,16 @@ public:
     // "Takes": hands the selected takes of the file to the scene.
     void ApplyTakeInfos(VykDocument* document);
 
+    // Objects of nested documents lose "<document name>::" from their names.
+    static void RemoveDocumentNamePrefixes(VykDocument* document);
+    // "Model::Producer Top" and the other producer cameras to their bare
+    // names; any other name unchanged.
+    static VykString ProducerCameraNameFromModelName(const char* name);
+    // The position of the first text equal to name; -1 for none.
+    static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
+    // False only for a protected file that refuses the password.
+    static bool CheckFilePassword(VykFieldIO* fieldIO, const char* password);
+
     // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
     // RegisterObjectId, then connects the object to the container.
