@@ -13,6 +13,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykObjectMetaData.h"
@@ -21,6 +22,7 @@
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -469,6 +471,62 @@ TEST(NativeReader7Helpers, ProducerCameraNamesAndNameIndices)
     EXPECT_EQ(VykNativeReader7Impl::FindNameIndex("Beta", list), -1);
     EXPECT_EQ(VykNativeReader7Impl::FindNameIndex(nullptr, list), -1);
     EXPECT_TRUE(VykNativeReader7Impl::CheckFilePassword(nullptr, "x"));
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+// A take file: a VYK file whose top level describes one take (written under
+// the field IO's own extension, then renamed).
+void WriteTakeFile(const std::string& takePath, const char* comments)
+{
+    const std::string path = takePath + ".vyk";
+    VykStatus status;
+    VykFieldIO io(false, &status);
+    VykHeaderInfo info;
+    info.fileVersion = 7400;
+    ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7400, true, false));
+    ASSERT_TRUE(io.WriteHeader(&info));
+    io.WriteStringField("Comments", comments);
+    io.WriteTimeSpanField("LocalTime", VykTimeSpan(VykTime(10), VykTime(20)));
+    io.WriteTimeSpanField("ReferenceTime", VykTimeSpan(VykTime(30), VykTime(40)));
+    io.CloseSection();
+    io.Close();
+    ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    std::filesystem::rename(path, takePath);
+}
+
+TEST_F(NativeVyk7Objects, TakeFilesAreOpenedOnlyBesideTheFile)
+{
+    std::filesystem::create_directories(PathOf("inner"));
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    for (const char* name : {"good", "../evil", "/tmp/absolute"}) {
+        ASSERT_TRUE(scene->CreateAnimStackWithLayer(name));
+        VykAnimStack* stack = static_cast<VykAnimStack*>(
+            scene->GetRootProperty().FindSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimStack::ClassId), name));
+        ASSERT_NE(stack, nullptr);
+        stack->Description.Set(VykString("from the block"));
+    }
+    const std::string path = PathOf("inner/main.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    WriteTakeFile(PathOf("inner/good.tak"), "from the good take file");
+    WriteTakeFile(PathOf("evil.tak"), "from a file outside");
+
+    VykNativeReader7 reader(mManager, nullptr, 0, nullptr);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_TRUE(reader.GetReadOptions(true));
+    VykArray<VykTakeInfo*>* takes = reader.GetTakeInfo();
+    ASSERT_NE(takes, nullptr);
+    ASSERT_EQ(takes->GetCount(), 3);
+    std::map<std::string, std::string> descriptions;
+    for (VykTakeInfo* take : *takes)
+        descriptions[take->name.Buffer()] = take->description.Buffer();
+    EXPECT_EQ(descriptions["good"], "from the good take file");
+    EXPECT_EQ(descriptions["../evil"], "from the block");
+    EXPECT_EQ(descriptions["/tmp/absolute"], "from the block");
+    const VykTakeInfo* good = (*takes)[0];
+    EXPECT_EQ(good->localTimeSpan, VykTimeSpan(VykTime(10), VykTime(20)));
 }
 
 } // namespace vyk7_test

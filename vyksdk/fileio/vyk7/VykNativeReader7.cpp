@@ -219,6 +219,12 @@ void VykNativeReader7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback
         mImpl->fieldIO->SetEmbeddedFileCallback(callback);
 }
 
+void VykNativeReader7::SetEmbeddingExtractionFolder(const char* folder)
+{
+    if (mImpl->fieldIO)
+        mImpl->fieldIO->SetExtractionFolder(folder);
+}
+
 bool VykNativeReader7::SupportsStreams() const
 {
     return true;

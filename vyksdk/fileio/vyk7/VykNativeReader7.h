@@ -39,6 +39,8 @@ public:
     void PluginReadParameters(VykObject& parameters) override;
     void SetProgressHandler(VykProgressTracker* progress) override;
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
+    // The folder embedded media are extracted to; the file must be open.
+    void SetEmbeddingExtractionFolder(const char* folder) override;
     bool SupportsStreams() const override;
 
     // The registry's constructor hook for the 7.x probe.

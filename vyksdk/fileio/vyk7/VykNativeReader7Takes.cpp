@@ -5,7 +5,6 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
@@ -35,19 +34,24 @@ void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
 }
 
 // The take's fields from its take file; false when the file does not open.
+// Take files are narrow-record files of the older layout or of version 7.
 bool ReadTakeFile(const VykString& path, VykTakeInfo& take)
 {
-    VykStatus status;
-    VykFieldIO takeFile(false, &status);
-    if (!takeFile.OpenFile(path.Buffer()))
-        return false;
-    bool read = true;
-    if (takeFile.GetSectionIndex() < 0)
-        read = takeFile.OpenMainSection();
-    if (read)
-        ReadTakeFields(takeFile, take);
-    takeFile.Close();
-    return read;
+    for (const bool version7 : {false, true}) {
+        VykStatus status;
+        VykFieldIO takeFile(false, &status);
+        takeFile.SetVersion7Mode(version7);
+        if (!takeFile.OpenFile(path.Buffer()))
+            continue;
+        bool read = true;
+        if (takeFile.GetSectionIndex() < 0)
+            read = takeFile.OpenMainSection();
+        if (read)
+            ReadTakeFields(takeFile, take);
+        takeFile.Close();
+        return read;
+    }
+    return false;
 }
 
 } // namespace vyk_native_reader7_takes_detail
@@ -83,8 +87,7 @@ void VykNativeReader7Impl::ReadTakeInfos()
                 io.EndReadField();
                 bool fromFile = false;
                 if (IsPlainFileName(fileName.Buffer())) {
-                    const VykString path =
-                        VykPathUtils::Bind(io.GetFolder(), fileName.Buffer(), true);
+                    const VykString path(io.GetFullFilePath(fileName.Buffer()));
                     fromFile = ReadTakeFile(path, *take);
                 }
                 if (!fromFile && io.IsVersion2OrLater())

@@ -368,7 +368,7 @@ bool VykNativeWriter7Impl::WriteDefinitions(VykDocument* root)
     SetObjectTypeFlags();
     progressSuppressed = true;
 
-    const int32_t pluginObjects = manager ? manager->GetPluginCount() : 0;
+    const int32_t pluginObjects = manager ? manager->GetPluginObjectCount() : 0;
     VykFieldIO& io = *fieldIO;
     WriteSectionBanner(" Object definitions");
     io.BeginWriteField("Definitions");

@@ -44,7 +44,7 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
             continue;
         const VykString full = VykPathUtils::GetFullPath(url.Buffer());
         io.BeginWriteField("FilePathUrl");
-        io.WriteString(VykPathUtils::GetRelativeFilePath(io.GetFolder(), full.Buffer()).Buffer());
+        io.WriteString(io.GetRelativeFilePath(full.Buffer()));
         io.BeginWriteBlock();
         const bool library = other->GetRuntimeClassId() == VykLibrary::ClassId;
         const char* typeName = other->GetRuntimeClassId().GetFileTypeName(true);
