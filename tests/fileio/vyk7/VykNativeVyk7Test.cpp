@@ -283,3 +283,162 @@ TEST_F(NativeVyk7, ADocumentsSectionWithoutDocumentsIsCorrupt)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, ARecordWithABrokenLengthIsRefusedAsCorrupt)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("whole.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    const std::string bytes = VykTestTempFolder::ReadFile(path);
+    // A binary record: end offset, value count and value bytes (8 bytes
+    // each from 7500 on), the name's length, the name.
+    const size_t name = bytes.find(std::string("\x09", 1) + "Documents");
+    ASSERT_NE(name, std::string::npos);
+    const size_t record = name - 24;
+    uint64_t original = 0;
+    for (int b = 7; b >= 0; --b)
+        original = (original << 8) | static_cast<uint8_t>(bytes[record + b]);
+    ASSERT_GT(original, name);
+    ASSERT_LT(original, bytes.size());
+    for (const uint64_t end : {uint64_t{0x7fffffffffffff00}, uint64_t{record}, uint64_t{bytes.size() + 1}}) {
+        SCOPED_TRACE(end);
+        std::string damaged = bytes;
+        for (int b = 0; b < 8; ++b)
+            damaged[record + b] = static_cast<char>((end >> (8 * b)) & 0xff);
+        const std::string file = MakeFile("damaged.vyk", damaged);
+        VykScene* read = VykScene::Create(mManager, "untouched");
+        EXPECT_EQ(Import(read, file), VykStatus::InvalidFile);
+        EXPECT_STREQ(read->GetName(), "untouched");
+    }
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+// A file whose "GlobalSettings" holds the "P" fields that write() adds.
+template <typename Fill>
+std::string WriteGlobalSettingsFile(const std::string& path, Fill write)
+{
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    VykHeaderInfo info;
+    info.fileVersion = 7700;
+    EXPECT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+    EXPECT_TRUE(io.WriteHeader(&info));
+    io.BeginWriteField("GlobalSettings");
+    io.BeginWriteBlock();
+    io.BeginWriteField("Properties70");
+    io.BeginWriteBlock();
+    write(io);
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+    io.BeginWriteField("Documents");
+    io.BeginWriteBlock();
+    io.WriteIntField("Count", 1);
+    io.BeginWriteField("Document");
+    io.WriteInt64(1);
+    io.WriteString("crafted");
+    io.WriteString("Scene");
+    io.BeginWriteBlock();
+    io.WriteInt64Field("RootNode", 0);
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+    io.CloseSection();
+    io.Close();
+    EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    return path;
+}
+
+// Begins a user-defined "P" field of a blob with its byte count.
+void BeginBlob(VykFieldIO& io, const char* name, int32_t count)
+{
+    io.BeginWriteField("P");
+    io.WriteString(name);
+    io.WriteString("Blob");
+    io.WriteString("");
+    io.WriteString("U");
+    io.WriteInt(count);
+}
+
+TEST_F(NativeVyk7, BlobValuesAndLongNamesAreReadSoundly)
+{
+    const std::string longName(5000, 'n');
+    const std::string path = WriteGlobalSettingsFile(PathOf("blobs.vyk"), [&](VykFieldIO& io) {
+        // Four bytes of ten: the rest stays zero.
+        BeginBlob(io, "short", 10);
+        io.BeginWriteBlock();
+        io.BeginWriteField("BinaryData");
+        io.WriteRaw("abcd", 4);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        // Surplus bytes of the last value are ignored.
+        BeginBlob(io, "surplus", 2);
+        io.BeginWriteBlock();
+        io.BeginWriteField("BinaryData");
+        io.WriteRaw("xyz", 3);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        // A count without its block is not stored.
+        BeginBlob(io, "noblock", 3);
+        io.EndWriteField();
+        io.BeginWriteField("P");
+        io.WriteString(longName.c_str());
+        io.WriteString("KString");
+        io.WriteString("");
+        io.WriteString("U");
+        io.WriteString("a value under a long name");
+        io.EndWriteField();
+    });
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_EQ(Import(read, path), 0);
+    VykGlobalSettings* settings = read->GetGlobalSettings();
+    const VykBlob shortBlob = settings->FindProperty("short").GetBlob();
+    ASSERT_EQ(shortBlob.GetSize(), 10);
+    EXPECT_EQ(std::string(static_cast<const char*>(shortBlob.GetData()), 10), std::string("abcd\0\0\0\0\0\0", 10));
+    const VykBlob surplus = settings->FindProperty("surplus").GetBlob();
+    ASSERT_EQ(surplus.GetSize(), 2);
+    EXPECT_EQ(std::string(static_cast<const char*>(surplus.GetData()), 2), "xy");
+    EXPECT_EQ(settings->FindProperty("noblock").GetBlob().GetSize(), 0);
+    EXPECT_EQ(settings->FindProperty(longName.c_str()).GetString(), "a value under a long name");
+}
+
+TEST_F(NativeVyk7, DamagedBlobValuesLeaveThePropertyAndReportCode1)
+{
+    const struct {
+        const char* what;
+        int32_t count;
+        bool rawChunk;
+        const char* message;
+    } cases[] = {
+        {"negative count", -5, true, "Error decoding binary data chunk. Cannot write data."},
+        {"a chunk that is no bytes", 4, false, "Error decoding binary data chunk. The file may be corrupted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteGlobalSettingsFile(PathOf("damaged.vyk"), [&](VykFieldIO& io) {
+            BeginBlob(io, "damaged", c.count);
+            io.BeginWriteBlock();
+            io.BeginWriteField("BinaryData");
+            if (c.rawChunk)
+                io.WriteRaw("abcd", 4);
+            else
+                io.WriteInt(7);
+            io.EndWriteField();
+            io.EndWriteBlockAndField();
+        });
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+        VykScene* read = VykScene::Create(mManager, "target");
+        importer->Import(read, false);
+        EXPECT_EQ(importer->GetStatus().GetCode(), VykStatus::UnknownError);
+        EXPECT_STREQ(importer->GetStatus().GetErrorString(), c.message);
+        EXPECT_EQ(read->GetGlobalSettings()->FindProperty("damaged").GetBlob().GetSize(), 0);
+        importer->Destroy();
+    }
+}
+
+} // namespace vyk7_test

@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -330,31 +331,36 @@ bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
     return ok;
 }
 
-void VykNativeReader7Impl::ReadBinaryData(void* buffer, int32_t size)
+bool VykNativeReader7Impl::ReadBinaryData(VykChunkSink& sink, int32_t size)
 {
     VykFieldIO& io = *fieldIO;
-    auto* out = static_cast<uint8_t*>(buffer);
-    if (size > 0)
-        std::memset(out, 0, static_cast<size_t>(size));
     if (!io.BeginReadBlock())
-        return;
+        return false;
+    bool ok = sink.Begin(size);
     int32_t filled = 0;
     const int32_t fields = io.GetFieldInstanceCount("BinaryData");
-    for (int32_t f = 0; f < fields && filled < size; ++f) {
+    for (int32_t f = 0; ok && f < fields && filled < size; ++f) {
         if (!io.BeginReadFieldInstance("BinaryData", f))
             break;
-        while (filled < size && io.GetRemainingValueCount() > 0) {
+        while (ok && filled < size && io.GetRemainingValueCount() > 0) {
             int32_t length = 0;
             const void* bytes = io.ReadRaw(&length);
-            if (!bytes || length <= 0)
-                continue;
+            if (!bytes || length <= 0) {
+                if (status)
+                    status->SetCodeMessage(VykStatus::UnknownError,
+                                           "Error decoding binary data chunk. The file may be corrupted.");
+                ok = false;
+                break;
+            }
+            // Surplus bytes of the last value are ignored.
             const int32_t take = std::min(length, size - filled);
-            std::memcpy(out + filled, bytes, static_cast<size_t>(take));
+            ok = sink.Write(bytes, take);
             filled += take;
         }
         io.EndReadField();
     }
     io.EndReadBlock();
+    return ok;
 }
 
 void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
@@ -453,13 +459,15 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
             case eVykTime: property.Set(Next(io, &VykFieldIO::ReadTime)); break;
             case eVykBlob: {
                 const int32_t size = Next(io, &VykFieldIO::ReadInt);
-                if (size >= 0) {
-                    VykBlob blob(size);
-                    if (blob.GetSize() == size) {
-                        ReadBinaryData(blob.Modify(), size);
-                        property.Set(blob);
-                    }
+                if (size < 0) {
+                    if (status)
+                        status->SetCodeMessage(VykStatus::UnknownError,
+                                               "Error decoding binary data chunk. Cannot write data.");
+                    break;
                 }
+                VykBlobChunkSink sink;
+                if (ReadBinaryData(sink, size))
+                    property.Set(sink.GetBlob());
                 break;
             }
             case eVykDistance: {

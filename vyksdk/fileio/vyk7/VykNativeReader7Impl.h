@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+class VykChunkSink;
 class VykDocument;
 class VykLibrary;
 class VykDocumentInfo;
@@ -110,9 +111,10 @@ public:
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);
     void ReadPropertyBlock(VykObject* object);
-    // Copies the bytes of a "BinaryData" block into size bytes at buffer;
-    // bytes the file does not carry stay zero.
-    void ReadBinaryData(void* buffer, int32_t size);
+    // Hands the bytes of a value's "BinaryData" block to the sink, begun
+    // with size; bytes the file does not carry stay zero. False, with code 1,
+    // for a damaged chunk, and false for a value without its block.
+    bool ReadBinaryData(VykChunkSink& sink, int32_t size);
 
     VykFieldIO* fieldIO = nullptr;
     VykManager* manager;

@@ -27,6 +27,7 @@
 #include "vyksdk/objectmodel/VykSelectionNode.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk7/VykChunkSource.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -444,16 +445,17 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     return true;
 }
 
-void VykNativeWriter7Impl::WriteBinaryData(const void* data, int32_t size)
+void VykNativeWriter7Impl::WriteBinaryData(VykChunkSource& source)
 {
     VykFieldIO& io = *fieldIO;
     io.BeginWriteBlock();
-    if (size > 0 && data) {
+    if (source.GetSize() > 0) {
         const int32_t chunk = std::max<int32_t>(1, io.GetMaxRawSize());
         io.BeginWriteField("BinaryData");
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        for (int32_t done = 0; done < size; done += chunk)
-            io.WriteRaw(bytes + done, std::min(chunk, size - done));
+        const void* data = nullptr;
+        int32_t length = 0;
+        while (source.NextChunk(data, length, chunk))
+            io.WriteRaw(data, length);
         io.EndWriteField();
     }
     io.EndWriteBlock();
@@ -525,7 +527,8 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property)
     case eVykBlob: {
         const VykBlob blob = property.GetBlob();
         io.WriteInt(blob.GetSize());
-        WriteBinaryData(blob.GetData(), blob.GetSize());
+        VykBlobChunkSource source(blob);
+        WriteBinaryData(source);
         break;
     }
     case eVykDistance: {

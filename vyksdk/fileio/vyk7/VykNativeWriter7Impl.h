@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class VykChunkSource;
 class VykDocument;
 class VykDocumentInfo;
 class VykExporter;
@@ -131,7 +132,8 @@ public:
     bool WriteObjectProperties(VykObject* object);
     bool WritePropertyBlock(VykObject* object);
     void WriteProperty(VykProperty property);
-    void WriteBinaryData(const void* data, int32_t size);
+    // The block of a byte-count value: one "BinaryData" field of raw values.
+    void WriteBinaryData(VykChunkSource& source);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();
