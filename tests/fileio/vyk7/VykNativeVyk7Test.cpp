@@ -4,12 +4,17 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObjectMetaData.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -439,6 +445,56 @@ TEST_F(NativeVyk7, DamagedBlobValuesLeaveThePropertyAndReportCode1)
         EXPECT_EQ(read->GetGlobalSettings()->FindProperty("damaged").GetBlob().GetSize(), 0);
         importer->Destroy();
     }
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, OpeningTellsVersionStatisticsFrameRateAndAxes)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    scene->GetGlobalSettings()->SetTimeMode(14);
+    VykObjectMetaData::Create(scene, "one");
+    VykObjectMetaData::Create(scene, "two");
+    const std::string path = PathOf("open.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+
+    VykStatus status;
+    VykNativeReader7 reader(mManager, nullptr, 0, &status);
+    EXPECT_FALSE(reader.IsFileOpen());
+    ASSERT_TRUE(reader.FileOpen(path.c_str(), 1 | 2));
+    EXPECT_TRUE(reader.IsFileOpen());
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    EXPECT_TRUE(reader.GetVersion(major, minor, revision));
+    EXPECT_EQ(major * 1000 + minor * 100 + revision, 7700);
+    VykStatistics statistics;
+    ASSERT_TRUE(reader.GetStatistics(&statistics));
+    std::map<std::string, int> counts;
+    for (int i = 0; i < statistics.GetNbItems(); ++i) {
+        VykString name;
+        int count = 0;
+        ASSERT_TRUE(statistics.GetItemPair(i, name, count));
+        counts[name.Buffer()] = count;
+    }
+    EXPECT_EQ(counts["ObjectMetaData"], 2);
+    EXPECT_EQ(counts["GlobalSettings"], 1);
+    VykTimeMode mode = VykTimeMode::Default;
+    EXPECT_TRUE(reader.GetFrameRate(mode));
+    EXPECT_EQ(static_cast<int>(mode), 14);
+    VykAxisSystem axes;
+    VykSystemUnit unit;
+    EXPECT_TRUE(reader.GetAxisInfo(&axes, &unit));
+    EXPECT_FALSE(reader.GetAxisInfo(nullptr, &unit));
+    EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+
+    EXPECT_TRUE(reader.FileClose());
+    EXPECT_FALSE(reader.IsFileOpen());
+    EXPECT_FALSE(reader.FileClose());
+    EXPECT_EQ(status.GetCode(), VykStatus::UnknownError);
+    EXPECT_STREQ(status.GetErrorString(), "File not opened");
 }
 
 } // namespace vyk7_test

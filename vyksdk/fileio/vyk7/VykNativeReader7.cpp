@@ -14,7 +14,10 @@
 #include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
 
 #include <vector>
 
@@ -39,7 +42,10 @@ VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, i
 
 VykNativeReader7::~VykNativeReader7()
 {
-    FileClose();
+    if (mImpl->fieldIO) {
+        mImpl->fieldIO->Close();
+        delete mImpl->fieldIO;
+    }
     delete mImpl;
 }
 
@@ -118,14 +124,34 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
     header.sceneInfo = nullptr;
     if (impl.readGlobalSettingsAtOpen)
         impl.ReadGlobalSettingsAtOpen(impl.tempGlobalSettings);
+    if (impl.readStatisticsAtOpen)
+        impl.ReadStatistics();
+    // The importer learns what the header told.
+    if (impl.importer) {
+        VykHeaderInfo* target = impl.importer->GetHeaderInfo();
+        target->resolution = header.resolution;
+        target->timeStampPresent = header.timeStampPresent;
+        target->year = header.year;
+        target->month = header.month;
+        target->day = header.day;
+        target->hour = header.hour;
+        target->minute = header.minute;
+        target->second = header.second;
+        target->millisecond = header.millisecond;
+        target->creator = header.creator;
+        target->fileVersion = header.fileVersion;
+    }
     return true;
 }
 
 bool VykNativeReader7::FileClose()
 {
     VykNativeReader7Impl& impl = *mImpl;
-    if (!impl.fieldIO)
+    if (!impl.fieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
+    }
     impl.fieldIO->Close();
     delete impl.fieldIO;
     impl.fieldIO = nullptr;
@@ -166,7 +192,20 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
         io.RewindFields();
         if (mSettings) {
             mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
-            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", io.GetFieldInstanceCount("Model"));
+            const int32_t models = io.GetFieldInstanceCount("Model");
+            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
+            // A file saved as a template names a model "~vykexport~".
+            for (int32_t i = 0; i < models; ++i) {
+                if (!io.BeginReadFieldInstance("Model", i))
+                    continue;
+                const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                io.EndReadField();
+                const char* last = std::strrchr(name.Buffer(), ':');
+                if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
+                    mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
+                    break;
+                }
+            }
             mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
         }
         impl.ReadTakeInfos();
@@ -336,6 +375,13 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         ok = impl.ReadDefinitions(document, typeNames);
     impl.progressSuppressed = false;
+    if (ok && scene && io->BeginReadField("Switcher")) {
+        if (io->BeginReadBlock()) {
+            impl.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
     if (ok) {
         io->RewindFields();
         ok = impl.ReadObjects(document, typeNames, references);

@@ -32,6 +32,11 @@ public:
     // Reads the sections from fieldIO when given, else from the open file.
     virtual bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO);
     VykDocumentInfo* GetSceneInfo() override;
+    // The object counts of the file's "Definitions", read at open.
+    bool GetStatistics(VykStatistics* statistics) override;
+    // The axis system and unit of the global settings read at open.
+    bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;
+    bool GetFrameRate(VykTimeMode& mode) override;
     // The takes the read options found; those still selected at the read
     // are handed to the scene.
     VykArray<VykTakeInfo*>* GetTakeInfo() override;

@@ -12,6 +12,7 @@
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ VykNativeReader7Impl::~VykNativeReader7Impl()
     DestroyTemplates();
     for (VykTakeInfo* take : takeInfos)
         delete take;
+    delete statistics;
     if (headerSceneInfo)
         headerSceneInfo->Destroy();
     if (sceneInfoCopy)

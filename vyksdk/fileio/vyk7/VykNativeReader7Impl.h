@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+class VykCameraSwitcher;
 class VykChunkSink;
 class VykDocument;
 class VykLibrary;
@@ -23,6 +24,7 @@ class VykNativeReader7;
 class VykObject;
 class VykProgressTracker;
 class VykScene;
+class VykStatistics;
 class VykStatus;
 class VykTakeInfo;
 class VykThumbnail;
@@ -68,6 +70,11 @@ public:
     void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
     void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
     void ResolveAllReferences(ReferenceTable& table, VykDocument* target);
+
+    // The object counts of "Definitions", read at open.
+    void ReadStatistics();
+    // "Switcher": the default camera and the camera names of the switcher.
+    bool ReadSwitcher(VykCameraSwitcher* switcher);
 
     // "Definitions": the object type names and the property templates.
     bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
@@ -137,6 +144,7 @@ public:
     std::map<VykClassInfo*, VykObject*> templates;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
+    VykStatistics* statistics = nullptr;
 };
 
 // Reads "SceneInfo" from the header extension while the file is opened.
