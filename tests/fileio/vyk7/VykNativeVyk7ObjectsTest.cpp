@@ -530,3 +530,81 @@ TEST_F(NativeVyk7Objects, TakeFilesAreOpenedOnlyBesideTheFile)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, PropertyTemplatesGiveTheDefaultsOfTheRecordsRead)
+{
+    const std::string path = PathOf("template.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(false, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7400;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7400, false, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        const auto offset = [&](double x, double y, double z) {
+            io.BeginWriteField("Properties70");
+            io.BeginWriteBlock();
+            io.BeginWriteField("P");
+            io.WriteString("RotationOffset");
+            io.WriteString("Vector3D");
+            io.WriteString("Vector");
+            io.WriteString("");
+            io.WriteDouble(x);
+            io.WriteDouble(y);
+            io.WriteDouble(z);
+            io.EndWriteField();
+            io.EndWriteBlockAndField();
+        };
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        for (const char* type : {"Model", "Character", "Model"}) {
+            io.BeginWriteField("ObjectType");
+            io.WriteString(type);
+            io.BeginWriteBlock();
+            io.BeginWriteField("PropertyTemplate");
+            io.WriteString("VykNode");
+            io.BeginWriteBlock();
+            // The second "Model" entry and its template are skipped.
+            if (std::string(type) == "Model")
+                offset(1, 2, 3);
+            io.EndWriteBlockAndField();
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        for (const char* name : {"Model::templated", "Model::own"}) {
+            io.BeginWriteField("Model");
+            io.WriteInt64(std::string(name) == "Model::own" ? 2 : 1);
+            io.WriteString(name);
+            io.WriteString("");
+            io.BeginWriteBlock();
+            if (std::string(name) == "Model::own")
+                offset(4, 5, 6);
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto objects = ObjectsByName(read);
+    ASSERT_EQ(objects.count("templated"), 1u);
+    ASSERT_EQ(objects.count("own"), 1u);
+    const VykDouble3 templated = objects.at("templated")->FindProperty("RotationOffset").GetDouble3();
+    EXPECT_EQ(templated[0], 1.0);
+    EXPECT_EQ(templated[2], 3.0);
+    const VykDouble3 own = objects.at("own")->FindProperty("RotationOffset").GetDouble3();
+    EXPECT_EQ(own[0], 4.0);
+    EXPECT_EQ(own[2], 6.0);
+    // A fresh node keeps the class default.
+    VykNode* fresh = VykNode::Create(read, "fresh");
+    EXPECT_EQ(fresh->FindProperty("RotationOffset").GetDouble3()[0], 0.0);
+}
+
+} // namespace vyk7_test

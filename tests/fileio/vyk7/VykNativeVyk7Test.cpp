@@ -498,3 +498,18 @@ TEST_F(NativeVyk7, OpeningTellsVersionStatisticsFrameRateAndAxes)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, WritingLeavesTheMediaFolderBesideTheFile)
+{
+    const std::string path = PathOf("kept.vyk");
+    std::filesystem::create_directories(PathOf("kept.vym"));
+    MakeFile("kept.vym/texture.png", "pixels");
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    ASSERT_TRUE(Export(scene, path, 0));
+    ASSERT_TRUE(Export(scene, path, 1));
+    EXPECT_EQ(ReadAll(PathOf("kept.vym/texture.png")), "pixels");
+}
+
+} // namespace vyk7_test

@@ -130,17 +130,19 @@ bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* reco
 {
     if (!object || !recordName || !subtype)
         return false;
+    // The reference source is looked up first: the field is whole either way.
+    const VykObject* source = object->GetReferenceSource();
+    const VykString* referenceName = source ? FindReferenceName(source) : nullptr;
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField(recordName);
     io.WriteInt64(ObjectId(object));
     io.WriteString(object->GetNameWithPrefix().Buffer());
     io.WriteString(subtype);
-    if (const VykObject* source = object->GetReferenceSource()) {
-        const VykString* name = FindReferenceName(source);
-        if (!name)
+    if (source) {
+        if (!referenceName)
             return false;
         io.WriteString("ReferenceTo");
-        io.WriteString(name->Buffer());
+        io.WriteString(referenceName->Buffer());
     }
     VykDocument* owner = object->GetDocument();
     if (owner != document) {
