@@ -15,6 +15,9 @@
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykListenerList.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykObjectMetaData.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
@@ -605,6 +608,58 @@ TEST_F(NativeVyk7Objects, PropertyTemplatesGiveTheDefaultsOfTheRecordsRead)
     // A fresh node keeps the class default.
     VykNode* fresh = VykNode::Create(read, "fresh");
     EXPECT_EQ(fresh->FindProperty("RotationOffset").GetDouble3()[0], 0.0);
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+void RecordReferencedDocument(const VykEventReferencedDocument* event, void* userData)
+{
+    auto* seen = static_cast<std::vector<std::string>*>(userData);
+    seen->push_back(std::string(event->mFilePathUrl.Buffer()) + "|" + event->mObjectType.Buffer() + "|" +
+                    event->mParentPath.Buffer() + "|" + event->mDocumentName.Buffer());
+}
+
+TEST_F(NativeVyk7Objects, ExternalReferencesNameTheirDocumentAndMissingOnesAreReported)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", false);
+    VykDocument* outer = VykDocument::Create(mManager, "outer");
+    VykDocument* library = VykDocument::Create(outer, "library");
+    library->GetDocumentInfo()->SrcDocumentUrl.Set(VykString(PathOf("lib/library.vyk").c_str()));
+    VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObject* instance = shared->Clone(1, scene);
+    ASSERT_NE(instance, nullptr);
+    instance->SetName("instance");
+    const std::string path = PathOf("refs.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("FilePathUrl: \"lib/library.vyk\""), std::string::npos);
+    EXPECT_NE(text.find("Reference: \"Reference_1\", \"External\""), std::string::npos);
+    EXPECT_NE(text.find("DocumentPath: \"outer\", \"library\""), std::string::npos);
+
+    // The referenced document's event goes to the read document's listeners.
+    std::vector<std::string> seen;
+    VykScene* read = VykScene::Create(mManager, "target");
+    read->GetListeners().Add(new VykFuncEventHandler<VykEventReferencedDocument>(&RecordReferencedDocument, &seen));
+    ASSERT_EQ(Import(read, path), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"lib/library.vyk|Document|outer|library"}));
+    EXPECT_EQ(ObjectsByName(read).at("instance")->GetReferenceSource(), shared);
+
+    // Without the library in memory the reference stays open: code 1, and
+    // the object is read as a plain one.
+    outer->Destroy(true);
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+    VykScene* alone = VykScene::Create(mManager, "alone");
+    EXPECT_TRUE(importer->Import(alone, false));
+    EXPECT_EQ(importer->GetStatus().GetCode(), VykStatus::UnknownError);
+    EXPECT_STREQ(importer->GetStatus().GetErrorString(), "Unresolved external references");
+    importer->Destroy();
+    const auto objects = ObjectsByName(alone);
+    ASSERT_EQ(objects.count("instance"), 1u);
+    EXPECT_EQ(objects.at("instance")->GetReferenceSource(), nullptr);
 }
 
 } // namespace vyk7_test

@@ -513,3 +513,48 @@ TEST_F(NativeVyk7, WritingLeavesTheMediaFolderBesideTheFile)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, ADocumentEntryOfAClassThatIsNoDocumentMakesNothing)
+{
+    const std::string path = PathOf("notadocument.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7700;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 2);
+        const struct {
+            int64_t id;
+            const char* name;
+            const char* type;
+        } entries[] = {{1, "crafted", "Scene"}, {2, "notADocument", "Model"}};
+        for (const auto& e : entries) {
+            io.BeginWriteField("Document");
+            io.WriteInt64(e.id);
+            io.WriteString(e.name);
+            io.WriteString(e.type);
+            io.BeginWriteBlock();
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+    VykScene* read = VykScene::Create(mManager, "target");
+    EXPECT_FALSE(importer->Import(read, false));
+    importer->Destroy();
+    for (int i = 0; i < mManager->GetObjectCount(); ++i)
+        EXPECT_STRNE(mManager->GetObject(i)->GetName(), "notADocument");
+}
+
+} // namespace vyk7_test

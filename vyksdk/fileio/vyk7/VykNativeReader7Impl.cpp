@@ -292,12 +292,12 @@ bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
             const int64_t rootNodeId = io.ReadInt64Field("RootNode", -1);
             VykDocument* target = document;
             if (i > 0) {
-                // A scene when the type names one or a root node is given.
-                const char* sceneType = VykScene::ClassId.GetFileTypeName(true);
-                const bool isScene = (sceneType && typeName == sceneType) || rootNodeId != -1;
-                VykObject* created = manager ? manager->CreateObject(isScene ? VykScene::ClassId : VykDocument::ClassId,
-                                                                     name.Buffer())
-                                             : nullptr;
+                // The class registered for the type name; else a scene when
+                // a root node is given and a plain document otherwise.
+                VykClassId classId = manager ? manager->FindClassByFileType(typeName.Buffer(), "") : VykClassId();
+                if (!classId.IsValid())
+                    classId = rootNodeId != -1 ? VykScene::ClassId : VykDocument::ClassId;
+                VykObject* created = manager ? manager->CreateObject(classId, name.Buffer()) : nullptr;
                 if (!created || !created->GetClassId().Is(VykDocument::ClassId)) {
                     // An object that is not a document has no place here.
                     if (created)
