@@ -558,3 +558,67 @@ TEST_F(NativeVyk7, ADocumentEntryOfAClassThatIsNoDocumentMakesNothing)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+// Files of version 7.0 hold "GlobalSettings" inside "Objects": such a record
+// reaches the scene's own global settings.
+TEST_F(NativeVyk7, AGlobalSettingsRecordInsideObjectsReachesTheScene)
+{
+    const std::string path = PathOf("seven.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(false, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7000;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7000, true, false)) << status.GetErrorString();
+        ASSERT_TRUE(io.WriteHeader(&info)) << status.GetErrorString();
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 1);
+        io.BeginWriteField("Document");
+        io.WriteInt64(1);
+        io.WriteString("old");
+        io.WriteString("Scene");
+        io.BeginWriteBlock();
+        io.WriteInt64Field("RootNode", 0);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        io.BeginWriteField("ObjectType");
+        io.WriteString("GlobalSettings");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 1);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        io.BeginWriteField("GlobalSettings");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 1000);
+        io.BeginWriteField("Properties70");
+        io.BeginWriteBlock();
+        io.BeginWriteField("P");
+        io.WriteString("TimeMode");
+        io.WriteString("enum");
+        io.WriteString("");
+        io.WriteString("");
+        io.WriteInt(11);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykNativeReader7 reader(mManager, nullptr, 0, nullptr);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_TRUE(reader.Read(read));
+    EXPECT_EQ(read->GetGlobalSettings()->GetTimeMode(), 11);
+}
+
+} // namespace vyk7_test

@@ -225,6 +225,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     impl.scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.document = document;
+    impl.cancelled = false;
 
     VykFieldIO* own = impl.fieldIO;
     if (fieldIO) {

@@ -401,8 +401,10 @@ bool VykNativeWriter7Impl::WriteObjectProperties(VykObject* object)
 {
     if (!object)
         return false;
-    if (progress && !progressSuppressed)
+    if (progress && !progressSuppressed) {
         progress->Advance(1.0f, object->GetName());
+        cancelled = progress->IsCancelled();
+    }
     return WritePropertyBlock(object);
 }
 
