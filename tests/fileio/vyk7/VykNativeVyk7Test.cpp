@@ -10,6 +10,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -619,6 +621,42 @@ TEST_F(NativeVyk7, AGlobalSettingsRecordInsideObjectsReachesTheScene)
     VykScene* read = VykScene::Create(mManager, "target");
     ASSERT_TRUE(reader.Read(read));
     EXPECT_EQ(read->GetGlobalSettings()->GetTimeMode(), 11);
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, TheSceneThumbnailTravelsWithTheDocumentInformation)
+{
+    for (const int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        VykDocumentInfo* info = VykDocumentInfo::Create(mManager, "");
+        info->mTitle = "pictured";
+        VykThumbnail* thumbnail = VykThumbnail::Create(mManager, "");
+        thumbnail->SetDataFormat(VykThumbnail::eRGBA_32);
+        thumbnail->SetSize(VykThumbnail::e64x64);
+        ASSERT_NE(thumbnail->GetThumbnailImage(), nullptr);
+        for (int i = 0; i < thumbnail->GetSizeInBytes(); ++i)
+            thumbnail->GetThumbnailImage()[i] = static_cast<uint8_t>(i * 13);
+        info->SetSceneThumbnail(thumbnail);
+        scene->SetDocumentInfo(info);
+        const std::string path = PathOf("thumb" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+
+        VykScene* read = VykScene::Create(mManager, "other");
+        ASSERT_EQ(Import(read, path), 0);
+        ASSERT_NE(read->GetDocumentInfo(), nullptr);
+        const VykThumbnail* copy = read->GetDocumentInfo()->GetSceneThumbnail();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetDataFormat(), VykThumbnail::eRGBA_32);
+        EXPECT_EQ(copy->GetSize(), VykThumbnail::e64x64);
+        ASSERT_EQ(copy->GetSizeInBytes(), thumbnail->GetSizeInBytes());
+        EXPECT_EQ(std::memcmp(copy->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
+                              static_cast<size_t>(copy->GetSizeInBytes())),
+                  0);
+    }
 }
 
 } // namespace vyk7_test

@@ -183,8 +183,10 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
         if (impl.sceneInfoCopy)
             impl.sceneInfoCopy->Destroy();
         impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
-        if (impl.sceneInfoCopy)
+        if (impl.sceneInfoCopy) {
             impl.sceneInfoCopy->Copy(*impl.headerSceneInfo);
+            impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
+        }
     }
     VykFieldIO& io = *impl.fieldIO;
     bool result = false;

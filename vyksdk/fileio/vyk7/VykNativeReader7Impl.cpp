@@ -195,13 +195,21 @@ VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
                 thumbnail->GetThumbnailImage()) {
                 const int32_t size = thumbnail->GetSizeInBytes();
                 uint8_t* pixels = thumbnail->GetThumbnailImage();
-                int32_t length = 0;
-                const void* bytes = io.ReadRawField("ImageData", &length);
-                const int32_t copied = bytes && length > 0 ? std::min(length, size) : 0;
-                if (copied > 0)
-                    std::memcpy(pixels, bytes, static_cast<size_t>(copied));
-                if (bytes && copied < size)
+                if (io.BeginReadField("ImageData")) {
+                    // The bytes of every value, at most size; zeros after them.
+                    int32_t copied = 0;
+                    while (copied < size && io.GetRemainingValueCount() > 0) {
+                        int32_t length = 0;
+                        const void* bytes = io.ReadRaw(&length);
+                        if (!bytes || length <= 0)
+                            break;
+                        const int32_t take = std::min(length, size - copied);
+                        std::memcpy(pixels + copied, bytes, static_cast<size_t>(take));
+                        copied += take;
+                    }
                     std::memset(pixels + copied, 0, static_cast<size_t>(size - copied));
+                    io.EndReadField();
+                }
                 keep = true;
             }
             ReadPropertyBlock(thumbnail);

@@ -176,7 +176,15 @@ void VykNativeWriter7Impl::WriteThumbnail(VykThumbnail* thumbnail)
     io.WriteIntField("Format", thumbnail->GetDataFormat());
     io.WriteIntField("Size", thumbnail->GetSize());
     io.WriteIntField("ImageEncoding", 0);
-    io.WriteRawField("ImageData", thumbnail->GetThumbnailImage(), thumbnail->GetSizeInBytes());
+    // One value in binary files; ASCII values are shorter, so the pixels of
+    // a thumbnail take as many values as they need there.
+    io.BeginWriteField("ImageData");
+    const uint8_t* pixels = thumbnail->GetThumbnailImage();
+    const int32_t size = thumbnail->GetSizeInBytes();
+    const int32_t chunk = std::max<int32_t>(1, io.GetMaxRawSize());
+    for (int32_t done = 0; done < size; done += chunk)
+        io.WriteRaw(pixels + done, std::min(chunk, size - done));
+    io.EndWriteField();
     WriteObjectProperties(thumbnail);
     io.EndWriteBlockAndField();
 }
