@@ -660,3 +660,26 @@ TEST_F(NativeVyk7, TheSceneThumbnailTravelsWithTheDocumentInformation)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, TheMediaFolderIsRecordedInTheDocumentInformation)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("media.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        VykNativeReader7 reader(mManager, nullptr, 0, nullptr);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        if (chosen)
+            reader.SetEmbeddingExtractionFolder("/media/chosen/");
+        VykDocument* read = VykDocument::Create(mManager, "plain");
+        ASSERT_TRUE(reader.Read(read));
+        // Nothing was extracted and no folder chosen: nothing recorded.
+        ASSERT_NE(read->GetDocumentInfo(), nullptr);
+        EXPECT_EQ(read->GetDocumentInfo()->EmbeddedUrl.GetString(), chosen ? "/media/chosen/" : "");
+    }
+}
+
+} // namespace vyk7_test

@@ -395,8 +395,21 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
         impl.ApplyTakeInfos(document);
 
-    if (ok)
+    if (ok) {
+        // The folder embedded media went to, for the document's information.
+        const VykString preferred = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
+        const VykString media = io->GetMediaFolder(false, preferred.IsEmpty() ? nullptr : preferred.Buffer());
+        if (!media.IsEmpty()) {
+            VykDocumentInfo* info = document->GetDocumentInfo();
+            if (!info && manager) {
+                info = VykDocumentInfo::Create(manager, "");
+                document->SetDocumentInfo(info);
+            }
+            if (info)
+                info->EmbeddedUrl.Set(media);
+        }
         VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
+    }
     if (fieldIO)
         impl.fieldIO = own;
     if (ok && manager)
