@@ -208,6 +208,13 @@ TEST_F(NativeVyk7Objects, AnInstanceOfAnotherDocumentsObjectIsReadAsItsReference
 
             const std::string path = PathOf("instance" + std::to_string(format) + ".vyk");
             ASSERT_TRUE(Export(scene, path, format));
+            if (format == 1) {
+                // The mirror's information keeps its own addresses under
+                // "Original_" names.
+                const std::string text = ReadAll(path);
+                EXPECT_EQ(text.find("\"Original_SrcDocumentUrl\"") != std::string::npos, collapse);
+                EXPECT_EQ(text.find("\"Original_DocumentUrl\"") != std::string::npos, collapse);
+            }
             // The write leaves the scene and the library as they were.
             EXPECT_EQ(ConnectionsOf(instance), connections);
             EXPECT_EQ(SourceNames(scene), sceneSources);
