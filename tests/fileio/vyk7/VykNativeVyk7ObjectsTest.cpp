@@ -670,3 +670,28 @@ TEST_F(NativeVyk7Objects, ExternalReferencesNameTheirDocumentAndMissingOnesAreRe
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, LoadedPlugInsWriteTheirParameterRecords)
+{
+    ASSERT_TRUE(mManager->LoadPlugin(VYK_TEST_FORMAT_PLUGIN));
+    ASSERT_EQ(mManager->GetPluginObjectCount(), 1);
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("plugins.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    const std::string text = ReadAll(path);
+    const size_t type = text.find("ObjectType: \"PluginParameters\"");
+    ASSERT_NE(type, std::string::npos);
+    EXPECT_NE(text.find("Count: 1", type), std::string::npos);
+    EXPECT_NE(text.find("PluginParameters: "), std::string::npos);
+    EXPECT_NE(text.find("\"good test plug-in\", \"1.0\""), std::string::npos);
+    // The definitions count the parameter objects too.
+    const size_t definitions = text.find("Definitions:");
+    EXPECT_NE(text.find("Count: 2", definitions), std::string::npos);
+    VykScene* read = VykScene::Create(mManager, "target");
+    EXPECT_EQ(Import(read, path), 0);
+    EXPECT_TRUE(mManager->UnloadPlugins());
+}
+
+} // namespace vyk7_test
