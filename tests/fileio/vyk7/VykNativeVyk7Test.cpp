@@ -145,6 +145,9 @@ TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
     mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
     mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "Secret");
     VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykDocumentInfo* written = VykDocumentInfo::Create(mManager, "");
+    written->mTitle = "from the file";
+    scene->SetDocumentInfo(written);
     scene->GetGlobalSettings()->SetCustomFrameRate(33.0);
     const std::string path = PathOf("locked.vyk");
     ASSERT_TRUE(Export(scene, path, 0));
@@ -158,10 +161,15 @@ TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
         mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
         VykScene* read = VykScene::Create(mManager, "untouched");
         VykObject* kept = VykObject::Create(static_cast<VykObject*>(read), "kept");
+        VykDocumentInfo* mine = VykDocumentInfo::Create(mManager, "");
+        mine->mTitle = "mine";
+        read->SetDocumentInfo(mine);
         EXPECT_EQ(Import(read, path), c.code);
         if (c.code != 0) {
-            // A refused file leaves the target as it was.
+            // A refused file leaves the target as it was, information included.
             EXPECT_STREQ(read->GetName(), "untouched");
+            ASSERT_EQ(read->GetDocumentInfo(), mine);
+            EXPECT_EQ(mine->mTitle, "mine");
             EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), read->GetRootProperty().GetSrcObjectCount());
             EXPECT_TRUE(read->GetRootProperty().IsConnectedSrcObject(kept));
         } else {
