@@ -13,6 +13,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykCollection.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
@@ -692,6 +693,36 @@ TEST_F(NativeVyk7Objects, LoadedPlugInsWriteTheirParameterRecords)
     VykScene* read = VykScene::Create(mManager, "target");
     EXPECT_EQ(Import(read, path), 0);
     EXPECT_TRUE(mManager->UnloadPlugins());
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, ADocumentThatIsNoSceneTravelsWithItsObjects)
+{
+    VykDocument* document = VykDocument::Create(mManager, "plainDocument");
+    VykCollection* collection = VykCollection::Create(document, "bag");
+    VykObjectMetaData* member = VykObjectMetaData::Create(document, "member");
+    collection->AddMember(member);
+    VykProperty::CreateOnObject(member, VykGetStandardDataType(VykStandardDataType::Integer), "count", "").Set(7);
+    const std::string path = PathOf("document.vyk");
+    ASSERT_TRUE(Export(document, path, 1));
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.find("GlobalSettings:"), std::string::npos);
+
+    VykDocument* read = VykDocument::Create(mManager, "target");
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+    ASSERT_TRUE(importer->Import(read, false));
+    importer->Destroy();
+    EXPECT_STREQ(read->GetName(), "plainDocument");
+    const auto objects = ObjectsByName(read);
+    ASSERT_EQ(objects.count("bag"), 1u);
+    ASSERT_EQ(objects.count("member"), 1u);
+    EXPECT_EQ(objects.at("bag")->GetRuntimeClassId(), VykCollection::ClassId);
+    EXPECT_EQ(objects.at("member")->FindProperty("count").GetInt(), 7);
+    EXPECT_EQ(ConnectionsOf(objects.at("bag")), ConnectionsOf(collection));
 }
 
 } // namespace vyk7_test
