@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/objectmodel/VykCollection.h"
@@ -723,6 +724,32 @@ TEST_F(NativeVyk7Objects, ADocumentThatIsNoSceneTravelsWithItsObjects)
     EXPECT_EQ(objects.at("bag")->GetRuntimeClassId(), VykCollection::ClassId);
     EXPECT_EQ(objects.at("member")->FindProperty("count").GetInt(), 7);
     EXPECT_EQ(ConnectionsOf(objects.at("bag")), ConnectionsOf(collection));
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, CharactersAreCountedUnderTheirOwnTypeWhileCharactersAreWritten)
+{
+    for (const bool characters : {true, false}) {
+        SCOPED_TRACE(characters);
+        mSettings->SetBool("Export|AdvOptGrp|Vyk|Character", characters);
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        ASSERT_NE(VykCharacter::Create(scene, "hero"), nullptr);
+        const std::string path = PathOf("character.vyk");
+        ASSERT_TRUE(Export(scene, path, 1));
+        const std::string text = ReadAll(path);
+        EXPECT_EQ(text.find("ObjectType: \"Character\"") != std::string::npos, characters);
+        EXPECT_EQ(text.find("ObjectType: \"Constraint\"") != std::string::npos, !characters);
+        VykScene* read = VykScene::Create(mManager, "target");
+        ASSERT_EQ(Import(read, path), 0);
+        const auto objects = ObjectsByName(read);
+        ASSERT_EQ(objects.count("hero"), 1u);
+        EXPECT_TRUE(objects.at("hero")->GetClassId().Is(VykCharacter::ClassId));
+        scene->Destroy();
+        read->Destroy();
+    }
 }
 
 } // namespace vyk7_test

@@ -13,6 +13,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykControlSetPlug.h"
@@ -283,6 +284,7 @@ VykNativeWriter7Impl::ObjectType* VykNativeWriter7Impl::FindObjectType(const cha
 
 void VykNativeWriter7Impl::CollectObjectTypes(VykDocument* root)
 {
+    const bool characters = GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     // Sub-documents contribute their objects, not themselves.
     std::vector<VykDocument*> pending{root};
     std::vector<VykDocument*> visited;
@@ -306,8 +308,13 @@ void VykNativeWriter7Impl::CollectObjectTypes(VykDocument* root)
                 pending.push_back(static_cast<VykDocument*>(object));
                 continue;
             }
-            AddObjectType(vyk_native_writer7_impl_detail::FileTypeNameOf(*object), object->GetRuntimeClassId(),
-                          object->GetRuntimeClassId() != object->GetClassId());
+            // Characters have a type of their own while they are written.
+            const bool character =
+                characters && object->GetClassId().Is(VykConstraint::ClassId) &&
+                (object->GetClassId().Is(VykCharacter::ClassId) ||
+                 static_cast<VykConstraint*>(object)->GetConstraintType() == static_cast<int32_t>(VykConstraintType::Character));
+            AddObjectType(character ? "Character" : vyk_native_writer7_impl_detail::FileTypeNameOf(*object),
+                          object->GetRuntimeClassId(), object->GetRuntimeClassId() != object->GetClassId());
         }
     }
 }
