@@ -306,13 +306,15 @@ bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
                 if (!classId.IsValid())
                     classId = rootNodeId != -1 ? VykScene::ClassId : VykDocument::ClassId;
                 VykObject* created = manager ? manager->CreateObject(classId, name.Buffer()) : nullptr;
-                if (!created || !created->GetClassId().Is(VykDocument::ClassId)) {
+                if (created && created->GetClassId().Is(VykDocument::ClassId)) {
+                    target = static_cast<VykDocument*>(created);
+                } else {
                     // An object that is not a document has no place here.
                     if (created)
                         created->Destroy();
+                    target = nullptr;
                     ok = false;
                 }
-                target = static_cast<VykDocument*>(created);
             } else {
                 target->SetInitialName(name.Buffer());
                 target->SetName(name.Buffer());
