@@ -190,6 +190,9 @@ public:
     bool UnloadPlugins();
     void GetPlugins(VykArray<VykPluginModule*>& plugins) const;
     int GetPluginCount() const;
+    // The plug-in objects whose read and write notifications the readers and
+    // writers call: one per loaded plug-in.
+    int GetPluginObjectCount() const { return GetPluginCount(); }
     // Null when no module has both that name and that version.
     VykPluginModule* FindPlugin(const char* name, const char* version) const;
     bool EmitPluginsEvent(const VykEvent& event);

@@ -4,19 +4,27 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykObjectMetaData.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include "tests/support/VykTestTempFolder.h"
+#include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,151 +51,6 @@ TEST(NativeWriter7Versions, IdentifiersMapToHeaderVersionsAndRecordWidths)
         EXPECT_EQ(replaced, c.replaced) << c.identifier;
         EXPECT_EQ(VykNativeWriter7::Uses64BitRecords(version), c.wide) << c.identifier;
     }
-}
-
-class NativeVyk7 : public VykTempFolderTest
-{
-protected:
-    void SetUp() override
-    {
-        mManager = VykManager::Create();
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-        mManager->SetIOSettings(mSettings);
-    }
-    void TearDown() override { mManager->Destroy(); }
-
-    // Exports the document with the writer entry (0 binary, 1 ASCII, 2
-    // encrypted); the exporter's result.
-    bool Export(VykDocument* document, const std::string& path, int format, const char* version = nullptr)
-    {
-        VykExporter* exporter = VykExporter::Create(mManager, "");
-        EXPECT_TRUE(exporter->Initialize(path.c_str(), format, mSettings));
-        if (version)
-            exporter->SetFileExportVersion(version);
-        const bool written = exporter->Export(document, false);
-        exporter->Destroy();
-        return written;
-    }
-
-    // Imports into the scene; the importer's status code (-1: not opened).
-    int Import(VykScene* scene, const std::string& path)
-    {
-        VykImporter* importer = VykImporter::Create(mManager, "");
-        int code = -1;
-        if (importer->Initialize(path.c_str(), -1, mSettings))
-            code = importer->Import(scene, false) ? 0 : importer->GetStatus().GetCode();
-        else
-            code = importer->GetStatus().GetCode() == 0 ? -1 : importer->GetStatus().GetCode();
-        importer->Destroy();
-        return code;
-    }
-
-    VykManager* mManager = nullptr;
-    VykIOSettings* mSettings = nullptr;
-};
-
-// A value per base type that differs from a fresh property's default.
-struct UserValue
-{
-    const char* name;
-    VykStandardDataType type;
-    bool animatable;
-};
-
-const UserValue kUserValues[] = {
-    {"uChar", VykStandardDataType::Byte, true},       {"uUChar", VykStandardDataType::UByte, true},
-    {"uShort", VykStandardDataType::Short, true},     {"uUShort", VykStandardDataType::UShort, true},
-    {"uUInt", VykStandardDataType::UInteger, true},   {"uInt64", VykStandardDataType::LongLong, false},
-    {"uUInt64", VykStandardDataType::ULongLong, true}, {"uHalf", VykStandardDataType::HalfFloat, true},
-    {"uBool", VykStandardDataType::Bool, true},       {"uInt", VykStandardDataType::Integer, true},
-    {"uFloat", VykStandardDataType::Float, true},     {"uDouble", VykStandardDataType::Number, true},
-    {"uVec2", VykStandardDataType::Vector2, false},   {"uVec3", VykStandardDataType::Vector, false},
-    {"uVec4", VykStandardDataType::Vector4, false},   {"uMatrix", VykStandardDataType::Matrix, false},
-    {"uEnum", VykStandardDataType::Enum, false},      {"uString", VykStandardDataType::KString, false},
-    {"uTime", VykStandardDataType::Time, false},      {"uBlob0", VykStandardDataType::Blob, false},
-    {"uBlob5000", VykStandardDataType::Blob, false},  {"uDistance", VykStandardDataType::Distance, false},
-    {"uDateTime", VykStandardDataType::DateTime, false},
-};
-
-void AddUserProperties(VykObject* object)
-{
-    for (const UserValue& value : kUserValues) {
-        VykProperty property =
-            VykProperty::CreateOnObject(object, VykGetStandardDataType(value.type), value.name, "");
-        ASSERT_TRUE(property.IsValid()) << value.name;
-        property.ModifyFlag(eVykPropertyUserDefined, true);
-        property.ModifyFlag(eVykPropertyAnimatable, value.animatable);
-        const std::string name = value.name;
-        if (name == "uEnum") {
-            property.AddEnumValue("zero");
-            property.AddEnumValue("one");
-            property.AddEnumValue("two");
-            property.SetInt(2);
-        } else if (name == "uString") {
-            property.Set(VykString("a text with spaces"));
-        } else if (name == "uTime") {
-            property.Set(VykTime(123456789));
-        } else if (name == "uBlob0") {
-            property.Set(VykBlob());
-        } else if (name == "uBlob5000") {
-            std::vector<uint8_t> bytes(5000);
-            for (size_t i = 0; i < bytes.size(); ++i)
-                bytes[i] = static_cast<uint8_t>(i * 7 + 1);
-            property.Set(VykBlob(bytes.data(), static_cast<int>(bytes.size())));
-        } else if (name == "uDistance") {
-            property.Set(VykDistance(2.5f, "cm"));
-        } else if (name == "uDateTime") {
-            property.Set(VykDateTime(24, 12, 2025, 18, 30, 15, 250));
-        } else if (name == "uMatrix") {
-            VykDouble4x4 matrix;
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    matrix[r][c] = r * 4 + c + 0.5;
-            property.Set(matrix);
-        } else if (name == "uVec2" || name == "uVec3" || name == "uVec4") {
-            const VykDouble4 values(1.25, -2.5, 3.75, 4.0);
-            property.Set(&values, eVykDouble4, false);
-        } else {
-            const double number = 3.0;
-            property.Set(&number, eVykDouble, false);
-        }
-        if (value.animatable)
-            property.SetLimits(-1.0, 100.0);
-    }
-}
-
-// Every property of expected has a same-named property on actual with an
-// equal value and the same saved flags; a mismatch names the property.
-void ExpectSameProperties(VykObject* expected, VykObject* actual)
-{
-    const VykProperty expectedRoot = expected->GetRootProperty();
-    const VykProperty actualRoot = actual->GetRootProperty();
-    int compared = 0;
-    for (VykProperty p = expectedRoot.GetFirstDescendent(); p.IsValid(); p = expectedRoot.GetNextDescendent(p)) {
-        if (p.GetFlag(eVykPropertyNotSavable) || p.GetPropertyType() == eVykReference)
-            continue;
-        // Compounds, actions and events hold no value of their own.
-        const std::string typeName = p.GetPropertyDataType().GetName();
-        if (typeName == "Compound" || typeName == "Action" || typeName == "event")
-            continue;
-        const VykString name = p.GetHierarchicalName();
-        const VykProperty q = actualRoot.FindHierarchical(name.Buffer());
-        ASSERT_TRUE(q.IsValid()) << name.Buffer();
-        EXPECT_TRUE(q.CompareValue(p)) << name.Buffer();
-        EXPECT_EQ(q.GetFlags() & 0x7ff6u, p.GetFlags() & 0x7ff6u) << name.Buffer();
-        if (p.GetFlag(eVykPropertyUserDefined) && p.GetFlag(eVykPropertyAnimatable) && p.SupportsLimits() &&
-            p.GetPropertyType() != eVykBool && p.GetPropertyType() != eVykFloat) {
-            EXPECT_EQ(q.GetMinLimit(), p.GetMinLimit()) << name.Buffer();
-            EXPECT_EQ(q.GetMaxLimit(), p.GetMaxLimit()) << name.Buffer();
-        }
-        if (p.GetPropertyType() == eVykEnum) {
-            ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount()) << name.Buffer();
-            for (int i = 0; i < p.GetEnumCount(); ++i)
-                EXPECT_STREQ(q.GetEnumValue(i), p.GetEnumValue(i)) << name.Buffer();
-        }
-        ++compared;
-    }
-    EXPECT_GT(compared, 0);
 }
 
 TEST_F(NativeVyk7, GlobalSettingsDocumentInformationAndUserPropertiesSurviveEveryFileType)
@@ -282,6 +145,9 @@ TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
     mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
     mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "Secret");
     VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykDocumentInfo* written = VykDocumentInfo::Create(mManager, "");
+    written->mTitle = "from the file";
+    scene->SetDocumentInfo(written);
     scene->GetGlobalSettings()->SetCustomFrameRate(33.0);
     const std::string path = PathOf("locked.vyk");
     ASSERT_TRUE(Export(scene, path, 0));
@@ -295,10 +161,15 @@ TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
         mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
         VykScene* read = VykScene::Create(mManager, "untouched");
         VykObject* kept = VykObject::Create(static_cast<VykObject*>(read), "kept");
+        VykDocumentInfo* mine = VykDocumentInfo::Create(mManager, "");
+        mine->mTitle = "mine";
+        read->SetDocumentInfo(mine);
         EXPECT_EQ(Import(read, path), c.code);
         if (c.code != 0) {
-            // A refused file leaves the target as it was.
+            // A refused file leaves the target as it was, information included.
             EXPECT_STREQ(read->GetName(), "untouched");
+            ASSERT_EQ(read->GetDocumentInfo(), mine);
+            EXPECT_EQ(mine->mTitle, "mine");
             EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), read->GetRootProperty().GetSrcObjectCount());
             EXPECT_TRUE(read->GetRootProperty().IsConnectedSrcObject(kept));
         } else {
@@ -425,6 +296,398 @@ TEST_F(NativeVyk7, ADocumentsSectionWithoutDocumentsIsCorrupt)
     VykScene* read = VykScene::Create(mManager, "target");
     EXPECT_EQ(Import(read, path), VykStatus::InvalidFile);
     EXPECT_STREQ(read->GetName(), "target");
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, ARecordWithABrokenLengthIsRefusedAsCorrupt)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("whole.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    const std::string bytes = VykTestTempFolder::ReadFile(path);
+    // A binary record: end offset, value count and value bytes (8 bytes
+    // each from 7500 on), the name's length, the name.
+    const size_t name = bytes.find(std::string("\x09", 1) + "Documents");
+    ASSERT_NE(name, std::string::npos);
+    const size_t record = name - 24;
+    uint64_t original = 0;
+    for (int b = 7; b >= 0; --b)
+        original = (original << 8) | static_cast<uint8_t>(bytes[record + b]);
+    ASSERT_GT(original, name);
+    ASSERT_LT(original, bytes.size());
+    for (const uint64_t end : {uint64_t{0x7fffffffffffff00}, uint64_t{record}, uint64_t{bytes.size() + 1}}) {
+        SCOPED_TRACE(end);
+        std::string damaged = bytes;
+        for (int b = 0; b < 8; ++b)
+            damaged[record + b] = static_cast<char>((end >> (8 * b)) & 0xff);
+        const std::string file = MakeFile("damaged.vyk", damaged);
+        VykScene* read = VykScene::Create(mManager, "untouched");
+        EXPECT_EQ(Import(read, file), VykStatus::InvalidFile);
+        EXPECT_STREQ(read->GetName(), "untouched");
+    }
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+// A file whose "GlobalSettings" holds the "P" fields that write() adds.
+template <typename Fill>
+std::string WriteGlobalSettingsFile(const std::string& path, Fill write)
+{
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    VykHeaderInfo info;
+    info.fileVersion = 7700;
+    EXPECT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+    EXPECT_TRUE(io.WriteHeader(&info));
+    io.BeginWriteField("GlobalSettings");
+    io.BeginWriteBlock();
+    io.BeginWriteField("Properties70");
+    io.BeginWriteBlock();
+    write(io);
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+    io.BeginWriteField("Documents");
+    io.BeginWriteBlock();
+    io.WriteIntField("Count", 1);
+    io.BeginWriteField("Document");
+    io.WriteInt64(1);
+    io.WriteString("crafted");
+    io.WriteString("Scene");
+    io.BeginWriteBlock();
+    io.WriteInt64Field("RootNode", 0);
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+    io.CloseSection();
+    io.Close();
+    EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    return path;
+}
+
+// Begins a user-defined "P" field of a blob with its byte count.
+void BeginBlob(VykFieldIO& io, const char* name, int32_t count)
+{
+    io.BeginWriteField("P");
+    io.WriteString(name);
+    io.WriteString("Blob");
+    io.WriteString("");
+    io.WriteString("U");
+    io.WriteInt(count);
+}
+
+TEST_F(NativeVyk7, BlobValuesAndLongNamesAreReadSoundly)
+{
+    const std::string longName(5000, 'n');
+    const std::string path = WriteGlobalSettingsFile(PathOf("blobs.vyk"), [&](VykFieldIO& io) {
+        // Four bytes of ten: the rest stays zero.
+        BeginBlob(io, "short", 10);
+        io.BeginWriteBlock();
+        io.BeginWriteField("BinaryData");
+        io.WriteRaw("abcd", 4);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        // Surplus bytes of the last value are ignored.
+        BeginBlob(io, "surplus", 2);
+        io.BeginWriteBlock();
+        io.BeginWriteField("BinaryData");
+        io.WriteRaw("xyz", 3);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        // A count without its block is not stored.
+        BeginBlob(io, "noblock", 3);
+        io.EndWriteField();
+        io.BeginWriteField("P");
+        io.WriteString(longName.c_str());
+        io.WriteString("KString");
+        io.WriteString("");
+        io.WriteString("U");
+        io.WriteString("a value under a long name");
+        io.EndWriteField();
+    });
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_EQ(Import(read, path), 0);
+    VykGlobalSettings* settings = read->GetGlobalSettings();
+    const VykBlob shortBlob = settings->FindProperty("short").GetBlob();
+    ASSERT_EQ(shortBlob.GetSize(), 10);
+    EXPECT_EQ(std::string(static_cast<const char*>(shortBlob.GetData()), 10), std::string("abcd\0\0\0\0\0\0", 10));
+    const VykBlob surplus = settings->FindProperty("surplus").GetBlob();
+    ASSERT_EQ(surplus.GetSize(), 2);
+    EXPECT_EQ(std::string(static_cast<const char*>(surplus.GetData()), 2), "xy");
+    EXPECT_EQ(settings->FindProperty("noblock").GetBlob().GetSize(), 0);
+    EXPECT_EQ(settings->FindProperty(longName.c_str()).GetString(), "a value under a long name");
+}
+
+TEST_F(NativeVyk7, DamagedBlobValuesLeaveThePropertyAndReportCode1)
+{
+    const struct {
+        const char* what;
+        int32_t count;
+        bool rawChunk;
+        const char* message;
+    } cases[] = {
+        {"negative count", -5, true, "Error decoding binary data chunk. Cannot write data."},
+        {"a chunk that is no bytes", 4, false, "Error decoding binary data chunk. The file may be corrupted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteGlobalSettingsFile(PathOf("damaged.vyk"), [&](VykFieldIO& io) {
+            BeginBlob(io, "damaged", c.count);
+            io.BeginWriteBlock();
+            io.BeginWriteField("BinaryData");
+            if (c.rawChunk)
+                io.WriteRaw("abcd", 4);
+            else
+                io.WriteInt(7);
+            io.EndWriteField();
+            io.EndWriteBlockAndField();
+        });
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+        VykScene* read = VykScene::Create(mManager, "target");
+        importer->Import(read, false);
+        EXPECT_EQ(importer->GetStatus().GetCode(), VykStatus::UnknownError);
+        EXPECT_STREQ(importer->GetStatus().GetErrorString(), c.message);
+        EXPECT_EQ(read->GetGlobalSettings()->FindProperty("damaged").GetBlob().GetSize(), 0);
+        importer->Destroy();
+    }
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, OpeningTellsVersionStatisticsFrameRateAndAxes)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    scene->GetGlobalSettings()->SetTimeMode(14);
+    VykObjectMetaData::Create(scene, "one");
+    VykObjectMetaData::Create(scene, "two");
+    const std::string path = PathOf("open.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+
+    VykStatus status;
+    VykNativeReader7 reader(mManager, nullptr, 0, &status);
+    EXPECT_FALSE(reader.IsFileOpen());
+    ASSERT_TRUE(reader.FileOpen(path.c_str(), 1 | 2));
+    EXPECT_TRUE(reader.IsFileOpen());
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    EXPECT_TRUE(reader.GetVersion(major, minor, revision));
+    EXPECT_EQ(major * 1000 + minor * 100 + revision, 7700);
+    VykStatistics statistics;
+    ASSERT_TRUE(reader.GetStatistics(&statistics));
+    std::map<std::string, int> counts;
+    for (int i = 0; i < statistics.GetNbItems(); ++i) {
+        VykString name;
+        int count = 0;
+        ASSERT_TRUE(statistics.GetItemPair(i, name, count));
+        counts[name.Buffer()] = count;
+    }
+    EXPECT_EQ(counts["ObjectMetaData"], 2);
+    EXPECT_EQ(counts["GlobalSettings"], 1);
+    VykTimeMode mode = VykTimeMode::Default;
+    EXPECT_TRUE(reader.GetFrameRate(mode));
+    EXPECT_EQ(static_cast<int>(mode), 14);
+    VykAxisSystem axes;
+    VykSystemUnit unit;
+    EXPECT_TRUE(reader.GetAxisInfo(&axes, &unit));
+    EXPECT_FALSE(reader.GetAxisInfo(nullptr, &unit));
+    EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+
+    EXPECT_TRUE(reader.FileClose());
+    EXPECT_FALSE(reader.IsFileOpen());
+    EXPECT_FALSE(reader.FileClose());
+    EXPECT_EQ(status.GetCode(), VykStatus::UnknownError);
+    EXPECT_STREQ(status.GetErrorString(), "File not opened");
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, WritingLeavesTheMediaFolderBesideTheFile)
+{
+    const std::string path = PathOf("kept.vyk");
+    std::filesystem::create_directories(PathOf("kept.vym"));
+    MakeFile("kept.vym/texture.png", "pixels");
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    ASSERT_TRUE(Export(scene, path, 0));
+    ASSERT_TRUE(Export(scene, path, 1));
+    EXPECT_EQ(ReadAll(PathOf("kept.vym/texture.png")), "pixels");
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, ADocumentEntryOfAClassThatIsNoDocumentMakesNothing)
+{
+    const std::string path = PathOf("notadocument.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7700;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 2);
+        const struct {
+            int64_t id;
+            const char* name;
+            const char* type;
+        } entries[] = {{1, "crafted", "Scene"}, {2, "notADocument", "Model"}};
+        for (const auto& e : entries) {
+            io.BeginWriteField("Document");
+            io.WriteInt64(e.id);
+            io.WriteString(e.name);
+            io.WriteString(e.type);
+            io.BeginWriteBlock();
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+    VykScene* read = VykScene::Create(mManager, "target");
+    EXPECT_FALSE(importer->Import(read, false));
+    importer->Destroy();
+    for (int i = 0; i < mManager->GetObjectCount(); ++i)
+        EXPECT_STRNE(mManager->GetObject(i)->GetName(), "notADocument");
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+// Files of version 7.0 hold "GlobalSettings" inside "Objects": such a record
+// reaches the scene's own global settings.
+TEST_F(NativeVyk7, AGlobalSettingsRecordInsideObjectsReachesTheScene)
+{
+    const std::string path = PathOf("seven.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(false, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7000;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7000, true, false)) << status.GetErrorString();
+        ASSERT_TRUE(io.WriteHeader(&info)) << status.GetErrorString();
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 1);
+        io.BeginWriteField("Document");
+        io.WriteInt64(1);
+        io.WriteString("old");
+        io.WriteString("Scene");
+        io.BeginWriteBlock();
+        io.WriteInt64Field("RootNode", 0);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        io.BeginWriteField("ObjectType");
+        io.WriteString("GlobalSettings");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 1);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        io.BeginWriteField("GlobalSettings");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 1000);
+        io.BeginWriteField("Properties70");
+        io.BeginWriteBlock();
+        io.BeginWriteField("P");
+        io.WriteString("TimeMode");
+        io.WriteString("enum");
+        io.WriteString("");
+        io.WriteString("");
+        io.WriteInt(11);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykNativeReader7 reader(mManager, nullptr, 0, nullptr);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_TRUE(reader.Read(read));
+    EXPECT_EQ(read->GetGlobalSettings()->GetTimeMode(), 11);
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, TheSceneThumbnailTravelsWithTheDocumentInformation)
+{
+    for (const int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        VykDocumentInfo* info = VykDocumentInfo::Create(mManager, "");
+        info->mTitle = "pictured";
+        VykThumbnail* thumbnail = VykThumbnail::Create(mManager, "");
+        thumbnail->SetDataFormat(VykThumbnail::eRGBA_32);
+        thumbnail->SetSize(VykThumbnail::e64x64);
+        ASSERT_NE(thumbnail->GetThumbnailImage(), nullptr);
+        for (int i = 0; i < thumbnail->GetSizeInBytes(); ++i)
+            thumbnail->GetThumbnailImage()[i] = static_cast<uint8_t>(i * 13);
+        info->SetSceneThumbnail(thumbnail);
+        scene->SetDocumentInfo(info);
+        const std::string path = PathOf("thumb" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+
+        VykScene* read = VykScene::Create(mManager, "other");
+        ASSERT_EQ(Import(read, path), 0);
+        ASSERT_NE(read->GetDocumentInfo(), nullptr);
+        const VykThumbnail* copy = read->GetDocumentInfo()->GetSceneThumbnail();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetDataFormat(), VykThumbnail::eRGBA_32);
+        EXPECT_EQ(copy->GetSize(), VykThumbnail::e64x64);
+        ASSERT_EQ(copy->GetSizeInBytes(), thumbnail->GetSizeInBytes());
+        EXPECT_EQ(std::memcmp(copy->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
+                              static_cast<size_t>(copy->GetSizeInBytes())),
+                  0);
+    }
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7, TheMediaFolderIsRecordedInTheDocumentInformation)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    const std::string path = PathOf("media.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        VykNativeReader7 reader(mManager, nullptr, 0, nullptr);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        if (chosen)
+            reader.SetEmbeddingExtractionFolder("/media/chosen/");
+        VykDocument* read = VykDocument::Create(mManager, "plain");
+        ASSERT_TRUE(reader.Read(read));
+        // Nothing was extracted and no folder chosen: nothing recorded.
+        ASSERT_NE(read->GetDocumentInfo(), nullptr);
+        EXPECT_EQ(read->GetDocumentInfo()->EmbeddedUrl.GetString(), chosen ? "/media/chosen/" : "");
+    }
 }
 
 } // namespace vyk7_test

@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -13,7 +14,12 @@
 #include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+
+#include <vector>
 
 VykFileReader* VykNativeReader7::Construct(VykManager* manager, VykImporter* importer, int readerId,
                                            VykStatus* status)
@@ -36,7 +42,10 @@ VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, i
 
 VykNativeReader7::~VykNativeReader7()
 {
-    FileClose();
+    if (mImpl->fieldIO) {
+        mImpl->fieldIO->Close();
+        delete mImpl->fieldIO;
+    }
     delete mImpl;
 }
 
@@ -115,14 +124,34 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
     header.sceneInfo = nullptr;
     if (impl.readGlobalSettingsAtOpen)
         impl.ReadGlobalSettingsAtOpen(impl.tempGlobalSettings);
+    if (impl.readStatisticsAtOpen)
+        impl.ReadStatistics();
+    // The importer learns what the header told.
+    if (impl.importer) {
+        VykHeaderInfo* target = impl.importer->GetHeaderInfo();
+        target->resolution = header.resolution;
+        target->timeStampPresent = header.timeStampPresent;
+        target->year = header.year;
+        target->month = header.month;
+        target->day = header.day;
+        target->hour = header.hour;
+        target->minute = header.minute;
+        target->second = header.second;
+        target->millisecond = header.millisecond;
+        target->creator = header.creator;
+        target->fileVersion = header.fileVersion;
+    }
     return true;
 }
 
 bool VykNativeReader7::FileClose()
 {
     VykNativeReader7Impl& impl = *mImpl;
-    if (!impl.fieldIO)
+    if (!impl.fieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
+    }
     impl.fieldIO->Close();
     delete impl.fieldIO;
     impl.fieldIO = nullptr;
@@ -154,8 +183,10 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
         if (impl.sceneInfoCopy)
             impl.sceneInfoCopy->Destroy();
         impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
-        if (impl.sceneInfoCopy)
+        if (impl.sceneInfoCopy) {
             impl.sceneInfoCopy->Copy(*impl.headerSceneInfo);
+            impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
+        }
     }
     VykFieldIO& io = *impl.fieldIO;
     bool result = false;
@@ -163,7 +194,20 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
         io.RewindFields();
         if (mSettings) {
             mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
-            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", io.GetFieldInstanceCount("Model"));
+            const int32_t models = io.GetFieldInstanceCount("Model");
+            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
+            // A file saved as a template names a model "~vykexport~".
+            for (int32_t i = 0; i < models; ++i) {
+                if (!io.BeginReadFieldInstance("Model", i))
+                    continue;
+                const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                io.EndReadField();
+                const char* last = std::strrchr(name.Buffer(), ':');
+                if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
+                    mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
+                    break;
+                }
+            }
             mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
         }
         impl.ReadTakeInfos();
@@ -185,6 +229,21 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
     return result;
 }
 
+VykArray<VykTakeInfo*>* VykNativeReader7::GetTakeInfo()
+{
+    return &mImpl->takeInfos;
+}
+
+void VykNativeReader7::PluginReadParameters(VykObject& parameters)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!impl.fieldIO)
+        return;
+    if (impl.progress && !impl.progressSuppressed)
+        impl.progress->Advance(1.0f, parameters.GetName());
+    impl.ReadPropertyBlock(&parameters);
+}
+
 VykDocumentInfo* VykNativeReader7::GetSceneInfo()
 {
     return mImpl->sceneInfoCopy;
@@ -199,6 +258,12 @@ void VykNativeReader7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback
 {
     if (mImpl->fieldIO)
         mImpl->fieldIO->SetEmbeddedFileCallback(callback);
+}
+
+void VykNativeReader7::SetEmbeddingExtractionFolder(const char* folder)
+{
+    if (mImpl->fieldIO)
+        mImpl->fieldIO->SetExtractionFolder(folder);
 }
 
 bool VykNativeReader7::SupportsStreams() const
@@ -240,8 +305,10 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykManager* manager = document->GetManager();
     if (manager)
         manager->EmitPluginsEvent(VykEventPreImport(document));
+    impl.DestroyTemplates();
     impl.objectsById.clear();
     impl.idsByObject.clear();
+    impl.aborted = false;
 
     bool ok = true;
     VykFieldIO* own = impl.fieldIO;
@@ -275,7 +342,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok && !fieldIO && impl.fieldIO->IsPasswordProtected()) {
         const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
-        if (!impl.fieldIO->CheckPassword(password.Buffer())) {
+        if (!VykNativeReader7Impl::CheckFilePassword(impl.fieldIO, password.Buffer())) {
             if (mStatus)
                 mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
             ok = false;
@@ -301,7 +368,48 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         ok = impl.ReadDocuments(document);
+    VykNativeReader7Impl::ReferenceTable references;
+    if (ok) {
+        ok = impl.ReadReferences(document, references);
+        impl.ResolveAllReferences(references, document);
+    }
+    std::vector<VykString> typeNames;
+    if (ok)
+        ok = impl.ReadDefinitions(document, typeNames);
+    impl.progressSuppressed = false;
+    if (ok && scene && io->BeginReadField("Switcher")) {
+        if (io->BeginReadBlock()) {
+            impl.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
+    if (ok) {
+        io->RewindFields();
+        ok = impl.ReadObjects(document, typeNames, references);
+    }
+    impl.progressSuppressed = true;
+    if (ok)
+        impl.ReadConnections(document);
+    if (ok && scene && impl.takeInfos.GetCount() > 0 &&
+        impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
+        impl.ApplyTakeInfos(document);
 
+    if (ok) {
+        // The folder embedded media went to, for the document's information.
+        const VykString preferred = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
+        const VykString media = io->GetMediaFolder(false, preferred.IsEmpty() ? nullptr : preferred.Buffer());
+        if (!media.IsEmpty()) {
+            VykDocumentInfo* info = document->GetDocumentInfo();
+            if (!info && manager) {
+                info = VykDocumentInfo::Create(manager, "");
+                document->SetDocumentInfo(info);
+            }
+            if (info)
+                info->EmbeddedUrl.Set(media);
+        }
+        VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
+    }
     if (fieldIO)
         impl.fieldIO = own;
     if (ok && manager)

@@ -32,8 +32,20 @@ public:
     // Reads the sections from fieldIO when given, else from the open file.
     virtual bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO);
     VykDocumentInfo* GetSceneInfo() override;
+    // The object counts of the file's "Definitions", read at open.
+    bool GetStatistics(VykStatistics* statistics) override;
+    // The axis system and unit of the global settings read at open.
+    bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;
+    bool GetFrameRate(VykTimeMode& mode) override;
+    // The takes the read options found; those still selected at the read
+    // are handed to the scene.
+    VykArray<VykTakeInfo*>* GetTakeInfo() override;
+    // Reads a plug-in's parameters from its "PluginParameters" record.
+    void PluginReadParameters(VykObject& parameters) override;
     void SetProgressHandler(VykProgressTracker* progress) override;
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
+    // The folder embedded media are extracted to; the file must be open.
+    void SetEmbeddingExtractionFolder(const char* folder) override;
     bool SupportsStreams() const override;
 
     // The registry's constructor hook for the 7.x probe.

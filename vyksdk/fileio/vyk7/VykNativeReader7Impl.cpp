@@ -2,7 +2,9 @@
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocument.h"
@@ -10,6 +12,8 @@
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +113,10 @@ VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* im
 
 VykNativeReader7Impl::~VykNativeReader7Impl()
 {
+    DestroyTemplates();
+    for (VykTakeInfo* take : takeInfos)
+        delete take;
+    delete statistics;
     if (headerSceneInfo)
         headerSceneInfo->Destroy();
     if (sceneInfoCopy)
@@ -145,6 +153,7 @@ VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfo()
             info = VykDocumentInfo::Create(manager, "");
             if (info) {
                 io.ReadIntField("Version", 100);
+                info->SetSceneThumbnail(ReadThumbnail());
                 if (io.BeginReadField("MetaData")) {
                     if (io.BeginReadBlock()) {
                         io.ReadIntField("Version", 100);
@@ -167,6 +176,52 @@ VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfo()
     }
     io.EndReadField();
     return info;
+}
+
+VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
+{
+    VykFieldIO& io = *fieldIO;
+    if (!manager || !io.BeginReadField("Thumbnail"))
+        return nullptr;
+    VykThumbnail* thumbnail = nullptr;
+    if (io.BeginReadBlock()) {
+        thumbnail = VykThumbnail::Create(manager, "");
+        bool keep = false;
+        if (thumbnail) {
+            io.ReadIntField("Version", 100);
+            thumbnail->SetDataFormat(io.ReadIntField("Format", 0));
+            thumbnail->SetSize(io.ReadIntField("Size", 0));
+            if (io.ReadIntField("ImageEncoding", 0) == 0 && thumbnail->GetSize() != VykThumbnail::eNotSet &&
+                thumbnail->GetThumbnailImage()) {
+                const int32_t size = thumbnail->GetSizeInBytes();
+                uint8_t* pixels = thumbnail->GetThumbnailImage();
+                if (io.BeginReadField("ImageData")) {
+                    // The bytes of every value, at most size; zeros after them.
+                    int32_t copied = 0;
+                    while (copied < size && io.GetRemainingValueCount() > 0) {
+                        int32_t length = 0;
+                        const void* bytes = io.ReadRaw(&length);
+                        if (!bytes || length <= 0)
+                            break;
+                        const int32_t take = std::min(length, size - copied);
+                        std::memcpy(pixels + copied, bytes, static_cast<size_t>(take));
+                        copied += take;
+                    }
+                    std::memset(pixels + copied, 0, static_cast<size_t>(size - copied));
+                    io.EndReadField();
+                }
+                keep = true;
+            }
+            ReadPropertyBlock(thumbnail);
+        }
+        if (!keep && thumbnail) {
+            thumbnail->Destroy();
+            thumbnail = nullptr;
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+    return thumbnail;
 }
 
 bool VykNativeReader7Impl::ReadGlobalSettings(VykGlobalSettings* globalSettings)
@@ -210,20 +265,6 @@ bool VykNativeReader7Impl::ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSet
     return true;
 }
 
-void VykNativeReader7Impl::RegisterObjectId(int64_t id, VykObject* object)
-{
-    objectsById[id] = object;
-    idsByObject[object] = id;
-}
-
-VykObject* VykNativeReader7Impl::FindObjectById(int64_t id) const
-{
-    if (id == 0 && scene)
-        return reinterpret_cast<VykObject*>(scene->GetRootNode());
-    const auto found = objectsById.find(id);
-    return found == objectsById.end() ? nullptr : found->second;
-}
-
 bool VykNativeReader7Impl::ReadObjectProperties(VykObject* object)
 {
     if (!object)
@@ -259,19 +300,21 @@ bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
             const int64_t rootNodeId = io.ReadInt64Field("RootNode", -1);
             VykDocument* target = document;
             if (i > 0) {
-                // A scene when the type names one or a root node is given.
-                const char* sceneType = VykScene::ClassId.GetFileTypeName(true);
-                const bool isScene = (sceneType && typeName == sceneType) || rootNodeId != -1;
-                VykObject* created = manager ? manager->CreateObject(isScene ? VykScene::ClassId : VykDocument::ClassId,
-                                                                     name.Buffer())
-                                             : nullptr;
-                if (!created || !created->GetClassId().Is(VykDocument::ClassId)) {
+                // The class registered for the type name; else a scene when
+                // a root node is given and a plain document otherwise.
+                VykClassId classId = manager ? manager->FindClassByFileType(typeName.Buffer(), "") : VykClassId();
+                if (!classId.IsValid())
+                    classId = rootNodeId != -1 ? VykScene::ClassId : VykDocument::ClassId;
+                VykObject* created = manager ? manager->CreateObject(classId, name.Buffer()) : nullptr;
+                if (created && created->GetClassId().Is(VykDocument::ClassId)) {
+                    target = static_cast<VykDocument*>(created);
+                } else {
                     // An object that is not a document has no place here.
                     if (created)
                         created->Destroy();
+                    target = nullptr;
                     ok = false;
                 }
-                target = static_cast<VykDocument*>(created);
             } else {
                 target->SetInitialName(name.Buffer());
                 target->SetName(name.Buffer());
@@ -300,46 +343,36 @@ bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
     return ok;
 }
 
-void VykNativeReader7Impl::ReadTakeInfos()
+bool VykNativeReader7Impl::ReadBinaryData(VykChunkSink& sink, int32_t size)
 {
     VykFieldIO& io = *fieldIO;
-    VykString current;
-    if (io.BeginReadField("Takes")) {
-        if (io.BeginReadBlock()) {
-            current = io.ReadStringField("Current", "");
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
-    if (settings)
-        settings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name", current.Buffer());
-}
-
-void VykNativeReader7Impl::ReadBinaryData(void* buffer, int32_t size)
-{
-    VykFieldIO& io = *fieldIO;
-    auto* out = static_cast<uint8_t*>(buffer);
-    if (size > 0)
-        std::memset(out, 0, static_cast<size_t>(size));
     if (!io.BeginReadBlock())
-        return;
+        return false;
+    bool ok = sink.Begin(size);
     int32_t filled = 0;
     const int32_t fields = io.GetFieldInstanceCount("BinaryData");
-    for (int32_t f = 0; f < fields && filled < size; ++f) {
+    for (int32_t f = 0; ok && f < fields && filled < size; ++f) {
         if (!io.BeginReadFieldInstance("BinaryData", f))
             break;
-        while (filled < size && io.GetRemainingValueCount() > 0) {
+        while (ok && filled < size && io.GetRemainingValueCount() > 0) {
             int32_t length = 0;
             const void* bytes = io.ReadRaw(&length);
-            if (!bytes || length <= 0)
-                continue;
+            if (!bytes || length <= 0) {
+                if (status)
+                    status->SetCodeMessage(VykStatus::UnknownError,
+                                           "Error decoding binary data chunk. The file may be corrupted.");
+                ok = false;
+                break;
+            }
+            // Surplus bytes of the last value are ignored.
             const int32_t take = std::min(length, size - filled);
-            std::memcpy(out + filled, bytes, static_cast<size_t>(take));
+            ok = sink.Write(bytes, take);
             filled += take;
         }
         io.EndReadField();
     }
     io.EndReadBlock();
+    return ok;
 }
 
 void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
@@ -438,13 +471,15 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
             case eVykTime: property.Set(Next(io, &VykFieldIO::ReadTime)); break;
             case eVykBlob: {
                 const int32_t size = Next(io, &VykFieldIO::ReadInt);
-                if (size >= 0) {
-                    VykBlob blob(size);
-                    if (blob.GetSize() == size) {
-                        ReadBinaryData(blob.Modify(), size);
-                        property.Set(blob);
-                    }
+                if (size < 0) {
+                    if (status)
+                        status->SetCodeMessage(VykStatus::UnknownError,
+                                               "Error decoding binary data chunk. Cannot write data.");
+                    break;
                 }
+                VykBlobChunkSink sink;
+                if (ReadBinaryData(sink, size))
+                    property.Set(sink.GetBlob());
                 break;
             }
             case eVykDistance: {

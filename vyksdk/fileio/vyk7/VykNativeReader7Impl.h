@@ -1,12 +1,19 @@
 // The state and section readers behind VykNativeReader7.
 #pragma once
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
+
+#include "vyksdk/objectmodel/VykClassId.h"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
+class VykCameraSwitcher;
+class VykChunkSink;
 class VykDocument;
+class VykLibrary;
 class VykDocumentInfo;
 class VykFieldIO;
 class VykGlobalSettings;
@@ -17,11 +24,27 @@ class VykNativeReader7;
 class VykObject;
 class VykProgressTracker;
 class VykScene;
+class VykStatistics;
 class VykStatus;
+class VykTakeInfo;
+class VykThumbnail;
 
 class VykNativeReader7Impl
 {
 public:
+    // One entry of the "References" section.
+    struct ReferenceEntry
+    {
+        bool external = false;
+        VykString name;
+        VykString objectName;
+        VykString firstDocument;
+        VykString path;
+        VykObject* object = nullptr;
+        int64_t id = -1;
+    };
+    using ReferenceTable = std::vector<ReferenceEntry>;
+
     VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykNativeReader7* reader, VykStatus* status);
     ~VykNativeReader7Impl();
     VykNativeReader7Impl(const VykNativeReader7Impl&) = delete;
@@ -34,20 +57,71 @@ public:
     void ReportCorrupt();
 
     VykDocumentInfo* ReadSceneInfo();
+    // A thumbnail with raw pixels; null for none or another encoding.
+    VykThumbnail* ReadThumbnail();
     bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
     bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
     void ReadTakeInfos();
 
+    // "References": the entries, the referenced-document events, and the
+    // entries' objects among the manager's other documents.
+    bool ReadReferences(VykDocument* document, ReferenceTable& table);
+    void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
+    void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
+    void ResolveAllReferences(ReferenceTable& table, VykDocument* target);
+
+    // The object counts of "Definitions", read at open.
+    void ReadStatistics();
+    // "Switcher": the default camera and the camera names of the switcher.
+    bool ReadSwitcher(VykCameraSwitcher* switcher);
+
+    // "Definitions": the object type names and the property templates.
+    bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
+    void DestroyTemplates();
+    bool ApplyPropertyTemplate(VykObject* object);
+
+    // "Objects": every record whose name the type list holds.
+    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames, const ReferenceTable& references);
+    static void SortObjectTypes(std::vector<VykString>& typeNames);
+    bool ReadObject(VykDocument* container, const char* recordName, const char* subtype, const char* name,
+                    int64_t id, VykObject* referenceSource);
+    // A reference clone of the source when it is of the class, else a new
+    // object of the class; templated either way.
+    VykObject* CreateOrCloneObject(const VykClassId& classId, const char* name, VykObject* referenceSource);
+    // The object of a record read with its properties only.
+    VykObject* ReadPlainObject(VykDocument* container, const VykClassId& classId, const char* name, int64_t id,
+                               VykObject* referenceSource, bool readVersion);
+
+    // "Connections".
+    bool ReadConnections(VykDocument* document);
+
+    // "Takes": hands the selected takes of the file to the scene.
+    void ApplyTakeInfos(VykDocument* document);
+
+    // Objects of nested documents lose "<document name>::" from their names.
+    static void RemoveDocumentNamePrefixes(VykDocument* document);
+    // "Model::Producer Top" and the other producer cameras to their bare
+    // names; any other name unchanged.
+    static VykString ProducerCameraNameFromModelName(const char* name);
+    // The position of the first text equal to name; -1 for none.
+    static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
+    // False only for a protected file that refuses the password.
+    static bool CheckFilePassword(VykFieldIO* fieldIO, const char* password);
+
+    // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
+    // RegisterObjectId, then connects the object to the container.
+    void RegisterObject(int64_t id, VykObject* object, VykObject* container);
     VykObject* FindObjectById(int64_t id) const;
 
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);
     void ReadPropertyBlock(VykObject* object);
-    // Copies the bytes of a "BinaryData" block into size bytes at buffer;
-    // bytes the file does not carry stay zero.
-    void ReadBinaryData(void* buffer, int32_t size);
+    // Hands the bytes of a value's "BinaryData" block to the sink, begun
+    // with size; bytes the file does not carry stay zero. False, with code 1,
+    // for a damaged chunk, and false for a value without its block.
+    bool ReadBinaryData(VykChunkSink& sink, int32_t size);
 
     VykFieldIO* fieldIO = nullptr;
     VykManager* manager;
@@ -67,6 +141,10 @@ public:
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
     int32_t lastVersion = 0;
+    std::map<VykClassInfo*, VykObject*> templates;
+    bool aborted = false;
+    VykArray<VykTakeInfo*> takeInfos;
+    VykStatistics* statistics = nullptr;
 };
 
 // Reads "SceneInfo" from the header extension while the file is opened.

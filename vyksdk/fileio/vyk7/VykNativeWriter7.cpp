@@ -160,16 +160,6 @@ void VykNativeWriter7::GetWriteOptions()
     }
 }
 
-bool VykNativeWriter7::PreprocessScene(VykScene&)
-{
-    return true;
-}
-
-bool VykNativeWriter7::PostprocessScene(VykScene&)
-{
-    return true;
-}
-
 void VykNativeWriter7::SetProgressHandler(VykProgressTracker* progress)
 {
     mImpl->progress = progress;
@@ -179,6 +169,12 @@ void VykNativeWriter7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback
 {
     if (mImpl->fieldIO)
         mImpl->fieldIO->SetEmbeddedFileCallback(callback);
+}
+
+void VykNativeWriter7::PluginWriteParameters(VykObject& parameters)
+{
+    if (mImpl->fieldIO)
+        mImpl->WriteObjectProperties(&parameters);
 }
 
 bool VykNativeWriter7::SupportsStreams() const
@@ -229,6 +225,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     impl.scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.document = document;
+    impl.cancelled = false;
 
     VykFieldIO* own = impl.fieldIO;
     if (fieldIO) {
@@ -266,6 +263,10 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = false;
     }
 
+    const bool collapse = impl.GetBoolOption("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", true);
+    if (ok && collapse)
+        ok = impl.CollapseExternals(document);
+
     if (ok)
         ok = impl.WriteDocuments(document);
     if (ok)
@@ -291,5 +292,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.fieldIO = own;
     else
         io.CloseSection();
+    if (collapse)
+        impl.RestoreExternals();
     return ok;
 }

@@ -5,7 +5,11 @@
 #pragma once
 #include "vyksdk/fileio/VykFileWriter.h"
 
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+
 #include <cstdint>
+#include <vector>
 
 class VykExporter;
 class VykFieldIO;
@@ -33,6 +37,8 @@ public:
     void SetProgressHandler(VykProgressTracker* progress) override;
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
     bool SupportsStreams() const override;
+    // Writes a plug-in's parameters as the block of its "PluginParameters" record.
+    void PluginWriteParameters(VykObject& parameters) override;
     // Writes the sections into fieldIO when given (the section is then left
     // open), else into the writer's own file, which it finishes.
     virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
@@ -50,8 +56,25 @@ public:
     static VykFileWriter* Construct(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
                                     VykStatus* status);
 
+    // Sets the property's not-saved flag for the write and records it; a
+    // property that has the flag already is left alone.
+    void HideProperty(VykObject* owner, VykProperty property);
+    // Clears a savable object's savable flag for the write and records it.
+    void ExcludeObject(VykObject* object);
+
 private:
+    struct HiddenProperty
+    {
+        VykObject* owner;
+        VykString name;
+    };
+
     bool PrepareFieldIO(int32_t* headerVersion);
+
+    // What PreprocessScene changed and PostprocessScene undoes.
+    std::vector<HiddenProperty> mHiddenProperties;
+    std::vector<VykObject*> mExcludedObjects;
+    std::vector<VykObject*> mAddedLayers;
 
     VykNativeWriter7Impl* mImpl;
 };

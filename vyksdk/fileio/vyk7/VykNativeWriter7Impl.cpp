@@ -1,8 +1,36 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/materials/VykBindingOperator.h"
+#include "vyksdk/materials/VykBindingTable.h"
+#include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykCharacterPose.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykControlSetPlug.h"
+#include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykSceneReference.h"
+#include "vyksdk/objectmodel/VykAudio.h"
+#include "vyksdk/objectmodel/VykCollectionExclusive.h"
+#include "vyksdk/objectmodel/VykContainer.h"
+#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykSelectionNode.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk7/VykChunkSource.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
@@ -122,6 +150,8 @@ void VykNativeWriter7Impl::WriteSceneInfo(VykDocumentInfo* info)
     io.BeginWriteBlock();
     io.WriteStringField("Type", "UserData");
     io.WriteIntField("Version", 100);
+    if (VykThumbnail* thumbnail = info->GetSceneThumbnail())
+        WriteThumbnail(thumbnail);
     io.BeginWriteField("MetaData");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
@@ -133,6 +163,30 @@ void VykNativeWriter7Impl::WriteSceneInfo(VykDocumentInfo* info)
     io.WriteStringField("Comment", info->mComment.Buffer());
     io.EndWriteBlockAndField();
     WriteObjectProperties(info);
+    io.EndWriteBlockAndField();
+}
+
+void VykNativeWriter7Impl::WriteThumbnail(VykThumbnail* thumbnail)
+{
+    if (!thumbnail || thumbnail->GetSize() == VykThumbnail::eNotSet || !thumbnail->GetThumbnailImage())
+        return;
+    VykFieldIO& io = *fieldIO;
+    io.BeginWriteField("Thumbnail");
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    io.WriteIntField("Format", thumbnail->GetDataFormat());
+    io.WriteIntField("Size", thumbnail->GetSize());
+    io.WriteIntField("ImageEncoding", 0);
+    // One value in binary files; ASCII values are shorter, so the pixels of
+    // a thumbnail take as many values as they need there.
+    io.BeginWriteField("ImageData");
+    const uint8_t* pixels = thumbnail->GetThumbnailImage();
+    const int32_t size = thumbnail->GetSizeInBytes();
+    const int32_t chunk = std::max<int32_t>(1, io.GetMaxRawSize());
+    for (int32_t done = 0; done < size; done += chunk)
+        io.WriteRaw(pixels + done, std::min(chunk, size - done));
+    io.EndWriteField();
+    WriteObjectProperties(thumbnail);
     io.EndWriteBlockAndField();
 }
 
@@ -203,18 +257,6 @@ bool VykNativeWriter7Impl::WriteDocuments(VykDocument* root)
     return CheckStatus();
 }
 
-bool VykNativeWriter7Impl::WriteReferences(VykDocument*)
-{
-    // Reference copies of objects in other documents join with the object
-    // records; until then the section is written empty.
-    VykFieldIO& io = *fieldIO;
-    WriteSectionBanner(" Document References");
-    io.BeginWriteField("References");
-    io.BeginWriteBlock();
-    io.EndWriteBlockAndField();
-    return CheckStatus();
-}
-
 void VykNativeWriter7Impl::AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass)
 {
     if (!typeName || !*typeName)
@@ -242,6 +284,7 @@ VykNativeWriter7Impl::ObjectType* VykNativeWriter7Impl::FindObjectType(const cha
 
 void VykNativeWriter7Impl::CollectObjectTypes(VykDocument* root)
 {
+    const bool characters = GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     // Sub-documents contribute their objects, not themselves.
     std::vector<VykDocument*> pending{root};
     std::vector<VykDocument*> visited;
@@ -265,20 +308,42 @@ void VykNativeWriter7Impl::CollectObjectTypes(VykDocument* root)
                 pending.push_back(static_cast<VykDocument*>(object));
                 continue;
             }
-            AddObjectType(vyk_native_writer7_impl_detail::FileTypeNameOf(*object), object->GetRuntimeClassId(),
-                          object->GetRuntimeClassId() != object->GetClassId());
+            // Characters have a type of their own while they are written.
+            const bool character =
+                characters && object->GetClassId().Is(VykConstraint::ClassId) &&
+                (object->GetClassId().Is(VykCharacter::ClassId) ||
+                 static_cast<VykConstraint*>(object)->GetConstraintType() == static_cast<int32_t>(VykConstraintType::Character));
+            AddObjectType(character ? "Character" : vyk_native_writer7_impl_detail::FileTypeNameOf(*object),
+                          object->GetRuntimeClassId(), object->GetRuntimeClassId() != object->GetClassId());
         }
     }
 }
 
 void VykNativeWriter7Impl::SetObjectTypeFlags()
 {
+    // Classes that have record writers of their own (their derived classes
+    // included); the generic writer takes every other type.
+    static const VykClassId* const kOwnWriters[] = {
+        &VykSurfaceMaterial::ClassId, &VykVideo::ClassId, &VykTexture::ClassId, &VykImplementation::ClassId,
+        &VykBindingTable::ClassId, &VykBindingOperator::ClassId, &VykCollection::ClassId,
+        &VykSelectionNode::ClassId, &VykThumbnail::ClassId, &VykCache::ClassId, &VykGeometryWeightedMap::ClassId,
+        &VykDeformer::ClassId, &VykBlendShapeChannel::ClassId, &VykCluster::ClassId, &VykConstraint::ClassId,
+        &VykNode::ClassId, &VykCharacterPose::ClassId, &VykControlSetPlug::ClassId, &VykPose::ClassId,
+        &VykNodeAttribute::ClassId, &VykGenericNode::ClassId, &VykGlobalSettings::ClassId,
+        &VykDocumentInfo::ClassId, &VykAnimCurveNode::ClassId, &VykAnimCurve::ClassId, &VykAudio::ClassId,
+        &VykContainer::ClassId, &VykSceneReference::ClassId,
+    };
     for (ObjectType& entry : objectTypes) {
         const VykClassId& id = entry.classId;
-        // Classes with record writers of their own join with their records;
-        // these are the ones the generic writer never takes.
-        if (id.Is(VykGlobalSettings::ClassId) || id.Is(VykDocumentInfo::ClassId) || id.Is(VykDocument::ClassId))
-            entry.generic = false;
+        entry.generic = true;
+        if (!id.Is(VykCollectionExclusive::ClassId)) {
+            for (const VykClassId* own : kOwnWriters) {
+                if (id.Is(*own)) {
+                    entry.generic = false;
+                    break;
+                }
+            }
+        }
         entry.withTemplate = !(id.Is(VykDocumentInfo::ClassId) || id.Is(VykGlobalSettings::ClassId) ||
                                id.Is(VykDocument::ClassId));
     }
@@ -319,7 +384,7 @@ bool VykNativeWriter7Impl::WriteDefinitions(VykDocument* root)
     SetObjectTypeFlags();
     progressSuppressed = true;
 
-    const int32_t pluginObjects = manager ? manager->GetPluginCount() : 0;
+    const int32_t pluginObjects = manager ? manager->GetPluginObjectCount() : 0;
     VykFieldIO& io = *fieldIO;
     WriteSectionBanner(" Object definitions");
     io.BeginWriteField("Definitions");
@@ -347,51 +412,14 @@ bool VykNativeWriter7Impl::WriteDefinitions(VykDocument* root)
     return true;
 }
 
-bool VykNativeWriter7Impl::WriteObjects(VykDocument*)
-{
-    // The object records join with the record writers; the section frame is
-    // written so that readers find it.
-    VykFieldIO& io = *fieldIO;
-    WriteSectionBanner(" Object properties");
-    io.BeginWriteField("Objects");
-    io.BeginWriteBlock();
-    io.EndWriteBlockAndField();
-    return true;
-}
-
-bool VykNativeWriter7Impl::WriteConnections(VykDocument*)
-{
-    VykFieldIO& io = *fieldIO;
-    WriteSectionBanner(" Object connections");
-    io.BeginWriteField("Connections");
-    io.BeginWriteBlock();
-    io.EndWriteBlockAndField();
-    return true;
-}
-
-bool VykNativeWriter7Impl::WriteTakes(VykDocument* target)
-{
-    if (!target || !target->GetClassId().Is(VykScene::ClassId))
-        return true;
-    VykFieldIO& io = *fieldIO;
-    if (!io.IsBinary()) {
-        io.WriteComment("Takes section");
-        io.WriteComment("----------------------------------------------------");
-        io.WriteComment("");
-    }
-    io.BeginWriteField("Takes");
-    io.BeginWriteBlock();
-    io.WriteStringField("Current", target->ActiveAnimStackName.GetString().Buffer());
-    io.EndWriteBlockAndField();
-    return true;
-}
-
 bool VykNativeWriter7Impl::WriteObjectProperties(VykObject* object)
 {
     if (!object)
         return false;
-    if (progress && !progressSuppressed)
+    if (progress && !progressSuppressed) {
         progress->Advance(1.0f, object->GetName());
+        cancelled = progress->IsCancelled();
+    }
     return WritePropertyBlock(object);
 }
 
@@ -401,11 +429,25 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     const bool hasTemplate = entry && entry->withTemplate;
     const VykProperty root = object->GetRootProperty();
     bool opened = false;
+    const VykPropertyHandle* classHandle = object->GetRuntimeClassId().GetRootProperty();
+    const VykProperty classRoot = classHandle ? VykProperty(*classHandle) : VykProperty();
+    const VykObject* referenceSource = object->GetReferenceSource();
+    const VykProperty sourceRoot = referenceSource ? referenceSource->GetRootProperty() : VykProperty();
     for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
          property = root.GetNextDescendent(property)) {
         if (property.GetFlag(eVykPropertyNotSavable))
             continue;
-        const bool write = !hasTemplate || !property.HasDefaultValue() || (property.GetFlags() & 0x7f80u) != 0;
+        // A reference clone leaves out what its source already holds.
+        if (referenceSource) {
+            const VykProperty same = sourceRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true);
+            if (same.IsValid() && same.CompareValue(property))
+                continue;
+        }
+        // A property the class does not define (one added to this object)
+        // is no default a reader could restore: it is always written.
+        bool write = !hasTemplate || !property.HasDefaultValue() || (property.GetFlags() & 0x7f80u) != 0;
+        if (!write && classRoot.IsValid())
+            write = !classRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true).IsValid();
         if (!write)
             continue;
         if (!opened) {
@@ -420,16 +462,17 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     return true;
 }
 
-void VykNativeWriter7Impl::WriteBinaryData(const void* data, int32_t size)
+void VykNativeWriter7Impl::WriteBinaryData(VykChunkSource& source)
 {
     VykFieldIO& io = *fieldIO;
     io.BeginWriteBlock();
-    if (size > 0 && data) {
+    if (source.GetSize() > 0) {
         const int32_t chunk = std::max<int32_t>(1, io.GetMaxRawSize());
         io.BeginWriteField("BinaryData");
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        for (int32_t done = 0; done < size; done += chunk)
-            io.WriteRaw(bytes + done, std::min(chunk, size - done));
+        const void* data = nullptr;
+        int32_t length = 0;
+        while (source.NextChunk(data, length, chunk))
+            io.WriteRaw(data, length);
         io.EndWriteField();
     }
     io.EndWriteBlock();
@@ -501,7 +544,8 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property)
     case eVykBlob: {
         const VykBlob blob = property.GetBlob();
         io.WriteInt(blob.GetSize());
-        WriteBinaryData(blob.GetData(), blob.GetSize());
+        VykBlobChunkSource source(blob);
+        WriteBinaryData(source);
         break;
     }
     case eVykDistance: {

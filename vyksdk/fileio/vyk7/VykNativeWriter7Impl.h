@@ -6,8 +6,12 @@
 #include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
+class VykChunkSource;
 class VykDocument;
 class VykDocumentInfo;
 class VykExporter;
@@ -19,6 +23,7 @@ class VykObject;
 class VykProgressTracker;
 class VykScene;
 class VykStatus;
+class VykThumbnail;
 
 class VykNativeWriter7Impl
 {
@@ -32,6 +37,24 @@ public:
         int32_t count = 1;
         bool generic = true;
         bool withTemplate = true;
+    };
+
+    // An object found by the collectors and its reference depth.
+    struct DepthEntry
+    {
+        VykObject* object;
+        int32_t depth;
+    };
+    // Ascending depth; equal depths in the order found.
+    using ObjectDepthList = std::vector<DepthEntry>;
+    // Plain: every object of the class; Generic: savable objects whose type
+    // the definitions give to the generic writer.
+    enum class CollectVariant { Plain, Generic };
+    // An object of another document that written objects are instanced from.
+    struct ReferenceName
+    {
+        VykObject* object;
+        VykString name;
     };
 
     VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykNativeWriter7* writer, VykStatus* status);
@@ -65,12 +88,52 @@ public:
     bool WriteObjects(VykDocument* document);
     bool WriteConnections(VykDocument* document);
     bool WriteTakes(VykDocument* document);
+    void WriteThumbnail(VykThumbnail* thumbnail);
+
+    // Objects of the class in the document and its sub-documents, each after
+    // the objects it is instanced from; skip is left out.
+    void CollectObjects(VykDocument* document, const VykClassId& classId, ObjectDepthList& list,
+                        CollectVariant variant, const VykObject* skip);
+    const VykString* FindReferenceName(const VykObject* source) const;
+    // Begins the record with id, prefixed name and subtype, then the
+    // "ReferenceTo" and "Doc" pairs; false when the object's reference source
+    // is not among the references (the pairs are then left out).
+    bool WriteObjectHeader(VykObject* object, const char* recordName, const char* subtype);
+    // Header, block with the version field (when named) and the properties.
+    void WriteSimpleRecord(VykObject* object, const char* recordName, const char* subtype, const char* versionField,
+                           int32_t version);
+    // Every savable object of the class, collected by depth, as a record
+    // named after its file type.
+    void WriteFamily(VykDocument* document, const VykClassId& classId, int32_t version, bool exactClass);
+    // Every source object of the class of the document itself.
+    void WriteSourcesOfClass(VykDocument* document, const VykClassId& classId, const char* recordName,
+                             const char* subtype, const char* versionField, int32_t version);
+
+    // The "Externals" document of one write: objects that written objects
+    // are instanced from move into mirrors of their documents inside the
+    // written document, and return afterwards.
+    bool CreateExternalsDocument(VykDocument* document);
+    bool CollapseExternals(VykDocument* document);
+    bool RestoreExternals();
+    bool CollectExternals(VykDocument* document);
+    VykDocument* MirrorDocument(VykDocument* document);
+    void MoveToDocument(VykObject* object, VykDocument* destination);
+    bool CollectExternalImplementations(VykDocument* document);
+
+    // Connections of one object, and one writer per kind.
+    void WriteObjectConnections(VykDocument* document, VykObject* object);
+    void WriteConnectionComment(const char* first, const char* second);
+    void WriteConnectionOO(VykObject* source, VykObject* destination);
+    void WriteConnectionOP(VykDocument* document, VykObject* source, VykProperty destination);
+    void WriteConnectionPO(VykProperty source, VykObject* destination);
+    void WriteConnectionPP(VykProperty source, VykProperty destination);
 
     // A progress step and the object's "Properties70" block.
     bool WriteObjectProperties(VykObject* object);
     bool WritePropertyBlock(VykObject* object);
     void WriteProperty(VykProperty property);
-    void WriteBinaryData(const void* data, int32_t size);
+    // The block of a byte-count value: one "BinaryData" field of raw values.
+    void WriteBinaryData(VykChunkSource& source);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();
@@ -89,4 +152,10 @@ public:
     VykProgressTracker* progress = nullptr;
     bool progressSuppressed = true;
     bool cancelled = false;
+    std::vector<ReferenceName> referenceNames;
+    VykDocument* externals = nullptr;
+    // Each moved object with the document it was in before its first move.
+    std::map<VykObject*, VykDocument*> collapsedObjects;
+    std::map<VykDocument*, VykDocument*> mirrorDocuments;
+    std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
 };

@@ -1,0 +1,517 @@
+// The reader's "Definitions" and "Objects" sections: the object type list,
+// the property templates, and one object per record, made by the dispatch
+// table below and registered under its file id.
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk7/VykVyk7ClassLookupBridge.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometryBase.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykSceneReference.h"
+#include "vyksdk/objectmodel/VykCollection.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykSelectionSet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyk_native_reader7_objects_detail {
+
+// The text after the first "::"; the whole text when there is none.
+const char* ShortName(const char* fullName)
+{
+    if (!fullName)
+        return "";
+    const char* cut = std::strstr(fullName, "::");
+    return cut ? cut + 2 : fullName;
+}
+
+bool IsInstanceOf(const VykObject* object, const VykClassId& classId)
+{
+    return object && classId.IsValid() && object->GetClassId().Is(classId);
+}
+
+// Record names whose families are read by the records of their own Parts;
+// until those bodies exist, each is read as "Version" and properties with
+// the class the record's name and subtype give, derived from the base.
+struct FamilyRow
+{
+    const char* recordName;
+    const VykClassId* base;
+    bool sceneOnly;
+};
+
+const FamilyRow kFamilyRows[] = {
+    {"NodeAttribute", &VykNodeAttribute::ClassId, false},
+    {"Video", nullptr, false},
+    {"Container", nullptr, true},
+    {"Deformer", &VykDeformer::ClassId, true},
+    {"Cache", &VykCache::ClassId, true},
+    {"Implementation", nullptr, false},
+    {"BindingTable", nullptr, false},
+    {"BindingOperator", nullptr, false},
+    {"SelectionNode", nullptr, false},
+    {"LayeredTexture", nullptr, false},
+    {"ProceduralTexture", nullptr, false},
+    {"ObjectMetaData", nullptr, false},
+    {"AnimationStack", nullptr, false},
+    {"AnimationLayer", nullptr, false},
+    {"AnimationCurveNode", nullptr, false},
+    {"AnimationCurve", nullptr, false},
+    {"AudioLayer", nullptr, false},
+    {"Audio", nullptr, false},
+    {"Thumbnail", nullptr, false},
+};
+
+const FamilyRow* FindFamilyRow(const char* recordName)
+{
+    for (const FamilyRow& row : kFamilyRows) {
+        if (std::strcmp(row.recordName, recordName) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace vyk_native_reader7_objects_detail
+
+void VykNativeReader7Impl::DestroyTemplates()
+{
+    for (auto& entry : templates) {
+        if (entry.second)
+            entry.second->Destroy();
+    }
+    templates.clear();
+}
+
+bool VykNativeReader7Impl::ReadDefinitions(VykDocument*, std::vector<VykString>& typeNames)
+{
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadField("Definitions"))
+        return true;
+    if (!io.BeginReadBlock()) {
+        io.EndReadField();
+        return true;
+    }
+    io.ReadIntField("Version", 100);
+    const int32_t types = io.GetFieldInstanceCount("ObjectType");
+    for (int32_t i = 0; i < types; ++i) {
+        if (!io.BeginReadFieldInstance("ObjectType", i))
+            continue;
+        VykString typeName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        if (typeName == "Character")
+            typeName = "Constraint";
+        const bool known = std::find(typeNames.begin(), typeNames.end(), typeName) != typeNames.end();
+        if (known || typeName.IsEmpty()) {
+            io.EndReadField();
+            continue;
+        }
+        typeNames.push_back(typeName);
+        if (io.BeginReadBlock()) {
+            const int32_t templateCount = io.GetFieldInstanceCount("PropertyTemplate");
+            for (int32_t t = 0; t < templateCount; ++t) {
+                if (!io.BeginReadFieldInstance("PropertyTemplate", t))
+                    continue;
+                const VykString className = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                const VykClassId classId = manager ? manager->FindClass(className.Buffer()) : VykClassId();
+                if (classId.IsValid() && io.BeginReadBlock()) {
+                    VykString objectName = className;
+                    objectName += "_TemplateObject";
+                    VykObject* object = manager->CreateObject(classId, objectName.Buffer());
+                    if (object) {
+                        // The template lives outside the manager's registry:
+                        // it is no object of any document.
+                        manager->UnregisterObject(object);
+                        ReadPropertyBlock(object);
+                        if (!templates.emplace(classId.GetClassInfo(), object).second)
+                            object->Destroy();
+                    }
+                    io.EndReadBlock();
+                }
+                io.EndReadField();
+            }
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    io.EndReadBlock();
+    io.EndReadField();
+    return true;
+}
+
+bool VykNativeReader7Impl::ApplyPropertyTemplate(VykObject* object)
+{
+    if (!object)
+        return false;
+    const auto found = templates.find(object->GetRuntimeClassId().GetClassInfo());
+    if (found == templates.end() || !found->second)
+        return false;
+    const VykProperty templateRoot = found->second->GetRootProperty();
+    const VykProperty root = object->GetRootProperty();
+    constexpr uint32_t kFlagBits = 23;
+    for (VykProperty t = templateRoot.GetFirstDescendent(); t.IsValid(); t = templateRoot.GetNextDescendent(t)) {
+        const bool ownValue = t.GetValueInheritType() == 0;
+        bool ownFlags = false;
+        for (uint32_t bit = 0; bit < kFlagBits && !ownFlags; ++bit)
+            ownFlags = t.IsFlagModified(1u << bit);
+        if (!ownValue && !ownFlags)
+            continue;
+        const VykString name = t.GetHierarchicalName();
+        VykProperty d = root.FindHierarchical(name.Buffer(), "|", true);
+        if (d.IsValid()) {
+            if (ownValue && d.GetValueInheritType() != 0)
+                d.CopyValue(t);
+            if (ownFlags) {
+                for (uint32_t bit = 0; bit < kFlagBits; ++bit) {
+                    const uint32_t mask = 1u << bit;
+                    if (t.IsFlagModified(mask) && !d.IsFlagModified(mask))
+                        d.ModifyFlag(mask, t.GetFlag(mask));
+                }
+            }
+            continue;
+        }
+        const VykProperty templateParent = t.GetParent();
+        VykProperty parent = root;
+        if (templateParent.IsValid() && templateParent != templateRoot) {
+            const VykString parentName = templateParent.GetHierarchicalName();
+            parent = root.FindHierarchical(parentName.Buffer(), "|", true);
+        }
+        if (parent.IsValid()) {
+            VykProperty created = VykProperty::CreateFrom(parent, t, false);
+            if (created.IsValid())
+                created.CopyValue(t);
+        }
+    }
+    return true;
+}
+
+void VykNativeReader7Impl::SortObjectTypes(std::vector<VykString>& typeNames)
+{
+    for (const char* front : {"Video", "Texture", "ProceduralTexture", "Material", "Model", "NodeAttribute"}) {
+        const auto found = std::find(typeNames.begin(), typeNames.end(), VykString(front));
+        if (found == typeNames.end())
+            continue;
+        const VykString name = *found;
+        typeNames.erase(found);
+        typeNames.insert(typeNames.begin(), name);
+    }
+    for (const char* back : {"Constraint", "TimelineX", "TimelineXTrack", "Clip", "Folder"}) {
+        const auto found = std::find(typeNames.begin(), typeNames.end(), VykString(back));
+        if (found == typeNames.end())
+            continue;
+        const VykString name = *found;
+        typeNames.erase(found);
+        typeNames.push_back(name);
+    }
+}
+
+void VykNativeReader7Impl::RegisterObjectId(int64_t id, VykObject* object)
+{
+    if (!object)
+        return;
+    objectsById.emplace(id, object);
+    idsByObject.emplace(object, id);
+}
+
+void VykNativeReader7Impl::RegisterObject(int64_t id, VykObject* object, VykObject* container)
+{
+    if (!object)
+        return;
+    RegisterObjectId(id, object);
+    if (container && container != object && !container->GetRootProperty().IsConnectedSrcObject(object))
+        container->GetRootProperty().ConnectSrcObject(object, 0);
+}
+
+VykObject* VykNativeReader7Impl::FindObjectById(int64_t id) const
+{
+    if (id == 0 && scene)
+        return reinterpret_cast<VykObject*>(scene->GetRootNode());
+    const auto found = objectsById.find(id);
+    return found == objectsById.end() ? nullptr : found->second;
+}
+
+VykObject* VykNativeReader7Impl::CreateOrCloneObject(const VykClassId& classId, const char* name,
+                                                      VykObject* referenceSource)
+{
+    using namespace vyk_native_reader7_objects_detail;
+    if (!manager || !classId.IsValid())
+        return nullptr;
+    VykObject* object = nullptr;
+    if (IsInstanceOf(referenceSource, classId)) {
+        if (referenceSource->IsSwappedIn() || referenceSource->SwapIn() != 0) {
+            VykObject* clone = referenceSource->Clone(1, nullptr);
+            if (IsInstanceOf(clone, classId)) {
+                clone->SetInitialName(name);
+                clone->SetName(name);
+                object = clone;
+            } else if (clone) {
+                clone->Destroy();
+            }
+        } else {
+            // A source that cannot come back from the swap store is never
+            // taken as the record's own object: a new one is made instead.
+        }
+    }
+    if (!object)
+        object = manager->CreateObject(classId, name);
+    if (object)
+        ApplyPropertyTemplate(object);
+    return object;
+}
+
+VykObject* VykNativeReader7Impl::ReadPlainObject(VykDocument* container, const VykClassId& classId, const char* name,
+                                                 int64_t id, VykObject* referenceSource, bool readVersion)
+{
+    VykObject* object = CreateOrCloneObject(classId, name, referenceSource);
+    if (!object)
+        return nullptr;
+    if (readVersion)
+        fieldIO->ReadIntField("Version", 100);
+    ReadObjectProperties(object);
+    RegisterObject(id, object, container);
+    return object;
+}
+
+bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* recordName, const char* subtype,
+                                      const char* name, int64_t id, VykObject* referenceSource)
+{
+    using namespace vyk_native_reader7_objects_detail;
+    VykFieldIO& io = *fieldIO;
+    const bool inScene = container && container->GetClassId().Is(VykScene::ClassId);
+    const VykString record(recordName);
+    const VykString type(subtype);
+
+    if (record == "PluginParameters" && reader)
+        reader->PluginsReadParameters(name, subtype);
+    if (record == "SceneInfo")
+        return true;
+    if (record == "Model") {
+        VykObject* node = CreateOrCloneObject(VykNode::ClassId, name, referenceSource);
+        if (node) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(node);
+            RegisterObject(id, node, container);
+        }
+        return true;
+    }
+    if (record == "Geometry") {
+        const bool shapes = GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true);
+        VykClassId classId;
+        if (type != "Shape" || shapes)
+            classId = manager ? manager->FindClassByFileType("Geometry", subtype) : VykClassId();
+        if (!classId.IsValid())
+            classId = VykVyk7FindOrRegisterClass(manager, VykGeometryBase::ClassId, recordName, subtype);
+        VykObject* geometry = CreateOrCloneObject(classId, name, referenceSource);
+        if (!geometry)
+            return true;
+        io.ReadIntField("Version", 100);
+        ReadObjectProperties(geometry);
+        // A trimmed surface needs its "FlipNormals" field: without it the
+        // record yields nothing.
+        if (type == "TrimNurbsSurface" && io.GetFieldInstanceCount("FlipNormals") == 0) {
+            geometry->Destroy();
+            return true;
+        }
+        RegisterObject(id, geometry, container);
+        return true;
+    }
+    if (record == "Material") {
+        if (objectsById.count(id) != 0)
+            return true;
+        const VykClassId classId =
+            VykVyk7FindOrRegisterClass(manager, VykSurfaceMaterial::ClassId, recordName, subtype);
+        ReadPlainObject(container, classId, name, id,
+                        IsInstanceOf(referenceSource, VykSurfaceMaterial::ClassId) ? referenceSource : nullptr, true);
+        return true;
+    }
+    if (record == "Texture") {
+        VykClassId classId = manager ? manager->FindClass("QRVNTextureDefinition") : VykClassId();
+        if (!classId.IsValid())
+            classId = VykFileTexture::ClassId;
+        if (!classId.Is(VykFileTexture::ClassId))
+            return true;
+        ReadPlainObject(container, classId, name, id, referenceSource, true);
+        return true;
+    }
+    if (record == "Pose") {
+        if (!inScene)
+            return true;
+        if (type == "CharacterPose") {
+            const VykClassId classId = manager ? manager->FindClassByFileType("Pose", "CharacterPose") : VykClassId();
+            VykObject* pose = manager ? manager->CreateObject(classId, name, container) : nullptr;
+            if (pose) {
+                ReadObjectProperties(pose);
+                RegisterObjectId(id, pose);
+            }
+            return true;
+        }
+        if (type != "BindPose" && type != "RestPose")
+            return true;
+        VykObject* pose = manager ? manager->CreateObject(VykPose::ClassId, name) : nullptr;
+        if (pose) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(pose);
+            RegisterObject(id, pose, container);
+        }
+        return true;
+    }
+    if (record == "GenericNode") {
+        VykObject* node = manager ? manager->CreateObject(VykGenericNode::ClassId, name) : nullptr;
+        if (node) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(node);
+            RegisterObject(id, node, container);
+        }
+        return true;
+    }
+    if (record == "Constraint") {
+        const VykClassId registered = manager ? manager->FindClassByFileType("Constraint", subtype) : VykClassId();
+        if (registered.IsValid() && registered.Is(VykConstraint::ClassId)) {
+            VykObject* constraint = manager->CreateObject(registered, name, type == "Character" ? container : nullptr);
+            if (!constraint)
+                return true;
+            io.ReadIntField("Version", 0);
+            ReadObjectProperties(constraint);
+            if (type == "Character")
+                RegisterObjectId(id, constraint);
+            else
+                RegisterObject(id, constraint, container);
+            return true;
+        }
+        const VykClassId classId =
+            VykVyk7FindOrRegisterClass(manager, VykConstraint::ClassId, recordName, subtype);
+        ReadPlainObject(container, classId, name, id, referenceSource, false);
+        return true;
+    }
+    if (record == "ControlSetPlug" && inScene) {
+        if (type != "ControlSetPlug")
+            return true;
+        const VykClassId classId =
+            manager ? manager->FindClassByFileType("ControlSetPlug", "ControlSetPlug") : VykClassId();
+        VykObject* plug = manager ? manager->CreateObject(classId, name, container) : nullptr;
+        if (plug) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(plug);
+            RegisterObjectId(id, plug);
+        }
+        return true;
+    }
+    if (record == "GlobalSettings" && inScene) {
+        if (VykGlobalSettings* globalSettings = static_cast<VykScene*>(container)->GetGlobalSettings())
+            ReadGlobalSettings(globalSettings);
+        return true;
+    }
+    if (record == "Collection") {
+        const VykClassId classId = type == "SelectionSet" ? VykSelectionSet::ClassId : VykCollection::ClassId;
+        ReadPlainObject(container, classId, name, id, referenceSource, true);
+        return true;
+    }
+    if (record == "Document") {
+        ReadPlainObject(container, VykDocument::ClassId, name, id, referenceSource, true);
+        return true;
+    }
+    if (record == "SceneReference") {
+        VykObject* reference = CreateOrCloneObject(VykSceneReference::ClassId, name, referenceSource);
+        if (reference) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(reference);
+            if (manager)
+                manager->AddSceneReference(reference);
+        }
+        return true;
+    }
+    if (const FamilyRow* row = FindFamilyRow(recordName)) {
+        if (!row->sceneOnly || inScene) {
+            const VykClassId base = row->base ? *row->base : VykObject::ClassId;
+            const VykClassId classId = VykVyk7FindOrRegisterClass(manager, base, recordName, subtype);
+            ReadPlainObject(container, classId, name, id, referenceSource, true);
+            return true;
+        }
+        if (std::strcmp(recordName, "Deformer") == 0)
+            return true;
+    }
+    // Any other record: an object of the class registered for the record's
+    // name and subtype, or of a runtime class made for them.
+    const VykClassId classId = VykVyk7FindOrRegisterClass(manager, VykObject::ClassId, recordName, subtype);
+    ReadPlainObject(container, classId, name, id, referenceSource, false);
+    return true;
+}
+
+bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
+                                       const ReferenceTable& references)
+{
+    using namespace vyk_native_reader7_objects_detail;
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadField("Objects"))
+        return true;
+    if (!io.BeginReadBlock()) {
+        io.EndReadField();
+        return true;
+    }
+    SortObjectTypes(typeNames);
+    for (const VykString& recordName : typeNames) {
+        if (aborted)
+            break;
+        const int32_t records = io.GetFieldInstanceCount(recordName.Buffer());
+        for (int32_t r = 0; r < records && !aborted; ++r) {
+            if (!io.BeginReadFieldInstance(recordName.Buffer(), r))
+                continue;
+            const int32_t codeBefore = status ? status->GetCode() : 0;
+            const VykString messageBefore = status ? VykString(status->GetErrorString()) : VykString();
+            const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
+            const VykString fullName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            const VykString subtype = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            VykString extra = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            VykObject* referenceSource = nullptr;
+            if (extra == "ReferenceTo") {
+                const VykString referenceName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                for (const ReferenceEntry& entry : references) {
+                    if (entry.name != referenceName)
+                        continue;
+                    referenceSource = entry.external ? entry.object : FindObjectById(entry.id);
+                    break;
+                }
+                extra = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            }
+            VykDocument* container = document;
+            if (extra == "Doc") {
+                const int64_t documentId = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
+                VykObject* owner = FindObjectById(documentId);
+                if (IsInstanceOf(owner, VykDocument::ClassId))
+                    container = static_cast<VykDocument*>(owner);
+            }
+            if (io.BeginReadBlock()) {
+                ReadObject(container, recordName.Buffer(), subtype.Buffer(), ShortName(fullName.Buffer()), id,
+                           referenceSource);
+                if (progress && progress->IsCancelled())
+                    aborted = true;
+                io.EndReadBlock();
+            }
+            if (status && status->GetCode() == VykStatus::InvalidFile) {
+                ReportCorrupt();
+                aborted = true;
+            } else if (status && codeBefore != 0 && status->GetCode() == 0) {
+                // An error of an earlier record survives this one's success.
+                status->SetCodeMessage(codeBefore, "%s", messageBefore.Buffer());
+            }
+            io.EndReadField();
+        }
+    }
+    io.EndReadBlock();
+    io.EndReadField();
+    return !aborted;
+}

@@ -1,0 +1,89 @@
+// What the VYK 7 reader tells before a read: the object statistics of
+// "Definitions", the axis system, unit and frame rate of the global settings
+// read at open, and the "Switcher" of a scene.
+#include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
+
+#include <cstring>
+
+void VykNativeReader7Impl::ReadStatistics()
+{
+    VykFieldIO& io = *fieldIO;
+    if (!statistics)
+        statistics = new VykCollectingStatistics();
+    if (!io.OpenMainSection())
+        return;
+    if (io.BeginReadField("Definitions")) {
+        if (io.BeginReadBlock()) {
+            io.ReadIntField("Version", 100);
+            const int32_t types = io.GetFieldInstanceCount("ObjectType");
+            for (int32_t i = 0; i < types; ++i) {
+                if (!io.BeginReadFieldInstance("ObjectType", i))
+                    continue;
+                const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                if (io.BeginReadBlock()) {
+                    statistics->AddItem(name.Buffer(), io.ReadIntField("Count", 0));
+                    io.EndReadBlock();
+                }
+                io.EndReadField();
+            }
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    io.RewindFields();
+    io.CloseSection();
+}
+
+bool VykNativeReader7Impl::ReadSwitcher(VykCameraSwitcher* switcher)
+{
+    VykFieldIO& io = *fieldIO;
+    if (!switcher)
+        return true;
+    switcher->SetDefaultCameraIndex(io.ReadIntField("CameraId", 0));
+    switcher->ClearCameraNames();
+    if (io.BeginReadField("CameraIndexName")) {
+        while (io.GetRemainingValueCount() > 0) {
+            const VykString name = io.ReadString();
+            const char* cut = std::strstr(name.Buffer(), "::");
+            switcher->AddCameraName(cut ? cut + 2 : name.Buffer());
+        }
+        io.EndReadField();
+    }
+    return true;
+}
+
+bool VykNativeReader7::GetStatistics(VykStatistics* statistics)
+{
+    if (!statistics)
+        return false;
+    if (!mImpl->statistics) {
+        statistics->Reset();
+        return false;
+    }
+    *statistics = *mImpl->statistics;
+    return true;
+}
+
+bool VykNativeReader7::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+{
+    if (!axisSystem || !systemUnit || !mImpl->tempGlobalSettings)
+        return false;
+    *axisSystem = mImpl->tempGlobalSettings->GetAxisSystem();
+    *systemUnit = mImpl->tempGlobalSettings->GetSystemUnit();
+    return true;
+}
+
+bool VykNativeReader7::GetFrameRate(VykTimeMode& mode)
+{
+    const int timeMode = mImpl->tempGlobalSettings ? mImpl->tempGlobalSettings->GetTimeMode() : 0;
+    mode = static_cast<VykTimeMode>(timeMode);
+    return timeMode != 0;
+}

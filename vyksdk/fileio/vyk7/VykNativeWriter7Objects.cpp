@@ -1,0 +1,326 @@
+// The writer's "Objects" section: the record header every object record
+// starts with, the families in their order, and the generic records.
+#include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/materials/VykBindingOperator.h"
+#include "vyksdk/materials/VykBindingTable.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/materials/VykProceduralTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykCharacterPose.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykControlSetPlug.h"
+#include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykSceneReference.h"
+#include "vyksdk/objectmodel/VykAudio.h"
+#include "vyksdk/objectmodel/VykAudioLayer.h"
+#include "vyksdk/objectmodel/VykCollection.h"
+#include "vyksdk/objectmodel/VykContainer.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykSelectionNode.h"
+#include "vyksdk/objectmodel/VykSelectionSet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyk_native_writer7_objects_detail {
+
+const char* FileTypeNameOf(const VykObject& object)
+{
+    const char* name = object.GetRuntimeClassId().GetFileTypeName(true);
+    return name ? name : "";
+}
+
+const char* TypeNameOf(const VykObject& object)
+{
+    const char* name = object.GetTypeName();
+    return name ? name : "";
+}
+
+bool IsExactly(const VykObject* object, const VykClassId& classId)
+{
+    return object && object->GetRuntimeClassId() == classId;
+}
+
+} // namespace vyk_native_writer7_objects_detail
+
+void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& classId, ObjectDepthList& list,
+                                          CollectVariant variant, const VykObject* skip)
+{
+    using namespace vyk_native_writer7_objects_detail;
+    if (!root)
+        return;
+    const VykCriteria ofClass = VykCriteria::ObjectType(classId);
+    const VykCriteria ofDocument = VykCriteria::ObjectType(VykDocument::ClassId);
+    // Documents inside documents, depth first after their parent's objects,
+    // with an explicit stack; each document once.
+    std::vector<VykDocument*> pending{root};
+    std::vector<VykDocument*> visited;
+    while (!pending.empty()) {
+        VykDocument* document = pending.back();
+        pending.pop_back();
+        if (std::find(visited.begin(), visited.end(), document) != visited.end())
+            continue;
+        visited.push_back(document);
+        const VykProperty property = document->GetRootProperty();
+        const int count = property.GetSrcObjectCountByCriteria(ofClass);
+        for (int i = 0; i < count; ++i) {
+            VykObject* object = property.GetSrcObjectByCriteria(ofClass, i);
+            if (!object || object == skip)
+                continue;
+            if (variant == CollectVariant::Generic) {
+                if (!object->GetObjectFlags(eVykObjectSavable))
+                    continue;
+                const ObjectType* entry = FindObjectType(FileTypeNameOf(*object));
+                if (!entry || !entry->generic)
+                    continue;
+            }
+            int32_t depth = 0;
+            for (VykObject* source = object->GetReferenceSource(); source && depth < 1024;
+                 source = source->GetReferenceSource())
+                ++depth;
+            // After the last entry not deeper than this one.
+            size_t at = list.size();
+            while (at > 0 && list[at - 1].depth > depth)
+                --at;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), DepthEntry{object, depth});
+        }
+        const int documents = property.GetSrcObjectCountByCriteria(ofDocument);
+        for (int i = documents - 1; i >= 0; --i) {
+            VykObject* sub = property.GetSrcObjectByCriteria(ofDocument, i);
+            if (sub && sub != document)
+                pending.push_back(static_cast<VykDocument*>(sub));
+        }
+    }
+}
+
+const VykString* VykNativeWriter7Impl::FindReferenceName(const VykObject* source) const
+{
+    for (const ReferenceName& entry : referenceNames) {
+        if (entry.object == source)
+            return &entry.name;
+    }
+    return nullptr;
+}
+
+bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* recordName, const char* subtype)
+{
+    if (!object || !recordName || !subtype)
+        return false;
+    // The reference source is looked up first: the field is whole either way.
+    const VykObject* source = object->GetReferenceSource();
+    const VykString* referenceName = source ? FindReferenceName(source) : nullptr;
+    VykFieldIO& io = *fieldIO;
+    io.BeginWriteField(recordName);
+    io.WriteInt64(ObjectId(object));
+    io.WriteString(object->GetNameWithPrefix().Buffer());
+    io.WriteString(subtype);
+    if (source) {
+        if (!referenceName)
+            return false;
+        io.WriteString("ReferenceTo");
+        io.WriteString(referenceName->Buffer());
+    }
+    VykDocument* owner = object->GetDocument();
+    if (owner != document) {
+        io.WriteString("Doc");
+        io.WriteInt64(ObjectId(owner));
+    }
+    return true;
+}
+
+void VykNativeWriter7Impl::WriteSimpleRecord(VykObject* object, const char* recordName, const char* subtype,
+                                             const char* versionField, int32_t version)
+{
+    VykFieldIO& io = *fieldIO;
+    WriteObjectHeader(object, recordName, subtype);
+    io.BeginWriteBlock();
+    if (versionField)
+        io.WriteIntField(versionField, version);
+    WriteObjectProperties(object);
+    io.EndWriteBlockAndField();
+}
+
+void VykNativeWriter7Impl::WriteFamily(VykDocument* root, const VykClassId& classId, int32_t version,
+                                       bool exactClass)
+{
+    using namespace vyk_native_writer7_objects_detail;
+    ObjectDepthList list;
+    CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        VykObject* object = entry.object;
+        if (cancelled)
+            return;
+        if (!object->GetObjectFlags(eVykObjectSavable) || (exactClass && !IsExactly(object, classId)))
+            continue;
+        const char* subtype = TypeNameOf(*object);
+        // Poses of no kind of their own are bind poses.
+        if (!*subtype && classId == VykPose::ClassId)
+            subtype = "BindPose";
+        WriteSimpleRecord(object, FileTypeNameOf(*object), subtype, "Version", version);
+    }
+}
+
+void VykNativeWriter7Impl::WriteSourcesOfClass(VykDocument* root, const VykClassId& classId, const char* recordName,
+                                               const char* subtype, const char* versionField, int32_t version)
+{
+    using namespace vyk_native_writer7_objects_detail;
+    const VykCriteria ofClass = VykCriteria::ObjectType(classId);
+    const VykProperty property = root->GetRootProperty();
+    const int count = property.GetSrcObjectCountByCriteria(ofClass);
+    for (int i = 0; i < count && !cancelled; ++i) {
+        VykObject* object = property.GetSrcObjectByCriteria(ofClass, i);
+        if (object)
+            WriteSimpleRecord(object, recordName ? recordName : FileTypeNameOf(*object),
+                              subtype ? subtype : TypeNameOf(*object), versionField, version);
+    }
+}
+
+bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
+{
+    using namespace vyk_native_writer7_objects_detail;
+    if (!root)
+        return true;
+    VykFieldIO& io = *fieldIO;
+    WriteSectionBanner(" Object properties");
+    io.BeginWriteField("Objects");
+    io.BeginWriteBlock();
+    const bool isScene = root->GetClassId().Is(VykScene::ClassId);
+    const bool models = GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
+    const bool characters = GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
+    const bool constraints = GetBoolOption("Export|AdvOptGrp|Vyk|Constraint", true);
+    const auto shading = [&]() {
+        for (const VykClassId* classId : {&VykImplementation::ClassId, &VykBindingTable::ClassId,
+                                          &VykBindingOperator::ClassId, &VykLayeredTexture::ClassId,
+                                          &VykProceduralTexture::ClassId}) {
+            if (!cancelled)
+                WriteFamily(root, *classId, 100, false);
+        }
+    };
+    const auto animation = [&]() {
+        for (const VykClassId* classId : {&VykAnimStack::ClassId, &VykAnimLayer::ClassId, &VykAnimCurveNode::ClassId,
+                                          &VykAnimCurve::ClassId, &VykAudioLayer::ClassId, &VykAudio::ClassId}) {
+            if (!cancelled)
+                WriteFamily(root, *classId, 100, false);
+        }
+    };
+    const auto nodes = [&]() {
+        ObjectDepthList list;
+        CollectObjects(root, VykNode::ClassId, list, CollectVariant::Plain,
+                       scene ? reinterpret_cast<const VykObject*>(scene->GetRootNode()) : nullptr);
+        for (const DepthEntry& entry : list) {
+            if (cancelled)
+                break;
+            if (entry.object->GetObjectFlags(eVykObjectSavable))
+                WriteSimpleRecord(entry.object, "Model", TypeNameOf(*entry.object), "Version", 232);
+        }
+    };
+    if (isScene) {
+        if (writer)
+            writer->PluginsWriteParameters(io, true);
+        if (models && !cancelled) {
+            WriteFamily(root, VykNodeAttribute::ClassId, 100, false);
+            WriteFamily(root, VykGeometryWeightedMap::ClassId, 100, false);
+        }
+        if (!cancelled)
+            nodes();
+        if (!cancelled)
+            WriteFamily(root, VykGenericNode::ClassId, 100, false);
+        if (!cancelled)
+            WriteFamily(root, VykPose::ClassId, 100, false);
+        for (const VykClassId* classId : {&VykSurfaceMaterial::ClassId, &VykDeformer::ClassId, &VykCluster::ClassId, &VykBlendShapeChannel::ClassId,
+                                          &VykVideo::ClassId, &VykFileTexture::ClassId, &VykCache::ClassId}) {
+            if (!cancelled)
+                WriteFamily(root, *classId, 100, false);
+        }
+        if (!cancelled)
+            shading();
+        if (characters && !cancelled) {
+            WriteFamily(root, VykCharacterPose::ClassId, 100, false);
+            WriteSourcesOfClass(root, VykControlSetPlug::ClassId, "ControlSetPlug", "ControlSetPlug", "MultiLayer", 0);
+        }
+        if (!cancelled)
+            WriteFamily(root, VykContainer::ClassId, 100, false);
+        if (!cancelled)
+            WriteSourcesOfClass(root, VykSelectionNode::ClassId, "SelectionNode", nullptr, "SelectionNode", 100);
+        if (!cancelled)
+            WriteSourcesOfClass(root, VykSelectionSet::ClassId, "Collection", "SelectionSet", "Version", 100);
+        if (!cancelled) {
+            ObjectDepthList list;
+            CollectObjects(root, VykSceneReference::ClassId, list, CollectVariant::Plain, nullptr);
+            for (const DepthEntry& entry : list) {
+                VykObject* object = entry.object;
+                if (cancelled || !object->GetObjectFlags(eVykObjectSavable))
+                    continue;
+                // A reference source missing from the references gives no
+                // record at all, so that the file stays whole.
+                const VykObject* source = object->GetReferenceSource();
+                if (source && !FindReferenceName(source))
+                    continue;
+                WriteSimpleRecord(object, "SceneReference", TypeNameOf(*object), "Version", 100);
+            }
+        }
+        if ((constraints || characters) && !cancelled)
+            WriteFamily(root, VykConstraint::ClassId, 100, false);
+        if (!cancelled)
+            animation();
+    } else {
+        for (const VykClassId* classId : {&VykSurfaceMaterial::ClassId, &VykVideo::ClassId, &VykFileTexture::ClassId}) {
+            if (!cancelled)
+                WriteFamily(root, *classId, 100, false);
+        }
+        if (!cancelled)
+            shading();
+        // Plain collections only: documents and selection sets are not theirs.
+        const VykCriteria ofCollection = VykCriteria::ObjectType(VykCollection::ClassId);
+        const VykProperty property = root->GetRootProperty();
+        const int count = property.GetSrcObjectCountByCriteria(ofCollection);
+        for (int i = 0; i < count && !cancelled; ++i) {
+            VykObject* object = property.GetSrcObjectByCriteria(ofCollection, i);
+            if (IsExactly(object, VykCollection::ClassId))
+                WriteSimpleRecord(object, "Collection", TypeNameOf(*object), "Version", 100);
+        }
+        if (!cancelled)
+            WriteFamily(root, VykThumbnail::ClassId, 100, false);
+        if (!cancelled)
+            WriteFamily(root, VykNodeAttribute::ClassId, 100, false);
+        if (!cancelled)
+            nodes();
+        if (!cancelled)
+            animation();
+    }
+    if (!cancelled) {
+        ObjectDepthList list;
+        CollectObjects(root, VykObject::ClassId, list, CollectVariant::Generic, nullptr);
+        for (const DepthEntry& entry : list) {
+            if (cancelled)
+                break;
+            WriteSimpleRecord(entry.object, FileTypeNameOf(*entry.object), TypeNameOf(*entry.object), nullptr, 0);
+        }
+    }
+    io.EndWriteBlockAndField();
+    return true;
+}

@@ -1,0 +1,130 @@
+// What the VYK 7 writer changes in a scene for the time of a write: objects
+// the options leave out lose their savable flag, and every animation stack
+// that is written gets a savable first layer; afterwards all of it is undone.
+#include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/objectmodel/VykAudio.h"
+#include "vyksdk/objectmodel/VykAudioLayer.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+
+namespace vyk_native_writer7_preprocess_detail {
+
+// The scene's source objects of a class, in index order.
+std::vector<VykObject*> ObjectsOfClass(const VykObject& owner, const VykClassId& classId)
+{
+    const VykCriteria criteria = VykCriteria::ObjectType(classId);
+    const VykProperty root = owner.GetRootProperty();
+    std::vector<VykObject*> objects;
+    const int count = root.GetSrcObjectCountByCriteria(criteria);
+    for (int i = 0; i < count; ++i) {
+        if (VykObject* object = root.GetSrcObjectByCriteria(criteria, i))
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+} // namespace vyk_native_writer7_preprocess_detail
+
+void VykNativeWriter7::HideProperty(VykObject* owner, VykProperty property)
+{
+    if (!owner || !property.IsValid() || property.GetFlag(eVykPropertyNotSavable))
+        return;
+    mHiddenProperties.push_back(HiddenProperty{owner, property.GetNameString()});
+    property.ModifyFlag(eVykPropertyNotSavable, true);
+}
+
+void VykNativeWriter7::ExcludeObject(VykObject* object)
+{
+    if (!object || !object->GetObjectFlags(eVykObjectSavable))
+        return;
+    object->SetObjectFlags(eVykObjectSavable, false);
+    mExcludedObjects.push_back(object);
+}
+
+bool VykNativeWriter7::PreprocessScene(VykScene& scene)
+{
+    using namespace vyk_native_writer7_preprocess_detail;
+    VykIOSettings* settings = GetSettings();
+    const bool audio = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Audio", true) : true;
+    const bool animation = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Animation", true) : true;
+    if (!audio) {
+        for (const VykClassId* classId : {&VykAudioLayer::ClassId, &VykAudio::ClassId}) {
+            for (VykObject* object : ObjectsOfClass(scene, *classId))
+                ExcludeObject(object);
+        }
+    }
+    if (!animation) {
+        for (const VykClassId* classId :
+             {&VykAnimStack::ClassId, &VykAnimLayer::ClassId, &VykAnimCurveNode::ClassId, &VykAnimCurve::ClassId}) {
+            for (VykObject* object : ObjectsOfClass(scene, *classId))
+                ExcludeObject(object);
+        }
+    }
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    const VykCriteria layers = VykCriteria::ObjectType(VykAnimLayer::ClassId);
+    const VykCriteria audioLayers = VykCriteria::ObjectType(VykAudioLayer::ClassId);
+    const VykProperty root = scene.GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(stacks); ++i) {
+        auto* stack = static_cast<VykAnimStack*>(root.GetSrcObjectByCriteria(stacks, i));
+        if (!stack)
+            continue;
+        const VykProperty stackRoot = stack->GetRootProperty();
+        // A stack that carries audio is written for its audio.
+        const auto excluded = std::find(mExcludedObjects.begin(), mExcludedObjects.end(), stack);
+        if (excluded != mExcludedObjects.end() && audio && stackRoot.GetSrcObjectCountByCriteria(audioLayers) > 0) {
+            stack->SetObjectFlags(eVykObjectSavable, true);
+            mExcludedObjects.erase(excluded);
+        }
+        if (!stack->GetObjectFlags(eVykObjectSavable))
+            continue;
+        VykObject* first = stackRoot.GetSrcObjectByCriteria(layers, 0);
+        const auto firstExcluded = std::find(mExcludedObjects.begin(), mExcludedObjects.end(), first);
+        if (first && firstExcluded != mExcludedObjects.end()) {
+            first->SetObjectFlags(eVykObjectSavable, true);
+            mExcludedObjects.erase(firstExcluded);
+            continue;
+        }
+        if (first && first->GetObjectFlags(eVykObjectSavable))
+            continue;
+        // A written stack needs a savable first layer: a "Base Layer" goes
+        // ahead of its layers for the write.
+        VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(&scene), "Base Layer");
+        if (!base)
+            continue;
+        mAddedLayers.push_back(base);
+        std::vector<VykObject*> former;
+        for (int l = 0; l < stackRoot.GetSrcObjectCountByCriteria(layers); ++l)
+            former.push_back(stackRoot.GetSrcObjectByCriteria(layers, l));
+        for (VykObject* layer : former)
+            stack->RemoveMember(layer);
+        stack->AddMember(base);
+        for (VykObject* layer : former)
+            stack->AddMember(layer);
+    }
+    return false;
+}
+
+bool VykNativeWriter7::PostprocessScene(VykScene&)
+{
+    for (VykObject* object : mExcludedObjects)
+        object->SetObjectFlags(eVykObjectSavable, true);
+    mExcludedObjects.clear();
+    for (VykObject* layer : mAddedLayers)
+        layer->Destroy(false);
+    mAddedLayers.clear();
+    for (const HiddenProperty& hidden : mHiddenProperties) {
+        VykProperty property = hidden.owner->FindProperty(hidden.name.Buffer(), true);
+        if (property.IsValid())
+            property.ModifyFlag(eVykPropertyNotSavable, false);
+    }
+    mHiddenProperties.clear();
+    return false;
+}

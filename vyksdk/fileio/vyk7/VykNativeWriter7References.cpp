@@ -1,0 +1,83 @@
+// The writer's "References" section: the documents and objects that written
+// objects are instanced from, each object under a name the object records
+// refer to.
+#include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+
+#include <cstdio>
+
+namespace vyk_native_writer7_references_detail {
+
+// "DocumentPath": the names of the documents from the outermost one down.
+void WriteDocumentPath(VykFieldIO& io, const VykDocument* document)
+{
+    VykArray<VykObject*> chain;
+    VykDocument::GetDocumentChain(document, chain);
+    io.BeginWriteField("DocumentPath");
+    for (VykObject* link : chain)
+        io.WriteString(link->GetNameWithoutNamespace().Buffer());
+    io.EndWriteField();
+}
+
+} // namespace vyk_native_writer7_references_detail
+
+bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
+{
+    using namespace vyk_native_writer7_references_detail;
+    VykFieldIO& io = *fieldIO;
+    referenceNames.clear();
+    WriteSectionBanner(" Document References");
+    io.BeginWriteField("References");
+    io.BeginWriteBlock();
+    VykArray<VykDocument*> referenced;
+    if (root)
+        root->CollectReferredDocuments(referenced);
+    for (VykDocument* other : referenced) {
+        VykDocumentInfo* info = other->GetDocumentInfo();
+        const VykString url = info ? info->SrcDocumentUrl.GetString() : VykString();
+        if (url.IsEmpty())
+            continue;
+        const VykString full = VykPathUtils::GetFullPath(url.Buffer());
+        io.BeginWriteField("FilePathUrl");
+        io.WriteString(io.GetRelativeFilePath(full.Buffer()));
+        io.BeginWriteBlock();
+        const bool library = other->GetRuntimeClassId() == VykLibrary::ClassId;
+        const char* typeName = other->GetRuntimeClassId().GetFileTypeName(true);
+        io.WriteStringField("ObjectType", library ? "Library" : (typeName ? typeName : ""));
+        WriteDocumentPath(io, other);
+        io.EndWriteBlockAndField();
+    }
+    int number = 1;
+    for (VykDocument* other : referenced) {
+        VykArray<VykObject*> chain;
+        VykDocument::GetDocumentChain(other, chain);
+        bool internal = false;
+        for (VykObject* link : chain)
+            internal = internal || link == root;
+        VykArray<VykObject*> objects;
+        root->CollectReferredObjects(other, objects);
+        for (VykObject* object : objects) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "Reference_%d", number++);
+            referenceNames.push_back(ReferenceName{object, VykString(name)});
+            io.BeginWriteField("Reference");
+            io.WriteString(name);
+            io.WriteString(internal ? "Internal" : "External");
+            io.BeginWriteBlock();
+            io.BeginWriteField("Object");
+            if (internal)
+                io.WriteInt64(ObjectId(object));
+            io.WriteString(object->GetNameWithPrefix().Buffer());
+            io.EndWriteField();
+            WriteDocumentPath(io, other);
+            io.EndWriteBlockAndField();
+        }
+    }
+    io.EndWriteBlockAndField();
+    return CheckStatus();
+}
