@@ -61,6 +61,12 @@ VykClassId FindOrRegister(const char* type, const char* subtype, VykManager* man
 
 } // namespace vyk_class_lookup_detail
 
+VykClassId VykFindOrRegisterClass(const char* type, const char* subtype, VykManager* manager,
+                                   const VykClassId& base)
+{
+    return vyk_class_lookup_detail::FindOrRegister(type, subtype, manager, base);
+}
+
 VykClassId VykFindOrRegisterObjectClass(const char* type, const char* subtype, VykManager* manager)
 {
     return vyk_class_lookup_detail::FindOrRegister(type, subtype, manager, VykObject::ClassId);

@@ -14,6 +14,8 @@ class VykManager;
 // type + "_" + subtype with the base's allocation, listed under the pair so
 // that the next record of the pair finds it. The null class id for a null
 // manager or type.
+VykClassId VykFindOrRegisterClass(const char* type, const char* subtype, VykManager* manager,
+                                   const VykClassId& base);
 VykClassId VykFindOrRegisterObjectClass(const char* type, const char* subtype, VykManager* manager);
 VykClassId VykFindOrRegisterGeometryClass(const char* type, const char* subtype, VykManager* manager);
 VykClassId VykFindOrRegisterDeformerClass(const char* type, const char* subtype, VykManager* manager);

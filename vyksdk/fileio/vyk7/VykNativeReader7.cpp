@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 
+#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
@@ -394,6 +395,14 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && scene && impl.takeInfos.GetCount() > 0 &&
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
         impl.ApplyTakeInfos(document);
+    // The scene check: the hierarchy must be free of cycles; the surface
+    // checks that follow only report.
+    if (ok && scene && impl.strictCheck) {
+        VykSceneValidator validator(scene, mStatus, nullptr);
+        ok = validator.Validate(VykSceneValidator::kCycles, false);
+        if (ok)
+            validator.Validate(0xF0000u, true);
+    }
 
     if (ok) {
         // The folder embedded media went to, for the document's information.

@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
-#include "vyksdk/fileio/vyk7/VykVyk7ClassLookupBridge.h"
+#include "vyksdk/fileio/vyk6/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCache.h"
@@ -314,7 +314,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         if (type != "Shape" || shapes)
             classId = manager ? manager->FindClassByFileType("Geometry", subtype) : VykClassId();
         if (!classId.IsValid())
-            classId = VykVyk7FindOrRegisterClass(manager, VykGeometryBase::ClassId, recordName, subtype);
+            classId = VykFindOrRegisterClass(recordName, subtype, manager, VykGeometryBase::ClassId);
         VykObject* geometry = CreateOrCloneObject(classId, name, referenceSource);
         if (!geometry)
             return true;
@@ -333,7 +333,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         if (objectsById.count(id) != 0)
             return true;
         const VykClassId classId =
-            VykVyk7FindOrRegisterClass(manager, VykSurfaceMaterial::ClassId, recordName, subtype);
+            VykFindOrRegisterClass(recordName, subtype, manager, VykSurfaceMaterial::ClassId);
         ReadPlainObject(container, classId, name, id,
                         IsInstanceOf(referenceSource, VykSurfaceMaterial::ClassId) ? referenceSource : nullptr, true);
         return true;
@@ -393,7 +393,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             return true;
         }
         const VykClassId classId =
-            VykVyk7FindOrRegisterClass(manager, VykConstraint::ClassId, recordName, subtype);
+            VykFindOrRegisterClass(recordName, subtype, manager, VykConstraint::ClassId);
         ReadPlainObject(container, classId, name, id, referenceSource, false);
         return true;
     }
@@ -437,7 +437,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (const FamilyRow* row = FindFamilyRow(recordName)) {
         if (!row->sceneOnly || inScene) {
             const VykClassId base = row->base ? *row->base : VykObject::ClassId;
-            const VykClassId classId = VykVyk7FindOrRegisterClass(manager, base, recordName, subtype);
+            const VykClassId classId = VykFindOrRegisterClass(recordName, subtype, manager, base);
             ReadPlainObject(container, classId, name, id, referenceSource, true);
             return true;
         }
@@ -446,7 +446,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     }
     // Any other record: an object of the class registered for the record's
     // name and subtype, or of a runtime class made for them.
-    const VykClassId classId = VykVyk7FindOrRegisterClass(manager, VykObject::ClassId, recordName, subtype);
+    const VykClassId classId = VykFindOrRegisterClass(recordName, subtype, manager, VykObject::ClassId);
     ReadPlainObject(container, classId, name, id, referenceSource, false);
     return true;
 }

@@ -132,20 +132,6 @@ public:
     const char* GetFullPath() const { return mCore->fullPath.Buffer(); }
     const char* GetOpenedPath() const { return mCore->openedPath.Buffer(); }
     const char* GetFolder() const { return mCore->folder.Buffer(); }
-    // The file's path with the extension changed and "/" appended, made
-    // (with its parents) when create is set; empty when it does not exist
-    // and create is off.
-    VykString GetSideFolder(bool create, const char* extension);
-    // The media folder: the one set, else, with create, the ".vym" folder
-    // beside the file, made.
-    VykString GetMediaFolder(bool create, const char* preferredFolder = nullptr);
-    void SetExtractionFolder(const char* path) { mCore->mediaFolder = path ? path : ""; }
-    const char* GetExtractionFolder() const { return mCore->mediaFolder.Buffer(); }
-    // path relative to the file's folder; valid until the next path helper.
-    const char* GetRelativeFilePath(const char* path);
-    // The file's folder joined with name and cleaned (an absolute name
-    // alone); valid until the next path helper.
-    const char* GetFullFilePath(const char* name);
     int32_t GetTimeCodeDefinition() const { return mCore->timeCodeDefinition; }
     // True when stored times use the older tick rate: file version not 7600
     // and time-code definition 127.
