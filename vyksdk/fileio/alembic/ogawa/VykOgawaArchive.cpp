@@ -59,17 +59,28 @@ bool VykOgawaArchive::IsRecordOffset(uint64_t offset) const
     return offset >= VykOgawaHeader::kSize && mSource->Contains(offset, 8);
 }
 
-bool VykOgawaArchive::OpenGroup(const VykOgawaGroup& parent, size_t index, VykOgawaGroup& out, VykStatus* status)
+bool VykOgawaArchive::ChildOfKind(const VykOgawaGroup& parent, size_t index, bool data, VykOgawaReference& out,
+                                  VykStatus* status) const
 {
-    out = VykOgawaGroup();
     if (status)
         status->Clear();
     if (index >= parent.ChildCount())
         return Fail(status, VykStatus::IndexOutOfRange, "No such Ogawa child", parent.Position());
-    const VykOgawaReference child = parent.Child(index);
-    if (!child.IsGroup())
-        return Fail(status, VykStatus::InvalidFile, "An Ogawa data block stands where a group belongs",
+    out = parent.Child(index);
+    if (out.IsData() != data)
+        return Fail(status, VykStatus::InvalidFile,
+                    data ? "An Ogawa group stands where a data block belongs"
+                         : "An Ogawa data block stands where a group belongs",
                     parent.Position());
+    return true;
+}
+
+bool VykOgawaArchive::OpenGroup(const VykOgawaGroup& parent, size_t index, VykOgawaGroup& out, VykStatus* status)
+{
+    out = VykOgawaGroup();
+    VykOgawaReference child;
+    if (!ChildOfKind(parent, index, false, child, status))
+        return false;
     if (child.IsEmpty())
         return true;
     if (!IsRecordOffset(child.Offset()))
@@ -110,14 +121,9 @@ bool VykOgawaArchive::LoadGroup(uint64_t offset, VykOgawaGroup& out, VykStatus* 
 bool VykOgawaArchive::OpenData(const VykOgawaGroup& parent, size_t index, VykOgawaData& out, VykStatus* status) const
 {
     out = VykOgawaData();
-    if (status)
-        status->Clear();
-    if (index >= parent.ChildCount())
-        return Fail(status, VykStatus::IndexOutOfRange, "No such Ogawa child", parent.Position());
-    const VykOgawaReference child = parent.Child(index);
-    if (!child.IsData())
-        return Fail(status, VykStatus::InvalidFile, "An Ogawa group stands where a data block belongs",
-                    parent.Position());
+    VykOgawaReference child;
+    if (!ChildOfKind(parent, index, true, child, status))
+        return false;
     if (child.IsEmpty())
         return true;
     const uint64_t offset = child.Offset();

@@ -53,6 +53,10 @@ public:
 
 private:
     explicit VykOgawaArchive(std::unique_ptr<VykOgawaByteSource> source) : mSource(std::move(source)) {}
+    // The parent's child at index when it exists and is a data block (data)
+    // or a group (!data).
+    bool ChildOfKind(const VykOgawaGroup& parent, size_t index, bool data, VykOgawaReference& out,
+                     VykStatus* status) const;
     bool LoadGroup(uint64_t offset, VykOgawaGroup& out, VykStatus* status);
     // True when a record of an 8-byte count or length may start at offset.
     bool IsRecordOffset(uint64_t offset) const;
