@@ -259,3 +259,24 @@ int VykPlatformGetCharLocked(FILE* file)
 {
     return getc_unlocked(file);
 }
+
+bool VykPlatformReadFileAt(FILE* file, int64_t offset, void* buffer, size_t size)
+{
+    if (!file || offset < 0 || (size > 0 && !buffer))
+        return false;
+    const int descriptor = fileno(file);
+    if (descriptor < 0)
+        return false;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const ssize_t got = pread(descriptor, bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+        offset += got;
+    }
+    return true;
+}

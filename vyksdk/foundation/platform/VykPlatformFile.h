@@ -5,6 +5,7 @@
 // may use '/' or '\' as separators (VykPlatformPath).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -77,3 +78,9 @@ FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size);
 void VykPlatformLockStream(FILE* file);
 void VykPlatformUnlockStream(FILE* file);
 int VykPlatformGetCharLocked(FILE* file);
+
+// Reads size bytes at offset from the stream's file without moving or using
+// the stream's position, so that several threads may read one file at once.
+// False when any byte cannot be read (past the end, a read error, a negative
+// offset); buffer's contents are then unspecified.
+bool VykPlatformReadFileAt(FILE* file, int64_t offset, void* buffer, size_t size);

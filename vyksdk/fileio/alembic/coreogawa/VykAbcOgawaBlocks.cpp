@@ -1,0 +1,151 @@
+#include "vyksdk/fileio/alembic/coreogawa/VykAbcOgawaBlocks.h"
+
+#include <cstring>
+#include <type_traits>
+#include <unordered_set>
+
+namespace vyk_abc_ogawa_blocks_detail {
+
+// Reads little-endian fields from a block, never past its end; once a read
+// fails every later one fails too.
+class BlockCursor
+{
+public:
+    explicit BlockCursor(std::string_view block) : mBlock(block) {}
+
+    bool AtEnd() const { return mPosition == mBlock.size(); }
+    size_t Remaining() const { return mBlock.size() - mPosition; }
+
+    bool Bytes(size_t size, std::string_view& out)
+    {
+        if (size > Remaining())
+            return false;
+        out = mBlock.substr(mPosition, size);
+        mPosition += size;
+        return true;
+    }
+    template <typename T>
+    bool Value(T& out)
+    {
+        std::string_view bytes;
+        if (!Bytes(sizeof(T), bytes))
+            return false;
+        unsigned char raw[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i)
+            raw[i] = static_cast<unsigned char>(bytes[i]);
+        uint64_t value = 0;
+        for (size_t i = sizeof(T); i-- > 0;)
+            value = (value << 8) | raw[i];
+        if constexpr (sizeof(T) == 8 && std::is_floating_point_v<T>) {
+            std::memcpy(&out, &value, 8);
+        } else {
+            out = static_cast<T>(value);
+        }
+        return true;
+    }
+
+private:
+    std::string_view mBlock;
+    size_t mPosition = 0;
+};
+
+} // namespace vyk_abc_ogawa_blocks_detail
+
+using vyk_abc_ogawa_blocks_detail::BlockCursor;
+
+bool VykAbcOgawaParseTimeSamplings(std::string_view block, std::vector<VykAbcTimeSampling>& samplings,
+                                   std::vector<uint32_t>& maxSamples)
+{
+    samplings.clear();
+    maxSamples.clear();
+    BlockCursor cursor(block);
+    while (!cursor.AtEnd()) {
+        uint32_t maxCount = 0;
+        double timePerCycle = 0.0;
+        uint32_t storedCount = 0;
+        if (!cursor.Value(maxCount) || !cursor.Value(timePerCycle) || !cursor.Value(storedCount)
+            || storedCount == 0 || storedCount > cursor.Remaining() / 8) {
+            samplings.clear();
+            maxSamples.clear();
+            return false;
+        }
+        std::vector<double> times(storedCount);
+        for (double& time : times)
+            cursor.Value(time);
+        VykAbcTimeSampling sampling;
+        if (!VykAbcTimeSampling::Make(timePerCycle, std::move(times), sampling)) {
+            samplings.clear();
+            maxSamples.clear();
+            return false;
+        }
+        samplings.push_back(std::move(sampling));
+        maxSamples.push_back(maxCount);
+    }
+    return true;
+}
+
+bool VykAbcOgawaParseIndexedMetadata(std::string_view block, std::vector<std::string>& out)
+{
+    out.clear();
+    if (block.size() > kVykAbcMaxIndexedMetadataBytes)
+        return false;
+    BlockCursor cursor(block);
+    while (!cursor.AtEnd()) {
+        uint8_t length = 0;
+        std::string_view text;
+        // 254 entries at most: indexes 1 to 254, 255 meaning inline.
+        if (out.size() == kVykAbcInlineMetadata - 1 || !cursor.Value(length) || !cursor.Bytes(length, text)) {
+            out.clear();
+            return false;
+        }
+        out.emplace_back(text);
+    }
+    return true;
+}
+
+bool VykAbcOgawaIndexedMetadataText(const std::vector<std::string>& table, uint8_t index, std::string_view& out)
+{
+    out = std::string_view();
+    if (index == 0)
+        return true;
+    if (index > table.size())
+        return false;
+    out = table[index - 1];
+    return true;
+}
+
+bool VykAbcOgawaParseObjectHeaders(std::string_view block, const std::vector<std::string>& indexedMetadata,
+                                   const std::string& parentFullName, std::vector<VykAbcObjectHeader>& out)
+{
+    out.clear();
+    constexpr size_t kHashBytes = 32;
+    if (block.size() < kHashBytes)
+        return false;
+    BlockCursor cursor(block.substr(0, block.size() - kHashBytes));
+    std::unordered_set<std::string_view> names;
+    const std::string prefix = parentFullName == "/" ? std::string() : parentFullName;
+    while (!cursor.AtEnd()) {
+        uint32_t nameSize = 0;
+        std::string_view name;
+        uint8_t index = 0;
+        std::string_view metadata;
+        bool ok = cursor.Value(nameSize) && nameSize > 0 && cursor.Bytes(nameSize, name) && cursor.Value(index)
+                  && name.find('/') == std::string_view::npos && names.insert(name).second;
+        if (ok && index == kVykAbcInlineMetadata) {
+            uint32_t inlineSize = 0;
+            ok = cursor.Value(inlineSize) && cursor.Bytes(inlineSize, metadata);
+        } else if (ok) {
+            ok = VykAbcOgawaIndexedMetadataText(indexedMetadata, index, metadata);
+        }
+        if (!ok) {
+            out.clear();
+            return false;
+        }
+        VykAbcObjectHeader header;
+        header.name.assign(name);
+        header.fullName = prefix + "/" + header.name;
+        header.metadata = VykAbcMetadata::Parse(metadata);
+        out.push_back(std::move(header));
+    }
+    return true;
+}
