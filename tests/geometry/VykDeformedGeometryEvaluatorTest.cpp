@@ -1,6 +1,7 @@
 #include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -277,6 +278,62 @@ TEST_F(DeformedGeometry, PrepareNeedsTheGeometryOnTheNodeAndALayer)
     EXPECT_TRUE(evaluator.Prepare(mNode, mMesh));
     EXPECT_FALSE(evaluator.DeformBySkins(&point, VykTime(0))); // no skin
     EXPECT_FALSE(evaluator.DeformBySkins(nullptr, VykTime(0)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeformedGeometry, BoundsAndWorldPointsOfASkinnedMeshFollowTheBoneAtTwoTimes)
+{
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    mMesh->AddDeformer(skin);
+    VykCluster* cluster = AddCluster(skin, Motion{0.0, {0, 0, 0}}, {{0, 1.0}, {1, 1.0}, {2, 1.0}}, 0);
+    VykNode* bone = cluster->GetLink();
+    // The bone moves along x: 0 at time 0, 10 at one second.
+    VykAnimCurveNode* curveNode = mLayer->CreateCurveNode(bone->GetNodeProperties()[VykNodeProperty::LclTranslation]);
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+    const VykTime second(46186158000);
+    curve->SetKeyFields(curve->AddDefaultKey(VykTime(0)), VykTime(0), 0.0f, eVykKeyLinear);
+    curve->SetKeyFields(curve->AddDefaultKey(second), second, 10.0f, eVykKeyLinear);
+    // The mesh node is moved too: skinned points ignore its placement.
+    mNode->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 100.0, 0.0));
+    for (const auto& [time, dx] : {std::pair<VykTime, double>{VykTime(0), 0.0}, {second, 10.0}}) {
+        SCOPED_TRACE(dx);
+        VykArray<VykVector4> points;
+        for (int i = 0; i < 3; ++i)
+            points.Add(mMesh->GetControlPointAt(i));
+        VykNode::EvaluateWorldControlPoints(points, mNode, mMesh, time);
+        for (int i = 0; i < 3; ++i)
+            ExpectNear({points[i][0], points[i][1], points[i][2]},
+                       {kPoints[i][0] + dx, kPoints[i][1], kPoints[i][2]});
+        VykVector4 low, high, centre;
+        ASSERT_TRUE(mNode->EvaluateBoundingBox(low, high, centre, time));
+        ExpectNear({low[0], low[1], low[2]}, {dx, 0.0, 0.0});
+        ExpectNear({high[0], high[1], high[2]}, {1.0 + dx, 2.0, 1.0});
+    }
+}
+
+TEST_F(DeformedGeometry, WorldPointsAfterShapesAloneAreInSceneSpace)
+{
+    VykBlendShape* blend = VykBlendShape::Create(mManager, "blend");
+    mMesh->AddDeformer(blend);
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mManager, "channel");
+    blend->AddBlendShapeChannel(channel);
+    VykShape* target = VykShape::Create(mManager, "target");
+    target->InitControlPoints(3);
+    channel->AddTargetShape(target, 100.0);
+    VykAnimCurve* curve = channel->DeformPercent.GetCurve(mLayer, channel->DeformPercent.GetName(), nullptr, true);
+    curve->SetKeyFields(curve->AddDefaultKey(VykTime(0)), VykTime(0), 50.0f);
+    mNode->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 100.0, 0.0));
+    VykArray<VykVector4> points;
+    points.Add(mMesh->GetControlPointAt(1));
+    points.Add(mMesh->GetControlPointAt(1));
+    points.Add(mMesh->GetControlPointAt(1));
+    VykNode::EvaluateWorldControlPoints(points, mNode, mMesh, VykTime(0));
+    ExpectNear({points[0][0], points[0][1], points[0][2]}, {0.0, 101.0, 0.0}); // half-way to 0, then placed
 }
 
 } // namespace
