@@ -126,6 +126,33 @@ class VykMesh : public VykGeometry
     // "TestMesh": eight points, six quads of a closed box.
     static VykMesh* CreateTestMesh(VykManager* manager);
 
+    // ---- Layer data of corners, creases and holes
+    // The position of the corner's value in the element's direct array (may be
+    // -1 from an index array); false for a corner or mapping it cannot resolve.
+    bool GetCornerElementIndex(const VykLayerElement* element, int polygon, int position, int& index) const;
+    // The value as four doubles; an unmapped corner (-1) is true with
+    // allowUnmapped, its output untouched.
+    bool GetCornerElementValue(const VykLayerElement* element, int polygon, int position, VykVector4& value,
+                               bool allowUnmapped = false) const;
+    // Layers with at least one UV element, and a layer's UV channels ascending.
+    int GetUVLayerCount() const;
+    VykArray<int32_t> GetLayerUVChannels(int layer) const;
+    // The first layer's element of the kind, by edge / control point / polygon
+    // and Direct; getters answer 0 (false) outside it, setters never grow it,
+    // array setters refuse a source shorter than the direct array.
+    double GetEdgeCrease(int edge) const;
+    bool SetEdgeCrease(int edge, double value);
+    bool GetEdgeCreaseArray(VykLayerElementArrayTemplate<double>*& out) const;
+    bool SetEdgeCreaseArray(const VykArray<double>* values);
+    double GetVertexCrease(int point) const;
+    bool SetVertexCrease(int point, double value);
+    bool GetVertexCreaseArray(VykLayerElementArrayTemplate<double>*& out) const;
+    bool SetVertexCreaseArray(const VykArray<double>* values);
+    bool IsPolygonHole(int polygon) const;
+    bool SetPolygonHole(int polygon, bool value);
+    bool GetHoleArray(VykLayerElementArrayTemplate<bool>*& out) const;
+    bool SetHoleArray(const VykArray<bool>* values);
+
     // ---- Subdivision display settings
     int GetSmoothness() const { return mSmoothness; }
     void SetSmoothness(int value) { mSmoothness = value; }
