@@ -118,10 +118,12 @@ protected:
         EXPECT_TRUE(evaluator.Prepare(mNode, mMesh));
         std::vector<VykVector4> points(mMesh->GetControlPoints(), mMesh->GetControlPoints() + 3);
         const VykTime time(static_cast<int64_t>(seconds * 46186158000.0));
-        if (mMesh->GetShapeCount() > 0)
+        if (mMesh->GetShapeCount() > 0) {
             EXPECT_TRUE(evaluator.DeformByShapes(points.data(), time));
-        if (mMesh->GetDeformerCount(1) > 0)
+        }
+        if (mMesh->GetDeformerCount(1) > 0) {
             EXPECT_TRUE(evaluator.DeformBySkins(points.data(), time));
+        }
         std::vector<Vec3> out;
         for (const VykVector4& p : points)
             out.push_back({p[0], p[1], p[2]});

@@ -46,8 +46,9 @@ TEST_F(MeshEdges, BuildEdgesWalksTheTestMeshIntoTwelveEdges)
     for (const Case& c : cases) {
         bool reversed = false;
         EXPECT_EQ(mMesh->FindEdge(c.start, c.end, reversed), c.edge) << c.start << "," << c.end;
-        if (c.edge >= 0)
+        if (c.edge >= 0) {
             EXPECT_EQ(reversed, c.reversed);
+        }
     }
     bool reversed = false;
     EXPECT_EQ(mMesh->FindEdge(0, 1, reversed, 13), -1); // more edges asked than there are
