@@ -311,7 +311,10 @@ TEST_F(CloneManager, ADeformerOfAGeometryIsLeftToTheGeometrysClone)
     VykCloneSet set;
     VykObject* clone = VykCloneManager::CloneWithSet(mesh, &set, nullptr);
     EXPECT_NE(clone, mesh);
-    EXPECT_FALSE(set.Contains(skin));
+    // The skin is cloned by the mesh's clone, which records the pair.
+    ASSERT_EQ(static_cast<VykMesh*>(clone)->GetDeformerCount(), 1);
+    EXPECT_EQ(set.GetClone(skin), static_cast<VykMesh*>(clone)->GetDeformer(0));
+    EXPECT_EQ(mesh->GetDeformer(0), skin);
     EXPECT_EQ(VykCloneManager::CloneObject(skin, nullptr), skin);
 }
 
@@ -364,13 +367,25 @@ TEST_F(CloneManager, RecognisesWhatBelongsToAGeometryThroughItsDeformerChain)
         EXPECT_EQ(manager.IsBoundToGeometry(c.object), c.bound);
     }
 
-    // Cloning the mesh leaves the whole chain to the mesh's own clone.
+    // Cloning the mesh leaves the whole chain to the mesh's own clone: each
+    // recorded clone is the one that the mesh's clone holds.
     VykCloneSet set;
-    EXPECT_NE(VykCloneManager::CloneWithSet(mesh, &set, nullptr), mesh);
-    for (VykObject* object : {static_cast<VykObject*>(skin), static_cast<VykObject*>(cluster),
-                              static_cast<VykObject*>(blend), static_cast<VykObject*>(channel),
-                              static_cast<VykObject*>(shape)})
-        EXPECT_FALSE(set.Contains(object)) << object->GetName();
+    auto* meshClone = static_cast<VykMesh*>(VykCloneManager::CloneWithSet(mesh, &set, nullptr));
+    ASSERT_NE(meshClone, mesh);
+    auto* skinClone = static_cast<VykSkin*>(meshClone->GetDeformer(0, 1));
+    auto* blendClone = static_cast<VykBlendShape*>(meshClone->GetDeformer(0, 2));
+    ASSERT_TRUE(skinClone && blendClone);
+    const std::pair<VykObject*, VykObject*> clones[] = {
+        {skin, skinClone},
+        {cluster, skinClone->GetCluster(0)},
+        {blend, blendClone},
+        {channel, blendClone->GetBlendShapeChannel(0)},
+        {shape, blendClone->GetBlendShapeChannel(0) ? blendClone->GetBlendShapeChannel(0)->GetTargetShape(0) : nullptr},
+    };
+    for (const auto& [object, held] : clones) {
+        EXPECT_NE(held, nullptr) << object->GetName();
+        EXPECT_EQ(set.GetClone(object), held) << object->GetName();
+    }
     EXPECT_TRUE(set.Contains(plain));
     EXPECT_EQ(VykCloneManager::CloneObject(shape, nullptr), shape);
 }

@@ -1,5 +1,7 @@
 #include "vyksdk/geometry/VykDeformer.h"
 
+#include "vyksdk/objectmodel/VykStringList.h"
+
 VYK_OBJECT_IMPLEMENT(VykDeformer)
 
 VykDeformer::VykDeformer(VykManager* manager, const char* name)
@@ -8,3 +10,14 @@ VykDeformer::VykDeformer(VykManager* manager, const char* name)
 }
 
 VykDeformer::~VykDeformer() = default;
+
+void VykDeformer::Construct(const VykObject* source)
+{
+    VykObject::Construct(source);
+    mMultiLayer = false;
+}
+
+VykStringList VykDeformer::GetTypeFlags() const
+{
+    return VykStringList();
+}

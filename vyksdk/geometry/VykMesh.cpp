@@ -37,7 +37,10 @@ VykMesh::VykMesh(VykManager* manager, const char* name)
 {
 }
 
-VykMesh::~VykMesh() = default;
+VykMesh::~VykMesh()
+{
+    ReleaseEdgeState();
+}
 
 void VykMesh::Construct(const VykObject* source)
 {
@@ -63,6 +66,7 @@ int32_t VykMesh::GetAttributeType() const
 
 void VykMesh::Reset()
 {
+    ReleaseEdgeState();
     mPolygons.Clear();
     mPolygonVertices.Clear();
     mEdges.Clear();
@@ -83,6 +87,7 @@ VykObject& VykMesh::Copy(const VykObject& other)
     if (!IsSameClassAs(&other))
         return *this;
     VykGeometry::Copy(other);
+    ReleaseEdgeState();
     const VykMesh& source = static_cast<const VykMesh&>(other);
     mPolygons = source.mPolygons;
     mPolygonVertices = source.mPolygonVertices;

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+class VykManager;
 class VykMeshCornerLists;
+struct VykMeshEdgeState;
 
 // One polygon: its first corner in the polygon-vertex array, its corner count
 // and its group (-1 when none was given).
@@ -77,6 +79,81 @@ class VykMesh : public VykGeometry
     // The polygon records, in corner order; null when empty.
     const VykMeshPolygon* GetPolygons() const { return mPolygons.GetArray(); }
 
+    // ---- Edges: each the start corner of a polygon side, directed along it
+    int GetMeshEdgeCount() const { return mEdges.GetCount(); }
+    // Exactly count edges (new ones 0); false for a negative count.
+    bool SetEdgeCount(int count);
+    // The raw start corners; null when empty.
+    int32_t* GetEdges() const { return mEdges.GetCount() > 0 ? const_cast<int32_t*>(mEdges.GetArray()) : nullptr; }
+    // One edge per distinct pair of control points joined by a side, in walk order.
+    void BuildEdges();
+    // Reporters of the walk: append the corner to a VykArray<int32_t>, or write
+    // the ordinal into the corner-to-edge table at the corner.
+    enum EdgeReporter { eAppendReporter, eTableReporter };
+    // Visits every side in polygon order; reports each side whose pair of
+    // points no earlier reported side joins. *counter ends as the number reported.
+    void WalkNewEdges(void* target, int32_t* counter, EdgeReporter reporter);
+
+    // The edge joining start and end (reversed when it runs end to start)
+    // among the first edgeCount edges (-1 all); -1 when none.
+    int FindEdge(int start, int end, bool& reversed, int edgeCount = -1) const;
+    // Both -1 for an edge out of range or a corner outside the corners.
+    void GetEdgeVertices(int edge, int& start, int& end) const;
+    void BeginEdgeVertexLookup();
+    void EndEdgeVertexLookup();
+    int GetEdgePolygon(int edge) const;
+    // The index of the edge of the polygon's side at position; -1 when none.
+    int GetCornerEdge(int polygon, int position) const;
+    // With the editing caches, a table of corner to edge index that
+    // GetCornerEdge answers from, whatever the order of the edge array.
+    void BeginCornerEdgeLookup();
+    void EndCornerEdgeLookup();
+    void BeginEdgeEditing();
+    void EndEdgeEditing();
+    bool IsEdgeEditing() const;
+    // -1 for invalid input or no side joining the pair, -2 for a duplicate.
+    int SetEdge(int edge, int start, int end, bool checkDuplicates = false, int edgeCount = -1);
+    int AddEdge(int start, int end, bool checkDuplicates = false);
+    int AddEdgeOfCorner(int polygon, int position);
+    bool SetEdgeOfCorner(int edge, int polygon, int position);
+
+    // Polygons of each edge and edges of each polygon, as items and offsets.
+    void BuildEdgePolygonIncidence(VykArray<int32_t>& edgePolygons, VykArray<int32_t>& edgePolygonOffsets,
+                                   VykArray<int32_t>& polygonEdges, VykArray<int32_t>& polygonEdgeOffsets);
+    // True without edges, or when every side has an edge.
+    bool EdgesCoverPolygons() const;
+    // Looks every side up here and in other; changes nothing.
+    void ProbeEdgesAgainst(const VykMesh* other) const;
+    // "TestMesh": eight points, six quads of a closed box.
+    static VykMesh* CreateTestMesh(VykManager* manager);
+
+    // ---- Layer data of corners, creases and holes
+    // The position of the corner's value in the element's direct array (may be
+    // -1 from an index array); false for a corner or mapping it cannot resolve.
+    bool GetCornerElementIndex(const VykLayerElement* element, int polygon, int position, int& index) const;
+    // The value as four doubles; an unmapped corner (-1) is true with
+    // allowUnmapped, its output untouched.
+    bool GetCornerElementValue(const VykLayerElement* element, int polygon, int position, VykVector4& value,
+                               bool allowUnmapped = false) const;
+    // Layers with at least one UV element, and a layer's UV channels ascending.
+    int GetUVLayerCount() const;
+    VykArray<int32_t> GetLayerUVChannels(int layer) const;
+    // The first layer's element of the kind, by edge / control point / polygon
+    // and Direct; getters answer 0 (false) outside it, setters never grow it,
+    // array setters refuse a source shorter than the direct array.
+    double GetEdgeCrease(int edge) const;
+    bool SetEdgeCrease(int edge, double value);
+    bool GetEdgeCreaseArray(VykLayerElementArrayTemplate<double>*& out) const;
+    bool SetEdgeCreaseArray(const VykArray<double>* values);
+    double GetVertexCrease(int point) const;
+    bool SetVertexCrease(int point, double value);
+    bool GetVertexCreaseArray(VykLayerElementArrayTemplate<double>*& out) const;
+    bool SetVertexCreaseArray(const VykArray<double>* values);
+    bool IsPolygonHole(int polygon) const;
+    bool SetPolygonHole(int polygon, bool value);
+    bool GetHoleArray(VykLayerElementArrayTemplate<bool>*& out) const;
+    bool SetHoleArray(const VykArray<bool>* values);
+
     // ---- Subdivision display settings
     int GetSmoothness() const { return mSmoothness; }
     void SetSmoothness(int value) { mSmoothness = value; }
@@ -115,6 +192,21 @@ protected:
     bool mPropagateEdgeHardness = false;
 
 private:
+    // The polygon holding the corner by binary search; -1 when none.
+    int CornerPolygon(int corner) const;
+    // The corner after corner in polygon; -1 when outside the corners.
+    int NextCorner(int polygon, int corner) const;
+    int PreviousCorner(int polygon, int corner) const;
+    // Drops the wrap table, the editing caches and the corner-to-edge table.
+    void ReleaseEdgeState();
+
+    VykMeshEdgeState* mEdgeState = nullptr;
+
     // The texture step of BeginPolygon for one channel of layer 0.
     void TextureStep(int channel, int value);
 };
+
+// Diagnostics over the "TestMesh": the edge walk and lookups, and a by-edge
+// smoothing element. Each destroys its mesh; false when none could be made.
+bool VykMeshDiagnoseEdgeLookup(VykManager* manager);
+bool VykMeshDiagnoseEdgeSmoothing(VykManager* manager);

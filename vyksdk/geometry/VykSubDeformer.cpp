@@ -1,5 +1,7 @@
 #include "vyksdk/geometry/VykSubDeformer.h"
 
+#include "vyksdk/objectmodel/VykStringList.h"
+
 VYK_OBJECT_IMPLEMENT(VykSubDeformer)
 
 VykSubDeformer::VykSubDeformer(VykManager* manager, const char* name)
@@ -8,3 +10,14 @@ VykSubDeformer::VykSubDeformer(VykManager* manager, const char* name)
 }
 
 VykSubDeformer::~VykSubDeformer() = default;
+
+void VykSubDeformer::Construct(const VykObject* source)
+{
+    VykObject::Construct(source);
+    mMultiLayer = false;
+}
+
+VykStringList VykSubDeformer::GetTypeFlags() const
+{
+    return VykStringList();
+}

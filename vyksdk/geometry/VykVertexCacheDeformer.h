@@ -8,6 +8,8 @@ class VykVertexCacheDeformer : public VykDeformer
 {
     VYK_OBJECT_DECLARE(VykVertexCacheDeformer, VykDeformer)
 
+    int GetDeformerType() const override { return 3; }
+
 protected:
     VykVertexCacheDeformer(VykManager* manager, const char* name);
     ~VykVertexCacheDeformer() override;

@@ -4,6 +4,7 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLine.h"
 #include "vyksdk/geometry/VykMesh.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -651,6 +653,52 @@ const VykVector4& VykNode::EvaluateLocalScaling(const VykTime& time, int pivotSe
     return evaluator->GetNodeLocalScaling(this, time, pivotSet, applyTarget, force);
 }
 
+namespace vyk_node_detail {
+
+// The bounds of the mesh's points deformed at the time (targets first, then
+// skins) when it has targets or skins and the time is finite. A NaN maximum
+// and a minimum left at DBL_MAX become 0. True when skins moved the points.
+bool DeformedBounds(VykNode* node, VykMesh* mesh, const VykTime& time, VykDouble3& low, VykDouble3& high)
+{
+    const int skins = mesh->GetDeformerCount(1);
+    const int targets = mesh->GetShapeCount();
+    if ((skins == 0 && targets == 0) || time == VykTime(VykTime::kInfinite))
+        return false;
+    VykDeformedGeometryEvaluator evaluator;
+    if (!evaluator.Prepare(node, mesh))
+        return false;
+    const int count = mesh->GetControlPointsCount();
+    VykArray<VykVector4> points;
+    if (!points.Resize(count))
+        return false;
+    std::copy(mesh->GetControlPoints(), mesh->GetControlPoints() + count, points.GetArray());
+    bool deformed = false;
+    if (targets > 0)
+        deformed = evaluator.DeformByShapes(points.GetArray(), time);
+    const bool skinned = skins > 0 && evaluator.DeformBySkins(points.GetArray(), time, nullptr, nullptr);
+    if (!deformed && !skinned)
+        return false;
+    VykDouble3 lowest(DBL_MAX, DBL_MAX, DBL_MAX);
+    VykDouble3 highest(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    for (const VykVector4& p : points) {
+        for (int axis = 0; axis < 3; ++axis) {
+            lowest[axis] = std::min(lowest[axis], p[axis]);
+            highest[axis] = std::max(highest[axis], p[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::isnan(highest[axis]))
+            highest[axis] = 0.0;
+        if (lowest[axis] == DBL_MAX)
+            lowest[axis] = 0.0;
+    }
+    low = lowest;
+    high = highest;
+    return skinned;
+}
+
+} // namespace vyk_node_detail
+
 bool VykNode::EvaluateBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre, const VykTime& time)
 {
     constexpr double kHuge = DBL_MAX;
@@ -676,12 +724,14 @@ bool VykNode::EvaluateBoundingBox(VykVector4& min, VykVector4& max, VykVector4& 
             haveWorld = true;
         }
         mesh->ComputeBBox();
-        const VykDouble3 low = mesh->BBoxMin.GetDouble3();
-        const VykDouble3 high = mesh->BBoxMax.GetDouble3();
+        VykDouble3 low = mesh->BBoxMin.GetDouble3();
+        VykDouble3 high = mesh->BBoxMax.GetDouble3();
+        // Skinned bounds are already in scene space.
+        const bool skinned = vyk_node_detail::DeformedBounds(this, mesh, time, low, high);
         for (int corner = 0; corner < 8; ++corner) {
             const VykVector4 point(corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
                                    corner & 4 ? high[2] : low[2], 1.0);
-            const VykVector4 placed = world.MultT(point);
+            const VykVector4 placed = skinned ? point : world.MultT(point);
             for (int axis = 0; axis < 3; ++axis) {
                 min[axis] = std::min(min[axis], placed[axis]);
                 max[axis] = std::max(max[axis], placed[axis]);

@@ -3,6 +3,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -91,8 +92,24 @@ void VykNode::EvaluateWorldControlPoints(VykArray<VykVector4>& points, VykNode* 
 {
     if (!node || !geometry || points.GetCount() == 0)
         return;
-    // Deformers come with their evaluator; until then every geometry takes
-    // the node's placement.
+    const int skins = geometry->GetDeformerCount(1);
+    const int targets = geometry->GetShapeCount();
+    const int caches = geometry->GetDeformerCount(3);
+    // Skinned points come out in scene space; every other path (no deformer,
+    // shapes alone, no evaluator, a vertex cache) takes the node's placement,
+    // so the result is always in scene space.
+    bool skinned = false;
+    if ((skins > 0 || targets > 0) && caches == 0 && time != VykTime(VykTime::kInfinite)) {
+        VykDeformedGeometryEvaluator evaluator;
+        if (evaluator.Prepare(node, geometry) && points.GetCount() >= geometry->GetControlPointsCount()) {
+            if (targets > 0)
+                evaluator.DeformByShapes(points.GetArray(), time);
+            if (skins > 0)
+                skinned = evaluator.DeformBySkins(points.GetArray(), time, nullptr, nullptr);
+        }
+    }
+    if (skinned)
+        return;
     VykAffineMatrix geometric;
     geometric.SetTRS(node->GetGeometricTranslation(0), node->GetGeometricRotation(0), node->GetGeometricScaling(0));
     const VykAffineMatrix world = node->EvaluateGlobalTransform(time, 0, false, false) * geometric;

@@ -477,6 +477,14 @@ VykAnimStack* VykScene::GetActiveAnimStack()
     return mActiveAnimStack;
 }
 
+VykAnimStack* VykScene::FindAnimStack(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    return static_cast<VykAnimStack*>(
+        GetRootProperty().FindSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimStack::ClassId), name));
+}
+
 void VykScene::SetActiveAnimStack(VykAnimStack* stack)
 {
     if (stack == mActiveAnimStack)

@@ -82,6 +82,8 @@ class VykScene : public VykDocument
     void ReleaseActiveAnimStack(const VykAnimStack* stack);
     VykAnimStack* GetCurrentAnimationStack() { return GetActiveAnimStack(); }
     void SetCurrentAnimationStack(VykAnimStack* stack) { SetActiveAnimStack(stack); }
+    // The stack of that name among the scene's sources; null when none.
+    VykAnimStack* FindAnimStack(const char* name) const;
 
     // ---- Typed members (by index: null out of range)
     int GetGenericNodeCount() const;

@@ -1,0 +1,338 @@
+#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
+
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+namespace {
+
+VykSkin* Skin(const VykGeometry* geometry, int index)
+{
+    return static_cast<VykSkin*>(geometry->GetDeformer(index, 1));
+}
+
+} // namespace
+
+bool VykDeformedGeometryEvaluator::Prepare(VykNode* node, VykGeometry* geometry)
+{
+    mReady = false;
+    if (!node || !geometry)
+        return false;
+    const VykProperty root = node->GetRootProperty();
+    bool connected = false;
+    for (int i = 0; i < root.GetSrcObjectCount() && !connected; ++i)
+        connected = root.GetSrcObject(i) == geometry;
+    if (!connected)
+        return false;
+    VykScene* scene = node->GetScene();
+    VykAnimStack* stack = scene ? scene->GetCurrentAnimationStack() : nullptr;
+    VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+    if (!layer)
+        return false;
+    mNode = node;
+    mGeometry = geometry;
+    mLayer = layer;
+    mReady = true;
+    mPointCount = geometry->GetControlPointsCount();
+    const size_t count = size_t(mPointCount);
+    if (geometry->GetShapeCount() > 0)
+        mShapePoints.assign(count, VykVector4(0.0, 0.0, 0.0, 0.0));
+    if (geometry->GetDeformerCount(1) > 0) {
+        mLinearPoints.assign(count, VykVector4(0.0, 0.0, 0.0, 0.0));
+        mDualPoints.assign(count, VykVector4(0.0, 0.0, 0.0, 0.0));
+        mClusterMatrices.assign(count, VykAffineMatrix());
+        mClusterWeights.assign(count, 0.0);
+        mClusterDuals.assign(count, VykDualQuaternion());
+    }
+    return true;
+}
+
+void VykDeformedGeometryEvaluator::Clear()
+{
+    mReady = false;
+    mNode = nullptr;
+    mGeometry = nullptr;
+    mLayer = nullptr;
+    mPointCount = 0;
+    mShapePoints = {};
+    mLinearPoints = {};
+    mDualPoints = {};
+    mClusterMatrices = {};
+    mClusterWeights = {};
+    mClusterDuals = {};
+}
+
+bool VykDeformedGeometryEvaluator::DeformByShapes(VykVector4* points, const VykTime& time)
+{
+    if (!mReady || !points || mShapePoints.size() != size_t(mPointCount))
+        return false;
+    std::copy(points, points + mPointCount, mShapePoints.begin());
+    for (int b = 0; b < mGeometry->GetDeformerCount(2); ++b) {
+        auto* blendShape = static_cast<VykBlendShape*>(mGeometry->GetDeformer(b, 2));
+        for (int c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
+            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+            if (!channel)
+                continue;
+            VykAnimCurve* curve =
+                channel->DeformPercent.GetCurve(mLayer, channel->DeformPercent.GetName(), nullptr, false);
+            if (!curve)
+                continue;
+            const double weight = double(curve->Evaluate(time));
+            // Full weights are read only as far as they exist.
+            const int targets = channel->GetTargetShapeCount();
+            const int weights = channel->GetFullWeightCount();
+            const double* full = channel->GetTargetShapeFullWeights();
+            const int n = targets < weights ? targets : weights;
+            int chosen = -1;
+            for (int k = 0; k < n && chosen < 0; ++k) {
+                const double low = k == 0 ? 0.0 : full[k - 1];
+                if (k == 0 ? (weight > 0.0 && weight <= full[0]) : (low < weight && weight < full[k]))
+                    chosen = k;
+            }
+            if (chosen < 0)
+                continue;
+            const VykShape* shape = channel->GetTargetShape(chosen);
+            const VykVector4* target = shape->GetControlPoints();
+            const int shapeCount = shape->GetControlPointsCount();
+            const double factor = weight * 0.01;
+            const int* indices = shape->GetControlPointIndices();
+            const int indexCount = shape->GetControlPointIndicesCount();
+            if (indices) {
+                // A partial target: its point k moves base point indices[k].
+                const int limit = indexCount < shapeCount ? indexCount : shapeCount;
+                for (int k = 0; k < limit; ++k) {
+                    const int l = indices[k];
+                    if (l < 0 || l >= mPointCount)
+                        continue;
+                    for (int e = 0; e < 4; ++e)
+                        mShapePoints[size_t(l)][e] += (target[k][e] - points[l][e]) * factor;
+                }
+            } else {
+                const int limit = shapeCount < mPointCount ? shapeCount : mPointCount;
+                for (int l = 0; l < limit; ++l)
+                    for (int e = 0; e < 4; ++e)
+                        mShapePoints[size_t(l)][e] += (target[l][e] - points[l][e]) * factor;
+            }
+        }
+    }
+    std::copy(mShapePoints.begin(), mShapePoints.end(), points);
+    return true;
+}
+
+int VykDeformedGeometryEvaluator::LinkMode() const
+{
+    const VykSkin* skin = Skin(mGeometry, 0);
+    const VykCluster* cluster = skin ? skin->GetCluster(0) : nullptr;
+    return cluster ? cluster->GetLinkMode() : 0;
+}
+
+bool VykDeformedGeometryEvaluator::DeformBySkins(VykVector4* points, const VykTime& time,
+                                                 const VykAffineMatrix* referenceCurrent, VykPose* pose)
+{
+    if (!mReady || !points || mGeometry->GetDeformerCount(1) == 0 || mClusterWeights.size() != size_t(mPointCount))
+        return false;
+    const VykAffineMatrix reference = referenceCurrent ? *referenceCurrent : VykAffineMatrix();
+    const VykSkin* skin = Skin(mGeometry, 0);
+    switch (skin->GetSkinningType()) {
+    case 0:
+    case 1:
+        SkinLinear(points, time, reference, pose);
+        break;
+    case 2:
+        SkinDualQuaternion(points, time, reference, pose);
+        break;
+    case 3: {
+        // Both methods start from the points handed in, so shapes applied
+        // before are kept.
+        std::copy(points, points + mPointCount, mLinearPoints.begin());
+        std::copy(points, points + mPointCount, mDualPoints.begin());
+        SkinLinear(mLinearPoints.data(), time, reference, pose);
+        SkinDualQuaternion(mDualPoints.data(), time, reference, pose);
+        const double* blend = skin->GetControlPointBlendWeights();
+        const int count = skin->GetControlPointIndicesCount();
+        for (int i = 0; i < count && i < mPointCount; ++i) {
+            const double b = blend[i];
+            for (int e = 0; e < 4; ++e)
+                points[i][e] = mDualPoints[size_t(i)][e] * b + mLinearPoints[size_t(i)][e] * (1.0 - b);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+void VykDeformedGeometryEvaluator::SkinLinear(VykVector4* points, const VykTime& time,
+                                              const VykAffineMatrix& referenceCurrent, VykPose* pose)
+{
+    const int mode = LinkMode();
+    VykAffineMatrix zero;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            zero[r][c] = 0.0;
+    std::fill(mClusterMatrices.begin(), mClusterMatrices.end(), mode == 1 ? VykAffineMatrix() : zero);
+    std::fill(mClusterWeights.begin(), mClusterWeights.end(), 0.0);
+    for (int s = 0; s < mGeometry->GetDeformerCount(1); ++s) {
+        const VykSkin* skin = Skin(mGeometry, s);
+        for (int k = 0; k < skin->GetClusterCount(); ++k) {
+            const VykCluster* cluster = skin->GetCluster(k);
+            if (!cluster->GetLink())
+                continue;
+            const VykAffineMatrix m = ClusterVertexTransform(time, referenceCurrent, cluster, pose);
+            const int* indices = cluster->GetControlPointIndices();
+            const double* weights = cluster->GetControlPointWeights();
+            for (int j = 0; j < cluster->GetControlPointIndicesCount(); ++j) {
+                const int index = indices[j];
+                const double w = weights[j];
+                if (index < 0 || index >= mPointCount || w == 0.0)
+                    continue;
+                VykAffineMatrix weighted;
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        weighted[r][c] = m[r][c] * w;
+                VykAffineMatrix& accumulated = mClusterMatrices[size_t(index)];
+                if (mode == 1) {
+                    for (int d = 0; d < 4; ++d)
+                        weighted[d][d] += 1.0 - w;
+                    accumulated = weighted * accumulated;
+                    mClusterWeights[size_t(index)] = 1.0;
+                } else {
+                    for (int r = 0; r < 4; ++r)
+                        for (int c = 0; c < 4; ++c)
+                            accumulated[r][c] += weighted[r][c];
+                    mClusterWeights[size_t(index)] += w;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < mPointCount; ++i) {
+        const double weight = mClusterWeights[size_t(i)];
+        if (weight == 0.0)
+            continue;
+        VykVector4 p = mClusterMatrices[size_t(i)].MultT(points[i]);
+        if (mode == 0) {
+            for (int e = 0; e < 4; ++e)
+                p[e] /= weight;
+        } else if (mode == 2) {
+            for (int e = 0; e < 4; ++e)
+                p[e] += points[i][e] * (1.0 - weight);
+        }
+        points[i] = p;
+    }
+}
+
+void VykDeformedGeometryEvaluator::SkinDualQuaternion(VykVector4* points, const VykTime& time,
+                                                      const VykAffineMatrix& referenceCurrent, VykPose* pose)
+{
+    const int mode = LinkMode();
+    const VykDualQuaternion zero(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    std::fill(mClusterDuals.begin(), mClusterDuals.end(), zero);
+    std::fill(mClusterWeights.begin(), mClusterWeights.end(), 0.0);
+    for (int s = 0; s < mGeometry->GetDeformerCount(1); ++s) {
+        const VykSkin* skin = Skin(mGeometry, s);
+        for (int k = 0; k < skin->GetClusterCount(); ++k) {
+            const VykCluster* cluster = skin->GetCluster(k);
+            if (!cluster->GetLink())
+                continue;
+            const VykAffineMatrix m = ClusterVertexTransform(time, referenceCurrent, cluster, pose);
+            const VykDualQuaternion d(m.GetQ(), m.GetT());
+            const int* indices = cluster->GetControlPointIndices();
+            const double* weights = cluster->GetControlPointWeights();
+            for (int j = 0; j < cluster->GetControlPointIndicesCount(); ++j) {
+                const int index = indices[j];
+                const double w = weights[j];
+                if (index < 0 || index >= mPointCount || w == 0.0)
+                    continue;
+                const VykDualQuaternion dw = d * w;
+                VykDualQuaternion& accumulated = mClusterDuals[size_t(index)];
+                if (mode == 1) {
+                    accumulated = dw;
+                    mClusterWeights[size_t(index)] = 1.0;
+                    continue;
+                }
+                if (k == 0) {
+                    accumulated = dw;
+                } else {
+                    const VykQuaternion& a = d.GetReal();
+                    const VykQuaternion& b = accumulated.GetReal();
+                    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+                    if (dot >= 0.0)
+                        accumulated += dw;
+                    else
+                        accumulated -= dw;
+                }
+                mClusterWeights[size_t(index)] += w;
+            }
+        }
+    }
+    for (int i = 0; i < mPointCount; ++i) {
+        const double weight = mClusterWeights[size_t(i)];
+        if (weight == 0.0)
+            continue;
+        VykDualQuaternion dual = mClusterDuals[size_t(i)];
+        dual.Normalize();
+        VykVector4 p = dual.TransformPoint(points[i]);
+        // The normalised blend is a full transform: scaled by the summed
+        // weight it matches linear skinning in every link mode.
+        for (int e = 0; e < 4; ++e)
+            p[e] *= weight;
+        if (mode == 0) {
+            for (int e = 0; e < 4; ++e)
+                p[e] /= weight;
+        } else if (mode == 2) {
+            for (int e = 0; e < 4; ++e)
+                p[e] += points[i][e] * (1.0 - weight);
+        }
+        points[i] = p;
+    }
+}
+
+VykAffineMatrix VykDeformedGeometryEvaluator::ClusterVertexTransform(const VykTime& time,
+                                                                     const VykAffineMatrix& referenceCurrent,
+                                                                     const VykCluster* cluster, VykPose* pose)
+{
+    VykNode* link = const_cast<VykNode*>(cluster->GetLink());
+    const VykNode* geometryNode = mGeometry->GetNode(0);
+    const VykAffineMatrix referenceGeometric = NodeGeometricMatrix(geometryNode);
+    VykNode* associate = cluster->GetAssociateModel();
+    if (cluster->GetLinkMode() == 1 && associate) {
+        const VykAffineMatrix associateInit = cluster->GetTransformAssociateModelMatrix() * NodeGeometricMatrix(associate);
+        const VykAffineMatrix associateCurrent = NodeGlobalMatrix(associate, time, pose, nullptr);
+        const VykAffineMatrix referenceInit = cluster->GetTransformMatrix() * referenceGeometric;
+        const VykAffineMatrix linkInit = cluster->GetTransformLinkMatrix() * NodeGeometricMatrix(link);
+        const VykAffineMatrix linkCurrent = NodeGlobalMatrix(link, time, pose, nullptr);
+        return referenceInit.Inverse() * associateInit * associateCurrent.Inverse() * linkCurrent *
+               linkInit.Inverse() * referenceInit;
+    }
+    const VykAffineMatrix referenceInit = cluster->GetTransformMatrix() * referenceGeometric;
+    const VykAffineMatrix linkInit = cluster->GetTransformLinkMatrix();
+    const VykAffineMatrix linkCurrent = NodeGlobalMatrix(link, time, pose, nullptr);
+    return (referenceCurrent.Inverse() * linkCurrent) * (linkInit.Inverse() * referenceInit);
+}
+
+VykAffineMatrix VykDeformedGeometryEvaluator::NodeGlobalMatrix(VykNode* node, const VykTime& time, VykPose*,
+                                                               const VykAffineMatrix*)
+{
+    // Poses are not consulted yet: every node is placed by the scene's evaluator.
+    if (!node)
+        return VykAffineMatrix();
+    return node->EvaluateGlobalTransform(time, 0, false, false);
+}
+
+VykAffineMatrix VykDeformedGeometryEvaluator::NodeGeometricMatrix(const VykNode* node)
+{
+    if (!node)
+        return VykAffineMatrix();
+    return VykAffineMatrix(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                           node->GetGeometricScaling(0));
+}

@@ -1,0 +1,65 @@
+// Where a geometry's control points lie at a time once its blend shapes and
+// skins have acted: shape weights from "DeformPercent" curves in the first
+// layer of the scene's current animation stack, cluster links placed by the
+// scene's evaluator. Prepared once per node and geometry; owns its work arrays.
+#pragma once
+
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykDualQuaternion.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVector4.h"
+
+#include <vector>
+
+class VykAnimLayer;
+class VykCluster;
+class VykGeometry;
+class VykNode;
+class VykPose;
+
+class VykDeformedGeometryEvaluator
+{
+public:
+    VykDeformedGeometryEvaluator() = default;
+    virtual ~VykDeformedGeometryEvaluator() = default;
+    VykDeformedGeometryEvaluator(const VykDeformedGeometryEvaluator&) = delete;
+    VykDeformedGeometryEvaluator& operator=(const VykDeformedGeometryEvaluator&) = delete;
+
+    // False without node, geometry as the node's source, scene, current
+    // stack or layer.
+    bool Prepare(VykNode* node, VykGeometry* geometry);
+    // Each channel moves the points handed in toward its chosen target.
+    bool DeformByShapes(VykVector4* points, const VykTime& time);
+    // By the first skin's type: linear, dual quaternion or both blended.
+    bool DeformBySkins(VykVector4* points, const VykTime& time, const VykAffineMatrix* referenceCurrent = nullptr,
+                       VykPose* pose = nullptr);
+    void Clear();
+    bool IsReady() const { return mReady; }
+
+    // The matrix moving a point from its bind position to its position at time.
+    VykAffineMatrix ClusterVertexTransform(const VykTime& time, const VykAffineMatrix& referenceCurrent,
+                                           const VykCluster* cluster, VykPose* pose);
+    void SkinLinear(VykVector4* points, const VykTime& time, const VykAffineMatrix& referenceCurrent, VykPose* pose);
+    void SkinDualQuaternion(VykVector4* points, const VykTime& time, const VykAffineMatrix& referenceCurrent,
+                            VykPose* pose);
+    // The node's global transform from the scene's evaluator.
+    static VykAffineMatrix NodeGlobalMatrix(VykNode* node, const VykTime& time, VykPose* pose,
+                                            const VykAffineMatrix* parentGlobal);
+    static VykAffineMatrix NodeGeometricMatrix(const VykNode* node);
+
+private:
+    // The first cluster's link mode of the first skin; 0 without clusters.
+    int LinkMode() const;
+
+    bool mReady = false;
+    VykNode* mNode = nullptr;
+    VykGeometry* mGeometry = nullptr;
+    VykAnimLayer* mLayer = nullptr;
+    int mPointCount = 0;
+    std::vector<VykVector4> mShapePoints;
+    std::vector<VykVector4> mLinearPoints;
+    std::vector<VykVector4> mDualPoints;
+    std::vector<VykAffineMatrix> mClusterMatrices;
+    std::vector<double> mClusterWeights;
+    std::vector<VykDualQuaternion> mClusterDuals;
+};
