@@ -65,7 +65,6 @@ class VykMesh : public VykGeometry
     // Valid until the next change.
     int* GetPolygonVertices() const;
     int GetPolygonVertexCount() const { return mPolygonVertices.GetCount(); }
-    int GetMeshEdgeCount() const { return mEdges.GetCount(); }
     int GetPolygonGroup(int polygon) const;
     // The corner's control point, or count - 1 when the stored value is not
     // below count (negative values included); -1 for a corner outside the mesh.
