@@ -224,23 +224,23 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
 
     const VykTransform& transform = node->GetTransform();
     if (ReadBool(properties[VykNodeProperty::TranslationActive]))
-        t = VykTransformEvaluation::ApplyLimits(transform.GetTranslationLimits(), t);
+        transform.GetTranslationLimits().Apply(t, t);
     if (ReadBool(properties[VykNodeProperty::RotationActive])) {
         if (node->GetPivots().GetRotationSpaceForLimitOnly(0)) {
             // Clamp in the rotation space, keep the result as plain XYZ angles.
             VykAffineMatrix m;
-            VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, false);
-            VykTransformEvaluation::ComputeRotationEuler(transform, r, m, true);
-            r = VykTransformEvaluation::ApplyLimits(transform.GetRotationLimits(), r);
+            transform.ComputeRotationMatrix(m, r, false);
+            transform.ComputeRotationEuler(r, m, true);
+            transform.GetRotationLimits().Apply(r, r);
             m.SetIdentity();
-            VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, true);
-            VykTransformEvaluation::ComputeRotationEuler(transform, r, m, false);
+            transform.ComputeRotationMatrix(m, r, true);
+            transform.ComputeRotationEuler(r, m, false);
         } else {
-            r = VykTransformEvaluation::ApplyLimits(transform.GetRotationLimits(), r);
+            transform.GetRotationLimits().Apply(r, r);
         }
     }
     if (ReadBool(properties[VykNodeProperty::ScalingActive]))
-        s = VykTransformEvaluation::ApplyLimits(transform.GetScalingLimits(), s);
+        transform.GetScalingLimits().Apply(s, s);
     state.localTranslation = t;
     state.localRotation = r;
     state.localScaling = s;
@@ -252,11 +252,11 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     using namespace vyk_anim_eval_classic_node_detail;
     const VykTransform& transform = node->GetTransform();
     const VykVector4& r = state.localRotation;
-    const VykAffineMatrix sl = VykTransformEvaluation::ScalingMatrix(state.localScaling);
+    const VykAffineMatrix sl = VykScalingMatrix(state.localScaling);
     VykAffineMatrix rl;
-    VykTransformEvaluation::ComputeRotationMatrix(transform, rl, r, false);
+    transform.ComputeRotationMatrix(rl, r, false);
     VykVector4 tl;
-    VykTransformEvaluation::ComputeLocalTranslation(transform, tl, state.localTranslation, rl, sl);
+    transform.ComputeLocalTranslation(tl, state.localTranslation, rl, sl);
 
     VykAffineMatrix rg;
     VykAffineMatrix sg;
@@ -269,7 +269,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
         rp.SetRotationEulerXYZ(gp.GetR());
         rg = rp * rl;
         const VykAffineMatrix hp = rp.Inverse() * gp;
-        VykTransformEvaluation::ComputeGlobalScaling(transform, sg, hp, sl, rl, parentState->localScaling);
+        transform.ComputeGlobalScaling(sg, hp, sl, rl, parentState->localScaling);
         tg = gp.MultT(tl);
     } else {
         rg = rl;
@@ -291,7 +291,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     // A fresh matrix each time: an inherit type that composes nothing leaves
     // the identity rather than another time's result.
     VykAffineMatrix global;
-    VykTransformEvaluation::ComposeMatrix(transform, global, tg, rg, sg);
+    transform.ComposeMatrix(global, tg, rg, sg);
     state.globalTransform = global;
 }
 
