@@ -158,7 +158,8 @@ bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAni
 }
 
 void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node, VykVector4& t, VykVector4& r,
-                                          VykVector4& s, const VykTime& time, VykAnimLayer* layer, bool blend)
+                                          VykVector4& s, const VykTime& time, VykAnimLayer* layer, bool blend,
+                                          VykAnimCurveNode* const* known)
 {
     const VykNodeProperties& properties = node->GetNodeProperties();
     const VykProperty* trs[3] = {&properties[VykNodeProperty::LclTranslation],
@@ -175,7 +176,7 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
                 (*vectors[i])[c] = values[c];
             continue;
         }
-        VykAnimCurveNode* curveNode = trs[i]->GetCurveNodeOfLayer(layer);
+        VykAnimCurveNode* curveNode = known ? known[i] : trs[i]->GetCurveNodeOfLayer(layer);
         if (!curveNode || !GrowScratch(curveNode->GetChannelCount()))
             continue;
         vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);
@@ -198,14 +199,25 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         const int layerCount = stack->GetLayerCount();
         auto counts = [](VykAnimLayer* layer) { return layer && !layer->GetMute() && layer->GetMemberCount() > 0; };
         // Each vector animated in some counted layer starts from zero.
+        // The first counted layer's curve nodes are kept for its evaluation
+        // below, so that they are looked up once.
         bool animated[3] = {false, false, false};
         const VykProperty* trs[3] = {&translation, &rotation, &scaling};
+        VykAnimCurveNode* firstNodes[3] = {nullptr, nullptr, nullptr};
+        bool haveFirst = false;
         for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
             VykAnimLayer* layer = stack->GetLayer(i);
             if (!counts(layer))
                 continue;
-            for (int v = 0; v < 3; ++v)
-                animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
+            for (int v = 0; v < 3; ++v) {
+                if (!haveFirst) {
+                    firstNodes[v] = trs[v]->IsValid() ? trs[v]->GetCurveNodeOfLayer(layer) : nullptr;
+                    animated[v] = firstNodes[v] != nullptr;
+                } else {
+                    animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
+                }
+            }
+            haveFirst = true;
         }
         VykVector4* vectors[3] = {&t, &r, &s};
         for (int v = 0; v < 3; ++v) {
@@ -217,7 +229,7 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
             VykAnimLayer* layer = stack->GetLayer(i);
             if (!counts(layer))
                 continue;
-            EvaluateTRSLayer(state, node, t, r, s, time, layer, !first);
+            EvaluateTRSLayer(state, node, t, r, s, time, layer, !first, first ? firstNodes : nullptr);
             first = false;
         }
     }
