@@ -204,8 +204,9 @@ TEST_F(KFCurveEditTest, InsertingAtTheCacheByOptionAndNeighbours)
         EXPECT_EQ(mCurve->GetKeyTime(index), cacheTime);
         EXPECT_EQ(mCurve->GetKeyValue(index), 1.5f);
         EXPECT_EQ(mCurve->GetKeyFlags(index) & c.flagsMask, c.expectedFlags);
-        if (c.dataWord >= 0)
+        if (c.dataWord >= 0) {
             EXPECT_EQ(mCurve->GetKeyDataWord(index, c.dataWord), c.expectedData);
+        }
         EXPECT_TRUE(mCurve->IsStorageValid());
     }
     // Without a cache time nothing is inserted.
