@@ -164,6 +164,76 @@ TEST_F(KFCurveEditTest, SplittingWeightedSegmentsKeepsTheirShape)
     EXPECT_EQ(mCurve->GetKeyValue(2), 1.0f);
 }
 
+TEST_F(KFCurveEditTest, InsertingAtTheCacheByOptionAndNeighbours)
+{
+    // Keys at 0 s (0) and 2 s (4), cubic user unless the case says otherwise;
+    // the cache holds (cacheSeconds, 1.5).
+    constexpr int64_t kUseCache = INT64_MAX;
+    struct Case {
+        const char* name;
+        bool empty;
+        int32_t keyFlags;
+        double cacheSeconds;
+        int32_t interpolation, mode, option;
+        bool replace;
+        int expectedIndex, expectedCount;
+        int32_t flagsMask, expectedFlags;
+        int dataWord;
+        float expectedData;
+    } const cases[] = {
+        {"empty cubic", true, 0x408, 1.0, 8, 0x400, 0, false, 0, 1, 0x0f0e, 0x0408, -1, 0.0f},
+        {"empty TCB", true, 0x408, 1.0, 8, 0x200, 0, false, 0, 1, 0x0f0e, 0x0208, 0, 0.0f},
+        {"between keys", false, 0x408, 1.0, 8, 0x400, 0, true, 1, 3, 0x0f0e, 0x0408, -1, 0.0f},
+        {"existing, value and time only", false, 0x408, 2.0, 4, 0x000, 0, false, 1, 2, 0x0f0e, 0x0408, -1, 0.0f},
+        {"existing, new attribute", false, 0x408, 2.0, 4, 0x000, 0, true, 1, 2, 0x000e, 0x0004, -1, 0.0f},
+        {"TCB tension 1", false, 0x208, 1.0, 8, 0x200, 0x100000, false, 1, 3, 0x0f0e, 0x0208, 0, 1.0f},
+        {"TCB continuity -1", false, 0x208, 1.0, 8, 0x200, 0x200000, false, 1, 3, 0x0f0e, 0x0208, 1, -1.0f},
+        {"broken auto, bias 100", false, 0x408, 1.0, 8, 0x100, 0x200000, false, 1, 3, 0x0f00, 0x0900, 0,
+         100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mCurve->ClearKeys();
+        if (!c.empty)
+            AddKeys({{0.0, 0.0f}, {2.0, 4.0f}}, c.keyFlags);
+        const int64_t cacheTime = int64_t(c.cacheSeconds * kSecond);
+        mCurve->SetEvaluationCache(cacheTime, 1.5f);
+        const int index = mCurve->InsertKeyAtCache(nullptr, c.interpolation, c.mode, c.option, c.replace, kUseCache);
+        ASSERT_EQ(index, c.expectedIndex);
+        EXPECT_EQ(mCurve->GetKeyCount(), c.expectedCount);
+        EXPECT_EQ(mCurve->GetKeyTime(index), cacheTime);
+        EXPECT_EQ(mCurve->GetKeyValue(index), 1.5f);
+        EXPECT_EQ(mCurve->GetKeyFlags(index) & c.flagsMask, c.expectedFlags);
+        if (c.dataWord >= 0) {
+            EXPECT_EQ(mCurve->GetKeyDataWord(index, c.dataWord), c.expectedData);
+        }
+        EXPECT_TRUE(mCurve->IsStorageValid());
+    }
+    // Without a cache time nothing is inserted.
+    KFCurve* fresh = KFCurve::Create();
+    EXPECT_EQ(fresh->InsertKeyAtCache(nullptr, 8, 0x400, 0, false, kUseCache), -1);
+    EXPECT_EQ(fresh->GetKeyCount(), 0);
+    KFCurve::Destroy(fresh);
+}
+
+TEST_F(KFCurveEditTest, InsertingAtAKeyTimeChangesNothing)
+{
+    AddKeys({{0.0, 0.0f}, {1.0, 4.0f}, {3.0, -2.0f}}, 0x408);
+    mCurve->SetRightDerivative(1, 2.5f);
+    const std::vector<float> before = Sample(*mCurve, 20, 3.0);
+    for (int i = 0; i < 3; ++i) {
+        const int64_t time = mCurve->GetKeyTime(i).Get();
+        const int32_t flags = mCurve->GetKeyFlags(i);
+        const float value = mCurve->GetKeyValue(i);
+        EXPECT_EQ(mCurve->InsertKey(time), i);
+        EXPECT_EQ(mCurve->GetKeyCount(), 3);
+        EXPECT_EQ(mCurve->GetKeyTime(i), time);
+        EXPECT_EQ(mCurve->GetKeyFlags(i), flags);
+        EXPECT_EQ(mCurve->GetKeyValue(i), value);
+    }
+    EXPECT_EQ(Sample(*mCurve, 20, 3.0), before);
+}
+
 TEST_F(KFCurveEditTest, BrokenAutoInsertionsFlattenTheKey)
 {
     AddKeys({{0.0, 0.0f}, {2.0, 4.0f}});

@@ -357,3 +357,54 @@ TEST_F(VykAnimEvaluatorTest, PropertiesFindTheirCurveNodesLayerByLayer)
     EXPECT_EQ(VykProperty().GetCurveNode(true), nullptr);
     EXPECT_EQ(VykProperty().GetAnimationEvaluator(), nullptr);
 }
+
+TEST_F(VykAnimEvaluatorTest, KeyedLayersBlendByBypassWeightMuteAndTime)
+{
+    // Keyed linearly over 0..100: the base from 0 to 10, the upper layer from
+    // 20 to 40, and (when the case animates it) the upper weight from 0 to 100.
+    const auto key = [](VykAnimLayer* layer, VykProperty& property, float first, float last) {
+        VykAnimCurveNode* node = layer->CreateCurveNode(property);
+        ASSERT_NE(node, nullptr);
+        VykAnimCurve* curve = node->CreateCurve(node->GetName(), 0);
+        ASSERT_NE(curve, nullptr);
+        curve->SetKeyFields(0, VykTime(0), first, eVykKeyLinear);
+        curve->SetKeyFields(1, VykTime(100), last, eVykKeyLinear);
+    };
+    struct Case {
+        int bypassType; // 0 none
+        int mode;
+        bool keyedWeight;
+        bool upperMuted;
+    } const cases[] = {
+        {0, 0, false, false},  {0, 2, false, false}, {12, 0, false, false}, {12, 2, false, false},
+        {24, 0, false, false}, {11, 0, false, false}, {0, 0, true, false},  {12, 2, true, false},
+        {0, 2, true, false},   {0, 0, false, true},   {24, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "bypass " << c.bypassType << " mode " << c.mode << " keyed weight "
+                                          << c.keyedWeight << " muted " << c.upperMuted);
+        VykAnimStack* stack = Stack();
+        VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+        VykAnimLayer* upper = VykAnimLayer::Create(static_cast<VykObject*>(stack), "upper");
+        key(base, mValue, 0.0f, 10.0f);
+        key(upper, mValue, 20.0f, 40.0f);
+        upper->BlendMode.Set(c.mode);
+        upper->Weight.Set(50.0);
+        if (c.bypassType)
+            upper->SetBlendModeBypass(c.bypassType, true);
+        if (c.keyedWeight)
+            key(upper, upper->Weight, 0.0f, 100.0f);
+        upper->Mute.Set(c.upperMuted);
+        // The property is a double (base type 12): bypass 12 or 24 make it override.
+        const int mode = (c.bypassType == 12 || c.bypassType == 24) ? 1 : c.mode;
+        for (int64_t time : {int64_t(0), int64_t(25), int64_t(100)}) {
+            const double u = double(time) / 100.0;
+            const double a = 10.0 * u, v = 20.0 + 20.0 * u;
+            const double w = c.keyedWeight ? u : 0.5;
+            const double blended = mode == 0 ? a + w * v : mode == 1 ? w * v : w * v + (1.0 - w) * a;
+            EXPECT_NEAR(c.upperMuted ? a : blended, Value(mValue, time), 1e-5) << time;
+        }
+        // The static time gives the static value whatever the layers hold.
+        EXPECT_DOUBLE_EQ(2.0, Value(mValue, VykAnimEvaluator::kStaticTime));
+    }
+}

@@ -373,12 +373,15 @@ TEST(VykNodeTransformTest, LimitsKeepTheirSwitchesInOneMaskAndClampOnlyWhenActiv
     EXPECT_EQ(copy.GetMask(), limits.GetMask());
     ExpectXYZ(copy.GetMax(), 1, 2, 3);
 
+    // The clamp does not consult the active switch: callers decide.
     const VykVector4 value(-5, 5, 5, 4);
-    ExpectXYZ(limits.Apply(value), -5, 5, 5); // inactive: unchanged
-    limits.SetActive(true);
-    const VykVector4 clamped = limits.Apply(value);
-    ExpectXYZ(clamped, -1, 2, 3); // x min on, y max on, z min and max on
-    EXPECT_EQ(clamped.W(), 4.0);
+    for (const bool active : {false, true}) {
+        limits.SetActive(active);
+        VykVector4 clamped;
+        limits.Apply(clamped, value);
+        ExpectXYZ(clamped, -1, 2, 3); // x min on, y max on, z min and max on
+        EXPECT_EQ(clamped.W(), 4.0);
+    }
 }
 
 } // namespace vyk_node_transform_test

@@ -19,6 +19,13 @@ Mat Euler(const int axes[3], const VykVector4& v)
     return Then(Then(Rot(axes[0], v[axes[0]]), Rot(axes[1], v[axes[1]])), Rot(axes[2], v[axes[2]]));
 }
 
+VykVector4 ApplyLimits(const VykLimits& limits, const VykVector4& in)
+{
+    VykVector4 out;
+    limits.Apply(out, in);
+    return out;
+}
+
 const int kAxisRows[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
 
 TEST(TransformEvaluation, EulerOrdersRotateAboutTheirAxesFirstAxisFirst)
@@ -27,12 +34,12 @@ TEST(TransformEvaluation, EulerOrdersRotateAboutTheirAxesFirstAxisFirst)
     for (int order = 0; order < 6; ++order) {
         SCOPED_TRACE(order);
         VykAffineMatrix m;
-        VykTransformEvaluation::ToMatrix(order, m, angles);
+        VykRotationOrder::ToMatrix(order, m, angles);
         EXPECT_TRUE(Near(Euler(kAxisRows[order], angles), FromSdk(m)));
     }
     // The XYZ rows of a rotation about X.
     VykAffineMatrix x;
-    VykTransformEvaluation::ToMatrix(0, x, VykVector4(30.0, 0.0, 0.0, 0.0));
+    VykRotationOrder::ToMatrix(0, x, VykVector4(30.0, 0.0, 0.0, 0.0));
     const double c = std::cos(M_PI / 6.0), s = std::sin(M_PI / 6.0);
     Mat expected;
     expected.m[1][1] = c;
@@ -60,14 +67,14 @@ TEST(TransformEvaluation, EulerAnglesComeBackInEveryOrder)
             SCOPED_TRACE(::testing::Message() << "order " << order << " angles " << c.angles[0] << ","
                                               << c.angles[1] << "," << c.angles[2]);
             VykAffineMatrix m;
-            VykTransformEvaluation::ToMatrix(order, m, c.angles);
+            VykRotationOrder::ToMatrix(order, m, c.angles);
             VykVector4 back;
-            VykTransformEvaluation::ToEuler(order, back, m);
+            VykRotationOrder::ToEuler(order, back, m);
             if (c.principal) {
                 EXPECT_TRUE(Near(c.angles, back, 1e-7));
             }
             VykAffineMatrix again;
-            VykTransformEvaluation::ToMatrix(order, again, back);
+            VykRotationOrder::ToMatrix(order, again, back);
             EXPECT_TRUE(Near(FromSdk(m), FromSdk(again), 1e-9));
         }
     }
@@ -77,12 +84,12 @@ TEST(TransformEvaluation, SphericOrderTwistsAboutXThenSwingsAndHandlesTheAntipod
 {
     // The X angle alone is a plain rotation about X.
     VykAffineMatrix twist;
-    VykTransformEvaluation::ToMatrix(eVykSphericXYZ, twist, VykVector4(35.0, 0.0, 0.0, 0.0));
+    VykRotationOrder::ToMatrix(eVykSphericXYZ, twist, VykVector4(35.0, 0.0, 0.0, 0.0));
     EXPECT_TRUE(Near(Rot(0, 35.0), FromSdk(twist)));
     // X turned onto -X.
     VykAffineMatrix flipped = ToSdk(Rot(2, 180.0));
     VykVector4 angles;
-    VykTransformEvaluation::ToEuler(eVykSphericXYZ, angles, flipped);
+    VykRotationOrder::ToEuler(eVykSphericXYZ, angles, flipped);
     EXPECT_TRUE(Near(VykVector4(180.0, 180.0, 180.0, 0.0), angles));
 }
 
@@ -93,39 +100,44 @@ TEST(TransformEvaluation, AnglesNormaliseAndFindTheirClosestTurn)
     } const cases[] = {
         {10.0, 370.0, 370.0}, {10.0, -350.0, -350.0}, {10.0, 180.0, 10.0}, {10.0, 200.0, 370.0},
         {10.0, 560.1, 730.0}, {-170.0, 170.0, 190.0}, {0.0, 0.0, 0.0},
+        // Exactly half a turn away keeps the angle: only a fraction above one half rounds.
+        {0.0, 180.0, 0.0}, {0.0, -180.0, 0.0}, {0.0, 180.5, 360.0}, {0.0, -180.5, -360.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.closest, VykClosestAngle(c.angle, c.reference)) << c.angle << " near " << c.reference;
     EXPECT_DOUBLE_EQ(350.0, VykNormalizeAngle(-10.0));
     EXPECT_DOUBLE_EQ(0.0, VykNormalizeAngle(720.0));
     EXPECT_DOUBLE_EQ(45.0, VykNormalizeAngle(405.0));
+    EXPECT_DOUBLE_EQ(0.0, VykNormalizeAngle(360.0));
+    EXPECT_DOUBLE_EQ(0.0, VykNormalizeAngle(-360.0));
+    EXPECT_DOUBLE_EQ(359.5, VykNormalizeAngle(-360.5));
 }
 
 TEST(TransformEvaluation, ClosestEulerPicksTheSolutionNearestThePreviousAngles)
 {
     VykVector4 out;
-    EXPECT_TRUE(VykTransformEvaluation::ClosestEuler(0, out, VykVector4(10.0, 180.0, 10.0, 0.0),
+    EXPECT_TRUE(VykRotationOrder::ClosestEuler(0, out, VykVector4(10.0, 180.0, 10.0, 0.0),
                                                      VykVector4(190.0, 0.0, 190.0, 0.0)));
     EXPECT_TRUE(Near(VykVector4(190.0, 0.0, 190.0, 0.0), out));
 
-    EXPECT_FALSE(VykTransformEvaluation::ClosestEuler(0, out, VykVector4(10.0, 20.0, 30.0, 0.0),
+    EXPECT_FALSE(VykRotationOrder::ClosestEuler(0, out, VykVector4(10.0, 20.0, 30.0, 0.0),
                                                       VykVector4(370.0, 20.0, -330.0, 0.0)));
     EXPECT_TRUE(Near(VykVector4(370.0, 20.0, -330.0, 0.0), out));
 
     // Spheric copies; a null axis row writes nothing.
-    EXPECT_FALSE(VykTransformEvaluation::ClosestEuler(eVykSphericXYZ, out, VykVector4(1.0, 2.0, 3.0, 0.0),
+    EXPECT_FALSE(VykRotationOrder::ClosestEuler(eVykSphericXYZ, out, VykVector4(1.0, 2.0, 3.0, 0.0),
                                                       VykVector4(400.0, 0.0, 0.0, 0.0)));
     EXPECT_TRUE(Near(VykVector4(1.0, 2.0, 3.0, 0.0), out));
-    EXPECT_FALSE(VykTransformEvaluation::ClosestEulerForAxes(out, VykVector4(9.0, 9.0, 9.0, 0.0),
+    EXPECT_FALSE(VykRotationOrder::ClosestEulerForAxes(out, VykVector4(9.0, 9.0, 9.0, 0.0),
                                                              VykVector4(), nullptr));
     EXPECT_TRUE(Near(VykVector4(1.0, 2.0, 3.0, 0.0), out));
 
     // Whatever the solution, it describes the same rotation.
     const VykVector4 gimbal(30.0, 90.0, 10.0, 0.0);
-    VykTransformEvaluation::ClosestEuler(0, out, gimbal, VykVector4(0.0, 0.0, 0.0, 0.0));
+    VykRotationOrder::ClosestEuler(0, out, gimbal, VykVector4(0.0, 0.0, 0.0, 0.0));
     VykAffineMatrix a, b;
-    VykTransformEvaluation::ToMatrix(0, a, gimbal);
-    VykTransformEvaluation::ToMatrix(0, b, out);
+    VykRotationOrder::ToMatrix(0, a, gimbal);
+    VykRotationOrder::ToMatrix(0, b, out);
     EXPECT_TRUE(Near(FromSdk(a), FromSdk(b), 1e-6));
 }
 
@@ -152,11 +164,11 @@ TEST(TransformEvaluation, ClosestEulerXYZKeepsTheRotationAndFollowsThePreviousAn
         EXPECT_TRUE(Near(c.expected, out));
         EXPECT_EQ(7.0, out[3]);
         VykVector4 byOrder;
-        VykTransformEvaluation::ClosestEuler(0, byOrder, c.newEuler, c.previous);
+        VykRotationOrder::ClosestEuler(0, byOrder, c.newEuler, c.previous);
         EXPECT_TRUE(Near(byOrder, out));
         VykAffineMatrix a, b;
-        VykTransformEvaluation::ToMatrix(0, a, c.newEuler);
-        VykTransformEvaluation::ToMatrix(0, b, out);
+        VykRotationOrder::ToMatrix(0, a, c.newEuler);
+        VykRotationOrder::ToMatrix(0, b, out);
         EXPECT_TRUE(Near(FromSdk(a), FromSdk(b), 1e-6));
     }
 }
@@ -169,7 +181,7 @@ TEST(TransformEvaluation, LimitsClampEnabledAxesWithTheMaximumWinning)
     // No axis enabled: unchanged, whatever the active bit.
     limits.SetActive(true);
     EXPECT_TRUE(Near(VykVector4(50.0, 50.0, 50.0, 0.0),
-                     VykTransformEvaluation::ApplyLimits(limits, VykVector4(50.0, 50.0, 50.0, 0.0))));
+                     ApplyLimits(limits, VykVector4(50.0, 50.0, 50.0, 0.0))));
     // The active bit is not consulted; minimum above maximum gives the maximum.
     limits.SetActive(false);
     limits.SetMinActive(true, true, false);
@@ -181,7 +193,7 @@ TEST(TransformEvaluation, LimitsClampEnabledAxesWithTheMaximumWinning)
         {{100.0, 5.0, 7.0, 2.0}, {5.0, 5.0, 7.0, 2.0}},
     };
     for (const auto& c : cases) {
-        const VykVector4 out = VykTransformEvaluation::ApplyLimits(limits, c.in);
+        const VykVector4 out = ApplyLimits(limits, c.in);
         EXPECT_TRUE(Near(c.out, out));
         EXPECT_EQ(c.in[3], out[3]);
     }
@@ -193,8 +205,8 @@ TEST(TransformEvaluation, PivotsAndOffsetsGiveTheLocalTransformChain)
     VykTransform pivotOnly;
     pivotOnly.SetScalingPivot(VykVector4(1.0, 0.0, 0.0, 0.0));
     VykVector4 c;
-    VykTransformEvaluation::ComputePivotContribution(pivotOnly, c, VykAffineMatrix(),
-                                                     VykTransformEvaluation::ScalingMatrix(VykVector4(3, 1, 1, 0)));
+    pivotOnly.ComputePivotContribution(c, VykAffineMatrix(),
+                                                     VykScalingMatrix(VykVector4(3, 1, 1, 0)));
     EXPECT_TRUE(Near(VykVector4(-2.0, 0.0, 0.0, 0.0), c));
 
     // Every term: T * RO * RP * R * RP^-1 * SO * SP * S * SP^-1, read right to left.
@@ -207,12 +219,12 @@ TEST(TransformEvaluation, PivotsAndOffsetsGiveTheLocalTransformChain)
     transform.SetScalingPivot(sp);
     const VykVector4 t(10.0, 20.0, 30.0, 0.0), r(15.0, -25.0, 40.0, 0.0), s(2.0, 0.5, 3.0, 0.0);
     VykAffineMatrix rotation;
-    VykTransformEvaluation::ComputeRotationMatrix(transform, rotation, r, false);
-    const VykAffineMatrix scaling = VykTransformEvaluation::ScalingMatrix(s);
+    transform.ComputeRotationMatrix(rotation, r, false);
+    const VykAffineMatrix scaling = VykScalingMatrix(s);
     VykVector4 local;
-    VykTransformEvaluation::ComputeLocalTranslation(transform, local, t, rotation, scaling);
+    transform.ComputeLocalTranslation(local, t, rotation, scaling);
     VykAffineMatrix composed;
-    VykTransformEvaluation::ComposeMatrix(transform, composed, local, rotation, scaling);
+    transform.ComposeMatrix(composed, local, rotation, scaling);
 
     const Mat expected = Then(Then(Then(Then(Then(Then(Move(-sp), Scale(s[0], s[1], s[2])), Move(sp + so - rp)),
                                                Euler(kAxisRows[0], r)),
@@ -223,7 +235,7 @@ TEST(TransformEvaluation, PivotsAndOffsetsGiveTheLocalTransformChain)
 
     // The inverse removes the same contribution.
     VykVector4 back;
-    VykTransformEvaluation::ComputeTranslationInverse(transform, back, local, rotation, scaling);
+    transform.ComputeTranslationInverse(back, local, rotation, scaling);
     EXPECT_TRUE(Near(t, back));
 }
 
@@ -248,10 +260,10 @@ TEST(TransformEvaluation, RotationSpaceActsOnlyWhileRotationLimitsAreActive)
         transform.GetRotationLimits().SetActive(c.active);
         transform.SetRotationSpaceForLimitOnly(c.limitOnly);
         VykAffineMatrix m;
-        VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, c.force);
+        transform.ComputeRotationMatrix(m, r, c.force);
         EXPECT_TRUE(Near(c.usesSpace ? space : plain, FromSdk(m)));
         VykVector4 back;
-        VykTransformEvaluation::ComputeRotationEuler(transform, back, m, c.force);
+        transform.ComputeRotationEuler(back, m, c.force);
         EXPECT_TRUE(Near(r, back, 1e-7));
     }
 }
@@ -276,7 +288,7 @@ TEST(TransformEvaluation, InheritTypesCombineParentAndChildScaling)
         VykTransform transform;
         transform.SetInheritType(c.type);
         VykAffineMatrix out;
-        VykTransformEvaluation::ComputeGlobalScaling(transform, out, ToSdk(Then(parent, Move(5, 6, 7))), ToSdk(sl),
+        transform.ComputeGlobalScaling(out, ToSdk(Then(parent, Move(5, 6, 7))), ToSdk(sl),
                                                      ToSdk(rl), VykVector4(2.0, 1.0, 1.0, 0.0));
         EXPECT_TRUE(Near(c.expected, FromSdk(out)));
     }
@@ -285,7 +297,7 @@ TEST(TransformEvaluation, InheritTypesCombineParentAndChildScaling)
     VykTransform rsrs;
     rsrs.SetInheritType(eVykInheritRSrs);
     VykAffineMatrix out;
-    VykTransformEvaluation::ComputeGlobalScaling(rsrs, out, ToSdk(parent), VykAffineMatrix(), ToSdk(rl),
+    rsrs.ComputeGlobalScaling(out, ToSdk(parent), VykAffineMatrix(), ToSdk(rl),
                                                  VykVector4(2.0, 1.0, 1.0, 0.0));
     EXPECT_TRUE(Near(Scale(1.0, 2.0, 1.0), FromSdk(out)));
 
@@ -293,17 +305,37 @@ TEST(TransformEvaluation, InheritTypesCombineParentAndChildScaling)
     VykTransform other;
     other.SetInheritType(7);
     VykAffineMatrix untouched = ToSdk(Move(1, 2, 3));
-    VykTransformEvaluation::ComputeGlobalScaling(other, untouched, ToSdk(parent), ToSdk(sl), ToSdk(rl),
+    other.ComputeGlobalScaling(untouched, ToSdk(parent), ToSdk(sl), ToSdk(rl),
                                                  VykVector4(1, 1, 1, 0));
-    VykTransformEvaluation::ComposeMatrix(other, untouched, VykVector4(9, 9, 9, 0), ToSdk(rl), ToSdk(sl));
+    other.ComposeMatrix(untouched, VykVector4(9, 9, 9, 0), ToSdk(rl), ToSdk(sl));
     EXPECT_TRUE(Near(Move(1, 2, 3), FromSdk(untouched)));
 }
 
 TEST(TransformEvaluation, ThreeByThreeInverseUndoesTheMatrix)
 {
     const Mat m = Then(Then(Scale(2.0, -3.0, 0.5), Rot(0, 25.0)), Rot(1, -70.0));
-    const VykAffineMatrix inverse = VykTransformEvaluation::Invert3x3(ToSdk(Then(m, Move(4, 5, 6))));
+    VykAffineMatrix inverse = ToSdk(Move(7, 8, 9));
+    VykInvert3x3(inverse, ToSdk(Then(m, Move(4, 5, 6))));
     EXPECT_TRUE(Near(Mat(), Then(m, FromSdk(inverse))));
+}
+
+TEST(TransformEvaluation, ThreeByThreeInverseOfASingularMatrixIsTheIdentity)
+{
+    // A flattened axis, two equal rows and the zero matrix: no inverse exists,
+    // so the result is the identity rather than a division by zero.
+    const struct {
+        const char* name;
+        Mat m;
+    } cases[] = {
+        {"flat Z", Then(Scale(2.0, 3.0, 0.0), Move(1, 2, 3))},
+        {"equal rows", Then(Then(Scale(1.0, 1.0, 1.0), Rot(2, 30.0)), Scale(1.0, 1.0, 0.0))},
+        {"zero", Scale(0.0, 0.0, 0.0)},
+    };
+    for (const auto& c : cases) {
+        VykAffineMatrix out = ToSdk(Move(7, 8, 9));
+        VykInvert3x3(out, ToSdk(c.m));
+        EXPECT_TRUE(Near(Mat(), FromSdk(out))) << c.name;
+    }
 }
 
 } // namespace vyk_transform_evaluation_test

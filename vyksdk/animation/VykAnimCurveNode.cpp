@@ -41,6 +41,20 @@ const char* const kMatrixNames[] = {"0", "1", "2", "3", "4", "5", "6", "7",
 VykCriteria CurveCriteria() { return VykCriteria::ObjectType(VykAnimCurve::ClassId); }
 VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykAnimCurveNode::ClassId); }
 
+// The curve feeding a channel: the first source whose owner is a curve,
+// connected through its root property. A channel with one source (the usual
+// case) is answered from that connection directly, without composing a query;
+// the connection is read afresh each time, so nothing can go stale.
+VykAnimCurve* ChannelCurve(const VykProperty& channel, const VykCriteria& criteria)
+{
+    if (channel.GetSrcCount() == 1) {
+        const VykProperty source = channel.GetSrc(0);
+        VykObject* owner = source.IsValid() && source.GetHandle().GetId() == 0 ? source.GetOwner() : nullptr;
+        return owner && owner->IsRuntime(VykAnimCurve::ClassId) ? static_cast<VykAnimCurve*>(owner) : nullptr;
+    }
+    return static_cast<VykAnimCurve*>(channel.GetSrcObjectByCriteria(criteria, 0));
+}
+
 bool IsDataType(const VykProperty& property, VykStandardDataType which)
 {
     return property.GetPropertyDataType() == VykGetStandardDataType(which);
@@ -657,7 +671,7 @@ void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
     int i = 0;
     for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid() && i < count;
          channel = channel.GetSibling(), ++i) {
-        auto* curve = static_cast<VykAnimCurve*>(channel.GetSrcObjectByCriteria(criteria, 0));
+        VykAnimCurve* curve = vyk_anim_curve_node_detail::ChannelCurve(channel, criteria);
         if (curve)
             out[i] = static_cast<double>(curve->Evaluate(time, i < mHintCount ? &mHints[i] : nullptr));
         else

@@ -59,7 +59,7 @@ double Blend(double accumulated, double layer, double w, int mode)
 VykQuaternion EulerToQuaternion(const VykVector4& euler, int order)
 {
     VykAffineMatrix m;
-    VykTransformEvaluation::ToMatrix(order, m, euler);
+    VykRotationOrder::ToMatrix(order, m, euler);
     return m.GetRotationQuaternion();
 }
 
@@ -68,7 +68,7 @@ VykVector4 QuaternionToEuler(const VykQuaternion& q, int order)
     VykAffineMatrix m;
     m.SetRotationQuaternion(q);
     VykVector4 euler;
-    VykTransformEvaluation::ToEuler(order, euler, m);
+    VykRotationOrder::ToEuler(order, euler, m);
     return euler;
 }
 

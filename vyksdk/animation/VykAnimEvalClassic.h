@@ -36,9 +36,12 @@ class VykAnimEvalClassic : public VykAnimEvaluator
     // The local matrix: inverse(parent global) x global, or the global matrix.
     void ComputeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
                                bool applyTarget);
-    // One layer for the three vectors: evaluated straight in (blend false) or blended.
+    // One layer for the three vectors: evaluated straight in (blend false) or
+    // blended. known, when given with blend false, holds the T, R, S curve
+    // nodes of the layer already looked up for this evaluation.
     void EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node, VykVector4& t, VykVector4& r, VykVector4& s,
-                          const VykTime& time, VykAnimLayer* layer, bool blend);
+                          const VykTime& time, VykAnimLayer* layer, bool blend,
+                          VykAnimCurveNode* const* known = nullptr);
     bool HasCurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer);
 
     // ---- Layer blending

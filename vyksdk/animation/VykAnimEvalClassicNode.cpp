@@ -158,7 +158,8 @@ bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAni
 }
 
 void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node, VykVector4& t, VykVector4& r,
-                                          VykVector4& s, const VykTime& time, VykAnimLayer* layer, bool blend)
+                                          VykVector4& s, const VykTime& time, VykAnimLayer* layer, bool blend,
+                                          VykAnimCurveNode* const* known)
 {
     const VykNodeProperties& properties = node->GetNodeProperties();
     const VykProperty* trs[3] = {&properties[VykNodeProperty::LclTranslation],
@@ -175,7 +176,7 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
                 (*vectors[i])[c] = values[c];
             continue;
         }
-        VykAnimCurveNode* curveNode = trs[i]->GetCurveNodeOfLayer(layer);
+        VykAnimCurveNode* curveNode = known ? known[i] : trs[i]->GetCurveNodeOfLayer(layer);
         if (!curveNode || !GrowScratch(curveNode->GetChannelCount()))
             continue;
         vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);
@@ -198,14 +199,25 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         const int layerCount = stack->GetLayerCount();
         auto counts = [](VykAnimLayer* layer) { return layer && !layer->GetMute() && layer->GetMemberCount() > 0; };
         // Each vector animated in some counted layer starts from zero.
+        // The first counted layer's curve nodes are kept for its evaluation
+        // below, so that they are looked up once.
         bool animated[3] = {false, false, false};
         const VykProperty* trs[3] = {&translation, &rotation, &scaling};
+        VykAnimCurveNode* firstNodes[3] = {nullptr, nullptr, nullptr};
+        bool haveFirst = false;
         for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
             VykAnimLayer* layer = stack->GetLayer(i);
             if (!counts(layer))
                 continue;
-            for (int v = 0; v < 3; ++v)
-                animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
+            for (int v = 0; v < 3; ++v) {
+                if (!haveFirst) {
+                    firstNodes[v] = trs[v]->IsValid() ? trs[v]->GetCurveNodeOfLayer(layer) : nullptr;
+                    animated[v] = firstNodes[v] != nullptr;
+                } else {
+                    animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
+                }
+            }
+            haveFirst = true;
         }
         VykVector4* vectors[3] = {&t, &r, &s};
         for (int v = 0; v < 3; ++v) {
@@ -217,30 +229,30 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
             VykAnimLayer* layer = stack->GetLayer(i);
             if (!counts(layer))
                 continue;
-            EvaluateTRSLayer(state, node, t, r, s, time, layer, !first);
+            EvaluateTRSLayer(state, node, t, r, s, time, layer, !first, first ? firstNodes : nullptr);
             first = false;
         }
     }
 
     const VykTransform& transform = node->GetTransform();
     if (ReadBool(properties[VykNodeProperty::TranslationActive]))
-        t = VykTransformEvaluation::ApplyLimits(transform.GetTranslationLimits(), t);
+        transform.GetTranslationLimits().Apply(t, t);
     if (ReadBool(properties[VykNodeProperty::RotationActive])) {
         if (node->GetPivots().GetRotationSpaceForLimitOnly(0)) {
             // Clamp in the rotation space, keep the result as plain XYZ angles.
             VykAffineMatrix m;
-            VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, false);
-            VykTransformEvaluation::ComputeRotationEuler(transform, r, m, true);
-            r = VykTransformEvaluation::ApplyLimits(transform.GetRotationLimits(), r);
+            transform.ComputeRotationMatrix(m, r, false);
+            transform.ComputeRotationEuler(r, m, true);
+            transform.GetRotationLimits().Apply(r, r);
             m.SetIdentity();
-            VykTransformEvaluation::ComputeRotationMatrix(transform, m, r, true);
-            VykTransformEvaluation::ComputeRotationEuler(transform, r, m, false);
+            transform.ComputeRotationMatrix(m, r, true);
+            transform.ComputeRotationEuler(r, m, false);
         } else {
-            r = VykTransformEvaluation::ApplyLimits(transform.GetRotationLimits(), r);
+            transform.GetRotationLimits().Apply(r, r);
         }
     }
     if (ReadBool(properties[VykNodeProperty::ScalingActive]))
-        s = VykTransformEvaluation::ApplyLimits(transform.GetScalingLimits(), s);
+        transform.GetScalingLimits().Apply(s, s);
     state.localTranslation = t;
     state.localRotation = r;
     state.localScaling = s;
@@ -252,11 +264,11 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     using namespace vyk_anim_eval_classic_node_detail;
     const VykTransform& transform = node->GetTransform();
     const VykVector4& r = state.localRotation;
-    const VykAffineMatrix sl = VykTransformEvaluation::ScalingMatrix(state.localScaling);
+    const VykAffineMatrix sl = VykScalingMatrix(state.localScaling);
     VykAffineMatrix rl;
-    VykTransformEvaluation::ComputeRotationMatrix(transform, rl, r, false);
+    transform.ComputeRotationMatrix(rl, r, false);
     VykVector4 tl;
-    VykTransformEvaluation::ComputeLocalTranslation(transform, tl, state.localTranslation, rl, sl);
+    transform.ComputeLocalTranslation(tl, state.localTranslation, rl, sl);
 
     VykAffineMatrix rg;
     VykAffineMatrix sg;
@@ -269,7 +281,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
         rp.SetRotationEulerXYZ(gp.GetR());
         rg = rp * rl;
         const VykAffineMatrix hp = rp.Inverse() * gp;
-        VykTransformEvaluation::ComputeGlobalScaling(transform, sg, hp, sl, rl, parentState->localScaling);
+        transform.ComputeGlobalScaling(sg, hp, sl, rl, parentState->localScaling);
         tg = gp.MultT(tl);
     } else {
         rg = rl;
@@ -291,7 +303,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     // A fresh matrix each time: an inherit type that composes nothing leaves
     // the identity rather than another time's result.
     VykAffineMatrix global;
-    VykTransformEvaluation::ComposeMatrix(transform, global, tg, rg, sg);
+    transform.ComposeMatrix(global, tg, rg, sg);
     state.globalTransform = global;
 }
 

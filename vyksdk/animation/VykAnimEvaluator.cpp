@@ -257,9 +257,9 @@ bool VykAnimEvaluator::ComputeLocalTRSFromGlobal(VykVector4& outT, VykVector4& o
     const VykTransform& transform = node->GetTransform();
     VykAffineMatrix rotation;
     rotation.SetR(local.GetR());
-    VykTransformEvaluation::ComputeRotationEuler(transform, outR, rotation, false);
+    transform.ComputeRotationEuler(outR, rotation, false);
     outS = local.GetS();
-    const VykAffineMatrix scaling = VykTransformEvaluation::ScalingMatrix(outS);
-    VykTransformEvaluation::ComputeTranslationInverse(transform, outT, local.GetT(), rotation, scaling);
+    const VykAffineMatrix scaling = VykScalingMatrix(outS);
+    transform.ComputeTranslationInverse(outT, local.GetT(), rotation, scaling);
     return true;
 }

@@ -83,20 +83,6 @@ void VykLimits::SetMax(const VykVector4& max)
     mMax[2] = max.Z();
 }
 
-VykVector4 VykLimits::Apply(const VykVector4& value) const
-{
-    VykVector4 result = value;
-    if (!GetActive())
-        return result;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (GetBit(1 + axis) && result[axis] < mMin[axis])
-            result[axis] = mMin[axis];
-        if (GetBit(4 + axis) && result[axis] > mMax[axis])
-            result[axis] = mMax[axis];
-    }
-    return result;
-}
-
 // ---- VykRotationSpace
 
 void VykRotationSpace::SetPreRotation(const VykVector4& angles)

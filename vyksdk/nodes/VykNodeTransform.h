@@ -22,6 +22,21 @@ public:
     // Values below 0 or above 5 (the spheric order too) become 0.
     void Set(int32_t order) { mOrder = (order < 0 || order > 5) ? 0 : order; }
 
+    // Rotation of the Euler triple (degrees) in the order, written into the
+    // matrix (its 3x3 part for orders 0 and 6; orders 1 to 5 reset it first).
+    static void ToMatrix(int order, VykAffineMatrix& out, const VykVector4& euler);
+    // Euler triple of the matrix's rotation in the order.
+    static void ToEuler(int order, VykVector4& out, const VykAffineMatrix& matrix);
+    // Of the equivalent Euler triples of the new rotation, the one closest to
+    // the previous one; true when the alternative solution was taken. Order
+    // 6 copies the new triple and returns false.
+    static bool ClosestEuler(int order, VykVector4& out, const VykVector4& newEuler, const VykVector4& previous);
+    // The same for one axis row (a0, a1, a2); false and nothing written for null.
+    static bool ClosestEulerForAxes(VykVector4& out, const VykVector4& newEuler, const VykVector4& previous,
+                                    const int* axes);
+    // The axis row of an Euler order 0 to 5; null otherwise.
+    static const int* GetAxisRow(int order);
+
 private:
     int32_t mOrder = 0;
 };
@@ -64,9 +79,10 @@ public:
     // True when any of the per-axis minimum or maximum switches is on.
     bool GetAnyMinMaxActive() const { return (mMask & 0x7E) != 0; }
 
-    // The value clamped to the enabled minimums and maximums when the limits
-    // are active; unchanged otherwise. w is kept.
-    VykVector4 Apply(const VykVector4& value) const;
+    // x, y, z of the value clamped axis by axis to the enabled minimum, then
+    // maximum (the maximum wins); w is kept. The active switch is not
+    // consulted: callers decide whether the limits apply.
+    void Apply(VykVector4& out, const VykVector4& value) const;
 
 private:
     bool GetBit(int bit) const { return (mMask & (1u << bit)) != 0; }
@@ -96,6 +112,10 @@ public:
 
     VykRotationOrder& GetRotationOrder() { return mRotationOrder; }
     const VykRotationOrder& GetRotationOrder() const { return mRotationOrder; }
+
+    // Pre * R_order(euler) * inverse(Post), each factor only when set; and back.
+    void ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler) const;
+    void ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix) const;
 
 private:
     uint8_t mFlags = 0;
@@ -157,6 +177,26 @@ public:
     const VykRotationSpace& GetRotationSpace() const { return mRotationSpace; }
     VykRotationOrder& GetRotationOrder() { return mRotationSpace.GetRotationOrder(); }
     const VykRotationOrder& GetRotationOrder() const { return mRotationSpace.GetRotationOrder(); }
+
+    // The rotation-space form while the rotation limits are active (and the
+    // limit-only flag is clear or force is set); plain XYZ otherwise.
+    void ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler, bool force) const;
+    void ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix, bool force) const;
+    // The pivot and offset contribution to the local translation.
+    void ComputePivotContribution(VykVector4& out, const VykAffineMatrix& rotation,
+                                  const VykAffineMatrix& scaling) const;
+    // translation + contribution, and translation - contribution.
+    void ComputeLocalTranslation(VykVector4& out, const VykVector4& translation, const VykAffineMatrix& rotation,
+                                 const VykAffineMatrix& scaling) const;
+    void ComputeTranslationInverse(VykVector4& out, const VykVector4& translation,
+                                   const VykAffineMatrix& rotation, const VykAffineMatrix& scaling) const;
+    // Global scale and shear by the inherit type; out untouched for other types.
+    void ComputeGlobalScaling(VykAffineMatrix& out, const VykAffineMatrix& parentScaleShear,
+                              const VykAffineMatrix& localScaling, const VykAffineMatrix& localRotation,
+                              const VykVector4& parentLocalScaling) const;
+    // Translation(t) * rotation * scaleShear; out untouched for other inherit types.
+    void ComposeMatrix(VykAffineMatrix& out, const VykVector4& translation, const VykAffineMatrix& rotation,
+                       const VykAffineMatrix& scaleShear) const;
 
 private:
     void SetVector(VykVector4& member, uint8_t bit, const VykVector4& value);

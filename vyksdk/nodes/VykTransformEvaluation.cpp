@@ -11,6 +11,7 @@ constexpr double kTwiceRadiansToDegrees = 114.59155902616465;
 constexpr double kAntipodalLimit = -0.9999999999;
 constexpr double kSwingThreshold = 1e-10;
 constexpr double kGimbalTolerance = 1e-6;
+constexpr double kSingularLimit = 2.220446049250313e-16; // the limit of VykAffineMatrix::Inverse
 
 constexpr int kAxisRows[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
 
@@ -110,20 +111,19 @@ double VykClosestAngle(double angle, double reference)
 
 bool VykClosestEulerXYZ(VykVector4& out, const VykVector4& newEuler, const VykVector4& previous)
 {
-    return VykTransformEvaluation::ClosestEulerForAxes(out, newEuler, previous,
-                                                      VykTransformEvaluation::GetAxisRow(eVykEulerXYZ));
+    return VykRotationOrder::ClosestEulerForAxes(out, newEuler, previous, VykRotationOrder::GetAxisRow(eVykEulerXYZ));
 }
 
 // ---- Rotation orders
 
-const int* VykTransformEvaluation::GetAxisRow(int order)
+const int* VykRotationOrder::GetAxisRow(int order)
 {
     if (order < 0 || order > 5)
         return nullptr;
     return vyk_transform_evaluation_detail::kAxisRows[order];
 }
 
-void VykTransformEvaluation::ToMatrix(int order, VykAffineMatrix& out, const VykVector4& euler)
+void VykRotationOrder::ToMatrix(int order, VykAffineMatrix& out, const VykVector4& euler)
 {
     if (order == eVykSphericXYZ) {
         vyk_transform_evaluation_detail::SphericToMatrix(out, euler);
@@ -137,7 +137,7 @@ void VykTransformEvaluation::ToMatrix(int order, VykAffineMatrix& out, const Vyk
     out.SetROrdered(VykVector4(euler[axes[0]], euler[axes[1]], euler[axes[2]], 0.0), order);
 }
 
-void VykTransformEvaluation::ToEuler(int order, VykVector4& out, const VykAffineMatrix& matrix)
+void VykRotationOrder::ToEuler(int order, VykVector4& out, const VykAffineMatrix& matrix)
 {
     if (order == eVykSphericXYZ) {
         vyk_transform_evaluation_detail::SphericToEuler(out, matrix);
@@ -157,8 +157,8 @@ void VykTransformEvaluation::ToEuler(int order, VykVector4& out, const VykAffine
     out[axes[2]] = e[2];
 }
 
-bool VykTransformEvaluation::ClosestEuler(int order, VykVector4& out, const VykVector4& newEuler,
-                                          const VykVector4& previous)
+bool VykRotationOrder::ClosestEuler(int order, VykVector4& out, const VykVector4& newEuler,
+                                    const VykVector4& previous)
 {
     if (order == eVykSphericXYZ) {
         out = newEuler;
@@ -167,8 +167,8 @@ bool VykTransformEvaluation::ClosestEuler(int order, VykVector4& out, const VykV
     return ClosestEulerForAxes(out, newEuler, previous, GetAxisRow(order));
 }
 
-bool VykTransformEvaluation::ClosestEulerForAxes(VykVector4& out, const VykVector4& n, const VykVector4& p,
-                                                 const int* axes)
+bool VykRotationOrder::ClosestEulerForAxes(VykVector4& out, const VykVector4& n, const VykVector4& p,
+                                           const int* axes)
 {
     using namespace vyk_transform_evaluation_detail;
     if (!axes)
@@ -206,43 +206,39 @@ bool VykTransformEvaluation::ClosestEulerForAxes(VykVector4& out, const VykVecto
 
 // ---- Rotation space
 
-void VykTransformEvaluation::ComputeRotationSpaceMatrix(const VykRotationSpace& space, VykAffineMatrix& out,
-                                                        const VykVector4& euler)
+void VykRotationSpace::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler) const
 {
-    ToMatrix(space.GetRotationOrder().Get(), out, euler);
-    if (space.HasPreRotation())
-        out = space.GetPreRotationMatrix() * out;
-    if (space.HasPostRotation())
-        out = out * space.GetPostRotationMatrix().Inverse();
+    VykRotationOrder::ToMatrix(mRotationOrder.Get(), out, euler);
+    if (HasPreRotation())
+        out = mPreRotation * out;
+    if (HasPostRotation())
+        out = out * mPostRotation.Inverse();
 }
 
-void VykTransformEvaluation::ComputeRotationSpaceEuler(const VykRotationSpace& space, VykVector4& out,
-                                                       const VykAffineMatrix& matrix)
+void VykRotationSpace::ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix) const
 {
     VykAffineMatrix p = matrix;
-    if (space.HasPreRotation())
-        p = space.GetPreRotationMatrix().Inverse() * p;
-    if (space.HasPostRotation())
-        p = p * space.GetPostRotationMatrix();
-    ToEuler(space.GetRotationOrder().Get(), out, p);
+    if (HasPreRotation())
+        p = mPreRotation.Inverse() * p;
+    if (HasPostRotation())
+        p = p * mPostRotation;
+    VykRotationOrder::ToEuler(mRotationOrder.Get(), out, p);
 }
 
 // ---- Transform record
 
-void VykTransformEvaluation::ComputeRotationMatrix(const VykTransform& transform, VykAffineMatrix& out,
-                                                   const VykVector4& euler, bool force)
+void VykTransform::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler, bool force) const
 {
-    if (transform.GetRotationLimits().GetActive() && (!transform.GetRotationSpaceForLimitOnly() || force))
-        ComputeRotationSpaceMatrix(transform.GetRotationSpace(), out, euler);
+    if (mRotationLimits.GetActive() && (!mRotationSpaceForLimitOnly || force))
+        mRotationSpace.ComputeRotationMatrix(out, euler);
     else
         out.SetRotationEulerXYZ(euler);
 }
 
-void VykTransformEvaluation::ComputeRotationEuler(const VykTransform& transform, VykVector4& out,
-                                                  const VykAffineMatrix& matrix, bool force)
+void VykTransform::ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix, bool force) const
 {
-    if (transform.GetRotationLimits().GetActive() && (!transform.GetRotationSpaceForLimitOnly() || force)) {
-        ComputeRotationSpaceEuler(transform.GetRotationSpace(), out, matrix);
+    if (mRotationLimits.GetActive() && (!mRotationSpaceForLimitOnly || force)) {
+        mRotationSpace.ComputeRotationEuler(out, matrix);
         return;
     }
     const VykVector4 e = matrix.RotationToEulerXYZ();
@@ -251,60 +247,54 @@ void VykTransformEvaluation::ComputeRotationEuler(const VykTransform& transform,
     out[2] = e[2];
 }
 
-void VykTransformEvaluation::ComputePivotContribution(const VykTransform& transform, VykVector4& out,
-                                                      const VykAffineMatrix& rotation,
-                                                      const VykAffineMatrix& scaling)
+void VykTransform::ComputePivotContribution(VykVector4& out, const VykAffineMatrix& rotation,
+                                            const VykAffineMatrix& scaling) const
 {
     using vyk_transform_evaluation_detail::Rotate;
     VykVector4 c(0.0, 0.0, 0.0, 0.0);
-    if (transform.HasScalingPivot()) {
-        const VykVector4& pivot = transform.GetScalingPivot();
+    if (HasScalingPivot()) {
+        const VykVector4& pivot = mScalingPivot;
         for (int i = 0; i < 3; ++i)
             c[i] = (1.0 - scaling[i][i]) * pivot[i];
     }
-    if (transform.HasScalingOffset())
-        c += transform.GetScalingOffset();
-    if (transform.HasRotationPivot()) {
-        const VykVector4& pivot = transform.GetRotationPivot();
+    if (HasScalingOffset())
+        c += mScalingOffset;
+    if (HasRotationPivot()) {
+        const VykVector4& pivot = mRotationPivot;
         c = pivot + Rotate(c - pivot, rotation);
-    } else if (transform.HasScalingOffset() || transform.HasScalingPivot()) {
+    } else if (HasScalingOffset() || HasScalingPivot()) {
         c = Rotate(c, rotation);
     }
-    if (transform.HasRotationOffset())
-        c += transform.GetRotationOffset();
+    if (HasRotationOffset())
+        c += mRotationOffset;
     out = c;
 }
 
-void VykTransformEvaluation::ComputeLocalTranslation(const VykTransform& transform, VykVector4& out,
-                                                     const VykVector4& translation,
-                                                     const VykAffineMatrix& rotation, const VykAffineMatrix& scaling)
+void VykTransform::ComputeLocalTranslation(VykVector4& out, const VykVector4& translation,
+                                           const VykAffineMatrix& rotation, const VykAffineMatrix& scaling) const
 {
     VykVector4 c;
-    ComputePivotContribution(transform, c, rotation, scaling);
+    ComputePivotContribution(c, rotation, scaling);
     out = translation + c;
 }
 
-void VykTransformEvaluation::ComputeTranslationInverse(const VykTransform& transform, VykVector4& out,
-                                                       const VykVector4& translation,
-                                                       const VykAffineMatrix& rotation,
-                                                       const VykAffineMatrix& scaling)
+void VykTransform::ComputeTranslationInverse(VykVector4& out, const VykVector4& translation,
+                                             const VykAffineMatrix& rotation, const VykAffineMatrix& scaling) const
 {
     VykVector4 c;
-    ComputePivotContribution(transform, c, rotation, scaling);
+    ComputePivotContribution(c, rotation, scaling);
     out = translation - c;
 }
 
-void VykTransformEvaluation::ComputeGlobalScaling(const VykTransform& transform, VykAffineMatrix& out,
-                                                  const VykAffineMatrix& parentScaleShear,
-                                                  const VykAffineMatrix& localScaling,
-                                                  const VykAffineMatrix& localRotation,
-                                                  const VykVector4& parentLocalScaling)
+void VykTransform::ComputeGlobalScaling(VykAffineMatrix& out, const VykAffineMatrix& parentScaleShear,
+                                        const VykAffineMatrix& localScaling, const VykAffineMatrix& localRotation,
+                                        const VykVector4& parentLocalScaling) const
 {
     using vyk_transform_evaluation_detail::WithoutTranslation;
     const VykAffineMatrix pss = WithoutTranslation(parentScaleShear);
     const VykAffineMatrix sl = WithoutTranslation(localScaling);
     const VykAffineMatrix rl = WithoutTranslation(localRotation);
-    switch (transform.GetInheritType()) {
+    switch (mInheritType) {
     case eVykInheritRrSs:
         out = pss * sl;
         break;
@@ -312,18 +302,17 @@ void VykTransformEvaluation::ComputeGlobalScaling(const VykTransform& transform,
         out = rl.Inverse() * pss * rl * sl;
         break;
     case eVykInheritRrs:
-        out = rl.Inverse() * pss * ScalingMatrix(parentLocalScaling).Inverse() * rl * sl;
+        out = rl.Inverse() * pss * VykScalingMatrix(parentLocalScaling).Inverse() * rl * sl;
         break;
     default:
         break;
     }
 }
 
-void VykTransformEvaluation::ComposeMatrix(const VykTransform& transform, VykAffineMatrix& out,
-                                           const VykVector4& translation, const VykAffineMatrix& rotation,
-                                           const VykAffineMatrix& scaleShear)
+void VykTransform::ComposeMatrix(VykAffineMatrix& out, const VykVector4& translation,
+                                 const VykAffineMatrix& rotation, const VykAffineMatrix& scaleShear) const
 {
-    const int32_t type = transform.GetInheritType();
+    const int32_t type = mInheritType;
     if (type < eVykInheritRrSs || type > eVykInheritRrs)
         return;
     VykAffineMatrix t;
@@ -333,32 +322,22 @@ void VykTransformEvaluation::ComposeMatrix(const VykTransform& transform, VykAff
 
 // ---- Limits
 
-VykVector4 VykTransformEvaluation::ApplyLimits(const VykLimits& limits, const VykVector4& value)
+void VykLimits::Apply(VykVector4& out, const VykVector4& value) const
 {
-    VykVector4 result = value;
-    if (!limits.GetAnyMinMaxActive())
-        return result;
-    const bool minActive[3] = {limits.GetMinXActive(), limits.GetMinYActive(), limits.GetMinZActive()};
-    const bool maxActive[3] = {limits.GetMaxXActive(), limits.GetMaxYActive(), limits.GetMaxZActive()};
-    const VykVector4 min = limits.GetMin();
-    const VykVector4 max = limits.GetMax();
+    out = value;
+    if (!GetAnyMinMaxActive())
+        return;
     for (int axis = 0; axis < 3; ++axis) {
-        if (minActive[axis])
-            result[axis] = std::fmax(min[axis], result[axis]);
-        if (maxActive[axis])
-            result[axis] = std::fmin(max[axis], result[axis]);
+        if (GetBit(1 + axis))
+            out[axis] = std::fmax(mMin[axis], out[axis]);
+        if (GetBit(4 + axis))
+            out[axis] = std::fmin(mMax[axis], out[axis]);
     }
-    return result;
 }
 
 // ---- Helpers
 
-void VykTransformEvaluation::SetRotationXYZ(VykAffineMatrix& out, const VykVector4& euler)
-{
-    out.SetRotationEulerXYZ(euler);
-}
-
-VykAffineMatrix VykTransformEvaluation::ScalingMatrix(const VykVector4& scaling)
+VykAffineMatrix VykScalingMatrix(const VykVector4& scaling)
 {
     VykAffineMatrix m;
     m[0][0] = scaling[0];
@@ -367,11 +346,16 @@ VykAffineMatrix VykTransformEvaluation::ScalingMatrix(const VykVector4& scaling)
     return m;
 }
 
-VykAffineMatrix VykTransformEvaluation::Invert3x3(const VykAffineMatrix& a)
+void VykInvert3x3(VykAffineMatrix& out, const VykAffineMatrix& a)
 {
     const double det = a[0][0] * a[1][1] * a[2][2] + a[0][1] * a[1][2] * a[2][0] + a[0][2] * a[1][0] * a[2][1] -
                        a[0][2] * a[1][1] * a[2][0] - a[0][0] * a[1][2] * a[2][1] - a[0][1] * a[1][0] * a[2][2];
     VykAffineMatrix r;
+    // A singular matrix would divide by zero; it gives the identity instead.
+    if (!(std::fabs(det) > vyk_transform_evaluation_detail::kSingularLimit)) {
+        out = r;
+        return;
+    }
     r[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
     r[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det;
     r[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
@@ -381,5 +365,5 @@ VykAffineMatrix VykTransformEvaluation::Invert3x3(const VykAffineMatrix& a)
     r[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
     r[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det;
     r[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
-    return r;
+    out = r;
 }
