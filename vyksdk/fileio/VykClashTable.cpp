@@ -108,6 +108,8 @@ void VykClashTable::Index(int index)
     });
     if (mExactSlots[static_cast<int>(exactSlot)] < 0)
         mExactSlots[static_cast<int>(exactSlot)] = index;
+    if (!mNoCase)
+        return;
     const uint32_t foldedSlot = Probe(mFoldedSlots, entry.foldedHash, [&](const Entry& other) {
         return other.foldedHash == entry.foldedHash && other.length == entry.length &&
                vyk_clash_table_detail::SameNoCase(mText.data() + other.offset, text, entry.length);
@@ -119,10 +121,12 @@ void VykClashTable::Index(int index)
 void VykClashTable::Rehash(uint32_t slotCount)
 {
     mExactSlots.Resize(static_cast<int>(slotCount));
-    mFoldedSlots.Resize(static_cast<int>(slotCount));
-    for (int i = 0; i < static_cast<int>(slotCount); ++i) {
-        mExactSlots[i] = -1;
-        mFoldedSlots[i] = -1;
+    for (int32_t& slot : mExactSlots)
+        slot = -1;
+    if (mNoCase) {
+        mFoldedSlots.Resize(static_cast<int>(slotCount));
+        for (int32_t& slot : mFoldedSlots)
+            slot = -1;
     }
     for (int index = 0; index < mEntries.GetCount(); ++index)
         Index(index);

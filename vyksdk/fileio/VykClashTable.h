@@ -14,6 +14,9 @@ class VykClashTable
 {
 public:
     VykClashTable() = default;
+    // A table for exact look-ups only keeps no case-folded index, so adding
+    // is cheaper; FindNoCase then answers -1.
+    explicit VykClashTable(bool noCaseLookups) : mNoCase(noCaseLookups) {}
     VykClashTable(const VykClashTable&) = delete;
     VykClashTable& operator=(const VykClashTable&) = delete;
 
@@ -56,4 +59,5 @@ private:
     // count is a power of two at least twice the entry count.
     VykArray<int32_t> mExactSlots;
     VykArray<int32_t> mFoldedSlots;
+    bool mNoCase = true;
 };
