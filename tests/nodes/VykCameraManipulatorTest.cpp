@@ -1,5 +1,9 @@
 #include "vyksdk/nodes/VykCameraManipulator.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -197,6 +201,95 @@ TEST_F(VykCameraManipulatorTest, RestorePutsTheCameraBack)
     EXPECT_EQ(t[0], 100.0);
     EXPECT_EQ(r[2], 3.0);
     EXPECT_EQ(interest[2], 5.0);
+}
+
+// A shown or hidden node holding a triangle across the X axis in the plane
+// x = 0 of its own space, moved to x along X.
+VykNode* Wall(VykScene* scene, const char* name, double x, bool shown)
+{
+    VykMesh* mesh = VykMesh::Create(scene, name);
+    mesh->InitControlPoints(3);
+    const VykVector4 corners[3] = {{0, -5, -5, 1}, {0, 5, -5, 1}, {0, 0, 5, 1}};
+    for (int i = 0; i < 3; ++i)
+        mesh->SetControlPointAt(corners[i], i);
+    mesh->BeginPolygon();
+    for (int v : {0, 1, 2})
+        mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    VykNode* node = VykNode::Create(scene, name);
+    node->SetNodeAttribute(mesh);
+    node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(x, 0, 0));
+    node->GetNodeProperties()[VykNodeProperty::Show].Set(shown);
+    return node;
+}
+
+TEST_F(VykCameraManipulatorTest, FrameScreenPositionMovesTheGoalToTheNearestShownSurface)
+{
+    Connect(mCamera);
+    const VykVector4 target = mManipulator->target;
+    const VykVector4 position = mManipulator->position;
+    // Nothing under the pixel: the goal stays.
+    mManipulator->FrameScreenPosition(400.0f, 300.0f, false);
+    EXPECT_EQ(mManipulator->target, target);
+
+    Wall(mScene, "far", 10.0, true);
+    Wall(mScene, "near", 20.0, true);   // met later and nearer: wins
+    Wall(mScene, "hidden", 50.0, false); // nearest but not shown
+    mManipulator->FrameScreenPosition(400.0f, 300.0f, false);
+    EXPECT_NEAR(mManipulator->target.X(), target.X() + 20.0, 1e-9);
+    EXPECT_NEAR(mManipulator->target.Y(), target.Y(), 1e-9);
+    EXPECT_NEAR(mManipulator->position.X(), position.X() + 20.0, 1e-9);
+    EXPECT_NEAR(mManipulator->position.Z(), position.Z(), 1e-9);
+
+    // An empty viewport leaves the goal as it was.
+    const VykVector4 framed = mManipulator->target;
+    for (auto size : {std::pair{0.0f, 600.0f}, std::pair{800.0f, 0.0f}}) {
+        mManipulator->ViewportWidth.Set(size.first);
+        mManipulator->ViewportHeight.Set(size.second);
+        mManipulator->FrameScreenPosition(10.0f, 10.0f, false);
+        EXPECT_EQ(mManipulator->target, framed);
+        ExpectFinite(mManipulator->position);
+    }
+}
+
+TEST_F(VykCameraManipulatorTest, AnAnimatedCameraIsRefusedAtConnection)
+{
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
+    mScene->SetCurrentAnimationStack(stack);
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykNode* parent = VykNode::Create(mScene, "parent");
+    parent->AddChild(mCameraNode);
+    auto animate = [&](const VykProperty& property) {
+        VykAnimCurveNode* curveNode = property.GetCurveNode(true);
+        ASSERT_NE(curveNode, nullptr);
+        VykAnimCurve* curve = property.GetCurve(layer, curveNode->GetName(), nullptr, true);
+        ASSERT_NE(curve, nullptr);
+        curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), 1.0f);
+    };
+    EXPECT_FALSE(VykCameraManipulator::IsNodeAnimated(nullptr));
+    EXPECT_FALSE(VykCameraManipulator::IsNodeAnimated(mCameraNode));
+    Connect(mCamera);
+    EXPECT_EQ(mManipulator->GetCamera(), mCamera);
+    Connect(nullptr);
+
+    struct Case
+    {
+        const char* what;
+        VykProperty property;
+        bool nodeAnimated;
+    };
+    const Case cases[] = {
+        {"roll", mCamera->Roll, false},
+        {"parent translation", parent->GetNodeProperties()[VykNodeProperty::LclTranslation], true},
+        {"node rotation", mCameraNode->GetNodeProperties()[VykNodeProperty::LclRotation], true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        animate(c.property);
+        EXPECT_EQ(VykCameraManipulator::IsNodeAnimated(mCameraNode), c.nodeAnimated);
+        Connect(mCamera);
+        EXPECT_EQ(mManipulator->GetCamera(), nullptr);
+    }
 }
 
 } // namespace vyk_camera_manipulator_test

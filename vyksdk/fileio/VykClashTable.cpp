@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAscii.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyk_clash_table_detail {
@@ -36,11 +37,11 @@ bool SameNoCase(const char* a, const char* b, size_t length)
 } // namespace vyk_clash_table_detail
 
 template <typename Same>
-uint32_t VykClashTable::Probe(const VykArray<int32_t>& slots, uint32_t hash, Same same) const
+uint32_t VykClashTable::Probe(const std::vector<int32_t>& slots, uint32_t hash, Same same) const
 {
-    const uint32_t mask = static_cast<uint32_t>(slots.GetCount()) - 1;
+    const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
     for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int32_t entry = slots[static_cast<int>(slot)];
+        const int32_t entry = slots[slot];
         if (entry < 0 || same(mEntries[entry]))
             return slot;
     }
@@ -48,7 +49,7 @@ uint32_t VykClashTable::Probe(const VykArray<int32_t>& slots, uint32_t hash, Sam
 
 int VykClashTable::FindExact(const char* name) const
 {
-    if (!name || mExactSlots.GetCount() == 0)
+    if (!name || mEntries.empty())
         return -1;
     uint32_t exact, folded;
     size_t length;
@@ -57,12 +58,12 @@ int VykClashTable::FindExact(const char* name) const
         return entry.exactHash == exact && entry.length == length &&
                std::memcmp(mText.data() + entry.offset, name, length) == 0;
     });
-    return mExactSlots[static_cast<int>(slot)];
+    return mExactSlots[slot];
 }
 
 int VykClashTable::FindNoCase(const char* name) const
 {
-    if (!name || mFoldedSlots.GetCount() == 0)
+    if (!name || mEntries.empty() || !mNoCase)
         return -1;
     uint32_t exact, folded;
     size_t length;
@@ -71,15 +72,15 @@ int VykClashTable::FindNoCase(const char* name) const
         return entry.foldedHash == folded && entry.length == length &&
                vyk_clash_table_detail::SameNoCase(mText.data() + entry.offset, name, length);
     });
-    return mFoldedSlots[static_cast<int>(slot)];
+    return mFoldedSlots[slot];
 }
 
 int VykClashTable::Add(const char* name, int32_t count)
 {
     if (!name)
         name = "";
-    if (2 * (mEntries.GetCount() + 1) > mExactSlots.GetCount())
-        Rehash(mExactSlots.GetCount() ? 2 * static_cast<uint32_t>(mExactSlots.GetCount()) : 64);
+    if (2 * (mEntries.size() + 1) > mExactSlots.size())
+        Rehash(mExactSlots.empty() ? 64 : 2 * static_cast<uint32_t>(mExactSlots.size()));
     uint32_t exact, folded;
     size_t length;
     vyk_clash_table_detail::HashName(name, &exact, &folded, &length);
@@ -92,7 +93,8 @@ int VykClashTable::Add(const char* name, int32_t count)
     } else {
         mText.insert(mText.end(), name, name + length + 1);
     }
-    const int index = mEntries.Add(entry);
+    mEntries.push_back(entry);
+    const int index = static_cast<int>(mEntries.size()) - 1;
     Index(index);
     return index;
 }
@@ -106,32 +108,33 @@ void VykClashTable::Index(int index)
         return other.exactHash == entry.exactHash && other.length == entry.length &&
                std::memcmp(mText.data() + other.offset, text, entry.length) == 0;
     });
-    if (mExactSlots[static_cast<int>(exactSlot)] < 0)
-        mExactSlots[static_cast<int>(exactSlot)] = index;
+    if (mExactSlots[exactSlot] < 0)
+        mExactSlots[exactSlot] = index;
+    if (!mNoCase)
+        return;
     const uint32_t foldedSlot = Probe(mFoldedSlots, entry.foldedHash, [&](const Entry& other) {
         return other.foldedHash == entry.foldedHash && other.length == entry.length &&
                vyk_clash_table_detail::SameNoCase(mText.data() + other.offset, text, entry.length);
     });
-    if (mFoldedSlots[static_cast<int>(foldedSlot)] < 0)
-        mFoldedSlots[static_cast<int>(foldedSlot)] = index;
+    if (mFoldedSlots[foldedSlot] < 0)
+        mFoldedSlots[foldedSlot] = index;
 }
 
 void VykClashTable::Rehash(uint32_t slotCount)
 {
-    mExactSlots.Resize(static_cast<int>(slotCount));
-    mFoldedSlots.Resize(static_cast<int>(slotCount));
-    for (int i = 0; i < static_cast<int>(slotCount); ++i) {
-        mExactSlots[i] = -1;
-        mFoldedSlots[i] = -1;
-    }
-    for (int index = 0; index < mEntries.GetCount(); ++index)
+    mExactSlots.assign(slotCount, -1);
+    if (mNoCase)
+        mFoldedSlots.assign(slotCount, -1);
+    for (int index = 0; index < static_cast<int>(mEntries.size()); ++index)
         Index(index);
 }
 
 void VykClashTable::Clear()
 {
-    mEntries.Clear();
+    if (mEntries.empty())
+        return;
+    mEntries.clear();
     mText.clear();
-    mExactSlots.Clear();
-    mFoldedSlots.Clear();
+    std::fill(mExactSlots.begin(), mExactSlots.end(), -1);
+    std::fill(mFoldedSlots.begin(), mFoldedSlots.end(), -1);
 }

@@ -4,7 +4,6 @@
 // in one growing text block, so adding a name costs no allocation of its own.
 #pragma once
 
-#include "vyksdk/foundation/VykArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,9 @@ class VykClashTable
 {
 public:
     VykClashTable() = default;
+    // A table for exact look-ups only keeps no case-folded index, so adding
+    // is cheaper; FindNoCase then answers -1.
+    explicit VykClashTable(bool noCaseLookups) : mNoCase(noCaseLookups) {}
     VykClashTable(const VykClashTable&) = delete;
     VykClashTable& operator=(const VykClashTable&) = delete;
 
@@ -29,7 +31,8 @@ public:
     int32_t GetCount(int entry) const { return mEntries[entry].count; }
     // Adds one to the entry's count and returns the new count.
     int32_t IncrementCount(int entry) { return ++mEntries[entry].count; }
-    int GetEntryCount() const { return mEntries.GetCount(); }
+    int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
+    // Keeps the memory, so a table emptied between passes grows only once.
     void Clear();
 
 private:
@@ -45,15 +48,16 @@ private:
     // Slot of the first entry with the hash that satisfies same, or the
     // empty slot where it would go.
     template <typename Same>
-    uint32_t Probe(const VykArray<int32_t>& slots, uint32_t hash, Same same) const;
+    uint32_t Probe(const std::vector<int32_t>& slots, uint32_t hash, Same same) const;
     // Puts entry index into both slot arrays.
     void Index(int index);
     void Rehash(uint32_t slotCount);
 
-    VykArray<Entry> mEntries;
+    std::vector<Entry> mEntries;
     std::vector<char> mText;
     // Open addressing over entry indexes, -1 for an empty slot; the slot
     // count is a power of two at least twice the entry count.
-    VykArray<int32_t> mExactSlots;
-    VykArray<int32_t> mFoldedSlots;
+    std::vector<int32_t> mExactSlots;
+    std::vector<int32_t> mFoldedSlots;
+    bool mNoCase = true;
 };

@@ -79,20 +79,6 @@ const VykArray<VykNode*>& VykNodeVisitor::Run(VykNode* start)
 
 // ---- VykNameCollector ----
 
-bool VykNameCollector::ObjectSet::Contains(const VykObject* object) const
-{
-    if (mCount == 0)
-        return false;
-    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount()) - 1;
-    for (uint32_t slot = vyk_name_collector_detail::HashAddress(object) & mask;; slot = (slot + 1) & mask) {
-        const VykObject* held = mSlots[static_cast<int>(slot)];
-        if (!held)
-            return false;
-        if (held == object)
-            return true;
-    }
-}
-
 bool VykNameCollector::ObjectSet::Insert(const VykObject* object)
 {
     if (2 * (mCount + 1) > mSlots.GetCount()) {
@@ -184,12 +170,11 @@ bool VykNameCollector::Meet(Group& group, VykObject* object, bool againstCollect
     const char* name = object->GetName();
     bool clash = group.destinationNames.FindExact(name) >= 0;
     const int entry = group.names.FindExact(name);
-    const bool member = group.members.Contains(object);
+    const bool member = !group.members.Insert(object);
     // Another object of that name; an object never clashes with itself.
     if (!clash && againstCollected && entry >= 0)
         clash = group.names.GetCount(entry) > (member ? 1 : 0);
     if (!member) {
-        group.members.Insert(object);
         group.collected.Add(object);
         if (entry >= 0)
             group.names.IncrementCount(entry);
@@ -311,7 +296,7 @@ bool VykNameCollector::Check(VykNode* node)
     if (!node)
         return false;
     bool clash = CheckNodeName(node);
-    VykGeometry* geometry = node->GetNodeAttribute() ? node->GetGeometry() : nullptr;
+    VykGeometry* geometry = node->GetGeometry();
     if (geometry) {
         clash = CheckMaterials(geometry, node) || clash;
         clash = CheckTextures(geometry) || clash;
@@ -327,7 +312,7 @@ bool VykNameCollector::ListDuplicateNodeNames(VykNode* root, VykString& names)
     const VykArray<VykNode*>& clashing = collector.GetClashingNodes();
     if (clashing.GetCount() == 0)
         return true;
-    VykClashTable listed;
+    VykClashTable listed(false);
     for (const VykNode* node : clashing) {
         if (listed.FindExact(node->GetName()) >= 0)
             continue;

@@ -88,7 +88,6 @@ private:
     class ObjectSet
     {
     public:
-        bool Contains(const VykObject* object) const;
         // False when it was there already.
         bool Insert(const VykObject* object);
         void Clear();
@@ -105,10 +104,10 @@ private:
         VykArray<VykObject*> clashingObjects;
         VykArray<VykNode*> clashing;
         // Each name with the number of distinct collected objects that bear it.
-        VykClashTable names;
+        VykClashTable names{false};
         ObjectSet members;
         // The names the destination scene uses for this kind, read once.
-        VykClashTable destinationNames;
+        VykClashTable destinationNames{false};
         bool destinationRead = false;
 
         void Clear();

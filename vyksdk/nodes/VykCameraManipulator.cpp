@@ -8,6 +8,7 @@
 #include "vyksdk/nodes/VykAttributeProperties.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
@@ -550,6 +551,35 @@ void VykCameraManipulator::Update(const VykTime& elapsed)
         camera->OrthoZoom.Set(zoom);
 }
 
+// ---- Animated cameras
+
+bool VykCameraManipulator::ConnectNotify(const VykConnectEvent& event)
+{
+    if (event.phase == VykConnectPhase::ConnectRequest && event.direction == 0 && event.dst && event.src &&
+        *event.dst == Camera) {
+        VykObject* source = event.src->GetOwner();
+        if (source && source->GetClassId().Is(VykCamera::ClassId) && *event.src == source->GetRootProperty()) {
+            VykCamera* camera = static_cast<VykCamera*>(source);
+            if (camera->Roll.IsAnimated() || IsNodeAnimated(camera->GetNode(0)))
+                return false;
+        }
+    }
+    return VykObject::ConnectNotify(event);
+}
+
+bool VykCameraManipulator::IsNodeAnimated(VykNode* node)
+{
+    for (; node; node = node->GetParent()) {
+        const VykNodeProperties& properties = node->GetNodeProperties();
+        for (VykNodeProperty which :
+             {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation, VykNodeProperty::LclScaling}) {
+            if (properties[which].IsAnimated())
+                return true;
+        }
+    }
+    return false;
+}
+
 // ---- Framing
 
 bool VykCameraManipulator::FrameAll(const VykTime& time) { return Frame(false, time); }
@@ -572,6 +602,48 @@ bool VykCameraManipulator::Frame(bool selectedOnly, const VykTime& time)
         upTarget += p - position;
     position = p;
     return true;
+}
+
+void VykCameraManipulator::FrameScreenPosition(float x, float y, bool cullBackFaces, const VykTime& time)
+{
+    VykScene* scene = GetScene();
+    VykCamera* camera = GetCamera();
+    const double width = ViewportWidth.GetDouble();
+    const double height = ViewportHeight.GetDouble();
+    if (!scene || !camera || !(width > 0.0) || !(height > 0.0))
+        return;
+    VykVector4 ray(0.0, 0.0, 0.0, 0.0);
+    camera->ComputeScreenToWorld(ray, x, y, static_cast<float>(width), static_cast<float>(height), time);
+    if (ray.Length() == 0.0)
+        return;
+    // The screen ray points back toward the camera; the surface under the
+    // pixel lies the other way.
+    const VykVector4 into(-ray.X(), -ray.Y(), -ray.Z(), 0.0);
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    const VykProperty root = scene->GetRootProperty();
+    const VykNode* rootNode = scene->GetRootNode();
+    VykVector4 best = target;
+    bool found = false;
+    const int count = root.GetSrcObjectCountByCriteria(nodes);
+    for (int i = 0; i < count; ++i) {
+        VykNode* node = static_cast<VykNode*>(root.GetSrcObjectByCriteria(nodes, i));
+        if (!node || node == rootNode || !node->GetNodeProperties()[VykNodeProperty::Show].GetBool())
+            continue;
+        VykVector4 hit;
+        if (!node->IntersectRay(hit, position, into, cullBackFaces, time))
+            continue;
+        if (!found || hit.Distance(position) < best.Distance(position))
+            best = hit;
+        found = true;
+    }
+    const VykVector4 e = best - target;
+    if (std::fabs(e.X()) <= 1e-6 && std::fabs(e.Y()) <= 1e-6 && std::fabs(e.Z()) <= 1e-6)
+        return;
+    const VykVector4 shift(e.X(), e.Y(), e.Z(), 0.0);
+    target += shift;
+    position += shift;
+    if (GetTargetUpNode())
+        upTarget += shift;
 }
 
 bool VykCameraManipulator::ComputeFramingPosition(VykVector4& out, const VykVector4& min, const VykVector4& max,

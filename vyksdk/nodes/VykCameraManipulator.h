@@ -56,6 +56,9 @@ class VykCameraManipulator : public VykObject
     // Around a change of "Camera": with "Restore" the old camera is put back;
     // the new one is saved, turned toward its point of interest and loaded.
     bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override;
+    // Refuses to take an animated camera ("Roll" or its node's transform):
+    // the goal state would fight the animation.
+    bool ConnectNotify(const VykConnectEvent& event) override;
 
     // ---- Camera access; null or the zero vector without camera or node
     VykCamera* GetCamera() const;
@@ -103,6 +106,15 @@ class VykCameraManipulator : public VykObject
     // film aspect that is not positive.
     bool FrameAll(const VykTime& time = VykTime(VykTime::kInfinite));
     bool FrameSelected(const VykTime& time = VykTime(VykTime::kInfinite));
+    // Moves the goal point of interest, and the camera and up target with it,
+    // to the nearest surface of the shown nodes under the viewport pixel.
+    // Nothing without scene or camera, or with an empty viewport.
+    void FrameScreenPosition(float x, float y, bool cullBackFaces,
+                             const VykTime& time = VykTime(VykTime::kInfinite));
+
+    // True when "Lcl Translation", "Lcl Rotation" or "Lcl Scaling" of the node
+    // or of one of its ancestors is animated; false for null.
+    static bool IsNodeAnimated(VykNode* node);
 
 protected:
     VykCameraManipulator(VykManager* manager, const char* name);
