@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -111,7 +112,7 @@ protected:
         if (!node)
             return nullptr;
         for (int i = 0; i < 3; ++i)
-            node->CreateCurve(node->GetName(), i)->SetDefaultValue(static_cast<float>(values[i]));
+            node->CreateCurve(node->GetName(), i)->GetKFCurve()->SetDefaultValue(static_cast<float>(values[i]));
         return node;
     }
 
@@ -197,6 +198,8 @@ TEST_F(VykAnimEvalClassicTest, InheritTypesDecideWhatTheChildTakesFromAScaledPar
         {eVykInheritRSrs, Then(childLocal, parentGlobal)},
         // The parent's own scaling stays out of the child's axes.
         {eVykInheritRrs, WithOrigin(Then({Scale(1, 3, 1), Rot(2, 90), Rot(2, 30)}), parentGlobal, 4, 0, 0)},
+        // An unknown type composes as type 0.
+        {7, WithOrigin(Then({Scale(1, 3, 1), Scale(2, 1, 1), Rot(2, 90), Rot(2, 30)}), parentGlobal, 4, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -278,6 +281,176 @@ TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
     EXPECT_TRUE(Near(Then({Scale(6, 6, 6), Move(1, 2, 3)}), Global(node)));
     // Static values at the static time.
     EXPECT_TRUE(Near(Move(100, 100, 100), Global(node, VykAnimEvaluator::kStaticTime)));
+}
+
+TEST_F(VykAnimEvalClassicTest, KeyedLayersAnimateAChainAtEveryTime)
+{
+    // Three levels keyed linearly from (a) at 0 to (b) at 1 s in the base
+    // layer; an additive upper layer moves the middle node by a keyed offset.
+    constexpr int64_t kSecond = VykTime::kTicksPerSecond;
+    struct Level {
+        VykDouble3 t0, t1, r0, r1, s0, s1;
+    } const levels[3] = {
+        {{1, 2, 3}, {3, 2, 1}, {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {2, 2, 2}},
+        {{0, 4, 0}, {0, 4, 2}, {10, 20, 30}, {30, 20, 10}, {1, 2, 1}, {1, 2, 1}},
+        {{5, 0, 0}, {-5, 0, 0}, {0, 45, 0}, {0, -45, 0}, {0.5, 1, 1}, {1, 1, 0.5}},
+    };
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 a, VykDouble3 b) {
+        VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
+        for (int j = 0; j < 3; ++j) {
+            VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+            curve->SetKeyFields(0, VykTime(0), float(a[j]), eVykKeyLinear);
+            curve->SetKeyFields(1, VykTime(kSecond), float(b[j]), eVykKeyLinear);
+        }
+    };
+    VykNode* nodes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        nodes[i] = Node("level", i ? nodes[i - 1] : nullptr);
+        key(base, Prop(nodes[i], VykNodeProperty::LclTranslation), levels[i].t0, levels[i].t1);
+        key(base, Prop(nodes[i], VykNodeProperty::LclRotation), levels[i].r0, levels[i].r1);
+        key(base, Prop(nodes[i], VykNodeProperty::LclScaling), levels[i].s0, levels[i].s1);
+    }
+    key(upper, Prop(nodes[1], VykNodeProperty::LclTranslation), {0, 0, 0}, {8, 0, 0});
+    for (int64_t time : {int64_t(0), kSecond / 4, kSecond}) {
+        SCOPED_TRACE(time);
+        const double u = double(time) / double(kSecond);
+        const auto at = [u](VykDouble3 a, VykDouble3 b, int j) { return double(float(a[j] + (b[j] - a[j]) * u)); };
+        Mat parent = Then({});
+        for (int i = 0; i < 3; ++i) {
+            const Level& l = levels[i];
+            VykVector4 t(at(l.t0, l.t1, 0) + (i == 1 ? 8.0 * u : 0.0), at(l.t0, l.t1, 1), at(l.t0, l.t1, 2), 0.0);
+            const VykVector4 r(at(l.r0, l.r1, 0), at(l.r0, l.r1, 1), at(l.r0, l.r1, 2), 0.0);
+            const VykVector4 s(at(l.s0, l.s1, 0), at(l.s0, l.s1, 1), at(l.s0, l.s1, 2), 0.0);
+            const Mat global = Then({Scale(s[0], s[1], s[2]), RotXYZ(r[0], r[1], r[2]), Move(t[0], t[1], t[2]),
+                                     parent});
+            EXPECT_TRUE(Near(global, Global(nodes[i], time), 1e-9)) << i;
+            EXPECT_TRUE(Near(global, Then(FromSdk(mEvaluator->GetNodeLocalTransform(nodes[i], VykTime(time))),
+                                          parent), 1e-9)) << i;
+            VykVector4 bt, br, bs;
+            ASSERT_TRUE(mEvaluator->ComputeLocalTRSFromGlobal(bt, br, bs, nodes[i],
+                                                               mEvaluator->GetNodeGlobalTransform(nodes[i], VykTime(time)),
+                                                               VykTime(time)));
+            EXPECT_TRUE(Near(t, bt, 1e-7)) << i;
+            EXPECT_TRUE(Near(s, bs, 1e-7)) << i;
+            parent = global;
+        }
+    }
+}
+
+// Unit quaternions (x, y, z, w) acting on column vectors, for the test's own
+// rotation blending.
+struct Quat {
+    double x = 0, y = 0, z = 0, w = 1;
+};
+
+Quat Mul(const Quat& a, const Quat& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quat Axis(int axis, double degrees)
+{
+    const double h = degrees * M_PI / 360.0;
+    Quat q{0, 0, 0, std::cos(h)};
+    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = std::sin(h);
+    return q;
+}
+
+// X first, then Y, then Z.
+Quat FromXYZ(double x, double y, double z) { return Mul(Axis(2, z), Mul(Axis(1, y), Axis(0, x))); }
+
+// The rotation by the angle times t about the same axis.
+Quat Power(const Quat& q, double t)
+{
+    const double a = std::acos(std::clamp(q.w, -1.0, 1.0));
+    if (std::fabs(a) < 1e-15)
+        return q;
+    const double k = std::sin(a * t) / std::sin(a);
+    return {q.x * k, q.y * k, q.z * k, std::cos(a * t)};
+}
+
+VykDouble3 Rotate(const Quat& q, VykDouble3 v)
+{
+    const Quat p = Mul(Mul(q, Quat{v[0], v[1], v[2], 0.0}), Quat{-q.x, -q.y, -q.z, q.w});
+    return {p.x, p.y, p.z};
+}
+
+VykDouble3 Rotate(const Mat& rowMatrix, VykDouble3 v)
+{
+    VykDouble3 r;
+    for (int c = 0; c < 3; ++c)
+        r[c] = v[0] * rowMatrix.m[0][c] + v[1] * rowMatrix.m[1][c] + v[2] * rowMatrix.m[2][c];
+    return r;
+}
+
+TEST_F(VykAnimEvalClassicTest, KeyedLayersBlendScalingAndRotationByTheirAccumulationModes)
+{
+    VykNode* node = Node("node");
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 v) {
+        VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
+        for (int j = 0; j < 3; ++j) {
+            VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+            curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), float(v[j]));
+            curve->SetKeyValue(curve->AddDefaultKey(VykTime(2 * kTime)), float(v[j]));
+        }
+    };
+    const VykDouble3 baseScale(2, -4, 1), layerScale(-8, 1, 4);
+    const VykDouble3 baseRotation(30, 0, 0), layerRotation(0, 40, 60);
+    key(base, Prop(node, VykNodeProperty::LclScaling), baseScale);
+    key(upper, Prop(node, VykNodeProperty::LclScaling), layerScale);
+    key(base, Prop(node, VykNodeProperty::LclRotation), baseRotation);
+    key(upper, Prop(node, VykNodeProperty::LclRotation), layerRotation);
+    upper->Weight.Set(50.0);
+    const double w = 0.5;
+    const Quat a = FromXYZ(baseRotation[0], baseRotation[1], baseRotation[2]);
+    const Quat l = FromXYZ(layerRotation[0], layerRotation[1], layerRotation[2]);
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int scaleMode = 0; scaleMode < 2; ++scaleMode) {
+            SCOPED_TRACE(::testing::Message() << "blend " << mode << " scale accumulation " << scaleMode);
+            upper->BlendMode.Set(mode);
+            upper->ScaleAccumulationMode.Set(scaleMode);
+            upper->RotationAccumulationMode.Set(0);
+            const VykVector4 scaling = mEvaluator->GetNodeLocalScaling(node, VykTime(kTime), 0, false, true);
+            for (int j = 0; j < 3; ++j) {
+                const double v = layerScale[j], b = baseScale[j];
+                const double byMultiplying[3] = {std::pow(std::fabs(v), w) * std::fabs(b), std::pow(std::fabs(v), w),
+                                                 std::pow(std::fabs(v), w) * std::pow(std::fabs(b), 1 - w)};
+                const double byAdding[3] = {b + w * v, w * v, w * v + (1 - w) * b};
+                EXPECT_NEAR(scaling[j], scaleMode == 0 ? byMultiplying[mode] : byAdding[mode], 1e-5) << j;
+            }
+            // By layer: quaternions; the evaluated Euler triple must give the same rotation.
+            Quat q;
+            if (mode == 0)
+                q = Mul(a, Power(l, w));
+            else if (mode == 1)
+                q = Power(l, w);
+            else {
+                const double d = a.x * l.x + a.y * l.y + a.z * l.z + a.w * l.w;
+                const double theta = std::acos(std::clamp(std::fabs(d), -1.0, 1.0));
+                const double s1 = std::sin((1 - w) * theta) / std::sin(theta);
+                const double s2 = (d < 0 ? -1 : 1) * std::sin(w * theta) / std::sin(theta);
+                q = {s1 * a.x + s2 * l.x, s1 * a.y + s2 * l.y, s1 * a.z + s2 * l.z, s1 * a.w + s2 * l.w};
+            }
+            const VykVector4 r = mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true);
+            const VykDouble3 probe(1, 2, 3);
+            const VykDouble3 expected = Rotate(q, probe);
+            const VykDouble3 actual = Rotate(RotXYZ(r[0], r[1], r[2]), probe);
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(actual[j], expected[j], 1e-4) << j;
+        }
+    }
+    // By channel: the component formulas on the angles.
+    upper->BlendMode.Set(0);
+    upper->RotationAccumulationMode.Set(1);
+    EXPECT_TRUE(Near(VykVector4(30, 20, 30, 0), mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true),
+                     1e-5));
 }
 
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)

@@ -46,7 +46,7 @@ protected:
         EXPECT_NE(node, nullptr);
         if (node) {
             for (int i = 0; i < node->GetChannelCount(); ++i)
-                node->CreateCurveByChannelName(node->GetName(), node->GetChannelName(i))->SetDefaultValue(value);
+                node->CreateCurveByChannelName(node->GetName(), node->GetChannelName(i))->GetKFCurve()->SetDefaultValue(value);
         }
         return layer;
     }
@@ -126,7 +126,7 @@ TEST_F(VykAnimEvaluatorTest, LayerWeightBypassAndAnimatedWeightApply)
     // A weight animated inside the same layer is read at the time.
     VykAnimCurveNode* weight = upper->CreateCurveNode(upper->Weight);
     ASSERT_NE(weight, nullptr);
-    weight->CreateCurve(weight->GetName(), 0)->SetDefaultValue(25.0f);
+    weight->CreateCurve(weight->GetName(), 0)->GetKFCurve()->SetDefaultValue(25.0f);
     EXPECT_DOUBLE_EQ(13.0, Value(mValue, 10));
 }
 
@@ -149,7 +149,7 @@ TEST_F(VykAnimEvaluatorTest, VectorPropertiesEvaluatePerComponent)
     VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
     VykAnimCurveNode* node = layer->CreateCurveNode(colour);
     ASSERT_NE(node, nullptr);
-    node->CreateCurve(node->GetName(), 1)->SetDefaultValue(7.0f);
+    node->CreateCurve(node->GetName(), 1)->GetKFCurve()->SetDefaultValue(7.0f);
     const VykPropertyValue* value = mEvaluator->GetPropertyValue(colour, VykTime(10));
     ASSERT_NE(value, nullptr);
     VykDouble3 result;
@@ -307,4 +307,53 @@ TEST_F(VykAnimEvaluatorTest, DestroyingTheSceneEvaluatorClearsTheScenePointer)
     VykAnimEvaluator* evaluator = mScene->GetAnimationEvaluator();
     evaluator->Destroy();
     EXPECT_EQ(nullptr, mScene->GetAnimationEvaluator());
+}
+
+TEST_F(VykAnimEvaluatorTest, PropertiesFindTheirCurveNodesLayerByLayer)
+{
+    EXPECT_EQ(mValue.GetAnimationEvaluator(), mEvaluator);
+    EXPECT_EQ(mValue.GetCurveNode(true), nullptr); // no stack
+    VykAnimStack* first = Stack();
+    VykAnimLayer* firstBase = VykAnimLayer::Create(static_cast<VykObject*>(first), "firstBase");
+    VykAnimStack* active = Stack();
+    VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(active), "base");
+    VykAnimLayer* upper = VykAnimLayer::Create(static_cast<VykObject*>(active), "upper");
+
+    // Creation in the active stack's first layer; the first stack stays empty.
+    VykAnimCurveNode* node = mValue.GetCurveNode(true);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(base->IsMember(node));
+    EXPECT_EQ(mValue.GetCurveNodeOfLayer(base), node);
+    EXPECT_EQ(mValue.GetCurveNodeOfLayer(upper), nullptr);
+    EXPECT_EQ(mValue.GetCurveNodeOfStack(nullptr), nullptr);
+    EXPECT_EQ(mValue.GetCurveNodeOfStack(active), node);
+    EXPECT_EQ(mValue.GetCurveNodeOfLayer(nullptr, true), nullptr);
+    EXPECT_EQ(mValue.CreateCurveNode(nullptr), nullptr);
+    EXPECT_FALSE(firstBase->IsMember(node));
+
+    // Curves: by node and channel name; a missing channel gives none.
+    EXPECT_EQ(mValue.GetCurve(base, ""), nullptr);
+    EXPECT_EQ(mValue.GetCurve(base, node->GetName(), "nope", true), nullptr);
+    EXPECT_FALSE(mValue.IsAnimated());
+    VykAnimCurve* curve = mValue.GetCurve(base, node->GetName(), nullptr, true);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(mValue.GetCurve(base, node->GetName()), curve);
+    EXPECT_FALSE(mValue.IsAnimated());
+    curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), 3.0f);
+    curve->SetKeyValue(curve->AddDefaultKey(VykTime(100)), 5.0f);
+    EXPECT_TRUE(mValue.IsAnimated());
+    EXPECT_TRUE(mValue.IsAnimated(base));
+    EXPECT_FALSE(mValue.IsAnimated(upper));
+    const VykPropertyValue* value = mValue.Evaluate(VykTime(100));
+    ASSERT_NE(value, nullptr);
+    double evaluated = 0.0;
+    ASSERT_TRUE(value->Get(&evaluated, eVykDouble));
+    EXPECT_DOUBLE_EQ(evaluated, 5.0);
+
+    // A layer's own property resolves to that layer.
+    VykAnimCurveNode* weightNode = upper->Weight.GetCurveNode(true);
+    ASSERT_NE(weightNode, nullptr);
+    EXPECT_TRUE(upper->IsMember(weightNode));
+    EXPECT_EQ(VykProperty().GetCurveNode(true), nullptr);
+    EXPECT_EQ(VykProperty().GetAnimationEvaluator(), nullptr);
 }

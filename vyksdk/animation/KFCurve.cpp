@@ -744,7 +744,7 @@ void KFCurve::SetKeyValueRaw(int index, float value)
 
 // ---- Attributes ----
 
-void KFCurve::SetKeyAttribute(int index, const KFCurveKeyRecord& record)
+void KFCurve::SetKeyAttribute(int index, const KFCurveKeyRecord& record, int32_t mask)
 {
     using namespace kfcurve_detail;
     if (!IsKey(index))
@@ -763,7 +763,7 @@ void KFCurve::SetKeyAttribute(int index, const KFCurveKeyRecord& record)
     }
     *attr = wanted;
     InvalidateEvaluationCache();
-    NotifyChange(eKFCurveChangeKeyReplaced, index);
+    NotifyChange(mask, index);
 }
 
 KFCurveKeyAttr* KFCurve::UniqueAttr(int index)

@@ -155,7 +155,9 @@ public:
     const KFCurveKeyAttr* GetKeyAttribute(int index) const;
 
     // ---- Attributes ----
-    void SetKeyAttribute(int index, const KFCurveKeyRecord& record);
+    // The record's flags and data words become key index's attribute (copied
+    // on write; nothing when equal), notifying mask.
+    void SetKeyAttribute(int index, const KFCurveKeyRecord& record, int32_t mask = eKFCurveChangeKeyReplaced);
     void MakeKeyAttributeUnique(int index);
     // Columns: 0 data[0], 1 data[1], 2 right weight, 3 next-left weight,
     // 4 right velocity, 5 next-left velocity.

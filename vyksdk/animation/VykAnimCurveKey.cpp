@@ -23,6 +23,7 @@ VykAnimCurveKey::VykAnimCurveKey()
 }
 
 VykAnimCurveKey::VykAnimCurveKey(const VykAnimCurveKey& other)
+    : VykAnimCurveKeyBase(other)
 {
     if (other.mImplementation && vyk_anim_curve_key_detail::gCopyHook)
         mImplementation = vyk_anim_curve_key_detail::gCopyHook(other.mImplementation);
@@ -32,6 +33,7 @@ VykAnimCurveKey& VykAnimCurveKey::operator=(const VykAnimCurveKey& other)
 {
     if (&other == this)
         return *this;
+    VykAnimCurveKeyBase::operator=(other);
     if (mImplementation && other.mImplementation) {
         mImplementation->CopyFrom(*other.mImplementation);
         return *this;

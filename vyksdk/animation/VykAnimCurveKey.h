@@ -5,12 +5,29 @@
 #pragma once
 
 #include "vyksdk/animation/VykKeyImplementation.h"
+#include "vyksdk/foundation/VykTime.h"
 
 using VykKeyCreateHook = VykKeyImplementation* (*)();
 using VykKeyCopyHook = VykKeyImplementation* (*)(const VykKeyImplementation* key);
 using VykKeyDestroyHook = void (*)(VykKeyImplementation* key);
 
-class VykAnimCurveKey
+// What every key has: its time.
+class VykAnimCurveKeyBase
+{
+public:
+    VykAnimCurveKeyBase() = default;
+    VykAnimCurveKeyBase(const VykAnimCurveKeyBase&) = default;
+    VykAnimCurveKeyBase& operator=(const VykAnimCurveKeyBase&) = default;
+    virtual ~VykAnimCurveKeyBase() = default;
+
+    VykTime GetTime() const { return mTime; }
+    void SetTime(VykTime time) { mTime = time; }
+
+private:
+    VykTime mTime;
+};
+
+class VykAnimCurveKey : public VykAnimCurveKeyBase
 {
 public:
     static void SetCreateHook(VykKeyCreateHook hook);
@@ -25,7 +42,7 @@ public:
     VykAnimCurveKey();
     VykAnimCurveKey(const VykAnimCurveKey& other);
     VykAnimCurveKey& operator=(const VykAnimCurveKey& other);
-    ~VykAnimCurveKey();
+    ~VykAnimCurveKey() override;
 
     // Null while no hook was installed at creation.
     VykKeyImplementation* GetImplementation() const { return mImplementation; }

@@ -28,7 +28,9 @@ VykAnimCurve* ConnectNewCurve(VykScene* scene, VykProperty channel, const VykPro
     if (!curve)
         return nullptr;
     channel.ConnectSrcObject(curve);
-    curve->SetDefaultValue(own.IsValid() ? own.GetFloat() : 0.0f);
+    // The engine's own default: the curve's SetDefaultValue would write the channel.
+    if (KFCurve* engine = curve->GetKFCurve())
+        engine->SetDefaultValue(own.IsValid() ? own.GetFloat() : 0.0f);
     return curve;
 }
 
@@ -97,7 +99,7 @@ bool IsAnimatedWalk(const VykAnimCurveNode* node, bool recursive, Visited& visit
     const int channels = node->GetChannelCount();
     for (int i = 0; i < channels; ++i) {
         const VykAnimCurve* curve = node->GetCurve(i, 0);
-        if (curve && curve->KeyGetCount() > 0)
+        if (curve && curve->GetKeyCount() > 0)
             return true;
     }
     return false;
@@ -115,7 +117,7 @@ bool KeyTimeSpanWalk(const VykAnimCurveNode* node, VykTimeSpan& span, Visited& v
     for (int i = 0; i < channels; ++i) {
         const VykAnimCurve* curve = node->GetCurve(i, 0);
         VykTimeSpan curveSpan(VykTime(0), VykTime(0));
-        if (curve && curve->GetKeyTimeSpan(curveSpan)) {
+        if (curve && curve->GetTimeSpan(curveSpan)) {
             span.Combine(curveSpan, 1);
             found = true;
         }
@@ -675,8 +677,9 @@ int VykAnimCurveNode::SyncChannelValuesFromCurves()
 {
     const int count = GetChannelCount();
     for (int i = 0; i < count; ++i) {
-        if (const VykAnimCurve* curve = GetCurve(i, 0))
-            SetChannelValue(i, static_cast<double>(curve->GetDefaultValue()));
+        VykAnimCurve* curve = GetCurve(i, 0);
+        if (const KFCurve* engine = curve ? curve->GetKFCurve() : nullptr)
+            SetChannelValue(i, static_cast<double>(engine->GetDefaultValue()));
     }
     return count;
 }

@@ -149,7 +149,7 @@ void VykAnimEvalClassic::EvaluatePropertyState(VykPropertyEvalState& state, cons
         bool animated = false;
         for (int i = 0; i < layers && !animated; ++i) {
             VykAnimLayer* layer = stack->GetLayer(i);
-            animated = layer && !layer->GetMute() && GetCurveNode(property, layer);
+            animated = layer && !layer->GetMute() && property.GetCurveNodeOfLayer(layer);
         }
         if (animated) {
             for (int i = 0; i < count; ++i)
@@ -173,14 +173,14 @@ void VykAnimEvalClassic::BlendLayer(double* values, int count, const VykProperty
 {
     if (!values || !layer)
         return;
-    VykAnimCurveNode* curveNode = GetCurveNode(property, layer);
+    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer);
     const int channels = curveNode ? curveNode->GetChannelCount() : 0;
     if (channels == 0)
         return;
 
     // The weight first: its curve node shares the scratch.
     double weight = layer->GetWeight();
-    if (VykAnimCurveNode* weightNode = GetCurveNode(layer->Weight, layer)) {
+    if (VykAnimCurveNode* weightNode = layer->Weight.GetCurveNodeOfLayer(layer)) {
         const int weightChannels = weightNode->GetChannelCount();
         if (weightChannels > 0 && GrowScratch(weightChannels)) {
             weightNode->Evaluate(mScratch, time);

@@ -139,8 +139,12 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
     VykAnimStack* stack = GetCurrentStack();
     ComputeLocalTRS(state, node, time, stack);
     const VykProperty& inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType];
-    if (inheritType.IsValid())
-        node->GetTransform().SetInheritType(inheritType.GetInt());
+    if (inheritType.IsValid()) {
+        // An unknown inherit type composes as type 0 rather than leaving the
+        // global matrix of another time.
+        const int32_t type = inheritType.GetInt();
+        node->GetTransform().SetInheritType(type >= 0 && type <= 2 ? type : 0);
+    }
     ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
     ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
     if (pivotSet == 1)
@@ -150,7 +154,7 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
 
 bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer)
 {
-    return property.IsValid() && GetCurveNode(property, layer) != nullptr;
+    return property.IsValid() && property.GetCurveNodeOfLayer(layer) != nullptr;
 }
 
 void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node, VykVector4& t, VykVector4& r,
@@ -171,7 +175,7 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
                 (*vectors[i])[c] = values[c];
             continue;
         }
-        VykAnimCurveNode* curveNode = GetCurveNode(*trs[i], layer);
+        VykAnimCurveNode* curveNode = trs[i]->GetCurveNodeOfLayer(layer);
         if (!curveNode || !GrowScratch(curveNode->GetChannelCount()))
             continue;
         vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);

@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykCollection.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
+class VykAnimEvaluator;
 class VykAnimLayer;
 class VykTakeInfo;
 
@@ -41,6 +42,17 @@ class VykAnimStack : public VykCollection
     int GetLayerCount() const;
     // The index-th layer; null out of range.
     VykAnimLayer* GetLayer(int index) const;
+
+    // Collapses the layers into the base layer: every property animated in a
+    // layer other than the base layer alone is sampled through evaluator (the
+    // scene's) at start, start + step, ... up to the first time at or after
+    // stop, and the samples become the keys of a new base-layer curve node;
+    // the property's old curve nodes go once the new one exists. Then the
+    // other layers go, and the local span is refitted to the base layer's keys
+    // unless it was baked over exactly. The scene's current stack is kept.
+    // False, changing nothing, for a single layer, no evaluator, no scene, a
+    // step of 0 or less or more samples than one array can hold.
+    bool BakeLayers(VykAnimEvaluator* evaluator, VykTime start, VykTime stop, VykTime step);
 
 protected:
     VykAnimStack(VykManager* manager, const char* name);

@@ -9,6 +9,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 
 class VykAnimEvaluator;
+class VykAnimStack;
 class VykCachedEffect;
 class VykCamera;
 class VykCameraStereo;
@@ -303,6 +305,21 @@ class VykNode : public VykObject
         return EvaluateBoundingBox(min, max, centre, time);
     }
 
+    // The key time span of the curve nodes that animate this node, its
+    // default attribute and its subtree in layer layerIndex of stack (the
+    // scene's first stack when null). False, with span (INT64_MAX, -INT64_MAX),
+    // when no curve node there has keys, or without scene, stack or layer.
+    bool GetAnimationInterval(VykTimeSpan& span, VykAnimStack* stack = nullptr, int layerIndex = 0);
+    // The nearest hit (t > 1e-6) of origin + t direction with the triangles of
+    // the node's all-triangle meshes in scene space at the time; hit (w 1) is
+    // untouched when nothing is hit.
+    bool IntersectRay(VykVector4& hit, const VykVector4& origin, const VykVector4& direction, bool cullBackFaces,
+                      const VykTime& time = VykTime(VykTime::kInfinite));
+    // The geometry's points brought into scene space: through the node's
+    // global transform at the time and its geometric offset of pivot set 0.
+    static void EvaluateWorldControlPoints(VykArray<VykVector4>& points, VykNode* node, VykGeometry* geometry,
+                                           const VykTime& time = VykTime(VykTime::kInfinite));
+
     // ---- Character-link register: the character and control-set slots that
     // hold this node, kept by their owners so that destroying the node can
     // clear them. Kinds: 0 character link, 1 control-set FK link, 2 effector,
@@ -367,3 +384,10 @@ private:
     VykVector4 mUpTargetRotation;
     int32_t mShadingMode = 0;
 };
+
+// The distance t (in units of direction) at which the ray origin + t direction
+// meets triangle a, b, c; false for a miss, a ray parallel to the triangle
+// (|det| <= 1e-6), t <= 1e-6 or, with cullBackFaces, a triangle seen from its
+// back (det < 1e-6).
+bool VykIntersectRayTriangle(double& distance, const VykVector4& origin, const VykVector4& direction,
+                             const VykVector4& a, const VykVector4& b, const VykVector4& c, bool cullBackFaces);

@@ -19,9 +19,15 @@
 #include <cstdint>
 #include <type_traits>
 
+class VykAnimCurve;
+class VykAnimCurveNode;
+class VykAnimEvaluator;
+class VykAnimLayer;
+class VykAnimStack;
 class VykCriteria;
 class VykObject;
 class VykProperty;
+class VykPropertyValue;
 
 // Property flag bits used by the SDK.
 enum VykPropertyFlag : uint32_t {
@@ -185,6 +191,28 @@ public:
     int32_t GetUserTag() const;
     bool SetUserData(void* data);
     void* GetUserData() const;
+
+    // ---- Animation links (built with the animation classes)
+    // Null without owner; the owner's scene evaluator, else the manager's default one.
+    VykAnimEvaluator* GetAnimationEvaluator() const;
+    // The evaluator's value of this property at time (owned by the evaluator);
+    // null without owner or evaluator.
+    VykPropertyValue* Evaluate(const VykTime& time, bool forceEval = false) const;
+    // The curve node in the current layer: the owner when it is a layer, else
+    // the first layer of the scene's active stack (or of its first stack).
+    VykAnimCurveNode* GetCurveNode(bool create = false) const;
+    // The curve node in the first layer of stack (the scene's first stack when null).
+    VykAnimCurveNode* GetCurveNodeOfStack(VykAnimStack* stack, bool create = false) const;
+    // The evaluator's curve node of this property in layer; made in the layer
+    // when there is none and create is set.
+    VykAnimCurveNode* GetCurveNodeOfLayer(VykAnimLayer* layer, bool create = false) const;
+    VykAnimCurveNode* CreateCurveNode(VykAnimLayer* layer) const;
+    // The first curve of the channel of the curve node of layer; made when
+    // create is set. Null for a null layer or an empty node name.
+    VykAnimCurve* GetCurve(VykAnimLayer* layer, const char* nodeName, const char* channelName = nullptr,
+                           bool create = false) const;
+    // Whether the curve node of layer (the current layer for null) has keys.
+    bool IsAnimated(VykAnimLayer* layer = nullptr) const;
 
     // ---- Values
     // Writes a value given in base type `type`, telling the owner before and

@@ -1,0 +1,129 @@
+// Global transforms of a 1,000-node hierarchy (10 chains of 100 nodes) whose
+// translation, rotation and scaling are keyed in the base layer: each pass
+// reads every node's global matrix at a new time through the scene's
+// evaluator. Beside it, a plain loop that evaluates the same key curves and
+// composes T·R·S down the chains.
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace vyk_node_transform_evaluate_bench {
+
+constexpr int kChains = 10;
+constexpr int kDepth = 100;
+constexpr int kKeys = 12;
+constexpr int64_t kSpan = 10 * VykTime::kTicksPerSecond;
+
+struct Workload {
+    Workload()
+    {
+        manager = VykManager::Create();
+        scene = VykScene::Create(manager, "scene");
+        evaluator = scene->GetAnimationEvaluator();
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+        stack->SetLocalTimeSpan(VykTimeSpan(VykTime(0), VykTime(kSpan)));
+        VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+        scene->SetCurrentAnimationStack(stack);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> offset(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> angle(-30.0f, 30.0f);
+        std::uniform_real_distribution<float> scale(0.98f, 1.02f);
+        for (int c = 0; c < kChains; ++c) {
+            VykNode* parent = scene->GetRootNode();
+            for (int d = 0; d < kDepth; ++d) {
+                VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "n");
+                parent->AddChild(node);
+                nodes.push_back(node);
+                const VykNodeProperty rows[3] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                                 VykNodeProperty::LclScaling};
+                for (int k = 0; k < 3; ++k) {
+                    VykAnimCurveNode* curveNode = base->CreateCurveNode(node->GetNodeProperties()[rows[k]]);
+                    for (int j = 0; j < 3; ++j) {
+                        VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+                        for (int i = 0; i < kKeys; ++i) {
+                            const float v = k == 0 ? offset(random) : k == 1 ? angle(random) : scale(random);
+                            curve->SetKeyValue(curve->AddDefaultKey(VykTime(kSpan * i / (kKeys - 1))), v);
+                        }
+                        curves.push_back(curve->GetKFCurve());
+                    }
+                }
+                parent = node;
+            }
+        }
+    }
+    ~Workload() { manager->Destroy(); }
+
+    VykManager* manager = nullptr;
+    VykScene* scene = nullptr;
+    VykAnimEvaluator* evaluator = nullptr;
+    std::vector<VykNode*> nodes;
+    // Nine per node: T, R, S by axis.
+    std::vector<KFCurve*> curves;
+};
+
+Workload& GetWorkload()
+{
+    static Workload workload;
+    return workload;
+}
+
+// A new time on every pass, walking through the keyed span.
+VykTime PassTime(int64_t pass) { return VykTime((pass * 7919 * VykTime::kTicksPerSecond / 1000) % kSpan); }
+
+void NodeGlobalTransforms(benchmark::State& state)
+{
+    Workload& w = GetWorkload();
+    int64_t pass = 0;
+    for (auto _ : state) {
+        const VykTime time = PassTime(++pass);
+        double sum = 0.0;
+        for (VykNode* node : w.nodes)
+            sum += w.evaluator->GetNodeGlobalTransform(node, time)[3][0];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kChains * kDepth);
+}
+
+// The yardstick: the same curves evaluated and composed by hand.
+void PlainChainLoop(benchmark::State& state)
+{
+    Workload& w = GetWorkload();
+    std::vector<int> hints(w.curves.size(), 0);
+    int64_t pass = 0;
+    for (auto _ : state) {
+        const VykTime time = PassTime(++pass);
+        double sum = 0.0;
+        size_t curve = 0;
+        for (int c = 0; c < kChains; ++c) {
+            VykAffineMatrix global;
+            for (int d = 0; d < kDepth; ++d) {
+                double v[9];
+                for (double& value : v) {
+                    value = w.curves[curve]->Evaluate(time, &hints[curve]);
+                    ++curve;
+                }
+                global = global * VykAffineMatrix(VykVector4(v[0], v[1], v[2], 1.0), VykVector4(v[3], v[4], v[5], 0.0),
+                                                  VykVector4(v[6], v[7], v[8], 0.0));
+                sum += global[3][0];
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kChains * kDepth);
+}
+
+BENCHMARK(NodeGlobalTransforms)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainChainLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace vyk_node_transform_evaluate_bench
