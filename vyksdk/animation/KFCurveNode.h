@@ -149,6 +149,42 @@ public:
     KFCurveNode* GetLayerNode(int32_t id);
     KFCurveNode* FindLayer(int32_t id);
 
+    // A layer node with the structure of this node (empty curves given the
+    // layer type's neutral values and the colours of this node's curves)
+    // becomes the next layer; null without the layered flag.
+    KFCurveNode* CreateLayer(int32_t id, bool destroyOld);
+    // Links a new layer node of id into the chain in id order; nothing when it exists.
+    void EnsureLayer(int32_t id);
+    KFCurveNode* FindLayerInsertPoint(int32_t id);
+    // Unlinks the chain node of id; destroyed (null returned) with destroy.
+    KFCurveNode* DetachLayer(int32_t id, bool destroy);
+    KFCurveNode* CopyIntoLayer(int32_t id, KFCurveNode* source);
+    KFCurveNode* GetOrCreateLayerNode(int32_t id, bool create);
+    // Makes the chain's ids match the source's chain, copying matching content.
+    void CopyLayersFrom(KFCurveNode* source, bool moveCurves);
+    // Mode on the whole chain; the layer root's candidates cleared.
+    void SetQuaternionInterpolation(uint16_t mode);
+    // Resets the candidate of the chain node of layerId (and of its children),
+    // and of every later chain node with includeNextLayers.
+    void CandidateClear(int32_t layerId, bool includeNextLayers);
+
+    // ---- Copies ----
+    // Deep copy of the child tree without layer chain and time warp; layerId -1
+    // keeps each node's id.
+    KFCurveNode* Copy(bool shareHeader, bool copyCurves, bool emptyCurves, int32_t layerId);
+    KFCurveNode* Clone(bool shareHeader) { return Copy(shareHeader, true, false, -1); }
+    void CopyContentFrom(KFCurveNode* source, bool moveCurves);
+    void CopyFrom(KFCurveNode* source, bool moveCurves);
+    // New trees whose curves hold the keys of [start, stop]; the children's
+    // layer chains are copied (the top node's too WithLayers).
+    KFCurveNode* CopyTimeRange(VykTime start, VykTime stop);
+    KFCurveNode* CopyTimeRangeWithLayers(VykTime start, VykTime stop);
+    void SetSourceNode(KFCurveNode* source);
+    void SetReference(KFCurveNode* other, bool recursive);
+    KFCurveNode* GetReference() const { return mReference; }
+    // The last node reached through the references; a loop stops before it closes.
+    KFCurveNode* GetReferenceRoot();
+
     // ---- Marks, lock ----
     void SetMarked(bool value, bool recursive, bool includeLayers, int childIndex);
     bool IsMarked() const { return (mFlags & kFlagMarked) != 0; }
@@ -171,6 +207,10 @@ private:
     void DropChildren();
     void ReleaseLinks();
     void AddLock(int32_t step);
+    // The structure copy CreateLayer links in, not linked.
+    KFCurveNode* NewLayerNode(int32_t id);
+    void SetNeutralValues(KFCurveNode* layer, int32_t layerType, int component) const;
+    KFCurveNode* CopyRange(VykTime start, VykTime stop, bool withLayers);
 
     uint16_t mQuaternionInterpolation = 0;
     KFCurveNodeHeader* mHeader = nullptr;
