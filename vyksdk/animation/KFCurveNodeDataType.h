@@ -34,8 +34,8 @@ public:
     KFCurveNodeDataType(const char* name, bool registerType);
     KFCurveNodeDataType(const KFCurveNodeDataType&) = delete;
     KFCurveNodeDataType& operator=(const KFCurveNodeDataType&) = delete;
-    // The registry keeps no note of a destroyed type: types live as long as the process.
-    constexpr virtual ~KFCurveNodeDataType() = default;
+    // Types live as long as the process: the destructor stays trivial, so the
+    // standard types are still whole when the exit step resets them.
 
     const char* GetName() const { return mName; }
     int GetSize() const { return mSize; }
