@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "tests/support/KFCurveLeakCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -77,22 +78,14 @@ struct KeySpec {
 
 int32_t Pair(int16_t low, int16_t high) { return int32_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)); }
 
-class KFCurveStoreTest : public ::testing::Test
+class KFCurveStoreTest : public KFCurveLeakCheck
 {
 protected:
-    void SetUp() override
-    {
-        mManager = VykManager::Create();
-        mStartMemory = KFCurve::GetBlockMemory();
-        mStartAttributes = KFCurve::GetLiveAttributeCount();
-    }
     void TearDown() override
     {
         for (KFCurve* curve : mCurves)
             KFCurve::Destroy(curve);
-        EXPECT_EQ(KFCurve::GetBlockMemory(), mStartMemory);
-        EXPECT_EQ(KFCurve::GetLiveAttributeCount(), mStartAttributes);
-        mManager->Destroy();
+        KFCurveLeakCheck::TearDown();
     }
 
     KFCurve* NewCurve()
@@ -133,10 +126,7 @@ protected:
         return curve;
     }
 
-    VykManager* mManager = nullptr;
     std::vector<KFCurve*> mCurves;
-    int32_t mStartMemory = 0;
-    int mStartAttributes = 0;
 };
 
 const float kNan = Word(0x7fc01234);

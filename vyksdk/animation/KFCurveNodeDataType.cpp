@@ -1,8 +1,10 @@
 #include "vyksdk/animation/KFCurveNodeDataType.h"
 
 #include "vyksdk/foundation/VykNumberText.h"
+#include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/objectmodel/VykStaticInit.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -72,8 +74,8 @@ const Row kRows[] = {
 
 constexpr int kStandardCount = 47;
 
-const char* const kXYZW[] = {"X", "Y", "Z", "W"};
-const char* const kRGBA[] = {"R", "G", "B", "A"};
+const char* const kXYZW[] = {"x", "y", "z", "w"};
+const char* const kRGBA[] = {"r", "g", "b", "a"};
 const char* const kUV[] = {"U", "V"};
 const char* const kHSB[] = {"H", "S", "B"};
 
@@ -108,89 +110,27 @@ KFCurveNodeDataType* FindStandard(const char* name)
     return nullptr;
 }
 
-} // namespace kf_curve_node_data_type_detail
-
-KFCurveNodeDataType::KFCurveNodeDataType(const char* name, bool registerType) : mName(name ? name : ""), mBase(this)
+// Appends a formatted piece at *used, cutting it to what the buffer of len
+// bytes holds; *used never passes len-1.
+void Append(char* text, int32_t len, int32_t* used, const char* format, double value)
 {
-    if (registerType)
-        Register(this);
-}
-
-void KFCurveNodeDataType::SetKind(KFCurveChannelKind kind, int size, int componentCount,
-                                  const KFCurveNodeDataType* base)
-{
-    mKind = kind;
-    mSize = size;
-    mComponentCount = componentCount;
-    mBase = base ? base : this;
-}
-
-const char* KFCurveNodeDataType::GetComponentName(int index) const
-{
-    using namespace kf_curve_node_data_type_detail;
-    const char* const* names = nullptr;
-    int count = 0;
-    switch (mKind) {
-    case KFCurveChannelKind::VectorXYZ: names = kXYZW; count = 3; break;
-    case KFCurveChannelKind::VectorXYZW: names = kXYZW; count = 4; break;
-    case KFCurveChannelKind::ColorRGB: names = kRGBA; count = 3; break;
-    case KFCurveChannelKind::ColorRGBA: names = kRGBA; count = 4; break;
-    case KFCurveChannelKind::TranslationUV:
-    case KFCurveChannelKind::ScalingUV: names = kUV; count = 2; break;
-    case KFCurveChannelKind::HSB: names = kHSB; count = 3; break;
-    default: break;
-    }
-    if (index < 0 || index >= count)
-        return "?";
-    return names[index];
-}
-
-void KFCurveNodeDataType::SetToDefault(double* values) const
-{
-    if (!values)
+    if (*used >= len - 1)
         return;
-    const int count = mKind == KFCurveChannelKind::Scalar ? 1 : mComponentCount;
-    for (int i = 0; i < count; ++i)
-        values[i] = 0.0;
+    const int written = VykFormatText(text + *used, size_t(len - *used), format, value);
+    if (written > 0)
+        *used = written >= len - 1 - *used ? len - 1 : *used + written;
 }
 
-bool KFCurveNodeDataType::Parse(const char* text, double* value) const
+void AppendText(char* text, int32_t len, int32_t* used, const char* piece)
 {
-    if (mKind != KFCurveChannelKind::Scalar || !text || !value)
-        return false;
-    *value = VykTextToDoubleC(text);
-    return true;
+    for (; *piece && *used < len - 1; ++piece)
+        text[(*used)++] = *piece;
+    text[*used] = '\0';
 }
 
-VykString KFCurveNodeDataType::Format(const double* value) const
+// The search Register and Find share; no start-up step, as start-up registers.
+KFCurveNodeDataType* Search(const char* name)
 {
-    if (mKind != KFCurveChannelKind::Scalar || !value)
-        return VykString();
-    char text[64];
-    VykFormatText(text, sizeof text, "%.2f", *value);
-    return VykString(text);
-}
-
-bool KFCurveNodeDataType::Register(KFCurveNodeDataType* type)
-{
-    using namespace kf_curve_node_data_type_detail;
-    if (!type || gCount >= kRegistryCapacity)
-        return false;
-    // Insertion keeps the array sorted; a duplicate name goes after its equals.
-    int at = gCount;
-    while (at > 0 && NameLess(type, gRegistry[at - 1])) {
-        gRegistry[at] = gRegistry[at - 1];
-        --at;
-    }
-    gRegistry[at] = type;
-    ++gCount;
-    return true;
-}
-
-const KFCurveNodeDataType* KFCurveNodeDataType::Find(const char* name)
-{
-    VykRunStaticInit();
-    using namespace kf_curve_node_data_type_detail;
     if (!name)
         return nullptr;
     if (std::strcmp(name, "Trigger") == 0)
@@ -210,18 +150,188 @@ const KFCurveNodeDataType* KFCurveNodeDataType::Find(const char* name)
     return nullptr;
 }
 
+} // namespace kf_curve_node_data_type_detail
+
+KFCurveNodeDataType::KFCurveNodeDataType(const char* name, bool registerType) : mName(name ? name : ""), mBase(this)
+{
+    if (registerType)
+        Register(this);
+}
+
+void KFCurveNodeDataType::SetKind(KFCurveChannelKind kind, int size, int componentCount,
+                                  const KFCurveNodeDataType* base)
+{
+    mKind = kind;
+    mSize = size;
+    mComponentCount = componentCount;
+    mBase = base ? base : this;
+}
+
+const char* KFCurveNodeDataType::GetComponentName(int32_t index) const
+{
+    using namespace kf_curve_node_data_type_detail;
+    const char* const* names = nullptr;
+    int count = 0;
+    switch (mKind) {
+    case KFCurveChannelKind::Base:
+    case KFCurveChannelKind::Scalar:
+    case KFCurveChannelKind::Matrix: return nullptr;
+    case KFCurveChannelKind::Time: return "?";
+    case KFCurveChannelKind::VectorXYZ: names = kXYZW; count = 3; break;
+    case KFCurveChannelKind::VectorXYZW: names = kXYZW; count = 4; break;
+    case KFCurveChannelKind::ColorRGB: names = kRGBA; count = 3; break;
+    case KFCurveChannelKind::ColorRGBA: names = kRGBA; count = 4; break;
+    case KFCurveChannelKind::TranslationUV:
+    case KFCurveChannelKind::ScalingUV: names = kUV; count = 2; break;
+    case KFCurveChannelKind::HSB: names = kHSB; count = 3; break;
+    }
+    if (index < 0 || index >= count)
+        return "?";
+    return names[index];
+}
+
+bool KFCurveNodeDataType::SetDefaultValues(void* values) const
+{
+    if (mKind == KFCurveChannelKind::Base || !values)
+        return false;
+    if (mKind == KFCurveChannelKind::Time) {
+        *static_cast<VykTime*>(values) = VykTime(0);
+        return true;
+    }
+    double* components = static_cast<double*>(values);
+    for (int i = 0; i < mComponentCount; ++i)
+        components[i] = 0.0;
+    return true;
+}
+
+bool KFCurveNodeDataType::ParseValues(const char* text, void* values) const
+{
+    if (mKind == KFCurveChannelKind::Base || !text || !values)
+        return false;
+    if (mKind == KFCurveChannelKind::Time) {
+        static_cast<VykTime*>(values)->ParseText(text, VykTimeMode::Default, VykTimeProtocol::DefaultProtocol);
+        return true;
+    }
+    double* components = static_cast<double*>(values);
+    if (mComponentCount == 1) {
+        components[0] = VykTextToDoubleC(text);
+        return true;
+    }
+    if (*text != '{')
+        return false;
+    const char* at = text + 1;
+    for (int i = 0; i < mComponentCount; ++i) {
+        double value = 0.0;
+        const char* end = VykScanDouble(at, value);
+        if (!end)
+            return false;
+        components[i] = value;
+        const char expected = i + 1 < mComponentCount ? ',' : '}';
+        if (*end != expected)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool KFCurveNodeDataType::FormatValues(char* text, int32_t len, const void* values) const
+{
+    using namespace kf_curve_node_data_type_detail;
+    if (mKind == KFCurveChannelKind::Base || !text || len < 1 || !values)
+        return false;
+    if (mKind == KFCurveChannelKind::Time) {
+        static_cast<const VykTime*>(values)->FormatText(text, size_t(len), 5, VykTimeMode::Default,
+                                                         VykTimeProtocol::DefaultProtocol);
+        return true;
+    }
+    const double* components = static_cast<const double*>(values);
+    int32_t used = 0;
+    text[0] = '\0';
+    if (mComponentCount == 1) {
+        Append(text, len, &used, "%.2f", components[0]);
+        return true;
+    }
+    for (int i = 0; i < mComponentCount; ++i) {
+        AppendText(text, len, &used, i == 0 ? "{" : ",");
+        Append(text, len, &used, "%.2f", components[i]);
+    }
+    AppendText(text, len, &used, "}");
+    return true;
+}
+
+KFCurveNodeDataType* KFCurveNodeDataType::Register(KFCurveNodeDataType* type)
+{
+    using namespace kf_curve_node_data_type_detail;
+    if (!type)
+        return nullptr;
+    KFCurveNodeDataType* found = Search(type->GetName());
+    if (gCount >= kRegistryCapacity)
+        return found;
+    // Insertion keeps the array sorted; a duplicate name goes after its equals.
+    int at = gCount;
+    while (at > 0 && NameLess(type, gRegistry[at - 1])) {
+        gRegistry[at] = gRegistry[at - 1];
+        --at;
+    }
+    gRegistry[at] = type;
+    ++gCount;
+    return found;
+}
+
+KFCurveNodeDataType* KFCurveNodeDataType::Find(const char* name)
+{
+    VykRunStaticInit();
+    return kf_curve_node_data_type_detail::Search(name);
+}
+
 int KFCurveNodeDataType::GetCount()
 {
     VykRunStaticInit();
     return kf_curve_node_data_type_detail::gCount;
 }
 
-const KFCurveNodeDataType* KFCurveNodeDataType::Get(int index)
+KFCurveNodeDataType* KFCurveNodeDataType::GetAt(int index)
 {
     VykRunStaticInit();
     if (index < 0 || index >= kf_curve_node_data_type_detail::gCount)
         return nullptr;
     return kf_curve_node_data_type_detail::gRegistry[index];
+}
+
+bool KFCurveNodeDataType::IsDiscrete(const KFCurveNodeDataType* type)
+{
+    using namespace kf_curve_node_data_type_detail;
+    if (!type)
+        return false;
+    for (const char* name : {"Bool", "Action", "Integer", "Enum", "Camera Index", "Visibility"}) {
+        if (type == FindStandard(name))
+            return true;
+    }
+    return false;
+}
+
+KFCurveNodeDataType* KFCurveNodeDataType::GetValueType(const KFCurveNodeDataType* type)
+{
+    using namespace kf_curve_node_data_type_detail;
+    KFCurveNodeDataType* time = FindStandard("Time");
+    return type == time ? time : FindStandard("Number");
+}
+
+bool KFCurveNodeDataType::CompareValues(const KFCurveNodeDataType* type, const void* a, const void* b,
+                                        double tolerance)
+{
+    using namespace kf_curve_node_data_type_detail;
+    if (!type || !a || !b)
+        return false;
+    if (type == FindStandard("Time") || type->GetComponentCount() < 1)
+        return std::memcmp(a, b, size_t(type->GetSize())) == 0;
+    const double* left = static_cast<const double*>(a);
+    const double* right = static_cast<const double*>(b);
+    for (int i = 0; i < type->GetComponentCount(); ++i) {
+        if (std::fabs(left[i] - right[i]) > tolerance)
+            return false;
+    }
+    return true;
 }
 
 void KFRegisterStandardChannelTypes()

@@ -32,6 +32,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
