@@ -753,3 +753,28 @@ TEST_F(NativeVyk7Objects, CharactersAreCountedUnderTheirOwnTypeWhileCharactersAr
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Objects, AHierarchyWithALoopIsRefusedUnlessTheCheckIsRelaxed)
+{
+    VykScene* scene = VykScene::Create(mManager, "loop");
+    VykNode* a = VykNode::Create(scene, "a");
+    VykNode* b = VykNode::Create(scene, "b");
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(a));
+    ASSERT_TRUE(a->AddChild(b));
+    // A raw connection, as a damaged file could hold: a is also b's child.
+    ASSERT_TRUE(b->GetRootProperty().ConnectSrcObject(a));
+    const std::string path = PathOf("loop.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+
+    VykScene* read = VykScene::Create(mManager, "read");
+    EXPECT_NE(Import(read, path), 0);
+    ASSERT_TRUE(mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", true));
+    EXPECT_EQ(Import(read, path), 0);
+    EXPECT_TRUE(ObjectsByName(read).count("b"));
+    scene->Destroy();
+    read->Destroy();
+}
+
+} // namespace vyk7_test
