@@ -217,6 +217,30 @@ TEST_F(DeformedGeometry, DualQuaternionSkinningMatchesLinearWeighting)
     }
 }
 
+TEST_F(DeformedGeometry, DualQuaternionSkinsAddUpAcrossSkins)
+{
+    // The second point's two clusters of the test above, each in a skin of
+    // its own: the second skin adds to what the first gave.
+    VykSkin* first = VykSkin::Create(mManager, "first");
+    VykSkin* second = VykSkin::Create(mManager, "second");
+    first->SetSkinningType(VykSkin::eDualQuaternion);
+    second->SetSkinningType(VykSkin::eDualQuaternion);
+    mMesh->AddDeformer(first);
+    mMesh->AddDeformer(second);
+    AddCluster(first, kFirst, {{1, 0.25}}, 0);
+    AddCluster(second, kSecond, {{1, 0.75}}, 0);
+    const std::vector<Vec3> got = Evaluate();
+    Dual a = ToDual(kFirst), b = ToDual(kSecond);
+    const double dot = a.r[0] * b.r[0] + a.r[1] * b.r[1] + a.r[2] * b.r[2] + a.r[3] * b.r[3];
+    const double sign = dot >= 0.0 ? 1.0 : -1.0;
+    Dual blend;
+    for (int i = 0; i < 4; ++i) {
+        blend.r[i] = 0.25 * a.r[i] + sign * 0.75 * b.r[i];
+        blend.d[i] = 0.25 * a.d[i] + sign * 0.75 * b.d[i];
+    }
+    ExpectNear(got[1], ApplyDual(blend, {0, 2, 0}));
+}
+
 TEST_F(DeformedGeometry, BlendedSkinningMixesBothResultsFromThePointsHandedIn)
 {
     VykSkin* skin = VykSkin::Create(mManager, "skin");

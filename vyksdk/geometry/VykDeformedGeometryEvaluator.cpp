@@ -172,6 +172,42 @@ bool VykDeformedGeometryEvaluator::DeformBySkins(VykVector4* points, const VykTi
     return true;
 }
 
+template <typename Visit>
+void VykDeformedGeometryEvaluator::VisitClusterWeights(const VykTime& time, const VykAffineMatrix& referenceCurrent,
+                                                       VykPose* pose, Visit visit)
+{
+    for (int s = 0; s < mGeometry->GetDeformerCount(1); ++s) {
+        const VykSkin* skin = Skin(mGeometry, s);
+        for (int k = 0; k < skin->GetClusterCount(); ++k) {
+            const VykCluster* cluster = skin->GetCluster(k);
+            if (!cluster->GetLink())
+                continue;
+            const VykAffineMatrix m = ClusterVertexTransform(time, referenceCurrent, cluster, pose);
+            const int* indices = cluster->GetControlPointIndices();
+            const double* weights = cluster->GetControlPointWeights();
+            for (int j = 0; j < cluster->GetControlPointIndicesCount(); ++j) {
+                const int index = indices[j];
+                const double w = weights[j];
+                if (index >= 0 && index < mPointCount && w != 0.0)
+                    visit(m, size_t(index), w);
+            }
+        }
+    }
+}
+
+VykVector4 VykDeformedGeometryEvaluator::ApplyLinkMode(VykVector4 p, const VykVector4& original, double weight,
+                                                       int mode)
+{
+    if (mode == 0) {
+        for (int e = 0; e < 4; ++e)
+            p[e] /= weight;
+    } else if (mode == 2) {
+        for (int e = 0; e < 4; ++e)
+            p[e] += original[e] * (1.0 - weight);
+    }
+    return p;
+}
+
 void VykDeformedGeometryEvaluator::SkinLinear(VykVector4* points, const VykTime& time,
                                               const VykAffineMatrix& referenceCurrent, VykPose* pose)
 {
@@ -182,52 +218,28 @@ void VykDeformedGeometryEvaluator::SkinLinear(VykVector4* points, const VykTime&
             zero[r][c] = 0.0;
     std::fill(mClusterMatrices.begin(), mClusterMatrices.end(), mode == 1 ? VykAffineMatrix() : zero);
     std::fill(mClusterWeights.begin(), mClusterWeights.end(), 0.0);
-    for (int s = 0; s < mGeometry->GetDeformerCount(1); ++s) {
-        const VykSkin* skin = Skin(mGeometry, s);
-        for (int k = 0; k < skin->GetClusterCount(); ++k) {
-            const VykCluster* cluster = skin->GetCluster(k);
-            if (!cluster->GetLink())
-                continue;
-            const VykAffineMatrix m = ClusterVertexTransform(time, referenceCurrent, cluster, pose);
-            const int* indices = cluster->GetControlPointIndices();
-            const double* weights = cluster->GetControlPointWeights();
-            for (int j = 0; j < cluster->GetControlPointIndicesCount(); ++j) {
-                const int index = indices[j];
-                const double w = weights[j];
-                if (index < 0 || index >= mPointCount || w == 0.0)
-                    continue;
-                VykAffineMatrix weighted;
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c)
-                        weighted[r][c] = m[r][c] * w;
-                VykAffineMatrix& accumulated = mClusterMatrices[size_t(index)];
-                if (mode == 1) {
-                    for (int d = 0; d < 4; ++d)
-                        weighted[d][d] += 1.0 - w;
-                    accumulated = weighted * accumulated;
-                    mClusterWeights[size_t(index)] = 1.0;
-                } else {
-                    for (int r = 0; r < 4; ++r)
-                        for (int c = 0; c < 4; ++c)
-                            accumulated[r][c] += weighted[r][c];
-                    mClusterWeights[size_t(index)] += w;
-                }
-            }
+    VisitClusterWeights(time, referenceCurrent, pose, [&](const VykAffineMatrix& m, size_t index, double w) {
+        VykAffineMatrix weighted;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                weighted[r][c] = m[r][c] * w;
+        VykAffineMatrix& accumulated = mClusterMatrices[index];
+        if (mode == 1) {
+            for (int d = 0; d < 4; ++d)
+                weighted[d][d] += 1.0 - w;
+            accumulated = weighted * accumulated;
+            mClusterWeights[index] = 1.0;
+        } else {
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    accumulated[r][c] += weighted[r][c];
+            mClusterWeights[index] += w;
         }
-    }
+    });
     for (int i = 0; i < mPointCount; ++i) {
         const double weight = mClusterWeights[size_t(i)];
-        if (weight == 0.0)
-            continue;
-        VykVector4 p = mClusterMatrices[size_t(i)].MultT(points[i]);
-        if (mode == 0) {
-            for (int e = 0; e < 4; ++e)
-                p[e] /= weight;
-        } else if (mode == 2) {
-            for (int e = 0; e < 4; ++e)
-                p[e] += points[i][e] * (1.0 - weight);
-        }
-        points[i] = p;
+        if (weight != 0.0)
+            points[i] = ApplyLinkMode(mClusterMatrices[size_t(i)].MultT(points[i]), points[i], weight, mode);
     }
 }
 
@@ -238,43 +250,27 @@ void VykDeformedGeometryEvaluator::SkinDualQuaternion(VykVector4* points, const 
     const VykDualQuaternion zero(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     std::fill(mClusterDuals.begin(), mClusterDuals.end(), zero);
     std::fill(mClusterWeights.begin(), mClusterWeights.end(), 0.0);
-    for (int s = 0; s < mGeometry->GetDeformerCount(1); ++s) {
-        const VykSkin* skin = Skin(mGeometry, s);
-        for (int k = 0; k < skin->GetClusterCount(); ++k) {
-            const VykCluster* cluster = skin->GetCluster(k);
-            if (!cluster->GetLink())
-                continue;
-            const VykAffineMatrix m = ClusterVertexTransform(time, referenceCurrent, cluster, pose);
-            const VykDualQuaternion d(m.GetQ(), m.GetT());
-            const int* indices = cluster->GetControlPointIndices();
-            const double* weights = cluster->GetControlPointWeights();
-            for (int j = 0; j < cluster->GetControlPointIndicesCount(); ++j) {
-                const int index = indices[j];
-                const double w = weights[j];
-                if (index < 0 || index >= mPointCount || w == 0.0)
-                    continue;
-                const VykDualQuaternion dw = d * w;
-                VykDualQuaternion& accumulated = mClusterDuals[size_t(index)];
-                if (mode == 1) {
-                    accumulated = dw;
-                    mClusterWeights[size_t(index)] = 1.0;
-                    continue;
-                }
-                if (k == 0) {
-                    accumulated = dw;
-                } else {
-                    const VykQuaternion& a = d.GetReal();
-                    const VykQuaternion& b = accumulated.GetReal();
-                    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-                    if (dot >= 0.0)
-                        accumulated += dw;
-                    else
-                        accumulated -= dw;
-                }
-                mClusterWeights[size_t(index)] += w;
-            }
+    VisitClusterWeights(time, referenceCurrent, pose, [&](const VykAffineMatrix& m, size_t index, double w) {
+        const VykDualQuaternion d(m.GetQ(), m.GetT());
+        const VykDualQuaternion dw = d * w;
+        VykDualQuaternion& accumulated = mClusterDuals[index];
+        if (mode == 1) {
+            accumulated = dw;
+            mClusterWeights[index] = 1.0;
+            return;
         }
-    }
+        // Each contribution joins on the side of the blend so far (a point's
+        // first one meets an all-zero blend), which keeps what earlier
+        // clusters and skins gave.
+        const VykQuaternion& a = d.GetReal();
+        const VykQuaternion& b = accumulated.GetReal();
+        const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+        if (dot >= 0.0)
+            accumulated += dw;
+        else
+            accumulated -= dw;
+        mClusterWeights[index] += w;
+    });
     for (int i = 0; i < mPointCount; ++i) {
         const double weight = mClusterWeights[size_t(i)];
         if (weight == 0.0)
@@ -286,14 +282,7 @@ void VykDeformedGeometryEvaluator::SkinDualQuaternion(VykVector4* points, const 
         // weight it matches linear skinning in every link mode.
         for (int e = 0; e < 4; ++e)
             p[e] *= weight;
-        if (mode == 0) {
-            for (int e = 0; e < 4; ++e)
-                p[e] /= weight;
-        } else if (mode == 2) {
-            for (int e = 0; e < 4; ++e)
-                p[e] += points[i][e] * (1.0 - weight);
-        }
-        points[i] = p;
+        points[i] = ApplyLinkMode(p, points[i], weight, mode);
     }
 }
 

@@ -50,6 +50,15 @@ public:
 private:
     // The first cluster's link mode of the first skin; 0 without clusters.
     int LinkMode() const;
+    // Calls visit(transform, clusterIndex, point, weight) for every weighted
+    // point of every linked cluster of every skin, points outside the
+    // geometry and zero weights left out.
+    template <typename Visit>
+    void VisitClusterWeights(const VykTime& time, const VykAffineMatrix& referenceCurrent, VykPose* pose,
+                             Visit visit);
+    // A skinned point p of summed weight weight under the link mode: mode 0
+    // normalises by the weight, mode 2 keeps the rest of the original point.
+    static VykVector4 ApplyLinkMode(VykVector4 p, const VykVector4& original, double weight, int mode);
 
     bool mReady = false;
     VykNode* mNode = nullptr;
