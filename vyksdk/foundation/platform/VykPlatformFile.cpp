@@ -79,6 +79,21 @@ bool VykPlatformStatPath(const char* path, VykFileStatus& out)
     return true;
 }
 
+bool VykPlatformCheckAccess(const char* path, int mode)
+{
+    const VykPlatformPath native(path);
+    if (native.IsEmpty())
+        return false;
+    int flags = F_OK;
+    if (mode & kVykAccessExecute)
+        flags |= X_OK;
+    if (mode & kVykAccessWrite)
+        flags |= W_OK;
+    if (mode & kVykAccessRead)
+        flags |= R_OK;
+    return access(native.Get(), flags) == 0;
+}
+
 bool VykPlatformDeleteFile(const char* path)
 {
     const VykPlatformPath native(path);

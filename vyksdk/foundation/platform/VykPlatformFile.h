@@ -35,6 +35,17 @@ constexpr uint32_t kVykFileOwnerWrite = 0x80;
 // reset) when the entry cannot be examined.
 bool VykPlatformStatPath(const char* path, VykFileStatus& out);
 
+// Access kinds for VykPlatformCheckAccess; combine with |. kVykAccessExists
+// alone asks only whether the entry exists.
+constexpr int kVykAccessExists = 0;
+constexpr int kVykAccessExecute = 1;
+constexpr int kVykAccessWrite = 2;
+constexpr int kVykAccessRead = 4;
+
+// True when the entry at path exists and the calling process has every access
+// named in mode (checked with the real user and group, as the system does).
+bool VykPlatformCheckAccess(const char* path, int mode);
+
 // Removes a file (a symbolic link itself, never its target); folders are
 // refused. True on success.
 bool VykPlatformDeleteFile(const char* path);
