@@ -1,56 +1,10 @@
 #include "vyksdk/foundation/VykTextEncoding.h"
 
+#include "vyksdk/foundation/VykUnicodeSteps.h"
+
 #include <cstring>
 
 namespace vyk_text_encoding_detail {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point from NUL-terminated UTF-8 at text and advances it.
-// A malformed sequence yields U+FFFD and consumes its maximal valid prefix
-// (at least one byte), so overlong forms, encoded surrogates and values above
-// U+10FFFF never pass.
-char32_t DecodeUTF8(const unsigned char*& text)
-{
-    const unsigned char lead = *text++;
-    if (lead < 0x80)
-        return lead;
-    int trail = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trail = 1;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trail = 2;
-        code = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trail = 3;
-        code = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return kReplacement;
-    }
-    for (int i = 0; i < trail; ++i) {
-        // The terminating NUL is never a continuation byte, so this stops at the end.
-        const unsigned char byte = *text;
-        if (byte < low || byte > high)
-            return kReplacement;
-        code = (code << 6) | (byte & 0x3F);
-        ++text;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return code;
-}
 
 // Converts NUL-terminated UTF-8 into at most capacity - 1 units and a NUL.
 void UTF8ToUTF16(const char* text, char16_t* out, size_t capacity)
@@ -58,19 +12,14 @@ void UTF8ToUTF16(const char* text, char16_t* out, size_t capacity)
     if (capacity == 0)
         return;
     const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = in + std::strlen(text);
+    bool valid = true;
     size_t used = 0;
-    while (*in) {
-        const char32_t code = DecodeUTF8(in);
-        if (code >= 0x10000) {
-            if (used + 2 >= capacity)
-                break;
-            out[used++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            out[used++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            if (used + 1 >= capacity)
-                break;
-            out[used++] = static_cast<char16_t>(code);
-        }
+    while (in < end) {
+        const char32_t code = VykDecodeUTF8Step(in, end, valid);
+        if (used + VykUTF16Length(code) >= capacity)
+            break;
+        used += VykEncodeUTF16Step(code, out + used);
     }
     out[used] = 0;
 }
@@ -82,38 +31,14 @@ void UTF16ToUTF8(const char16_t* text, char* out, size_t capacity)
 {
     if (capacity == 0)
         return;
+    const char16_t* end = text + VykWideLength(text);
+    bool valid = true;
     size_t used = 0;
-    while (*text) {
-        char32_t code = *text++;
-        if (code >= 0xD800 && code <= 0xDBFF && *text >= 0xDC00 && *text <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (*text++ - 0xDC00);
-        else if (code >= 0xD800 && code <= 0xDFFF)
-            code = kReplacement;
-        const size_t bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        if (used + bytes >= capacity)
+    while (text < end) {
+        const char32_t code = VykDecodeUTF16Step(text, end, valid);
+        if (used + VykUTF8Length(code) >= capacity)
             break;
-        char* p = out + used;
-        switch (bytes) {
-        case 1:
-            p[0] = static_cast<char>(code);
-            break;
-        case 2:
-            p[0] = static_cast<char>(0xC0 | (code >> 6));
-            p[1] = static_cast<char>(0x80 | (code & 0x3F));
-            break;
-        case 3:
-            p[0] = static_cast<char>(0xE0 | (code >> 12));
-            p[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            p[2] = static_cast<char>(0x80 | (code & 0x3F));
-            break;
-        default:
-            p[0] = static_cast<char>(0xF0 | (code >> 18));
-            p[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            p[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            p[3] = static_cast<char>(0x80 | (code & 0x3F));
-            break;
-        }
-        used += bytes;
+        used += VykEncodeUTF8Step(code, out + used);
     }
     out[used] = '\0';
 }
