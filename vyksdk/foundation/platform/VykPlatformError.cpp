@@ -1,0 +1,34 @@
+#include "vyksdk/foundation/platform/VykPlatformError.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+static_assert(kVykErrorNotFound == ENOENT && kVykErrorAccess == EACCES && kVykErrorExists == EEXIST
+                  && kVykErrorNotADirectory == ENOTDIR && kVykErrorInvalid == EINVAL && kVykErrorNotEmpty == ENOTEMPTY,
+              "error numbers of this system");
+
+int VykPlatformLastError()
+{
+    return errno;
+}
+
+void VykPlatformSetLastError(int error)
+{
+    errno = error;
+}
+
+char* VykPlatformErrorText(int error)
+{
+    // Null for a number the system does not know, unlike strerror's
+    // "Unknown error" text.
+    const char* text = strerrordesc_np(error);
+    return text ? VykStrDup(text) : nullptr;
+}
+
+int VykPlatformGetProcessId()
+{
+    return static_cast<int>(getpid());
+}
