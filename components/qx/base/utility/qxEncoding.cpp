@@ -69,6 +69,17 @@ int64_t Utf8Walk(const unsigned char* p, const unsigned char* end, char16_t* out
 {
     int64_t count = 0;
     while (p < end) {
+        // Runs of ASCII go eight bytes at a time.
+        uint64_t block = 0;
+        if (end - p >= 8 && (std::memcpy(&block, p, 8), (block & 0x8080808080808080ULL) == 0)) {
+            if constexpr (kWrite) {
+                for (int i = 0; i < 8; ++i)
+                    out[count + i] = p[i];
+            }
+            count += 8;
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             if constexpr (kWrite)
                 out[count] = *p;
