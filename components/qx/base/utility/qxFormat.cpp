@@ -325,6 +325,29 @@ int64_t FormatWideNative(char16_t* buffer, size_t size, const char16_t* format, 
     return static_cast<int64_t>(sink.length);
 }
 
+// The growing loop over a formatter that returns the whole length of its text
+// (or -1 when it fails at any size): sizes that cannot hold the text are
+// skipped, since each of them would fail.
+template <typename String, typename Formatter>
+bool GrowInto(String& out, uint32_t firstSize, Formatter format)
+{
+    uint32_t size = firstSize ? firstSize : kFirstSize;
+    String buffer;
+    for (;;) {
+        buffer.assign(size, 0);
+        const int64_t needed = format(buffer.data(), size);
+        const int32_t result = FitOrFail(needed, size);
+        if (result > 0) {
+            out.assign(buffer.c_str());
+            return true;
+        }
+        // An empty text, a failure at every size, or the last attempt.
+        if (result == 0 || needed < 0 || size >= kLastSize)
+            return false;
+        size = NextSize(size, needed);
+    }
+}
+
 bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -430,50 +453,23 @@ bool qxFormatInto(std::string& out, const char* format, va_list args, uint32_t f
 {
     if (!format)
         return false;
-    uint32_t size = firstSize ? firstSize : kFirstSize;
-    std::string buffer;
-    for (;;) {
-        buffer.assign(size, '\0');
+    return GrowInto(out, firstSize, [&](char* buffer, uint32_t size) -> int64_t {
         va_list list;
         va_copy(list, args);
-        const int needed = std::vsnprintf(buffer.data(), size, format, list);
+        const int needed = std::vsnprintf(buffer, size, format, list);
         va_end(list);
-        const int32_t result = FitOrFail(needed, size);
-        if (result > 0) {
-            out.assign(buffer.c_str());
-            return true;
-        }
-        // An empty text, a failure at every size, or the last attempt.
-        if (result == 0 || needed < 0 || size >= kLastSize)
-            return false;
-        // The sizes that cannot hold the text are skipped: each would fail.
-        size = NextSize(size, needed);
-    }
+        return needed;
+    });
 }
 
 bool qxFormatIntoWide(std::u16string& out, const char16_t* format, va_list args, uint32_t firstSize)
 {
-    if (!format)
-        return false;
     char16_t* rewritten = qxRewriteWideFormat(format);
     if (!rewritten)
         return false;
-    uint32_t size = firstSize ? firstSize : kFirstSize;
-    std::u16string buffer;
-    bool done = false;
-    for (;;) {
-        buffer.assign(size, u'\0');
-        const int64_t needed = FormatWideNative(buffer.data(), size, rewritten, args);
-        const int32_t result = FitOrFail(needed, size);
-        if (result > 0) {
-            out.assign(buffer.c_str());
-            done = true;
-            break;
-        }
-        if (result == 0 || needed < 0 || size >= kLastSize)
-            break;
-        size = NextSize(size, needed);
-    }
+    const bool done = GrowInto(out, firstSize, [&](char16_t* buffer, uint32_t size) {
+        return FormatWideNative(buffer, size, rewritten, args);
+    });
     std::free(rewritten);
     return done;
 }
