@@ -1,6 +1,9 @@
 // Reading a cache description of 10,000 channels beside libxml2 parsing the
 // same file alone.
 #include "components/qx/qxcache/qxCacheDescription.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformDirectory.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -8,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace qx_cache_description_bench {
 
@@ -18,9 +20,10 @@ constexpr int32_t kChannels = 10000;
 const std::string& DescriptionFile()
 {
     static const std::string path = [] {
-        const char* folder = std::getenv("TMPDIR");
-        std::string name = std::string(folder && *folder ? folder : "/tmp") + "/qxbench-" + std::to_string(getpid())
-                           + ".xml";
+        char* folder = VykPlatformGetTempFolder();
+        const std::string name =
+            std::string(folder ? folder : "/tmp/") + "qxbench-" + std::to_string(VykPlatformGetProcessId()) + ".xml";
+        VykFree(folder);
         qxCacheDescription description(qxString(name.c_str(), qxString::kUtf8));
         description.setCacheType(2);
         description.setVersion(qxString(u"2.0"));

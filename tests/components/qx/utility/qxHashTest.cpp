@@ -134,7 +134,7 @@ TEST(qxHashInts, MatchesTheBlockRuleForEveryTailLength)
     for (size_t n : {0, 1, 5, 14, 15, 16, 30, 31, 300}) {
         std::vector<int32_t> values(n);
         for (size_t i = 0; i < n; ++i)
-            values[i] = static_cast<int32_t>(i * 2654435761u) - 5;
+            values[i] = static_cast<int32_t>(static_cast<uint32_t>(i * 2654435761u) - 5u);
         EXPECT_EQ(qxHashInts(values.data(), static_cast<int64_t>(n)), ReferenceInts(values)) << n;
     }
 }
