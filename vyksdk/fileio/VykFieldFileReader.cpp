@@ -33,21 +33,21 @@ bool VykFieldFileReader::GetVersion(int& major, int& minor, int& revision)
 
 bool VykFieldFileReader::FileOpen(const char* name)
 {
-    return Open(Source::Name, name, nullptr, nullptr, nullptr);
+    return OpenFrom(Source::Name, name, nullptr, nullptr, nullptr);
 }
 
 bool VykFieldFileReader::FileOpen(VykFile* file)
 {
-    return Open(Source::File, nullptr, file, nullptr, nullptr);
+    return OpenFrom(Source::File, nullptr, file, nullptr, nullptr);
 }
 
 bool VykFieldFileReader::FileOpen(VykIOStream* stream, void* streamData)
 {
-    return Open(Source::Stream, nullptr, nullptr, stream, streamData);
+    return OpenFrom(Source::Stream, nullptr, nullptr, stream, streamData);
 }
 
-bool VykFieldFileReader::Open(Source source, const char* name, VykFile* file, VykIOStream* stream,
-                              void* streamData)
+bool VykFieldFileReader::OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                                  void* streamData)
 {
     const bool takeResolution = source == Source::Name || mResolutionOnEveryOpen;
     if (takeResolution)

@@ -32,6 +32,10 @@ public:
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
 
 protected:
+    enum class Source { Name, File, Stream };
+    // The open the FileOpen overloads share: name for Source::Name, file for
+    // Source::File, stream and streamData for Source::Stream.
+    virtual bool OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream, void* streamData);
     // Called after each successful open; nothing by default.
     virtual void OnFileOpened() {}
 
@@ -43,10 +47,6 @@ protected:
     // Whether a close that fails keeps the field IO (else it goes whatever
     // the outcome).
     bool mKeepFileWhenCloseFails = false;
-
-private:
-    enum class Source { Name, File, Stream };
-    bool Open(Source source, const char* name, VykFile* file, VykIOStream* stream, void* streamData);
-
+    // The version of the last file opened, told while none is open.
     int32_t mLastVersion = 0;
 };

@@ -217,8 +217,11 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
                 property.ModifyFlag(eVykPropertyAnimatable, true);
             vyk_node_properties_detail::StoreDefault(property, row);
         }
-        for (const char* const* name = row.enums; name && *name; ++name)
-            property.AddEnumValue(*name);
+        int enumCount = 0;
+        while (row.enums && row.enums[enumCount])
+            ++enumCount;
+        if (enumCount > 0)
+            property.GetHandle().AddEnumValues(row.enums, enumCount);
         property.ModifyFlag(eVykPropertyDefined, true);
     }
 }

@@ -20,6 +20,6 @@ constexpr VykEnumNames VykEnumNamesOf(const char* const (&names)[N])
 // Appends each name, in order, to the enum property's value list.
 inline void VykAddEnumNames(VykProperty& property, const VykEnumNames& names)
 {
-    for (int i = 0; i < names.count; ++i)
-        property.AddEnumValue(names.names[i]);
+    if (names.count > 0)
+        property.GetHandle().AddEnumValues(names.names, names.count);
 }

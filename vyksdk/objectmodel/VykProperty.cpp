@@ -537,9 +537,9 @@ double VykProperty::GetMaxLimit() const
 
 bool VykProperty::SetLimits(double minimum, double maximum)
 {
-    const bool minSet = SetMinLimit(minimum);
-    const bool maxSet = SetMaxLimit(maximum);
-    return minSet && maxSet;
+    if (!SupportsLimits())
+        return false;
+    return mHandle.SetLimitRange(&minimum, &maximum, eVykDouble);
 }
 
 // ---- Enum value names
@@ -842,11 +842,26 @@ void VykCopyPropertyTree(const VykProperty& destination, const VykProperty& sour
 {
     if (!source.IsValid())
         return;
+    // An object page copied from the class page it reads through, defining
+    // nothing itself (a reset): each property's counterpart, the child its
+    // name finds, is the same id, and both read one definition.
+    const VykPropertyHandle& to = destination.GetHandle();
+    const VykPropertyHandle& from = source.GetHandle();
+    const bool sameIds = to.IsValid() && to.GetId() == from.GetId() && to.GetPage()->GetInstancedFrom() == from.GetPage() &&
+                         to.GetPage()->FindsSourceIdsByName();
     for (VykProperty child = source.GetChild(); child.IsValid(); child = child.GetSibling()) {
-        if (child.GetPropertyType() == eVykReference)
+        const int type = child.GetPropertyType();
+        if (type == eVykReference)
             continue;
-        VykProperty target = VykProperty::CreateFrom(destination, child, true);
-        target.CopyValue(child);
+        VykProperty target;
+        if (sameIds) {
+            target = VykProperty(VykPropertyHandle(to.GetPage(), child.GetHandle().GetId()));
+            vyk_property_detail::DispatchOnType(
+                type, [&]<typename T>() { return vyk_property_detail::CopyTyped<T>(target, child); });
+        } else {
+            target = VykProperty::CreateFrom(destination, child, true);
+            target.CopyValue(child);
+        }
         if (child.GetChild().IsValid())
             VykCopyPropertyTree(target, child);
     }

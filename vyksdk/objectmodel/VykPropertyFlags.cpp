@@ -43,11 +43,20 @@ bool VykPropertyHandle::ModifyFlag(uint32_t bits, bool on) const
         return false;
     VykPageEntry* local = mPage->FindLocal(mId);
     if (!local) {
-        // Inherited (or unknown): nothing to store when the state already matches.
-        bool held = false;
-        const uint32_t effective = mPage->GetEffectiveFlags(mId, &held);
-        if (!held)
-            return false;
+        // Inherited (or unknown): nothing to store when the state already
+        // matches. A record of the page above that defines all the bits
+        // gives them as they are (an object page over its class page).
+        const VykPropertyPage* from = mPage->GetInstancedFrom();
+        const VykPageEntry* above = from ? from->FindLocal(mId) : nullptr;
+        uint32_t effective = 0;
+        if (above && (above->flags.mask & bits) == bits) {
+            effective = above->flags.value;
+        } else {
+            bool held = false;
+            effective = mPage->GetEffectiveFlags(mId, &held);
+            if (!held)
+                return false;
+        }
         if ((effective & bits) == (on ? bits : 0u))
             return true;
         local = mPage->MakeLocal(mId);

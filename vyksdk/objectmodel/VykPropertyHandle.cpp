@@ -448,7 +448,10 @@ bool VykPropertyHandle::InheritsValueOf(const VykPropertyHandle& source, int val
         return false;
     const VykPropertyPage* from = mPage->GetInstancedFrom();
     const VykPropertyValue* inherited = from ? from->FindValue(mId) : nullptr;
-    if (!inherited || inherited->GetType() != valueType)
+    // Enum values are read and set as the ints they hold.
+    const int heldType = inherited ? inherited->GetType() : 0;
+    const bool readsAs = heldType == valueType || (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM));
+    if (!readsAs)
         return false;
     // Read from the page this one is instanced from, source sees the same value.
     if ((source.mPage != from || source.mId != mId) && inherited != source.mPage->FindValue(source.mId))

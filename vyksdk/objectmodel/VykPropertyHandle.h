@@ -117,6 +117,8 @@ public:
     bool SetUserData(void* data) const;
     // Enum names, for base types 17 (unique names) and -17 (names may repeat).
     int AddEnumValue(const char* text) const;
+    // AddEnumValue of each of count names in order, the definition read once.
+    void AddEnumValues(const char* const* texts, int count) const;
     void InsertEnumValue(int index, const char* text) const;
     void SetEnumValue(int index, const char* text) const;
     // Index must lie in 0..count-1; others change nothing.
@@ -128,6 +130,8 @@ public:
     bool HasLimit(int slot) const;
     bool GetLimit(int slot, void* value, int valueType) const;
     bool SetLimit(int slot, const void* value, int valueType) const;
+    // SetLimit of slots 0 and 2, the definition read once; true when both are set.
+    bool SetLimitRange(const void* minimum, const void* maximum, int valueType) const;
 
     // Flags and inheritance.
     uint32_t GetFlags() const;

@@ -233,26 +233,46 @@ bool VykPropertyHandle::SetUserData(void* data) const
     return true;
 }
 
+namespace vyk_property_info_detail {
+
+// The definition of an enum property, and its type; null for other properties.
+VykPropertyInfo* EnumDefinitionOf(const VykPropertyHandle& handle, int& type)
+{
+    VykPropertyInfo* definition = DefinitionOf(handle);
+    type = definition ? definition->GetType() : 0;
+    return IsEnumType(type) ? definition : nullptr;
+}
+
+// Appends text to the names unless a single-choice enum holds it already.
+int AppendEnumName(VykPropertyInfo& definition, int type, const char* text)
+{
+    if (type == eVykEnum && definition.HasEnumValue(text))
+        return -1;
+    return definition.GetOrCreateEnumValues().Add(text);
+}
+
+} // namespace vyk_property_info_detail
+
 int VykPropertyHandle::AddEnumValue(const char* text) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
-    if (!definition)
-        return -1;
-    const int type = definition->GetType();
-    if (!vyk_property_info_detail::IsEnumType(type))
-        return -1;
-    if (type == eVykEnum && definition->HasEnumValue(text))
-        return -1;
-    return definition->GetOrCreateEnumValues().Add(text);
+    int type = 0;
+    VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
+    return definition ? vyk_property_info_detail::AppendEnumName(*definition, type, text) : -1;
+}
+
+void VykPropertyHandle::AddEnumValues(const char* const* texts, int count) const
+{
+    int type = 0;
+    VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
+    for (int i = 0; definition && i < count; ++i)
+        vyk_property_info_detail::AppendEnumName(*definition, type, texts[i]);
 }
 
 void VykPropertyHandle::InsertEnumValue(int index, const char* text) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    int type = 0;
+    VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
     if (!definition || index < 0)
-        return;
-    const int type = definition->GetType();
-    if (!vyk_property_info_detail::IsEnumType(type))
         return;
     VykStringList& names = definition->GetOrCreateEnumValues();
     if (type == eVykEnum && names.Find(text) >= 0)
@@ -262,11 +282,9 @@ void VykPropertyHandle::InsertEnumValue(int index, const char* text) const
 
 void VykPropertyHandle::SetEnumValue(int index, const char* text) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    int type = 0;
+    VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
     if (!definition)
-        return;
-    const int type = definition->GetType();
-    if (!vyk_property_info_detail::IsEnumType(type))
         return;
     VykStringList& names = definition->GetOrCreateEnumValues();
     if (type == eVykEnum && names.Find(text) >= 0)
@@ -313,23 +331,45 @@ bool VykPropertyHandle::GetLimit(int slot, void* value, int valueType) const
     return VykConvertValue(value, valueType, block, definition->GetType());
 }
 
-bool VykPropertyHandle::SetLimit(int slot, const void* value, int valueType) const
+namespace vyk_property_info_detail {
+
+// Stores value, converted to the property's type, in a limit slot of definition.
+bool StoreLimit(VykPropertyInfo& definition, int type, int slot, const void* value, int valueType)
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
-    if (!definition || !value || slot < 0 || slot >= VykPropertyInfo::kLimitCount)
+    if (!value || slot < 0 || slot >= VykPropertyInfo::kLimitCount)
         return false;
-    const int type = definition->GetType();
-    if (!vyk_property_info_detail::TypeAllowsLimits(type))
+    if (!TypeAllowsLimits(type))
         return false;
     // Convert first, so a failed conversion leaves the slot as it was.
-    alignas(16) unsigned char converted[vyk_property_info_detail::kMaxLimitSize] = {};
+    alignas(16) unsigned char converted[kMaxLimitSize] = {};
     const size_t size = VykGetValueSize(type);
-    void* block = definition->GetLimitBlock(slot);
+    void* block = definition.GetLimitBlock(slot);
     if (block)
         std::memcpy(converted, block, size);
     if (!VykConvertValue(converted, type, value, valueType))
         return false;
-    block = definition->GetOrCreateLimitBlock(slot, size);
+    block = definition.GetOrCreateLimitBlock(slot, size);
     std::memcpy(block, converted, size);
     return true;
+}
+
+} // namespace vyk_property_info_detail
+
+bool VykPropertyHandle::SetLimit(int slot, const void* value, int valueType) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return false;
+    return vyk_property_info_detail::StoreLimit(*definition, definition->GetType(), slot, value, valueType);
+}
+
+bool VykPropertyHandle::SetLimitRange(const void* minimum, const void* maximum, int valueType) const
+{
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    if (!definition)
+        return false;
+    const int type = definition->GetType();
+    const bool minimumSet = vyk_property_info_detail::StoreLimit(*definition, type, 0, minimum, valueType);
+    const bool maximumSet = vyk_property_info_detail::StoreLimit(*definition, type, 2, maximum, valueType);
+    return minimumSet && maximumSet;
 }

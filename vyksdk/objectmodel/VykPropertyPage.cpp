@@ -167,6 +167,9 @@ struct VykPropertyPage::NameTable
     int32_t refCount;
     int32_t count;
     uint32_t mask;
+    // For a root page's key table: every definition has a key of its own (no
+    // two children of one parent share a name) and an id above its parent's.
+    bool distinct;
     // For a root page's key table: the definition stamp it was built for.
     uint64_t stamp;
 
@@ -191,6 +194,7 @@ struct VykPropertyPage::NameTable
         table->refCount = 1;
         table->count = 0;
         table->mask = capacity - 1;
+        table->distinct = false;
         table->stamp = 0;
         Slot* slots = table->Slots();
         for (uint32_t i = 0; i < capacity; ++i)
@@ -491,7 +495,7 @@ void VykPropertyPage::DropDenseIndex() const
     mDenseTop = 0;
 }
 
-VykPageEntryNode* VykPropertyPage::FindNode(int id) const
+VykPageEntryNode* VykPropertyPage::SearchNode(int id) const
 {
     if (UseDenseIndex())
         return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
@@ -1022,15 +1026,33 @@ VykPropertyPage::NameTable* VykPropertyPage::UseKeyTable()
     // Ascending ids, the root first; at equal names under one parent the
     // first id keeps the key.
     NameTable* table = nullptr;
+    int32_t definitions = 0;
+    bool childrenFollowParents = true;
     for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
-        if (node->entry.definition)
+        if (node->entry.definition) {
             table = NameTable::Insert(table, node->entry.parentId, node->entry.definition->GetName().GetEntry(),
                                       node->id);
+            ++definitions;
+            childrenFollowParents = childrenFollowParents && node->id > node->entry.parentId;
+        }
     }
-    if (table)
+    if (table) {
         table->stamp = mDefinitionStamp;
+        table->distinct = childrenFollowParents && table->count == definitions;
+    }
     mKeyTable = table;
     return table;
+}
+
+bool VykPropertyPage::FindsSourceIdsByName() const
+{
+    if (mDefinitionCount != 0 || mNameIndexOpen != 0 || !mInstancedFrom)
+        return false;
+    VykPropertyPage* source = mInstancedFrom;
+    if (source->mInstancedFrom || source->mDefinitionCount == 0)
+        return false;
+    const NameTable* keys = source->UseKeyTable();
+    return keys && keys->distinct;
 }
 
 void VykPropertyPage::BeginNameIndex()
@@ -1081,6 +1103,11 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
         return -1;
     if (!name)
         name = "";
+    if (!mNameIndex && mInstancedFrom && caseSensitive) {
+        const int id = FindByDefiningKeys(parentId, name, dataTypePage, known);
+        if (id != kUndecided)
+            return id;
+    }
     if (mNameIndex && mNameIndex->count > 0) {
         // A page that shares its root page's current keys gets what the last
         // page reading that root got for the same lookup at the same step.
@@ -1122,6 +1149,35 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
         }
     }
     return ScanChildren(parentId, name, dataTypePage, caseSensitive, known);
+}
+
+int VykPropertyPage::FindByDefiningKeys(int parentId, const char* name, const VykPropertyPage* dataTypePage,
+                                        VykPooledName known) const
+{
+    // A page that defines nothing itself (a fresh object page, one holding
+    // only changed values) finds by name what its root page finds; once that
+    // page's keys are current they answer without a scan.
+    const VykPropertyPage* defining = GetDefiningPage();
+    const NameTable* keys = defining->mKeyTable;
+    if (defining == this || defining->mInstancedFrom || !keys || keys->stamp != defining->mDefinitionStamp)
+        return kUndecided;
+    const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
+    if (pooled.IsNull())
+        return kUndecided;
+    return defining->FindByKeys(*keys, parentId, pooled, dataTypePage);
+}
+
+int VykPropertyPage::FindByKeys(const NameTable& keys, int parentId, VykPooledName pooled,
+                                const VykPropertyPage* dataTypePage) const
+{
+    const NameTable::Slot* slot = keys.Lookup(parentId, pooled.GetEntry());
+    if (!slot)
+        return -1;
+    const VykPageEntryNode* node = FindNode(slot->id);
+    if (slot->id > parentId && node && node->entry.definition &&
+        (!dataTypePage || node->entry.definition->GetDataTypePage() == dataTypePage))
+        return slot->id;
+    return kUndecided;
 }
 
 void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId,
@@ -1242,15 +1298,9 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
             const VykPooledName pooled =
                 !caseSensitive ? VykPooledName() : known.IsNull() ? VykNamePool::InternOrNull(name) : known;
             const NameTable* keys = pooled.IsNull() ? nullptr : const_cast<VykPropertyPage*>(defining)->UseKeyTable();
-            if (keys) {
-                const NameTable::Slot* slot = keys->Lookup(parentId, pooled.GetEntry());
-                if (!slot)
-                    return -1;
-                const VykPageEntryNode* node = defining->FindNode(slot->id);
-                if (slot->id > parentId && node && node->entry.definition &&
-                    (!dataTypePage || node->entry.definition->GetDataTypePage() == dataTypePage))
-                    return slot->id;
-            }
+            const int id = keys ? defining->FindByKeys(*keys, parentId, pooled, dataTypePage) : kUndecided;
+            if (id != kUndecided)
+                return id;
             return cache->Find(parentId, name, dataTypePage, caseSensitive, known);
         }
     }

@@ -133,6 +133,12 @@ public:
     int FindHierarchical(int parentId, const char* path, const char* separators,
                          const VykPropertyPage* dataTypePage, bool caseSensitive) const;
 
+    // True when Find on this page, for any property of the page it is
+    // instanced from, gives that property's own id: this page defines nothing
+    // itself, has no name index open, and the page above is a root page
+    // whose children under one parent all have different names.
+    bool FindsSourceIdsByName() const;
+
     // Opens the name index (no nesting: the first End closes it).
     void BeginNameIndex();
     void EndNameIndex();
@@ -155,7 +161,15 @@ private:
     VykPropertyPage() = default;
     ~VykPropertyPage();
 
-    VykPageEntryNode* FindNode(int id) const;
+    // Inline for the common cases (direct index, empty page); the rest
+    // searches the tree, building the direct index first when worth it.
+    VykPageEntryNode* FindNode(int id) const
+    {
+        if (mDense)
+            return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
+        return mEntries ? SearchNode(id) : nullptr;
+    }
+    VykPageEntryNode* SearchNode(int id) const;
     // The first own node whose id is at least id; null when none.
     VykPageEntryNode* LowerBound(int id) const;
     VykPageEntryNode* FirstNode() const;
@@ -186,6 +200,17 @@ private:
     void UnindexName(int parentId, const VykPropertyInfo* definition, int id);
     int ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage, bool caseSensitive,
                      VykPooledName known) const;
+    // What a case-sensitive Find gives, read from the current keys of the
+    // root page this page reads its definitions from; kUndecided when those
+    // keys cannot tell (none current, this page defines something, the name
+    // is not pooled, or the first child of the name has another data type).
+    static constexpr int kUndecided = -2;
+    int FindByDefiningKeys(int parentId, const char* name, const VykPropertyPage* dataTypePage,
+                           VykPooledName known) const;
+    // The first child of parentId named pooled by this root page's keys: -1
+    // when none, kUndecided when the keyed child has another data type.
+    int FindByKeys(const NameTable& keys, int parentId, VykPooledName pooled,
+                   const VykPropertyPage* dataTypePage) const;
     // The page whose lookups by name give this page's results: the first page
     // up the chain that holds definitions of its own (pages without any read
     // every definition from above).

@@ -22,6 +22,7 @@
 #include "vyksdk/objectmodel/VykListenerList.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykObjectMetaData.h"
+#include "vyksdk/objectmodel/VykSwapStore.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
@@ -250,6 +251,81 @@ TEST_F(NativeVyk7Objects, AnInstanceOfAnotherDocumentsObjectIsReadAsItsReference
             library->Destroy();
         }
     }
+}
+
+TEST_F(NativeVyk7Objects, AReferenceSourceThatCannotBeSwappedInIsNeverTakenAsTheRecordsObject)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", false);
+    VykDocument* library = VykDocument::Create(mManager, "library");
+    VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
+    VykProperty::CreateOnObject(shared, VykGetStandardDataType(VykStandardDataType::Number), "size", "").Set(4.0);
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObject* instance = shared->Clone(1, scene);
+    ASSERT_NE(instance, nullptr);
+    instance->SetName("instance");
+    instance->FindProperty("size").Set(9.0);
+    const std::string path = PathOf("swapped.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    VykScene* before = VykScene::Create(mManager, "before");
+    ASSERT_EQ(Import(before, path), 0);
+    ASSERT_EQ(ObjectsByName(before).at("instance")->GetReferenceSource(), shared);
+
+    // The store keeps nothing: once out, the source cannot come back.
+    library->SetOffloadPeripheral(VykGetNullSwapStore());
+    ASSERT_EQ(shared->SwapOut(), 1);
+    VykScene* read = VykScene::Create(mManager, "other");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto objects = ObjectsByName(read);
+    ASSERT_EQ(objects.count("instance"), 1u);
+    VykObject* copy = objects.at("instance");
+    EXPECT_NE(copy, shared);
+    EXPECT_EQ(copy->GetReferenceSource(), nullptr);
+    EXPECT_EQ(copy->FindProperty("size").GetDouble(), 9.0);
+    EXPECT_EQ(shared->GetDocument(), library);
+    EXPECT_STREQ(shared->GetName(), "shared");
+    EXPECT_FALSE(shared->IsSwappedIn());
+    library->SetOffloadPeripheral(nullptr);
+}
+
+TEST_F(NativeVyk7Objects, ACancelThroughTheProgressTrackerStopsTheWriteAndTheRead)
+{
+    // Answers false at every report: the first cancels the run, and only the
+    // run's final report follows it.
+    struct Reports
+    {
+        int count = 0;
+        static bool Cancel(void* userData, float, const char*)
+        {
+            ++static_cast<Reports*>(userData)->count;
+            return false;
+        }
+    };
+    VykScene* scene = BuildScene();
+    const std::string whole = PathOf("whole.vyk");
+    ASSERT_TRUE(Export(scene, whole, 0));
+
+    Reports written;
+    VykExporter* exporter = VykExporter::Create(mManager, "");
+    ASSERT_TRUE(exporter->Initialize(PathOf("cancelled.vyk").c_str(), 0, mSettings));
+    exporter->SetProgressCallback(&Reports::Cancel, &written);
+    EXPECT_FALSE(exporter->Export(scene, false));
+    EXPECT_TRUE(exporter->GetProgressTracker().IsCancelled());
+    EXPECT_EQ(written.count, 2);
+    exporter->Destroy();
+
+    VykScene* complete = VykScene::Create(mManager, "complete");
+    ASSERT_EQ(Import(complete, whole), 0);
+    Reports read;
+    VykScene* partial = VykScene::Create(mManager, "partial");
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(whole.c_str(), -1, mSettings));
+    importer->SetProgressCallback(&Reports::Cancel, &read);
+    EXPECT_FALSE(importer->Import(partial, false));
+    EXPECT_TRUE(importer->GetProgressTracker().IsCancelled());
+    EXPECT_EQ(read.count, 2);
+    importer->Destroy();
+    // The objects after the cancel are not read.
+    EXPECT_LT(ObjectsByName(partial).size(), ObjectsByName(complete).size());
 }
 
 TEST_F(NativeVyk7Objects, TheExternalsWalkEndsOnCyclesAndReturnsObjectsWithoutDocumentToNone)

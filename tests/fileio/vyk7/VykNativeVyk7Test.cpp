@@ -470,8 +470,11 @@ TEST_F(NativeVyk7, OpeningTellsVersionStatisticsFrameRateAndAxes)
     const std::string path = PathOf("open.vyk");
     ASSERT_TRUE(Export(scene, path, 0));
 
+    const int objects = mManager->GetObjectCount();
     VykStatus status;
     VykNativeReader7 reader(mManager, nullptr, 0, &status);
+    // The global settings read at open are made only once needed.
+    EXPECT_EQ(mManager->GetObjectCount(), objects);
     EXPECT_FALSE(reader.IsFileOpen());
     ASSERT_TRUE(reader.FileOpen(path.c_str(), 1 | 2));
     EXPECT_TRUE(reader.IsFileOpen());

@@ -29,41 +29,20 @@ VykFileReader* VykNativeReader7::Construct(VykManager* manager, VykImporter* imp
 }
 
 VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
-    : VykFileReader(manager, readerId, status),
-      mImpl(new VykNativeReader7Impl(manager, importer, this, status))
+    : VykFieldFileReader(manager, importer, readerId, status),
+      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
 {
-    if (manager)
-        mImpl->tempGlobalSettings = VykGlobalSettings::Create(manager, "TempGlobalSettings");
-    VykIOSettings* settings = importer ? importer->GetSettings() : nullptr;
-    if (settings)
-        mImpl->strictCheck = !settings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
-    mImpl->settings = settings;
-    VykFileReader::SetSettings(settings);
+    if (mSettings)
+        mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+    mImpl->settings = mSettings;
 }
 
 VykNativeReader7::~VykNativeReader7()
 {
-    if (mImpl->fieldIO) {
-        mImpl->fieldIO->Close();
-        delete mImpl->fieldIO;
-    }
+    // The file closes while the reading state still exists.
+    if (mFieldIO)
+        FileClose();
     delete mImpl;
-}
-
-bool VykNativeReader7::GetVersion(int& major, int& minor, int& revision)
-{
-    const int32_t version = mImpl->fieldIO ? mImpl->fieldIO->GetFileVersion() : mImpl->lastVersion;
-    int32_t parts[3] = {0, 0, 0};
-    VykFieldIO::SplitVersion(version, &parts[0], &parts[1], &parts[2]);
-    major = parts[0];
-    minor = parts[1];
-    revision = parts[2];
-    return version != 0;
-}
-
-bool VykNativeReader7::FileOpen(const char* name)
-{
-    return OpenWith(Source::Name, name, nullptr, nullptr, nullptr);
 }
 
 bool VykNativeReader7::FileOpen(const char* name, int openFlags)
@@ -75,17 +54,7 @@ bool VykNativeReader7::FileOpen(const char* name, int openFlags)
     return FileOpen(name);
 }
 
-bool VykNativeReader7::FileOpen(VykFile* file)
-{
-    return OpenWith(Source::File, nullptr, file, nullptr, nullptr);
-}
-
-bool VykNativeReader7::FileOpen(VykIOStream* stream, void* streamData)
-{
-    return OpenWith(Source::Stream, nullptr, nullptr, stream, streamData);
-}
-
-bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, VykIOStream* stream,
+bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream,
                                 void* streamData)
 {
     VykNativeReader7Impl& impl = *mImpl;
@@ -96,22 +65,22 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
     bool opened = false;
     // 64-bit record offsets first (7500 on), then 32-bit ones (up to 7400).
     for (const bool wide : {true, false}) {
-        if (!wide || !impl.fieldIO) {
+        if (!wide || !mFieldIO) {
             if (!wide)
                 FileClose();
-            impl.fieldIO = new VykFieldIO(wide, mStatus);
-            impl.fieldIO->SetCacheSize(mSettings ? mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 8) : 8);
-            impl.fieldIO->SetVersion7Mode(true);
+            mFieldIO = new VykFieldIO(wide, mStatus);
+            mFieldIO->SetCacheSize(mSettings ? mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 8) : 8);
+            mFieldIO->SetVersion7Mode(true);
         }
         switch (source) {
-        case Source::Name: opened = impl.fieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &header); break;
-        case Source::File: opened = impl.fieldIO->OpenFileObject(file, this, false, kLocateSections, &header); break;
+        case Source::Name: opened = mFieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &header); break;
+        case Source::File: opened = mFieldIO->OpenFileObject(file, this, false, kLocateSections, &header); break;
         case Source::Stream:
-            opened = impl.fieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &header);
+            opened = mFieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &header);
             break;
         }
         if (header.fileVersion != 0)
-            impl.lastVersion = header.fileVersion;
+            mLastVersion = header.fileVersion;
         if (opened || source == Source::File)
             break;
     }
@@ -124,7 +93,7 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
     impl.headerSceneInfo = header.sceneInfo;
     header.sceneInfo = nullptr;
     if (impl.readGlobalSettingsAtOpen)
-        impl.ReadGlobalSettingsAtOpen(impl.tempGlobalSettings);
+        impl.ReadGlobalSettingsAtOpen(impl.UseTempGlobalSettings());
     if (impl.readStatisticsAtOpen)
         impl.ReadStatistics();
     // The importer learns what the header told.
@@ -147,21 +116,9 @@ bool VykNativeReader7::OpenWith(Source source, const char* name, VykFile* file, 
 
 bool VykNativeReader7::FileClose()
 {
-    VykNativeReader7Impl& impl = *mImpl;
-    if (!impl.fieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
-    impl.fieldIO->Close();
-    delete impl.fieldIO;
-    impl.fieldIO = nullptr;
-    return true;
-}
-
-bool VykNativeReader7::IsFileOpen()
-{
-    return mImpl->fieldIO != nullptr;
+    const bool open = mFieldIO != nullptr;
+    VykFieldFileReader::FileClose();
+    return open;
 }
 
 bool VykNativeReader7::GetReadOptions(bool parseFileAsNeeded)
@@ -172,10 +129,10 @@ bool VykNativeReader7::GetReadOptions(bool parseFileAsNeeded)
 bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
 {
     VykNativeReader7Impl& impl = *mImpl;
-    VykFieldIO* own = impl.fieldIO;
+    VykFieldIO* own = mFieldIO;
     if (fieldIO)
-        impl.fieldIO = fieldIO;
-    if (!impl.fieldIO) {
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
         if (mStatus)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
@@ -189,7 +146,7 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
             impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
         }
     }
-    VykFieldIO& io = *impl.fieldIO;
+    VykFieldIO& io = *mFieldIO;
     bool result = false;
     const auto readOptions = [&]() {
         io.RewindFields();
@@ -226,7 +183,7 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
         readOptions();
         result = true;
     }
-    impl.fieldIO = own;
+    mFieldIO = own;
     return result;
 }
 
@@ -238,7 +195,7 @@ VykArray<VykTakeInfo*>* VykNativeReader7::GetTakeInfo()
 void VykNativeReader7::PluginReadParameters(VykObject& parameters)
 {
     VykNativeReader7Impl& impl = *mImpl;
-    if (!impl.fieldIO)
+    if (!mFieldIO)
         return;
     if (impl.progress && !impl.progressSuppressed)
         impl.progress->Advance(1.0f, parameters.GetName());
@@ -255,21 +212,10 @@ void VykNativeReader7::SetProgressHandler(VykProgressTracker* progress)
     mImpl->progress = progress;
 }
 
-void VykNativeReader7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback)
-{
-    if (mImpl->fieldIO)
-        mImpl->fieldIO->SetEmbeddedFileCallback(callback);
-}
-
 void VykNativeReader7::SetEmbeddingExtractionFolder(const char* folder)
 {
-    if (mImpl->fieldIO)
-        mImpl->fieldIO->SetExtractionFolder(folder);
-}
-
-bool VykNativeReader7::SupportsStreams() const
-{
-    return true;
+    if (mFieldIO)
+        mFieldIO->SetExtractionFolder(folder);
 }
 
 bool VykNativeReader7::Read(VykDocument* document)
@@ -312,16 +258,16 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.aborted = false;
 
     bool ok = true;
-    VykFieldIO* own = impl.fieldIO;
+    VykFieldIO* own = mFieldIO;
     if (fieldIO)
-        impl.fieldIO = fieldIO;
-    if (!impl.fieldIO) {
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
         if (mStatus)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         ok = false;
     }
     if (ok) {
-        VykFieldIO& io = *impl.fieldIO;
+        VykFieldIO& io = *mFieldIO;
         // Every binary section the writer closes ends with a footer, so a
         // binary file of this reader's own opening that does not end with one
         // was cut or damaged: the field IO would take its content as one
@@ -341,9 +287,9 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             io.RewindFields();
         }
     }
-    if (ok && !fieldIO && impl.fieldIO->IsPasswordProtected()) {
+    if (ok && !fieldIO && mFieldIO->IsPasswordProtected()) {
         const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
-        if (!VykNativeReader7Impl::CheckFilePassword(impl.fieldIO, password.Buffer())) {
+        if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
             if (mStatus)
                 mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
             ok = false;
@@ -359,7 +305,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             impl.headerSceneInfo = nullptr;
         }
     }
-    VykFieldIO* io = impl.fieldIO;
+    VykFieldIO* io = mFieldIO;
     if (ok && scene && scene->GetGlobalSettings() && io->BeginReadField("GlobalSettings")) {
         if (io->BeginReadBlock()) {
             impl.ReadGlobalSettings(scene->GetGlobalSettings());
@@ -420,7 +366,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
     }
     if (fieldIO)
-        impl.fieldIO = own;
+        mFieldIO = own;
     if (ok && manager)
         manager->EmitPluginsEvent(VykEventPostImport(document));
     impl.scene = nullptr;

@@ -106,9 +106,16 @@ bool VykNativeReader7HeaderInfo::OnReadExtension(VykFieldIO* fieldIO)
 }
 
 VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* importer_, VykNativeReader7* reader_,
-                                           VykStatus* status_)
-    : manager(manager_), importer(importer_), reader(reader_), status(status_)
+                                           VykStatus* status_, VykFieldIO*& fieldIO_)
+    : fieldIO(fieldIO_), manager(manager_), importer(importer_), reader(reader_), status(status_)
 {
+}
+
+VykGlobalSettings* VykNativeReader7Impl::UseTempGlobalSettings()
+{
+    if (!tempGlobalSettings && manager)
+        tempGlobalSettings = VykGlobalSettings::Create(manager, "TempGlobalSettings");
+    return tempGlobalSettings;
 }
 
 VykNativeReader7Impl::~VykNativeReader7Impl()

@@ -45,7 +45,9 @@ public:
     };
     using ReferenceTable = std::vector<ReferenceEntry>;
 
-    VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykNativeReader7* reader, VykStatus* status);
+    // fieldIO is the reader's own field IO pointer, which the reading state shares.
+    VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykNativeReader7* reader, VykStatus* status,
+                         VykFieldIO*& fieldIO);
     ~VykNativeReader7Impl();
     VykNativeReader7Impl(const VykNativeReader7Impl&) = delete;
     VykNativeReader7Impl& operator=(const VykNativeReader7Impl&) = delete;
@@ -123,7 +125,7 @@ public:
     // for a damaged chunk, and false for a value without its block.
     bool ReadBinaryData(VykChunkSink& sink, int32_t size);
 
-    VykFieldIO* fieldIO = nullptr;
+    VykFieldIO*& fieldIO;
     VykManager* manager;
     VykImporter* importer;
     VykNativeReader7* reader;
@@ -133,6 +135,9 @@ public:
     std::map<VykObject*, int64_t> idsByObject;
     VykDocumentInfo* headerSceneInfo = nullptr;
     bool readGlobalSettingsAtOpen = false;
+    // The global settings read at open (the defaults until then); made when
+    // first needed, so a probe or a read without them makes none.
+    VykGlobalSettings* UseTempGlobalSettings();
     VykGlobalSettings* tempGlobalSettings = nullptr;
     bool readStatisticsAtOpen = true;
     VykScene* scene = nullptr;
@@ -140,7 +145,6 @@ public:
     bool progressSuppressed = true;
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
-    int32_t lastVersion = 0;
     std::map<VykClassInfo*, VykObject*> templates;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;

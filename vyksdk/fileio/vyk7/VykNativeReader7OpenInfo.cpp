@@ -74,16 +74,18 @@ bool VykNativeReader7::GetStatistics(VykStatistics* statistics)
 
 bool VykNativeReader7::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
 {
-    if (!axisSystem || !systemUnit || !mImpl->tempGlobalSettings)
+    const VykGlobalSettings* settings = axisSystem && systemUnit ? mImpl->UseTempGlobalSettings() : nullptr;
+    if (!settings)
         return false;
-    *axisSystem = mImpl->tempGlobalSettings->GetAxisSystem();
-    *systemUnit = mImpl->tempGlobalSettings->GetSystemUnit();
+    *axisSystem = settings->GetAxisSystem();
+    *systemUnit = settings->GetSystemUnit();
     return true;
 }
 
 bool VykNativeReader7::GetFrameRate(VykTimeMode& mode)
 {
-    const int timeMode = mImpl->tempGlobalSettings ? mImpl->tempGlobalSettings->GetTimeMode() : 0;
+    const VykGlobalSettings* settings = mImpl->UseTempGlobalSettings();
+    const int timeMode = settings ? settings->GetTimeMode() : 0;
     mode = static_cast<VykTimeMode>(timeMode);
     return timeMode != 0;
 }
