@@ -4,7 +4,9 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
 #include <cstdint>
@@ -134,6 +136,56 @@ class VykMesh : public VykGeometry
     // allowUnmapped, its output untouched.
     bool GetCornerElementValue(const VykLayerElement* element, int polygon, int position, VykVector4& value,
                                bool allowUnmapped = false) const;
+    // The first normal element's value at the corner; value untouched when
+    // there is none or the corner has no value.
+    void GetCornerNormal(int polygon, int position, VykVector4& value) const;
+    // One normal per corner in corner order; false, out emptied, when there is
+    // no normal element or a corner has none.
+    bool GetCornerNormals(VykArray<VykVector4>* out) const;
+    // The corner's UV in the named UV set. unmapped tells whether its index is
+    // -1; such a corner is true with uv untouched.
+    bool GetCornerUV(int polygon, int position, const char* uvSetName, VykVector2& uv, bool& unmapped) const;
+    // One UV per corner, (0, 0) for unmapped corners, whose corner indexes go
+    // to unmapped when given; false, uvs emptied, when a corner fails.
+    bool GetCornerUVs(const char* uvSetName, VykArray<VykVector2>* uvs, VykArray<int32_t>* unmapped = nullptr) const;
+
+    // ---- Index set-up on layer 0 (layer 0 and the element are made when missing)
+    // IndexToDirect; by control point (one zero per point, and nothing beyond
+    // the reference when there are none), by polygon, or all same.
+    void InitMaterialIndices(VykMappingMode mapping);
+    // IndexToDirect; by polygon (one zero per polygon) or all same.
+    void InitTextureIndices(VykMappingMode mapping, int channel = eVykTextureDiffuse);
+    // Clears the UV element and sets its modes: by control point and Direct,
+    // by polygon vertex and IndexToDirect, or all same and Direct. Any other
+    // mapping leaves none and Direct and returns false; else the clear's result.
+    bool InitTextureUVIndices(VykMappingMode mapping, int channel = eVykTextureDiffuse);
+    // count zero UVs.
+    void InitTextureUV(int count, int channel = eVykTextureDiffuse);
+    // IndexToDirect; by polygon (one zero per polygon) or all same.
+    void InitElementIndices(VykLayerElement* element, VykMappingMode mapping);
+
+    // ---- UVs and UV indexes on layer 0 (nothing is created)
+    void AddTextureUV(const VykVector2& uv, int channel = eVykTextureDiffuse);
+    int GetTextureUVCount(int channel = eVykTextureDiffuse) const;
+    // -1 unless the UV element maps by polygon vertex through IndexToDirect
+    // and the corner lies in its index array.
+    int GetTextureUVIndex(int polygon, int position, int channel = eVykTextureDiffuse) const;
+    // Under the same element rule, grows a short index array to the corner
+    // count (new entries 0) and stores the index at the corner.
+    void SetTextureUVIndex(int polygon, int position, int uvIndex, int channel = eVykTextureDiffuse);
+    // The channel's texture element of layer: made only for the first polygon
+    // and a texture other than -1; when it maps by polygon through an index
+    // array, its entry for the last polygon becomes textureIndex.
+    void SetLastPolygonTexture(VykLayer* layer, int textureIndex, int channel = eVykTextureDiffuse);
+
+    // ---- Arrays of layer 0; *out is null first, false when it stays so
+    bool GetTextureUV(VykLayerElementArrayTemplate<VykVector2>** out, int channel = eVykTextureDiffuse) const;
+    // Index arrays, only of elements referencing through one.
+    bool GetMaterialIndices(VykLayerElementArrayTemplate<int>** out) const;
+    bool GetTextureIndices(VykLayerElementArrayTemplate<int>** out, int channel = eVykTextureDiffuse) const;
+    // Entries of the smoothing element's index array; 0 without the element.
+    int GetSmoothingIndexCount() const;
+
     // Layers with at least one UV element, and a layer's UV channels ascending.
     int GetUVLayerCount() const;
     VykArray<int32_t> GetLayerUVChannels(int layer) const;
@@ -200,9 +252,6 @@ private:
     void ReleaseEdgeState();
 
     VykMeshEdgeState* mEdgeState = nullptr;
-
-    // The texture step of BeginPolygon for one channel of layer 0.
-    void TextureStep(int channel, int value);
 };
 
 // Diagnostics over the "TestMesh": the edge walk and lookups, and a by-edge
