@@ -128,6 +128,28 @@ class VykMesh : public VykGeometry
     // "TestMesh": eight points, six quads of a closed box.
     static VykMesh* CreateTestMesh(VykManager* manager);
 
+    // ---- Removal (release the edge lookups first: removal does not update them)
+    // Removes the polygon and its corners; each of its edges moves to the first
+    // side of another polygon joining the same points, or goes. Every layer
+    // element indexed by polygon, corner or edge follows, and Direct material
+    // elements become IndexToDirect on every layer. The polygon, or -1 (nothing
+    // changed) when out of range.
+    int RemovePolygon(int polygon);
+    // Removes the listed edges and layer 0's by-edge entries: the count, or -1
+    // (nothing changed) without layer 0 or unless the list ascends inside the edges.
+    int RemoveEdges(const VykArray<int32_t>* edges);
+    // Appends polygons of under 3 corners, with a -1 corner other than the
+    // last, or with a repeated point. With stopAtFirst, true at the first
+    // such polygon of 3 or more corners. True when the list is not empty.
+    bool FindDegeneratePolygons(VykArray<int32_t>* list, bool stopAtFirst = false) const;
+    bool HasDegeneratePolygons() const;
+    // Removes every degenerate polygon, as RemovePolygon would from the last
+    // to the first, in one pass; how many there were.
+    int RemoveDegeneratePolygons();
+    // The polygon's entries, corner standing for its first corner, of one element.
+    void RemovePolygonFromTextureElement(VykLayerElementTexture* element, int polygon, int corner);
+    void RemovePolygonFromUVElement(VykLayerElementUV* element, int polygon, int corner);
+
     // ---- Layer data of corners, creases and holes
     // The position of the corner's value in the element's direct array (may be
     // -1 from an index array); false for a corner or mapping it cannot resolve.
@@ -248,6 +270,9 @@ private:
     // The corner after corner in polygon; -1 when outside the corners.
     int NextCorner(int polygon, int corner) const;
     int PreviousCorner(int polygon, int corner) const;
+    // Removes the ascending, distinct polygons in one pass.
+    void RemovePolygons(const int32_t* polygons, int count);
+    void RemovePolygonFromElement(VykLayerElement* element, int polygon, int corner);
     // Drops the wrap table, the editing caches and the corner-to-edge table.
     void ReleaseEdgeState();
 
