@@ -24,6 +24,13 @@ struct VykMeshPolygon
     int32_t group = -1;
 };
 
+// A normal being accumulated: the sum of contributions and their count.
+struct VykMeshNormalRecord
+{
+    VykVector4 sum;
+    int32_t count = 0;
+};
+
 class VykMesh : public VykGeometry
 {
     VYK_OBJECT_DECLARE(VykMesh, VykGeometry)
@@ -150,6 +157,28 @@ class VykMesh : public VykGeometry
     void RemovePolygonFromTextureElement(VykLayerElementTexture* element, int polygon, int corner);
     void RemovePolygonFromUVElement(VykLayerElementUV* element, int polygon, int corner);
 
+    // ---- Normals (layer 0)
+    // Per control point, or per corner with the smoothing elements' corners
+    // taking their point's smooth normal. Existing normals stay unless
+    // overwrite. False without layer 0.
+    bool GenerateNormals(bool overwrite = false, bool byControlPoint = false, bool clockwise = false);
+    // One normal per control point, (0, 0, 0, 1) for points no corner uses
+    // and for every point when a corner's point is invalid.
+    void GenerateControlPointNormals(bool clockwise = false);
+    // Per control point, the sum and count of its corners' cross products;
+    // false, leaving it empty, at a corner whose point is invalid.
+    bool AccumulateControlPointNormals(VykArray<VykMeshNormalRecord>& accumulator, bool clockwise) const;
+    // Per corner, its normalised cross product with count 1; false, leaving
+    // it empty, at an invalid point.
+    bool ComputeCornerNormals(VykArray<VykMeshNormalRecord>& accumulator, bool clockwise) const;
+    // True when one stored control-point normal lies within 0.01 of its
+    // counter-clockwise normal.
+    bool NormalsFollowCounterClockwise() const;
+    // Averages the values of each point's corners that are equal in the
+    // reference mesh's normals; false unless its structure and normal
+    // elements match this mesh's.
+    bool AverageNormalsLike(const VykMesh* reference);
+
     // ---- Layer data of corners, creases and holes
     // The position of the corner's value in the element's direct array (may be
     // -1 from an index array); false for a corner or mapping it cannot resolve.
@@ -270,6 +299,8 @@ private:
     // The corner after corner in polygon; -1 when outside the corners.
     int NextCorner(int polygon, int corner) const;
     int PreviousCorner(int polygon, int corner) const;
+    // Smoothed corners of corners take their point's smooth normal.
+    void SmoothCornerNormals(VykArray<VykMeshNormalRecord>& corners, bool clockwise);
     // Removes the ascending, distinct polygons in one pass.
     void RemovePolygons(const int32_t* polygons, int count);
     void RemovePolygonFromElement(VykLayerElement* element, int polygon, int corner);
