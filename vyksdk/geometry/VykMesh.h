@@ -179,6 +179,21 @@ class VykMesh : public VykGeometry
     // elements match this mesh's.
     bool AverageNormalsLike(const VykMesh* reference);
 
+    // ---- Tangents and binormals, by polygon vertex in a chosen layer
+    // From the points, the first normal element and the UV element; corners
+    // sharing a point, normal, UV index and (unless ignoreHandedness)
+    // handedness share one averaged frame. False without the UV element or
+    // layer 0's normals, or for a corner without a control point; true,
+    // changing nothing, when layer 0 has tangents and overwrite is false.
+    bool GenerateTangents(VykLayerElementUV* uvs, int layer, bool overwrite = false, bool ignoreHandedness = false);
+    // The first UV element of that name over the layers and channels.
+    bool GenerateTangentsForUVSet(const char* name, bool overwrite = false, bool ignoreHandedness = false);
+    // The layer's diffuse UV element; false when the layer does not exist.
+    bool GenerateTangentsForLayer(int layer, bool overwrite = false, bool ignoreHandedness = false);
+    // Every UV element of every layer; a failure skips the rest of its layer.
+    // The last call's result, true when none was made, false without layers.
+    bool GenerateAllTangents(bool overwrite = false, bool ignoreHandedness = false);
+
     // ---- Layer data of corners, creases and holes
     // The position of the corner's value in the element's direct array (may be
     // -1 from an index array); false for a corner or mapping it cannot resolve.
@@ -314,3 +329,8 @@ private:
 // smoothing element. Each destroys its mesh; false when none could be made.
 bool VykMeshDiagnoseEdgeLookup(VykManager* manager);
 bool VykMeshDiagnoseEdgeSmoothing(VykManager* manager);
+
+// The tangent frame of one triangle from its positions, normals and UVs;
+// the tangents' w holds the handedness. The caller zeroes the tangents.
+void VykComputeTriangleTangents(VykVector4 tangents[3], VykVector4 binormals[3], const VykVector4 positions[3],
+                                const VykVector4 normals[3], const VykVector2 uvs[3]);
