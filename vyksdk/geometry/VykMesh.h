@@ -194,6 +194,22 @@ class VykMesh : public VykGeometry
     // The last call's result, true when none was made, false without layers.
     bool GenerateAllTangents(bool overwrite = false, bool ignoreHandedness = false);
 
+    // ---- Control-point split and merge
+    // Gives every corner beyond a point's first a new point of its own (the
+    // numbers counting up in corner order) with the corner's normal and the
+    // channel's UV; skin weights, targets and edges follow, and the first
+    // smoothing element goes when there are edges. False, changing nothing,
+    // without layer 0, points, or for a corner outside the points.
+    bool SplitSharedControlPoints(int channel = eVykTextureDiffuse);
+    // Each point's representative: itself, or the last earlier point within
+    // 1e-4. True when any two points are that close.
+    bool FindCoincidentControlPoints(VykArray<int32_t>* map) const;
+    // Folds every point into its representative; corners, normals (then per
+    // corner), edges, clusters and targets follow. False, changing nothing,
+    // unless the map has one entry per point, each a representative not
+    // above its index whose own entry is itself.
+    bool MergeControlPoints(const VykArray<int32_t>* map);
+
     // ---- Layer data of corners, creases and holes
     // The position of the corner's value in the element's direct array (may be
     // -1 from an index array); false for a corner or mapping it cannot resolve.
@@ -329,6 +345,9 @@ private:
 // smoothing element. Each destroys its mesh; false when none could be made.
 bool VykMeshDiagnoseEdgeLookup(VykManager* manager);
 bool VykMeshDiagnoseEdgeSmoothing(VykManager* manager);
+// The split of the "TestMesh", and the split followed by a merge.
+bool VykMeshDiagnoseSplit(VykManager* manager);
+bool VykMeshDiagnoseSplitAndMerge(VykManager* manager);
 
 // The tangent frame of one triangle from its positions, normals and UVs;
 // the tangents' w holds the handedness. The caller zeroes the tangents.
