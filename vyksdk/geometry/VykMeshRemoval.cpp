@@ -170,23 +170,35 @@ void VykMesh::RemovePolygons(const int32_t* polygons, int count)
         for (int64_t c = begin; c < end; ++c)
             removedCorner[size_t(c)] = 1;
     }
-    // keptBefore[c]: the corners before c that stay, so c moves to keptBefore[c].
-    std::vector<int32_t> keptBefore(size_t(corners) + 1);
     VykArray<int32_t> removedCorners;
-    int kept = 0;
+    removedCorners.Reserve(std::max(1, count * 4));
     for (int c = 0; c < corners; ++c) {
-        keptBefore[size_t(c)] = kept;
         if (removedCorner[size_t(c)])
             removedCorners.Add(c);
-        else
-            ++kept;
     }
-    keptBefore[size_t(corners)] = kept;
-    const int removedTotal = corners - kept;
+    const int removedTotal = removedCorners.GetCount();
+    // keptBefore[c]: the corners before c that stay, so c moves to
+    // keptBefore[c]. Only edges need it; polygon records in corner order
+    // shift by a running count.
+    std::vector<int32_t> keptBefore;
+    auto buildKeptBefore = [&]() {
+        if (!keptBefore.empty())
+            return;
+        keptBefore.resize(size_t(corners) + 1);
+        int kept = 0;
+        for (int c = 0; c < corners; ++c) {
+            keptBefore[size_t(c)] = kept;
+            kept += removedCorner[size_t(c)] ? 0 : 1;
+        }
+        keptBefore[size_t(corners)] = kept;
+    };
     auto shift = [&](int32_t corner) -> int32_t {
         if (corner <= 0)
             return corner;
-        return corner >= corners ? corner - removedTotal : keptBefore[size_t(corner)];
+        if (corner >= corners)
+            return corner - removedTotal;
+        buildKeptBefore();
+        return keptBefore[size_t(corner)];
     };
 
     // Edges starting in a removed polygon move to the first side of a kept
@@ -258,11 +270,23 @@ void VykMesh::RemovePolygons(const int32_t* polygons, int count)
     mPolygonVertices.Resize(write);
     VykMeshPolygon* records = mPolygons.GetArray();
     write = 0;
+    // When the records follow each other in corner order, the corners removed
+    // before a record are those of the removed records before it.
+    bool ordered = true;
+    int64_t expected = 0;
+    for (int p = 0; p < polygonCount && ordered; ++p) {
+        ordered = records[p].first == expected && records[p].size >= 0;
+        expected = int64_t(records[p].first) + std::max(records[p].size, 0);
+    }
+    ordered = ordered && expected == corners;
+    int removedSoFar = 0;
     for (int p = 0; p < polygonCount; ++p) {
-        if (removedPolygon[size_t(p)])
-            continue;
         VykMeshPolygon record = records[p];
-        record.first = shift(record.first);
+        if (removedPolygon[size_t(p)]) {
+            removedSoFar += ordered ? record.size : 0;
+            continue;
+        }
+        record.first = ordered ? record.first - removedSoFar : shift(record.first);
         records[write++] = record;
     }
     mPolygons.Resize(write);
