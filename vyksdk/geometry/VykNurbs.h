@@ -1,7 +1,11 @@
-// A NURBS surface of the older kind.
+// A NURBS surface of the older kind: a U count x V count grid of control
+// points (U fastest) with order, step, form, knots and knot multiplicities per
+// direction. It holds data only; the converter tessellates it.
 #pragma once
 
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykNurbsDirection.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
 class VykNurbs : public VykGeometry
@@ -9,8 +13,61 @@ class VykNurbs : public VykGeometry
     VYK_OBJECT_DECLARE(VykNurbs, VykGeometry)
 
     int32_t GetAttributeType() const override;
+    // Another object of this class only.
+    VykObject& Copy(const VykObject& other) override;
+    void Construct(const VykObject* source) override;
+    void Destruct(bool recursive) override;
+
+    void InitControlPoints(int count) override { VykGeometry::InitControlPoints(count); }
+    // U count x V count zeroed points, fresh knot vectors for the current
+    // orders and multiplicities of 1. False, changing nothing, for a negative
+    // count or a grid past the int32 range.
+    bool InitControlPoints(int uCount, VykNurbsType uType, int vCount, VykNurbsType vType);
+
+    void SetOrder(int uOrder, int vOrder) { mU.order = uOrder; mV.order = vOrder; }
+    void SetStep(int uStep, int vStep) { mU.step = uStep; mV.step = vStep; }
+    void SetSurfaceMode(int mode) { mSurfaceMode = mode; }
+    int GetUOrder() const { return mU.order; }
+    int GetVOrder() const { return mV.order; }
+    int GetUCount() const { return mU.count; }
+    int GetVCount() const { return mV.count; }
+    int GetUStep() const { return mU.step; }
+    int GetVStep() const { return mV.step; }
+    VykNurbsType GetNurbsUType() const { return mU.type; }
+    VykNurbsType GetNurbsVType() const { return mV.type; }
+    int GetSurfaceMode() const { return mSurfaceMode; }
+    int GetUKnotCount() const { return mU.KnotCount(); }
+    int GetVKnotCount() const { return mV.KnotCount(); }
+    double* GetUKnotVector() const { return mU.KnotVector(); }
+    double* GetVKnotVector() const { return mV.KnotVector(); }
+    int GetUSpanCount() const { return mU.SpanCount(GetControlPointsCount() > 0); }
+    int GetVSpanCount() const { return mV.SpanCount(GetControlPointsCount() > 0); }
+    int* GetUMultiplicityVector() const { return Entries(mUMultiplicity); }
+    int* GetVMultiplicityVector() const { return Entries(mVMultiplicity); }
+    // Flags asking writers to exchange U and V first; only stored here.
+    void SetSwapUV(bool value) { mSwapUV = value; }
+    bool GetSwapUV() const { return mSwapUV; }
+    void SetSwapClusters(bool value) { mSwapClusters = value; }
+    bool GetSwapClusters() const { return mSwapClusters; }
+
+    // Orders, counts and steps 0, Open, no arrays, display mode 4, flags false.
+    void Reset();
 
 protected:
     VykNurbs(VykManager* manager, const char* name);
     ~VykNurbs() override;
+
+private:
+    static int* Entries(const VykArray<int>& array)
+    {
+        return array.GetCount() > 0 ? const_cast<int*>(array.GetArray()) : nullptr;
+    }
+
+    VykNurbsDirection mU;
+    VykNurbsDirection mV;
+    VykArray<int> mUMultiplicity;
+    VykArray<int> mVMultiplicity;
+    int32_t mSurfaceMode = 4;
+    bool mSwapUV = false;
+    bool mSwapClusters = false;
 };
