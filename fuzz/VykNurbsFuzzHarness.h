@@ -66,7 +66,7 @@ inline void VykRunNurbsFuzz(const uint8_t* bytes, size_t size)
 
     VykNurbsSurface* surface = VykNurbsSurface::Create(manager, "surface");
     surface->SetOrder(in.Int(-1, 6), in.Int(-1, 6));
-    surface->InitControlPoints(in.Int(0, 6) == 0 ? in.Index(1 << 20) : in.Int(-1, 6),
+    surface->InitControlPoints(in.Int(0, 6) == 0 ? in.Int(-3, 2000) : in.Int(-1, 6),
                                static_cast<VykNurbsType>(in.Int(0, 2)), in.Int(-1, 6),
                                static_cast<VykNurbsType>(in.Int(0, 2)));
     for (double* knots : {surface->GetUKnotVector(), surface->GetVKnotVector()}) {

@@ -1,7 +1,5 @@
 #include "vyksdk/geometry/VykNurbs.h"
 
-#include <climits>
-
 VYK_OBJECT_IMPLEMENT(VykNurbs)
 
 VykNurbs::VykNurbs(VykManager* manager, const char* name)
@@ -30,27 +28,15 @@ void VykNurbs::Destruct(bool recursive)
 
 void VykNurbs::Reset()
 {
-    mU.Reset();
-    mV.Reset();
+    ResetGrid();
     mUMultiplicity.Clear();
     mVMultiplicity.Clear();
-    mSurfaceMode = 4;
-    mSwapUV = false;
-    mSwapClusters = false;
 }
 
 bool VykNurbs::InitControlPoints(int uCount, VykNurbsType uType, int vCount, VykNurbsType vType)
 {
-    // Refused before anything is allocated.
-    if (uCount < 0 || vCount < 0 || int64_t(uCount) * vCount > INT_MAX)
+    if (!InitGrid(*this, uCount, uType, vCount, vType))
         return false;
-    VykGeometry::InitControlPoints(uCount * vCount);
-    mU.count = uCount;
-    mU.type = uType;
-    mV.count = vCount;
-    mV.type = vType;
-    mU.AllocateKnots();
-    mV.AllocateKnots();
     mUMultiplicity.Clear();
     mVMultiplicity.Clear();
     mUMultiplicity.Resize(uCount);
@@ -68,11 +54,7 @@ VykObject& VykNurbs::Copy(const VykObject& other)
         return *this;
     const VykNurbs& source = static_cast<const VykNurbs&>(other);
     Reset();
-    mSwapUV = source.mSwapUV;
-    mSwapClusters = source.mSwapClusters;
-    mSurfaceMode = source.mSurfaceMode;
-    SetOrder(source.mU.order, source.mV.order);
-    SetStep(source.mU.step, source.mV.step);
+    CopyGridSettings(source);
     InitControlPoints(source.mU.count, source.mU.type, source.mV.count, source.mV.type);
     // The source's arrays as allocated, so nothing is read past them.
     mU.knots = source.mU.knots;

@@ -8,7 +8,7 @@
 #include "vyksdk/geometry/VykNurbsDirection.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
-class VykNurbs : public VykGeometry
+class VykNurbs : public VykGeometry, public VykNurbsGrid
 {
     VYK_OBJECT_DECLARE(VykNurbs, VykGeometry)
 
@@ -24,31 +24,10 @@ class VykNurbs : public VykGeometry
     // count or a grid past the int32 range.
     bool InitControlPoints(int uCount, VykNurbsType uType, int vCount, VykNurbsType vType);
 
-    void SetOrder(int uOrder, int vOrder) { mU.order = uOrder; mV.order = vOrder; }
-    void SetStep(int uStep, int vStep) { mU.step = uStep; mV.step = vStep; }
-    void SetSurfaceMode(int mode) { mSurfaceMode = mode; }
-    int GetUOrder() const { return mU.order; }
-    int GetVOrder() const { return mV.order; }
-    int GetUCount() const { return mU.count; }
-    int GetVCount() const { return mV.count; }
-    int GetUStep() const { return mU.step; }
-    int GetVStep() const { return mV.step; }
-    VykNurbsType GetNurbsUType() const { return mU.type; }
-    VykNurbsType GetNurbsVType() const { return mV.type; }
-    int GetSurfaceMode() const { return mSurfaceMode; }
-    int GetUKnotCount() const { return mU.KnotCount(); }
-    int GetVKnotCount() const { return mV.KnotCount(); }
-    double* GetUKnotVector() const { return mU.KnotVector(); }
-    double* GetVKnotVector() const { return mV.KnotVector(); }
     int GetUSpanCount() const { return mU.SpanCount(GetControlPointsCount() > 0); }
     int GetVSpanCount() const { return mV.SpanCount(GetControlPointsCount() > 0); }
     int* GetUMultiplicityVector() const { return Entries(mUMultiplicity); }
     int* GetVMultiplicityVector() const { return Entries(mVMultiplicity); }
-    // Flags asking writers to exchange U and V first; only stored here.
-    void SetSwapUV(bool value) { mSwapUV = value; }
-    bool GetSwapUV() const { return mSwapUV; }
-    void SetSwapClusters(bool value) { mSwapClusters = value; }
-    bool GetSwapClusters() const { return mSwapClusters; }
 
     // Orders, counts and steps 0, Open, no arrays, display mode 4, flags false.
     void Reset();
@@ -63,11 +42,6 @@ private:
         return array.GetCount() > 0 ? const_cast<int*>(array.GetArray()) : nullptr;
     }
 
-    VykNurbsDirection mU;
-    VykNurbsDirection mV;
     VykArray<int> mUMultiplicity;
     VykArray<int> mVMultiplicity;
-    int32_t mSurfaceMode = 4;
-    bool mSwapUV = false;
-    bool mSwapClusters = false;
 };

@@ -1,5 +1,7 @@
 #include "vyksdk/geometry/VykNurbsDirection.h"
 
+#include "vyksdk/geometry/VykGeometryBase.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -67,4 +69,37 @@ bool VykNurbsDirection::KnotsValid() const
             return false;
     }
     return true;
+}
+
+bool VykNurbsGrid::InitGrid(VykGeometryBase& geometry, int uCount, VykNurbsType uType, int vCount, VykNurbsType vType)
+{
+    // Refused before anything is allocated.
+    if (uCount < 0 || vCount < 0 || int64_t(uCount) * vCount > INT_MAX)
+        return false;
+    geometry.InitControlPoints(uCount * vCount);
+    mU.count = uCount;
+    mU.type = uType;
+    mV.count = vCount;
+    mV.type = vType;
+    mU.AllocateKnots();
+    mV.AllocateKnots();
+    return true;
+}
+
+void VykNurbsGrid::ResetGrid()
+{
+    mU.Reset();
+    mV.Reset();
+    mSurfaceMode = 4;
+    mSwapUV = false;
+    mSwapClusters = false;
+}
+
+void VykNurbsGrid::CopyGridSettings(const VykNurbsGrid& other)
+{
+    mSwapUV = other.mSwapUV;
+    mSwapClusters = other.mSwapClusters;
+    mSurfaceMode = other.mSurfaceMode;
+    SetOrder(other.mU.order, other.mV.order);
+    SetStep(other.mU.step, other.mV.step);
 }

@@ -3,7 +3,6 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 
-#include <climits>
 #include <cmath>
 
 VYK_OBJECT_IMPLEMENT(VykNurbsSurface)
@@ -34,27 +33,13 @@ void VykNurbsSurface::Destruct(bool recursive)
 
 void VykNurbsSurface::Reset()
 {
-    mU.Reset();
-    mV.Reset();
-    mSurfaceMode = 4;
-    mSwapUV = false;
-    mSwapClusters = false;
+    ResetGrid();
     mFlipNormals = false;
 }
 
 bool VykNurbsSurface::InitControlPoints(int uCount, VykNurbsType uType, int vCount, VykNurbsType vType)
 {
-    // Refused before anything is allocated.
-    if (uCount < 0 || vCount < 0 || int64_t(uCount) * vCount > INT_MAX)
-        return false;
-    VykGeometry::InitControlPoints(uCount * vCount);
-    mU.count = uCount;
-    mU.type = uType;
-    mV.count = vCount;
-    mV.type = vType;
-    mU.AllocateKnots();
-    mV.AllocateKnots();
-    return true;
+    return InitGrid(*this, uCount, uType, vCount, vType);
 }
 
 VykObject& VykNurbsSurface::Copy(const VykObject& other)
@@ -63,11 +48,7 @@ VykObject& VykNurbsSurface::Copy(const VykObject& other)
         return *this;
     const VykNurbsSurface& source = static_cast<const VykNurbsSurface&>(other);
     Reset();
-    mSwapUV = source.mSwapUV;
-    mSwapClusters = source.mSwapClusters;
-    mSurfaceMode = source.mSurfaceMode;
-    SetOrder(source.mU.order, source.mV.order);
-    SetStep(source.mU.step, source.mV.step);
+    CopyGridSettings(source);
     InitControlPoints(source.mU.count, source.mU.type, source.mV.count, source.mV.type);
     if (source.mU.knots.GetCount() > 0 && source.mV.knots.GetCount() > 0) {
         mU.knots = source.mU.knots;

@@ -10,7 +10,7 @@
 
 class VykNode;
 
-class VykNurbsSurface : public VykGeometry
+class VykNurbsSurface : public VykGeometry, public VykNurbsGrid
 {
     VYK_OBJECT_DECLARE(VykNurbsSurface, VykGeometry)
 
@@ -26,28 +26,8 @@ class VykNurbsSurface : public VykGeometry
     // int32 range.
     bool InitControlPoints(int uCount, VykNurbsType uType, int vCount, VykNurbsType vType);
 
-    void SetOrder(int uOrder, int vOrder) { mU.order = uOrder; mV.order = vOrder; }
-    void SetStep(int uStep, int vStep) { mU.step = uStep; mV.step = vStep; }
-    void SetSurfaceMode(int mode) { mSurfaceMode = mode; }
-    int GetUOrder() const { return mU.order; }
-    int GetVOrder() const { return mV.order; }
-    int GetUCount() const { return mU.count; }
-    int GetVCount() const { return mV.count; }
-    int GetUStep() const { return mU.step; }
-    int GetVStep() const { return mV.step; }
-    VykNurbsType GetNurbsUType() const { return mU.type; }
-    VykNurbsType GetNurbsVType() const { return mV.type; }
-    int GetSurfaceMode() const { return mSurfaceMode; }
-    int GetUKnotCount() const { return mU.KnotCount(); }
-    int GetVKnotCount() const { return mV.KnotCount(); }
-    double* GetUKnotVector() const { return mU.KnotVector(); }
-    double* GetVKnotVector() const { return mV.KnotVector(); }
     int GetUSpanCount() const { return mU.SpanCount(GetControlPointsCount() > 0); }
     int GetVSpanCount() const { return mV.SpanCount(GetControlPointsCount() > 0); }
-    void SetSwapUV(bool value) { mSwapUV = value; }
-    bool GetSwapUV() const { return mSwapUV; }
-    void SetSwapClusters(bool value) { mSwapClusters = value; }
-    bool GetSwapClusters() const { return mSwapClusters; }
     void SetFlipNormals(bool value) { mFlipNormals = value; }
     bool GetFlipNormals() const { return mFlipNormals; }
 
@@ -70,10 +50,5 @@ protected:
     ~VykNurbsSurface() override;
 
 private:
-    VykNurbsDirection mU;
-    VykNurbsDirection mV;
-    int32_t mSurfaceMode = 4;
-    bool mSwapUV = false;
-    bool mSwapClusters = false;
     bool mFlipNormals = false;
 };
