@@ -209,6 +209,7 @@ TEST_F(NurbsCurve, EvaluationRefusesWhatItCannotRead)
         {"order below 1", 2, 2, eVykCurveOpen, -1, 9},
         {"short knots", 2, 2, eVykCurveOpen, 1, 3},
         {"periodic wrap past the points", 5, 2, eVykCurvePeriodic, 3, 9},
+        {"degree above the points", 1, 1, eVykCurveOpen, 3, 9},
     };
     for (const Case& c : cases) {
         VykVector4 out(5.0, 5.0, 5.0, 5.0);

@@ -12,7 +12,7 @@ namespace {
 
 TEST(NurbsFuzzFixtures, DamagedInputsRunCleanly)
 {
-    for (const char* name : {"empty.bin", "ones.bin", "mixed.bin", "short.bin"}) {
+    for (const char* name : {"empty.bin", "ones.bin", "mixed.bin", "short.bin", "overread.bin"}) {
         SCOPED_TRACE(name);
         std::ifstream file(std::string(VYK_TEST_DATA_DIR) + "/nurbs/" + name, std::ios::binary);
         ASSERT_TRUE(file.good());

@@ -38,7 +38,9 @@ void VykNurbsCurvePointAt(int n, int count, int type, int degree, double u, cons
                           const VykVector4* points, VykVector4& out)
 {
     const int p = degree;
-    if (p < 0 || n < 0 || count <= 0 || !knots || !points || int64_t(knotCount) < int64_t(n) + p + 1 ||
+    // The span lies in [p, n]: fewer than p + 1 spans' worth of points would
+    // read knots and points before and past their arrays.
+    if (p < 0 || n < p || count <= 0 || !knots || !points || int64_t(knotCount) < int64_t(n) + p + 1 ||
         int64_t(n) + 1 >= knotCount) {
         out = kNoPoint;
         return;
