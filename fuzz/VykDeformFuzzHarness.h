@@ -1,8 +1,10 @@
 // Builds, from arbitrary bytes, a mesh with hostile corners and edges, a skin
 // with clusters (hostile indices and weights) and a blend shape (hostile
 // index arrays and full weights), then runs the edge walk, the lookups with
-// and without caches, the incidence tables and the deformation. Shared by the
-// fuzz target and the fixture tests.
+// and without caches, the incidence tables and the deformation; then layer
+// elements with hostile modes and indexes go through layer access, removal,
+// normals, tangents, split and merge. Shared by the fuzz target and the
+// fixture tests.
 #pragma once
 
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -12,6 +14,8 @@
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
@@ -61,6 +65,81 @@ private:
     size_t mSize;
     size_t mPosition = 0;
 };
+
+// Fills an element's arrays with hostile modes, values and indexes.
+template <typename T, typename Make>
+void VykFuzzFillElement(VykDeformFuzzInput& in, VykLayerElementTemplate<T>* element, Make make, int reach)
+{
+    if (!element)
+        return;
+    element->SetMappingMode(static_cast<VykMappingMode>(in.Int(0, 5)));
+    element->SetReferenceMode(static_cast<VykReferenceMode>(in.Int(0, 2)));
+    const int values = in.Int(0, 40);
+    for (int i = 0; i < values; ++i)
+        element->GetDirectArray().Add(make());
+    const int indices = in.Int(0, 40);
+    for (int i = 0; i < indices; ++i)
+        element->GetIndexArray().Add(in.Index(reach));
+}
+
+// Layer access, removal, normals, tangents, split and merge on the mesh.
+inline void VykFuzzMeshEdits(VykDeformFuzzInput& in, VykManager* manager, VykMesh* mesh)
+{
+    const int points = mesh->GetControlPointsCount();
+    const int corners = mesh->GetPolygonVertexCount();
+    if (!mesh->GetLayer(0))
+        mesh->CreateLayer();
+    VykLayer* layer = mesh->GetLayer(0);
+    auto vector = [&in]() { return VykVector4(in.Real(), in.Real(), in.Real(), in.Real()); };
+    auto uv = [&in]() { return VykVector2(in.Real(), in.Real()); };
+    auto integer = [&in]() { return in.Int(-2, 3); };
+    if (in.Int(0, 1))
+        VykFuzzFillElement<VykVector4>(in, mesh->CreateElementNormal(), vector, corners);
+    if (in.Int(0, 1))
+        VykFuzzFillElement<VykVector2>(in, mesh->CreateElementUV("map", 14), uv, corners);
+    if (in.Int(0, 1))
+        VykFuzzFillElement<int>(in, mesh->CreateElementSmoothing(), integer, corners);
+    if (in.Int(0, 1))
+        VykFuzzFillElement<int>(in, mesh->CreateElementPolygonGroup(), integer, corners);
+
+    // Layer access.
+    VykArray<VykVector4> cornerNormals;
+    mesh->GetCornerNormals(&cornerNormals);
+    VykArray<VykVector2> cornerUVs;
+    VykArray<int32_t> unmapped;
+    mesh->GetCornerUVs("map", &cornerUVs, &unmapped);
+    mesh->GetTextureUVIndex(in.Index(10), in.Index(6), 14);
+    mesh->SetTextureUVIndex(in.Index(10), in.Index(6), in.Index(corners), 14);
+    mesh->SetLastPolygonTexture(layer, in.Index(4), in.Int(13, 31));
+    mesh->GetSmoothingIndexCount();
+
+    // Normals and tangents.
+    mesh->GenerateNormals(in.Int(0, 1) != 0, in.Int(0, 1) != 0, in.Int(0, 1) != 0);
+    mesh->NormalsFollowCounterClockwise();
+    VykMesh* copy = VykMesh::Create(manager, "copy");
+    copy->Copy(*mesh);
+    mesh->AverageNormalsLike(copy);
+    mesh->GenerateAllTangents(in.Int(0, 1) != 0, in.Int(0, 1) != 0);
+
+    // Removal.
+    VykArray<int32_t> edges;
+    const int listed = in.Int(0, 4);
+    for (int i = 0; i < listed; ++i)
+        edges.Add(in.Index(mesh->GetMeshEdgeCount()));
+    mesh->RemoveEdges(&edges);
+    mesh->RemovePolygon(in.Index(mesh->GetPolygonCount()));
+    mesh->HasDegeneratePolygons();
+    mesh->RemoveDegeneratePolygons();
+
+    // Split and merge.
+    mesh->SplitSharedControlPoints(in.Int(13, 31));
+    VykArray<int32_t> map;
+    mesh->FindCoincidentControlPoints(&map);
+    if (in.Int(0, 2) == 0 && map.GetCount() > 0)
+        map[in.Int(0, map.GetCount() - 1)] = in.Index(points);
+    mesh->MergeControlPoints(&map);
+    mesh->GenerateNormals(true, false, false);
+}
 
 inline void VykRunDeformFuzz(const uint8_t* bytes, size_t size)
 {
@@ -182,5 +261,6 @@ inline void VykRunDeformFuzz(const uint8_t* bytes, size_t size)
     VykNode::EvaluateWorldControlPoints(world, node, mesh, VykTime(0));
     VykVector4 low, high, centre;
     node->EvaluateBoundingBox(low, high, centre, VykTime(0));
+    VykFuzzMeshEdits(in, manager, mesh);
     manager->Destroy();
 }

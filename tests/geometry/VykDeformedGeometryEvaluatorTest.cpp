@@ -36,6 +36,10 @@ struct Motion
         return {p[0] * std::cos(a) - p[1] * std::sin(a) + t[0], p[0] * std::sin(a) + p[1] * std::cos(a) + t[1],
                 p[2] + t[2]};
     }
+    Vec3 ApplyInverse(const Vec3& q) const
+    {
+        return Motion{-degrees, {0.0, 0.0, 0.0}}.Apply({q[0] - t[0], q[1] - t[1], q[2] - t[2]});
+    }
 };
 
 // The test's own dual quaternion of a motion about z: real (0, 0, s, c),
@@ -254,6 +258,67 @@ TEST_F(DeformedGeometry, BlendedSkinningMixesBothResultsFromThePointsHandedIn)
     ExpectNear(got[1], kFirst.Apply({0, 2, 0}));
 }
 
+TEST_F(DeformedGeometry, DualQuaternionLinkMode1TakesTheLastClusterWhole)
+{
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    skin->SetSkinningType(VykSkin::eDualQuaternion);
+    mMesh->AddDeformer(skin);
+    AddCluster(skin, kFirst, {{0, 0.5}, {1, 0.25}}, 1);
+    AddCluster(skin, kSecond, {{1, 0.75}}, 1);
+    const std::vector<Vec3> got = Evaluate();
+    // Each weighted dual quaternion replaces the point's blend; normalised, it
+    // is the cluster's whole motion.
+    ExpectNear(got[0], kFirst.Apply({1, 0, 0}));
+    ExpectNear(got[1], kSecond.Apply({0, 2, 0}));
+    ExpectNear(got[2], {1, 1, 1});
+}
+
+TEST_F(DeformedGeometry, AssociateModelPathInLinkMode1)
+{
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    mMesh->AddDeformer(skin);
+    VykCluster* cluster = AddCluster(skin, kFirst, {{0, 1.0}, {1, 0.5}}, 1);
+    const Motion associateMotion{-20.0, {2.0, 0.0, 1.0}};
+    const Motion bind{45.0, {0.0, 1.0, 0.0}};
+    VykNode* associate = VykNode::Create(static_cast<VykObject*>(mScene), "associate");
+    associate->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(
+        VykDouble3(associateMotion.t[0], associateMotion.t[1], associateMotion.t[2]));
+    associate->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 0.0, associateMotion.degrees));
+    cluster->SetAssociateModel(associate);
+    cluster->SetTransformAssociateModelMatrix(
+        VykAffineMatrix(VykVector4(bind.t[0], bind.t[1], bind.t[2], 0.0), VykVector4(0.0, 0.0, bind.degrees, 0.0),
+                        VykVector4(1.0, 1.0, 1.0, 0.0)));
+    const std::vector<Vec3> got = Evaluate();
+    // Bind and reference at the identity: the associate's bind placement after
+    // undoing its current one after the link's motion.
+    auto moved = [&](const Vec3& p) { return bind.Apply(associateMotion.ApplyInverse(kFirst.Apply(p))); };
+    ExpectNear(got[0], moved({1, 0, 0}));
+    const Vec3 half = moved({0, 2, 0});
+    ExpectNear(got[1], {0.5 * half[0], 0.5 * half[1] + 1.0, 0.5 * half[2]}); // W = 0.5 M + 0.5 I
+    // In link mode 0 the associate model is not consulted.
+    cluster->SetLinkMode(0);
+    ExpectNear(Evaluate()[0], kFirst.Apply({1, 0, 0}));
+}
+
+TEST_F(DeformedGeometry, BlendedSkinningStartsFromThePointsHandedInNotTheGeometrys)
+{
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    skin->SetSkinningType(VykSkin::eBlend);
+    for (int i = 0; i < 5; ++i) // a table longer than the points: the rest is skipped
+        skin->AddControlPointIndex(i, i == 0 ? 1.0 : 0.0);
+    mMesh->AddDeformer(skin);
+    AddCluster(skin, kFirst, {{0, 1.0}, {1, 1.0}}, 0);
+    VykDeformedGeometryEvaluator evaluator;
+    ASSERT_TRUE(evaluator.Prepare(mNode, mMesh));
+    // As shapes would leave them: not the geometry's own points.
+    VykVector4 points[3] = {VykVector4(3.0, 0.0, 0.0, 1.0), VykVector4(0.0, 5.0, 0.0, 1.0),
+                            VykVector4(1.0, 1.0, 1.0, 1.0)};
+    ASSERT_TRUE(evaluator.DeformBySkins(points, VykTime(0)));
+    ExpectNear({points[0][0], points[0][1], points[0][2]}, ApplyDual(ToDual(kFirst), {3, 0, 0}));
+    ExpectNear({points[1][0], points[1][1], points[1][2]}, kFirst.Apply({0, 5, 0}));
+    ExpectNear({points[2][0], points[2][1], points[2][2]}, {1, 1, 1});
+}
+
 TEST_F(DeformedGeometry, FullWeightIntervalsChooseOneTarget)
 {
     VykBlendShape* blend = VykBlendShape::Create(mManager, "blend");
@@ -360,6 +425,29 @@ TEST_F(DeformedGeometry, WorldPointsAfterShapesAloneAreInSceneSpace)
     points.Add(mMesh->GetControlPointAt(1));
     VykNode::EvaluateWorldControlPoints(points, mNode, mMesh, VykTime(0));
     ExpectNear({points[0][0], points[0][1], points[0][2]}, {0.0, 101.0, 0.0}); // half-way to 0, then placed
+}
+
+TEST_F(DeformedGeometry, BoundsOfNaNPointsBecomeZero)
+{
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    mMesh->AddDeformer(skin);
+    AddCluster(skin, kFirst, {{0, 1.0}, {1, 1.0}, {2, 1.0}}, 0);
+    const double nan = std::nan("");
+    for (int i = 0; i < 3; ++i)
+        mMesh->SetControlPointAt(VykVector4(nan, nan, nan, 1.0), i);
+    mNode->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 100.0, 0.0));
+    VykVector4 low, high, centre;
+    ASSERT_TRUE(mNode->EvaluateBoundingBox(low, high, centre, VykTime(0)));
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(low[axis], 0.0) << axis;
+        EXPECT_EQ(high[axis], 0.0) << axis; // skinned: the identity, not the node's placement
+    }
+    // A NaN point among finite ones leaves the bounds of the others.
+    mMesh->SetControlPointAt(VykVector4(1.0, 0.0, 0.0, 1.0), 0);
+    ASSERT_TRUE(mNode->EvaluateBoundingBox(low, high, centre, VykTime(0)));
+    const Vec3 moved = kFirst.Apply({1, 0, 0});
+    ExpectNear({low[0], low[1], low[2]}, moved);
+    ExpectNear({high[0], high[1], high[2]}, moved);
 }
 
 } // namespace

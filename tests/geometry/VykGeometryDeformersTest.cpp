@@ -119,6 +119,25 @@ TEST_F(GeometryDeformers, ApplyPivotMovesPointsSameSizedShapesAndRotatesNormals)
     EXPECT_NEAR(normal[3], 0.0, 1e-9);
 }
 
+TEST_F(GeometryDeformers, ApplyPivotLeavesNormalsWhoseLockIsRefused)
+{
+    mMesh->InitControlPoints(1);
+    mMesh->SetControlPointAt(VykVector4(1.0, 0.0, 0.0, 1.0), 0);
+    mMesh->InitNormals();
+    VykLayerElementArrayTemplate<VykVector4>* normals = nullptr;
+    ASSERT_TRUE(mMesh->GetNormals(&normals));
+    normals->SetAt(0, VykVector4(1.0, 0.0, 0.0, 0.0));
+    mMesh->SetPivot(VykAffineMatrix(VykVector4(0.0, 0.0, 0.0, 0.0), VykVector4(0.0, 0.0, 90.0, 0.0),
+                                    VykVector4(1.0, 1.0, 1.0, 0.0)));
+    VykVector4* reading = normals->GetLocked(eVykArrayAccessRead);
+    ASSERT_NE(reading, nullptr);
+    mMesh->ApplyPivot(); // the normals' write lock is refused while they are read
+    normals->Release(&reading);
+    EXPECT_NEAR(mMesh->GetControlPointAt(0)[1], 1.0, 1e-9); // the points still move
+    EXPECT_EQ(normals->GetAt(0)[0], 1.0);
+    EXPECT_EQ(normals->GetAt(0)[1], 0.0);
+}
+
 TEST_F(GeometryDeformers, CopyPivotKeepsIdentityAbsent)
 {
     VykMesh* plain = VykMesh::Create(mManager, "p");
@@ -262,6 +281,70 @@ TEST_F(GeometryDeformers, LegacyShapeNamesRoundTripThroughTheTake)
     EXPECT_EQ(surface->GetLegacyShapeNameCount(), 0);
     EXPECT_EQ(scene->FindAnimStack("take"), stack);
     EXPECT_EQ(scene->FindAnimStack("none"), nullptr);
+}
+
+TEST_F(GeometryDeformers, MeshesKeepTheirOwnLegacyShapeNames)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykMesh* mesh = VykMesh::Create(static_cast<VykObject*>(scene), "mesh");
+    VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
+    node->SetNodeAttribute(mesh);
+    VykBlendShape* blend = AddBlendShape(mesh, {1});
+    VykShape* smile = blend->GetBlendShapeChannel(0)->GetTargetShape(0);
+    smile->SetName("Smile ");
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykAnimCurveNode* curveNode = layer->CreateCurveNode(blend->GetBlendShapeChannel(0)->DeformPercent);
+    ASSERT_NE(curveNode, nullptr);
+
+    mesh->SetLegacyShapeNames("take");
+    EXPECT_STREQ(smile->GetName(), "Smile ");
+    EXPECT_STREQ(curveNode->GetName(), "Smile ");
+    ASSERT_EQ(mesh->GetLegacyShapeNameCount(), 1);
+    EXPECT_STREQ(mesh->GetLegacyShapeShortName(0), "Smile ");
+    EXPECT_STREQ(mesh->GetLegacyShapeFullName(0), "Smile (Shape)");
+    mesh->RestoreShapeNames("take");
+    EXPECT_STREQ(curveNode->GetName(), "Smile (Shape)");
+    mesh->SetLegacyShapeNames("other take"); // no such take: names change, curve nodes not
+    EXPECT_STREQ(curveNode->GetName(), "Smile (Shape)");
+}
+
+TEST_F(GeometryDeformers, LegacyShapeCurvesMergeIntoTheShapeProperty)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNurbsSurface* surface = VykNurbsSurface::Create(static_cast<VykObject*>(scene), "surface");
+    VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
+    node->SetNodeAttribute(surface);
+    VykBlendShape* blend = AddBlendShape(surface, {2});
+    blend->GetBlendShapeChannel(0)->GetTargetShape(0)->SetName("Smile");
+    blend->GetBlendShapeChannel(0)->GetTargetShape(1)->SetName("Frown");
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    // "Smile" takes the curve of "Smile (Shape)"; "Frown" that of the numbered "Shape 02 (Shape)".
+    struct Case { const char* shape; const char* legacy; };
+    const Case cases[] = {{"Smile", "Smile (Shape)"}, {"Frown", "Shape 02 (Shape)"}};
+    VykAnimCurve* curves[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(surface->CreateShapeProperty(cases[i].shape));
+        ASSERT_TRUE(surface->CreateShapeProperty(cases[i].legacy));
+        ASSERT_NE(surface->FindProperty(cases[i].shape).GetCurveNodeOfLayer(layer, true), nullptr);
+        VykAnimCurveNode* old = surface->FindProperty(cases[i].legacy).GetCurveNodeOfLayer(layer, true);
+        ASSERT_NE(old, nullptr);
+        curves[i] = old->CreateCurve(old->GetName(), 0);
+        ASSERT_NE(curves[i], nullptr);
+    }
+    VykMesh* mesh = VykMesh::Create(mManager, "mesh");
+    mesh->MergeLegacyShapeCurves(layer); // meshes keep their curves where they are
+
+    surface->MergeLegacyShapeCurves(layer);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].shape);
+        VykAnimCurveNode* target = surface->FindProperty(cases[i].shape).GetCurveNodeOfLayer(layer, false);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target->GetCurveCount(0), 1);
+        EXPECT_EQ(target->GetCurve(0, 0), curves[i]);
+        EXPECT_EQ(surface->FindProperty(cases[i].legacy).GetCurveNodeOfLayer(layer, false), nullptr);
+    }
 }
 
 } // namespace

@@ -399,6 +399,37 @@ void VykLayerElementArray::RemoveAt(int index, void* outItem, int type)
     WriteUnlock();
 }
 
+int VykLayerElementArray::RemoveSorted(const int32_t* positions, int count)
+{
+    if (!positions || count <= 0)
+        return 0;
+    if (!BeginWriteOperation(false))
+        return 0;
+    const int total = CountOf();
+    const size_t size = ElementSize();
+    int write = -1; // where the kept run after a removed position goes
+    int removed = 0;
+    int previous = -1;
+    for (int i = 0; i < count; ++i) {
+        const int at = positions[i];
+        if (at < 0 || at >= total || at <= previous)
+            continue;
+        if (write >= 0 && at > previous + 1)
+            std::memmove(ElementAt(write), ElementAt(previous + 1), size_t(at - previous - 1) * size);
+        write = (write < 0 ? at : write + (at - previous - 1));
+        previous = at;
+        ++removed;
+    }
+    if (removed > 0) {
+        if (previous + 1 < total)
+            std::memmove(ElementAt(write), ElementAt(previous + 1), size_t(total - previous - 1) * size);
+        std::memset(ElementAt(total - removed), 0, size_t(removed) * size);
+        vyk_layer_element_array_detail::Header(mStorage->mBlock)->count = total - removed;
+    }
+    EndWriteOperation();
+    return removed;
+}
+
 void VykLayerElementArray::RemoveLast(void* outItem, int type)
 {
     RemoveAt(CountOf() - 1, outItem, type);

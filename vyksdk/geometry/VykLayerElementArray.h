@@ -110,6 +110,10 @@ public:
     void SetLast(const void* item, int type);
     void RemoveAt(int index, void* outItem, int type);
     void RemoveLast(void* outItem, int type);
+    // Removes the elements at the ascending, distinct positions in one pass;
+    // positions outside the array are skipped. The number removed; 0 when
+    // the write lock is refused.
+    int RemoveSorted(const int32_t* positions, int count);
     bool Remove(const void* item, int type);
     // Out of range: the output is zero-filled and the result false.
     bool GetAt(int index, void* outItem, int type);

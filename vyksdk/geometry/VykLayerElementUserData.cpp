@@ -290,3 +290,20 @@ bool VykLayerElementUserData::ReadFromStream(VykIOStream* stream)
         mName = name;
     return true;
 }
+
+int VykLayerElementUserData::RemoveEntry(int position)
+{
+    const int32_t positions[1] = {position};
+    return RemoveEntries(positions, 1);
+}
+
+int VykLayerElementUserData::RemoveEntries(const int32_t* positions, int count)
+{
+    const int arrays = GetDataCount();
+    for (int i = 0; i < arrays; ++i) {
+        // GetDataArray gives null for types without an array.
+        if (VykLayerElementArray* data = GetDataArray(i))
+            data->RemoveSorted(positions, count);
+    }
+    return arrays;
+}

@@ -35,6 +35,12 @@ public:
     // carries no array.
     VykLayerElementArray* GetDataArray(int index) const;
 
+    // Removes the entry at position from every bool, int, float and double
+    // data array; the number of data arrays.
+    int RemoveEntry(int position);
+    // The same for ascending, distinct positions in one pass.
+    int RemoveEntries(const int32_t* positions, int count);
+
     // Destroys the data arrays, names and data types and clears both arrays;
     // the id stays.
     bool Clear() override;

@@ -132,27 +132,26 @@ void VykMesh::BeginPolygon(int material, int texture, int group, bool withTextur
     if (materials && materials->GetMappingMode() == eVykByPolygon && vyk_mesh_detail::UsesIndexArray(materials))
         vyk_mesh_detail::StoreIndexAt(materials->GetIndexArray(), polygons, material);
     if (withTexture)
-        TextureStep(eVykTextureDiffuse, texture);
+        SetLastPolygonTexture(layer, texture, eVykTextureDiffuse);
 }
 
 void VykMesh::BeginPolygonWithChannels(int material, const int textures[31])
 {
     BeginPolygon(material, -1, -1, false);
     for (int channel = VykLayer::kFirstTextureChannel; channel <= VykLayer::kLastTextureChannel; ++channel)
-        TextureStep(channel, textures ? textures[channel] : -1);
+        SetLastPolygonTexture(GetLayer(0), textures ? textures[channel] : -1, channel);
 }
 
-void VykMesh::TextureStep(int channel, int value)
+void VykMesh::SetLastPolygonTexture(VykLayer* layer, int textureIndex, int channel)
 {
-    VykLayer* layer = GetLayer(0);
-    if (!layer)
+    if (!layer || channel < VykLayer::kFirstTextureChannel || channel > VykLayer::kLastTextureChannel)
         return;
     const int polygons = mPolygons.GetCount();
     VykLayerElementTexture* element = layer->GetTextures(channel);
-    if (!element && polygons == 1 && value != -1)
+    if (!element && polygons == 1 && textureIndex != -1)
         element = static_cast<VykLayerElementTexture*>(layer->CreateLayerElementOfType(channel, false));
     if (element && element->GetMappingMode() == eVykByPolygon && vyk_mesh_detail::UsesIndexArray(element))
-        vyk_mesh_detail::StoreIndexAt(element->GetIndexArray(), polygons, value);
+        vyk_mesh_detail::StoreIndexAt(element->GetIndexArray(), polygons, textureIndex);
 }
 
 void VykMesh::AddPolygon(int controlPoint, int uvIndex)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
 #include <cstdint>
@@ -20,6 +22,13 @@ struct VykMeshPolygon
     int32_t first = 0;
     int32_t size = 0;
     int32_t group = -1;
+};
+
+// A normal being accumulated: the sum of contributions and their count.
+struct VykMeshNormalRecord
+{
+    VykVector4 sum;
+    int32_t count = 0;
 };
 
 class VykMesh : public VykGeometry
@@ -126,6 +135,81 @@ class VykMesh : public VykGeometry
     // "TestMesh": eight points, six quads of a closed box.
     static VykMesh* CreateTestMesh(VykManager* manager);
 
+    // ---- Removal (release the edge lookups first: removal does not update them)
+    // Removes the polygon and its corners; each of its edges moves to the first
+    // side of another polygon joining the same points, or goes. Every layer
+    // element indexed by polygon, corner or edge follows, and Direct material
+    // elements become IndexToDirect on every layer. The polygon, or -1 (nothing
+    // changed) when out of range.
+    int RemovePolygon(int polygon);
+    // Removes the listed edges and layer 0's by-edge entries: the count, or -1
+    // (nothing changed) without layer 0 or unless the list ascends inside the edges.
+    int RemoveEdges(const VykArray<int32_t>* edges);
+    // Appends polygons of under 3 corners, with a -1 corner other than the
+    // last, or with a repeated point. With stopAtFirst, true at the first
+    // such polygon of 3 or more corners. True when the list is not empty.
+    bool FindDegeneratePolygons(VykArray<int32_t>* list, bool stopAtFirst = false) const;
+    bool HasDegeneratePolygons() const;
+    // Removes every degenerate polygon, as RemovePolygon would from the last
+    // to the first, in one pass; how many there were.
+    int RemoveDegeneratePolygons();
+    // The polygon's entries, corner standing for its first corner, of one element.
+    void RemovePolygonFromTextureElement(VykLayerElementTexture* element, int polygon, int corner);
+    void RemovePolygonFromUVElement(VykLayerElementUV* element, int polygon, int corner);
+
+    // ---- Normals (layer 0)
+    // Per control point, or per corner with the smoothing elements' corners
+    // taking their point's smooth normal. Existing normals stay unless
+    // overwrite. False without layer 0.
+    bool GenerateNormals(bool overwrite = false, bool byControlPoint = false, bool clockwise = false);
+    // One normal per control point, (0, 0, 0, 1) for points no corner uses
+    // and for every point when a corner's point is invalid.
+    void GenerateControlPointNormals(bool clockwise = false);
+    // Per control point, the sum and count of its corners' cross products;
+    // false, leaving it empty, at a corner whose point is invalid.
+    bool AccumulateControlPointNormals(VykArray<VykMeshNormalRecord>& accumulator, bool clockwise) const;
+    // Per corner, its normalised cross product with count 1; false, leaving
+    // it empty, at an invalid point.
+    bool ComputeCornerNormals(VykArray<VykMeshNormalRecord>& accumulator, bool clockwise) const;
+    // True when one stored control-point normal lies within 0.01 of its
+    // counter-clockwise normal.
+    bool NormalsFollowCounterClockwise() const;
+    // Averages the values of each point's corners that are equal in the
+    // reference mesh's normals; false unless its structure and normal
+    // elements match this mesh's.
+    bool AverageNormalsLike(const VykMesh* reference);
+
+    // ---- Tangents and binormals, by polygon vertex in a chosen layer
+    // From the points, the first normal element and the UV element; corners
+    // sharing a point, normal, UV index and (unless ignoreHandedness)
+    // handedness share one averaged frame. False without the UV element or
+    // layer 0's normals, or for a corner without a control point; true,
+    // changing nothing, when layer 0 has tangents and overwrite is false.
+    bool GenerateTangents(VykLayerElementUV* uvs, int layer, bool overwrite = false, bool ignoreHandedness = false);
+    // The first UV element of that name over the layers and channels.
+    bool GenerateTangentsForUVSet(const char* name, bool overwrite = false, bool ignoreHandedness = false);
+    // The layer's diffuse UV element; false when the layer does not exist.
+    bool GenerateTangentsForLayer(int layer, bool overwrite = false, bool ignoreHandedness = false);
+    // Every UV element of every layer; a failure skips the rest of its layer.
+    // The last call's result, true when none was made, false without layers.
+    bool GenerateAllTangents(bool overwrite = false, bool ignoreHandedness = false);
+
+    // ---- Control-point split and merge
+    // Gives every corner beyond a point's first a new point of its own (the
+    // numbers counting up in corner order) with the corner's normal and the
+    // channel's UV; skin weights, targets and edges follow, and the first
+    // smoothing element goes when there are edges. False, changing nothing,
+    // without layer 0, points, or for a corner outside the points.
+    bool SplitSharedControlPoints(int channel = eVykTextureDiffuse);
+    // Each point's representative: itself, or the last earlier point within
+    // 1e-4. True when any two points are that close.
+    bool FindCoincidentControlPoints(VykArray<int32_t>* map) const;
+    // Folds every point into its representative; corners, normals (then per
+    // corner), edges, clusters and targets follow. False, changing nothing,
+    // unless the map has one entry per point, each a representative not
+    // above its index whose own entry is itself.
+    bool MergeControlPoints(const VykArray<int32_t>* map);
+
     // ---- Layer data of corners, creases and holes
     // The position of the corner's value in the element's direct array (may be
     // -1 from an index array); false for a corner or mapping it cannot resolve.
@@ -134,6 +218,56 @@ class VykMesh : public VykGeometry
     // allowUnmapped, its output untouched.
     bool GetCornerElementValue(const VykLayerElement* element, int polygon, int position, VykVector4& value,
                                bool allowUnmapped = false) const;
+    // The first normal element's value at the corner; value untouched when
+    // there is none or the corner has no value.
+    void GetCornerNormal(int polygon, int position, VykVector4& value) const;
+    // One normal per corner in corner order; false, out emptied, when there is
+    // no normal element or a corner has none.
+    bool GetCornerNormals(VykArray<VykVector4>* out) const;
+    // The corner's UV in the named UV set. unmapped tells whether its index is
+    // -1; such a corner is true with uv untouched.
+    bool GetCornerUV(int polygon, int position, const char* uvSetName, VykVector2& uv, bool& unmapped) const;
+    // One UV per corner, (0, 0) for unmapped corners, whose corner indexes go
+    // to unmapped when given; false, uvs emptied, when a corner fails.
+    bool GetCornerUVs(const char* uvSetName, VykArray<VykVector2>* uvs, VykArray<int32_t>* unmapped = nullptr) const;
+
+    // ---- Index set-up on layer 0 (layer 0 and the element are made when missing)
+    // IndexToDirect; by control point (one zero per point, and nothing beyond
+    // the reference when there are none), by polygon, or all same.
+    void InitMaterialIndices(VykMappingMode mapping);
+    // IndexToDirect; by polygon (one zero per polygon) or all same.
+    void InitTextureIndices(VykMappingMode mapping, int channel = eVykTextureDiffuse);
+    // Clears the UV element and sets its modes: by control point and Direct,
+    // by polygon vertex and IndexToDirect, or all same and Direct. Any other
+    // mapping leaves none and Direct and returns false; else the clear's result.
+    bool InitTextureUVIndices(VykMappingMode mapping, int channel = eVykTextureDiffuse);
+    // count zero UVs.
+    void InitTextureUV(int count, int channel = eVykTextureDiffuse);
+    // IndexToDirect; by polygon (one zero per polygon) or all same.
+    void InitElementIndices(VykLayerElement* element, VykMappingMode mapping);
+
+    // ---- UVs and UV indexes on layer 0 (nothing is created)
+    void AddTextureUV(const VykVector2& uv, int channel = eVykTextureDiffuse);
+    int GetTextureUVCount(int channel = eVykTextureDiffuse) const;
+    // -1 unless the UV element maps by polygon vertex through IndexToDirect
+    // and the corner lies in its index array.
+    int GetTextureUVIndex(int polygon, int position, int channel = eVykTextureDiffuse) const;
+    // Under the same element rule, grows a short index array to the corner
+    // count (new entries 0) and stores the index at the corner.
+    void SetTextureUVIndex(int polygon, int position, int uvIndex, int channel = eVykTextureDiffuse);
+    // The channel's texture element of layer: made only for the first polygon
+    // and a texture other than -1; when it maps by polygon through an index
+    // array, its entry for the last polygon becomes textureIndex.
+    void SetLastPolygonTexture(VykLayer* layer, int textureIndex, int channel = eVykTextureDiffuse);
+
+    // ---- Arrays of layer 0; *out is null first, false when it stays so
+    bool GetTextureUV(VykLayerElementArrayTemplate<VykVector2>** out, int channel = eVykTextureDiffuse) const;
+    // Index arrays, only of elements referencing through one.
+    bool GetMaterialIndices(VykLayerElementArrayTemplate<int>** out) const;
+    bool GetTextureIndices(VykLayerElementArrayTemplate<int>** out, int channel = eVykTextureDiffuse) const;
+    // Entries of the smoothing element's index array; 0 without the element.
+    int GetSmoothingIndexCount() const;
+
     // Layers with at least one UV element, and a layer's UV channels ascending.
     int GetUVLayerCount() const;
     VykArray<int32_t> GetLayerUVChannels(int layer) const;
@@ -196,16 +330,26 @@ private:
     // The corner after corner in polygon; -1 when outside the corners.
     int NextCorner(int polygon, int corner) const;
     int PreviousCorner(int polygon, int corner) const;
+    // Smoothed corners of corners take their point's smooth normal.
+    void SmoothCornerNormals(VykArray<VykMeshNormalRecord>& corners, bool clockwise);
+    // Removes the ascending, distinct polygons in one pass.
+    void RemovePolygons(const int32_t* polygons, int count);
+    void RemovePolygonFromElement(VykLayerElement* element, int polygon, int corner);
     // Drops the wrap table, the editing caches and the corner-to-edge table.
     void ReleaseEdgeState();
 
     VykMeshEdgeState* mEdgeState = nullptr;
-
-    // The texture step of BeginPolygon for one channel of layer 0.
-    void TextureStep(int channel, int value);
 };
 
 // Diagnostics over the "TestMesh": the edge walk and lookups, and a by-edge
 // smoothing element. Each destroys its mesh; false when none could be made.
 bool VykMeshDiagnoseEdgeLookup(VykManager* manager);
 bool VykMeshDiagnoseEdgeSmoothing(VykManager* manager);
+// The split of the "TestMesh", and the split followed by a merge.
+bool VykMeshDiagnoseSplit(VykManager* manager);
+bool VykMeshDiagnoseSplitAndMerge(VykManager* manager);
+
+// The tangent frame of one triangle from its positions, normals and UVs;
+// the tangents' w holds the handedness. The caller zeroes the tangents.
+void VykComputeTriangleTangents(VykVector4 tangents[3], VykVector4 binormals[3], const VykVector4 positions[3],
+                                const VykVector4 normals[3], const VykVector2 uvs[3]);

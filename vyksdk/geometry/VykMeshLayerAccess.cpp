@@ -141,6 +141,79 @@ bool VykMesh::GetCornerElementValue(const VykLayerElement* element, int polygon,
     return true;
 }
 
+void VykMesh::GetCornerNormal(int polygon, int position, VykVector4& value) const
+{
+    VykVector4 read;
+    if (GetCornerElementValue(GetElementNormal(0), polygon, position, read))
+        value = read;
+}
+
+bool VykMesh::GetCornerNormals(VykArray<VykVector4>* out) const
+{
+    if (!out)
+        return false;
+    out->Clear();
+    const VykLayerElementNormal* normals = GetElementNormal(0);
+    const int corners = mPolygonVertices.GetCount();
+    if (!normals || !out->Resize(corners))
+        return false;
+    int next = 0;
+    for (int p = 0; p < mPolygons.GetCount(); ++p) {
+        for (int k = 0; k < mPolygons[p].size; ++k) {
+            // Polygon sizes read from a file may add up to more than the corners.
+            if (next >= corners || !GetCornerElementValue(normals, p, k, (*out)[next])) {
+                out->Clear();
+                return false;
+            }
+            ++next;
+        }
+    }
+    return true;
+}
+
+bool VykMesh::GetCornerUV(int polygon, int position, const char* uvSetName, VykVector2& uv, bool& unmapped) const
+{
+    const VykLayerElementUV* element = GetElementUV(uvSetName);
+    int index = -1;
+    if (!element || !GetCornerElementIndex(element, polygon, position, index))
+        return false;
+    unmapped = index == -1;
+    VykLayerElementArrayTemplate<VykVector2>& direct = element->GetDirectArray();
+    if (index >= 0 && index < direct.GetCount()) {
+        uv = direct.GetAt(index);
+        return true;
+    }
+    return unmapped;
+}
+
+bool VykMesh::GetCornerUVs(const char* uvSetName, VykArray<VykVector2>* uvs, VykArray<int32_t>* unmapped) const
+{
+    if (unmapped)
+        unmapped->Clear();
+    if (!uvs)
+        return false;
+    uvs->Clear();
+    const int corners = mPolygonVertices.GetCount();
+    if (!uvs->Resize(corners))
+        return false;
+    int next = 0;
+    for (int p = 0; p < mPolygons.GetCount(); ++p) {
+        for (int k = 0; k < mPolygons[p].size; ++k) {
+            bool isUnmapped = false;
+            VykVector2 uv;
+            if (next >= corners || !GetCornerUV(p, k, uvSetName, uv, isUnmapped)) {
+                uvs->Clear();
+                return false;
+            }
+            (*uvs)[next] = isUnmapped ? VykVector2(0.0, 0.0) : uv;
+            if (isUnmapped && unmapped)
+                unmapped->Add(next);
+            ++next;
+        }
+    }
+    return true;
+}
+
 int VykMesh::GetUVLayerCount() const
 {
     int count = 0;

@@ -1,5 +1,10 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+
+#include <cmath>
+
 VYK_OBJECT_IMPLEMENT(VykNurbsSurface)
 
 VykNurbsSurface::VykNurbsSurface(VykManager* manager, const char* name)
@@ -12,4 +17,93 @@ VykNurbsSurface::~VykNurbsSurface() = default;
 int32_t VykNurbsSurface::GetAttributeType() const
 {
     return static_cast<int32_t>(VykAttributeType::NurbsSurface);
+}
+
+void VykNurbsSurface::Construct(const VykObject* source)
+{
+    VykGeometry::Construct(source);
+    Reset();
+}
+
+void VykNurbsSurface::Destruct(bool recursive)
+{
+    Reset();
+    VykGeometry::Destruct(recursive);
+}
+
+void VykNurbsSurface::Reset()
+{
+    ResetGrid();
+    mFlipNormals = false;
+}
+
+bool VykNurbsSurface::InitControlPoints(int uCount, VykNurbsType uType, int vCount, VykNurbsType vType)
+{
+    return InitGrid(*this, uCount, uType, vCount, vType);
+}
+
+VykObject& VykNurbsSurface::Copy(const VykObject& other)
+{
+    if (&other == this || !IsSameClassAs(&other))
+        return *this;
+    const VykNurbsSurface& source = static_cast<const VykNurbsSurface&>(other);
+    Reset();
+    CopyGridSettings(source);
+    InitControlPoints(source.mU.count, source.mU.type, source.mV.count, source.mV.type);
+    if (source.mU.knots.GetCount() > 0 && source.mV.knots.GetCount() > 0) {
+        mU.knots = source.mU.knots;
+        mV.knots = source.mV.knots;
+    }
+    mFlipNormals = source.mFlipNormals;
+    for (int i = GetCurveOnSurfaceCount() - 1; i >= 0; --i)
+        RemoveCurveOnSurface(GetCurveOnSurface(i));
+    for (int i = 0; i < source.GetCurveOnSurfaceCount(); ++i) {
+        VykObject* clone = source.GetCurveOnSurface(i)->Clone(0);
+        if (clone && clone->GetClassId().Is(VykNode::ClassId))
+            AddCurveOnSurface(static_cast<VykNode*>(clone));
+    }
+    VykGeometry::Copy(other);
+    return *this;
+}
+
+bool VykNurbsSurface::AddCurveOnSurface(VykNode* node)
+{
+    if (!node)
+        return false;
+    if (GetRootProperty().IsConnectedSrcObject(node))
+        return true;
+    return GetRootProperty().ConnectSrcObject(node);
+}
+
+int VykNurbsSurface::GetCurveOnSurfaceCount() const
+{
+    return GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykNode::ClassId));
+}
+
+VykNode* VykNurbsSurface::GetCurveOnSurface(int index) const
+{
+    if (index < 0 || index >= GetCurveOnSurfaceCount())
+        return nullptr;
+    return static_cast<VykNode*>(
+        GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykNode::ClassId), index));
+}
+
+bool VykNurbsSurface::RemoveCurveOnSurface(VykNode* node)
+{
+    return node && GetRootProperty().DisconnectSrcObject(node);
+}
+
+bool VykNurbsSurface::IsRational() const
+{
+    const VykVector4* points = GetControlPoints();
+    for (int i = 0; i < GetControlPointsCount(); ++i) {
+        if (std::fabs(points[i][3] - 1.0) > 1e-6)
+            return true;
+    }
+    return false;
+}
+
+bool VykNurbsSurface::IsKnotVectorValid() const
+{
+    return mU.KnotsValid() && mV.KnotsValid();
 }

@@ -657,7 +657,7 @@ namespace vyk_node_detail {
 
 // The bounds of the mesh's points deformed at the time (targets first, then
 // skins) when it has targets or skins and the time is finite. A NaN maximum
-// and a minimum left at DBL_MAX become 0. True when skins moved the points.
+// and an axis no point reached become 0. True when skins moved the points.
 bool DeformedBounds(VykNode* node, VykMesh* mesh, const VykTime& time, VykDouble3& low, VykDouble3& high)
 {
     const int skins = mesh->GetDeformerCount(1);
@@ -686,8 +686,10 @@ bool DeformedBounds(VykNode* node, VykMesh* mesh, const VykTime& time, VykDouble
             highest[axis] = std::max(highest[axis], p[axis]);
         }
     }
+    // NaN points widen nothing; an axis that no point reached (all NaN) is
+    // 0 at both ends rather than an inverted box.
     for (int axis = 0; axis < 3; ++axis) {
-        if (std::isnan(highest[axis]))
+        if (std::isnan(highest[axis]) || highest[axis] == -DBL_MAX)
             highest[axis] = 0.0;
         if (lowest[axis] == DBL_MAX)
             lowest[axis] = 0.0;

@@ -1,0 +1,105 @@
+#include "vyksdk/geometry/VykNurbsDirection.h"
+
+#include "vyksdk/geometry/VykGeometryBase.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+int VykNurbsDirection::KnotCount() const
+{
+    int64_t knotCount;
+    switch (type) {
+    case eVykNurbsPeriodic: knotCount = int64_t(count) + 2 * int64_t(order) - 1; break;
+    case eVykNurbsClosed: knotCount = int64_t(count) + order + 1; break;
+    default: knotCount = int64_t(count) + order; break;
+    }
+    return int(std::clamp<int64_t>(knotCount, INT_MIN, INT_MAX));
+}
+
+int VykNurbsDirection::SpanCount(bool hasPoints) const
+{
+    if (!hasPoints)
+        return -1;
+    switch (type) {
+    case eVykNurbsPeriodic: return count;
+    case eVykNurbsClosed: return count - order + 2;
+    default: return count - order + 1;
+    }
+}
+
+void VykNurbsDirection::AllocateKnots()
+{
+    knots.Clear();
+    const int knotCount = KnotCount();
+    if (knotCount > 0)
+        knots.Resize(knotCount);
+}
+
+int VykNurbsDirection::UsableKnotCount() const
+{
+    return std::max(0, std::min(KnotCount(), knots.GetCount()));
+}
+
+void VykNurbsDirection::Reset()
+{
+    order = 0;
+    count = 0;
+    step = 0;
+    type = eVykNurbsOpen;
+    knots.Clear();
+}
+
+bool VykNurbsDirection::KnotsValid() const
+{
+    if (knots.GetCount() == 0)
+        return false;
+    const int K = UsableKnotCount();
+    const int k = order;
+    const double* values = knots.GetArray();
+    for (int64_t i = 0; i <= int64_t(K) - k - 1; ++i) {
+        int same = 1;
+        for (int64_t j = i + 1; j <= i + k && j < K; ++j) {
+            if (values[j] < values[i])
+                return false;
+            if (std::fabs(values[j] - values[i]) <= 1e-6)
+                ++same;
+        }
+        if (same > k)
+            return false;
+    }
+    return true;
+}
+
+bool VykNurbsGrid::InitGrid(VykGeometryBase& geometry, int uCount, VykNurbsType uType, int vCount, VykNurbsType vType)
+{
+    // Refused before anything is allocated.
+    if (uCount < 0 || vCount < 0 || int64_t(uCount) * vCount > INT_MAX)
+        return false;
+    geometry.InitControlPoints(uCount * vCount);
+    mU.count = uCount;
+    mU.type = uType;
+    mV.count = vCount;
+    mV.type = vType;
+    mU.AllocateKnots();
+    mV.AllocateKnots();
+    return true;
+}
+
+void VykNurbsGrid::ResetGrid()
+{
+    mU.Reset();
+    mV.Reset();
+    mSurfaceMode = 4;
+    mSwapUV = false;
+    mSwapClusters = false;
+}
+
+void VykNurbsGrid::CopyGridSettings(const VykNurbsGrid& other)
+{
+    mSwapUV = other.mSwapUV;
+    mSwapClusters = other.mSwapClusters;
+    mSurfaceMode = other.mSurfaceMode;
+    SetOrder(other.mU.order, other.mV.order);
+    SetStep(other.mU.step, other.mV.step);
+}
