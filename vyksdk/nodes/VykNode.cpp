@@ -30,6 +30,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
@@ -126,9 +127,12 @@ void VykNode::Destruct(bool recursive)
     }
     mCharacterLinks.Clear();
     FreeChildNames();
-    // Under fast destruction the scenes may be gone already and forget nothing.
-    if (!VykIsFastDestroy())
+    // Under fast destruction the scenes and poses may be gone already and
+    // forget nothing.
+    if (!VykIsFastDestroy()) {
+        VykPose::RemoveNodeEverywhere(this);
         VykScene::ReleaseFixedMemberEverywhere(this);
+    }
     VykObject::Destruct(recursive);
 }
 
