@@ -113,17 +113,16 @@ void VykCharacter::Construct(const VykObject* source)
     mControlSet = new (VykMalloc(sizeof(VykControlSet))) VykControlSet();
     mControlSet->SetOwner(this);
     const VykDataType& objectType = VykGetStandardDataType(VykStandardDataType::Object);
+    // The name index keeps each existence check from scanning every property.
+    const VykPropertyHandle root = GetRootProperty().GetHandle();
+    root.BeginNameIndex();
     for (int32_t id = 0; id < kVykCharacterNodeCount; ++id) {
-        const char* nodeName = nullptr;
-        if (!GetCharacterGroupNameByElement(id, &nodeName))
-            continue;
-        char name[256];
-        std::snprintf(name, sizeof(name), "%sLink", nodeName);
-        VykProperty property = VykProperty::CreateOnObject(this, objectType, name, "");
+        VykProperty property = VykProperty::CreateOnObject(this, objectType, GetLinkPropertyName(id), "");
         if (property.IsValid())
             property.SetUserTag(vyk_character_detail::kLinkTagBase + id);
         mLinks[id].linkProperty = property;
     }
+    root.EndNameIndex();
 }
 
 int32_t VykCharacter::GetConstraintType() const { return static_cast<int32_t>(VykConstraintType::Character); }

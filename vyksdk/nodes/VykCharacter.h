@@ -76,6 +76,10 @@ class VykCharacter : public VykConstraint
     static bool GetCharacterGroupVersionByElement(int32_t id, int32_t* version);
     static bool GetCharacterGroupElementByName(const char* name, int32_t* id);
 
+    // "HipsLink" ... "LeafRightForeArmRoll5Link": the name of the slot's
+    // link property; null for an id outside 0 to 240.
+    static const char* GetLinkPropertyName(int32_t id);
+
     // ---- Static solver parameter table (243 rows)
     static int32_t GetCharacterParamCount();
     // False (outputs untouched) for an index outside 0 to 242.

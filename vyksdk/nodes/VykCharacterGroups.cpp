@@ -3,6 +3,7 @@
 // introduced it.
 #include "vyksdk/nodes/VykCharacter.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vyk_character_groups_detail {
@@ -149,7 +150,44 @@ const GroupEntry* EntryAt(int32_t group, int32_t index)
     return &kGroups[group].entries[index];
 }
 
+// Names and link property names by node id, built once from the groups.
+struct ById {
+    ById()
+    {
+        for (int32_t g = 0; g < eVykCharacterGroupCount; ++g) {
+            for (int32_t i = 0; i < kGroups[g].count; ++i) {
+                const GroupEntry& entry = kGroups[g].entries[i];
+                if (!names[entry.id]) {
+                    names[entry.id] = entry.name;
+                    versions[entry.id] = entry.version;
+                }
+            }
+        }
+        names[kVykCharacterReferenceId] = kVykCharacterReferenceName;
+        versions[kVykCharacterReferenceId] = kReferenceVersion;
+        for (int32_t id = 0; id < kVykCharacterNodeCount; ++id)
+            std::snprintf(linkNames[id], sizeof(linkNames[id]), "%sLink", names[id]);
+    }
+
+    const char* names[kVykCharacterNodeCount] = {};
+    int32_t versions[kVykCharacterNodeCount] = {};
+    char linkNames[kVykCharacterNodeCount][256] = {};
+};
+
+const ById& TableById()
+{
+    static const ById table;
+    return table;
+}
+
 } // namespace vyk_character_groups_detail
+
+const char* VykCharacter::GetLinkPropertyName(int32_t id)
+{
+    if (id < 0 || id >= kVykCharacterNodeCount)
+        return nullptr;
+    return vyk_character_groups_detail::TableById().linkNames[id];
+}
 
 int32_t VykCharacter::GetCharacterGroupCount(int32_t group)
 {
@@ -215,33 +253,17 @@ bool VykCharacter::FindCharacterGroupIndexByElement(int32_t id, int32_t* group, 
 
 bool VykCharacter::GetCharacterGroupNameByElement(int32_t id, const char** name)
 {
-    int32_t group = 0;
-    int32_t index = 0;
-    if (!name)
+    if (!name || id < 0 || id >= kVykCharacterNodeCount)
         return false;
-    if (id == kVykCharacterReferenceId) {
-        *name = kVykCharacterReferenceName;
-        return true;
-    }
-    if (!FindCharacterGroupIndexByElement(id, &group, &index))
-        return false;
-    *name = GetCharacterGroupNameByIndex(group, index);
+    *name = vyk_character_groups_detail::TableById().names[id];
     return true;
 }
 
 bool VykCharacter::GetCharacterGroupVersionByElement(int32_t id, int32_t* version)
 {
-    int32_t group = 0;
-    int32_t index = 0;
-    if (!version)
+    if (!version || id < 0 || id >= kVykCharacterNodeCount)
         return false;
-    if (id == kVykCharacterReferenceId) {
-        *version = vyk_character_groups_detail::kReferenceVersion;
-        return true;
-    }
-    if (!FindCharacterGroupIndexByElement(id, &group, &index))
-        return false;
-    *version = GetCharacterGroupVersionByIndex(group, index);
+    *version = vyk_character_groups_detail::TableById().versions[id];
     return true;
 }
 

@@ -50,6 +50,9 @@ void VykControlSetPlug::Construct(const VykObject* source)
 {
     using namespace vyk_control_set_plug_detail;
     VykObject::Construct(source);
+    // The name index keeps each existence check from scanning every property.
+    const VykPropertyHandle root = GetRootProperty().GetHandle();
+    root.BeginNameIndex();
     for (int32_t id = 0; id < kVykCharacterNodeCount; ++id) {
         const char* name = nullptr;
         if (!HasFKLink(id) || !VykCharacter::GetCharacterGroupNameByElement(id, &name))
@@ -58,6 +61,7 @@ void VykControlSetPlug::Construct(const VykObject* source)
     }
     for (int32_t index = 0; index < kVykEffectorCount; ++index)
         mEffectorProperties.Add(CreateTagged(this, VykControlSet::GetEffectorName(index), 1000 + index));
+    root.EndNameIndex();
 }
 
 void VykControlSetPlug::DefineProperties(bool forceSet)

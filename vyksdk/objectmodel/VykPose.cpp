@@ -66,7 +66,7 @@ void VykPose::FreeInfos()
         VykFree(mPoseInfos[i]);
     }
     mPoseInfos.Clear();
-    mNodeIndex.Clear();
+    mNodeIndex.clear();
     mNodeIndexValid = true;
 }
 
@@ -99,14 +99,15 @@ void VykPose::MakeNodesCurrent() const
     mNodeIndexValid = false;
 }
 
-const VykMap<const VykNode*, int>& VykPose::NodeIndex() const
+const std::unordered_map<const VykNode*, int>& VykPose::NodeIndex() const
 {
     MakeNodesCurrent();
     if (!mNodeIndexValid) {
-        mNodeIndex.Clear();
+        mNodeIndex.clear();
+        mNodeIndex.reserve(static_cast<size_t>(mPoseInfos.GetCount()));
         for (int i = 0; i < mPoseInfos.GetCount(); ++i) {
             if (mPoseInfos[i]->mNode)
-                mNodeIndex.Insert(mPoseInfos[i]->mNode, i);
+                mNodeIndex.emplace(mPoseInfos[i]->mNode, i);
         }
         mNodeIndexValid = true;
     }
@@ -117,8 +118,9 @@ int VykPose::Find(const VykNode* node) const
 {
     if (!node)
         return -1;
-    const auto* entry = NodeIndex().Find(node);
-    return entry ? entry->value : -1;
+    const auto& index = NodeIndex();
+    const auto entry = index.find(node);
+    return entry == index.end() ? -1 : entry->second;
 }
 
 int VykPose::Find(const VykNameRecord& name, int compareMask) const
@@ -187,7 +189,7 @@ int VykPose::Add(VykNode* node, const VykMatrix& matrix, bool localMatrix, bool 
     mNodesOutOfDate = false;
     index = mPoseInfos.Add(info);
     if (mNodeIndexValid)
-        mNodeIndex.Insert(node, index);
+        mNodeIndex.emplace(node, index);
     return index;
 }
 

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
+
+#include <unordered_map>
 
 class VykIssueLog;
 class VykNode;
@@ -110,7 +111,7 @@ private:
     // Takes the entries' nodes from "Nodes" when a copy left them out of date.
     void MakeNodesCurrent() const;
     void ReconnectNodes();
-    const VykMap<const VykNode*, int>& NodeIndex() const;
+    const std::unordered_map<const VykNode*, int>& NodeIndex() const;
     void FreeInfos();
     static bool GetPosesOfKind(const VykScene* scene, const VykNode* node, char kind, VykArray<VykPose*>& poses,
                                VykArray<int>& indices);
@@ -121,6 +122,6 @@ private:
     VykArray<VykPoseInfo*> mPoseInfos;
     mutable bool mNodesOutOfDate = false;
     // Node to its first entry, rebuilt on demand after entries move.
-    mutable VykMap<const VykNode*, int> mNodeIndex;
+    mutable std::unordered_map<const VykNode*, int> mNodeIndex;
     mutable bool mNodeIndexValid = true;
 };

@@ -13,6 +13,8 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vyk_pose_validation_detail {
 
@@ -50,11 +52,13 @@ public:
 
     bool Run()
     {
+        mVisited.reserve(2 * static_cast<size_t>(mPose.GetCount()));
+        mEntryOf.reserve(static_cast<size_t>(mPose.GetCount()));
         for (int i = 0; i < mPose.GetCount(); ++i) {
             VykNode* node = mPose.GetNode(i);
             if (!node)
                 continue;
-            mEntryOf.Insert(node, i);
+            mEntryOf.emplace(node, i);
             if (!Visit(node))
                 continue;
             if (!WalkAncestors(node, true))
@@ -67,7 +71,8 @@ public:
                 continue;
             for (int s = 0; s < geometry->GetDeformerCount(kSkinDeformer); ++s) {
                 auto* skin = static_cast<VykSkin*>(geometry->GetDeformer(s, kSkinDeformer));
-                for (int c = 0; skin && c < skin->GetClusterCount(); ++c) {
+                const int clusters = skin ? skin->GetClusterCount() : 0;
+                for (int c = 0; c < clusters; ++c) {
                     if (!CheckCluster(*skin->GetCluster(c), i))
                         return false;
                 }
@@ -78,7 +83,7 @@ public:
 
 private:
     // Marks the node visited; false when it was already.
-    bool Visit(const VykNode* node) { return mVisited.Insert(node, true).second; }
+    bool Visit(const VykNode* node) { return mVisited.insert(node).second; }
 
     void Report(const char* message)
     {
@@ -126,8 +131,8 @@ private:
         VykNode* link = const_cast<VykNode*>(cluster.GetLink());
         if (!link)
             return true;
-        const auto* found = mEntryOf.Find(link);
-        if (!found) {
+        const auto found = mEntryOf.find(link);
+        if (found == mEntryOf.end()) {
             Report("Not all the deformers are stored in this BindPose");
             if (!missingDeformers)
                 return false;
@@ -136,17 +141,17 @@ private:
         }
         if (Visit(link) && !WalkAncestors(link, false))
             return false;
-        if (!found)
+        if (found == mEntryOf.end())
             return true;
         const VykMatrix clusterRelative =
             VykMatrix(cluster.GetTransformLinkMatrix().Inverse()) * VykMatrix(cluster.GetTransformMatrix());
-        const VykMatrix poseRelative = mPose.GetMatrix(found->value).Inverse() * mPose.GetMatrix(entry);
+        const VykMatrix poseRelative = mPose.GetMatrix(found->second).Inverse() * mPose.GetMatrix(entry);
         if (!Differs(clusterRelative, poseRelative, mTolerance))
             return true;
         Report("The relative matrices do not match");
         if (!wrongMatrices)
             return false;
-        wrongMatrices->Add(mPose.GetNode(found->value));
+        wrongMatrices->Add(mPose.GetNode(found->second));
         mResult = false;
         return true;
     }
@@ -156,8 +161,9 @@ private:
     VykNode* mSceneRoot;
     double mTolerance;
     VykStatus* mStatus;
-    VykMap<const VykNode*, bool> mVisited;
-    VykMap<const VykNode*, int> mEntryOf;
+    // Hashed: the validation of a large pose stays linear.
+    std::unordered_set<const VykNode*> mVisited;
+    std::unordered_map<const VykNode*, int> mEntryOf;
     bool mResult = true;
 };
 
