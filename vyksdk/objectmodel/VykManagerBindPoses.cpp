@@ -9,7 +9,6 @@
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <cmath>
 
 namespace vyk_manager_bind_poses_detail {
 
@@ -17,14 +16,7 @@ constexpr double kTolerance = 0.5;
 constexpr int kSkinDeformer = 1;
 constexpr const char* kPoseName = "VykSDKBindPose";
 
-bool Near(const VykAffineMatrix& a, const VykAffineMatrix& b)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.Get(r, c) - b.Get(r, c)) > kTolerance)
-                return false;
-    return true;
-}
+bool Near(const VykAffineMatrix& a, const VykAffineMatrix& b) { return a.Compare(b, kTolerance) == 0; }
 
 const VykAffineMatrix& GlobalAtZero(VykNode* node) { return node->EvaluateGlobalTransform(VykTime(0), 0); }
 

@@ -7,7 +7,6 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <cmath>
 #include <cstring>
 
 VYK_OBJECT_IMPLEMENT(VykPose)
@@ -20,15 +19,6 @@ VykMatrix gIdentity;
 const VykTablePropertyRow kNodesRow = {
     "Nodes", VykStandardDataType::Object, VykTableDefault::Object, {0, 0, 0}, eVykPropertyNotSavable, false, 0, 0,
     kVykNoEnumNames};
-
-bool SameWithin(const VykMatrix& a, const VykMatrix& b, double tolerance)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.Get(r, c) - b.Get(r, c)) > tolerance)
-                return false;
-    return true;
-}
 
 bool IsNodeRoot(const VykProperty& property)
 {
@@ -147,7 +137,7 @@ bool VykPose::ContainsNodeWithMatrix(const VykNode* node, const VykMatrix& matri
         *index = found;
     if (found < 0)
         return true;
-    return vyk_pose_detail::SameWithin(mPoseInfos[found]->mMatrix, matrix, 1e-6);
+    return mPoseInfos[found]->mMatrix.Compare(matrix, 1e-6) == 0;
 }
 
 bool VykPose::CheckNodeMatrix(const VykNode* node, const VykMatrix& matrix, int* index) const

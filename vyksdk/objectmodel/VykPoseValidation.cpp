@@ -12,22 +12,12 @@
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace vyk_pose_validation_detail {
 
 constexpr int kSkinDeformer = 1;
-
-bool Differs(const VykMatrix& a, const VykMatrix& b, double tolerance)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(a.Get(r, c) - b.Get(r, c)) > tolerance)
-                return true;
-    return false;
-}
 
 void AddOnce(VykArray<VykNode*>& list, VykNode* node)
 {
@@ -98,8 +88,7 @@ private:
         VykNode* parent = ancestor->GetParent();
         if (!parent || parent != mRoot || parent->GetGeometry() || parent->GetSkeleton())
             return false;
-        VykMatrix global(ancestor->EvaluateGlobalTransform());
-        return !Differs(global, VykMatrix(), mTolerance);
+        return ancestor->EvaluateGlobalTransform().IsIdentity(mTolerance);
     }
 
     // Walks up to the top (null, the given root or the scene root). An
@@ -146,7 +135,7 @@ private:
         const VykMatrix clusterRelative =
             VykMatrix(cluster.GetTransformLinkMatrix().Inverse()) * VykMatrix(cluster.GetTransformMatrix());
         const VykMatrix poseRelative = mPose.GetMatrix(found->second).Inverse() * mPose.GetMatrix(entry);
-        if (!Differs(clusterRelative, poseRelative, mTolerance))
+        if (clusterRelative.Compare(poseRelative, mTolerance) == 0)
             return true;
         Report("The relative matrices do not match");
         if (!wrongMatrices)
