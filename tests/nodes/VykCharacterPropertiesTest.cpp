@@ -440,10 +440,12 @@ TEST_F(VykCharacterPropertiesTest, All243ParameterRowsMapOntoTheProperties)
         EXPECT_EQ(kind, ExpectedKind(i)) << i;
         kindOne += kind == 1;
         // Every named property exists on a character.
-        if (valueOut)
+        if (valueOut) {
             EXPECT_TRUE(mCharacter->FindProperty(valueOut).IsValid()) << valueOut;
-        if (modeOut)
+        }
+        if (modeOut) {
             EXPECT_TRUE(mCharacter->FindProperty(modeOut).IsValid()) << modeOut;
+        }
     }
     EXPECT_EQ(kindOne, 143);
 }
