@@ -808,6 +808,10 @@ TEST_F(VykNodeTest, CharacterLinkRegisterMatchesEntriesOnAllFourFields)
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(aux, 7);
+    // These entries were made by hand, not by slots that hold the node: take
+    // them out before the teardown, which may free the characters first.
+    node->RemoveCharacterLink(character, 3, 2, 7);
+    node->RemoveCharacterLink(other, 0, 5, 0);
 }
 
 TEST_F(VykNodeTest, BoundingBoxUnitesTheMeshesThroughTheNodeAndGeometricTransforms)

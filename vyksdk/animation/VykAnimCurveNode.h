@@ -64,6 +64,8 @@ class VykAnimCurveNode : public VykObject
     const char* GetChannelName(int index) const;
     // The channel's value as a double; false for an invalid channel.
     bool SetChannelValue(int index, double value);
+    // The same, under the name the scene passes use.
+    bool SetChannelDouble(int index, double value) { return SetChannelValue(index, value); }
     // The channel's static value as a double (0 for an invalid channel).
     double GetChannelValue(int index) const;
     // Destroys the channels beyond the typed ones; returns false.

@@ -11,6 +11,7 @@
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 namespace {
@@ -309,13 +310,34 @@ VykAffineMatrix VykDeformedGeometryEvaluator::ClusterVertexTransform(const VykTi
     return (referenceCurrent.Inverse() * linkCurrent) * (linkInit.Inverse() * referenceInit);
 }
 
-VykAffineMatrix VykDeformedGeometryEvaluator::NodeGlobalMatrix(VykNode* node, const VykTime& time, VykPose*,
-                                                               const VykAffineMatrix*)
+VykAffineMatrix VykDeformedGeometryEvaluator::NodeGlobalMatrix(VykNode* node, const VykTime& time, VykPose* pose,
+                                                               const VykAffineMatrix* parentGlobal)
 {
-    // Poses are not consulted yet: every node is placed by the scene's evaluator.
     if (!node)
         return VykAffineMatrix();
-    return node->EvaluateGlobalTransform(time, 0, false, false);
+    const int index = pose ? pose->Find(node) : -1;
+    if (index < 0)
+        return node->EvaluateGlobalTransform(time, 0, false, false);
+    if (pose->IsBindPose() || !pose->IsLocalMatrix(index))
+        return PoseEntryMatrix(pose, index);
+    VykAffineMatrix parent;
+    if (parentGlobal)
+        parent = *parentGlobal;
+    else if (VykNode* parentNode = node->GetParent())
+        parent = NodeGlobalMatrix(parentNode, time, pose, nullptr);
+    return parent * PoseEntryMatrix(pose, index);
+}
+
+VykAffineMatrix VykDeformedGeometryEvaluator::PoseEntryMatrix(VykPose* pose, int index)
+{
+    VykAffineMatrix matrix;
+    if (!pose)
+        return matrix;
+    const VykMatrix& entry = pose->GetMatrix(index);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            matrix[r][c] = entry.Get(r, c);
+    return matrix;
 }
 
 VykAffineMatrix VykDeformedGeometryEvaluator::NodeGeometricMatrix(const VykNode* node)

@@ -42,9 +42,13 @@ public:
     void SkinLinear(VykVector4* points, const VykTime& time, const VykAffineMatrix& referenceCurrent, VykPose* pose);
     void SkinDualQuaternion(VykVector4* points, const VykTime& time, const VykAffineMatrix& referenceCurrent,
                             VykPose* pose);
-    // The node's global transform from the scene's evaluator.
+    // The node's global transform: from the pose when it holds the node (a
+    // rest pose's local entry composed with its parent's global, the given
+    // one or the parent's own), else from the scene's evaluator.
     static VykAffineMatrix NodeGlobalMatrix(VykNode* node, const VykTime& time, VykPose* pose,
                                             const VykAffineMatrix* parentGlobal);
+    // The pose entry's matrix as an affine matrix, element by element.
+    static VykAffineMatrix PoseEntryMatrix(VykPose* pose, int index);
     static VykAffineMatrix NodeGeometricMatrix(const VykNode* node);
 
 private:

@@ -19,6 +19,7 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykLODGroup.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
@@ -29,6 +30,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
@@ -117,13 +119,20 @@ void VykNode::DefineProperties(bool forceSet)
 
 void VykNode::Destruct(bool recursive)
 {
-    // The links go with the node: characters and control sets hold no node
-    // slots of their own to clear.
+    // Every character and control-set slot that holds this node lets it go;
+    // the owners are alive, since a character's teardown removes its entries.
+    for (int i = 0; i < mCharacterLinks.GetCount(); ++i) {
+        const CharacterLink& link = mCharacterLinks[i];
+        link.owner->ReleaseNode(this, link.kind, link.index, link.aux);
+    }
     mCharacterLinks.Clear();
     FreeChildNames();
-    // Under fast destruction the scenes may be gone already and forget nothing.
-    if (!VykIsFastDestroy())
+    // Under fast destruction the scenes and poses may be gone already and
+    // forget nothing.
+    if (!VykIsFastDestroy()) {
+        VykPose::RemoveNodeEverywhere(this);
         VykScene::ReleaseFixedMemberEverywhere(this);
+    }
     VykObject::Destruct(recursive);
 }
 

@@ -360,6 +360,9 @@ private:
     VykNodeAttribute* GeometryOfType(int type);
 
     void FreeChildNames();
+    // The bind poses' entries of this node and its skins' cluster transform
+    // matrices follow a pivot reset that moved the node's points by q.
+    void MovePosedBindPoints(const VykVector4& q);
     // Drops the scene evaluator's states of this node and its subtree.
     void InvalidateEvaluation();
     // A pivot-set vector store, then the invalidation every store makes.

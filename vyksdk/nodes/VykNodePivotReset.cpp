@@ -1,8 +1,13 @@
 // Resets of pivot sets, pivot states and limits over a node's subtree, and the
 // fold of rotation pivots and scaling offsets into plain offsets.
-#include "vyksdk/nodes/VykNode.h"
 
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
 #include <utility>
@@ -84,9 +89,37 @@ void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
             value = gt - q;
             node->SetGeometricTranslation(0, VykVector4(value[0], value[1], value[2], 0));
             handedOn = VykVector4(-q[0], -q[1], -q[2], 0);
+            node->MovePosedBindPoints(q);
         }
         for (int i = node->GetChildCount(); i-- > 0;)
             stack.push_back({node->GetChild(i), handedOn});
+    }
+}
+
+void VykNode::MovePosedBindPoints(const VykVector4& q)
+{
+    VykGeometry* geometry = GetGeometry();
+    constexpr int kSkin = 1;
+    if (!geometry || geometry->GetDeformerCount(kSkin) == 0)
+        return;
+    VykAffineMatrix k;
+    k.SetT(VykVector4(q[0], q[1], q[2], 1.0));
+    const VykMatrix kMatrix(k);
+    // Each entry goes to the end of its pose with M * K.
+    VykArray<VykPose*> poses;
+    VykArray<int> indices;
+    VykPose::GetBindPoseContaining(GetScene(), this, poses, indices);
+    for (int i = 0; i < poses.GetCount(); ++i) {
+        const VykMatrix moved = poses[i]->GetMatrix(indices[i]) * kMatrix;
+        poses[i]->Remove(indices[i]);
+        poses[i]->Add(this, moved, false, true);
+    }
+    for (int d = 0; d < geometry->GetDeformerCount(kSkin); ++d) {
+        auto* skin = static_cast<VykSkin*>(geometry->GetDeformer(d, kSkin));
+        for (int c = 0; skin && c < skin->GetClusterCount(); ++c) {
+            VykCluster* cluster = skin->GetCluster(c);
+            cluster->SetTransformMatrix(cluster->GetTransformMatrix() * k);
+        }
     }
 }
 

@@ -29,6 +29,8 @@ class VykPluginModule;
 class VykXRefResolver;
 struct VykManagerRecord;
 
+class VykScene;
+
 class VykManager
 {
 public:
@@ -89,6 +91,14 @@ public:
     // Destroys every document and object except system objects (flag 0x2):
     // the root libraries, the default evaluator and the scene references stay.
     void DestroyAllObjects();
+
+    // ---- Bind poses
+    // The number of the scene's poses that are bind poses; 0 for null.
+    int GetBindPoseCount(const VykScene* scene) const;
+    // Gives every skinned mesh node of the scene that no bind pose holds a
+    // place in one new "VykSDKBindPose", built from its first skin's cluster
+    // matrices (0.5 per element counts as equal).
+    void CreateMissingBindPoses(VykScene* scene);
     // The ownership rule: whether destroying owner also destroys source.
     static bool ShouldDestroySource(const VykObject* owner, const VykObject* source, bool recursive);
 

@@ -144,6 +144,18 @@ class VykScene : public VykDocument
     bool ComputeBoundingBox(VykVector4& min, VykVector4& max, VykVector4& centre, bool selectedOnly = false,
                             const VykTime& time = VykTime(VykTime::kInfinite)) const;
 
+    // ---- Processing passes that readers and conversions run
+    // Old skeleton nodes under nodes without a skeleton, read with an
+    // "InheritType" of 2 ("Rrs"), get 1 ("RSrs"); the node itself is not
+    // examined, its descendants are.
+    void FixSkeletonInheritTypes(VykNode* node);
+    // Every attribute held by two or more nodes: all its nodes shown when
+    // all were, else all hidden.
+    void SyncInstanceShow();
+    // Member nodes whose default attribute is a NURBS curve lose their
+    // attributes.
+    void RemoveNurbsCurveAttributes();
+
     int GetGeometryCount() const;
     VykGeometry* GetGeometry(int index) const;
     bool AddGeometry(VykGeometry* geometry);
