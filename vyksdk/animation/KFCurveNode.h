@@ -259,6 +259,8 @@ public:
     // Values of the node's own curves: the curve's, then the children's
     // (four components for a quaternion node). The layout of layer values.
     int GetRawValueCount() const;
+    // The largest raw value count over the node and its layer chain.
+    int GetChainRawValueCount() const;
     // Writes the node's values at time (time warp, layers, candidates) and
     // returns the position after them.
     double* Evaluate(double* values, VykTime time, int* lastIndex = nullptr, bool useCandidate = false);
@@ -385,7 +387,10 @@ private:
     enum class EvalMode { Full, Layer, LayerCandidates };
     double* EvaluateAt(double* values, VykTime time, int* lastIndex, bool useCandidate, const WarpPath* path);
     VykTime WarpTime(VykTime time, bool useCandidate, const WarpPath* path);
-    void CombineLayers(double* values, double* components, VykTime time, bool useCandidate, const WarpPath* path);
+    // Combines the rest of the chain into the written values (components:
+    // the quaternion of a base quaternion node).
+    void CombineLayers(double* values, double* components, int written, VykTime time, bool useCandidate,
+                       const WarpPath* path);
     // The chain node of layerId's own values.
     double* EvaluateOwn(double* values, VykTime time, int* lastIndex, bool useCandidate);
     double* EvaluateLayerIn(double* values, VykTime time, int32_t layerId, int* lastIndex, bool useCandidate);

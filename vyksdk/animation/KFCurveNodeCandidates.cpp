@@ -82,7 +82,11 @@ void KFCurveNode::CandidateToRaw(double* raw, const double* values) const
             raw[offset + i] = i < 4 ? q[i] : 0.0;
         return;
     }
-    std::copy(values, values + GetRawValueCount(), raw);
+    // A quaternion node below this one gives three values for four raw ones:
+    // only what the caller gave is read.
+    const int count = GetRawValueCount(), given = std::min(count, GetValueCount());
+    std::copy(values, values + given, raw);
+    WriteNeutral(raw + given, count - given);
 }
 
 const double* KFCurveNode::SetCandidate(const double* values, VykTime time, int32_t layerId)
@@ -103,8 +107,7 @@ const double* KFCurveNode::SetCandidate(const double* values, VykTime time, int3
         anyStill = anyStill || still[i];
     }
     if (anyStill) {
-        const int raw = GetRawValueCount();
-        KFCurveNodeScratch desired(raw), layer(raw);
+        KFCurveNodeScratch desired(GetRawValueCount()), layer(GetChainRawValueCount());
         CandidateToRaw(desired.Data(), values);
         ComputeLayerValue(layer.Data(), desired.Data(), time, id);
         EnsureLayer(id);
@@ -202,11 +205,10 @@ void KFCurveNode::CandidateClearNextLayers()
 
 void KFCurveNode::CandidateToLayer(int32_t layerId)
 {
-    if (mLayerId != 0 || mCandidateState != 2 || mCandidateValidity != 2)
+    if (mLayerId != 0 || mCandidateState != 2 || mCandidateValidity != 2 || GetCandidateSlotCount() < 0)
         return;
     const int32_t id = GetEffectiveLayerId(layerId);
-    const int raw = GetRawValueCount();
-    KFCurveNodeScratch desired(raw), layer(raw);
+    KFCurveNodeScratch desired(std::max(GetRawValueCount(), GetCandidateBufferSize())), layer(GetChainRawValueCount());
     CandidateToRaw(desired.Data(), mCandidate);
     ComputeLayerValue(layer.Data(), desired.Data(), mCandidateTime, id);
     // The candidate time is already warped.
@@ -222,9 +224,9 @@ double* KFCurveNode::GetLayerCandidate(double* values, VykTime& time, int32_t la
         if (node->mCandidateState == 2) {
             if (node->mLayerId == id && node->mLayerId == 0 && node->mCandidateValidity == 2) {
                 node->CandidateToLayer(id);
-            } else if (node->mLayerId != id && !node->mNextLayer) {
+            } else if (node->mLayerId != id && !node->mNextLayer && node->GetCandidateSlotCount() >= 0) {
                 const int raw = node->GetRawValueCount();
-                KFCurveNodeScratch desired(raw);
+                KFCurveNodeScratch desired(std::max(raw, GetCandidateBufferSize()));
                 node->CandidateToRaw(desired.Data(), node->mCandidate);
                 time = node->mCandidateTime;
                 node->ComputeLayerValue(values, desired.Data(), time, id);
@@ -247,7 +249,8 @@ bool KFCurveNode::CandidateKey(int* lastIndex, int32_t layerId, const uint8_t* m
     const int32_t id = GetEffectiveLayerId(layerId);
     const int count = GetValueCount();
     const int raw = GetRawValueCount();
-    KFCurveNodeScratch desired(std::max(count, raw)), key(raw), current(raw);
+    const int chain = GetChainRawValueCount();
+    KFCurveNodeScratch desired(std::max(count, raw)), key(chain), current(chain);
 
     // The value wanted and its time.
     VykTime h(INT64_MAX);
@@ -400,7 +403,7 @@ void KFCurveNode::RestoreCandidates(const KFCurveNodeCandidateRecord& record, bo
 
 void KFCurveNode::ClosestEulerToPreviousKey(double* out, const double* values, VykTime time)
 {
-    if (mCurve || mChildren.GetCount() != 3)
+    if (mCurve || mChildren.GetCount() != 3 || GetRawValueCount() != 3)
         return;
     std::copy(values, values + 3, out);
     double previous[3] = {};

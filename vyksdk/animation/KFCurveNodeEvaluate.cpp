@@ -66,6 +66,14 @@ int KFCurveNode::GetRawValueCount() const
     return count;
 }
 
+int KFCurveNode::GetChainRawValueCount() const
+{
+    int count = 0;
+    for (const KFCurveNode* node = this; node; node = node->mNextLayer)
+        count = std::max(count, node->GetRawValueCount());
+    return count;
+}
+
 int KFCurveNode::GetCandidateSlotCount() const
 {
     const int slots = (mCurve ? 1 : 0) + (mLayerType == 4 && mLayerId == 0 ? 3 : mChildren.GetCount());
@@ -76,11 +84,13 @@ int KFCurveNode::GetCandidateSlotCount() const
 
 double* KFCurveNode::WriteCandidate(double* values) const
 {
+    // Never more than the node's own values.
     double* pos = values;
-    if (mCurve)
+    double* const end = values + GetValueCount();
+    if (mCurve && pos < end)
         *pos++ = mCandidate[0];
     const int components = mLayerType == 4 && mLayerId == 0 ? 3 : mChildren.GetCount();
-    for (int i = 0; i < components && i < GetCandidateBufferSize(); ++i)
+    for (int i = 0; i < components && i < GetCandidateBufferSize() && pos < end; ++i)
         *pos++ = mCandidate[i];
     return pos;
 }
@@ -146,7 +156,7 @@ double* KFCurveNode::EvaluateAt(double* values, VykTime time, int* lastIndex, bo
     }
 
     if (mNextLayer)
-        CombineLayers(values, components, time, useCandidate, path);
+        CombineLayers(values, components, quaternion ? 4 : int(pos - values), time, useCandidate, path);
 
     if (quaternion) {
         kf_curve_node_eval_detail::QuaternionToEuler(pos, kf_curve_node_eval_detail::Quaternion(quat));
@@ -161,7 +171,7 @@ double* KFCurveNode::EvaluateAt(double* values, VykTime time, int* lastIndex, bo
     return pos;
 }
 
-void KFCurveNode::CombineLayers(double* values, double* components, VykTime time, bool useCandidate,
+void KFCurveNode::CombineLayers(double* values, double* components, int written, VykTime time, bool useCandidate,
                                 const WarpPath* path)
 {
     using namespace kf_curve_node_eval_detail;
@@ -169,7 +179,7 @@ void KFCurveNode::CombineLayers(double* values, double* components, VykTime time
     const int restCount = next->GetValueCount();
     KFCurveNodeScratch rest(restCount);
     next->EvaluateAt(rest.Data(), time, nullptr, useCandidate, path);
-    if (restCount < 1)
+    if (restCount < 1 || written < 1)
         return;
     if (mCurve) {
         if (mLayerType == 0 || mLayerType == 1)
@@ -178,7 +188,7 @@ void KFCurveNode::CombineLayers(double* values, double* components, VykTime time
             values[0] *= rest[0];
         return;
     }
-    const int n = std::min({next->GetCount(), GetCount(), restCount});
+    const int n = std::min({next->GetCount(), GetCount(), restCount, written});
     switch (mLayerType) {
     case 0:
     case 1:
@@ -257,7 +267,7 @@ void KFCurveNode::ComputeLayerValue(double* out, const double* desired, VykTime 
     using namespace kf_curve_node_eval_detail;
     const int32_t id = GetEffectiveLayerId(layerId);
     const int count = GetRawValueCount();
-    KFCurveNodeScratch other(count);
+    KFCurveNodeScratch other(GetChainRawValueCount());
     switch (mLayerType) {
     case 0:
     case 1:
