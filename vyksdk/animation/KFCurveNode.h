@@ -386,6 +386,13 @@ private:
     struct RotationSegment;
     enum class EvalMode { Full, Layer, LayerCandidates };
     double* EvaluateAt(double* values, VykTime time, int* lastIndex, bool useCandidate, const WarpPath* path);
+    // A leaf evaluated as its curve alone: no warp, layers or candidate.
+    bool IsPlainLeaf(bool useCandidate) const
+    {
+        return mChildCount == 0 && !mTimeWarp && !mNextLayer && !useCandidate && !(mLayerType == 4 && mLayerId == 0);
+    }
+    double* EvaluateQuaternion(double* values, double* pos, VykTime time, int* lastIndex, bool useCandidate,
+                               const WarpPath* path);
     VykTime WarpTime(VykTime time, bool useCandidate, const WarpPath* path);
     // Combines the rest of the chain into the written values (components:
     // the quaternion of a base quaternion node).
@@ -441,6 +448,7 @@ private:
     uint32_t mFlags = kInitialFlags;
     int32_t mReferenceCount = 0;
     VykArray<KFCurveNode*> mChildren;
+    int32_t mChildCount = 0; // mChildren's count, read on the evaluation path
     KFCurve* mCurve = nullptr;
     KFCurveNode* mTimeWarp = nullptr;
     KFCurveNode* mNextLayer = nullptr;

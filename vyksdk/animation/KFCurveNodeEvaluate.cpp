@@ -53,16 +53,22 @@ int KFCurveNode::GetValueCount() const
     int count = mCurve ? 1 : 0;
     if (mLayerType == 4 && mLayerId == 0)
         return count + 3;
-    for (int i = 0; i < mChildren.GetCount(); ++i)
-        count += mChildren[i]->GetValueCount();
+    if (mChildCount == 0)
+        return count;
+    for (const KFCurveNode* child : mChildren) {
+        if (child->mChildCount == 0 && !(child->mLayerType == 4 && child->mLayerId == 0))
+            count += child->mCurve ? 1 : 0;
+        else
+            count += child->GetValueCount();
+    }
     return count;
 }
 
 int KFCurveNode::GetRawValueCount() const
 {
     int count = mCurve ? 1 : 0;
-    for (int i = 0; i < mChildren.GetCount(); ++i)
-        count += mChildren[i]->GetRawValueCount();
+    for (const KFCurveNode* child : mChildren)
+        count += child->GetRawValueCount();
     return count;
 }
 
@@ -127,7 +133,6 @@ double* KFCurveNode::EvaluateAt(double* values, VykTime time, int* lastIndex, bo
     if (mTimeWarp)
         time = WarpTime(time, useCandidate, path);
     const bool base = mLayerId == 0;
-    const bool quaternion = mLayerType == 4 && base;
     int slots = -1;
     if (useCandidate && base) {
         slots = GetCandidateSlotCount();
@@ -138,29 +143,21 @@ double* KFCurveNode::EvaluateAt(double* values, VykTime time, int* lastIndex, bo
     double* pos = values;
     if (mCurve)
         *pos++ = useCandidate ? mCurve->EvaluateCached(time, lastIndex) : double(mCurve->Evaluate(time, lastIndex));
-    double quat[4] = {0.0, 0.0, 0.0, 1.0};
-    double* components = pos;
-    if (quaternion) {
-        for (int i = 0; i < mChildren.GetCount() && i < 4; ++i) {
-            KFCurveNode* child = mChildren[i];
-            KFCurveNodeScratch one(child->GetValueCount());
-            if (child->EvaluateAt(one.Data(), time, lastIndex, useCandidate, path) > one.Data())
-                quat[i] = one[0];
-        }
-        components = quat;
-    } else if (mLayerType == 2) {
-        pos = EvaluateEulerIn(pos, time, lastIndex, useCandidate, path, EvalMode::Full);
+    if (mLayerType == 4 && base) {
+        pos = EvaluateQuaternion(values, pos, time, lastIndex, useCandidate, path);
     } else {
-        for (int i = 0; i < mChildren.GetCount(); ++i)
-            pos = mChildren[i]->EvaluateAt(pos, time, lastIndex, useCandidate, path);
-    }
-
-    if (mNextLayer)
-        CombineLayers(values, components, quaternion ? 4 : int(pos - values), time, useCandidate, path);
-
-    if (quaternion) {
-        kf_curve_node_eval_detail::QuaternionToEuler(pos, kf_curve_node_eval_detail::Quaternion(quat));
-        pos += 3;
+        if (mLayerType == 2) {
+            pos = EvaluateEulerIn(pos, time, lastIndex, useCandidate, path, EvalMode::Full);
+        } else if (mChildCount > 0) {
+            for (KFCurveNode* child : mChildren) {
+                if (!child->IsPlainLeaf(useCandidate))
+                    pos = child->EvaluateAt(pos, time, lastIndex, useCandidate, path);
+                else if (child->mCurve)
+                    *pos++ = child->mCurve->Evaluate(time, lastIndex);
+            }
+        }
+        if (mNextLayer)
+            CombineLayers(values, values, int(pos - values), time, useCandidate, path);
     }
 
     if (useCandidate && base && slots >= 0) {
@@ -169,6 +166,24 @@ double* KFCurveNode::EvaluateAt(double* values, VykTime time, int* lastIndex, bo
         std::copy(values, pos, mCandidate);
     }
     return pos;
+}
+
+double* KFCurveNode::EvaluateQuaternion(double* values, double* pos, VykTime time, int* lastIndex,
+                                        bool useCandidate, const WarpPath* path)
+{
+    using namespace kf_curve_node_eval_detail;
+    // The four components start as the identity; each child gives its first value.
+    double quat[4] = {0.0, 0.0, 0.0, 1.0};
+    for (int i = 0; i < mChildCount && i < 4; ++i) {
+        KFCurveNode* child = mChildren[i];
+        KFCurveNodeScratch one(child->GetValueCount());
+        if (child->EvaluateAt(one.Data(), time, lastIndex, useCandidate, path) > one.Data())
+            quat[i] = one[0];
+    }
+    if (mNextLayer)
+        CombineLayers(values, quat, 4, time, useCandidate, path);
+    QuaternionToEuler(pos, Quaternion(quat));
+    return pos + 3;
 }
 
 void KFCurveNode::CombineLayers(double* values, double* components, int written, VykTime time, bool useCandidate,

@@ -12,6 +12,9 @@ public:
         if (count > kLocal) {
             mHeap.assign(static_cast<size_t>(count), 0.0);
             mData = mHeap.data();
+        } else {
+            for (int i = 0; i < count; ++i)
+                mLocal[i] = 0.0;
         }
     }
     KFCurveNodeScratch(const KFCurveNodeScratch&) = delete;
@@ -21,7 +24,7 @@ public:
 
 private:
     static constexpr int kLocal = 32;
-    double mLocal[kLocal] = {};
+    double mLocal[kLocal]; // written before read: left uninitialised on the hot path
     std::vector<double> mHeap;
     double* mData = mLocal;
 };
