@@ -140,8 +140,10 @@ const double* KFCurveNode::SetCandidate(const double* values, VykTime time, int3
     if (mLayerType == 4) {
         const VykQuaternion q = kf_curve_node_candidate_detail::EulerToQuaternion(in);
         for (int i = 0; i < count && i < 4; ++i) {
-            const double component = q[i];
-            mChildren[i]->SetCandidate(&component, time, 0);
+            // The component is the child's first value, whatever it holds.
+            KFCurveNodeScratch component(std::max(1, mChildren[i]->GetValueCount()));
+            component[0] = q[i];
+            mChildren[i]->SetCandidate(component.Data(), time, 0);
         }
         std::copy(in, in + 3, mCandidate);
         return in + 3;
