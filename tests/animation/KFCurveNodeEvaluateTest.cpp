@@ -148,12 +148,13 @@ TEST_F(KFCurveNodeEvaluate, ComputedLayerValuesReachTheGoalForEveryLayerType)
         KFCurveNode::Destroy(node);
     }
 
-    // Quaternion layers: the goal quaternion is reached by the product.
+    // Quaternion layers: the goal quaternion is reached by the product. The
+    // layers' quaternions are unit ones that floats hold exactly.
     KFCurveNode* node = Channel("Lcl Rotation");
     node->SetLayerType(4, node);
     ASSERT_EQ(node->GetCount(), 4);
-    const VykQuaternion base = VykQuaternion(VykVector4(1, 0, 0, 0), 30.0);
-    const VykQuaternion upper = VykQuaternion(VykVector4(0, 0, 1, 0), -45.0);
+    const VykQuaternion base(0.5, 0.5, 0.5, 0.5);
+    const VykQuaternion upper(0.5, -0.5, 0.5, -0.5);
     for (int i = 0; i < 4; ++i)
         node->Get(i)->GetCurve()->SetDefaultValue(float(base[i]));
     node->EnsureLayer(1);
@@ -161,7 +162,7 @@ TEST_F(KFCurveNodeEvaluate, ComputedLayerValuesReachTheGoalForEveryLayerType)
     for (int i = 0; i < 4; ++i)
         node->FindLayer(2)->Get(i)->GetCurve()->SetDefaultValue(float(upper[i]));
     const VykQuaternion wanted = VykQuaternion(VykVector4(0, 1, 0, 0), 70.0);
-    double goalQ[4] = {wanted[0], wanted[1], wanted[2], wanted[3]};
+    const double goalQ[4] = {wanted[0], wanted[1], wanted[2], wanted[3]};
     double out[4];
     node->ComputeLayerValue(out, goalQ, VykTime(0), 1);
     double b[4], a[4];
@@ -170,8 +171,10 @@ TEST_F(KFCurveNodeEvaluate, ComputedLayerValuesReachTheGoalForEveryLayerType)
     const VykQuaternion combined =
         VykQuaternion(b[0], b[1], b[2], b[3]) * VykQuaternion(out[0], out[1], out[2], out[3]) *
         VykQuaternion(a[0], a[1], a[2], a[3]);
+    // The goal may come back negated (the same rotation) to face the node's own values.
+    const double sign = combined.DotProduct(wanted) < 0.0 ? -1.0 : 1.0;
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(std::fabs(combined[i]), std::fabs(wanted[i]), 1e-6) << i;
+        EXPECT_NEAR(sign * combined[i], wanted[i], 1e-9) << i;
     KFCurveNode::Destroy(node);
 }
 
