@@ -2,6 +2,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykEulerSeamOffset.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykDataType.h"
@@ -14,13 +15,13 @@
 #include <string>
 #include <vector>
 
-namespace vyk_anim_curve_filter_unroll_test {
+namespace vyk_anim_curve_filters_test {
 
 constexpr int64_t kSecond = VykTime::kTicksPerSecond;
 
 VykTime Seconds(double seconds) { return VykTime(std::llround(seconds * kSecond)); }
 
-class VykAnimCurveFilterUnrollTest : public ::testing::Test
+class VykAnimCurveFiltersTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -66,7 +67,7 @@ protected:
     VykObject* mHolder = nullptr;
 };
 
-TEST_F(VykAnimCurveFilterUnrollTest, TriplesBecomeClosestToThePreviousKey)
+TEST_F(VykAnimCurveFiltersTest, TriplesBecomeClosestToThePreviousKey)
 {
     struct Case
     {
@@ -91,7 +92,7 @@ TEST_F(VykAnimCurveFilterUnrollTest, TriplesBecomeClosestToThePreviousKey)
     }
 }
 
-TEST_F(VykAnimCurveFilterUnrollTest, RefusalsNameTheirReason)
+TEST_F(VykAnimCurveFiltersTest, RefusalsNameTheirReason)
 {
     VykAnimCurveFilterUnroll unroll;
     VykStatus status;
@@ -124,7 +125,7 @@ TEST_F(VykAnimCurveFilterUnrollTest, RefusalsNameTheirReason)
     EXPECT_STREQ(status.GetErrorString(), "At least one of the 3 channels should have one or more animation keys");
 }
 
-TEST_F(VykAnimCurveFilterUnrollTest, NodesKeepTheirSeamsContinuous)
+TEST_F(VykAnimCurveFiltersTest, NodesKeepTheirSeamsContinuous)
 {
     VykAnimCurve* curves[3] = {Curve({0, 350, 20, 30}), Curve({0, 0, 0, 0}), Curve({0, 0, 0, 0})};
     VykAnimCurveNode* node = RotationNode(curves);
@@ -138,7 +139,7 @@ TEST_F(VykAnimCurveFilterUnrollTest, NodesKeepTheirSeamsContinuous)
     EXPECT_EQ(Values(curves[0]), (std::vector<float>{0, 350, 380, 390}));
 }
 
-TEST_F(VykAnimCurveFilterUnrollTest, FlippedUserKeysLoseTheirTangents)
+TEST_F(VykAnimCurveFiltersTest, FlippedUserKeysLoseTheirTangents)
 {
     VykAnimCurve* curves[3] = {Curve({0, 170}, eVykKeyCubic, 0x400), Curve({0, 170}, eVykKeyCubic, 0x400),
                                Curve({0, 170}, eVykKeyCubic, 0x400)};
@@ -155,7 +156,7 @@ TEST_F(VykAnimCurveFilterUnrollTest, FlippedUserKeysLoseTheirTangents)
     EXPECT_EQ(curves[0]->GetKeyTangentMode(0, true), 0x400); // not flipped
 }
 
-TEST_F(VykAnimCurveFilterUnrollTest, PathRatioAndSeamOffsets)
+TEST_F(VykAnimCurveFiltersTest, PathRatioAndSeamOffsets)
 {
     const double origin[3] = {0, 0, 0}, tenDegrees[3] = {10, 0, 0};
     EXPECT_NEAR(VykAnimCurveFilterUnroll::PathRatio(origin, tenDegrees), 1.0, 1e-9);
@@ -168,7 +169,7 @@ TEST_F(VykAnimCurveFilterUnrollTest, PathRatioAndSeamOffsets)
     EXPECT_EQ(offset[1], 180.0);  // 180 - 170: 10 on Y, flipped
 }
 
-TEST_F(VykAnimCurveFilterUnrollTest, SynchronisedCurvesShareTheirKeyTimes)
+TEST_F(VykAnimCurveFiltersTest, SynchronisedCurvesShareTheirKeyTimes)
 {
     VykAnimCurveFilterKeySynchronizer synchronizer;
     VykStatus status;
@@ -198,4 +199,43 @@ TEST_F(VykAnimCurveFilterUnrollTest, SynchronisedCurvesShareTheirKeyTimes)
     EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
 }
 
-} // namespace vyk_anim_curve_filter_unroll_test
+TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
+{
+    struct Case
+    {
+        double start;
+        bool align;
+        std::vector<double> times;
+    };
+    const Case cases[] = {
+        {-1.0, false, {0, 0.3, 0.6, 0.9, 1}}, // the whole curve
+        {0.35, true, {0, 0.6, 0.9, 1}},
+        {0.2, true, {0, 0.2, 0.5, 0.8, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        VykAnimCurve* curve = Curve({0, 10});
+        VykAnimCurveFilterResample resample;
+        EXPECT_STREQ(resample.GetName(), "FCurve Resample");
+        resample.SetPeriod(Seconds(0.3));
+        resample.SetAlignStart(c.align);
+        if (c.start >= 0.0)
+            resample.start = Seconds(c.start);
+        VykStatus status;
+        EXPECT_TRUE(resample.Apply(curve, &status)) << status.GetErrorString();
+        std::vector<double> times;
+        for (int i = 0; i < curve->GetKeyCount(); ++i)
+            times.push_back(std::round(curve->GetKeyTime(i).GetSecondDouble() * 1000.0) / 1000.0);
+        EXPECT_EQ(times, c.times);
+        EXPECT_NEAR(curve->Evaluate(Seconds(0.9)), 9.0f, 1e-3);
+    }
+    VykAnimCurveFilterResample resample;
+    VykStatus status;
+    EXPECT_FALSE(resample.Apply(Curve({}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "Bad interval");
+    resample.SetPeriod(VykTime(0));
+    EXPECT_FALSE(resample.Apply(Curve({0, 1}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "Bad period");
+}
+
+} // namespace vyk_anim_curve_filters_test
