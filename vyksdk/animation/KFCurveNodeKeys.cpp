@@ -3,7 +3,7 @@
 // curve, then each child; child i reads the mask from byte i on.
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykEulerSeamOffset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,25 +331,11 @@ void KFCurveNode::RemoveKeysInTimeRange(VykTime start, VykTime stop)
 
 bool KFCurveNode::GetEulerOffsets(double* out, const double* values, const double* target) const
 {
-    VykVector4 closest;
-    const bool flipped = VykRotationOrder::ClosestEuler(mRotationOrder, closest,
-                                                        VykVector4(values[0], values[1], values[2], 0.0),
-                                                        VykVector4(target[0], target[1], target[2], 0.0));
-    double candidate[3] = {values[0], values[1], values[2]};
-    if (flipped) {
-        candidate[0] = values[0] + 180.0;
-        candidate[1] = 180.0 - values[1];
-        candidate[2] = values[2] + 180.0;
-    }
-    for (int k = 0; k < 3; ++k) {
-        double turns = 0.0;
-        const double rest = std::modf((target[k] - candidate[k]) / 360.0, &turns);
-        if (rest > 0.5000000000000002)
-            turns += 1.0;
-        else if (rest < -0.5000000000000002)
-            turns -= 1.0;
-        out[k] = 360.0 * turns + (flipped ? 180.0 : 0.0);
-    }
+    VykVector4 offset;
+    const bool flipped = VykEulerSeamOffset(mRotationOrder, offset, VykVector4(values[0], values[1], values[2], 0.0),
+                                            VykVector4(target[0], target[1], target[2], 0.0));
+    for (int k = 0; k < 3; ++k)
+        out[k] = offset[k];
     return flipped;
 }
 
