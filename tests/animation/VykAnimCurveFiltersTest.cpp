@@ -1,6 +1,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykEulerSeamOffset.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
@@ -236,6 +237,68 @@ TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
     resample.SetPeriod(VykTime(0));
     EXPECT_FALSE(resample.Apply(Curve({0, 1}), &status));
     EXPECT_STREQ(status.GetErrorString(), "Bad period");
+}
+
+TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
+{
+    struct Case
+    {
+        std::vector<float> keys;
+        int32_t interpolation;
+        bool keepOne, keepEnds;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, false, {}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, true, false, {2}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, true, {2, 2}},
+        {{1, 1, 1, 5, 1, 1, 1}, eVykKeyLinear, false, false, {1, 1, 5, 1, 1}},
+        {{0, 0, 0, 0, 1, 1, 1, 1}, eVykKeyLinear, false, false, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.keepOne << c.keepEnds);
+        VykAnimCurve* curve = Curve(c.keys, c.interpolation, c.interpolation == eVykKeyCubic ? 0x100 : 0);
+        VykAnimCurveFilterConstantKeyReducer reducer;
+        EXPECT_STREQ(reducer.GetName(), "Constant Key Reducer");
+        reducer.SetKeepOneKey(c.keepOne);
+        reducer.SetKeepFirstAndLastKeys(c.keepEnds);
+        VykStatus status;
+        EXPECT_TRUE(reducer.Apply(curve, &status));
+        EXPECT_EQ(Values(curve), c.expected);
+        if (c.expected.empty()) {
+            EXPECT_EQ(curve->GetKFCurve()->GetDefaultValue(), 2.0f); // the value stays the curve's
+        }
+    }
+    VykAnimCurveFilterConstantKeyReducer reducer;
+    VykStatus status;
+    EXPECT_FALSE(reducer.Apply(Curve({}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key to be filtered");
+    reducer.ReadSettings(false, nullptr);
+    EXPECT_TRUE(reducer.GetKeepOneKey());
+}
+
+TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerTakesThePrecisionOfTheNodeKind)
+{
+    struct Case
+    {
+        const char* type;
+        int keysLeft;
+    };
+    // A wobble of 0.003 is within the scaling precision (0.004) only.
+    const Case cases[] = {{"Lcl Translation", 5}, {"Lcl Rotation", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VykAnimCurve* curves[3] = {Curve({1, 1, 1, 1.003f, 1, 1, 1}), Curve({1, 1, 1, 1, 1, 1, 1}),
+                                   Curve({1, 1, 1, 1, 1, 1, 1})};
+        VykAnimCurveNode* node = RotationNode(curves, c.type);
+        VykAnimCurveFilterConstantKeyReducer reducer;
+        reducer.SetRotationPrecision(0.004);
+        const double before = reducer.GetValuePrecision();
+        EXPECT_TRUE(reducer.Apply(node, nullptr));
+        EXPECT_EQ(curves[0]->GetKeyCount(), c.keysLeft);
+        EXPECT_EQ(curves[1]->GetKeyCount(), 0);
+        EXPECT_EQ(reducer.GetValuePrecision(), before);
+    }
 }
 
 } // namespace vyk_anim_curve_filters_test

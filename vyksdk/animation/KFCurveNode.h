@@ -346,6 +346,9 @@ public:
     int GetKeyPresence(VykTime time, int* lastIndex, const uint8_t* mask, double tolerance, double low,
                        double high) const;
     bool HasUniformAutoKeys(VykTime period) const;
+    // True when the tree holds a key and every key's interpolation bits share
+    // a bit with mask; withLayers walks the layer chains too.
+    bool AreAllKeysInterpolation(int32_t mask, bool withLayers) const;
     int GetCurveChangeCount(bool includeLayers) const;
     // Every curve's own value: no layers, time warp or candidates.
     double* EvaluateCurves(double* values, VykTime time, int* lastIndex = nullptr) const;

@@ -206,6 +206,23 @@ bool KFCurveNode::HasUniformAutoKeys(VykTime period) const
     return uniform;
 }
 
+bool KFCurveNode::AreAllKeysInterpolation(int32_t mask, bool withLayers) const
+{
+    bool any = false, all = true;
+    auto visit = [&](const KFCurveNode& node, auto& self) -> void {
+        if (withLayers && node.mNextLayer)
+            self(*node.mNextLayer, self);
+        for (const KFCurveNode* child : node.mChildren)
+            self(*child, self);
+        for (int i = 0; node.mCurve && i < node.mCurve->GetKeyCount() && all; ++i) {
+            any = true;
+            all = (node.mCurve->GetKeyFlags(i) & 0xe & mask) != 0;
+        }
+    };
+    visit(*this, visit);
+    return any && all;
+}
+
 int KFCurveNode::GetCurveChangeCount(bool includeLayers) const
 {
     int count = 0;
