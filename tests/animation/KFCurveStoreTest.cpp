@@ -5,6 +5,7 @@
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "tests/support/KFCurveLeakCheck.h"
+#include "tests/support/VykFieldImage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 
 namespace kfcurve_store_test {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = VykFieldImageBytes;
+using ImageReader = VykFieldImageReader;
+constexpr auto WriteImage = VykWriteFieldImage;
 constexpr int64_t kSecond = VykTime::kTicksPerSecond;
 
 int32_t Bits(float word)
@@ -33,41 +36,6 @@ float Word(int32_t bits)
     std::memcpy(&word, &bits, sizeof word);
     return word;
 }
-
-Bytes WriteImage(bool binary, const std::function<void(VykFieldIO&)>& fill)
-{
-    VykStatus status;
-    VykFieldIO io(false, &status);
-    io.SetVersion7Mode(true);
-    VykHeaderInfo info;
-    info.fileVersion = 7400;
-    EXPECT_TRUE(io.CreateMemory(nullptr, 0, nullptr, binary, false, &info)) << status.GetErrorString();
-    fill(io);
-    EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
-    void* block = nullptr;
-    int64_t size = 0;
-    io.Close(&block, &size);
-    const uint8_t* bytes = static_cast<const uint8_t*>(block);
-    Bytes image(bytes, bytes + (bytes ? size : 0));
-    VykFree(block);
-    return image;
-}
-
-class ImageReader
-{
-public:
-    explicit ImageReader(const Bytes& image) : data(image), io(false, &status)
-    {
-        io.SetVersion7Mode(true);
-        if (data.empty())
-            data.push_back(0);
-        opened = io.OpenMemory(data.data(), image.size());
-    }
-    Bytes data;
-    VykStatus status;
-    VykFieldIO io;
-    bool opened = false;
-};
 
 struct KeySpec {
     double seconds;

@@ -283,7 +283,7 @@ TEST_F(VykAnimCurveNodeTest, QuaternionInterpolationAcceptsModesUpToFour)
     EXPECT_FALSE(node->SetQuaternionInterpolation(5));
     EXPECT_FALSE(node->SetQuaternionInterpolation(0xffff));
     EXPECT_EQ(4, node->GetQuaternionInterpolation());
-    // Until the legacy curve tree exists, such nodes still evaluate their channels.
+    // Through the legacy tree, a channel without curve gives its static value.
     node->SetChannelValue(0, 6.0);
     double out[3] = {};
     node->Evaluate(out, VykTime(0));

@@ -391,6 +391,40 @@ public:
     void UnselectAllKeys();
     void HideAllTangents();
 
+    // ---- Key setters ----
+    // Writes time and value into key index (no order check), or appends a key
+    // for index == count; -1, nothing written, for another index.
+    int WriteKeyTimeAndValue(int index, VykTime time, float value);
+    // Time, value and a whole new attribute: the interpolation (a key turning
+    // cubic loses its weighted and velocity bits), the tangent mode (cubic
+    // automatic keys become time independent), the weighted mode, the slopes,
+    // the weights (clamped to one unit and 0.99) and the velocities (saturated),
+    // both stored times 9999. Nothing for an index past the count.
+    void SetKeyFields(int index, VykTime time, float value, int32_t interpolation = eVykKeyCubic,
+                      int32_t tangentMode = eVykKeyTangentAuto, float rightSlope = 0.0f, float nextLeftSlope = 0.0f,
+                      int32_t weightedMode = 0, float rightWeight = 1.0f / 3.0f, float nextLeftWeight = 1.0f / 3.0f,
+                      float rightVelocity = 0.0f, float nextLeftVelocity = 0.0f);
+    // Bit 0x100 of key index; nothing without attribute or when unchanged.
+    void SetKeyConstantMode(int index, int32_t mode);
+    // A key turning cubic loses its weighted and velocity bits and gets
+    // weights of one third and no velocity. Nothing when unchanged.
+    void SetKeyInterpolation(int index, int32_t interpolation);
+    // A weight of 0 to 1 as stored: clamped to 1/9999 and 0.99, times 9999.
+    static int16_t WeightToStored(float weight);
+    // True for a curve with the same default and keys: times, values and
+    // interpolations, and for cubic keys their tangent modes and TCB or user
+    // slopes, each within 2^-52.
+    bool IsEqual(const KFCurve& other) const;
+    // Copies insert into destination over this curve's keys between insert's
+    // first and last keys, keeping the slopes of user tangents at the seams.
+    void Splice(KFCurve& insert, KFCurve& destination);
+    // Resamples into destination at start, start + period, ... (and at stop with
+    // addLastKey), each key of the kind of this curve's key at or before it.
+    void ResampleKeepingKinds(KFCurve& destination, VykTime start, VykTime stop, VykTime period,
+                              bool addLastKey);
+    // The most keys a sampling operation gives one curve.
+    static constexpr int64_t kMaxSampleCount = INT32_MAX - kKeysPerTableStep;
+
     // ---- Tangent helpers ----
     // Slopes of the segments ending (L) and starting (R) at key index.
     void GetNeighbourSlopes(double& left, double& right, int index) const;

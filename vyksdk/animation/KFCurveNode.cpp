@@ -72,8 +72,10 @@ KFCurveNode::~KFCurveNode()
     }
     DropChildren();
     ReleaseLinks();
-    if (mParent)
+    if (mParent) {
         mParent->mChildren.RemoveAt(mParent->mChildren.Find(this));
+        mParent->mChildCount = mParent->mChildren.GetCount();
+    }
     kf_curve_node_detail::ReleaseHeader(mHeader);
 }
 
@@ -128,6 +130,7 @@ void KFCurveNode::DropChildren()
             Delete(i);
     }
     mChildren.Clear();
+    mChildCount = 0;
 }
 
 void KFCurveNode::ReleaseLinks()
@@ -158,7 +161,9 @@ int KFCurveNode::Add(KFCurveNode* child)
         return -1;
     if (!(mFlags & kFlagNonOwning))
         child->mParent = this;
-    return mChildren.Add(child);
+    const int index = mChildren.Add(child);
+    mChildCount = mChildren.GetCount();
+    return index;
 }
 
 KFCurveNode* KFCurveNode::Remove(int index)
@@ -169,6 +174,7 @@ KFCurveNode* KFCurveNode::Remove(int index)
     if (!(mFlags & kFlagNonOwning))
         child->mParent = nullptr;
     mChildren.RemoveAt(index);
+    mChildCount = mChildren.GetCount();
     return child;
 }
 
@@ -230,6 +236,7 @@ int KFCurveNode::AddSorted(KFCurveNode* child)
     while (at < GetCount() && VykCompareNoCase(mChildren[at]->GetName(), child->GetName()) < 0)
         ++at;
     mChildren.InsertAt(at, child);
+    mChildCount = mChildren.GetCount();
     return at;
 }
 
@@ -241,6 +248,7 @@ void KFCurveNode::DeleteChild(KFCurveNode* child)
     if (!(mFlags & kFlagNonOwning))
         child->mParent = nullptr;
     mChildren.RemoveAt(index);
+    mChildCount = mChildren.GetCount();
     delete child;
 }
 

@@ -6,15 +6,18 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class KFCurve;
 class KFCurveNode;
 class KFCurveNodeDataType;
+class VykFieldIO;
 
 // Shared by the nodes of one channel; the last holder frees it.
 struct KFCurveNodeHeader
@@ -37,6 +40,24 @@ struct KFCurveNodeCallbackRecord
     VykArray<KFCurveNodeCallback> callbacks;
     VykArray<void*> userData;
     bool enabled = true;
+};
+
+// A snapshot of the candidates of a node, its first four children and its
+// layer chain (SaveCandidates / RestoreCandidates).
+struct KFCurveNodeCandidateRecord
+{
+    static constexpr int kChildCount = 4;
+    int32_t layerId = 0;
+    int32_t state = 1;
+    int32_t validity = 1;
+    double values[4] = {};
+    VykTime time = VykTime(INT64_MAX);
+    bool hasCurve = false;
+    float curveCandidate = 0.0f;
+    float curveDefault = 0.0f;
+    VykTime curveTime = VykTime(INT64_MAX);
+    std::unique_ptr<KFCurveNodeCandidateRecord> children[kChildCount];
+    std::unique_ptr<KFCurveNodeCandidateRecord> next;
 };
 
 // Bits of the change mask handed to the callbacks.
@@ -117,6 +138,8 @@ public:
     void AddReference() { ++mReferenceCount; }
     // Drops one count; destroys the node when it falls below 1. True when destroyed.
     bool ReleaseReference();
+    // Drops one count without destroying the node: its owner frees it.
+    void DropReference() { --mReferenceCount; }
     KFCurveNode* GetSourceNode() const { return mSourceNode; }
     int32_t GetLayerType() const { return mLayerType; }
     int32_t GetLayerId() const { return mLayerId; }
@@ -203,7 +226,218 @@ public:
     void CallbackClearPending();
     KFCurveNodeCallbackRecord* GetCallbackRecord() const { return mCallbacks; }
 
+    // ---- Storage ----
+    // Writes the node as field fieldName (nested nodes "Channel", layer nodes
+    // "LayerChannel"); shortNames writes "T", "R", "S" for the "Lcl" types.
+    bool Store(VykFieldIO& io, bool defaultOnly, bool shortNames, bool skipUserName, const char* fieldName,
+               bool withColor, int keyVersion);
+    // A new node from the next "Channel" field; null when there is none.
+    static KFCurveNode* RetrieveNew(VykFieldIO& io, bool defaultOnly, bool withColor);
+    // Fills this node from the next "Channel" field; false when there is none.
+    bool Retrieve(VykFieldIO& io, bool defaultOnly, bool createMissing, bool withColor);
+    // Reads the next "Channel" field of the current block into the child of
+    // parent it names (created with createMissing); channels that fill
+    // nothing are skipped. Null when no channel is left.
+    static KFCurveNode* RetrieveChannel(VykFieldIO& io, KFCurveNode* parent, bool defaultOnly, bool createMissing,
+                                        bool withColor);
+    // The "LayerChannel" field as node's new next layer; null without one.
+    static KFCurveNode* RetrieveLayerChannel(VykFieldIO& io, KFCurveNode* node, bool defaultOnly);
+    // Reads the current field's block into the node; false when the block
+    // cannot be entered.
+    bool RetrieveBody(VykFieldIO& io, bool defaultOnly, bool createMissing, bool withColor);
+    void RetrieveUserName(VykFieldIO& io);
+    // Layer id, type, chain and time warp of a block already entered.
+    void RetrieveLayerSettings(VykFieldIO& io, bool defaultOnly);
+    // Nesting of "Channel" and "LayerChannel" fields read at most (the depth
+    // the field IO writes); deeper fields are refused.
+    static constexpr int kMaxRetrieveDepth = 200;
+
+    // ---- Evaluation ----
+    // Values written by Evaluate: the curve's, then the children's; three
+    // Euler angles for a base-layer quaternion node.
+    int GetValueCount() const;
+    // Values of the node's own curves: the curve's, then the children's
+    // (four components for a quaternion node). The layout of layer values.
+    int GetRawValueCount() const;
+    // The largest raw value count over the node and its layer chain.
+    int GetChainRawValueCount() const;
+    // Writes the node's values at time (time warp, layers, candidates) and
+    // returns the position after them.
+    double* Evaluate(double* values, VykTime time, int* lastIndex = nullptr, bool useCandidate = false);
+    double* EvaluateWithCandidates(double* values, VykTime time, int* lastIndex = nullptr)
+    {
+        return Evaluate(values, time, lastIndex, true);
+    }
+    // The own values of the chain node of layerId; nothing without one.
+    double* EvaluateLayer(double* values, VykTime time, int32_t layerId, int* lastIndex = nullptr);
+    double* EvaluateLayerCandidates(double* values, VykTime time, int32_t layerId, int* lastIndex = nullptr);
+    double* GetLayerNeutralValues(double* values) const;
+    // The value layer layerId must hold for the chain to combine to desired
+    // (raw layout; a quaternion x, y, z, w for quaternion nodes).
+    void ComputeLayerValue(double* out, const double* desired, VykTime time, int32_t layerId,
+                           int* lastIndex = nullptr);
+
+    // ---- Candidates ----
+    // Candidate values are in the layout of Evaluate: quaternion nodes take
+    // and give Euler angles (XYZ, degrees).
+    const double* SetCandidate(const double* values, VykTime time, int32_t layerId = 0);
+    const double* SetLayerCandidate(VykTime time, const double* values, int32_t layerId);
+    double* GetCandidate(double* values) const;
+    double* GetCurveCandidates(double* values, VykTime& time) const;
+    double* GetLayerCandidate(double* values, VykTime& time, int32_t layerId);
+    void GetCandidateValues(double* values, VykTime& time) const;
+    bool IsCandidate() const { return mCandidateValidity == 2; }
+    int32_t GetCandidateState() const { return mCandidateState; }
+    void SetCandidateState(int32_t state) { mCandidateState = state; }
+    int32_t GetCandidateValidity() const { return mCandidateValidity; }
+    void SetCandidateValidity(int32_t validity) { mCandidateValidity = validity; }
+    VykTime GetCandidateTime() const { return mCandidateTime; }
+    void SetCandidateTime(VykTime time) { mCandidateTime = time; }
+    double* GetCandidateBuffer() { return mCandidate; }
+    static constexpr int GetCandidateBufferSize() { return 4; }
+    void SetCandidateBuffer(const double* values);
+    void CandidateClearNextLayers();
+    void CandidateToLayer(int32_t layerId);
+    // Keys the candidate into layer layerId (the neutral values with
+    // keyNeutral). interpolation, tangentMode, option, replaceExisting and
+    // indexTolerance go to KFCurve::InsertKeyAtCache. Always true.
+    bool CandidateKey(int* lastIndex, int32_t layerId, const uint8_t* mask, bool keyNeutral, int32_t interpolation,
+                      int32_t tangentMode, int32_t option, bool replaceExisting, VykTime time = VykTime(INT64_MAX),
+                      double indexTolerance = 0.0);
+    bool KeyCandidate(int* lastIndex, int32_t layerId, const uint8_t* mask, int32_t interpolation,
+                      int32_t tangentMode, int32_t option, bool replaceExisting, VykTime time = VykTime(INT64_MAX),
+                      double indexTolerance = 0.0);
+    void SaveCandidates(KFCurveNodeCandidateRecord& record) const;
+    void RestoreCandidates(const KFCurveNodeCandidateRecord& record, bool pruneLayers);
+    // Of the Euler triples equivalent to values, the one closest to the
+    // values at the previous key; only for a node of three children without curve.
+    void ClosestEulerToPreviousKey(double* out, const double* values, VykTime time);
+
+    // ---- Rotation interpolation ----
+    // The three angles of an Euler rotation node, through quaternions for
+    // modes 1 to 4.
+    double* EvaluateEuler(double* values, VykTime time, int* lastIndex = nullptr, bool useCandidate = false);
+    // The absolute control quaternions of the segment holding time; false,
+    // the outputs untouched, in mode 0 or outside the keys.
+    bool GetRotationBezierPoints(VykTime time, VykQuaternion& p0, VykQuaternion& p1, VykQuaternion& p2,
+                                 VykQuaternion& p3);
+    static VykQuaternion QuaternionSlerp(const VykQuaternion& a, const VykQuaternion& b, double t);
+    static VykQuaternion QuaternionDouble(const VykQuaternion& a, const VykQuaternion& b);
+    static VykQuaternion QuaternionControlPoint(const VykQuaternion& a, const VykQuaternion& b,
+                                                const VykQuaternion& c, bool outgoing);
+
+    // ---- Key operations ----
+    // Values and masks follow the tree depth first: the node's curve, then
+    // each child. A mask byte of 0 deselects; child i reads the mask from byte i.
+    int GetKeyCount(bool includeLayers) const;
+    int GetChildKeyCount(int index) const;
+    void GetKeyStatistics(int& curveCount, int& totalKeys, int& minKeys, int& maxKeys) const;
+    // INT64_MAX and -INT64_MAX without keys.
+    void GetAnimationInterval(VykTime& start, VykTime& stop) const;
+    // Widens start and stop to the keys; unchanged without keys.
+    void WidenAnimationInterval(VykTime& start, VykTime& stop) const;
+    VykTime GetFirstKeyTime(const uint8_t* mask = nullptr, bool includeLayers = false) const;
+    VykTime GetLastKeyTime(const uint8_t* mask = nullptr, bool includeLayers = false) const;
+    // The nearest key time strictly after (before) time; time itself when none.
+    VykTime GetNextKeyTime(VykTime time, const uint8_t* mask = nullptr, bool includeLayers = false) const;
+    VykTime GetPreviousKeyTime(VykTime time, const uint8_t* mask = nullptr) const;
+    // 2 when every selected curve has a key at time (within tolerance of a
+    // whole key index) with a value in [low, high], 1 when some do, else 0.
+    int GetKeyPresence(VykTime time, int* lastIndex, const uint8_t* mask, double tolerance, double low,
+                       double high) const;
+    bool HasUniformAutoKeys(VykTime period) const;
+    // True when the tree holds a key and every key's interpolation bits share
+    // a bit with mask; withLayers walks the layer chains too.
+    bool AreAllKeysInterpolation(int32_t mask, bool withLayers) const;
+    int GetCurveChangeCount(bool includeLayers) const;
+    // Every curve's own value: no layers, time warp or candidates.
+    double* EvaluateCurves(double* values, VykTime time, int* lastIndex = nullptr) const;
+    double* GetDefaultValues(double* values) const;
+    const double* SetDefaultValues(const double* values);
+    const float* GetColor() const;
+    void SetColor(const float* color);
+    // False without curve, or for a locked node with respectLock.
+    bool SetPreExtrapolation(int32_t type, bool respectLock);
+    bool SetPreExtrapolationCount(int32_t count, bool respectLock);
+    bool SetPostExtrapolation(int32_t type, bool respectLock);
+    bool SetPostExtrapolationCount(int32_t count, bool respectLock);
+    // A cubic automatic key per curve.
+    const double* KeyAdd(VykTime time, const double* values);
+    const double* KeyAppend(VykTime time, const double* values, bool closestEuler);
+    // Removes each selected curve's key at time (tolerance on the key index);
+    // true when any went.
+    bool KeyRemoveAt(VykTime time, const uint8_t* mask = nullptr, double tolerance = 0.0);
+    // Removes the keys strictly between start and stop.
+    void RemoveKeysInTimeRange(VykTime start, VykTime stop);
+    // The keys of [start, stop] + timeOffset replaced by source's keys of
+    // [start, stop]; Euler rotations keep their turns, quaternions their norms.
+    void Replace(KFCurveNode* source, VykTime start, VykTime stop, bool useExactSpan, bool keyStartEnd,
+                 VykTime timeOffset);
+    void ReplaceQuaternion(KFCurveNode* source, VykTime start, VykTime stop, double normStart, double normStop,
+                           bool useExactSpan, bool keyStartEnd, VykTime timeOffset);
+    // The offsets (multiples of 360, plus 180 when flipped) that bring values
+    // closest to target; true when the flipped Euler solution was taken.
+    bool GetEulerOffsets(double* out, const double* values, const double* target) const;
+
 private:
+    // Warp nodes whose evaluation is under way; a warp met again is not followed.
+    struct WarpPath
+    {
+        const KFCurveNode* warp;
+        const WarpPath* up;
+    };
+    struct RotationSegment;
+    enum class EvalMode { Full, Layer, LayerCandidates };
+    double* EvaluateAt(double* values, VykTime time, int* lastIndex, bool useCandidate, const WarpPath* path);
+    // A leaf evaluated as its curve alone: no warp, layers or candidate.
+    bool IsPlainLeaf(bool useCandidate) const
+    {
+        return mChildCount == 0 && !mTimeWarp && !mNextLayer && !useCandidate && !(mLayerType == 4 && mLayerId == 0);
+    }
+    double* EvaluateQuaternion(double* values, double* pos, VykTime time, int* lastIndex, bool useCandidate,
+                               const WarpPath* path);
+    VykTime WarpTime(VykTime time, bool useCandidate, const WarpPath* path);
+    // Combines the rest of the chain into the written values (components:
+    // the quaternion of a base quaternion node).
+    void CombineLayers(double* values, double* components, int written, VykTime time, bool useCandidate,
+                       const WarpPath* path);
+    // The chain node of layerId's own values.
+    double* EvaluateOwn(double* values, VykTime time, int* lastIndex, bool useCandidate);
+    double* EvaluateLayerIn(double* values, VykTime time, int32_t layerId, int* lastIndex, bool useCandidate);
+    double* EvaluateEulerIn(double* values, VykTime time, int* lastIndex, bool useCandidate, const WarpPath* path,
+                            EvalMode mode);
+    double* EvaluateChannels(double* values, VykTime time, int* lastIndex, bool useCandidate, const WarpPath* path,
+                             EvalMode mode);
+    // Candidate values in the layout of Evaluate; -1 when the node has more
+    // than the four candidate slots.
+    int GetCandidateSlotCount() const;
+    double* WriteCandidate(double* values) const;
+    // Candidate (Euler) values to the raw layout the layer computation takes.
+    void CandidateToRaw(double* raw, const double* values) const;
+    double* WriteNeutral(double* values, int count) const;
+    void KeyLayerCurves(int* lastIndex, const uint8_t* mask, int32_t interpolation, int32_t tangentMode,
+                        int32_t option, bool replaceExisting, VykTime time, double indexTolerance);
+    const double* SetOwnLayerCandidate(VykTime time, const double* values, int32_t layerId);
+    // SetLayerCandidate at a time already mapped by the time warp.
+    const double* SetLayerCandidateIn(VykTime time, const double* values, int32_t layerId);
+    bool ReadRotationSegment(VykTime time, int* lastIndex, RotationSegment& segment);
+    void GetRelativeKeyRotations(RotationSegment& segment, bool mirrorEnds);
+    VykQuaternion InterpolateTangentBezier(RotationSegment& segment, bool& channelByChannel);
+    VykQuaternion InterpolateSlerp(const RotationSegment& segment) const;
+    VykQuaternion InterpolateCubicSlerp(const RotationSegment& segment) const;
+    VykQuaternion InterpolateCubicSlerpHold(const RotationSegment& segment) const;
+    // The segment's Bezier control points relative to the reference rotation;
+    // false for interpolations other than cubic.
+    bool GetTangentControlPoints(RotationSegment& segment, VykQuaternion points[4], bool clampAutos);
+    static KFCurveNode* RetrieveChannelAt(VykFieldIO& io, KFCurveNode* parent, bool defaultOnly, bool createMissing,
+                                          bool withColor, int depth);
+    static KFCurveNode* RetrieveLayerChannelAt(VykFieldIO& io, KFCurveNode* node, bool defaultOnly, int depth);
+    bool RetrieveBodyAt(VykFieldIO& io, bool defaultOnly, bool createMissing, bool withColor, int depth);
+    void RetrieveTimeWarp(VykFieldIO& io);
+    void ApplyLayerTypeRules(VykFieldIO& io);
+    void ReplaceEuler(KFCurveNode* source, VykTime start, VykTime stop, bool useExactSpan, bool keyStartEnd,
+                      VykTime timeOffset);
+
     void DropChildren();
     void ReleaseLinks();
     void AddLock(int32_t step);
@@ -217,6 +451,7 @@ private:
     uint32_t mFlags = kInitialFlags;
     int32_t mReferenceCount = 0;
     VykArray<KFCurveNode*> mChildren;
+    int32_t mChildCount = 0; // mChildren's count, read on the evaluation path
     KFCurve* mCurve = nullptr;
     KFCurveNode* mTimeWarp = nullptr;
     KFCurveNode* mNextLayer = nullptr;

@@ -24,13 +24,6 @@ KFCurveKeyRecord RecordOf(const VykKeyImplementation& key)
     return record;
 }
 
-// A weight of 0 to 1 as stored: clamped to one unit and 0.99, times 9999.
-int16_t StoredWeight(float weight)
-{
-    const float clamped = std::clamp(std::isnan(weight) ? 0.0f : weight, float(1.0 / 9999.0), 0.99f);
-    return int16_t(std::max(int(clamped * 9999.0f), 1));
-}
-
 bool IsUserMode(int32_t flags)
 {
     const int32_t mode = flags & 0xf00;
@@ -243,22 +236,7 @@ int VykAnimCurveKFCurve::AddDefaultKey(VykTime time, int* lastIndex)
 
 int VykAnimCurveKFCurve::KeyOrAppended(int index, VykTime time, float value)
 {
-    if (!mCurve || index < 0)
-        return -1;
-    const int count = mCurve->GetKeyCount();
-    if (index < count) {
-        mCurve->BeginModify();
-        mCurve->SetKeyTimeRaw(index, time);
-        mCurve->SetKeyValueRaw(index, value);
-        mCurve->EndModify();
-        return index;
-    }
-    if (index > count)
-        return -1;
-    const int appended = mCurve->AppendKeyFast(time, value);
-    if (appended >= 0)
-        mCurve->NotifyChange(eKFCurveChangeKeyAdded, appended);
-    return appended;
+    return mCurve ? mCurve->WriteKeyTimeAndValue(index, time, value) : -1;
 }
 
 void VykAnimCurveKFCurve::ReplaceAttribute(int index, int32_t flags, const float words[4], int32_t mask)
@@ -275,25 +253,9 @@ void VykAnimCurveKFCurve::SetKeyFields(int index, VykTime time, float value, int
                                        int32_t weightedMode, float rightWeight, float nextLeftWeight,
                                        float rightVelocity, float nextLeftVelocity)
 {
-    using namespace vyk_anim_curve_kfcurve_detail;
-    if (KeyOrAppended(index, time, value) < 0)
-        return;
-    const KFCurveKeyAttr* attr = mCurve->GetKeyAttribute(index);
-    int32_t flags = attr ? attr->flags : 0;
-    if ((flags & kInterpolationBits) != eVykKeyCubic && interpolation == eVykKeyCubic)
-        flags &= ~(kWeightedBits | kVelocityBits);
-    flags = (flags & ~kInterpolationBits) | (interpolation & kInterpolationBits);
-    if ((flags & eVykKeyCubic) && (tangentMode & eVykKeyTangentAuto))
-        tangentMode |= eVykKeyGenericTimeIndependent;
-    flags &= ~(kTangentBits | kVisibilityBits | kWeightedBits);
-    flags |= (tangentMode & kTangentBits) | (weightedMode & kWeightedBits);
-    float words[4] = {rightSlope, nextLeftSlope, 0.0f, 0.0f};
-    KFCurve::SetWordHalf(words[2], 0, StoredWeight(rightWeight));
-    KFCurve::SetWordHalf(words[2], 1, StoredWeight(nextLeftWeight));
-    // Velocities beyond the int16 range saturate.
-    KFCurve::SetWordHalf(words[3], 0, VykDefaultKeyImplementation::ScaleToStored(rightVelocity));
-    KFCurve::SetWordHalf(words[3], 1, VykDefaultKeyImplementation::ScaleToStored(nextLeftVelocity));
-    ReplaceAttribute(index, flags, words, eKFCurveChangeKeyReplaced);
+    if (mCurve)
+        mCurve->SetKeyFields(index, time, value, interpolation, tangentMode, rightSlope, nextLeftSlope, weightedMode,
+                             rightWeight, nextLeftWeight, rightVelocity, nextLeftVelocity);
 }
 
 void VykAnimCurveKFCurve::SetKeyTCB(int index, VykTime time, float value, float tension, float continuity,
@@ -329,19 +291,8 @@ int32_t VykAnimCurveKFCurve::GetKeyInterpolation(int index) const
 
 void VykAnimCurveKFCurve::SetKeyInterpolation(int index, int32_t interpolation)
 {
-    using namespace vyk_anim_curve_kfcurve_detail;
-    const KFCurveKeyAttr* attr = At(index) ? mCurve->GetKeyAttribute(index) : nullptr;
-    if (!attr || (attr->flags & kInterpolationBits) == interpolation)
-        return;
-    int32_t flags = attr->flags;
-    float words[4] = {attr->data[0], attr->data[1], attr->data[2], attr->data[3]};
-    if ((flags & kInterpolationBits) != eVykKeyCubic && interpolation == eVykKeyCubic) {
-        flags &= ~(kWeightedBits | kVelocityBits);
-        words[2] = KFCurve::DefaultWeights();
-        words[3] = 0.0f;
-    }
-    flags = (flags & ~kInterpolationBits) | (interpolation & kInterpolationBits);
-    ReplaceAttribute(index, flags, words, eKFCurveChangeKeyAttribute);
+    if (At(index))
+        mCurve->SetKeyInterpolation(index, interpolation);
 }
 
 int32_t VykAnimCurveKFCurve::GetKeyConstantMode(int index) const
@@ -358,10 +309,8 @@ int32_t VykAnimCurveKFCurve::GetKeyTangentMode(int index, bool withOverrides) co
 
 void VykAnimCurveKFCurve::SetKeyConstantMode(int index, int32_t mode)
 {
-    const KFCurveKeyAttr* attr = At(index) ? mCurve->GetKeyAttribute(index) : nullptr;
-    if (!attr || (attr->flags & 0x100) == mode)
-        return;
-    mCurve->SetKeyFlagBits(index, mode, 0x100, eKFCurveChangeKeyAttribute);
+    if (At(index))
+        mCurve->SetKeyConstantMode(index, mode);
 }
 
 void VykAnimCurveKFCurve::SetKeyTangentMode(int index, int32_t mode)

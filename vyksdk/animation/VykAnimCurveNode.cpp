@@ -293,7 +293,11 @@ VykAnimCurveNode::VykAnimCurveNode(VykManager* manager, const char* name)
 {
 }
 
-VykAnimCurveNode::~VykAnimCurveNode() { FreeHints(); }
+VykAnimCurveNode::~VykAnimCurveNode()
+{
+    FreeHints();
+    ReleaseKFCurveNode();
+}
 
 // ---- Object slots
 
@@ -329,6 +333,7 @@ void VykAnimCurveNode::DefineProperties(bool forceSet)
 void VykAnimCurveNode::Destruct(bool recursive)
 {
     FreeHints();
+    ReleaseKFCurveNode();
     // The connections go without notifications: no evaluator may keep this
     // node as the curve node of a property.
     if (!VykIsFastDestroy() && GetRootProperty().IsValid())
@@ -460,6 +465,8 @@ bool VykAnimCurveNode::SetQuaternionInterpolation(uint16_t mode)
     if (mode > 4)
         return false;
     mQuaternionInterpolation = mode;
+    if (mLegacyNode)
+        mLegacyNode->SetQuaternionInterpolation(mode);
     return true;
 }
 
@@ -665,8 +672,10 @@ void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
         mHints = static_cast<int32_t*>(VykCalloc(static_cast<size_t>(count), sizeof(int32_t)));
         mHintCount = count;
     }
-    // Quaternion interpolation goes through the legacy curve tree, which is not
-    // built yet; the channels are evaluated one by one meanwhile.
+    if (mQuaternionInterpolation != 0) {
+        EvaluateLegacy(out, time);
+        return;
+    }
     const VykCriteria criteria = vyk_anim_curve_node_detail::CurveCriteria();
     int i = 0;
     for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid() && i < count;
@@ -692,7 +701,10 @@ int VykAnimCurveNode::SyncChannelValuesFromCurves()
     const int count = GetChannelCount();
     for (int i = 0; i < count; ++i) {
         VykAnimCurve* curve = GetCurve(i, 0);
-        if (const KFCurve* engine = curve ? curve->GetKFCurve() : nullptr)
+        const KFCurve* engine = curve ? curve->GetKFCurve() : nullptr;
+        if (!engine && mLegacyNode && mLegacyNode->Get(i))
+            engine = mLegacyNode->Get(i)->GetCurve();
+        if (engine)
             SetChannelValue(i, static_cast<double>(engine->GetDefaultValue()));
     }
     return count;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class KFCurveNode;
 class VykAnimCurve;
 class VykAnimStack;
 
@@ -103,14 +104,33 @@ class VykAnimCurveNode : public VykObject
     // Sub curve nodes, but no curve on the root and no channel.
     bool IsComposite() const;
 
+    // ---- Legacy bridge
+    // The node's legacy curve-node tree, rebuilt from the channels: it
+    // shares the engines of the channels' curves and makes its own engine
+    // (an owned curve) for a channel without one. One channel: the curve sits
+    // on the tree's node; several: one child per channel. Without a tree and
+    // with noCreate, null.
+    KFCurveNode* GetKFCurveNode(bool noCreate = false);
+    // Detaches the channels' engines from the tree and clears it; the owned
+    // engines die with the tree's nodes.
+    void UnbindKFCurveNode();
+    // Unbinds and destroys the tree.
+    void ReleaseKFCurveNode();
+    // The engine of channel index is no longer the bridge's; nothing for an
+    // index outside the flags.
+    void ClearOwnedCurveFlag(int index);
+    bool IsOwnedCurve(int index) const { return mOwnedCurves && index >= 0 && index < mOwnedCount && mOwnedCurves[index]; }
+
     // ---- Evaluation
     // One double per channel: the first curve's value, or the static value
-    // of a channel without curves. out must hold GetChannelCount() doubles.
+    // of a channel without curves. With quaternion interpolation the legacy
+    // tree evaluates the channels (static values when there is none). out
+    // must hold GetChannelCount() doubles.
     void Evaluate(double* out, const VykTime& time);
     // False (nothing written) for a null out or a capacity below the channel count.
     bool EvaluateChannels(double* out, int capacity, const VykTime& time);
-    // Each channel with a curve takes the curve's default value; returns the
-    // channel count.
+    // Each channel with a curve takes the curve's default value (else the
+    // default of the legacy tree's curve at that index); returns the channel count.
     int SyncChannelValuesFromCurves();
 
 protected:
@@ -123,6 +143,9 @@ private:
     // Whether the mapped name designates this node itself.
     bool IsNamed(const char* mapped) const;
     void FreeHints();
+    // The channels' static values from channel from on.
+    void WriteStaticValues(double* out, int from);
+    void EvaluateLegacy(double* out, const VykTime& time);
 
     uint8_t mTypedChannelCount = 0;
     VykProperty mChannelRoot;
@@ -130,6 +153,9 @@ private:
     uint16_t mQuaternionInterpolation = 0;
     int32_t* mHints = nullptr;
     int32_t mHintCount = 0;
+    KFCurveNode* mLegacyNode = nullptr;
+    uint8_t* mOwnedCurves = nullptr; // 1 where the bridge made the channel's engine
+    int32_t mOwnedCount = 0;
 };
 
 // Empties the array, then appends every curve of every channel of every curve

@@ -1,0 +1,304 @@
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykEulerSeamOffset.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace vyk_anim_curve_filters_test {
+
+constexpr int64_t kSecond = VykTime::kTicksPerSecond;
+
+VykTime Seconds(double seconds) { return VykTime(std::llround(seconds * kSecond)); }
+
+class VykAnimCurveFiltersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "scene");
+        mHolder = VykObject::Create(static_cast<VykObject*>(mScene), "holder");
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    // A curve with one key per value, a second apart from time 0.
+    VykAnimCurve* Curve(const std::vector<float>& values, int32_t interpolation = eVykKeyLinear,
+                        int32_t tangentMode = 0)
+    {
+        VykAnimCurve* curve = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "");
+        for (size_t i = 0; i < values.size(); ++i)
+            curve->SetKeyFields(int(i), Seconds(double(i)), values[i], interpolation, tangentMode);
+        return curve;
+    }
+
+    // An Euler rotation node whose channels hold the curves.
+    VykAnimCurveNode* RotationNode(VykAnimCurve* const* curves, const char* type = "Lcl Rotation")
+    {
+        const VykStandardDataType which = std::string(type) == "Lcl Rotation" ? VykStandardDataType::LclRotation
+                                                                              : VykStandardDataType::LclTranslation;
+        VykProperty property = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(which), type);
+        VykAnimCurveNode* node = VykAnimCurveNode::CreateTypedCurveNode(property, mScene);
+        for (int c = 0; c < 3; ++c)
+            node->ConnectCurveToChannel(curves[c], c);
+        return node;
+    }
+
+    static std::vector<float> Values(VykAnimCurve* curve)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < curve->GetKeyCount(); ++i)
+            values.push_back(std::round(curve->GetKeyValue(i) * 1000.0f) / 1000.0f);
+        return values;
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+    VykObject* mHolder = nullptr;
+};
+
+TEST_F(VykAnimCurveFiltersTest, TriplesBecomeClosestToThePreviousKey)
+{
+    struct Case
+    {
+        std::vector<float> x;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{10, 350, 20}, {10, -10, 20}},
+        {{370, 380}, {10, 20}}, // the first key nearest (0, 0, 0)
+        {{0, 720, -710}, {0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        VykAnimCurve* curves[3] = {Curve(c.x), Curve(std::vector<float>(c.x.size(), 0.0f)),
+                                   Curve(std::vector<float>(c.x.size(), 0.0f))};
+        VykAnimCurveFilterUnroll unroll;
+        EXPECT_STREQ(unroll.GetName(), "Unroll Filter");
+        VykStatus status;
+        EXPECT_TRUE(unroll.NeedApply(curves, 3, &status));
+        EXPECT_TRUE(unroll.Apply(curves, 3, &status));
+        EXPECT_EQ(Values(curves[0]), c.expected);
+        EXPECT_EQ(Values(curves[1]), std::vector<float>(c.x.size(), 0.0f));
+    }
+}
+
+TEST_F(VykAnimCurveFiltersTest, RefusalsNameTheirReason)
+{
+    VykAnimCurveFilterUnroll unroll;
+    VykStatus status;
+    VykAnimCurve* keyed[3] = {Curve({1}), Curve({2}), Curve({3})};
+    EXPECT_FALSE(unroll.NeedApply(keyed, 2, &status));
+    EXPECT_EQ(status.GetCode(), 1);
+    EXPECT_FALSE(unroll.Apply(keyed, 2, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Number of animation curves is not 3");
+    VykAnimCurve* missing[3] = {keyed[0], nullptr, keyed[2]};
+    EXPECT_FALSE(unroll.Apply(missing, 3, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Not enough animation curves found");
+    VykAnimCurve* empty[3] = {Curve({}), Curve({}), Curve({})};
+    EXPECT_FALSE(unroll.Apply(empty, 3, &status));
+    EXPECT_STREQ(status.GetErrorString(), "No keys");
+    EXPECT_FALSE(unroll.Apply(keyed[0], &status)); // the curve form does nothing
+
+    // A span holding one key leaves the curves alone.
+    VykAnimCurve* one[3] = {Curve({0, 370, 10}), Curve({0, 0, 0}), Curve({0, 0, 0})};
+    unroll.start = Seconds(1);
+    unroll.stop = Seconds(1);
+    EXPECT_TRUE(unroll.Apply(one, 3, &status));
+    EXPECT_EQ(Values(one[0]), (std::vector<float>{0, 370, 10}));
+
+    VykAnimCurve* moves[3] = {Curve({0, 1}), Curve({0, 1}), Curve({0, 1})};
+    VykAnimCurveNode* translation = RotationNode(moves, "Lcl Translation");
+    EXPECT_FALSE(unroll.Apply(translation, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Not an Euler rotation node");
+    VykAnimCurve* flat[3] = {Curve({}), Curve({}), Curve({})};
+    EXPECT_FALSE(unroll.NeedApply(RotationNode(flat), &status));
+    EXPECT_STREQ(status.GetErrorString(), "At least one of the 3 channels should have one or more animation keys");
+}
+
+TEST_F(VykAnimCurveFiltersTest, NodesKeepTheirSeamsContinuous)
+{
+    VykAnimCurve* curves[3] = {Curve({0, 350, 20, 30}), Curve({0, 0, 0, 0}), Curve({0, 0, 0, 0})};
+    VykAnimCurveNode* node = RotationNode(curves);
+    VykAnimCurveFilterUnroll unroll;
+    VykStatus status;
+    EXPECT_TRUE(unroll.NeedApply(node, &status));
+    unroll.start = Seconds(1);
+    unroll.stop = Seconds(2);
+    EXPECT_TRUE(unroll.Apply(node, &status));
+    // Inside the span 20 follows 350 as 380; the key after it keeps its distance.
+    EXPECT_EQ(Values(curves[0]), (std::vector<float>{0, 350, 380, 390}));
+}
+
+TEST_F(VykAnimCurveFiltersTest, FlippedUserKeysLoseTheirTangents)
+{
+    VykAnimCurve* curves[3] = {Curve({0, 170}, eVykKeyCubic, 0x400), Curve({0, 170}, eVykKeyCubic, 0x400),
+                               Curve({0, 170}, eVykKeyCubic, 0x400)};
+    curves[0]->SetKeyRightDerivative(1, 5.0f);
+    VykAnimCurveFilterUnroll unroll;
+    unroll.SetResetTangentsOnFlip(true);
+    EXPECT_TRUE(unroll.Apply(curves, 3, nullptr));
+    EXPECT_EQ(Values(curves[0]), (std::vector<float>{0, -10}));
+    EXPECT_EQ(Values(curves[1]), (std::vector<float>{0, 10}));
+    for (VykAnimCurve* curve : curves) {
+        EXPECT_EQ(curve->GetKeyTangentMode(1, true), 0x6100);
+        EXPECT_EQ(curve->GetKeyLeftDerivative(1), 0.0f);
+    }
+    EXPECT_EQ(curves[0]->GetKeyTangentMode(0, true), 0x400); // not flipped
+}
+
+TEST_F(VykAnimCurveFiltersTest, PathRatioAndSeamOffsets)
+{
+    const double origin[3] = {0, 0, 0}, tenDegrees[3] = {10, 0, 0};
+    EXPECT_NEAR(VykAnimCurveFilterUnroll::PathRatio(origin, tenDegrees), 1.0, 1e-9);
+    EXPECT_EQ(VykAnimCurveFilterUnroll::PathRatio(origin, origin), 100.0);
+    VykVector4 offset;
+    EXPECT_FALSE(VykEulerSeamOffset(0, offset, VykVector4(350, 0, 0, 0), VykVector4(-10, 0, 0, 0)));
+    EXPECT_EQ(offset[0], -360.0);
+    EXPECT_TRUE(VykEulerSeamOffset(0, offset, VykVector4(170, 170, 170, 0), VykVector4(0, 0, 0, 0)));
+    EXPECT_EQ(offset[0], -180.0); // 170 - 180: -10 on X
+    EXPECT_EQ(offset[1], 180.0);  // 180 - 170: 10 on Y, flipped
+}
+
+TEST_F(VykAnimCurveFiltersTest, SynchronisedCurvesShareTheirKeyTimes)
+{
+    VykAnimCurveFilterKeySynchronizer synchronizer;
+    VykStatus status;
+    VykAnimCurve* a = Curve({});
+    a->SetKeyFields(0, Seconds(0), 0.0f, eVykKeyLinear);
+    a->SetKeyFields(1, Seconds(10), 10.0f, eVykKeyLinear);
+    VykAnimCurve* b = Curve({});
+    b->SetKeyFields(0, Seconds(5), 3.0f, eVykKeyLinear);
+    VykAnimCurve* both[2] = {a, b};
+    EXPECT_FALSE(synchronizer.NeedApply(both, 1, &status));
+    EXPECT_TRUE(synchronizer.NeedApply(both, 2, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Key count is different in the Curves to be filtered");
+
+    synchronizer.start = Seconds(4);
+    synchronizer.stop = Seconds(8);
+    EXPECT_TRUE(synchronizer.Apply(both, 2, &status));
+    EXPECT_EQ(a->GetKeyCount(), 3);
+    EXPECT_EQ(b->GetKeyCount(), 1);
+    synchronizer.Reset();
+    EXPECT_TRUE(synchronizer.Apply(both, 2, &status));
+    ASSERT_EQ(b->GetKeyCount(), 3);
+    EXPECT_EQ(b->GetKeyTime(2).Get(), 10 * kSecond);
+    EXPECT_FLOAT_EQ(a->GetKeyValue(1), 5.0f);
+    EXPECT_FALSE(synchronizer.NeedApply(both, 2, &status));
+    EXPECT_EQ(status.GetCode(), 0);
+    EXPECT_FALSE(synchronizer.Apply(both, 1, &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+}
+
+TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
+{
+    struct Case
+    {
+        double start;
+        bool align;
+        std::vector<double> times;
+    };
+    const Case cases[] = {
+        {-1.0, false, {0, 0.3, 0.6, 0.9, 1}}, // the whole curve
+        {0.35, true, {0, 0.6, 0.9, 1}},
+        {0.2, true, {0, 0.2, 0.5, 0.8, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        VykAnimCurve* curve = Curve({0, 10});
+        VykAnimCurveFilterResample resample;
+        EXPECT_STREQ(resample.GetName(), "FCurve Resample");
+        resample.SetPeriod(Seconds(0.3));
+        resample.SetAlignStart(c.align);
+        if (c.start >= 0.0)
+            resample.start = Seconds(c.start);
+        VykStatus status;
+        EXPECT_TRUE(resample.Apply(curve, &status)) << status.GetErrorString();
+        std::vector<double> times;
+        for (int i = 0; i < curve->GetKeyCount(); ++i)
+            times.push_back(std::round(curve->GetKeyTime(i).GetSecondDouble() * 1000.0) / 1000.0);
+        EXPECT_EQ(times, c.times);
+        EXPECT_NEAR(curve->Evaluate(Seconds(0.9)), 9.0f, 1e-3);
+    }
+    VykAnimCurveFilterResample resample;
+    VykStatus status;
+    EXPECT_FALSE(resample.Apply(Curve({}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "Bad interval");
+    resample.SetPeriod(VykTime(0));
+    EXPECT_FALSE(resample.Apply(Curve({0, 1}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "Bad period");
+}
+
+TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
+{
+    struct Case
+    {
+        std::vector<float> keys;
+        int32_t interpolation;
+        bool keepOne, keepEnds;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, false, {}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, true, false, {2}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, true, {2, 2}},
+        {{1, 1, 1, 5, 1, 1, 1}, eVykKeyLinear, false, false, {1, 1, 5, 1, 1}},
+        {{0, 0, 0, 0, 1, 1, 1, 1}, eVykKeyLinear, false, false, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.keepOne << c.keepEnds);
+        VykAnimCurve* curve = Curve(c.keys, c.interpolation, c.interpolation == eVykKeyCubic ? 0x100 : 0);
+        VykAnimCurveFilterConstantKeyReducer reducer;
+        EXPECT_STREQ(reducer.GetName(), "Constant Key Reducer");
+        reducer.SetKeepOneKey(c.keepOne);
+        reducer.SetKeepFirstAndLastKeys(c.keepEnds);
+        VykStatus status;
+        EXPECT_TRUE(reducer.Apply(curve, &status));
+        EXPECT_EQ(Values(curve), c.expected);
+        if (c.expected.empty()) {
+            EXPECT_EQ(curve->GetKFCurve()->GetDefaultValue(), 2.0f); // the value stays the curve's
+        }
+    }
+    VykAnimCurveFilterConstantKeyReducer reducer;
+    VykStatus status;
+    EXPECT_FALSE(reducer.Apply(Curve({}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key to be filtered");
+    reducer.ReadSettings(false, nullptr);
+    EXPECT_TRUE(reducer.GetKeepOneKey());
+}
+
+TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerTakesThePrecisionOfTheNodeKind)
+{
+    struct Case
+    {
+        const char* type;
+        int keysLeft;
+    };
+    // A wobble of 0.003 is within the scaling precision (0.004) only.
+    const Case cases[] = {{"Lcl Translation", 5}, {"Lcl Rotation", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VykAnimCurve* curves[3] = {Curve({1, 1, 1, 1.003f, 1, 1, 1}), Curve({1, 1, 1, 1, 1, 1, 1}),
+                                   Curve({1, 1, 1, 1, 1, 1, 1})};
+        VykAnimCurveNode* node = RotationNode(curves, c.type);
+        VykAnimCurveFilterConstantKeyReducer reducer;
+        reducer.SetRotationPrecision(0.004);
+        const double before = reducer.GetValuePrecision();
+        EXPECT_TRUE(reducer.Apply(node, nullptr));
+        EXPECT_EQ(curves[0]->GetKeyCount(), c.keysLeft);
+        EXPECT_EQ(curves[1]->GetKeyCount(), 0);
+        EXPECT_EQ(reducer.GetValuePrecision(), before);
+    }
+}
+
+} // namespace vyk_anim_curve_filters_test

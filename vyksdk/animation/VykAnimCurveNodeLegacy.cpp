@@ -1,0 +1,137 @@
+// The curve node's bridge to the legacy curve-node tree: the tree is built
+// from the channels and shares their curves' engines; engines the bridge had
+// to make for channels without one are flagged as owned and die with the tree.
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/KFCurveNode.h"
+#include "vyksdk/animation/KFCurveNodeDataType.h"
+#include "vyksdk/animation/KFCurveNodeScratch.h"
+#include "vyksdk/animation/VykAnimCurveKFCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <algorithm>
+
+namespace vyk_anim_curve_node_legacy_detail {
+
+const char* LegacyTypeName(int32_t kind)
+{
+    switch (kind) {
+    case VykAnimCurveNode::eTransformTranslation:
+        return "Translation";
+    case VykAnimCurveNode::eTransformEulerRotation:
+    case VykAnimCurveNode::eTransformQuaternionRotation:
+        return "Lcl Rotation";
+    case VykAnimCurveNode::eTransformScaling:
+        return "Scaling";
+    default:
+        return "Number";
+    }
+}
+
+} // namespace vyk_anim_curve_node_legacy_detail
+
+KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
+{
+    using namespace vyk_anim_curve_node_legacy_detail;
+    if (!mLegacyNode && !noCreate) {
+        const char* typeName = LegacyTypeName(mTransformKind);
+        mLegacyNode = KFCurveNode::Create(GetName(), KFCurveNodeDataType::Find(typeName), mTransformKind, 0);
+        if (typeName == LegacyTypeName(eTransformEulerRotation))
+            mLegacyNode->SetQuaternionInterpolation(mQuaternionInterpolation);
+    }
+    UnbindKFCurveNode();
+    if (!mLegacyNode)
+        return nullptr;
+
+    const int count = GetChannelCount();
+    mOwnedCurves = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(std::max(count, 1)), 1));
+    mOwnedCount = count;
+    // The channel's first curve's engine, or a new one the bridge owns.
+    auto engineOf = [this](int index, const VykProperty& channel) {
+        VykAnimCurve* curve = GetCurve(index, 0);
+        KFCurve* engine = curve && curve->IsRuntime(VykAnimCurveKFCurve::ClassId) ? curve->GetKFCurve() : nullptr;
+        if (!engine) {
+            engine = KFCurve::Create();
+            mOwnedCurves[index] = 1;
+        }
+        if (channel.IsValid())
+            engine->SetDefaultValue(static_cast<float>(channel.GetDouble()));
+        return engine;
+    };
+    if (count == 1) {
+        mLegacyNode->SetCurve(engineOf(0, GetChannel(0)), false);
+        return mLegacyNode;
+    }
+    KFCurveNodeDataType* number = KFCurveNodeDataType::Find("Number");
+    for (int i = 0; i < count; ++i) {
+        const VykProperty channel = GetChannel(i);
+        if (!channel.IsValid())
+            continue;
+        KFCurveNode* child = KFCurveNode::Create(GetChannelName(i), number, 0, 0);
+        child->SetCurve(engineOf(i, channel), false);
+        mLegacyNode->Add(child);
+    }
+    return mLegacyNode;
+}
+
+void VykAnimCurveNode::UnbindKFCurveNode()
+{
+    if (!mLegacyNode)
+        return;
+    // Every engine that is not the bridge's own goes back to its curve. The
+    // tree's nodes are walked rather than the channels, so that no shared
+    // engine stays attached when channels came or went since the tree was built.
+    const int children = mLegacyNode->GetCount();
+    for (int i = 0; i < std::max(children, 1); ++i) {
+        KFCurveNode* node = children > 0 ? mLegacyNode->Get(i) : mLegacyNode;
+        if (node && !IsOwnedCurve(i))
+            node->SetCurve(nullptr, false);
+    }
+    VykFree(mOwnedCurves);
+    mOwnedCurves = nullptr;
+    mOwnedCount = 0;
+    // A shared time warp is let go without being destroyed: its owner frees it.
+    if (KFCurveNode* warp = mLegacyNode->GetTimeWarp()) {
+        warp->AddReference();
+        mLegacyNode->SetTimeWarp(nullptr);
+        warp->DropReference();
+    }
+    mLegacyNode->Clear();
+}
+
+void VykAnimCurveNode::ReleaseKFCurveNode()
+{
+    UnbindKFCurveNode();
+    KFCurveNode::Destroy(mLegacyNode);
+    mLegacyNode = nullptr;
+}
+
+void VykAnimCurveNode::ClearOwnedCurveFlag(int index)
+{
+    if (mOwnedCurves && index >= 0 && index < mOwnedCount)
+        mOwnedCurves[index] = 0;
+}
+
+void VykAnimCurveNode::WriteStaticValues(double* out, int from)
+{
+    const int count = GetChannelCount();
+    for (int i = from; i < count; ++i)
+        out[i] = GetChannelValue(i);
+}
+
+void VykAnimCurveNode::EvaluateLegacy(double* out, const VykTime& time)
+{
+    KFCurveNode* legacy = GetKFCurveNode(false);
+    if (!legacy) {
+        WriteStaticValues(out, 0);
+        return;
+    }
+    // The tree is rebuilt for every evaluation, so no candidate could be
+    // reused: it is evaluated without.
+    const int count = GetChannelCount();
+    const int written = legacy->GetValueCount();
+    KFCurveNodeScratch values(written);
+    legacy->Evaluate(values.Data(), time, nullptr, false);
+    std::copy(values.Data(), values.Data() + std::min(written, count), out);
+    WriteStaticValues(out, written);
+}
