@@ -102,6 +102,11 @@ class VykAnimCurveNode : public VykObject
     bool IsComposite() const;
 
     // ---- Evaluation
+    // The channel count, as GetChannelCount gives it, read through the
+    // evaluation view of the channels (each channel with the curve driving
+    // it), which is worked out again only after a connection or a property
+    // tree changed.
+    int GetEvaluatedChannelCount();
     // One double per channel: the first curve's value, or the static value
     // of a channel without curves. out must hold GetChannelCount() doubles.
     void Evaluate(double* out, const VykTime& time);
@@ -121,6 +126,14 @@ private:
     // Whether the mapped name designates this node itself.
     bool IsNamed(const char* mapped) const;
     void FreeHints();
+    // Brings the evaluation view up to date with the graph.
+    void UpdateEvaluationSlots();
+
+    // A channel and the curve that drives it (null: the channel's static value).
+    struct EvaluationSlot {
+        VykPropertyHandle channel;
+        VykAnimCurve* curve;
+    };
 
     uint8_t mTypedChannelCount = 0;
     VykProperty mChannelRoot;
@@ -128,6 +141,10 @@ private:
     uint16_t mQuaternionInterpolation = 0;
     int32_t* mHints = nullptr;
     int32_t mHintCount = 0;
+    VykArray<EvaluationSlot> mSlots;
+    // The graph stamp and channel root the view was made for (0: none yet).
+    uint64_t mSlotStamp = 0;
+    VykPropertyHandle mSlotRoot;
 };
 
 // Empties the array, then appends every curve of every channel of every curve
