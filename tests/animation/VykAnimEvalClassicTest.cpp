@@ -712,6 +712,71 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersReachEveryPartOfTheNodeTransform)
     }
 }
 
+TEST_F(VykAnimEvalClassicTest, EvaluationFollowsGraphChangesBetweenCalls)
+{
+    // Each step changes connections or properties after an evaluation; the
+    // next evaluation, at another time, sees the change.
+    VykNode* node = Node("node");
+    VykNode* holder = Node("holder");
+    SetTRS(holder, {100, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimCurveNode* curveNode = Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* first = curveNode->GetCurve(0);
+    VykAnimCurve* replacement = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "replacement");
+    replacement->GetKFCurve()->SetDefaultValue(7.0f);
+    VykAnimLayer* over = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Mat expected;
+    } const steps[] = {
+        {"as keyed", [] {}, Move(1, 2, 3)},
+        {"another curve drives X",
+         [&] {
+             curveNode->DisconnectCurveFromChannel(first, 0);
+             curveNode->ConnectCurveToChannel(replacement, 0);
+         },
+         Move(7, 2, 3)},
+        {"X without a curve takes the channel's value",
+         [&] {
+             curveNode->DisconnectCurveFromChannel(replacement, 0);
+             curveNode->SetChannelValue(0, -4.0);
+         },
+         Move(-4, 2, 3)},
+        {"under another parent", [&] { holder->AddChild(node); }, Move(96, 2, 3)},
+        {"an overriding layer added",
+         [&] {
+             over = Layer(stack, "over");
+             over->BlendMode.Set(1);
+             Animate(over, Prop(node, VykNodeProperty::LclTranslation), {0, 0, 9});
+         },
+         Move(100, 0, 9)},
+        {"the layer taken out of the stack", [&] { stack->RemoveMember(over); }, Move(96, 2, 3)},
+        {"back under the root", [&] { mScene->GetRootNode()->AddChild(node); }, Move(-4, 2, 3)},
+        {"the curve node leaves its layer", [&] { base->RemoveMember(curveNode); }, Move(0, 0, 0)},
+    };
+    int64_t time = kTime;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(Near(step.expected, Global(node, ++time)));
+        const VykAffineMatrix& forced = mEvaluator->GetNodeGlobalTransform(node, VykTime(time), 0, false, true);
+        EXPECT_TRUE(Near(step.expected, FromSdk(forced)));
+    }
+    // A channel added after the curve node was evaluated is evaluated too.
+    EXPECT_EQ(curveNode->GetEvaluatedChannelCount(), 3);
+    VykProperty::CreateChild(curveNode->GetChannel(0).GetParent(), VykGetStandardDataType(VykStandardDataType::Number),
+                             "W")
+        .Set(5.0);
+    ASSERT_EQ(curveNode->GetEvaluatedChannelCount(), 4);
+    double values[4] = {};
+    curveNode->Evaluate(values, VykTime(time));
+    EXPECT_EQ(values[1], 2.0);
+    EXPECT_EQ(values[3], 5.0);
+}
+
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)
 {
     VykNode* node = Node("node");
