@@ -984,7 +984,10 @@ VykConnectionPoint* VykConnectionPoint::FindSubPoint(const VykCriteria& criteria
         return const_cast<VykConnectionPoint*>(this);
     for (int i = mChildren.GetCount() - 1; i >= 0; --i) {
         VykConnectionPoint* child = mChildren[i];
-        if (child->mFilter && query->IsEqual(static_cast<const VykConnectionFilter*>(child->mFilter)))
+        // Criteria built the same way share their query: the same pointer
+        // answers without comparing.
+        if (child->mFilter == query ||
+            (child->mFilter && query->IsEqual(static_cast<const VykConnectionFilter*>(child->mFilter))))
             return child;
     }
     return nullptr;
