@@ -80,6 +80,10 @@ private:
     VykAnimStack* UseCurrentStack();
     // The node's parent, through the state's graph lookups.
     static VykNode* ParentOf(VykNodeEvalState& state, VykNode* node);
+    // GetNodeState of the node's parent (null without one), reaching the
+    // parent's record through the state once it was looked up.
+    const VykNodeEvalState* ParentStateOf(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
+                                          bool applyTarget);
     // Grow-only buffers; false when the count is negative.
     bool GrowValues(int count);
     bool GrowScratch(int count);

@@ -118,6 +118,7 @@ void RefreshGraphLookups(VykNodeEvalState& state, VykNode* node)
         return;
     state.graphStamp = stamp;
     state.parent = node->GetParent();
+    state.parentState = nullptr;
     state.curveNodeLayer = nullptr;
 }
 
@@ -194,6 +195,25 @@ VykNode* VykAnimEvalClassic::ParentOf(VykNodeEvalState& state, VykNode* node)
 {
     vyk_anim_eval_classic_node_detail::RefreshGraphLookups(state, node);
     return state.parent;
+}
+
+const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykNodeEvalState& state, VykNode* node,
+                                                          const VykTime& time, int pivotSet, bool applyTarget)
+{
+    VykNode* parent = ParentOf(state, node);
+    if (!parent)
+        return nullptr;
+    // The record stays the parent's while the cache keeps it and the time holds.
+    VykNodeEvalState* known = state.parentState;
+    const VykAnimEvalState* cache = GetEvalState();
+    if (known && cache && cache->GetTime().Get() == time.Get() && known->nodeId == parent->GetUniqueID()) {
+        if (!known->valid)
+            EvaluateNodeState(*known, parent, time, pivotSet, applyTarget);
+        return known;
+    }
+    known = GetNodeState(parent, time, pivotSet, applyTarget, false);
+    state.parentState = known;
+    return known;
 }
 
 const VykAnimEvalClassic::LayerSlot* VykAnimEvalClassic::UseStackLayers(VykAnimStack* stack, int& count)
@@ -334,8 +354,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     VykAffineMatrix rg;
     VykAffineMatrix sg;
     VykVector4 tg;
-    VykNode* parent = ParentOf(state, node);
-    const VykNodeEvalState* parentState = parent ? GetNodeState(parent, time, pivotSet, applyTarget, false) : nullptr;
+    const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
     if (parentState) {
         const VykAffineMatrix& gp = parentState->globalTransform;
         VykAffineMatrix rp;
@@ -371,11 +390,10 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
 void VykAnimEvalClassic::ComputeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
                                                int pivotSet, bool applyTarget)
 {
-    VykNode* parent = ParentOf(state, node);
-    if (!parent) {
+    const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
+    if (!parentState) {
         state.localTransform = state.globalTransform;
         return;
     }
-    const VykNodeEvalState* parentState = GetNodeState(parent, time, pivotSet, applyTarget, false);
     state.localTransform = parentState->globalTransform.Inverse() * state.globalTransform;
 }

@@ -39,6 +39,8 @@ struct VykNodeEvalState
     // parent, and the T, R, S curve nodes of curveNodeLayer (null: not looked up).
     uint64_t graphStamp = 0;
     VykNode* parent = nullptr;
+    // The parent's record in the same cache, once looked up (null: not yet).
+    VykNodeEvalState* parentState = nullptr;
     VykAnimLayer* curveNodeLayer = nullptr;
     VykAnimCurveNode* curveNodes[3] = {nullptr, nullptr, nullptr};
 };
