@@ -453,6 +453,330 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersBlendScalingAndRotationByTheirAccumula
                      1e-5));
 }
 
+// The rotation applying the Euler angles in the order's sequence (0 XYZ, 1 XZY,
+// 2 YZX, 3 YXZ, 4 ZXY, 5 ZYX).
+Mat RotInOrder(int order, VykVector4 r)
+{
+    static const int kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    const int* axes = kSequences[order];
+    return Then({Rot(axes[0], r[axes[0]]), Rot(axes[1], r[axes[1]]), Rot(axes[2], r[axes[2]])});
+}
+
+// The inverse of RotXYZ.
+Mat RotXYZInverse(VykDouble3 r) { return Then({Rot(2, -r[2]), Rot(1, -r[1]), Rot(0, -r[0])}); }
+
+VykDouble3 Normalized(VykDouble3 v)
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+VykDouble3 Cross(VykDouble3 a, VykDouble3 b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+TEST_F(VykAnimEvalClassicTest, KeyedLayersReachEveryPartOfTheNodeTransform)
+{
+    // A root with uniform scaling, a middle node and the node under test, all
+    // keyed linearly from 0 to 1 s in the base layer; an additive upper layer
+    // moves the node under test along X by 8 over the second. Each case sets
+    // up one part of the transform model on that node and says what its local
+    // matrix is for the evaluated T, R, S.
+    constexpr int64_t kSecond = VykTime::kTicksPerSecond;
+    using Local = std::function<Mat(VykVector4 t, VykVector4 r, VykVector4 s)>;
+    using Clamp = std::function<void(VykVector4& t, VykVector4& r, VykVector4& s)>;
+    const auto plain = [](VykVector4 t, VykVector4 r, VykVector4 s) {
+        return Then({Scale(s[0], s[1], s[2]), RotXYZ(r[0], r[1], r[2]), Move(t[0], t[1], t[2])});
+    };
+    const VykDouble3 pre(10, 0, 20), post(0, 30, 0);
+    const auto ordered = [pre, post](int order) {
+        return [pre, post, order](VykVector4 t, VykVector4 r, VykVector4 s) {
+            return Then({Scale(s[0], s[1], s[2]), RotXYZInverse(post), RotInOrder(order, r),
+                         RotXYZ(pre[0], pre[1], pre[2]), Move(t[0], t[1], t[2])});
+        };
+    };
+    const auto withOrder = [pre, post](int order) {
+        return [pre, post, order](VykNode* n) {
+            n->SetRotationOrder(0, order);
+            n->SetPreRotation(0, VykVector4(pre[0], pre[1], pre[2], 0));
+            n->SetPostRotation(0, VykVector4(post[0], post[1], post[2], 0));
+            n->SetRotationActive(true);
+        };
+    };
+    const auto limit = [](VykNode* n, bool on) {
+        n->GetTranslationLimits().SetMaxActive(true, false, false);
+        n->GetTranslationLimits().SetMax(VykVector4(4, 0, 0, 0));
+        n->GetTranslationLimits().SetMinActive(false, true, false);
+        n->GetTranslationLimits().SetMin(VykVector4(0, 0.5, 0, 0));
+        n->GetRotationLimits().SetMaxActive(false, false, true);
+        n->GetRotationLimits().SetMax(VykVector4(0, 0, 30, 0));
+        n->GetScalingLimits().SetMinActive(true, false, false);
+        n->GetScalingLimits().SetMin(VykVector4(0.75, 0, 0, 0));
+        Prop(n, VykNodeProperty::TranslationActive).Set(on);
+        Prop(n, VykNodeProperty::ScalingActive).Set(on);
+        n->SetRotationActive(on);
+    };
+    enum class LookAt { None, Target, TargetAndUp };
+    struct Case {
+        const char* what;
+        int32_t inheritType;
+        bool uniformMiddle;  // the middle node keeps its scaling uniform
+        VykDouble3 r0, r1;   // the node's keyed rotation
+        std::function<void(VykNode*)> setup;
+        Local local;
+        Clamp clamp;
+        LookAt lookAt;
+    };
+    const VykDouble3 r0(0, 45, 0), r1(20, -45, 60);
+    const auto none = [](VykNode*) {};
+    const Case cases[] = {
+        {"inherit type 0", eVykInheritRrSs, false, r0, r1, none, plain, nullptr, LookAt::None},
+        {"inherit type 1", eVykInheritRSrs, false, r0, r1, none, plain, nullptr, LookAt::None},
+        {"inherit type 2", eVykInheritRrs, false, r0, r1, none, plain, nullptr, LookAt::None},
+        {"pivots and offsets", eVykInheritRSrs, false, r0, r1,
+         [](VykNode* n) {
+             n->SetRotationPivot(0, VykVector4(1, 0, 0, 0));
+             n->SetRotationOffset(0, VykVector4(0, 1, 0, 0));
+             n->SetScalingPivot(0, VykVector4(0, 0, 1, 0));
+             n->SetScalingOffset(0, VykVector4(0, 0, 3, 0));
+         },
+         [](VykVector4 t, VykVector4 r, VykVector4 s) {
+             return Then({Move(0, 0, -1), Scale(s[0], s[1], s[2]), Move(0, 0, 1), Move(0, 0, 3), Move(-1, 0, 0),
+                          RotXYZ(r[0], r[1], r[2]), Move(1, 0, 0), Move(0, 1, 0), Move(t[0], t[1], t[2])});
+         },
+         nullptr, LookAt::None},
+        {"order 0 with pre- and post-rotation", eVykInheritRSrs, false, r0, r1, withOrder(0), ordered(0), nullptr,
+         LookAt::None},
+        {"order 1", eVykInheritRSrs, false, r0, r1, withOrder(1), ordered(1), nullptr, LookAt::None},
+        {"order 2", eVykInheritRSrs, false, r0, r1, withOrder(2), ordered(2), nullptr, LookAt::None},
+        {"order 3", eVykInheritRSrs, false, r0, r1, withOrder(3), ordered(3), nullptr, LookAt::None},
+        {"order 4", eVykInheritRSrs, false, r0, r1, withOrder(4), ordered(4), nullptr, LookAt::None},
+        {"order 5", eVykInheritRSrs, false, r0, r1, withOrder(5), ordered(5), nullptr, LookAt::None},
+        {"limits switched on clamp the keyed values", eVykInheritRSrs, false, r0, r1,
+         [limit](VykNode* n) { limit(n, true); }, plain,
+         [](VykVector4& t, VykVector4& r, VykVector4& s) {
+             t[0] = std::min(t[0], 4.0);
+             t[1] = std::max(t[1], 0.5);
+             r[2] = std::min(r[2], 30.0);
+             s[0] = std::max(s[0], 0.75);
+         },
+         LookAt::None},
+        {"limits switched off leave them", eVykInheritRSrs, false, r0, r1, [limit](VykNode* n) { limit(n, false); },
+         plain, nullptr, LookAt::None},
+        // Only about Z: the clamp happens 20 degrees further on, after the
+        // pre-rotation, and the matrix is plain XYZ again.
+        {"rotation space for limits only", eVykInheritRSrs, false, {0, 0, -30}, {0, 0, 60},
+         [](VykNode* n) {
+             n->SetRotationOrder(0, 5);
+             n->SetPreRotation(0, VykVector4(0, 0, 20, 0));
+             n->SetRotationSpaceForLimitOnly(0, true);
+             n->GetRotationLimits().SetMaxActive(false, false, true);
+             n->GetRotationLimits().SetMax(VykVector4(0, 0, 10, 0));
+             n->SetRotationActive(true);
+         },
+         plain, [](VykVector4&, VykVector4& r, VykVector4&) { r[2] = std::min(r[2] - 20.0, 10.0) + 20.0; },
+         LookAt::None},
+        {"look-at", eVykInheritRSrs, true, r0, r1, none, plain, nullptr, LookAt::Target},
+        {"look-at with an up node and a post-target rotation", eVykInheritRSrs, true, r0, r1,
+         [](VykNode* n) { n->SetPostTargetRotation(VykVector4(0, 0, 90, 0)); }, plain, nullptr,
+         LookAt::TargetAndUp},
+    };
+
+    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 a, VykDouble3 b) {
+        VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
+        for (int j = 0; j < 3; ++j) {
+            VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+            curve->SetKeyFields(0, VykTime(0), float(a[j]), eVykKeyLinear);
+            curve->SetKeyFields(1, VykTime(kSecond), float(b[j]), eVykKeyLinear);
+        }
+    };
+    const auto keyTRS = [key](VykAnimLayer* layer, VykNode* node, const VykDouble3 (&v)[6]) {
+        key(layer, Prop(node, VykNodeProperty::LclTranslation), v[0], v[1]);
+        key(layer, Prop(node, VykNodeProperty::LclRotation), v[2], v[3]);
+        key(layer, Prop(node, VykNodeProperty::LclScaling), v[4], v[5]);
+    };
+    const VykDouble3 rootKeys[6] = {{1, 2, 3}, {3, 2, 1}, {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {2, 2, 2}};
+    const VykDouble3 targetFrom(10, 0, 0), targetTo(0, 10, 10), upFrom(0, 0, 5), upTo(0, 5, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A scene of its own for each case.
+        TearDown();
+        SetUp();
+        VykAnimStack* stack = Stack();
+        VykAnimLayer* base = Layer(stack, "base");
+        VykAnimLayer* upper = Layer(stack, "upper");
+        const VykDouble3 middleKeys[6] = {{0, 4, 0}, {0, 4, 2}, {10, 20, 30}, {30, 20, 10},
+                                          c.uniformMiddle ? VykDouble3(1, 1, 1) : VykDouble3(1, 2, 1),
+                                          c.uniformMiddle ? VykDouble3(1.5, 1.5, 1.5) : VykDouble3(1, 2, 3)};
+        const VykDouble3 nodeKeys[6] = {{5, 0, 0}, {-5, 1, 0}, c.r0, c.r1, {0.5, 1, 1}, {1, 1, 0.5}};
+        VykNode* root = Node("root");
+        VykNode* middle = Node("middle", root);
+        VykNode* node = Node("node", middle);
+        root->SetInheritType(eVykInheritRSrs);
+        middle->SetInheritType(eVykInheritRSrs);
+        node->SetInheritType(c.inheritType);
+        keyTRS(base, root, rootKeys);
+        keyTRS(base, middle, middleKeys);
+        keyTRS(base, node, nodeKeys);
+        key(upper, Prop(node, VykNodeProperty::LclTranslation), {0, 0, 0}, {8, 0, 0});
+        c.setup(node);
+        VykNode* target = nullptr;
+        VykNode* up = nullptr;
+        if (c.lookAt != LookAt::None) {
+            target = Node("target");
+            key(base, Prop(target, VykNodeProperty::LclTranslation), targetFrom, targetTo);
+            node->SetTarget(target);
+        }
+        if (c.lookAt == LookAt::TargetAndUp) {
+            up = Node("up");
+            key(base, Prop(up, VykNodeProperty::LclTranslation), upFrom, upTo);
+            node->SetTargetUp(up);
+        }
+
+        for (int64_t time : {int64_t(0), kSecond / 4, kSecond}) {
+            SCOPED_TRACE(time);
+            const double u = double(time) / double(kSecond);
+            const auto at = [u](const VykDouble3 (&v)[6], int i) {
+                VykVector4 r(0, 0, 0, 0);
+                for (int j = 0; j < 3; ++j)
+                    r[j] = double(float(v[2 * i][j] + (v[2 * i + 1][j] - v[2 * i][j]) * u));
+                return r;
+            };
+            const auto point = [u](VykDouble3 a, VykDouble3 b) {
+                VykDouble3 r;
+                for (int j = 0; j < 3; ++j)
+                    r[j] = double(float(a[j] + (b[j] - a[j]) * u));
+                return r;
+            };
+            const VykVector4 rootS = at(rootKeys, 2), middleS = at(middleKeys, 2);
+            const Mat rootGlobal = plain(at(rootKeys, 0), at(rootKeys, 1), rootS);
+            const Mat middleGlobal = Then(plain(at(middleKeys, 0), at(middleKeys, 1), middleS), rootGlobal);
+            // The middle node's global matrix is a scaling followed by a rotation.
+            const VykVector4 rm = at(middleKeys, 1), rr = at(rootKeys, 1);
+            const Mat middleRotation = Then(RotXYZ(rm[0], rm[1], rm[2]), RotXYZ(rr[0], rr[1], rr[2]));
+            const double k = rootS[0];
+
+            VykVector4 t = at(nodeKeys, 0), r = at(nodeKeys, 1), s = at(nodeKeys, 2);
+            t[0] += 8.0 * u;
+            if (c.clamp)
+                c.clamp(t, r, s);
+            const Mat local = c.local(t, r, s);
+            // The local matrix without its scaling is the node's rotation.
+            const Mat rotation = Linear(c.local(VykVector4(0, 0, 0, 0), r, VykVector4(1, 1, 1, 0)));
+            Mat expected;
+            if (c.lookAt != LookAt::None) {
+                const Mat origin = WithOrigin(Mat(), Then(local, middleGlobal), 0, 0, 0);
+                const VykDouble3 position(origin.m[3][0], origin.m[3][1], origin.m[3][2]);
+                const VykDouble3 aim = point(targetFrom, targetTo);
+                const VykDouble3 x = Normalized({aim[0] - position[0], aim[1] - position[1], aim[2] - position[2]});
+                // The scene's up direction, or towards the up node.
+                VykDouble3 upward(0, 1, 0);
+                if (up) {
+                    const VykDouble3 upAt = point(upFrom, upTo);
+                    upward = {upAt[0] - position[0], upAt[1] - position[1], upAt[2] - position[2]};
+                }
+                const VykDouble3 z = Normalized(Cross(x, Normalized(upward)));
+                const VykDouble3 y = Normalized(Cross(z, x));
+                const Mat postTarget = up ? Rot(2, 90) : Mat();
+                const double f = k * middleS[0];
+                expected = Then({Scale(s[0] * f, s[1] * f, s[2] * f), postTarget, Rows(x, y, z),
+                                 Move(position[0], position[1], position[2])});
+            } else if (c.inheritType == eVykInheritRSrs) {
+                expected = Then(local, middleGlobal);
+            } else {
+                // Type 0 keeps the middle node's scaling between the node's own
+                // scaling and rotation; type 2 leaves out the middle node's own.
+                const Mat middleScale = c.inheritType == eVykInheritRrSs
+                                            ? Scale(k * middleS[0], k * middleS[1], k * middleS[2])
+                                            : Scale(k, k, k);
+                expected = WithOrigin(Then({Scale(s[0], s[1], s[2]), middleScale, rotation, middleRotation}),
+                                      Then(local, middleGlobal), 0, 0, 0);
+            }
+            const Mat global = Global(node, time, 0, true);
+            EXPECT_TRUE(Near(expected, global, 1e-9));
+            EXPECT_TRUE(Near(global, Then(FromSdk(mEvaluator->GetNodeLocalTransform(node, VykTime(time), 0, true)),
+                                          middleGlobal), 1e-9));
+            EXPECT_TRUE(Near(middleGlobal, Global(middle, time), 1e-9));
+            // The decomposition undoes the plain hierarchy (inverse parent
+            // global times global), which is what inherit type 1 composes.
+            if (c.lookAt != LookAt::None || c.inheritType != eVykInheritRSrs)
+                continue;
+            VykVector4 bt, br, bs;
+            ASSERT_TRUE(mEvaluator->ComputeLocalTRSFromGlobal(bt, br, bs, node,
+                                                               mEvaluator->GetNodeGlobalTransform(node, VykTime(time)),
+                                                               VykTime(time)));
+            EXPECT_TRUE(Near(t, bt, 1e-7));
+            EXPECT_TRUE(Near(s, bs, 1e-7));
+        }
+    }
+}
+
+TEST_F(VykAnimEvalClassicTest, EvaluationFollowsGraphChangesBetweenCalls)
+{
+    // Each step changes connections or properties after an evaluation; the
+    // next evaluation, at another time, sees the change.
+    VykNode* node = Node("node");
+    VykNode* holder = Node("holder");
+    SetTRS(holder, {100, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimCurveNode* curveNode = Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* first = curveNode->GetCurve(0);
+    VykAnimCurve* replacement = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "replacement");
+    replacement->GetKFCurve()->SetDefaultValue(7.0f);
+    VykAnimLayer* over = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Mat expected;
+    } const steps[] = {
+        {"as keyed", [] {}, Move(1, 2, 3)},
+        {"another curve drives X",
+         [&] {
+             curveNode->DisconnectCurveFromChannel(first, 0);
+             curveNode->ConnectCurveToChannel(replacement, 0);
+         },
+         Move(7, 2, 3)},
+        {"X without a curve takes the channel's value",
+         [&] {
+             curveNode->DisconnectCurveFromChannel(replacement, 0);
+             curveNode->SetChannelValue(0, -4.0);
+         },
+         Move(-4, 2, 3)},
+        {"under another parent", [&] { holder->AddChild(node); }, Move(96, 2, 3)},
+        {"an overriding layer added",
+         [&] {
+             over = Layer(stack, "over");
+             over->BlendMode.Set(1);
+             Animate(over, Prop(node, VykNodeProperty::LclTranslation), {0, 0, 9});
+         },
+         Move(100, 0, 9)},
+        {"the layer taken out of the stack", [&] { stack->RemoveMember(over); }, Move(96, 2, 3)},
+        {"back under the root", [&] { mScene->GetRootNode()->AddChild(node); }, Move(-4, 2, 3)},
+        {"the curve node leaves its layer", [&] { base->RemoveMember(curveNode); }, Move(0, 0, 0)},
+    };
+    int64_t time = kTime;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(Near(step.expected, Global(node, ++time)));
+        const VykAffineMatrix& forced = mEvaluator->GetNodeGlobalTransform(node, VykTime(time), 0, false, true);
+        EXPECT_TRUE(Near(step.expected, FromSdk(forced)));
+    }
+    // A channel added after the curve node was evaluated is evaluated too.
+    EXPECT_EQ(curveNode->GetEvaluatedChannelCount(), 3);
+    VykProperty::CreateChild(curveNode->GetChannel(0).GetParent(), VykGetStandardDataType(VykStandardDataType::Number),
+                             "W")
+        .Set(5.0);
+    ASSERT_EQ(curveNode->GetEvaluatedChannelCount(), 4);
+    double values[4] = {};
+    curveNode->Evaluate(values, VykTime(time));
+    EXPECT_EQ(values[1], 2.0);
+    EXPECT_EQ(values[3], 5.0);
+}
+
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)
 {
     VykNode* node = Node("node");

@@ -95,8 +95,9 @@ TEST_F(VykNodeQueriesTest, RaysHitTheNearestTriangleInSceneSpace)
         SCOPED_TRACE(k.name);
         double t = -1.0;
         EXPECT_EQ(VykIntersectRayTriangle(t, k.origin, k.direction, a, b, c, k.cull), k.hit);
-        if (k.hit)
+        if (k.hit) {
             EXPECT_DOUBLE_EQ(t, k.t);
+        }
     }
 
     VykVector4 hit(9, 9, 9, 9);

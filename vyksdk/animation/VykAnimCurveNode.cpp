@@ -9,6 +9,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -663,11 +664,31 @@ bool VykAnimCurveNode::IsComposite() const
 
 // ---- Evaluation
 
+void VykAnimCurveNode::UpdateEvaluationSlots()
+{
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (mSlotStamp == stamp && mSlotRoot == mChannelRoot.GetHandle())
+        return;
+    const VykCriteria criteria = vyk_anim_curve_node_detail::CurveCriteria();
+    mSlots.Clear();
+    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling())
+        mSlots.Add(EvaluationSlot{channel.GetHandle(), vyk_anim_curve_node_detail::ChannelCurve(channel, criteria)});
+    mSlotStamp = stamp;
+    mSlotRoot = mChannelRoot.GetHandle();
+}
+
+int VykAnimCurveNode::GetEvaluatedChannelCount()
+{
+    UpdateEvaluationSlots();
+    return mSlots.GetCount();
+}
+
 void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
 {
     if (!out)
         return;
-    const int count = GetChannelCount();
+    UpdateEvaluationSlots();
+    const int count = mSlots.GetCount();
     if (!mHints && count > 0) {
         mHints = static_cast<int32_t*>(VykCalloc(static_cast<size_t>(count), sizeof(int32_t)));
         mHintCount = count;
@@ -676,21 +697,18 @@ void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
         EvaluateLegacy(out, time);
         return;
     }
-    const VykCriteria criteria = vyk_anim_curve_node_detail::CurveCriteria();
-    int i = 0;
-    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid() && i < count;
-         channel = channel.GetSibling(), ++i) {
-        VykAnimCurve* curve = vyk_anim_curve_node_detail::ChannelCurve(channel, criteria);
-        if (curve)
+    const EvaluationSlot* slots = mSlots.GetArray();
+    for (int i = 0; i < count; ++i) {
+        if (VykAnimCurve* curve = slots[i].curve)
             out[i] = static_cast<double>(curve->Evaluate(time, i < mHintCount ? &mHints[i] : nullptr));
         else
-            out[i] = channel.GetDouble();
+            out[i] = VykProperty(slots[i].channel).GetDouble();
     }
 }
 
 bool VykAnimCurveNode::EvaluateChannels(double* out, int capacity, const VykTime& time)
 {
-    if (!out || capacity < GetChannelCount())
+    if (!out || capacity < GetEvaluatedChannelCount())
         return false;
     Evaluate(out, time);
     return true;
@@ -715,4 +733,6 @@ void VykAnimCurveNode::FreeHints()
     VykFree(mHints);
     mHints = nullptr;
     mHintCount = 0;
+    mSlots.Clear();
+    mSlotStamp = 0;
 }

@@ -122,6 +122,11 @@ class VykAnimCurveNode : public VykObject
     bool IsOwnedCurve(int index) const { return mOwnedCurves && index >= 0 && index < mOwnedCount && mOwnedCurves[index]; }
 
     // ---- Evaluation
+    // The channel count, as GetChannelCount gives it, read through the
+    // evaluation view of the channels (each channel with the curve driving
+    // it), which is worked out again only after a connection or a property
+    // tree changed.
+    int GetEvaluatedChannelCount();
     // One double per channel: the first curve's value, or the static value
     // of a channel without curves. With quaternion interpolation the legacy
     // tree evaluates the channels (static values when there is none). out
@@ -146,6 +151,14 @@ private:
     // The channels' static values from channel from on.
     void WriteStaticValues(double* out, int from);
     void EvaluateLegacy(double* out, const VykTime& time);
+    // Brings the evaluation view up to date with the graph.
+    void UpdateEvaluationSlots();
+
+    // A channel and the curve that drives it (null: the channel's static value).
+    struct EvaluationSlot {
+        VykPropertyHandle channel;
+        VykAnimCurve* curve;
+    };
 
     uint8_t mTypedChannelCount = 0;
     VykProperty mChannelRoot;
@@ -156,6 +169,10 @@ private:
     KFCurveNode* mLegacyNode = nullptr;
     uint8_t* mOwnedCurves = nullptr; // 1 where the bridge made the channel's engine
     int32_t mOwnedCount = 0;
+    VykArray<EvaluationSlot> mSlots;
+    // The graph stamp and channel root the view was made for (0: none yet).
+    uint64_t mSlotStamp = 0;
+    VykPropertyHandle mSlotRoot;
 };
 
 // Empties the array, then appends every curve of every channel of every curve

@@ -100,6 +100,11 @@ void VykAnimEvalClassic::Destruct(bool recursive)
     VykFree(mScratch);
     mScratch = nullptr;
     mScratchCapacity = 0;
+    mStackLayers.Clear();
+    mLayersStack = nullptr;
+    mLayersStamp = 0;
+    mScene = nullptr;
+    mSceneStamp = 0;
     VykAnimEvaluator::Destruct(recursive);
 }
 
@@ -174,14 +179,14 @@ void VykAnimEvalClassic::BlendLayer(double* values, int count, const VykProperty
     if (!values || !layer)
         return;
     VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer);
-    const int channels = curveNode ? curveNode->GetChannelCount() : 0;
+    const int channels = curveNode ? curveNode->GetEvaluatedChannelCount() : 0;
     if (channels == 0)
         return;
 
     // The weight first: its curve node shares the scratch.
     double weight = layer->GetWeight();
     if (VykAnimCurveNode* weightNode = layer->Weight.GetCurveNodeOfLayer(layer)) {
-        const int weightChannels = weightNode->GetChannelCount();
+        const int weightChannels = weightNode->GetEvaluatedChannelCount();
         if (weightChannels > 0 && GrowScratch(weightChannels)) {
             weightNode->Evaluate(mScratch, time);
             weight = mScratch[0];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
 class VykAnimEvalClassic : public VykAnimEvaluator
@@ -65,6 +66,24 @@ protected:
     ~VykAnimEvalClassic() override;
 
 private:
+    // A layer of the current stack and whether it has members.
+    struct LayerSlot {
+        VykAnimLayer* layer;
+        bool hasMembers;
+    };
+
+    // The current stack's layers in order, looked up again only after the
+    // object graph changed; count receives their number.
+    const LayerSlot* UseStackLayers(VykAnimStack* stack, int& count);
+    // GetCurrentStack, with the evaluator's scene looked up again only after
+    // the object graph changed.
+    VykAnimStack* UseCurrentStack();
+    // The node's parent, through the state's graph lookups.
+    static VykNode* ParentOf(VykNodeEvalState& state, VykNode* node);
+    // GetNodeState of the node's parent (null without one), reaching the
+    // parent's record through the state once it was looked up.
+    const VykNodeEvalState* ParentStateOf(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
+                                          bool applyTarget);
     // Grow-only buffers; false when the count is negative.
     bool GrowValues(int count);
     bool GrowScratch(int count);
@@ -73,4 +92,9 @@ private:
     int32_t mValueCapacity = 0;
     double* mScratch = nullptr;
     int32_t mScratchCapacity = 0;
+    VykArray<LayerSlot> mStackLayers;
+    VykAnimStack* mLayersStack = nullptr;
+    uint64_t mLayersStamp = 0;
+    VykScene* mScene = nullptr;
+    uint64_t mSceneStamp = 0;
 };

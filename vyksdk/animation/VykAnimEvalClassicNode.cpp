@@ -11,6 +11,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ VykVector4 Rotate(const VykVector4& v, const VykAffineMatrix& m)
 // Copies up to three values of a curve node's evaluation into the vector.
 void EvaluateInto(VykAnimCurveNode* curveNode, VykVector4& out, double* scratch, int capacity, const VykTime& time)
 {
-    const int channels = curveNode->GetChannelCount();
+    const int channels = curveNode->GetEvaluatedChannelCount();
     if (channels <= 0 || channels > capacity)
         return;
     curveNode->Evaluate(scratch, time);
@@ -108,6 +109,34 @@ VykAffineMatrix LookAtRotation(VykAnimEvaluator* evaluator, VykNode* node, const
     return frame * post;
 }
 
+// Drops the state's graph lookups when the object graph changed since they
+// were made, and looks the parent up again then.
+void RefreshGraphLookups(VykNodeEvalState& state, VykNode* node)
+{
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (state.graphStamp == stamp)
+        return;
+    state.graphStamp = stamp;
+    state.parent = node->GetParent();
+    state.parentState = nullptr;
+    state.curveNodeLayer = nullptr;
+}
+
+// The curve nodes of T, R and S in the layer (null where none), looked up
+// once per layer while the graph stays as it is.
+void CurveNodesOfLayer(VykNodeEvalState& state, VykNode* node, const VykProperty* const* trs, VykAnimLayer* layer,
+                       VykAnimCurveNode** out)
+{
+    RefreshGraphLookups(state, node);
+    if (state.curveNodeLayer != layer) {
+        for (int v = 0; v < 3; ++v)
+            state.curveNodes[v] = trs[v]->IsValid() ? trs[v]->GetCurveNodeOfLayer(layer) : nullptr;
+        state.curveNodeLayer = layer;
+    }
+    for (int v = 0; v < 3; ++v)
+        out[v] = state.curveNodes[v];
+}
+
 // Marks a node state as under evaluation for the length of a scope.
 class EvaluationScope
 {
@@ -136,7 +165,7 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
     state.transform = &node->GetTransform();
     if (pivotSet == 1)
         node->LoadPivotSet(1);
-    VykAnimStack* stack = GetCurrentStack();
+    VykAnimStack* stack = UseCurrentStack();
     ComputeLocalTRS(state, node, time, stack);
     const VykProperty& inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType];
     if (inheritType.IsValid()) {
@@ -150,6 +179,58 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
     if (pivotSet == 1)
         node->LoadPivotSet(0);
     state.valid = true;
+}
+
+VykAnimStack* VykAnimEvalClassic::UseCurrentStack()
+{
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (mSceneStamp != stamp) {
+        mScene = GetScene();
+        mSceneStamp = stamp;
+    }
+    return mScene ? mScene->GetCurrentAnimationStack() : nullptr;
+}
+
+VykNode* VykAnimEvalClassic::ParentOf(VykNodeEvalState& state, VykNode* node)
+{
+    vyk_anim_eval_classic_node_detail::RefreshGraphLookups(state, node);
+    return state.parent;
+}
+
+const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykNodeEvalState& state, VykNode* node,
+                                                          const VykTime& time, int pivotSet, bool applyTarget)
+{
+    VykNode* parent = ParentOf(state, node);
+    if (!parent)
+        return nullptr;
+    // The record stays the parent's while the cache keeps it and the time holds.
+    VykNodeEvalState* known = state.parentState;
+    const VykAnimEvalState* cache = GetEvalState();
+    if (known && cache && cache->GetTime().Get() == time.Get() && known->nodeId == parent->GetUniqueID()) {
+        if (!known->valid)
+            EvaluateNodeState(*known, parent, time, pivotSet, applyTarget);
+        return known;
+    }
+    known = GetNodeState(parent, time, pivotSet, applyTarget, false);
+    state.parentState = known;
+    return known;
+}
+
+const VykAnimEvalClassic::LayerSlot* VykAnimEvalClassic::UseStackLayers(VykAnimStack* stack, int& count)
+{
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (mLayersStamp != stamp || mLayersStack != stack) {
+        mStackLayers.Clear();
+        const int layers = stack->GetLayerCount();
+        for (int i = 0; i < layers; ++i) {
+            VykAnimLayer* layer = stack->GetLayer(i);
+            mStackLayers.Add(LayerSlot{layer, layer && layer->GetMemberCount() > 0});
+        }
+        mLayersStamp = stamp;
+        mLayersStack = stack;
+    }
+    count = mStackLayers.GetCount();
+    return mStackLayers.GetArray();
 }
 
 bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer)
@@ -177,7 +258,7 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
             continue;
         }
         VykAnimCurveNode* curveNode = known ? known[i] : trs[i]->GetCurveNodeOfLayer(layer);
-        if (!curveNode || !GrowScratch(curveNode->GetChannelCount()))
+        if (!curveNode || !GrowScratch(curveNode->GetEvaluatedChannelCount()))
             continue;
         vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);
     }
@@ -196,8 +277,9 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     VykVector4 s = ReadVector(scaling);
 
     if (stack && time.Get() != kStaticTime) {
-        const int layerCount = stack->GetLayerCount();
-        auto counts = [](VykAnimLayer* layer) { return layer && !layer->GetMute() && layer->GetMemberCount() > 0; };
+        int layerCount = 0;
+        const LayerSlot* layers = UseStackLayers(stack, layerCount);
+        auto counts = [](const LayerSlot& slot) { return slot.layer && slot.hasMembers && !slot.layer->GetMute(); };
         // Each vector animated in some counted layer starts from zero.
         // The first counted layer's curve nodes are kept for its evaluation
         // below, so that they are looked up once.
@@ -206,16 +288,16 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         VykAnimCurveNode* firstNodes[3] = {nullptr, nullptr, nullptr};
         bool haveFirst = false;
         for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
-            VykAnimLayer* layer = stack->GetLayer(i);
-            if (!counts(layer))
+            if (!counts(layers[i]))
                 continue;
-            for (int v = 0; v < 3; ++v) {
-                if (!haveFirst) {
-                    firstNodes[v] = trs[v]->IsValid() ? trs[v]->GetCurveNodeOfLayer(layer) : nullptr;
+            VykAnimLayer* layer = layers[i].layer;
+            if (!haveFirst) {
+                CurveNodesOfLayer(state, node, trs, layer, firstNodes);
+                for (int v = 0; v < 3; ++v)
                     animated[v] = firstNodes[v] != nullptr;
-                } else {
+            } else {
+                for (int v = 0; v < 3; ++v)
                     animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
-                }
             }
             haveFirst = true;
         }
@@ -226,10 +308,9 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         }
         bool first = true;
         for (int i = 0; i < layerCount; ++i) {
-            VykAnimLayer* layer = stack->GetLayer(i);
-            if (!counts(layer))
+            if (!counts(layers[i]))
                 continue;
-            EvaluateTRSLayer(state, node, t, r, s, time, layer, !first, first ? firstNodes : nullptr);
+            EvaluateTRSLayer(state, node, t, r, s, time, layers[i].layer, !first, first ? firstNodes : nullptr);
             first = false;
         }
     }
@@ -273,8 +354,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     VykAffineMatrix rg;
     VykAffineMatrix sg;
     VykVector4 tg;
-    VykNode* parent = node->GetParent();
-    const VykNodeEvalState* parentState = parent ? GetNodeState(parent, time, pivotSet, applyTarget, false) : nullptr;
+    const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
     if (parentState) {
         const VykAffineMatrix& gp = parentState->globalTransform;
         VykAffineMatrix rp;
@@ -310,11 +390,10 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
 void VykAnimEvalClassic::ComputeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
                                                int pivotSet, bool applyTarget)
 {
-    VykNode* parent = node->GetParent();
-    if (!parent) {
+    const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
+    if (!parentState) {
         state.localTransform = state.globalTransform;
         return;
     }
-    const VykNodeEvalState* parentState = GetNodeState(parent, time, pivotSet, applyTarget, false);
     state.localTransform = parentState->globalTransform.Inverse() * state.globalTransform;
 }

@@ -35,6 +35,14 @@ struct VykNodeEvalState
     // The unique id of the node the record was made for: a node made later at
     // a destroyed node's address does not inherit its record.
     uint64_t nodeId = 0;
+    // Lookups in the object graph kept for one graph stamp (0: none): the
+    // parent, and the T, R, S curve nodes of curveNodeLayer (null: not looked up).
+    uint64_t graphStamp = 0;
+    VykNode* parent = nullptr;
+    // The parent's record in the same cache, once looked up (null: not yet).
+    VykNodeEvalState* parentState = nullptr;
+    VykAnimLayer* curveNodeLayer = nullptr;
+    VykAnimCurveNode* curveNodes[3] = {nullptr, nullptr, nullptr};
 };
 
 // A property's evaluated value for the state's time.

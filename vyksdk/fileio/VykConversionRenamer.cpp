@@ -111,17 +111,26 @@ void VykConversionRenamer::ReplaceSeparators(VykString& name) const
 VykString VykConversionRenamer::ReplaceInvalidChars(const VykString& text, const char* replacement, bool keepNamespace)
 {
     const char separator = GetSeparator();
-    VykString rest = text;
+    VykString tail;
+    const VykString* restOf = &text;
     if (!keepNamespace) {
         const int at = separator ? text.ReverseFind(separator) : -1;
         if (at >= 0) {
             mNamespacePrefix = ReplaceInvalidChars(text.Left(at), replacement, true);
-            rest = text.Mid(at + 1);
+            tail = text.Mid(at + 1);
+            restOf = &tail;
         } else {
             mNamespacePrefix = "";
         }
     }
+    const VykString& rest = *restOf;
     if (rest.IsEmpty())
+        return rest;
+    // Most names hold nothing to replace: they come back as they are.
+    const char* scan = rest.Buffer();
+    while (*scan && (vyk_conversion_renamer_detail::IsAsciiLetterOrDigit(*scan) || *scan == separator))
+        ++scan;
+    if (static_cast<size_t>(scan - rest.Buffer()) == rest.GetLen())
         return rest;
     const char substitute = replacement ? replacement[0] : '\0';
     const char* from = rest.Buffer();

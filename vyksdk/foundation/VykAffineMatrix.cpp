@@ -143,14 +143,6 @@ VykAffineMatrix::VykAffineMatrix(const VykVector4& t, const VykAffineMatrix& m, 
     vyk_affine_matrix_detail::Compose(*this, t, rows, s);
 }
 
-void VykAffineMatrix::SetIdentity()
-{
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c)
-            mRows[r][c] = r == c ? 1.0 : 0.0;
-    }
-}
-
 VykAffineMatrix VykAffineMatrix::Transpose() const
 {
     VykAffineMatrix result;

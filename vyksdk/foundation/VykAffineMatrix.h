@@ -62,7 +62,14 @@ public:
     double* Buffer() { return &mRows[0][0]; }
     const double* Buffer() const { return &mRows[0][0]; }
 
-    void SetIdentity();
+    // Inline: every default-made matrix starts here.
+    void SetIdentity()
+    {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c)
+                mRows[r][c] = r == c ? 1.0 : 0.0;
+        }
+    }
     VykAffineMatrix Transpose() const;
 
     // Translation, w 0.

@@ -33,26 +33,6 @@ void ZeroSlots(void* block, size_t elementSize, int from, int to)
 
 } // namespace vyk_array_detail
 
-int VykArrayCore::GetCount(const void* block)
-{
-    return block ? vyk_array_detail::HeaderOf(block)->count : 0;
-}
-
-int VykArrayCore::GetCapacity(const void* block)
-{
-    return block ? vyk_array_detail::HeaderOf(block)->capacity : 0;
-}
-
-void* VykArrayCore::GetSlots(void* block)
-{
-    return block ? static_cast<char*>(block) + kHeaderSize : nullptr;
-}
-
-const void* VykArrayCore::GetSlots(const void* block)
-{
-    return block ? static_cast<const char*>(block) + kHeaderSize : nullptr;
-}
-
 bool VykArrayCore::HoldsAddress(const void* block, size_t elementSize, const void* address)
 {
     if (!block)

@@ -16,10 +16,14 @@ class VykArrayCore
 public:
     static constexpr size_t kHeaderSize = 16;
 
-    static int GetCount(const void* block);
-    static int GetCapacity(const void* block);
-    static void* GetSlots(void* block);
-    static const void* GetSlots(const void* block);
+    // Inline: element reads go through these on every access.
+    static int GetCount(const void* block) { return block ? static_cast<const int32_t*>(block)[0] : 0; }
+    static int GetCapacity(const void* block) { return block ? static_cast<const int32_t*>(block)[1] : 0; }
+    static void* GetSlots(void* block) { return block ? static_cast<char*>(block) + kHeaderSize : nullptr; }
+    static const void* GetSlots(const void* block)
+    {
+        return block ? static_cast<const char*>(block) + kHeaderSize : nullptr;
+    }
 
     // True when address lies inside the block's slots (spare slots included).
     static bool HoldsAddress(const void* block, size_t elementSize, const void* address);

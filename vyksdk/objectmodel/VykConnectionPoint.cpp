@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykGraphStamp.h"
 
 #include <new>
 
@@ -187,6 +188,7 @@ void VykConnectionPoint::DisconnectAll()
 
 void VykConnectionPoint::WipeConnections()
 {
+    VykGraphStamp::Advance();
     mConnections.mSources.Clear();
     mConnections.mDestinations.Clear();
     DropCounts(true);
@@ -520,6 +522,7 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     for (const Chosen& c : srcSubs)
         ReserveOne(c.mPoint->mConnections.mDestinations);
 
+    VykGraphStamp::Advance();
     dstSources.InsertAt(b, VykConnectionEntry{src, type});
     dst->CountIn(true, src);
     if (!oneSided) {
@@ -655,6 +658,7 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
     for (const Chosen& c : srcSubs)
         c.mPoint->OnEvent(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
+    VykGraphStamp::Advance();
     if (atDst) {
         dst->mConnections.mSources.RemoveAt(dstIndex);
         dst->CountOut(true, src);
@@ -910,6 +914,7 @@ bool VykConnectionPoint::MoveSrcAt(int from, int position)
     MoveInChildren(from, position);
     const VykConnectionEntry entry = mConnections.mSources[from];
     OnEvent(kBeforeMoveSource, this, from, entry.mPoint, entry.mType, nullptr);
+    VykGraphStamp::Advance();
     // Removing first frees the slot the insertion takes: nothing is allocated.
     mConnections.mSources.RemoveAt(from);
     const int index = from < position ? position - 1 : position;
@@ -979,7 +984,10 @@ VykConnectionPoint* VykConnectionPoint::FindSubPoint(const VykCriteria& criteria
         return const_cast<VykConnectionPoint*>(this);
     for (int i = mChildren.GetCount() - 1; i >= 0; --i) {
         VykConnectionPoint* child = mChildren[i];
-        if (child->mFilter && query->IsEqual(static_cast<const VykConnectionFilter*>(child->mFilter)))
+        // Criteria built the same way share their query: the same pointer
+        // answers without comparing.
+        if (child->mFilter == query ||
+            (child->mFilter && query->IsEqual(static_cast<const VykConnectionFilter*>(child->mFilter))))
             return child;
     }
     return nullptr;
@@ -1048,6 +1056,7 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
             // A plain point again: it leaves the parent's views and drops the view lists.
             if (mParent)
                 mParent->mChildren.RemoveIt(this);
+            VykGraphStamp::Advance();
             mConnections.mSources.Clear();
             mConnections.mDestinations.Clear();
             DropCounts(true);

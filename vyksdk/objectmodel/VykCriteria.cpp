@@ -8,6 +8,21 @@
 
 namespace vyk_criteria_detail {
 
+// Mixes words into a query shape.
+uint64_t Mix(uint64_t seed, uint64_t value)
+{
+    seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+    return seed * 0xFF51AFD7ED558CCDull;
+}
+
+uint64_t ShapeOf(const VykQuery* query) { return query ? query->GetShape() : 0x5A; }
+
+// The memo slot of a key.
+int MemoSlot(uint64_t key, int slots)
+{
+    return static_cast<int>(Mix(key, 0) >> 60) & (slots - 1);
+}
+
 // An object root is the root (id 0) of a page.
 bool IsObjectRoot(const VykPropertyHandle& property)
 {
@@ -32,6 +47,7 @@ public:
     // Takes a reference to each operand.
     OperatorQuery(VykQuery* a, VykQuery* b, int32_t op) : mA(a), mB(b), mOperator(op)
     {
+        SetShape(Mix(Mix(Mix(kOperator, static_cast<uint64_t>(op)), ShapeOf(a)), ShapeOf(b)));
         if (mA)
             mA->AddRef();
         if (mB)
@@ -89,6 +105,7 @@ public:
 
     explicit NegationQuery(VykQuery* a) : mA(a)
     {
+        SetShape(Mix(kNegation, ShapeOf(a)));
         if (mA)
             mA->AddRef();
     }
@@ -119,7 +136,10 @@ class ClassQuery final : public VykQuery
 public:
     using VykQuery::IsEqual;
 
-    ClassQuery(const VykClassInfo* info, bool exact) : mInfo(info), mExact(exact) {}
+    ClassQuery(const VykClassInfo* info, bool exact) : mInfo(info), mExact(exact)
+    {
+        SetShape(Mix(static_cast<uint64_t>(GetTypeId()), reinterpret_cast<uintptr_t>(info)));
+    }
 
     int32_t GetTypeId() const override { return mExact ? kExactClass : kClass; }
 
@@ -147,6 +167,7 @@ class PropertyQuery final : public VykQuery
 public:
     using VykQuery::IsEqual;
 
+    PropertyQuery() { SetShape(Mix(kProperty, 0)); }
     int32_t GetTypeId() const override { return kProperty; }
     bool IsValid(const VykPropertyHandle& property) const override { return !IsObjectRoot(property); }
     bool IsEqual(const VykQuery* other) const override { return other && other->GetTypeId() == kProperty; }
@@ -200,6 +221,10 @@ bool VykQuery::IsEqual(const VykConnectionFilter* other) const
     if (other == this)
         return true;
     if (!other || other->GetTypeId() != GetTypeId())
+        return false;
+    const uint64_t shape = GetShape();
+    const uint64_t otherShape = other->GetShape();
+    if (shape && otherShape && shape != otherShape)
         return false;
     const VykQuery* query = dynamic_cast<const VykQuery*>(other);
     return query && query->IsEqual(static_cast<const VykQuery*>(this));
@@ -333,8 +358,15 @@ VykQueryCache::~VykQueryCache()
 
 VykQuery* VykQueryCache::GetClassQuery(const VykClassInfo* info, bool exact)
 {
+    using vyk_criteria_detail::MemoSlot;
+    ClassMemo& memo = mClassMemo[MemoSlot(reinterpret_cast<uintptr_t>(info) ^ (exact ? 1 : 0), kMemoSlots)];
+    if (memo.query && memo.info == info && memo.exact == exact) {
+        memo.query->AddRef();
+        return memo.query;
+    }
     VykMap<const VykClassInfo*, VykQuery*>& map = exact ? mExactClassQueries : mClassQueries;
     if (auto* node = map.Find(info)) {
+        memo = ClassMemo{info, exact, node->value};
         node->value->AddRef();
         return node->value;
     }
@@ -358,6 +390,21 @@ VykQuery* VykQueryCache::GetPropertyQuery()
 }
 
 VykQuery* VykQueryCache::GetOperatorQuery(VykQuery* a, VykQuery* b, int32_t op)
+{
+    using vyk_criteria_detail::Mix;
+    const uint64_t key =
+        Mix(Mix(reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b)), static_cast<uint64_t>(op));
+    OperatorMemo& memo = mOperatorMemo[vyk_criteria_detail::MemoSlot(key, kMemoSlots)];
+    if (memo.query && memo.a == a && memo.b == b && memo.op == op) {
+        memo.query->AddRef();
+        return memo.query;
+    }
+    VykQuery* found = FindOrMakeOperatorQuery(a, b, op);
+    memo = OperatorMemo{a, b, op, found};
+    return found;
+}
+
+VykQuery* VykQueryCache::FindOrMakeOperatorQuery(VykQuery* a, VykQuery* b, int32_t op)
 {
     VykMap<VykQuery*, InnerMap*>& outer = op == 0 ? mAndQueries : mOrQueries;
     InnerMap* inner = nullptr;

@@ -31,6 +31,9 @@ public:
     // Ignores type.
     virtual bool Accepts(const VykConnectionPoint* point, int32_t type) const = 0;
     virtual bool IsEqual(const VykConnectionFilter* other) const = 0;
+    // A value that filters equal to each other share, so that different
+    // values tell unequal filters apart at once; 0 when the filter gives none.
+    virtual uint64_t GetShape() const { return 0; }
 };
 
 // The test behind a criteria. Heap records with a reference count shared by the
@@ -64,14 +67,18 @@ public:
     bool IsEqual(const VykConnectionFilter* other) const override;
 
     int32_t GetRefCount() const { return mRefCount; }
+    uint64_t GetShape() const override { return mShape; }
 
 protected:
     VykQuery() = default;
+    // Set once by each kind of query from what its IsEqual compares.
+    void SetShape(uint64_t shape) { mShape = shape | 1; }
     VykQuery(const VykQuery&) = delete;
     VykQuery& operator=(const VykQuery&) = delete;
 
 private:
     int32_t mRefCount = 1;
+    uint64_t mShape = 0;
 };
 
 class VykCriteria
@@ -128,8 +135,26 @@ public:
 private:
     using InnerMap = VykMap<VykQuery*, VykQuery*>;
 
+    // The last queries handed out, by a hash of their key, so that the same
+    // criteria built over and over skip the map searches. Entries point at
+    // queries the maps hold until the cache goes.
+    struct ClassMemo {
+        const VykClassInfo* info;
+        bool exact;
+        VykQuery* query;
+    };
+    struct OperatorMemo {
+        VykQuery* a;
+        VykQuery* b;
+        int32_t op;
+        VykQuery* query;
+    };
+    static constexpr int kMemoSlots = 16;
+
     VykQueryCache() = default;
     ~VykQueryCache();
+
+    VykQuery* FindOrMakeOperatorQuery(VykQuery* a, VykQuery* b, int32_t op);
 
     VykMap<const VykClassInfo*, VykQuery*> mClassQueries;
     VykMap<const VykClassInfo*, VykQuery*> mExactClassQueries;
@@ -137,6 +162,8 @@ private:
     VykMap<VykQuery*, InnerMap*> mAndQueries;
     VykMap<VykQuery*, InnerMap*> mOrQueries;
     VykMap<VykQuery*, VykQuery*> mNegationQueries;
+    ClassMemo mClassMemo[kMemoSlots] = {};
+    OperatorMemo mOperatorMemo[kMemoSlots] = {};
 
     static VykQueryCache* sCache;
 };

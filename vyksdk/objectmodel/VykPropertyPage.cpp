@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykNamePool.h"
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
@@ -854,6 +855,7 @@ int VykPropertyPage::TakeNextId()
 int VykPropertyPage::AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
                                  VykConnectionHolder* holder, bool instantiate)
 {
+    VykGraphStamp::Advance();
     return AddPropertyAt(parentId, definition, value, holder, instantiate, 0);
 }
 
@@ -971,6 +973,7 @@ bool VykPropertyPage::RemoveProperty(int id)
             indexed->UnindexName(node->entry.parentId, definition, id);
         VykPageEntry parts = node->entry;
         page->RemoveNode(node);
+        VykGraphStamp::Advance();
         ReleaseParts(parts);
         return true;
     }

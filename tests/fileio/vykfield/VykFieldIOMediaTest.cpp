@@ -450,3 +450,146 @@ TEST_F(FieldIOMedia, ACallersFolderOrTheSideFolderTakesTheMedia)
     EXPECT_STREQ(other.GetExtractionFolder(), PathOf("chosen/").c_str());
     other.Close();
 }
+
+TEST_F(FieldIOMedia, ProjectMediaFolderFallsBackStepByStep)
+{
+    // Each step is made unusable by a regular file where its folder would go.
+    struct Case {
+        const char* label;
+        const char* embeddedProject;  // under the test folder, or null for no such project
+        const char* temporaryProject;
+        std::vector<std::string> blocked;
+        bool fromMemory;
+        bool found;
+        const char* expected;  // "<hash>" stands for the hash folder of the file's path
+    };
+    const Case cases[] = {
+        {"embedded project", "embedded", "temporary", {}, false, true, "embedded/<hash>/scene.vym/"},
+        {"embedded project blocked: beside the file", "embedded", "temporary", {"embedded"}, false, true,
+         "scene.vym/"},
+        {"beside the file blocked: temporary project", nullptr, "temporary", {"scene.vym"}, false, true,
+         "temporary/<hash>/scene.vym/"},
+        {"temporary project blocked: temporary folder", "embedded", "temporary",
+         {"embedded", "scene.vym", "temporary"}, false, true, "tmp/scene.vym/"},
+        {"every step blocked", nullptr, "temporary", {"scene.vym", "temporary", "tmp/scene.vym"}, false, false,
+         nullptr},
+        {"from memory: the temporary project itself", nullptr, "temporary", {}, true, true, "temporary/"},
+        {"from memory without projects", nullptr, nullptr, {}, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* folder : {"embedded", "temporary", "scene.vym", "tmp/scene.vym"})
+            fs::remove_all(PathOf(folder));
+        for (const std::string& file : c.blocked)
+            MakeFile(file, "in the way");
+        VykXRefResolver resolver;
+        if (c.embeddedProject)
+            resolver.AddProject("EmbeddedFileProject", PathOf(c.embeddedProject).c_str());
+        if (c.temporaryProject)
+            resolver.AddProject("TemporaryFileProject", PathOf(c.temporaryProject).c_str());
+
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        if (c.fromMemory)
+            ASSERT_TRUE(io.CreateMemory(nullptr, 0, nullptr, true, false));
+        else
+            ASSERT_TRUE(io.CreateFile(PathOf("scene.vyk").c_str(), nullptr, true, false));
+        VykString out;
+        EXPECT_EQ(io.GetProjectMediaFolder(&resolver, out, nullptr), c.found);
+        if (c.expected) {
+            std::string expected = PathOf(c.expected);
+            const size_t at = expected.find("<hash>");
+            if (at != std::string::npos)
+                expected.replace(at, 6, VykPathHashName(VykString(io.GetFullPath()).Lower().Buffer()).Buffer());
+            EXPECT_EQ(std::string(out.Buffer()), expected);
+            EXPECT_TRUE(fs::is_directory(expected));
+            // The folder found is kept for the rest of the file.
+            EXPECT_EQ(std::string(io.GetMediaFolder(false).Buffer()), expected);
+        }
+        io.Close();
+    }
+}
+
+TEST_F(FieldIOMedia, ExtractionFallsBackToTheTemporaryFolderThenToExistingFiles)
+{
+    const std::string image = MakeFile("image.png", "bytes");
+    const std::string scene = PathOf("scene.vyk");
+    WriteScene(scene, true, {image});
+    // The media folder beside the file cannot be made: a file holds its name.
+    MakeFile("scene.vym", "in the way");
+    fs::create_directory(PathOf("local"));
+    const std::string local = MakeFile("local/image.png", "local bytes");
+    const std::string localRelative = fs::relative(local, fs::current_path()).generic_string();
+
+    struct Case {
+        const char* label;
+        bool temporaryWritable;
+        const char* name;          // the name stored in the file
+        std::string relativeName;  // the caller's relative name
+        bool result;
+        bool extracted;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"into the temporary folder", true, "image.png", "", true, true, PathOf("tmp/image.png")},
+        {"an existing file under the name", false, image.c_str(), "", true, false, image},
+        {"an existing file under the relative name", false, "gone/image.png", localRelative, true, false, local},
+        {"nowhere to go", false, "gone/image.png", "", false, false, "gone/image.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(PathOf("tmp"));
+        if (c.temporaryWritable) {
+            fs::create_directory(PathOf("tmp"));
+        } else {
+            // A temporary folder below a regular file cannot be written either.
+            MakeFile("tmp", "in the way");
+        }
+        ASSERT_TRUE(VykPathUtils::SetTempFolder(PathOf(c.temporaryWritable ? "tmp" : "tmp/sub").c_str()));
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.OpenFile(scene.c_str()));
+        ASSERT_TRUE(io.BeginReadFieldInstance("Content", 0));
+        VykString fileName(c.name);
+        VykString relative(c.relativeName.c_str());
+        bool extracted = false;
+        EXPECT_EQ(io.ExtractEmbeddedFile(fileName, relative, nullptr, &extracted, VykClassId()), c.result);
+        io.EndReadField();
+        EXPECT_EQ(extracted, c.extracted);
+        EXPECT_EQ(std::string(fileName.Buffer()), c.fileName);
+        if (c.extracted) {
+            EXPECT_EQ(ReadAll(c.fileName), "bytes");
+        }
+        // The side folder that could not be made is reported with code 1.
+        EXPECT_EQ(status.GetCode(), VykStatus::UnknownError);
+        EXPECT_NE(std::string(status.GetErrorString()).find("Unable to create directory"), std::string::npos);
+        io.Close();
+    }
+    EXPECT_EQ(ReadAll(local), "local bytes");
+}
+
+TEST_F(FieldIOMedia, AFileExtractedEarlierAndGoneSinceNamesTheTemporaryFolder)
+{
+    const std::string image = MakeFile("image.png", "bytes");
+    const std::string scene = PathOf("scene.vyk");
+    WriteScene(scene, true, {image});
+    fs::remove(image);
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    ASSERT_TRUE(io.OpenFile(scene.c_str()));
+    const Extraction first = Extract(io, 0, "image.png");
+    ASSERT_TRUE(first.extracted);
+    ASSERT_EQ(first.fileName, PathOf("scene.vym/image.png"));
+    fs::remove(first.fileName);
+    // Asked again under the name it was extracted from: nothing is written anew.
+    const Extraction again = Extract(io, 0, "image.png");
+    EXPECT_TRUE(again.result);
+    EXPECT_FALSE(again.extracted);
+    EXPECT_EQ(again.fileName, PathOf("tmp/image.png"));
+    EXPECT_EQ(again.relativeName, "scene.vym/image.png");
+    EXPECT_FALSE(fs::exists(PathOf("tmp/image.png")));
+    io.Close();
+}

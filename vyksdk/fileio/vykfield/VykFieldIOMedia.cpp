@@ -471,7 +471,9 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
         return FinishExtraction(out, target, fileName, relativeName, extracted);
     if (state != 0) {
         // Extracted earlier, and its files are gone since.
-        fileName = VykPathUtils::GetTempFolder() + name;
+        VykString temporary = VykPathUtils::GetTempFolder();
+        VykAppendSeparator(temporary);
+        fileName = temporary + name;
         relativeName = GetRelativeFilePath(target.Buffer());
         SetFlag(extracted, false);
         return true;
@@ -479,7 +481,9 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
 
     // The target cannot be written: try the temporary folder, then files
     // that already exist under the name.
-    const VykString temporary = VykPathUtils::GetTempFolder();
+    // A temporary folder set without its closing separator still holds the file.
+    VykString temporary = VykPathUtils::GetTempFolder();
+    VykAppendSeparator(temporary);
     VykString fallback = temporary + name;
     if (mCore->embeddedNames.Find(fallback.Buffer()) != 0)
         MakeUniqueTargetPath(temporary.Buffer(), name.Buffer(), fallback, true);
