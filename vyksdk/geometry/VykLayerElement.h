@@ -115,6 +115,8 @@ public:
     VykMappingMode GetMappingMode() const { return static_cast<VykMappingMode>(mMappingMode); }
     void SetMappingMode(VykMappingMode mode) { mMappingMode = mode; }
     VykReferenceMode GetReferenceMode() const { return static_cast<VykReferenceMode>(mReferenceMode); }
+    // Whether entries go through the index array (index or index-to-direct).
+    bool IsIndexed() const { return mReferenceMode == eVykIndex || mReferenceMode == eVykIndexToDirect; }
     void SetReferenceMode(VykReferenceMode mode) { mReferenceMode = mode; }
     const char* GetName() const { return mName; }
     void SetName(const char* name) { mName = name ? name : ""; }

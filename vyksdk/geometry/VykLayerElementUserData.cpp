@@ -124,7 +124,7 @@ VykLayerElementUserData* VykLayerElementUserData::Clone(VykLayerContainer* owner
     for (int i = 0; i < count && i < element->GetDataCount(); ++i)
         detail::AssignData(element->GetDataArray(i), source.GetDataArray(i));
     element->CopyModesFrom(source);
-    if (source.GetReferenceMode() == eVykIndex || source.GetReferenceMode() == eVykIndexToDirect)
+    if (source.IsIndexed())
         element->GetIndexArray() = source.GetIndexArray();
     element->SetOwner(owner, 0);
     return element;

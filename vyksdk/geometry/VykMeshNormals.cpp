@@ -67,11 +67,6 @@ inline VykVector4 CornerNormal(const VykVector4* points, int32_t previous, int32
     return clockwise ? e1.CrossProduct(e2) : e2.CrossProduct(e1);
 }
 
-bool Indexed(const VykLayerElement* element)
-{
-    return element->GetReferenceMode() == eVykIndex || element->GetReferenceMode() == eVykIndexToDirect;
-}
-
 // Writes the records' averages into the normal element's direct array;
 // (0, 0, 0, 1) where there is no record.
 void WriteAverages(VykLayerElementNormal* normals, const VykArray<VykMeshNormalRecord>& records)
@@ -211,7 +206,7 @@ void VykMesh::SmoothCornerNormals(VykArray<VykMeshNormalRecord>& corners, bool c
         auto smoothed = [&direct](int64_t at) { return at >= 0 && at < direct.GetCount() && direct.GetAt(int(at)) > 0; };
         if (smoothing->GetMappingMode() == eVykByPolygon) {
             VykLayerElementArrayTemplate<int>& indices = smoothing->GetIndexArray();
-            const bool indexed = Indexed(smoothing);
+            const bool indexed = smoothing->IsIndexed();
             for (int p = 0; p < polygonCount; ++p) {
                 int64_t at = p;
                 if (indexed)
@@ -301,7 +296,7 @@ bool VykMesh::AverageNormalsLike(const VykMesh* reference)
         if (mine->GetMappingMode() != theirs->GetMappingMode() ||
             mine->GetReferenceMode() != theirs->GetReferenceMode() ||
             mine->GetDirectArray().GetCount() != theirs->GetDirectArray().GetCount() ||
-            (Indexed(mine) && mine->GetIndexArray().GetCount() != theirs->GetIndexArray().GetCount()))
+            (mine->IsIndexed() && mine->GetIndexArray().GetCount() != theirs->GetIndexArray().GetCount()))
             return false;
     }
     VykMeshCornerLists lists;
@@ -316,7 +311,7 @@ bool VykMesh::AverageNormalsLike(const VykMesh* reference)
         VykLayerElementArrayTemplate<VykVector4>& values = mine->GetDirectArray();
         VykLayerElementArrayTemplate<VykVector4>& referenceValues = theirs->GetDirectArray();
         VykLayerElementArrayTemplate<int>& indices = mine->GetIndexArray();
-        const bool indexed = Indexed(mine);
+        const bool indexed = mine->IsIndexed();
         const int valueCount = values.GetCount();
         for (int point = 0; point < lists.GetCount(); ++point) {
             const VykArray<int>* list = lists.GetList(point);

@@ -28,15 +28,10 @@ struct SplitRecord
 constexpr int kSkinType = 1;
 constexpr int kBlendShapeType = 2;
 
-bool Indexed(const VykLayerElement* element)
-{
-    return element->GetReferenceMode() == eVykIndex || element->GetReferenceMode() == eVykIndexToDirect;
-}
-
 // The direct array position of entry at, through the index array when indexed; -1 outside.
 int DirectPosition(const VykLayerElementArraysBase* element, int at)
 {
-    if (Indexed(element)) {
+    if (element->IsIndexed()) {
         VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
         at = at >= 0 && at < indices.GetCount() ? indices.GetAt(at) : -1;
     }
@@ -242,7 +237,7 @@ bool VykMesh::SplitSharedControlPoints(int channel)
                 normals->GetDirectArray().SetAt(at, list[0].normal);
         } else if (normals && normals->GetMappingMode() == eVykByPolygonVertex) {
             VykLayerElementArrayTemplate<VykVector4>& direct = normals->GetDirectArray();
-            if (Indexed(normals)) {
+            if (normals->IsIndexed()) {
                 if (direct.GetCount() < points)
                     direct.SetCount(points);
                 WriteGrowing(normals->GetIndexArray(), v, v);
