@@ -1,10 +1,11 @@
 // Parsers of the Alembic records that the Ogawa back end stores in data
 // blocks: time samplings, the indexed metadata table and an object's child
-// headers. Each takes the block's bytes, checks every field against the
+// headers and a compound's property headers. Each takes the block's bytes, checks every field against the
 // block's end and fails (false, out emptied) on the first damaged one.
 #pragma once
 
 #include "vyksdk/fileio/alembic/core/VykAbcObjectHeader.h"
+#include "vyksdk/fileio/alembic/core/VykAbcPropertyHeader.h"
 #include "vyksdk/fileio/alembic/core/VykAbcTimeSampling.h"
 
 #include <cstdint>
@@ -33,3 +34,10 @@ bool VykAbcOgawaIndexedMetadataText(const std::vector<std::string>& table, uint8
 // non-empty, unique and free of '/'.
 bool VykAbcOgawaParseObjectHeaders(std::string_view block, const std::vector<std::string>& indexedMetadata,
                                    const std::string& parentFullName, std::vector<VykAbcObjectHeader>& out);
+
+// The property headers of a compound's header block, for an archive of
+// samplingCount samplings. Checks each header's size hint, kind, POD code,
+// extent, sampling index, metadata index, name (non-empty, unique in the
+// compound) and changed indices, and that the headers end with the block.
+bool VykAbcOgawaParsePropertyHeaders(std::string_view block, const std::vector<std::string>& indexedMetadata,
+                                     size_t samplingCount, std::vector<VykAbcPropertyHeader>& out);
