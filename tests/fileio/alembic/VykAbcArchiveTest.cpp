@@ -1,7 +1,7 @@
 #include "VykAbcTestWriter.h"
 #include "VykMurmurHash3.h"
 
-#include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
+#include "tests/support/VykAbcReadEverything.h"
 
 #include <gtest/gtest.h>
 
@@ -37,62 +37,6 @@ bool KeyMatches(const VykAbcSample& sample)
     return std::equal(key.begin(), key.end(), sample.key);
 }
 
-struct Walk {
-    int objects = 0;
-    int invalidObjects = 0;
-    int properties = 0;
-    int invalidProperties = 0;
-    int samples = 0;
-    int badSamples = 0;
-    int badKeys = 0;
-    std::map<std::string, std::string> schemas;
-};
-
-void WalkCompound(const ICompoundProperty& compound, Walk& walk)
-{
-    for (size_t i = 0; i < compound.getNumProperties(); ++i) {
-        const VykAbcPropertyHeader* header = compound.getPropertyHeader(i);
-        ++walk.properties;
-        if (header->IsCompound()) {
-            ICompoundProperty child(compound, header->name);
-            walk.invalidProperties += !child.valid();
-            WalkCompound(child, walk);
-            continue;
-        }
-        const auto readAll = [&](const auto& property) {
-            walk.invalidProperties += !property.valid();
-            VykAbcSample sample;
-            for (size_t s = 0; s < property.getNumSamples(); ++s) {
-                ++walk.samples;
-                if (!property.get(sample, ISampleSelector(static_cast<index_t>(s)))) {
-                    ++walk.badSamples;
-                    continue;
-                }
-                walk.badKeys += sample.hasKey && !KeyMatches(sample);
-            }
-        };
-        if (header->IsScalar())
-            readAll(IScalarProperty(compound, header->name));
-        else
-            readAll(IArrayProperty(compound, header->name));
-    }
-}
-
-void WalkObject(const IObject& object, Walk& walk, int depth = 0)
-{
-    ++walk.objects;
-    walk.schemas[object.getFullName()] = object.getMetaData().Get("schema");
-    WalkCompound(object.getProperties(), walk);
-    for (size_t i = 0; i < object.getNumChildren() && depth < 300; ++i) {
-        IObject child = object.getChild(i);
-        if (!child.valid()) {
-            ++walk.invalidObjects;
-            continue;
-        }
-        WalkObject(child, walk, depth + 1);
-    }
-}
-
 TEST(VykAbcArchive, OpensSuzanneWithItsInformationObjectsAndKeys)
 {
     IFactory factory;
@@ -117,8 +61,10 @@ TEST(VykAbcArchive, OpensSuzanneWithItsInformationObjectsAndKeys)
     EXPECT_EQ(sampling->getTimePerCycle(), 1.0);
     EXPECT_EQ(sampling->getSampleTime(0), 0.0);
 
-    Walk walk;
-    WalkObject(archive.getTop(), walk);
+    VykAbcReadCounts walk;
+    int badKeys = 0;
+    walk.onSample = [&](const VykAbcSample& sample) { badKeys += sample.hasKey && !KeyMatches(sample); };
+    VykAbcReadObject(archive.getTop(), walk);
     const std::map<std::string, std::string> expected = {
         {"/", ""},
         {"/Suzanne", "AbcGeom_Xform_v3"},
@@ -129,7 +75,8 @@ TEST(VykAbcArchive, OpensSuzanneWithItsInformationObjectsAndKeys)
     EXPECT_EQ(walk.invalidObjects, 0);
     EXPECT_EQ(walk.invalidProperties, 0);
     EXPECT_EQ(walk.badSamples, 0);
-    EXPECT_EQ(walk.badKeys, 0);
+    EXPECT_EQ(walk.badSchemaSamples, 0);
+    EXPECT_EQ(badKeys, 0);
     EXPECT_GT(walk.samples, 10);
 
     IObject suzanne = archive.getTop().getChild("Suzanne");
@@ -211,8 +158,8 @@ TEST(VykAbcArchive, ReadsOrRefusesEveryFixtureQuickly)
         IFactory factory;
         IArchive archive = factory.getArchive(entry.path().string());
         if (archive.valid()) {
-            Walk walk;
-            WalkObject(archive.getTop(), walk);
+            VykAbcReadCounts counts;
+            VykAbcReadObject(archive.getTop(), counts);
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
