@@ -301,6 +301,31 @@ TEST(VykAbcGeom, ChecksMeshFacesAndExpandsParameters)
     }
 }
 
+TEST(VykAbcGeom, RereadsFacesIntoASampleOnlyWhenTheyChange)
+{
+    Writer::Object top;
+    Writer::Object& mesh = top.Add(Mesh("mesh", {3}, {0, 1, 2}));
+    Writer::Property& geom = mesh.properties.children[0];
+    geom.children[0] = Writer::Array("P", VykAbcPod::Float32, 3,
+                                     {Bytes<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}),
+                                      Bytes<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), Bytes<float>({0, 0, 0})});
+    geom.children[1] = Writer::Array(".faceIndices", VykAbcPod::Int32, 1,
+                                     {Bytes<int32_t>({0, 1, 2}), Bytes<int32_t>({1, 2, 3}), Bytes<int32_t>({1, 2, 3})});
+    geom.children[2] =
+        Writer::Array(".faceCounts", VykAbcPod::Int32, 1, {Bytes<int32_t>({3}), Bytes<int32_t>({3}), Bytes<int32_t>({3})});
+    const std::string bytes = Writer().Write(top);
+    IArchive archive;
+    const IPolyMeshSchema& schema = IPolyMesh(Top(bytes, archive).getChild("mesh")).getSchema();
+    IPolyMeshSchema::Sample sample;
+    ASSERT_TRUE(schema.get(sample, ISampleSelector(index_t(0))));
+    EXPECT_EQ(sample.getFaceIndices()[0], 0);
+    ASSERT_TRUE(schema.get(sample, ISampleSelector(index_t(1))));
+    EXPECT_EQ(sample.getFaceIndices()[0], 1);
+    // Same faces, fewer points: checked again and refused.
+    EXPECT_FALSE(schema.get(sample, ISampleSelector(index_t(2))));
+    EXPECT_EQ(sample.getNumFaces(), 0u);
+}
+
 TEST(VykAbcGeom, ReadsTopologyVarianceAndTiming)
 {
     Writer writer;

@@ -118,13 +118,15 @@ uint8_t VykAbcTestWriter::MetadataIndex(const std::string& text)
 
 uint64_t VykAbcTestWriter::SampleBlock(const Property& property, const std::string& value)
 {
-    for (const auto& block : mSampleBlocks)
-        if (block.first == value)
-            return block.second;
     const size_t hashed = property.dataType.pod == VykAbcPod::WString ? value.size() / 4 : value.size();
-    const std::array<unsigned char, 16> key = VykMurmurHash3x64(value.data(), hashed);
-    const uint64_t reference = Data(std::string(key.begin(), key.end()) + value);
-    mSampleBlocks.emplace_back(value, reference);
+    const std::array<unsigned char, 16> digest = VykMurmurHash3x64(value.data(), hashed);
+    // Repeats are found by key and length, as writers find them.
+    const std::string key = std::string(digest.begin(), digest.end()) + std::to_string(value.size());
+    for (const auto& block : mSampleBlocks)
+        if (block.first == key)
+            return block.second;
+    const uint64_t reference = Data(std::string(digest.begin(), digest.end()) + value);
+    mSampleBlocks.emplace_back(key, reference);
     return reference;
 }
 

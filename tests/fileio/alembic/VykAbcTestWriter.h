@@ -101,5 +101,6 @@ private:
     std::vector<Field> mFields;
     std::vector<std::string> mTable;
     std::vector<std::pair<double, std::vector<double>>> mSamplings{{1.0, {0.0}}};
+    // Key and length of each stored sample, with its reference.
     std::vector<std::pair<std::string, uint64_t>> mSampleBlocks;
 };

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// Eight bytes of sample storage, left uninitialised when a buffer grows:
+// every byte a reader keeps is read from the file.
+struct VykAbcWord {
+    uint64_t bits;
+    VykAbcWord() {}
+};
+
 struct VykAbcSample {
     VykAbcDataType dataType;
     // Elements (each dataType.extent components); 1 for a scalar sample.
@@ -18,7 +25,7 @@ struct VykAbcSample {
     // one-dimensional array without stored dimensions gets {elementCount}).
     std::vector<uint64_t> dimensions;
     // Numeric components, elementCount * extent of them, 8-byte aligned.
-    std::vector<uint64_t> storage;
+    std::vector<VykAbcWord> storage;
     std::vector<std::string> strings;
     std::vector<std::u32string> wideStrings;
     unsigned char key[16] = {};

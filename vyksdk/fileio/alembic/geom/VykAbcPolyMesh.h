@@ -36,6 +36,18 @@ public:
 
     private:
         friend class IPolyMeshSchema;
+        // Which stored index and count samples the arrays hold, and the
+        // point count they were checked against, so that a sample read
+        // again over the same topology keeps them.
+        struct Topology {
+            const void* indices = nullptr;
+            const void* counts = nullptr;
+            uint64_t indicesPosition = 0;
+            uint64_t countsPosition = 0;
+            uint64_t points = 0;
+            bool operator==(const Topology&) const = default;
+        };
+        Topology mTopology;
         VykAbcSample mPositions;
         VykAbcSample mFaceIndices;
         VykAbcSample mFaceCounts;
@@ -59,7 +71,8 @@ public:
 
     // Reads the selected sample (each array at the selector's index for its
     // own samples). False, with out reset, when the schema is not valid, an
-    // array cannot be read, or the faces do not fit the positions.
+    // array cannot be read, or the faces do not fit the positions. Reading
+    // into a sample that holds the same stored faces keeps them.
     bool get(Sample& out, const ISampleSelector& selector = ISampleSelector()) const;
 
 private:
