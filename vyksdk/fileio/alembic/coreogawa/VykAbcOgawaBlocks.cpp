@@ -118,6 +118,24 @@ bool VykAbcOgawaParseIndexedMetadata(std::string_view block, std::vector<std::st
     return true;
 }
 
+VykAbcOgawaMetadataTable::VykAbcOgawaMetadataTable(const std::vector<std::string>& texts)
+{
+    mEntries.reserve(texts.size());
+    for (const std::string& text : texts)
+        mEntries.push_back(VykAbcMetadata::Parse(text));
+}
+
+bool VykAbcOgawaMetadataTable::Get(uint8_t index, VykAbcMetadata& out) const
+{
+    out = VykAbcMetadata();
+    if (index == 0)
+        return true;
+    if (index > mEntries.size())
+        return false;
+    out = mEntries[index - 1];
+    return true;
+}
+
 bool VykAbcOgawaIndexedMetadataText(const std::vector<std::string>& table, uint8_t index, std::string_view& out)
 {
     out = std::string_view();
@@ -129,7 +147,7 @@ bool VykAbcOgawaIndexedMetadataText(const std::vector<std::string>& table, uint8
     return true;
 }
 
-bool VykAbcOgawaParseObjectHeaders(std::string_view block, const std::vector<std::string>& indexedMetadata,
+bool VykAbcOgawaParseObjectHeaders(std::string_view block, const VykAbcOgawaMetadataTable& indexedMetadata,
                                    const std::string& parentFullName, std::vector<VykAbcObjectHeader>& out)
 {
     out.clear();
@@ -144,13 +162,15 @@ bool VykAbcOgawaParseObjectHeaders(std::string_view block, const std::vector<std
         std::string_view name;
         uint8_t index = 0;
         std::string_view metadata;
+        VykAbcMetadata parsed;
         bool ok = cursor.Value(nameSize) && nameSize > 0 && cursor.Bytes(nameSize, name) && cursor.Value(index)
                   && name.find('/') == std::string_view::npos && names.insert(name).second;
         if (ok && index == kVykAbcInlineMetadata) {
             uint32_t inlineSize = 0;
             ok = cursor.Value(inlineSize) && cursor.Bytes(inlineSize, metadata);
+            parsed = VykAbcMetadata::Parse(metadata);
         } else if (ok) {
-            ok = VykAbcOgawaIndexedMetadataText(indexedMetadata, index, metadata);
+            ok = indexedMetadata.Get(index, parsed);
         }
         if (!ok) {
             out.clear();
@@ -159,7 +179,7 @@ bool VykAbcOgawaParseObjectHeaders(std::string_view block, const std::vector<std
         VykAbcObjectHeader header;
         header.name.assign(name);
         header.fullName = prefix + "/" + header.name;
-        header.metadata = VykAbcMetadata::Parse(metadata);
+        header.metadata = std::move(parsed);
         out.push_back(std::move(header));
     }
     return true;
@@ -178,7 +198,7 @@ constexpr uint32_t kConstantBit = 0x800;
 constexpr uint32_t kExtentShift = 12;
 constexpr uint32_t kMetadataShift = 20;
 
-bool ParsePropertyHeader(BlockCursor& cursor, const std::vector<std::string>& indexedMetadata, size_t samplingCount,
+bool ParsePropertyHeader(BlockCursor& cursor, const VykAbcOgawaMetadataTable& indexedMetadata, size_t samplingCount,
                          VykAbcPropertyHeader& out)
 {
     uint32_t info = 0;
@@ -229,21 +249,20 @@ bool ParsePropertyHeader(BlockCursor& cursor, const std::vector<std::string>& in
         return false;
     out.name.assign(name);
     const uint8_t index = static_cast<uint8_t>((info >> kMetadataShift) & 0xFF);
-    std::string_view metadata;
     if (index == kVykAbcInlineMetadata) {
         uint64_t size = 0;
+        std::string_view metadata;
         if (!cursor.Var(width, size) || !cursor.Bytes(size, metadata))
             return false;
-    } else if (!VykAbcOgawaIndexedMetadataText(indexedMetadata, index, metadata)) {
-        return false;
+        out.metadata = VykAbcMetadata::Parse(metadata);
+        return true;
     }
-    out.metadata = VykAbcMetadata::Parse(metadata);
-    return true;
+    return indexedMetadata.Get(index, out.metadata);
 }
 
 } // namespace vyk_abc_ogawa_blocks_detail
 
-bool VykAbcOgawaParsePropertyHeaders(std::string_view block, const std::vector<std::string>& indexedMetadata,
+bool VykAbcOgawaParsePropertyHeaders(std::string_view block, const VykAbcOgawaMetadataTable& indexedMetadata,
                                      size_t samplingCount, std::vector<VykAbcPropertyHeader>& out)
 {
     out.clear();

@@ -85,10 +85,12 @@ class ObjectReader final : public VykAbcObjectReader
 {
 public:
     // Reads the object's child headers and top compound; null when damaged.
-    static std::unique_ptr<ObjectReader> Make(ArchiveReader& archive, ObjectReader* parent, VykAbcObjectHeader header,
-                                              VykOgawaGroup group, int depth, VykStatus* status);
+    // header (kept by the caller) lives as long as the archive.
+    static std::unique_ptr<ObjectReader> Make(ArchiveReader& archive, ObjectReader* parent,
+                                              const VykAbcObjectHeader& header, VykOgawaGroup group, int depth,
+                                              VykStatus* status);
 
-    const VykAbcObjectHeader& GetHeader() const override { return mHeader; }
+    const VykAbcObjectHeader& GetHeader() const override { return *mHeader; }
     VykAbcArchiveReader& GetArchive() const override;
     VykAbcObjectReader* GetParent() const override { return mParent; }
     int GetDepth() const override { return mDepth; }
@@ -110,7 +112,7 @@ private:
     ArchiveReader& mArchive;
     ObjectReader* mParent;
     int mDepth;
-    VykAbcObjectHeader mHeader;
+    const VykAbcObjectHeader* mHeader = nullptr;
     VykOgawaGroup mGroup;
     std::vector<VykAbcObjectHeader> mChildren;
     std::vector<Slot<ObjectReader>> mSlots;
@@ -141,7 +143,7 @@ public:
     VykAbcObjectReader* GetTop() override { return mTop.get(); }
 
     VykOgawaArchive& Ogawa() { return *mOgawa; }
-    const std::vector<std::string>& IndexedMetadata() const { return mRoot.indexedMetadata; }
+    const VykAbcOgawaMetadataTable& IndexedMetadata() const { return mRoot.metadataTable; }
     // Guards the readers made on first use.
     std::mutex& Lock() { return mLock; }
 
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<VykOgawaArchive> mOgawa;
     std::string mName;
     VykAbcOgawaRoot mRoot;
+    VykAbcObjectHeader mTopHeader;
     std::unique_ptr<ObjectReader> mTop;
     std::mutex mLock;
 };
@@ -157,16 +160,15 @@ bool ArchiveReader::Open(VykStatus* status)
 {
     if (!VykAbcOgawaReadRoot(*mOgawa, mRoot, status))
         return false;
-    VykAbcObjectHeader header;
-    header.name = "ABC";
-    header.fullName = "/";
-    header.metadata = mRoot.archiveMetadata;
-    mTop = ObjectReader::Make(*this, nullptr, std::move(header), mRoot.topObject, 0, status);
+    mTopHeader.name = "ABC";
+    mTopHeader.fullName = "/";
+    mTopHeader.metadata = mRoot.archiveMetadata;
+    mTop = ObjectReader::Make(*this, nullptr, mTopHeader, mRoot.topObject, 0, status);
     return mTop != nullptr;
 }
 
 std::unique_ptr<ObjectReader> ObjectReader::Make(ArchiveReader& archive, ObjectReader* parent,
-                                                 VykAbcObjectHeader header, VykOgawaGroup group, int depth,
+                                                 const VykAbcObjectHeader& header, VykOgawaGroup group, int depth,
                                                  VykStatus* status)
 {
     std::unique_ptr<ObjectReader> object(new ObjectReader(archive, parent, depth));
@@ -176,7 +178,7 @@ std::unique_ptr<ObjectReader> ObjectReader::Make(ArchiveReader& archive, ObjectR
     VykOgawaGroup properties;
     if (!archive.Ogawa().OpenGroup(group, kVykAbcOgawaObjectProperties, properties, status))
         return nullptr;
-    object->mHeader = std::move(header);
+    object->mHeader = &header;
     object->mGroup = std::move(group);
     object->mSlots.resize(object->mChildren.size());
     object->mProperties =
@@ -184,7 +186,7 @@ std::unique_ptr<ObjectReader> ObjectReader::Make(ArchiveReader& archive, ObjectR
     if (!object->mProperties) {
         if (status)
             status->SetCodeMessage(VykStatus::InvalidFile, "The properties of object \"%s\" are damaged",
-                                   object->mHeader.fullName.c_str());
+                                   header.fullName.c_str());
         return nullptr;
     }
     return object;
