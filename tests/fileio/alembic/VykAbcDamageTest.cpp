@@ -101,8 +101,9 @@ TEST(VykAbcDamage, RefusesOrInvalidatesDamagedCountsLengthsAndReferences)
             ++cases;
             detected += read != expected;
             // A record or count reaching past the file never reads as whole.
-            if (value.detected)
+            if (value.detected) {
                 EXPECT_NE(read, expected);
+            }
         }
     }
     EXPECT_GT(cases, 300);

@@ -309,10 +309,11 @@ TEST(VykAbcGeom, RereadsFacesIntoASampleOnlyWhenTheyChange)
     geom.children[0] = Writer::Array("P", VykAbcPod::Float32, 3,
                                      {Bytes<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}),
                                       Bytes<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), Bytes<float>({0, 0, 0})});
-    geom.children[1] = Writer::Array(".faceIndices", VykAbcPod::Int32, 1,
-                                     {Bytes<int32_t>({0, 1, 2}), Bytes<int32_t>({1, 2, 3}), Bytes<int32_t>({1, 2, 3})});
-    geom.children[2] =
-        Writer::Array(".faceCounts", VykAbcPod::Int32, 1, {Bytes<int32_t>({3}), Bytes<int32_t>({3}), Bytes<int32_t>({3})});
+    geom.children[1] =
+        Writer::Array(".faceIndices", VykAbcPod::Int32, 1,
+                      {Bytes<int32_t>({0, 1, 2}), Bytes<int32_t>({1, 2, 3}), Bytes<int32_t>({1, 2, 3})});
+    geom.children[2] = Writer::Array(".faceCounts", VykAbcPod::Int32, 1,
+                                     {Bytes<int32_t>({3}), Bytes<int32_t>({3}), Bytes<int32_t>({3})});
     const std::string bytes = Writer().Write(top);
     IArchive archive;
     const IPolyMeshSchema& schema = IPolyMesh(Top(bytes, archive).getChild("mesh")).getSchema();

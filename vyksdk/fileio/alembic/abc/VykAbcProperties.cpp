@@ -33,9 +33,6 @@ Reader* FindChild(const ICompoundProperty& parent, const std::string& name, VykA
 
 } // namespace vyk_abc_properties_detail
 
-using vyk_abc_properties_detail::EmptyHeader;
-using vyk_abc_properties_detail::FindChild;
-
 template <typename Reader>
 const std::string& IBasePropertyT<Reader>::getName() const
 {
@@ -51,7 +48,7 @@ const VykAbcMetadata& IBasePropertyT<Reader>::getMetaData() const
 template <typename Reader>
 const VykAbcPropertyHeader& IBasePropertyT<Reader>::getHeader() const
 {
-    return mReader ? mReader->GetHeader() : EmptyHeader();
+    return mReader ? mReader->GetHeader() : vyk_abc_properties_detail::EmptyHeader();
 }
 
 template <typename Reader>
@@ -65,8 +62,8 @@ template class IBasePropertyT<VykAbcScalarReader>;
 template class IBasePropertyT<VykAbcArrayReader>;
 
 ICompoundProperty::ICompoundProperty(const ICompoundProperty& parent, const std::string& name)
-    : IBasePropertyT(parent.getArchivePtr(),
-                     FindChild<VykAbcCompoundReader>(parent, name, VykAbcPropertyType::Compound))
+    : IBasePropertyT(parent.getArchivePtr(), vyk_abc_properties_detail::FindChild<VykAbcCompoundReader>(
+                                                 parent, name, VykAbcPropertyType::Compound))
 {
 }
 
@@ -115,12 +112,14 @@ template class ISampledPropertyT<VykAbcScalarReader>;
 template class ISampledPropertyT<VykAbcArrayReader>;
 
 IScalarProperty::IScalarProperty(const ICompoundProperty& parent, const std::string& name)
-    : ISampledPropertyT(parent.getArchivePtr(), FindChild<VykAbcScalarReader>(parent, name, VykAbcPropertyType::Scalar))
+    : ISampledPropertyT(parent.getArchivePtr(), vyk_abc_properties_detail::FindChild<VykAbcScalarReader>(
+                                                    parent, name, VykAbcPropertyType::Scalar))
 {
 }
 
 IArrayProperty::IArrayProperty(const ICompoundProperty& parent, const std::string& name)
-    : ISampledPropertyT(parent.getArchivePtr(), FindChild<VykAbcArrayReader>(parent, name, VykAbcPropertyType::Array))
+    : ISampledPropertyT(parent.getArchivePtr(), vyk_abc_properties_detail::FindChild<VykAbcArrayReader>(
+                                                    parent, name, VykAbcPropertyType::Array))
 {
 }
 

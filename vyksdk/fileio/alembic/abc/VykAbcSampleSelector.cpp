@@ -2,7 +2,6 @@
 
 namespace vykabc {
 
-
 chrono_t TimeSampling::getSampleTime(index_t index) const
 {
     return mSampling.TimeOf(index < 0 ? 0 : static_cast<uint64_t>(index));

@@ -15,9 +15,10 @@
 #include <cstdint>
 #include <string>
 
-class VykAbcArchiveReader;
+class VykAbcArrayReader;
 class VykAbcCompoundReader;
 class VykAbcObjectReader;
+class VykAbcScalarReader;
 class VykStatus;
 
 class VykAbcArchiveReader
@@ -85,8 +86,8 @@ public:
     // The property's reader when it has that kind and its group is sound;
     // null otherwise.
     virtual VykAbcCompoundReader* GetCompound(size_t index) = 0;
-    virtual class VykAbcScalarReader* GetScalar(size_t index) = 0;
-    virtual class VykAbcArrayReader* GetArray(size_t index) = 0;
+    virtual VykAbcScalarReader* GetScalar(size_t index) = 0;
+    virtual VykAbcArrayReader* GetArray(size_t index) = 0;
 };
 
 // Scalar and array properties: samples read by index.

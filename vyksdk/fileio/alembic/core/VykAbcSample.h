@@ -24,7 +24,8 @@ struct VykAbcSample {
     // The stored dimensions of an array sample (empty for scalars; a
     // one-dimensional array without stored dimensions gets {elementCount}).
     std::vector<uint64_t> dimensions;
-    // Numeric components, elementCount * extent of them, 8-byte aligned.
+    // Numeric components, elementCount * extent of them, in 8-byte words
+    // (so any POD may be read in place).
     std::vector<VykAbcWord> storage;
     std::vector<std::string> strings;
     std::vector<std::u32string> wideStrings;

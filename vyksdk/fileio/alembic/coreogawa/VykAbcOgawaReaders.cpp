@@ -276,9 +276,11 @@ VykAbcPropertyReader* CompoundReader::Child(size_t index, VykAbcPropertyType typ
         slot.reader = Make(mArchive, mObject, this, header, std::move(group), mDepth + 1);
     } else if (VykAbcOgawaHasStoredSamples(group, header)) {
         if (type == VykAbcPropertyType::Scalar)
-            slot.reader = std::make_unique<SampledReader<VykAbcScalarReader>>(mArchive, *this, header, std::move(group));
+            slot.reader =
+                std::make_unique<SampledReader<VykAbcScalarReader>>(mArchive, *this, header, std::move(group));
         else
-            slot.reader = std::make_unique<SampledReader<VykAbcArrayReader>>(mArchive, *this, header, std::move(group));
+            slot.reader =
+                std::make_unique<SampledReader<VykAbcArrayReader>>(mArchive, *this, header, std::move(group));
     }
     return slot.reader.get();
 }

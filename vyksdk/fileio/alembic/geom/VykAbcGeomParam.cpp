@@ -55,7 +55,7 @@ bool ITypedGeomParam<T, kPod, kExtent>::ReadValues(Sample& out, const ISampleSel
         return false;
     out.mVals.resize(static_cast<size_t>(values.elementCount));
     if (!out.mVals.empty())
-        std::memcpy(out.mVals.data(), values.storage.data(), out.mVals.size() * sizeof(T));
+        std::memcpy(static_cast<void*>(out.mVals.data()), values.storage.data(), out.mVals.size() * sizeof(T));
     out.mScope = getScope();
     out.mIndexed = isIndexed();
     if (!isIndexed())

@@ -36,16 +36,16 @@ Imath::M44d Rotation(const Imath::V3d& axis, double degrees)
 
 } // namespace vyk_abc_xform_detail
 
-using namespace vyk_abc_xform_detail;
-
 XformOp::XformOp(XformOperationType type, uint8_t hint) : mType(type), mHint(hint)
 {
+    using namespace vyk_abc_xform_detail;
     const OperationInfo& info = kOperations[static_cast<size_t>(type) < kOperationTypes ? type : 0];
     mChannels.assign(info.defaults, info.defaults + info.channels);
 }
 
 Imath::M44d XformOp::getMatrix() const
 {
+    using namespace vyk_abc_xform_detail;
     const std::vector<double>& c = mChannels;
     Imath::M44d matrix;
     switch (mType) {
@@ -99,6 +99,7 @@ Imath::V3d XformSample::getScale() const
 
 Imath::V3d XformSample::Rotations() const
 {
+    using namespace vyk_abc_xform_detail;
     Imath::V3d scale, shear, rotation, translation;
     if (!Imath::extractSHRT(getMatrix(), scale, shear, rotation, translation, false))
         return Imath::V3d(0.0, 0.0, 0.0);
@@ -144,6 +145,7 @@ bool IXformSchema::isConstant() const
 
 bool IXformSchema::get(XformSample& out, const ISampleSelector& selector) const
 {
+    using namespace vyk_abc_xform_detail;
     out.reset();
     if (!valid())
         return false;
