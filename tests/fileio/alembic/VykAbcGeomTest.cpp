@@ -199,7 +199,7 @@ TEST(VykAbcGeom, ReadsAnimatedTransformsAndRefusesUnknownOperations)
     const std::string bytes = writer.Write(top);
     IArchive archive;
     IObject root = Top(bytes, archive);
-    const IXformSchema& schema = IXform(root.getChild("moving")).getSchema();
+    const IXformSchema schema = IXform(root.getChild("moving")).getSchema();
     EXPECT_FALSE(schema.isConstant());
     ASSERT_EQ(schema.getNumSamples(), 3u);
     XformSample sample;
@@ -269,7 +269,7 @@ TEST(VykAbcGeom, ChecksMeshFacesAndExpandsParameters)
     IArchive archive;
     IObject root = Top(bytes, archive);
 
-    const IPolyMeshSchema& schema = IPolyMesh(root.getChild("good")).getSchema();
+    const IPolyMeshSchema schema = IPolyMesh(root.getChild("good")).getSchema();
     IPolyMeshSchema::Sample sample;
     ASSERT_TRUE(schema.get(sample));
     EXPECT_EQ(sample.getNumFaces(), 2u);
@@ -316,7 +316,7 @@ TEST(VykAbcGeom, RereadsFacesIntoASampleOnlyWhenTheyChange)
                                      {Bytes<int32_t>({3}), Bytes<int32_t>({3}), Bytes<int32_t>({3})});
     const std::string bytes = Writer().Write(top);
     IArchive archive;
-    const IPolyMeshSchema& schema = IPolyMesh(Top(bytes, archive).getChild("mesh")).getSchema();
+    const IPolyMeshSchema schema = IPolyMesh(Top(bytes, archive).getChild("mesh")).getSchema();
     IPolyMeshSchema::Sample sample;
     ASSERT_TRUE(schema.get(sample, ISampleSelector(index_t(0))));
     EXPECT_EQ(sample.getFaceIndices()[0], 0);
@@ -431,12 +431,12 @@ TEST(VykAbcGeom, FollowsInstancesAndRefusesInstanceCycles)
     Writer::Object& shape = group.Add(Mesh("shape", {1}, {0}));
     shape.Add({"leaf", "", {}, {}});
     group.Add(Instance("copy", "/group/shape"));
+    group.Add(Instance("toParent", "/group"));
     top.Add(Instance("copyOfCopy", "group/copy"));
     top.Add(Instance("throughInstance", "/copyOfCopy/leaf"));
     top.Add(Instance("toItself", "/toItself"));
     top.Add(Instance("pingA", "/pingB"));
     top.Add(Instance("pingB", "/pingA"));
-    group.Add(Instance("toParent", "/group"));
     top.Add(Instance("missing", "/group/none"));
     top.Add(Instance("toTop", "/"));
     const std::string bytes = Writer().Write(top);
