@@ -1,7 +1,9 @@
 // The key=value pairs an archive, object or property carries, read from the
 // stored text "k1=v1;k2=v2". Keys and values are bytes, compared byte-wise.
+// Copies share the parsed pairs, so many headers may hold one metadata cheaply.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,9 +22,10 @@ public:
     // The value of key, or the empty text when it is missing.
     const std::string& Get(std::string_view key) const;
     bool Has(std::string_view key) const;
-    size_t Count() const { return mPairs.size(); }
-    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return mPairs; }
+    using Pairs_t = std::vector<std::pair<std::string, std::string>>;
+    size_t Count() const { return mPairs ? mPairs->size() : 0; }
+    const Pairs_t& Pairs() const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> mPairs;
+    std::shared_ptr<const Pairs_t> mPairs;
 };

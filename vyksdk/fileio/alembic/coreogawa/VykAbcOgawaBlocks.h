@@ -1,10 +1,11 @@
 // Parsers of the Alembic records that the Ogawa back end stores in data
 // blocks: time samplings, the indexed metadata table and an object's child
-// headers. Each takes the block's bytes, checks every field against the
+// headers and a compound's property headers. Each takes the block's bytes, checks every field against the
 // block's end and fails (false, out emptied) on the first damaged one.
 #pragma once
 
 #include "vyksdk/fileio/alembic/core/VykAbcObjectHeader.h"
+#include "vyksdk/fileio/alembic/core/VykAbcPropertyHeader.h"
 #include "vyksdk/fileio/alembic/core/VykAbcTimeSampling.h"
 
 #include <cstdint>
@@ -21,6 +22,23 @@ constexpr size_t kVykAbcMaxIndexedMetadataBytes = 65536;
 bool VykAbcOgawaParseTimeSamplings(std::string_view block, std::vector<VykAbcTimeSampling>& samplings,
                                    std::vector<uint32_t>& maxSamples);
 
+// The indexed metadata, parsed once per archive and shared by the headers
+// that name it.
+class VykAbcOgawaMetadataTable
+{
+public:
+    VykAbcOgawaMetadataTable() = default;
+    // Parses every text of the table (entry k of the file is texts[k - 1]).
+    VykAbcOgawaMetadataTable(const std::vector<std::string>& texts);
+
+    // The metadata a header's index other than inline names: 0 is empty, 1
+    // to the table's size an entry. False for any other index.
+    bool Get(uint8_t index, VykAbcMetadata& out) const;
+
+private:
+    std::vector<VykAbcMetadata> mEntries;
+};
+
 // The metadata texts of the table (entry k of the file is out[k - 1]).
 bool VykAbcOgawaParseIndexedMetadata(std::string_view block, std::vector<std::string>& out);
 
@@ -31,5 +49,12 @@ bool VykAbcOgawaIndexedMetadataText(const std::vector<std::string>& table, uint8
 // The child headers of an object whose full name is parentFullName, from its
 // header block (the records, then 32 bytes of hashes). Names must be
 // non-empty, unique and free of '/'.
-bool VykAbcOgawaParseObjectHeaders(std::string_view block, const std::vector<std::string>& indexedMetadata,
+bool VykAbcOgawaParseObjectHeaders(std::string_view block, const VykAbcOgawaMetadataTable& indexedMetadata,
                                    const std::string& parentFullName, std::vector<VykAbcObjectHeader>& out);
+
+// The property headers of a compound's header block, for an archive of
+// samplingCount samplings. Checks each header's size hint, kind, POD code,
+// extent, sampling index, metadata index, name (non-empty, unique in the
+// compound) and changed indices, and that the headers end with the block.
+bool VykAbcOgawaParsePropertyHeaders(std::string_view block, const VykAbcOgawaMetadataTable& indexedMetadata,
+                                     size_t samplingCount, std::vector<VykAbcPropertyHeader>& out);

@@ -6,7 +6,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 
 bool VykAbcOgawaReadChildHeaders(const VykOgawaArchive& archive, const VykOgawaGroup& object,
-                                 const std::string& fullName, const std::vector<std::string>& indexedMetadata,
+                                 const std::string& fullName, const VykAbcOgawaMetadataTable& indexedMetadata,
                                  std::vector<VykAbcObjectHeader>& out, VykStatus* status)
 {
     out.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class VykAbcOgawaMetadataTable;
 class VykOgawaArchive;
 class VykOgawaGroup;
 class VykStatus;
@@ -21,5 +22,5 @@ constexpr size_t VykAbcOgawaChildObjectPosition(size_t child) { return child + 1
 // last a data block, the k before it groups) for k parsed headers, or the
 // header block is damaged.
 bool VykAbcOgawaReadChildHeaders(const VykOgawaArchive& archive, const VykOgawaGroup& object,
-                                 const std::string& fullName, const std::vector<std::string>& indexedMetadata,
+                                 const std::string& fullName, const VykAbcOgawaMetadataTable& indexedMetadata,
                                  std::vector<VykAbcObjectHeader>& out, VykStatus* status);

@@ -89,6 +89,7 @@ bool VykAbcOgawaReadRoot(VykOgawaArchive& archive, VykAbcOgawaRoot& out, VykStat
         return false;
     if (!VykAbcOgawaParseIndexedMetadata(block, root.indexedMetadata))
         return Fail(status, "The archive's metadata table is damaged");
+    root.metadataTable = VykAbcOgawaMetadataTable(root.indexedMetadata);
     if (!archive.OpenGroup(archive.Root(), TopObject, root.topObject, status))
         return false;
     out = std::move(root);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vyksdk/fileio/alembic/core/VykAbcMetadata.h"
+#include "vyksdk/fileio/alembic/coreogawa/VykAbcOgawaBlocks.h"
 #include "vyksdk/fileio/alembic/core/VykAbcTimeSampling.h"
 #include "vyksdk/fileio/alembic/ogawa/VykOgawaGroup.h"
 
@@ -27,6 +28,7 @@ struct VykAbcOgawaRoot {
     std::vector<VykAbcTimeSampling> samplings;
     std::vector<uint32_t> maxSamples;
     std::vector<std::string> indexedMetadata;
+    VykAbcOgawaMetadataTable metadataTable;
     VykOgawaGroup topObject;
 };
 
