@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <new>
 
+// The replaced operators below pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace vyk_abc_allocation_test {
 
 size_t gLive = 0;
