@@ -62,9 +62,12 @@ public:
         VykFile* stream = new VykFile();
         stream->Open(mPath.c_str(), VykFile::kModeReadWrite, true);
         SetCurrentStream3ds(stream);
+        AddFile3ds(mFile);
+        SetCurrentFile3ds(mFile);
     }
     ~Tk3dsTestFile()
     {
+        RemoveFile3ds(mFile);
         delete mFile->stream;
         Free3ds(mFile->name);
         Free3ds(mFile);

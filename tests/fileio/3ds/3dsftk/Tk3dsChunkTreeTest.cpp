@@ -1,0 +1,238 @@
+#include "tests/fileio/3ds/3dsftk/Tk3dsTestFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+using T = Tk3dsChunkTag;
+
+std::vector<T> ChildTags(const Tk3dsChunk* parent)
+{
+    std::vector<T> tags;
+    for (const Tk3dsChunk* child = parent->children; child; child = child->sibling)
+        tags.push_back(child->tag);
+    return tags;
+}
+
+// A parent of the tag with children inserted in order, one per tag.
+Tk3dsChunk* BuildInOrder(T parentTag, std::initializer_list<T> tags)
+{
+    Tk3dsChunk* parent = nullptr;
+    NewTaggedChunk3ds(&parent, parentTag);
+    for (T tag : tags) {
+        Tk3dsChunk* child = nullptr;
+        NewTaggedChunk3ds(&child, tag);
+        InsertChildInOrder3ds(parent, child);
+    }
+    return parent;
+}
+
+TEST(Tk3dsChunkTreeTest, InsertionFollowsTheRanks)
+{
+    struct Case
+    {
+        T parent;
+        std::initializer_list<T> inserted;
+        std::vector<T> expected;
+    };
+    const Case cases[] = {
+        {T::M3DMAGIC,
+         {T::MDATA, T::M3D_VERSION, T::KFDATA, T::POINT_ARRAY},
+         {T::M3D_VERSION, T::MDATA, T::KFDATA, T::POINT_ARRAY}},
+        {T::NAMED_OBJECT, {T::OBJ_HIDDEN, T::N_TRI_OBJECT}, {T::N_TRI_OBJECT, T::OBJ_HIDDEN}},
+        {T::NAMED_OBJECT, {T::N_TRI_OBJECT, T::OBJ_HIDDEN}, {T::N_TRI_OBJECT, T::OBJ_HIDDEN}},
+        // Rank-0 chunks keep their insertion order at the end.
+        {T::MDATA,
+         {T::POINT_ARRAY, T::FACE_ARRAY, T::MASTER_SCALE, T::LIGHT_NODE_TAG},
+         {T::MASTER_SCALE, T::POINT_ARRAY, T::FACE_ARRAY, T::LIGHT_NODE_TAG}},
+    };
+    for (const Case& c : cases) {
+        Tk3dsChunk* parent = BuildInOrder(c.parent, c.inserted);
+        EXPECT_EQ(ChildTags(parent), c.expected);
+        FreeChunkTree3ds(&parent);
+        EXPECT_EQ(parent, nullptr);
+    }
+}
+
+TEST(Tk3dsChunkTreeTest, SetChildEmptiesAnExistingChild)
+{
+    ResetErrors3ds();
+    Tk3dsChunk* parent = BuildInOrder(T::MDATA, {T::MESH_VERSION, T::MASTER_SCALE});
+    Tk3dsChunk* scale = parent->children->sibling;
+    scale->size = 10;
+    scale->data = Alloc3ds("test", 1, 4);
+    NewTaggedChunk3ds(&scale->children, T::POINT_ARRAY);
+
+    Tk3dsChunk* result = nullptr;
+    SetChildChunk3ds(parent, T::MASTER_SCALE, &result);
+    EXPECT_EQ(result, scale);
+    EXPECT_EQ(result->tag, T::MASTER_SCALE);
+    EXPECT_EQ(result->size, 0u);
+    EXPECT_EQ(result->data, nullptr);
+    EXPECT_EQ(result->children, nullptr);
+    EXPECT_EQ(ChildTags(parent).size(), 2u);
+
+    SetChildChunk3ds(parent, T::NAMED_OBJECT, &result);
+    EXPECT_EQ(ChildTags(parent), (std::vector<T>{T::MESH_VERSION, T::MASTER_SCALE, T::NAMED_OBJECT}));
+    SetChildChunk3ds(nullptr, T::MDATA, &result);
+    EXPECT_EQ(LastError3ds(), kTk3dsErrInvalidArg);
+    FreeChunkTree3ds(&parent);
+    ResetErrors3ds();
+}
+
+TEST(Tk3dsChunkTreeTest, DeepSearchFindsTheRootFirst)
+{
+    Tk3dsChunk* root = BuildInOrder(T::MDATA, {T::NAMED_OBJECT});
+    NewTaggedChunk3ds(&root->children->children, T::MDATA);
+    Tk3dsChunk* found = nullptr;
+    FindChunkDeep3ds(root, T::MDATA, &found);
+    EXPECT_EQ(found, root);
+    FindChunkDeep3ds(root->children, T::MDATA, &found);
+    EXPECT_EQ(found, root->children->children);
+    FindChunkDeep3ds(root, T::KFDATA, &found);
+    EXPECT_EQ(found, nullptr);
+    FreeChunkTree3ds(&root);
+}
+
+TEST(Tk3dsChunkTreeTest, NameListsGrowByFive)
+{
+    ResetErrors3ds();
+    Tk3dsNameList* list = nullptr;
+    NewNameList3ds(&list, 0);
+    EXPECT_EQ(list->capacity, 5u);
+    for (int i = 0; i < 5; ++i)
+        AddName3ds(&list, "box");
+    EXPECT_EQ(list->capacity, 5u);
+    AddName3ds(&list, "sphere");
+    EXPECT_EQ(list->capacity, 10u);
+    EXPECT_EQ(list->count, 6u);
+    EXPECT_STREQ(list->names[5], "sphere");
+    EXPECT_EQ(list->names[6], nullptr);
+    FreeNameList3ds(&list);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_FALSE(ErrorPending3ds());
+}
+
+// Reads the file's root header and the headers below it.
+Tk3dsChunk* ReadTree()
+{
+    Tk3dsChunk* root = nullptr;
+    NewChunk3ds(&root);
+    root->position = TellCurrentFile3ds();
+    root->readIndex = GetCurrentFileIndex3ds();
+    LoadChunkHeader3ds(root, &root->size);
+    ReadChunkChildren3ds(root);
+    return root;
+}
+
+TEST(Tk3dsChunkTreeTest, ReadsHeadersInFileOrderWithoutData)
+{
+    const Tk3dsBytes object = Tk3dsBytes().Text("box").Chunk(0x4100, Tk3dsBytes().Chunk(0x4110, Tk3dsBytes().Word(0)));
+    const Tk3dsBytes mdata = Tk3dsBytes().Chunk(0x3D3E, Tk3dsBytes().Dword(3)).Chunk(0x4000, object);
+    const Tk3dsBytes file = Tk3dsBytes().Chunk(0x4D4D, Tk3dsBytes().Chunk(0x0002, Tk3dsBytes().Dword(3))
+                                                            .Chunk(0x3D3D, mdata)
+                                                            .Chunk(0x1234, Tk3dsBytes().Dword(7)));
+    Tk3dsTestFile in(file.Str());
+    Tk3dsChunk* root = ReadTree();
+    EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    EXPECT_EQ(root->size, file.Str().size());
+    EXPECT_EQ(ChildTags(root), (std::vector<T>{T::M3D_VERSION, T::MDATA, static_cast<T>(0x1234)}));
+    const Tk3dsChunk* mdataChunk = root->children->sibling;
+    EXPECT_EQ(mdataChunk->position, 16u);
+    EXPECT_EQ(ChildTags(mdataChunk), (std::vector<T>{T::MESH_VERSION, T::NAMED_OBJECT}));
+    const Tk3dsChunk* named = mdataChunk->children->sibling;
+    ASSERT_NE(named->children, nullptr);
+    EXPECT_EQ(named->children->tag, T::N_TRI_OBJECT);
+    EXPECT_EQ(named->children->children->tag, T::POINT_ARRAY);
+    EXPECT_EQ(named->children->children->data, nullptr);
+    EXPECT_EQ(named->readIndex, in.File()->index);
+
+    // The word sum of the 10-byte M3D_VERSION chunk: 0x0002 + 10 + 0 + 3 + 0.
+    EXPECT_EQ(ChunkChecksum3ds(root->children), 15);
+    FreeChunkTree3ds(&root);
+}
+
+TEST(Tk3dsChunkTreeTest, DamagedStructuresAreInvalidChunks)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"empty file", "", kTk3dsErrReadingFile},
+        {"size 3", Tk3dsBytes().Word(0x4D4D).Dword(12).Word(0x3D3D).Dword(3).Str(), kTk3dsErrInvalidChunk},
+        {"child past its parent",
+         Tk3dsBytes().Word(0x4D4D).Dword(12).Word(0x3D3D).Dword(20).Raw(std::string(14, '\0')).Str(),
+         kTk3dsErrInvalidChunk},
+        {"chunk past the file", Tk3dsBytes().Word(0x4D4D).Dword(100).Word(0x3D3D).Dword(6).Str(),
+         kTk3dsErrInvalidChunk},
+        {"name without NUL", Tk3dsBytes().Chunk(0x4000, Tk3dsBytes().Raw(std::string(80, 'a'))).Str(),
+         kTk3dsErrReadingFile},
+        {"own data past the chunk", Tk3dsBytes()
+             .Chunk(0x4D4D, Tk3dsBytes().Chunk(0x0011, Tk3dsBytes().Byte(1)).Chunk(0x3D3D, Tk3dsBytes()))
+             .Str(),
+         kTk3dsErrInvalidChunk},
+        {"face count past the chunk", Tk3dsBytes().Chunk(0x4120, Tk3dsBytes().Word(1000).Dword(0)).Str(),
+         kTk3dsErrReadingFile},
+    };
+    for (const Case& c : cases) {
+        Tk3dsTestFile in(c.bytes);
+        Tk3dsChunk* root = ReadTree();
+        EXPECT_EQ(LastError3ds(), c.error) << c.what;
+        FreeChunkTree3ds(&root);
+    }
+}
+
+TEST(Tk3dsChunkTreeTest, DeepNestingIsRefused)
+{
+    // 10,000 nested MDATA chunks, each 6 bytes larger than the one inside.
+    constexpr uint32_t kDepth = 10000;
+    std::string bytes;
+    for (uint32_t i = 0; i < kDepth; ++i)
+        bytes += Tk3dsBytes().Word(0x3D3D).Dword((kDepth - i) * 6).Str();
+    Tk3dsTestFile in(bytes);
+    Tk3dsChunk* root = ReadTree();
+    EXPECT_EQ(LastError3ds(), kTk3dsErrInvalidChunk);
+    FreeChunkTree3ds(&root);
+}
+
+TEST(Tk3dsChunkTreeTest, ZeroSizeChunksAreKeptWithoutChildren)
+{
+    constexpr uint32_t kCount = 100000;
+    std::string body;
+    for (uint32_t i = 0; i < kCount; ++i)
+        body += Tk3dsBytes().Word(0x3D3D).Dword(0).Str();
+    Tk3dsTestFile in(Tk3dsBytes().Word(0x4D4D).Dword(kCount * 6 + 6).Raw(body).Str());
+    Tk3dsChunk* root = ReadTree();
+    EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    uint32_t count = 0;
+    for (const Tk3dsChunk* child = root->children; child; child = child->sibling) {
+        ++count;
+        EXPECT_EQ(child->children, nullptr);
+    }
+    EXPECT_EQ(count, kCount);
+    FreeChunkTree3ds(&root);
+}
+
+TEST(Tk3dsChunkTreeTest, ExtraDataEntriesKeepOnlyValuesThatFit)
+{
+    const Tk3dsBytes entry = Tk3dsBytes()
+                                 .Chunk(0x8002, Tk3dsBytes().Text("app"))
+                                 .Word(0x8003).Dword(100) // runs past the entry: dropped
+                                 .Chunk(0x8004, Tk3dsBytes().Float(1.0f));
+    Tk3dsTestFile in(Tk3dsBytes().Chunk(0x8000, Tk3dsBytes().Chunk(0x8001, entry)).Str());
+    Tk3dsChunk* root = ReadTree();
+    EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    EXPECT_EQ(ChildTags(root->children), (std::vector<T>{T::XDATA_APPNAME, T::XDATA_FLOAT}));
+    FreeChunkTree3ds(&root);
+}
+
+} // namespace
