@@ -1,5 +1,6 @@
 #include "tests/fileio/3ds/3dsftk/Tk3dsTestFile.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
 
@@ -66,7 +67,7 @@ TEST(Tk3dsChunkTreeTest, SetChildEmptiesAnExistingChild)
     Tk3dsChunk* parent = BuildInOrder(T::MDATA, {T::MESH_VERSION, T::MASTER_SCALE});
     Tk3dsChunk* scale = parent->children->sibling;
     scale->size = 10;
-    scale->data = Alloc3ds("test", 1, 4);
+    NewChunkData3ds(scale);
     NewTaggedChunk3ds(&scale->children, T::POINT_ARRAY);
 
     Tk3dsChunk* result = nullptr;
@@ -232,6 +233,59 @@ TEST(Tk3dsChunkTreeTest, ExtraDataEntriesKeepOnlyValuesThatFit)
     Tk3dsChunk* root = ReadTree();
     EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
     EXPECT_EQ(ChildTags(root->children), (std::vector<T>{T::XDATA_APPNAME, T::XDATA_FLOAT}));
+    FreeChunkTree3ds(&root);
+}
+
+TEST(Tk3dsChunkTreeTest, DataLoadsOnDemandAndCopiesHandItOver)
+{
+    const Tk3dsBytes file = Tk3dsBytes().Chunk(0x4D4D, Tk3dsBytes()
+                                                           .Chunk(0x0100, Tk3dsBytes().Float(2.5f))
+                                                           .Chunk(0x1234, Tk3dsBytes())
+                                                           .Chunk(0x1235, Tk3dsBytes().Dword(0xDEADBEEF)));
+    Tk3dsTestFile in(file.Str());
+    Tk3dsChunk* root = ReadTree();
+    ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    Tk3dsChunk* scale = root->children;
+    Tk3dsChunk* empty = scale->sibling;
+    Tk3dsChunk* raw = empty->sibling;
+
+    EXPECT_EQ(LoadChunkData3ds(root), nullptr);
+    EXPECT_EQ(LoadChunkData3ds(empty), nullptr);
+    const auto* data = static_cast<Tk3dsRawData*>(LoadChunkData3ds(raw));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data->bytes), data->size), Tk3dsBytes().Dword(0xDEADBEEF).Str());
+    DropLoadedData3ds(raw);
+    EXPECT_EQ(raw->data, nullptr);
+
+    // A copy of a file-backed chunk takes its record; the source reads it again.
+    LoadChunkData3ds(scale);
+    void* record = scale->data;
+    Tk3dsChunk* copy = nullptr;
+    CopyChunkTree3ds(scale, &copy);
+    EXPECT_EQ(copy->data, record);
+    EXPECT_EQ(scale->data, nullptr);
+    ASSERT_NE(LoadChunkData3ds(scale), nullptr);
+    EXPECT_EQ(static_cast<Tk3dsRawData*>(scale->data)->size, 4u);
+
+    // A detached tree duplicates its data on copy and writes it back unchanged.
+    Tk3dsChunk* detached = nullptr;
+    CopyChunkTree3ds(raw, &detached);
+    LoadTreeData3ds(detached);
+    EXPECT_EQ(detached->readIndex, kTk3dsNoFile);
+    Tk3dsChunk* twin = nullptr;
+    CopyChunkTree3ds(detached, &twin);
+    ASSERT_NE(twin->data, nullptr);
+    EXPECT_NE(twin->data, detached->data);
+    {
+        Tk3dsTestFile out("", 2);
+        twin->writeIndex = out.File()->index;
+        StoreChunkData3ds(twin);
+        EXPECT_EQ(out.Contents(), Tk3dsBytes().Dword(0xDEADBEEF).Str());
+    }
+    EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    FreeChunkTree3ds(&twin);
+    FreeChunkTree3ds(&detached);
+    FreeChunkTree3ds(&copy);
     FreeChunkTree3ds(&root);
 }
 

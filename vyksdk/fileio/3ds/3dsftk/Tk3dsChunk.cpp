@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkTables.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
@@ -27,8 +28,9 @@ void NewTaggedChunk3ds(Tk3dsChunk** place, Tk3dsChunkTag tag)
 
 void DropChunkData3ds(Tk3dsChunk* chunk)
 {
-    if (!chunk)
+    if (!chunk || !chunk->data)
         return;
+    Free3ds(static_cast<Tk3dsRawData*>(chunk->data)->bytes);
     Free3ds(chunk->data);
     chunk->data = nullptr;
 }
