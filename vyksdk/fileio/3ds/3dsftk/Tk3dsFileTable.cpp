@@ -3,6 +3,10 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+
+#include <cstring>
 
 #include <new>
 
@@ -161,4 +165,149 @@ uint64_t RemainingBytes3ds()
     }
     const int64_t position = file->stream->Tell();
     return position >= 0 && position < size ? static_cast<uint64_t>(size - position) : 0;
+}
+
+Tk3dsFile* FindOpenFile3ds(const char* name)
+{
+    const Tk3dsState& state = Tk3dsThreadState();
+    if (!name || !state.slots)
+        return nullptr;
+    for (int i = 0; i < state.count; ++i)
+        if (state.slots[i] && state.slots[i]->name && std::strcmp(state.slots[i]->name, name) == 0)
+            return state.slots[i];
+    return nullptr;
+}
+
+namespace {
+
+// 1 read, 2 write from the first 'r' or 'w' of the mode text; 0 when neither.
+int32_t ScanMode(const char* mode)
+{
+    if (BoundedLength3ds(mode, 30) == 0)
+        return 0;
+    for (const char* c = mode; *c; ++c) {
+        if (*c == 'r')
+            return 1;
+        if (*c == 'w')
+            return 2;
+    }
+    return 0;
+}
+
+void DiscardFile(Tk3dsFile* file)
+{
+    RemoveFile3ds(file);
+    delete file->stream;
+    Free3ds(file->name);
+    file->~Tk3dsFile();
+    Free3ds(file);
+}
+
+} // namespace
+
+Tk3dsFile* OpenFile3ds(const char* name, const char* mode)
+{
+    if (!name || !mode) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return nullptr;
+    }
+    Tk3dsFile* earlier = FindOpenFile3ds(name);
+    Tk3dsFile* file = InitFile3ds();
+    if (ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrInitFailed);
+        DiscardFile(file);
+        return nullptr;
+    }
+    file->stream = new VykFile();
+    AddFile3ds(file);
+    file->name = DupString3ds(name);
+    file->mode = ScanMode(mode);
+    if (file->mode == 0) {
+        RaiseError3ds(kTk3dsErrInitFailed);
+        DiscardFile(file);
+        return nullptr;
+    }
+    if (earlier) {
+        const bool earlierReads = (earlier->mode & 1) != 0;
+        if (earlierReads == (file->mode == 1)) {
+            DiscardFile(file);
+            return earlier;
+        }
+        if (earlierReads) {
+            MoveFileAside3ds(earlier);
+            if (ErrorPending3ds()) {
+                DiscardFile(file);
+                return nullptr;
+            }
+        } else {
+            CloseFile3ds(earlier);
+        }
+    }
+    file->stream->Open(name, file->mode == 1 ? VykFile::kModeRead : VykFile::kModeWrite, true);
+    if (!file->stream->IsOpen()) {
+        RaiseError3ds(kTk3dsErrOpeningFile);
+        return nullptr;
+    }
+    return file;
+}
+
+void MoveFileAside3ds(Tk3dsFile* file)
+{
+    if (!file || !file->stream || !file->name) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    const int64_t position = file->stream->Tell();
+    if (!file->stream->Close())
+        RaiseError3ds(kTk3dsErrClosingFile);
+    // A fresh name beside the file, so the rename stays within its folder.
+    VykString folder = VykPathUtils::GetFolderName(file->name);
+    if (folder.GetLen() == 0)
+        folder = ".";
+    const VykString aside = VykPathUtils::GetTempFileName(folder.Buffer(), "tk3ds");
+    if (aside.GetLen() == 0 || !VykFileUtils::Rename(file->name, aside.Buffer())) {
+        if (aside.GetLen() != 0)
+            VykFileUtils::Delete(aside.Buffer());
+        RaiseError3ds(kTk3dsErrOpeningFile);
+        return;
+    }
+    file->temporary = true;
+    Free3ds(file->name);
+    file->name = DupString3ds(aside.Buffer());
+    if (!file->stream->Open(file->name, VykFile::kModeRead, true)) {
+        RaiseError3ds(kTk3dsErrOpeningFile);
+        return;
+    }
+    file->stream->Seek(position > 0 ? position : 0, 0);
+}
+
+void CloseFile3ds(Tk3dsFile* file)
+{
+    if (!file)
+        return;
+    if (file->stream && file->stream->IsOpen()) {
+        file->stream->Close();
+        if (file->temporary && file->name)
+            VykFileUtils::Delete(file->name);
+    }
+    Tk3dsState& state = Tk3dsThreadState();
+    if (state.currentFile == file) {
+        state.currentFile = nullptr;
+        state.currentIndex = kTk3dsNoFile;
+    }
+    DiscardFile(file);
+}
+
+void CloseAllFiles3ds()
+{
+    Tk3dsState& state = Tk3dsThreadState();
+    if (state.slots) {
+        for (int i = 0; i < state.count; ++i) {
+            if (state.slots && state.slots[i])
+                CloseFile3ds(state.slots[i]);
+            if (ErrorPending3ds())
+                return;
+        }
+    }
+    ReleaseFileTable3ds();
 }

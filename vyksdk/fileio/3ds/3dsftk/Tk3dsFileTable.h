@@ -47,3 +47,20 @@ Tk3dsFile* InitFile3ds();
 // Bytes between the current position and the end of the current file; 0
 // without a current stream. Readers check counts against it before allocating.
 uint64_t RemainingBytes3ds();
+
+// Opens name with a mode text whose first 'r' or 'w' decides reading or
+// writing. A file of the same name and mode already open is returned as it
+// is; one open for reading is moved aside for a new writer, one open for
+// writing is closed for a new reader. Null on failure (the record of a stream
+// that did not open stays registered until CloseAllFiles3ds).
+Tk3dsFile* OpenFile3ds(const char* name, const char* mode);
+// Renames a reading file to a fresh temporary name in its folder, reopens it
+// there at the same position and marks it to be deleted when closed.
+void MoveFileAside3ds(Tk3dsFile* file);
+// Closes, unregisters and frees the file (a moved-aside file is deleted); a
+// closed current file stops being current. Null does nothing.
+void CloseFile3ds(Tk3dsFile* file);
+// Closes every registered file and releases the table; stops at the first pending error.
+void CloseAllFiles3ds();
+// The first registered file, in slot order, of exactly this name.
+Tk3dsFile* FindOpenFile3ds(const char* name);
