@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,6 +146,38 @@ TEST_F(Tk3dsFileTableTest, SelectingAnUnusedIndexKeepsTheCurrentFile)
         EXPECT_FALSE(IsFileIndexValid3ds(index));
     }
     EXPECT_TRUE(IsFileIndexValid3ds(0));
+}
+
+TEST_F(Tk3dsFileTableTest, EachThreadHasItsOwnTableAndCurrentFile)
+{
+    const std::string paths[2] = {mFolder.WriteFile("t0.bin", std::string("\x01\x00", 2)),
+                                mFolder.WriteFile("t1.bin", std::string("\x02\x00", 2))};
+    uint16_t words[2] = {};
+    int indexes[2] = {-1, -1};
+    bool pending[2] = {true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                Tk3dsFile* file = OpenFile3ds(paths[t].c_str(), "rb");
+                if (!file)
+                    break;
+                SetCurrentFile3ds(file);
+                words[t] = LoadWord3ds();
+                indexes[t] = file->index;
+                CloseFile3ds(file);
+            }
+            pending[t] = ErrorPending3ds();
+            CloseAllFiles3ds();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(words[0], 1);
+    EXPECT_EQ(words[1], 2);
+    EXPECT_EQ(indexes[0], 0);
+    EXPECT_EQ(indexes[1], 0);
+    EXPECT_FALSE(pending[0]);
+    EXPECT_FALSE(pending[1]);
 }
 
 } // namespace
