@@ -11,22 +11,22 @@
 
 namespace {
 
-using T = Tk3dsChunkTag;
+using Tag = Tk3dsChunkTag;
 
-std::vector<T> ChildTags(const Tk3dsChunk* parent)
+std::vector<Tag> ChildTags(const Tk3dsChunk* parent)
 {
-    std::vector<T> tags;
+    std::vector<Tag> tags;
     for (const Tk3dsChunk* child = parent->children; child; child = child->sibling)
         tags.push_back(child->tag);
     return tags;
 }
 
 // A parent of the tag with children inserted in order, one per tag.
-Tk3dsChunk* BuildInOrder(T parentTag, std::initializer_list<T> tags)
+Tk3dsChunk* BuildInOrder(Tag parentTag, std::initializer_list<Tag> tags)
 {
     Tk3dsChunk* parent = nullptr;
     NewTaggedChunk3ds(&parent, parentTag);
-    for (T tag : tags) {
+    for (Tag tag : tags) {
         Tk3dsChunk* child = nullptr;
         NewTaggedChunk3ds(&child, tag);
         InsertChildInOrder3ds(parent, child);
@@ -38,20 +38,20 @@ TEST(Tk3dsChunkTreeTest, InsertionFollowsTheRanks)
 {
     struct Case
     {
-        T parent;
-        std::initializer_list<T> inserted;
-        std::vector<T> expected;
+        Tag parent;
+        std::initializer_list<Tag> inserted;
+        std::vector<Tag> expected;
     };
     const Case cases[] = {
-        {T::M3DMAGIC,
-         {T::MDATA, T::M3D_VERSION, T::KFDATA, T::POINT_ARRAY},
-         {T::M3D_VERSION, T::MDATA, T::KFDATA, T::POINT_ARRAY}},
-        {T::NAMED_OBJECT, {T::OBJ_HIDDEN, T::N_TRI_OBJECT}, {T::N_TRI_OBJECT, T::OBJ_HIDDEN}},
-        {T::NAMED_OBJECT, {T::N_TRI_OBJECT, T::OBJ_HIDDEN}, {T::N_TRI_OBJECT, T::OBJ_HIDDEN}},
+        {Tag::M3DMAGIC,
+         {Tag::MDATA, Tag::M3D_VERSION, Tag::KFDATA, Tag::POINT_ARRAY},
+         {Tag::M3D_VERSION, Tag::MDATA, Tag::KFDATA, Tag::POINT_ARRAY}},
+        {Tag::NAMED_OBJECT, {Tag::OBJ_HIDDEN, Tag::N_TRI_OBJECT}, {Tag::N_TRI_OBJECT, Tag::OBJ_HIDDEN}},
+        {Tag::NAMED_OBJECT, {Tag::N_TRI_OBJECT, Tag::OBJ_HIDDEN}, {Tag::N_TRI_OBJECT, Tag::OBJ_HIDDEN}},
         // Rank-0 chunks keep their insertion order at the end.
-        {T::MDATA,
-         {T::POINT_ARRAY, T::FACE_ARRAY, T::MASTER_SCALE, T::LIGHT_NODE_TAG},
-         {T::MASTER_SCALE, T::POINT_ARRAY, T::FACE_ARRAY, T::LIGHT_NODE_TAG}},
+        {Tag::MDATA,
+         {Tag::POINT_ARRAY, Tag::FACE_ARRAY, Tag::MASTER_SCALE, Tag::LIGHT_NODE_TAG},
+         {Tag::MASTER_SCALE, Tag::POINT_ARRAY, Tag::FACE_ARRAY, Tag::LIGHT_NODE_TAG}},
     };
     for (const Case& c : cases) {
         Tk3dsChunk* parent = BuildInOrder(c.parent, c.inserted);
@@ -64,24 +64,24 @@ TEST(Tk3dsChunkTreeTest, InsertionFollowsTheRanks)
 TEST(Tk3dsChunkTreeTest, SetChildEmptiesAnExistingChild)
 {
     ResetErrors3ds();
-    Tk3dsChunk* parent = BuildInOrder(T::MDATA, {T::MESH_VERSION, T::MASTER_SCALE});
+    Tk3dsChunk* parent = BuildInOrder(Tag::MDATA, {Tag::MESH_VERSION, Tag::MASTER_SCALE});
     Tk3dsChunk* scale = parent->children->sibling;
     scale->size = 10;
     NewChunkData3ds(scale);
-    NewTaggedChunk3ds(&scale->children, T::POINT_ARRAY);
+    NewTaggedChunk3ds(&scale->children, Tag::POINT_ARRAY);
 
     Tk3dsChunk* result = nullptr;
-    SetChildChunk3ds(parent, T::MASTER_SCALE, &result);
+    SetChildChunk3ds(parent, Tag::MASTER_SCALE, &result);
     EXPECT_EQ(result, scale);
-    EXPECT_EQ(result->tag, T::MASTER_SCALE);
+    EXPECT_EQ(result->tag, Tag::MASTER_SCALE);
     EXPECT_EQ(result->size, 0u);
     EXPECT_EQ(result->data, nullptr);
     EXPECT_EQ(result->children, nullptr);
     EXPECT_EQ(ChildTags(parent).size(), 2u);
 
-    SetChildChunk3ds(parent, T::NAMED_OBJECT, &result);
-    EXPECT_EQ(ChildTags(parent), (std::vector<T>{T::MESH_VERSION, T::MASTER_SCALE, T::NAMED_OBJECT}));
-    SetChildChunk3ds(nullptr, T::MDATA, &result);
+    SetChildChunk3ds(parent, Tag::NAMED_OBJECT, &result);
+    EXPECT_EQ(ChildTags(parent), (std::vector<Tag>{Tag::MESH_VERSION, Tag::MASTER_SCALE, Tag::NAMED_OBJECT}));
+    SetChildChunk3ds(nullptr, Tag::MDATA, &result);
     EXPECT_EQ(LastError3ds(), kTk3dsErrInvalidArg);
     FreeChunkTree3ds(&parent);
     ResetErrors3ds();
@@ -89,14 +89,14 @@ TEST(Tk3dsChunkTreeTest, SetChildEmptiesAnExistingChild)
 
 TEST(Tk3dsChunkTreeTest, DeepSearchFindsTheRootFirst)
 {
-    Tk3dsChunk* root = BuildInOrder(T::MDATA, {T::NAMED_OBJECT});
-    NewTaggedChunk3ds(&root->children->children, T::MDATA);
+    Tk3dsChunk* root = BuildInOrder(Tag::MDATA, {Tag::NAMED_OBJECT});
+    NewTaggedChunk3ds(&root->children->children, Tag::MDATA);
     Tk3dsChunk* found = nullptr;
-    FindChunkDeep3ds(root, T::MDATA, &found);
+    FindChunkDeep3ds(root, Tag::MDATA, &found);
     EXPECT_EQ(found, root);
-    FindChunkDeep3ds(root->children, T::MDATA, &found);
+    FindChunkDeep3ds(root->children, Tag::MDATA, &found);
     EXPECT_EQ(found, root->children->children);
-    FindChunkDeep3ds(root, T::KFDATA, &found);
+    FindChunkDeep3ds(root, Tag::KFDATA, &found);
     EXPECT_EQ(found, nullptr);
     FreeChunkTree3ds(&root);
 }
@@ -143,14 +143,14 @@ TEST(Tk3dsChunkTreeTest, ReadsHeadersInFileOrderWithoutData)
     Tk3dsChunk* root = ReadTree();
     EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
     EXPECT_EQ(root->size, file.Str().size());
-    EXPECT_EQ(ChildTags(root), (std::vector<T>{T::M3D_VERSION, T::MDATA, static_cast<T>(0x1234)}));
+    EXPECT_EQ(ChildTags(root), (std::vector<Tag>{Tag::M3D_VERSION, Tag::MDATA, static_cast<Tag>(0x1234)}));
     const Tk3dsChunk* mdataChunk = root->children->sibling;
     EXPECT_EQ(mdataChunk->position, 16u);
-    EXPECT_EQ(ChildTags(mdataChunk), (std::vector<T>{T::MESH_VERSION, T::NAMED_OBJECT}));
+    EXPECT_EQ(ChildTags(mdataChunk), (std::vector<Tag>{Tag::MESH_VERSION, Tag::NAMED_OBJECT}));
     const Tk3dsChunk* named = mdataChunk->children->sibling;
     ASSERT_NE(named->children, nullptr);
-    EXPECT_EQ(named->children->tag, T::N_TRI_OBJECT);
-    EXPECT_EQ(named->children->children->tag, T::POINT_ARRAY);
+    EXPECT_EQ(named->children->tag, Tag::N_TRI_OBJECT);
+    EXPECT_EQ(named->children->children->tag, Tag::POINT_ARRAY);
     EXPECT_EQ(named->children->children->data, nullptr);
     EXPECT_EQ(named->readIndex, in.File()->index);
 
@@ -232,7 +232,7 @@ TEST(Tk3dsChunkTreeTest, ExtraDataEntriesKeepOnlyValuesThatFit)
     Tk3dsTestFile in(Tk3dsBytes().Chunk(0x8000, Tk3dsBytes().Chunk(0x8001, entry)).Str());
     Tk3dsChunk* root = ReadTree();
     EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
-    EXPECT_EQ(ChildTags(root->children), (std::vector<T>{T::XDATA_APPNAME, T::XDATA_FLOAT}));
+    EXPECT_EQ(ChildTags(root->children), (std::vector<Tag>{Tag::XDATA_APPNAME, Tag::XDATA_FLOAT}));
     FreeChunkTree3ds(&root);
 }
 

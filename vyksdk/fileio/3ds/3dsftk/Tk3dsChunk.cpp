@@ -73,12 +73,12 @@ void EmptyChunk3ds(Tk3dsChunk* chunk)
 
 namespace {
 
-Tk3dsChunk* FindDeep(Tk3dsChunk* root, Tk3dsChunkTag tag)
+Tk3dsChunk* Tk3dsFindDeep(Tk3dsChunk* root, Tk3dsChunkTag tag)
 {
     if (root->tag == tag)
         return root;
     for (Tk3dsChunk* child = root->children; child; child = child->sibling)
-        if (Tk3dsChunk* found = FindDeep(child, tag))
+        if (Tk3dsChunk* found = Tk3dsFindDeep(child, tag))
             return found;
     return nullptr;
 }
@@ -91,7 +91,7 @@ void FindChunkDeep3ds(Tk3dsChunk* root, Tk3dsChunkTag tag, Tk3dsChunk** result)
         RaiseError3ds(kTk3dsErrInvalidArg);
         return;
     }
-    *result = root ? FindDeep(root, tag) : nullptr;
+    *result = root ? Tk3dsFindDeep(root, tag) : nullptr;
 }
 
 void FindSibling3ds(Tk3dsChunk* first, Tk3dsChunkTag tag, Tk3dsChunk** result)
@@ -202,7 +202,7 @@ void SkipOwnData3ds(Tk3dsChunk* chunk)
 
 namespace {
 
-bool IsExtraDataValue(Tk3dsChunkTag tag)
+bool Tk3dsIsExtraDataValue(Tk3dsChunkTag tag)
 {
     const uint32_t value = static_cast<uint32_t>(tag);
     return value >= 0x8002 && value <= 0x800F;
@@ -211,7 +211,7 @@ bool IsExtraDataValue(Tk3dsChunkTag tag)
 // Reads the children of chunk, which lies at nesting depth depth. Children of
 // XDATA_ENTRY follow the extension rule: extra-data values that end within
 // it are kept, others are dropped.
-void ReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
+void Tk3dsReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
 {
     SetCurrentFileByIndex3ds(chunk->readIndex);
     SkipOwnData3ds(chunk);
@@ -232,7 +232,7 @@ void ReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
         }
         const uint64_t childEnd = uint64_t(child->position) + child->size;
         if (extension) {
-            if (!IsExtraDataValue(child->tag)) {
+            if (!Tk3dsIsExtraDataValue(child->tag)) {
                 FreeChunkTree3ds(&child);
                 SeekCurrentFile3ds(static_cast<uint32_t>(end));
                 return;
@@ -254,7 +254,7 @@ void ReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
             RaiseError3ds(kTk3dsErrInvalidChunk);
             return;
         }
-        ReadChildren(child, depth + 1, fileEnd);
+        Tk3dsReadChildren(child, depth + 1, fileEnd);
         SetCurrentFileByIndex3ds(chunk->readIndex);
         if (!ErrorPending3ds())
             SeekCurrentFile3ds(static_cast<uint32_t>(childEnd));
@@ -280,7 +280,7 @@ void ReadChunkChildren3ds(Tk3dsChunk* chunk)
     }
     if (chunk->size == 0)
         return;
-    ReadChildren(chunk, 1, fileEnd);
+    Tk3dsReadChildren(chunk, 1, fileEnd);
 }
 
 int32_t ChunkChecksum3ds(Tk3dsChunk* chunk)

@@ -12,13 +12,13 @@
 
 namespace {
 
-bool HasOwnData(Tk3dsChunkTag tag)
+bool Tk3dsHasOwnData(Tk3dsChunkTag tag)
 {
     const Tk3dsOwnData layout = OwnDataLayout3ds(tag);
     return !(layout.kind == Tk3dsOwnData::Kind::Fixed && layout.bytes == 0);
 }
 
-Tk3dsRawData* NewRawData(uint32_t size)
+Tk3dsRawData* Tk3dsNewRawData(uint32_t size)
 {
     auto* raw = static_cast<Tk3dsRawData*>(Alloc3ds("chunk3ds", 10, sizeof(Tk3dsRawData)));
     raw->size = size;
@@ -34,9 +34,9 @@ void* NewChunkData3ds(Tk3dsChunk* chunk)
         RaiseError3ds(kTk3dsErrInvalidArg);
         return nullptr;
     }
-    if (!HasOwnData(chunk->tag))
+    if (!Tk3dsHasOwnData(chunk->tag))
         return nullptr;
-    chunk->data = NewRawData(0);
+    chunk->data = Tk3dsNewRawData(0);
     return chunk->data;
 }
 
@@ -47,7 +47,7 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
             sink->SetCodeMessage(3, "%s", ErrorText3ds(kTk3dsErrInvalidChunk));
         return nullptr;
     }
-    if (chunk->data || ErrorPending3ds() || !HasOwnData(chunk->tag))
+    if (chunk->data || ErrorPending3ds() || !Tk3dsHasOwnData(chunk->tag))
         return chunk->data;
     Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
     if (!file) {
@@ -64,7 +64,7 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
         SeekCurrentFile3ds(start);
         // A chunk that is nothing but its header has no data.
         if (length > 0 && CheckRemaining3ds(length, 1)) {
-            Tk3dsRawData* raw = NewRawData(length);
+            Tk3dsRawData* raw = Tk3dsNewRawData(length);
             LoadBytes3ds(length, raw->bytes);
             chunk->data = raw;
         }
@@ -98,7 +98,7 @@ void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target)
     const auto* raw = static_cast<const Tk3dsRawData*>(source->data);
     if (!raw || target->data)
         return;
-    Tk3dsRawData* copy = NewRawData(raw->size);
+    Tk3dsRawData* copy = Tk3dsNewRawData(raw->size);
     if (raw->size)
         std::memcpy(copy->bytes, raw->bytes, raw->size);
     target->data = copy;

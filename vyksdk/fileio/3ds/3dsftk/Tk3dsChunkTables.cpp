@@ -4,10 +4,9 @@
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 
-using T = Tk3dsChunkTag;
-
 int ChunkOrder3ds(Tk3dsChunkTag tag)
 {
+    using T = Tk3dsChunkTag;
     switch (tag) {
     case T::NULL_CHUNK: return 35;
     case T::SMAGIC: return 34;
@@ -58,6 +57,7 @@ int ChunkOrder3ds(Tk3dsChunkTag tag)
 
 Tk3dsOwnData OwnDataLayout3ds(Tk3dsChunkTag tag)
 {
+    using T = Tk3dsChunkTag;
     using K = Tk3dsOwnData::Kind;
     switch (tag) {
     case T::M3DMAGIC: case T::SMAGIC: case T::LMAGIC: case T::MLIBMAGIC: case T::MATMAGIC: case T::CMAGIC:

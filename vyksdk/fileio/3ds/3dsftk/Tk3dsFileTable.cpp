@@ -181,7 +181,7 @@ Tk3dsFile* FindOpenFile3ds(const char* name)
 namespace {
 
 // 1 read, 2 write from the first 'r' or 'w' of the mode text; 0 when neither.
-int32_t ScanMode(const char* mode)
+int32_t Tk3dsScanMode(const char* mode)
 {
     if (BoundedLength3ds(mode, 30) == 0)
         return 0;
@@ -194,7 +194,7 @@ int32_t ScanMode(const char* mode)
     return 0;
 }
 
-void DiscardFile(Tk3dsFile* file)
+void Tk3dsDiscardFile(Tk3dsFile* file)
 {
     RemoveFile3ds(file);
     delete file->stream;
@@ -215,28 +215,28 @@ Tk3dsFile* OpenFile3ds(const char* name, const char* mode)
     Tk3dsFile* file = InitFile3ds();
     if (ErrorPending3ds()) {
         RaiseError3ds(kTk3dsErrInitFailed);
-        DiscardFile(file);
+        Tk3dsDiscardFile(file);
         return nullptr;
     }
     file->stream = new VykFile();
     AddFile3ds(file);
     file->name = DupString3ds(name);
-    file->mode = ScanMode(mode);
+    file->mode = Tk3dsScanMode(mode);
     if (file->mode == 0) {
         RaiseError3ds(kTk3dsErrInitFailed);
-        DiscardFile(file);
+        Tk3dsDiscardFile(file);
         return nullptr;
     }
     if (earlier) {
         const bool earlierReads = (earlier->mode & 1) != 0;
         if (earlierReads == (file->mode == 1)) {
-            DiscardFile(file);
+            Tk3dsDiscardFile(file);
             return earlier;
         }
         if (earlierReads) {
             MoveFileAside3ds(earlier);
             if (ErrorPending3ds()) {
-                DiscardFile(file);
+                Tk3dsDiscardFile(file);
                 return nullptr;
             }
         } else {
@@ -295,7 +295,7 @@ void CloseFile3ds(Tk3dsFile* file)
         state.currentFile = nullptr;
         state.currentIndex = kTk3dsNoFile;
     }
-    DiscardFile(file);
+    Tk3dsDiscardFile(file);
 }
 
 void CloseAllFiles3ds()

@@ -29,14 +29,14 @@ void Tk3dsWriteRaw(const void* bytes, size_t width)
         RaiseError3ds(kTk3dsErrWritingFile);
 }
 
-uint32_t FloatBits(float value)
+uint32_t Tk3dsFloatBits(float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-float BitsFloat(uint32_t bits)
+float Tk3dsBitsFloat(uint32_t bits)
 {
     float value;
     std::memcpy(&value, &bits, sizeof value);
@@ -100,7 +100,7 @@ uint32_t LoadDword3ds()
 float LoadFloat3ds()
 {
     uint8_t bytes[4];
-    return Tk3dsReadRaw(bytes, 4) ? BitsFloat(DwordFromFile3ds(bytes)) : 0.0f;
+    return Tk3dsReadRaw(bytes, 4) ? Tk3dsBitsFloat(DwordFromFile3ds(bytes)) : 0.0f;
 }
 
 double LoadDouble3ds()
@@ -135,7 +135,7 @@ void StoreDword3ds(uint32_t value)
 
 void StoreFloat3ds(float value)
 {
-    StoreDword3ds(FloatBits(value));
+    StoreDword3ds(Tk3dsFloatBits(value));
 }
 
 void StoreDouble3ds(double value)
@@ -342,9 +342,9 @@ void StorePoint3ds(const Tk3dsPoint* point)
         return;
     }
     uint8_t bytes[12];
-    DwordToFile3ds(FloatBits(point->x), bytes);
-    DwordToFile3ds(FloatBits(point->y), bytes + 4);
-    DwordToFile3ds(FloatBits(point->z), bytes + 8);
+    DwordToFile3ds(Tk3dsFloatBits(point->x), bytes);
+    DwordToFile3ds(Tk3dsFloatBits(point->y), bytes + 4);
+    DwordToFile3ds(Tk3dsFloatBits(point->z), bytes + 8);
     Tk3dsWriteRaw(bytes, sizeof bytes);
 }
 
@@ -442,7 +442,7 @@ uint32_t KeyHeaderSize3ds(uint16_t flags)
 
 namespace {
 
-float Tk3dsKeyHeader::*const kKeyFloats[5] = {&Tk3dsKeyHeader::tension, &Tk3dsKeyHeader::continuity,
+float Tk3dsKeyHeader::*const kTk3dsKeyFloats[5] = {&Tk3dsKeyHeader::tension, &Tk3dsKeyHeader::continuity,
                                                &Tk3dsKeyHeader::bias, &Tk3dsKeyHeader::easeTo,
                                                &Tk3dsKeyHeader::easeFrom};
 
@@ -460,7 +460,7 @@ void LoadKeyHeader3ds(Tk3dsKeyHeader* header)
         header->flags = LoadWord3ds();
     for (int bit = 0; bit < 5 && !ErrorPending3ds(); ++bit)
         if (header->flags & (1u << bit))
-            header->*kKeyFloats[bit] = LoadFloat3ds();
+            header->*kTk3dsKeyFloats[bit] = LoadFloat3ds();
 }
 
 void StoreKeyHeader3ds(const Tk3dsKeyHeader* header)
@@ -474,5 +474,5 @@ void StoreKeyHeader3ds(const Tk3dsKeyHeader* header)
         StoreWord3ds(header->flags);
     for (int bit = 0; bit < 5 && !ErrorPending3ds(); ++bit)
         if (header->flags & (1u << bit))
-            StoreFloat3ds(header->*kKeyFloats[bit]);
+            StoreFloat3ds(header->*kTk3dsKeyFloats[bit]);
 }
