@@ -1,0 +1,317 @@
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkTables.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
+#include "vyksdk/foundation/VykFile.h"
+
+#include <new>
+
+void NewChunk3ds(Tk3dsChunk** place)
+{
+    if (!place) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    *place = new (Alloc3ds("chunk3ds", 1, sizeof(Tk3dsChunk))) Tk3dsChunk();
+}
+
+void NewTaggedChunk3ds(Tk3dsChunk** place, Tk3dsChunkTag tag)
+{
+    NewChunk3ds(place);
+    if (place && *place)
+        (*place)->tag = tag;
+}
+
+void DropChunkData3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk || !chunk->data)
+        return;
+    Free3ds(static_cast<Tk3dsRawData*>(chunk->data)->bytes);
+    Free3ds(chunk->data);
+    chunk->data = nullptr;
+}
+
+void FreeChunkTree3ds(Tk3dsChunk** place)
+{
+    if (!place)
+        return;
+    // Siblings in a loop, children by recursion: chains may be long, nesting is bounded.
+    Tk3dsChunk* chunk = *place;
+    *place = nullptr;
+    while (chunk) {
+        Tk3dsChunk* next = chunk->sibling;
+        FreeChunkTree3ds(&chunk->children);
+        DropChunkData3ds(chunk);
+        Free3ds(chunk);
+        chunk = next;
+    }
+}
+
+void FreeSiblingChain3ds(Tk3dsChunk** place)
+{
+    FreeChunkTree3ds(place);
+}
+
+void EmptyChunk3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    FreeChunkTree3ds(&chunk->children);
+    DropChunkData3ds(chunk);
+    chunk->tag = Tk3dsChunkTag::NULL_CHUNK;
+    chunk->size = 0;
+    chunk->position = 0;
+    chunk->readIndex = kTk3dsNoFile;
+    chunk->writeIndex = kTk3dsNoFile;
+}
+
+namespace {
+
+Tk3dsChunk* Tk3dsFindDeep(Tk3dsChunk* root, Tk3dsChunkTag tag)
+{
+    if (root->tag == tag)
+        return root;
+    for (Tk3dsChunk* child = root->children; child; child = child->sibling)
+        if (Tk3dsChunk* found = Tk3dsFindDeep(child, tag))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+void FindChunkDeep3ds(Tk3dsChunk* root, Tk3dsChunkTag tag, Tk3dsChunk** result)
+{
+    if (!result) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    *result = root ? Tk3dsFindDeep(root, tag) : nullptr;
+}
+
+void FindSibling3ds(Tk3dsChunk* first, Tk3dsChunkTag tag, Tk3dsChunk** result)
+{
+    if (!result) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    Tk3dsChunk* chunk = first;
+    while (chunk && chunk->tag != tag)
+        chunk = chunk->sibling;
+    *result = chunk;
+}
+
+void AppendChild3ds(Tk3dsChunk* parent, Tk3dsChunk* child)
+{
+    if (!parent || !child) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    Tk3dsChunk** link = &parent->children;
+    while (*link)
+        link = &(*link)->sibling;
+    *link = child;
+}
+
+void InsertChildInOrder3ds(Tk3dsChunk* parent, Tk3dsChunk* child)
+{
+    if (!parent || !child) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    const int rank = ChunkOrder3ds(child->tag);
+    Tk3dsChunk* previous = nullptr;
+    Tk3dsChunk* reached = parent->children;
+    if (!reached) {
+        parent->children = child;
+        return;
+    }
+    while (reached->sibling && ChunkOrder3ds(reached->tag) >= rank) {
+        previous = reached;
+        reached = reached->sibling;
+    }
+    if (ChunkOrder3ds(reached->tag) < rank) {
+        child->sibling = reached;
+        (previous ? previous->sibling : parent->children) = child;
+    } else {
+        child->sibling = reached->sibling;
+        reached->sibling = child;
+    }
+}
+
+void SetChildChunk3ds(Tk3dsChunk* parent, Tk3dsChunkTag tag, Tk3dsChunk** result)
+{
+    if (!parent || !result) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    Tk3dsChunk* child = nullptr;
+    FindSibling3ds(parent->children, tag, &child);
+    if (child) {
+        EmptyChunk3ds(child);
+        child->tag = tag;
+    } else {
+        NewTaggedChunk3ds(&child, tag);
+        InsertChildInOrder3ds(parent, child);
+    }
+    *result = child;
+}
+
+void SkipOwnData3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    const uint64_t end = uint64_t(chunk->position) + chunk->size;
+    const Tk3dsOwnData layout = OwnDataLayout3ds(chunk->tag);
+    char name[514];
+    switch (layout.kind) {
+    case Tk3dsOwnData::Kind::Fixed:
+        SkipBytes3ds(layout.bytes);
+        break;
+    case Tk3dsOwnData::Kind::Name:
+        LoadStringInto3ds(name, 64);
+        break;
+    case Tk3dsOwnData::Kind::NodeHeader:
+        LoadStringInto3ds(name, 64);
+        SkipBytes3ds(6);
+        break;
+    case Tk3dsOwnData::Kind::KeyframerHeader:
+        SkipBytes3ds(2);
+        LoadStringInto3ds(name, 513);
+        SkipBytes3ds(4);
+        break;
+    case Tk3dsOwnData::Kind::FaceArray: {
+        const uint16_t count = LoadWord3ds();
+        SkipBytes3ds(uint32_t(count) * 8);
+        break;
+    }
+    case Tk3dsOwnData::Kind::Everything:
+        SeekCurrentFile3ds(static_cast<uint32_t>(end));
+        break;
+    }
+    if (!ErrorPending3ds() && TellCurrentFile3ds() > end)
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+}
+
+namespace {
+
+bool Tk3dsIsExtraDataValue(Tk3dsChunkTag tag)
+{
+    const uint32_t value = static_cast<uint32_t>(tag);
+    return value >= 0x8002 && value <= 0x800F;
+}
+
+// Reads the children of chunk, which lies at nesting depth depth. Children of
+// XDATA_ENTRY follow the extension rule: extra-data values that end within
+// it are kept, others are dropped.
+void Tk3dsReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
+{
+    SetCurrentFileByIndex3ds(chunk->readIndex);
+    SkipOwnData3ds(chunk);
+    const uint64_t end = uint64_t(chunk->position) + chunk->size;
+    const bool extension = chunk->tag == Tk3dsChunkTag::XDATA_ENTRY;
+    Tk3dsChunk** tail = &chunk->children;
+    while (*tail)
+        tail = &(*tail)->sibling;
+    while (!ErrorPending3ds() && TellCurrentFile3ds() < end) {
+        Tk3dsChunk* child = nullptr;
+        NewChunk3ds(&child);
+        child->position = TellCurrentFile3ds();
+        child->readIndex = GetCurrentFileIndex3ds();
+        LoadChunkHeader3ds(child, &child->size);
+        if (ErrorPending3ds()) {
+            FreeChunkTree3ds(&child);
+            return;
+        }
+        const uint64_t childEnd = uint64_t(child->position) + child->size;
+        if (extension) {
+            if (!Tk3dsIsExtraDataValue(child->tag)) {
+                FreeChunkTree3ds(&child);
+                SeekCurrentFile3ds(static_cast<uint32_t>(end));
+                return;
+            }
+            if (childEnd > end || child->size < 6) {
+                FreeChunkTree3ds(&child);
+                continue;
+            }
+        } else if ((child->size > 0 && child->size < 6) || childEnd > end || childEnd > fileEnd) {
+            FreeChunkTree3ds(&child);
+            RaiseError3ds(kTk3dsErrInvalidChunk);
+            return;
+        }
+        *tail = child;
+        tail = &child->sibling;
+        if (child->size == 0 || child->tag == Tk3dsChunkTag::NULL_CHUNK)
+            continue;
+        if (depth + 1 > kTk3dsMaxChunkDepth) {
+            RaiseError3ds(kTk3dsErrInvalidChunk);
+            return;
+        }
+        Tk3dsReadChildren(child, depth + 1, fileEnd);
+        SetCurrentFileByIndex3ds(chunk->readIndex);
+        if (!ErrorPending3ds())
+            SeekCurrentFile3ds(static_cast<uint32_t>(childEnd));
+    }
+}
+
+} // namespace
+
+void ReadChunkChildren3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (ErrorPending3ds())
+        return;
+    SetCurrentFileByIndex3ds(chunk->readIndex);
+    const uint64_t fileEnd = TellCurrentFile3ds() + RemainingBytes3ds();
+    const uint64_t end = uint64_t(chunk->position) + chunk->size;
+    if ((chunk->size > 0 && chunk->size < 6) || end > fileEnd) {
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+        return;
+    }
+    if (chunk->size == 0)
+        return;
+    Tk3dsReadChildren(chunk, 1, fileEnd);
+}
+
+int32_t ChunkChecksum3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return 0;
+    }
+    Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
+    if (!file || !file->stream)
+        return 0;
+    SetCurrentFile3ds(file);
+    SeekCurrentFile3ds(chunk->position);
+    uint32_t sum = 0;
+    uint8_t buffer[4096];
+    uint32_t left = chunk->size;
+    bool odd = false; // a low byte is waiting for its high byte
+    uint8_t low = 0;
+    while (left > 0 && !ErrorPending3ds()) {
+        const uint32_t step = left < sizeof buffer ? left : sizeof buffer;
+        LoadBytes3ds(step, buffer);
+        for (uint32_t i = 0; i < step; ++i) {
+            if (odd)
+                sum += uint32_t(low) | uint32_t(buffer[i]) << 8;
+            else
+                low = buffer[i];
+            odd = !odd;
+        }
+        left -= step;
+    }
+    if (odd)
+        sum += low;
+    return static_cast<int32_t>(sum);
+}

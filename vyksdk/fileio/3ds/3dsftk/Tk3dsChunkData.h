@@ -1,0 +1,31 @@
+// A chunk's data record: created, loaded lazily from the chunk's file, stored,
+// duplicated and dropped by tag. Tags without a record of their own in the
+// catalogue keep their own data as a raw block, written back byte for byte.
+#pragma once
+
+#include <cstdint>
+
+struct Tk3dsChunk;
+
+struct Tk3dsRawData
+{
+    uint32_t size;
+    uint8_t* bytes; // owned
+};
+
+// A fresh zeroed record for the chunk's tag; null for tags without own data.
+void* NewChunkData3ds(Tk3dsChunk* chunk);
+// The chunk's data, read from the file of its readIndex when not yet loaded.
+// A null chunk is reported to the status sink (VykStatus code 3) and yields null.
+void* LoadChunkData3ds(Tk3dsChunk* chunk);
+// Writes the data at the present position of the file of the chunk's writeIndex.
+void StoreChunkData3ds(Tk3dsChunk* chunk);
+// A deep copy of the source's data for a target that has none.
+void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target);
+// Drops the data when it can be read again from an open file.
+void DropLoadedData3ds(Tk3dsChunk* chunk);
+// Loads the data of the whole tree and detaches it from its files.
+void LoadTreeData3ds(Tk3dsChunk* chunk);
+// A copy of the chunk and its subtree (not its siblings). Data that the
+// source can read again from its file is handed over, not duplicated.
+void CopyChunkTree3ds(Tk3dsChunk* source, Tk3dsChunk** result);

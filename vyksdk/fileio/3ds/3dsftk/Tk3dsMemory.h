@@ -1,0 +1,18 @@
+// The 3DS toolkit's allocations, all through the SDK's allocation hooks. The
+// source and line name the calling site and serve diagnostics only. Exhaustion
+// leaves by std::bad_alloc, as the hooks raise it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A zero-filled block of size bytes.
+void* Alloc3ds(const char* source, int line, size_t size);
+// A zero-filled block of count * size bytes; a product beyond 64 bits raises std::bad_alloc.
+void* AllocArray3ds(const char* source, int line, uint64_t count, uint64_t size);
+void* Realloc3ds(const char* source, int line, void* block, size_t size);
+// A null block is allowed.
+void Free3ds(void* block);
+
+// A copy of a NUL-terminated, non-null text.
+char* DupString3ds(const char* text);

@@ -1,0 +1,36 @@
+// Lists of names the toolkit hands out (materials, meshes, lights, cameras,
+// keyframer nodes) and the database's indexes of named chunks.
+#pragma once
+
+#include <cstdint>
+
+struct Tk3dsChunk;
+
+struct Tk3dsNameList
+{
+    uint32_t count;
+    uint32_t capacity;
+    char** names; // capacity owned entries, the first count in use
+};
+
+struct Tk3dsNamedChunk
+{
+    char* name;         // owned
+    Tk3dsChunk* chunk;  // not owned
+};
+
+struct Tk3dsNamedChunkList
+{
+    uint32_t count;
+    Tk3dsNamedChunk* entries;
+};
+
+// Creates the list when *place is null (else reuses it) with count entries in
+// use and capacity count, or 5 when count is 0, all null.
+void NewNameList3ds(Tk3dsNameList** place, uint32_t count);
+// Appends a copy of the text, growing the capacity by 5 when full.
+void AddName3ds(Tk3dsNameList** place, const char* text);
+void FreeNameList3ds(Tk3dsNameList** place);
+
+void NewNamedChunkList3ds(Tk3dsNamedChunkList** place, uint32_t count);
+void FreeNamedChunkList3ds(Tk3dsNamedChunkList** place);
