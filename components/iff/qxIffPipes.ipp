@@ -222,6 +222,8 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::PipeOrFilter(const char* command,
     if (AttachFile(s, file, false, name.c_str()) != 0)
         return nullptr;
     s->flags |= kQxIffNotSeekable;
+    if (reading && s->update && Spool(s) != 0)
+        return nullptr;
     if (reading && ProbeAndFilter(s) != 0)
         return nullptr;
     return s;

@@ -1,0 +1,157 @@
+// Raw transfer: the write cache, put-back and seeks on pipes, text lines, and
+// streams read on two threads at once.
+#include "components/iff/qxIffFile.h"
+#include "components/iff/qxIffStream.h"
+#include "tests/components/iff/qxIffTestBytes.h"
+#include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using iff_test::Bytes;
+
+namespace {
+
+class IffTransferTest : public VykTempFolderTest {};
+
+TEST_F(IffTransferTest, WriteCacheServesAPatchBehindThePosition)
+{
+    const std::string path = PathOf("cache.bin");
+    qxIffStream* s = qxIffOpen(path.c_str(), "w");
+    ASSERT_NE(nullptr, s);
+    const std::string hundred(100, 'a');
+    ASSERT_EQ(100, qxIffWrite(s, hundred.data(), 100));
+    ASSERT_EQ(0, qxIffSeek(s, -50, 1));
+    ASSERT_EQ(10, qxIffWrite(s, "0123456789", 10));
+    // Everything is still in the cache: nothing has reached the file.
+    EXPECT_EQ(0u, ReadAll(path).size());
+    EXPECT_EQ(60, qxIffTell(s));
+    ASSERT_EQ(0, qxIffFlushCache(s));
+    std::fflush(s->file);
+    EXPECT_EQ(std::string(50, 'a') + "0123456789" + std::string(40, 'a'), ReadAll(path));
+    EXPECT_EQ(60, VykPlatformTellStream(s->file));
+    EXPECT_EQ(0, qxIffClose(s));
+}
+
+TEST_F(IffTransferTest, IffPipePutBackAndSeeks)
+{
+    std::string content;
+    for (int i = 0; i < 1100; ++i)
+        content.push_back(char('A' + i % 26));
+    const std::string path = MakeFile("letters.txt", content);
+    const std::string name = "|cat " + path;
+    qxIffStream* s = qxIffOpen(name.c_str(), "r");
+    ASSERT_NE(nullptr, s);
+    char two[2] = {};
+    ASSERT_EQ(2, qxIffRead(s, two, 2));
+    EXPECT_EQ(2, qxIffUnread(s, two, 2));
+    char again[3] = {};
+    ASSERT_EQ(3, qxIffRead(s, again, 3));
+    EXPECT_EQ("ABC", std::string(again, 3));
+    EXPECT_EQ(20, qxIffSeek(s, -1, 1));
+    EXPECT_EQ(28, qxIffSeek(s, 0, 2));
+    ASSERT_EQ(0, qxIffSeek(s, 1000, 1));
+    EXPECT_EQ(1003, qxIffTell(s));
+    char next = 0;
+    ASSERT_EQ(1, qxIffRead(s, &next, 1));
+    EXPECT_EQ(content[1003], next);
+    // Past the end of the input.
+    EXPECT_EQ(13, qxIffSeek(s, 1000, 1));
+    EXPECT_EQ(0, qxIffClose(s));
+}
+
+TEST_F(IffTransferTest, ReadLineStopsAtCapacityAndLineEnds)
+{
+    std::string text = "ab\ncd";
+    const std::string name = "mem:" + std::to_string(reinterpret_cast<uintptr_t>(text.data())) + "," + std::to_string(text.size());
+    qxIffStream* s = qxIffOpen(name.c_str(), "r");
+    ASSERT_NE(nullptr, s);
+    char line[8] = {};
+    EXPECT_EQ(nullptr, qxIffReadLine(s, line, 1));
+    ASSERT_NE(nullptr, qxIffReadLine(s, line, 2));
+    EXPECT_STREQ("a", line);
+    ASSERT_NE(nullptr, qxIffReadLine(s, line, 8));
+    EXPECT_STREQ("b\n", line);
+    ASSERT_NE(nullptr, qxIffReadLine(s, line, 8));
+    EXPECT_STREQ("cd", line);
+    EXPECT_EQ(nullptr, qxIffReadLine(s, line, 8));
+    qxIffClose(s);
+}
+
+TEST_F(IffTransferTest, ContextsAndRecordsAreCountedInMemoryUse)
+{
+    const std::string path = PathOf("use.bin");
+    qxIffStream64* s = qxIffOpen64(path.c_str(), "w");
+    ASSERT_NE(nullptr, s);
+    int64_t overhead = 0;
+    const int64_t bytes = qxIffMemoryUse64(s, &overhead);
+    EXPECT_EQ(0x500000 + 256, bytes); // the write cache
+    EXPECT_EQ(352 + 32, overhead);
+    qxIffClose64(s);
+}
+
+// Writes a file of groups and chunks through the 32-bit file class.
+std::string WriteSample(const VykTestTempFolder& temp, const std::string& name, int groups)
+{
+    const std::string path = temp.PathOf(name);
+    qxIffFile4 file;
+    EXPECT_TRUE(file.openPlain(path.c_str(), "w"));
+    for (int g = 0; g < groups; ++g) {
+        file.beginGroup(qxIffTagFOR4, qxIffTag("FRME"));
+        for (int c = 0; c < 20; ++c) {
+            const int32_t value = g * 100 + c;
+            file.writeChunk(qxIffTag("VALU"), 4, &value);
+        }
+        file.endGroup();
+    }
+    file.close();
+    return path;
+}
+
+TEST(IffThreadTest, TwoThreadsReadChunkFilesAtOnce)
+{
+    VykTestTempFolder temp;
+    const std::string first = WriteSample(temp, "first.bin", 200);
+    const std::string second = WriteSample(temp, "second.bin", 200);
+    auto readAll = [](const std::string& path, int64_t* sum, int* errors) {
+        for (int round = 0; round < 3; ++round) {
+            qxIffFile4 file;
+            if (!file.openPlain(path.c_str(), "r")) {
+                ++*errors;
+                return;
+            }
+            qxIffTag tag;
+            qxIffTag type;
+            while (file.readGroupHeader(&tag, &type) == 0) {
+                int32_t size = 0;
+                while (const void* data = file.readChunk(&tag, &size)) {
+                    int32_t value = 0;
+                    std::memcpy(&value, data, 4);
+                    *sum += value;
+                }
+                if (qxIffGetError() != 0 && qxIffGetError() != 1)
+                    ++*errors;
+                file.leaveGroup();
+            }
+        }
+    };
+    int64_t sum1 = 0;
+    int64_t sum2 = 0;
+    int errors1 = 0;
+    int errors2 = 0;
+    std::thread worker(readAll, first, &sum1, &errors1);
+    readAll(second, &sum2, &errors2);
+    worker.join();
+    int64_t expected = 0;
+    for (int g = 0; g < 200; ++g)
+        for (int c = 0; c < 20; ++c)
+            expected += g * 100 + c;
+    EXPECT_EQ(3 * expected, sum1);
+    EXPECT_EQ(3 * expected, sum2);
+    EXPECT_EQ(0, errors1);
+    EXPECT_EQ(0, errors2);
+}
+
+} // namespace
