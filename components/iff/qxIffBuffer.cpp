@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-thread_local bool qxIffBuffer::enabled = false;
-thread_local int qxIffBuffer::fsIndex = -1;
-thread_local int64_t qxIffBuffer::total = 0;
-
 namespace {
+
+thread_local bool tEnabled = false;
+thread_local int tIndex = -1;
+thread_local int64_t tTotal = 0;
 
 // Frees the buffers when the thread ends.
 struct ChunkTable {
@@ -23,6 +23,21 @@ struct ChunkTable {
 thread_local ChunkTable tTable;
 
 } // namespace
+
+bool& qxIffBuffer::enabled()
+{
+    return tEnabled;
+}
+
+int& qxIffBuffer::fsIndex()
+{
+    return tIndex;
+}
+
+int64_t& qxIffBuffer::total()
+{
+    return tTotal;
+}
 
 std::vector<qxIffBuffer::Chunk>& qxIffBuffer::chunks()
 {
@@ -42,13 +57,13 @@ bool qxIffBuffer::append(int index, const void* data, int64_t count)
     }
     std::memcpy(chunk.data + chunk.length, data, size_t(count));
     chunk.length += count;
-    total += count;
+    tTotal += count;
     return true;
 }
 
 void qxIffSetBuffering(bool flag)
 {
-    qxIffBuffer::enabled = flag;
+    tEnabled = flag;
 }
 
 void qxIffReleaseBuffers()
@@ -56,5 +71,5 @@ void qxIffReleaseBuffers()
     for (auto& chunk : tTable.chunks)
         std::free(chunk.data);
     tTable.chunks.clear();
-    qxIffBuffer::total = 0;
+    tTotal = 0;
 }

@@ -26,9 +26,11 @@ public:
     // Past this many buffered bytes the group is written with an open size.
     static constexpr int64_t kLimit = 0x10000;
 
-    static thread_local bool enabled;
-    static thread_local int fsIndex; // the innermost buffered chunk, -1 when none
-    static thread_local int64_t total;
+    // The calling thread's state: buffering on, the innermost buffered chunk
+    // (-1 when none) and the buffered bytes.
+    static bool& enabled();
+    static int& fsIndex();
+    static int64_t& total();
 
     static std::vector<Chunk>& chunks();
     // Appends count bytes to chunk index, growing it by at least 1024 bytes.

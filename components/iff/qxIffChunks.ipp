@@ -595,9 +595,14 @@ uint8_t* ReadWhole(typename Layer::Stream* s, S size, bool tracked)
 
 } // namespace
 
+namespace {
+
+// The next chunk of the open group, whole: into the chunk read buffer
+// (tracked) or a heap copy; the rest of the chunk is skipped.
 template <class S>
-void* qxIffLayer<S>::ReadChunk(Stream* s, uint32_t* tag, S* size)
+void* ReadWholeChunk(qxIffStreamT<S>* s, uint32_t* tag, S* size, bool tracked)
 {
+    using Layer = qxIffLayer<S>;
     if (!s)
         return nullptr;
     if (!s->current->parent) {
@@ -606,23 +611,25 @@ void* qxIffLayer<S>::ReadChunk(Stream* s, uint32_t* tag, S* size)
     }
     uint32_t t = 0;
     S declared = 0;
-    if (ReadChunkHeader(s, &t, &declared) != 0)
+    if (Layer::ReadChunkHeader(s, &t, &declared) != 0)
         return nullptr;
-    Context* c = s->current;
     if (declared < 0) {
-        c->tag = 0;
+        s->current->tag = 0;
         qxIffSetError(kQxIffBadSize);
         return nullptr;
     }
-    uint8_t* data = ReadWhole<S, qxIffLayer<S>>(s, declared, true);
+    uint8_t* data = ReadWhole<S, Layer>(s, declared, tracked);
     if (!data) {
         const int error = qxIffGetError();
-        SkipChunk(s);
+        Layer::SkipChunk(s);
         qxIffSetError(error);
         return nullptr;
     }
-    if (SkipChunk(s) != 0)
+    if (Layer::SkipChunk(s) != 0) {
+        if (!tracked)
+            std::free(data);
         return nullptr;
+    }
     if (tag)
         *tag = t;
     if (size)
@@ -630,41 +637,18 @@ void* qxIffLayer<S>::ReadChunk(Stream* s, uint32_t* tag, S* size)
     return data;
 }
 
+} // namespace
+
+template <class S>
+void* qxIffLayer<S>::ReadChunk(Stream* s, uint32_t* tag, S* size)
+{
+    return ReadWholeChunk(s, tag, size, true);
+}
+
 template <class S>
 void* qxIffLayer<S>::ReadChunkAlloc(Stream* s, uint32_t* tag, S* size)
 {
-    if (!s)
-        return nullptr;
-    if (!s->current->parent) {
-        qxIffSetError(kQxIffNoGroup);
-        return nullptr;
-    }
-    uint32_t t = 0;
-    S declared = 0;
-    if (ReadChunkHeader(s, &t, &declared) != 0)
-        return nullptr;
-    Context* c = s->current;
-    if (declared < 0) {
-        c->tag = 0;
-        qxIffSetError(kQxIffBadSize);
-        return nullptr;
-    }
-    uint8_t* data = ReadWhole<S, qxIffLayer<S>>(s, declared, false);
-    if (!data) {
-        const int error = qxIffGetError();
-        SkipChunk(s);
-        qxIffSetError(error);
-        return nullptr;
-    }
-    if (SkipChunk(s) != 0) {
-        std::free(data);
-        return nullptr;
-    }
-    if (tag)
-        *tag = t;
-    if (size)
-        *size = declared;
-    return data;
+    return ReadWholeChunk(s, tag, size, false);
 }
 
 template <class S>

@@ -54,3 +54,6 @@ int qxIffEofRetries();
 
 #define QX_IFF_ASSERT(source, expression) \
     ((expression) ? (void)0 : qxIffAssertFailed(source, __LINE__, #expression))
+// The same with the expression's text given.
+#define QX_IFF_ASSERT_TEXT(source, expression, text) \
+    ((expression) ? (void)0 : qxIffAssertFailed(source, __LINE__, text))

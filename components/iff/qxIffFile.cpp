@@ -35,11 +35,25 @@ bool Narrow(S value, int32_t* out)
 qxIffFile::~qxIffFile() = default;
 
 template <class S>
-thread_local bool qxIffFileT<S>::fInGroup = false;
+bool& qxIffFileT<S>::fInGroup()
+{
+    thread_local bool inGroup = false;
+    return inGroup;
+}
+
 template <class S>
-thread_local qxIffTag qxIffFileT<S>::sGroupTag;
+qxIffTag& qxIffFileT<S>::sGroupTag()
+{
+    thread_local qxIffTag tag;
+    return tag;
+}
+
 template <class S>
-thread_local qxIffTag qxIffFileT<S>::sFormType;
+qxIffTag& qxIffFileT<S>::sFormType()
+{
+    thread_local qxIffTag type;
+    return type;
+}
 
 template <class S>
 qxIffFileT<S>::~qxIffFileT()
@@ -178,7 +192,7 @@ int qxIffFileT<S>::write(const void* data, int32_t count)
 template <class S>
 int qxIffFileT<S>::writeChunkData(const void* data, int32_t count)
 {
-    if (qxIffBuffer::enabled)
+    if (qxIffBuffer::enabled())
         return bufferWrite(data, count);
     return int(qxIffLayer<S>::WriteChunkData(mStream, data, count));
 }
@@ -237,21 +251,21 @@ int qxIffFileT<S>::beginOpenChunk(qxIffTag tag)
 template <class S>
 int qxIffFileT<S>::beginChunk(qxIffTag tag, int32_t size)
 {
-    if (qxIffBuffer::enabled) {
+    if (qxIffBuffer::enabled()) {
         std::vector<qxIffBuffer::Chunk>& chunks = qxIffBuffer::chunks();
-        ++qxIffBuffer::fsIndex;
-        if (size_t(qxIffBuffer::fsIndex) == chunks.size()) {
+        ++qxIffBuffer::fsIndex();
+        if (size_t(qxIffBuffer::fsIndex()) == chunks.size()) {
             qxIffBuffer::Chunk chunk;
             chunk.capacity = 1024;
             chunk.data = static_cast<uint8_t*>(std::malloc(size_t(chunk.capacity)));
             if (!chunk.data) {
-                --qxIffBuffer::fsIndex;
+                --qxIffBuffer::fsIndex();
                 return -1;
             }
             chunks.push_back(chunk);
         }
-        chunks[size_t(qxIffBuffer::fsIndex)].tag = tag.value();
-        chunks[size_t(qxIffBuffer::fsIndex)].length = 0;
+        chunks[size_t(qxIffBuffer::fsIndex())].tag = tag.value();
+        chunks[size_t(qxIffBuffer::fsIndex())].length = 0;
         return 0;
     }
     // An open size at this interface: 0x80000000, widened to the 64-bit marker.
@@ -262,12 +276,12 @@ int qxIffFileT<S>::beginChunk(qxIffTag tag, int32_t size)
 template <class S>
 int qxIffFileT<S>::endChunk()
 {
-    if (qxIffBuffer::enabled) {
-        if (fInGroup)
+    if (qxIffBuffer::enabled()) {
+        if (fInGroup())
             return 0;
         const int result = bufferFlushChunk(0, false);
-        --qxIffBuffer::fsIndex;
-        QX_IFF_ASSERT(kBufferSource, qxIffBuffer::fsIndex >= -1);
+        --qxIffBuffer::fsIndex();
+        QX_IFF_ASSERT_TEXT(kBufferSource, qxIffBuffer::fsIndex() >= -1, "qxIffBuffer::fsIndex >= -1");
         return result;
     }
     return qxIffLayer<S>::EndChunk(mStream);
@@ -388,13 +402,13 @@ int qxIffFileT<S>::leaveGroup()
 template <class S>
 int qxIffFileT<S>::beginGroup(qxIffTag tag, qxIffTag type)
 {
-    if (qxIffBuffer::enabled) {
-        QX_IFF_ASSERT(kBufferSource, !fInGroup);
-        QX_IFF_ASSERT(kBufferSource, qxIffBuffer::fsIndex == -1);
-        fInGroup = true;
-        sGroupTag = tag;
-        sFormType = type;
-        qxIffBuffer::total = 0;
+    if (qxIffBuffer::enabled()) {
+        QX_IFF_ASSERT_TEXT(kBufferSource, !fInGroup(), "!fInGroup");
+        QX_IFF_ASSERT_TEXT(kBufferSource, qxIffBuffer::fsIndex() == -1, "qxIffBuffer::fsIndex == -1");
+        fInGroup() = true;
+        sGroupTag() = tag;
+        sFormType() = type;
+        qxIffBuffer::total() = 0;
         return 0;
     }
     return qxIffLayer<S>::BeginGroup(mStream, tag.value(), int32_t(type.value()));
@@ -403,9 +417,9 @@ int qxIffFileT<S>::beginGroup(qxIffTag tag, qxIffTag type)
 template <class S>
 int qxIffFileT<S>::endGroup()
 {
-    if (qxIffBuffer::enabled) {
-        QX_IFF_ASSERT(kBufferSource, fInGroup);
-        fInGroup = false;
+    if (qxIffBuffer::enabled()) {
+        QX_IFF_ASSERT_TEXT(kBufferSource, fInGroup(), "fInGroup");
+        fInGroup() = false;
         return bufferFlushGroup(false);
     }
     return qxIffLayer<S>::EndGroup(mStream);
@@ -426,7 +440,7 @@ char* qxIffFileT<S>::readLine(char* buffer, int capacity)
 template <class S>
 int qxIffFileT<S>::writeText(const char* text, int length)
 {
-    if (qxIffBuffer::enabled)
+    if (qxIffBuffer::enabled())
         return text && length >= 0 ? bufferWrite(text, length + 1) : 0;
     return qxIffLayer<S>::WriteString(mStream, text);
 }
@@ -434,7 +448,7 @@ int qxIffFileT<S>::writeText(const char* text, int length)
 template <class S>
 int qxIffFileT<S>::writeString(const char* text)
 {
-    if (qxIffBuffer::enabled)
+    if (qxIffBuffer::enabled())
         return text ? bufferWrite(text, int32_t(std::strlen(text) + 1)) : 0;
     return qxIffLayer<S>::WriteString(mStream, text);
 }
@@ -526,19 +540,19 @@ int qxIffFileT<S>::bufferWrite(const void* data, int32_t count)
 {
     if (count <= 0)
         return 0;
-    if (qxIffBuffer::fsIndex < 0)
+    if (qxIffBuffer::fsIndex() < 0)
         return int(qxIffLayer<S>::WriteChunkData(mStream, data, count));
-    if (qxIffBuffer::total + count > qxIffBuffer::kLimit) {
+    if (qxIffBuffer::total() + count > qxIffBuffer::kLimit) {
         // Too much for memory: the group goes out with an open size and the
         // pending chunk stays open for further data.
-        qxIffBuffer::enabled = false;
-        fInGroup = false;
+        qxIffBuffer::enabled() = false;
+        fInGroup() = false;
         const int flushed = bufferFlushGroup(true);
         if (flushed)
             return 0;
         return int(qxIffLayer<S>::WriteChunkData(mStream, data, count));
     }
-    if (!qxIffBuffer::append(qxIffBuffer::fsIndex, data, count))
+    if (!qxIffBuffer::append(qxIffBuffer::fsIndex(), data, count))
         return qxIffSetError(kQxIffNoMemory), 0;
     return count;
 }
@@ -556,7 +570,7 @@ int qxIffFileT<S>::bufferFlushChunk(int index, bool open)
         result = qxIffGetError() ? qxIffGetError() : kQxIffSystem;
     if (!result && !open)
         result = qxIffLayer<S>::EndChunk(mStream);
-    qxIffBuffer::total -= chunk.length;
+    qxIffBuffer::total() -= chunk.length;
     chunk.length = 0;
     return result;
 }
@@ -566,23 +580,23 @@ int qxIffFileT<S>::bufferFlushGroup(bool open)
 {
     using Layer = qxIffLayer<S>;
     std::vector<qxIffBuffer::Chunk>& chunks = qxIffBuffer::chunks();
-    const int last = qxIffBuffer::fsIndex;
+    const int last = qxIffBuffer::fsIndex();
     int result = 0;
     if (open) {
-        result = Layer::BeginGroup(mStream, sGroupTag.value(), int32_t(sFormType.value()));
+        result = Layer::BeginGroup(mStream, sGroupTag().value(), int32_t(sFormType().value()));
         for (int i = 0; !result && i < last; ++i)
             result = bufferFlushChunk(i, false);
         if (!result && last >= 0)
             result = bufferFlushChunk(last, true);
     } else {
-        qxIffBuffer::enabled = false;
+        qxIffBuffer::enabled() = false;
         // The exact size: the type, then each chunk's header and padded data.
         S size = 4;
         for (int i = 0; i <= last; ++i)
             size += Layer::kHeader + Layer::Pad(S(chunks[size_t(i)].length), Layer::kWidthMask);
-        result = Layer::BeginChunk(mStream, sGroupTag.value(), size);
+        result = Layer::BeginChunk(mStream, sGroupTag().value(), size);
         uint8_t bytes[16] = {};
-        qxIffPut32(bytes, sFormType.value());
+        qxIffPut32(bytes, sFormType().value());
         if (!result && Layer::WriteChunkData(mStream, bytes, 4) != 4)
             result = qxIffGetError();
         // The buffered chunks are the group chunk's data, written at its level.
@@ -605,8 +619,8 @@ int qxIffFileT<S>::bufferFlushGroup(bool open)
         if (!result)
             result = Layer::EndChunk(mStream);
     }
-    qxIffBuffer::fsIndex = -1;
-    qxIffBuffer::total = 0;
+    qxIffBuffer::fsIndex() = -1;
+    qxIffBuffer::total() = 0;
     return result;
 }
 

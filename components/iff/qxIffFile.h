@@ -194,10 +194,10 @@ public:
     Stream* stream() const { return mStream; }
 
 protected:
-    // Per thread and per class: a group is being buffered.
-    static thread_local bool fInGroup;
-    static thread_local qxIffTag sGroupTag;
-    static thread_local qxIffTag sFormType;
+    // Per thread and per class: a group is being buffered, with its tag and type.
+    static bool& fInGroup();
+    static qxIffTag& sGroupTag();
+    static qxIffTag& sFormType();
 
     Stream* mStream = nullptr;
     qxIffBuffer mBuffer;

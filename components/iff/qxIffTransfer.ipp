@@ -287,7 +287,8 @@ S qxIffLayer<S>::Unread(Stream* s, const void* data, S count)
         auto* block = static_cast<uint8_t*>(qxIffBlockAlloc(&s->blocks, grown));
         if (!block)
             return 0;
-        std::memcpy(block + grown - s->putBackLength, s->putBack + start, static_cast<size_t>(s->putBackLength));
+        if (s->putBackLength > 0)
+            std::memcpy(block + grown - s->putBackLength, s->putBack + start, static_cast<size_t>(s->putBackLength));
         std::memcpy(block + grown - length, data, static_cast<size_t>(count));
         qxIffBlockFree(s->putBack);
         s->putBack = block;

@@ -150,7 +150,7 @@ TEST_F(IffFileTest, BufferedGroupIsWrittenWithItsExactSize)
     // Nothing reached the stream yet.
     EXPECT_EQ(0, buffered.tell());
     buffered.endGroup();
-    EXPECT_FALSE(qxIffBuffer::enabled);
+    EXPECT_FALSE(qxIffBuffer::enabled());
     buffered.close();
     EXPECT_EQ(reference, ReadAll(path));
 
@@ -179,9 +179,9 @@ TEST_F(IffFileTest, BufferingSpillsPastItsLimitAndStaysOff)
     file.beginOpenChunk(qxIffTag("BIGG"));
     const std::string block(60000, 'x');
     EXPECT_EQ(60000, file.writeChunkData(block.data(), 60000));
-    EXPECT_TRUE(qxIffBuffer::enabled);
+    EXPECT_TRUE(qxIffBuffer::enabled());
     EXPECT_EQ(10000, file.writeChunkData(block.data(), 10000)); // 70,000 > 65,536
-    EXPECT_FALSE(qxIffBuffer::enabled);
+    EXPECT_FALSE(qxIffBuffer::enabled());
     EXPECT_EQ(1000, file.writeChunkData(block.data(), 1000));
     file.endChunk();
     file.endGroup();

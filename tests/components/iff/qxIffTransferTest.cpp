@@ -155,3 +155,42 @@ TEST(IffThreadTest, TwoThreadsReadChunkFilesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IffTransferTest, SizesOfFrameGroupAndShapeChunksAreRepairedOnReading)
+{
+    Bytes b;
+    b.header("CAT4", 28, false).tag("TEST").header("FRAM", 1000, false).raw("abcd").header("GRUP", 4, false).raw("wxyz");
+    const std::string path = MakeFile("repair.bin", b.text);
+    qxIffStream* s = qxIffOpen(path.c_str(), "r");
+    ASSERT_NE(nullptr, s);
+    ASSERT_EQ(0, qxIffReadGroupHeader(s, nullptr, nullptr));
+    uint32_t tag = 0;
+    int32_t size = 0;
+    const void* data = qxIffReadChunk(s, &tag, &size);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(4, size);
+    EXPECT_EQ("abcd", std::string(static_cast<const char*>(data), 4));
+    data = qxIffReadChunk(s, &tag, &size);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(qxIffTag("GRUP").value(), tag);
+    EXPECT_EQ("wxyz", std::string(static_cast<const char*>(data), 4));
+    EXPECT_EQ(nullptr, qxIffReadChunk(s, &tag, &size));
+
+    // Reopening for reading under the same name only rewinds.
+    qxIffStream* again = qxIffReopen(nullptr, "r", s);
+    ASSERT_EQ(s, again);
+    EXPECT_EQ(0, qxIffTell(s));
+    uint32_t type = 0;
+    ASSERT_EQ(0, qxIffReadGroupHeader(s, &tag, &type));
+    EXPECT_EQ(qxIffTag("TEST").value(), type);
+    // Reopening for writing replaces the file.
+    again = qxIffReopen(PathOf("other.bin").c_str(), "w", s);
+    ASSERT_EQ(s, again);
+    ASSERT_EQ(0, qxIffBeginGroup(s, qxIffTagFOR4, int32_t(qxIffTag("NEXT").value())));
+    EXPECT_EQ(0, qxIffClose(s)); // finishes the open group
+    EXPECT_EQ(12u, ReadAll(PathOf("other.bin")).size());
+}
+
+} // namespace
