@@ -168,9 +168,9 @@ void StdioSmallChunks(benchmark::State& state)
     std::remove(path.c_str());
 }
 
-BENCHMARK(IffLargeChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(StdioLargeChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(IffSmallChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(StdioSmallChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(IffLargeChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(StdioLargeChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(IffSmallChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(StdioSmallChunks)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace qx_iff_chunk_bench

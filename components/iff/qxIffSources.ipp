@@ -309,7 +309,11 @@ int qxIffLayer<S>::OpenSource(Stream* s, const char* name)
             errno = EBADF;
             return qxIffSystemFailure();
         }
+        // A descriptor open in one direction only (a pipe end) is used so;
+        // updates then go through spooling or redirection.
         file = VykPlatformOpenDescriptor(int(fd), StdioMode(s->mode, s->update));
+        if (!file && s->update)
+            file = VykPlatformOpenDescriptor(int(fd), StdioMode(s->mode, false));
         if (!file)
             return qxIffSystemFailure();
         if (s->mode == 1) {

@@ -4,7 +4,9 @@
 #include "components/iff/qxIffStream.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
+#include "vyksdk/foundation/platform/VykPlatformProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,75 @@ TEST_F(IffPipeTest, InterpreterRunsSpecialCommands)
         unsetenv("COMSPEC");
     EXPECT_EQ("/c|dir somewhere\n", ReadAll(PathOf("args.txt")));
     EXPECT_EQ(-1, qxIffSystem("/nonexistent/program"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IffPipeTest, DriverProgramsAreFoundInTheDataDirectories)
+{
+    const std::string drivers = PathOf(".flib/drivers");
+    ASSERT_EQ(0, qxIffSystem(("mkdir -p " + drivers).c_str()));
+    const std::string script = MakeFile(".flib/drivers/echodrv", "#!/bin/sh\necho \"$1 $2\"\n");
+    ASSERT_EQ(0, qxIffSystem(("chmod +x " + script).c_str()));
+    const char* former = std::getenv("HOME");
+    const std::string saved = former ? former : "";
+    setenv("HOME", mTemp.Path().c_str(), 1);
+    std::string directory;
+    EXPECT_TRUE(qxIffFindDriver("echodrv", directory));
+    EXPECT_EQ(drivers + "/", directory);
+    qxIffStream* s = qxIffOpen("echodrv:some/where", "r");
+    setenv("HOME", saved.c_str(), 1);
+    ASSERT_NE(nullptr, s);
+    EXPECT_NE(0, s->flags & 0x2000);
+    char line[64] = {};
+    ASSERT_NE(nullptr, qxIffReadLine(s, line, sizeof(line)));
+    EXPECT_STREQ("read some/where\n", line);
+    EXPECT_EQ(0, qxIffClose(s));
+}
+
+TEST_F(IffPipeTest, UpdateOfAPipeOutputGoesThroughATemporaryFile)
+{
+    int fds[2];
+    ASSERT_TRUE(VykPlatformCreatePipe(fds));
+    const std::string name = "fd:" + std::to_string(fds[1]);
+    qxIffStream* s = qxIffOpen(name.c_str(), "w+");
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(0, s->flags & 0x10); // the temporary file is seekable
+    ASSERT_EQ(0, qxIffBeginGroup(s, qxIffTagFOR4, int32_t(qxIffTag("TEST").value())));
+    ASSERT_EQ(0, qxIffWriteChunk(s, qxIffTag("DATA"), 3, "abc"));
+    ASSERT_EQ(0, qxIffClose(s)); // patched in the copy, then sent on
+    std::string received(64, '\0');
+    const int64_t got = VykPlatformReadDescriptor(fds[0], received.data(), 64);
+    VykPlatformCloseDescriptor(fds[0]);
+    ASSERT_EQ(24, got);
+    EXPECT_EQ(std::string("FOR4\0\0\0\x10TESTDATA\0\0\0\x03" "abc\0", 24), received.substr(0, 24));
+}
+
+TEST_F(IffPipeTest, MappedImagesAreReadInPlace)
+{
+    const std::string path = MakeFile("mapped.bin", "mapped bytes");
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        qxIffStream* s = nullptr;
+        if (option) {
+            const int former = qxIffSetOption(2, 1);
+            s = qxIffOpen(path.c_str(), "r");
+            qxIffSetOption(2, former);
+        } else {
+            s = qxIffOpen(("mmap:" + path).c_str(), "r");
+        }
+        ASSERT_NE(nullptr, s);
+        EXPECT_NE(0, s->flags & 0x100);
+        EXPECT_EQ(12, s->dataSize);
+        const void* at = qxIffReadPointer(s, 6);
+        ASSERT_NE(nullptr, at);
+        EXPECT_EQ("mapped", std::string(static_cast<const char*>(at), 6));
+        EXPECT_EQ(nullptr, qxIffReadPointer(s, 7));
+        EXPECT_EQ(16, qxIffGetError());
+        EXPECT_EQ(0, qxIffClose(s));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/components/iff/qxIffTestBytes.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
+#include "vyksdk/foundation/platform/VykPlatformTime.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,90 @@ TEST_F(IffTransferTest, SizesOfFrameGroupAndShapeChunksAreRepairedOnReading)
     ASSERT_EQ(0, qxIffBeginGroup(s, qxIffTagFOR4, int32_t(qxIffTag("NEXT").value())));
     EXPECT_EQ(0, qxIffClose(s)); // finishes the open group
     EXPECT_EQ(12u, ReadAll(PathOf("other.bin")).size());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IffTransferTest, BufferedChunksReserveAndResize)
+{
+    const std::string path = PathOf("buffered.bin");
+    qxIffStream* s = qxIffOpen(path.c_str(), "w");
+    ASSERT_NE(nullptr, s);
+    ASSERT_EQ(0, qxIffBeginGroup(s, qxIffTagFOR4, int32_t(qxIffTag("TEST").value())));
+    auto* data = static_cast<char*>(qxIffBeginBufferedChunk(s, qxIffTag("DATA"), 5));
+    ASSERT_NE(nullptr, data);
+    std::memcpy(data, "hello", 5);
+    ASSERT_EQ(0, qxIffEndBufferedChunk(s, 0));
+    ASSERT_EQ(0, qxIffEndGroup(s));
+    auto* raw = static_cast<char*>(qxIffReserve(s, 4));
+    ASSERT_NE(nullptr, raw);
+    std::memcpy(raw, "tail", 4);
+    EXPECT_EQ(16, qxIffCommit(s, 13)); // more than reserved + 8
+    ASSERT_EQ(0, qxIffCommit(s, 0));
+    ASSERT_EQ(0, qxIffClose(s));
+    Bytes expected;
+    expected.header("FOR4", 20, false).tag("TEST").header("DATA", 5, false).raw("hello").zeros(3).raw("tail");
+    EXPECT_EQ(expected.text, ReadAll(path));
+
+    // Resizing needs a memory image; inside an open chunk the gap is
+    // rounded to the chunk's alignment and the chunk's size field follows.
+    qxIffStream* f = qxIffOpen(PathOf("no.bin").c_str(), "w");
+    EXPECT_EQ(nullptr, qxIffResize(f, 4));
+    EXPECT_EQ(24, qxIffGetError());
+    qxIffAbandon(f);
+    std::string image(64, '\0');
+    const std::string name = "mem:" + std::to_string(reinterpret_cast<uintptr_t>(image.data()));
+    qxIffStream* m = qxIffOpen(name.c_str(), "w");
+    ASSERT_NE(nullptr, m);
+    ASSERT_EQ(0, qxIffBeginGroup(m, qxIffTagFOR4, int32_t(qxIffTag("TEST").value())));
+    ASSERT_EQ(0, qxIffBeginChunk(m, qxIffTag("DATA"), 4));
+    ASSERT_EQ(2, qxIffWriteChunkData(m, "ab", 2));
+    ASSERT_NE(nullptr, qxIffResize(m, 1));
+    EXPECT_EQ(8u, iff_test::Be(image, 16, 4));
+    ASSERT_EQ(6, qxIffWriteChunkData(m, "cdefgh", 6));
+    ASSERT_EQ(0, qxIffEndChunk(m));
+    ASSERT_EQ(0, qxIffEndGroup(m));
+    EXPECT_EQ(20u, iff_test::Be(image, 4, 4));
+    qxIffClose(m);
+}
+
+TEST_F(IffTransferTest, AbandonLeavesOpenSizesInPlace)
+{
+    const std::string path = PathOf("abandoned.bin");
+    qxIffFile4 file(path.c_str(), "w");
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_EQ(0, file.beginGroup(qxIffTagFOR4, qxIffTag("TEST")));
+    ASSERT_EQ(0, file.writeChunk(qxIffTag("DATA"), 4, "abcd"));
+    EXPECT_EQ(0, file.abandon());
+    const std::string bytes = ReadAll(path);
+    ASSERT_EQ(24u, bytes.size());
+    EXPECT_EQ(0x80000001u, iff_test::Be(bytes, 4, 4));
+}
+
+TEST(IffThreadTest, ReaderAtTheEndWaitsForAGrowingFile)
+{
+    VykTestTempFolder temp;
+    const std::string path = temp.WriteFile("growing.bin", "12345");
+    qxIffStream* s = qxIffOpen(path.c_str(), "r");
+    ASSERT_NE(nullptr, s);
+    qxIffSetEofRetries(-3);
+    char bytes[10] = {};
+    EXPECT_EQ(5, qxIffRead(s, bytes, 10)); // no retries: short at once
+    qxIffSeek(s, 0, 0);
+    qxIffSetEofRetries(5000);
+    std::thread writer([&] {
+        VykPlatformSleep(20);
+        FILE* out = std::fopen(path.c_str(), "ab");
+        std::fputs("67890", out);
+        std::fclose(out);
+    });
+    EXPECT_EQ(10, qxIffRead(s, bytes, 10));
+    writer.join();
+    qxIffSetEofRetries(0);
+    EXPECT_EQ("1234567890", std::string(bytes, 10));
+    qxIffClose(s);
 }
 
 } // namespace
