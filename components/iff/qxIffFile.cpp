@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,9 +19,13 @@ bool FormLike(uint32_t tag)
 }
 
 // Sizes cross this interface as int32; larger 64-bit sizes are refused.
+// The open markers of the 64-bit layer become those of the 32-bit one.
 template <class S>
 bool Narrow(S value, int32_t* out)
 {
+    constexpr S kMin = std::numeric_limits<S>::min();
+    if (sizeof(S) == 8 && value >= kMin && value <= kMin + 3)
+        value = S(INT32_MIN) + (value - kMin);
     if (value > INT32_MAX || value < INT32_MIN) {
         qxIffSetError(kQxIffBadSize);
         return false;

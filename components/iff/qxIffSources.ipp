@@ -477,6 +477,7 @@ int qxIffLayer<S>::CloseSource(Stream* s)
     int result = 0;
     if (s->savedOutput) {
         // A redirected "w+" output reaches its destination now.
+        const VykPlatformPipeSignalGuard guard(true);
         FlushCache(s);
         std::fflush(s->file);
         if (VykPlatformSeekStream(s->file, 0, 0) == 0) {
@@ -501,6 +502,7 @@ int qxIffLayer<S>::CloseSource(Stream* s)
         s->savedOutput = nullptr;
     }
     if (s->file) {
+        const VykPlatformPipeSignalGuard guard((s->flags & kQxIffNotSeekable) != 0);
         if (s->flags & kQxIffBorrowed) {
             std::fflush(s->file);
         } else if (!s->base) {

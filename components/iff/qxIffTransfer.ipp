@@ -32,6 +32,7 @@ int qxIffLayer<S>::FlushCache(Stream* s)
 {
     if (!s || !s->cache || s->cacheFill == 0)
         return 0;
+    const VykPlatformPipeSignalGuard guard((s->flags & kQxIffNotSeekable) != 0);
     const size_t fill = static_cast<size_t>(s->cacheFill);
     size_t put = 0;
     while (put < fill) {
@@ -168,6 +169,7 @@ S qxIffLayer<S>::Write(Stream* s, const void* data, S count)
     } else {
         if (FlushCache(s) != 0)
             return 0;
+        const VykPlatformPipeSignalGuard guard((s->flags & kQxIffNotSeekable) != 0);
         const auto* in = static_cast<const uint8_t*>(data);
         size_t put = 0;
         const size_t total = static_cast<size_t>(count);

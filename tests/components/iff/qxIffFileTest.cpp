@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
+
 using iff_test::DecodeFile;
 using iff_test::Seen;
 
@@ -241,6 +244,35 @@ TEST(IffPayload, CursorsReadValuesAndStopAtTheEnd)
     EXPECT_EQ(7, byte);
     EXPECT_EQ(0, remaining);
     EXPECT_EQ(nullptr, qxIffPayloadByte(at, byte, remaining));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IffFileTest, IffPipeWalkOfOpenSizesInBothWidths)
+{
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        const std::string path = PathOf(wide ? "walk8.bin" : "walk4.bin");
+        std::unique_ptr<qxIffFile> out(wide ? static_cast<qxIffFile*>(new qxIffFile8) : new qxIffFile4);
+        ASSERT_TRUE(out->open(("|cat > " + path).c_str(), "w"));
+        out->beginGroup(out->groupTag(0), qxIffTag("TEST"));
+        out->beginOpenChunk(qxIffTag("AAAA"));
+        out->writeChunkData("hello", 5);
+        out->endChunk();
+        out->writeChunk(qxIffTag("BBBB"), 8, "12345678");
+        out->endGroup();
+        out->close();
+        std::unique_ptr<qxIffFile> in(wide ? static_cast<qxIffFile*>(new qxIffFile8) : new qxIffFile4);
+        ASSERT_TRUE(in->open(("|cat " + path).c_str(), "r"));
+        in->setCallbacks(OnForm, OnCollection, OnChunk);
+        gCalls.clear();
+        gChunkAnswer = 0;
+        EXPECT_EQ(1, in->walk());
+        const std::string open = std::to_string(INT32_MIN + 2);
+        EXPECT_EQ((std::vector<std::string>{"form F:TEST", "AAAA " + open, "BBBB 8", "GEND 0", "GEND 0"}), gCalls);
+    }
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/foundation/platform/VykPlatformProcess.h"
+#include "vyksdk/foundation/platform/VykPlatformTime.h"
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +303,24 @@ TEST_F(IffPipeTest, MappedImagesAreReadInPlace)
         EXPECT_EQ(16, qxIffGetError());
         EXPECT_EQ(0, qxIffClose(s));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IffPipeTest, WritingToACommandThatEndedFailsWithoutEndingTheProcess)
+{
+    qxIffStream* s = qxIffOpen("|true", "w");
+    ASSERT_NE(nullptr, s);
+    VykPlatformSleep(50);
+    const std::string block(1 << 20, 'x');
+    qxIffSetWriteCache(s, 0);
+    qxIffWrite(s, block.data(), int32_t(block.size()));
+    qxIffWrite(s, block.data(), int32_t(block.size()));
+    EXPECT_EQ(40, qxIffGetError());
+    EXPECT_EQ(EPIPE, qxIffGetSystemError());
+    qxIffClose(s);
 }
 
 } // namespace

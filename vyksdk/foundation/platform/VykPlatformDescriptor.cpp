@@ -119,3 +119,33 @@ int64_t VykPlatformProcessId()
 {
     return static_cast<int64_t>(getpid());
 }
+
+VykPlatformPipeSignalGuard::VykPlatformPipeSignalGuard(bool active)
+{
+    if (!active)
+        return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    sigset_t former;
+    if (pthread_sigmask(SIG_BLOCK, &set, &former) == 0)
+        mBlocked = !sigismember(&former, SIGPIPE);
+}
+
+VykPlatformPipeSignalGuard::~VykPlatformPipeSignalGuard()
+{
+    if (!mBlocked)
+        return;
+    const int saved = errno;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    // A broken-pipe signal raised for this thread is pending: take it.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+        const struct timespec none = {0, 0};
+        sigtimedwait(&set, nullptr, &none);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    errno = saved;
+}

@@ -49,3 +49,17 @@ int VykPlatformCreateAnonymousFile(const char* folder, const char* prefix);
 
 // The process id.
 int64_t VykPlatformProcessId();
+
+// While alive, writes of the calling thread to a pipe whose reader is gone
+// fail with EPIPE instead of ending the process; a broken-pipe signal raised
+// meanwhile is consumed. Nothing happens when active is false.
+class VykPlatformPipeSignalGuard {
+public:
+    explicit VykPlatformPipeSignalGuard(bool active);
+    ~VykPlatformPipeSignalGuard();
+    VykPlatformPipeSignalGuard(const VykPlatformPipeSignalGuard&) = delete;
+    VykPlatformPipeSignalGuard& operator=(const VykPlatformPipeSignalGuard&) = delete;
+
+private:
+    bool mBlocked = false;
+};
