@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // The node every record starts with. id holds a record's id, a block's
-// length or a stream's mode; name is owned (may be null).
-struct qxIffNode {
+// length or a stream's mode; name is owned (may be null). A list's header
+// also serves as its first and last pseudo-nodes, so both types may alias.
+struct __attribute__((__may_alias__)) qxIffNode {
     qxIffNode* next = nullptr;
     qxIffNode* prev = nullptr;
     int id = 0;
@@ -16,7 +17,7 @@ struct qxIffNode {
 // The header: first node, a null tail and the last node. An empty list's
 // first pointer points at the header's null tail, its last pointer at the
 // header itself; a walk stops at the node whose successor is null.
-struct qxIffList {
+struct __attribute__((__may_alias__)) qxIffList {
     qxIffNode* head;
     qxIffNode* tail;
     qxIffNode* tailPrev;

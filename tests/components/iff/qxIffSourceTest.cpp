@@ -324,3 +324,29 @@ TEST_F(IffPipeTest, WritingToACommandThatEndedFailsWithoutEndingTheProcess)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IffPipeTest, CurrentSearchListAndMoveToFront)
+{
+    ASSERT_EQ(0, qxIffSystem(("mkdir -p " + PathOf("sub")).c_str()));
+    MakeFile("top.dat", "t");
+    MakeFile("sub/deep.dat", "d");
+    qxIffSetSearchPath(mTemp.Path().c_str());
+    qxIffAddSearchPath(PathOf("sub").c_str());
+    std::string directory;
+    EXPECT_TRUE(qxIffFindFile("deep.dat", "r+", directory));
+    EXPECT_EQ(PathOf("sub") + "/", directory);
+    qxIffSetMoveToFront(true);
+    EXPECT_TRUE(qxIffFindFile("deep.dat", "r", directory));
+    qxIffSetMoveToFront(false);
+    qxIffSearchList* current = qxIffSwapSearchList(nullptr);
+    ASSERT_NE(nullptr, current);
+    EXPECT_STREQ((PathOf("sub") + "/").c_str(), current->list.head->name);
+    qxIffUseSearchList(current);
+    EXPECT_TRUE(qxIffFindFile("top.dat", "r", directory));
+    qxIffUseSearchList(nullptr); // frees the list made by qxIffSetSearchPath
+    EXPECT_FALSE(qxIffFindFile("top.dat", "r", directory));
+}
+
+} // namespace
