@@ -4,7 +4,8 @@ set -euo pipefail
 VYK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VYK_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
               libgtest-dev libgmock-dev libbenchmark-dev
-              zlib1g-dev libdeflate-dev libxml2-dev libminizip-dev libimath-dev)
+              zlib1g-dev libdeflate-dev libxml2-dev libminizip-dev libimath-dev
+              gzip ncompress)
 
 vyk_install_missing() {
     local missing=()
