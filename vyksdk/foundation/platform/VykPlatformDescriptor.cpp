@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformStat.h"
 
 #include <cerrno>
 #include <csignal>
@@ -27,17 +28,7 @@ bool VykPlatformStatDescriptor(int fd, VykFileStatus& out)
     struct stat s = {};
     if (fd < 0 || fstat(fd, &s) != 0)
         return false;
-    out.device = static_cast<uint64_t>(s.st_dev);
-    out.inode = static_cast<uint64_t>(s.st_ino);
-    out.mode = static_cast<uint32_t>(s.st_mode);
-    out.linkCount = static_cast<uint32_t>(s.st_nlink);
-    out.userId = static_cast<uint32_t>(s.st_uid);
-    out.groupId = static_cast<uint32_t>(s.st_gid);
-    out.specialDevice = static_cast<uint64_t>(s.st_rdev);
-    out.size = static_cast<int64_t>(s.st_size);
-    out.accessTime = static_cast<int64_t>(s.st_atim.tv_sec);
-    out.modificationTime = static_cast<int64_t>(s.st_mtim.tv_sec);
-    out.changeTime = static_cast<int64_t>(s.st_ctim.tv_sec);
+    VykPlatformFromStat(s, out);
     return true;
 }
 

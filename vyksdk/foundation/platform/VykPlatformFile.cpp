@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformPath.h"
+#include "vyksdk/foundation/platform/VykPlatformStat.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,9 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vyk_platform_file_detail {
-
-void FromStat(const struct stat& s, VykFileStatus& out)
+void VykPlatformFromStat(const struct stat& s, VykFileStatus& out)
 {
     out.device = static_cast<uint64_t>(s.st_dev);
     out.inode = static_cast<uint64_t>(s.st_ino);
@@ -28,6 +27,8 @@ void FromStat(const struct stat& s, VykFileStatus& out)
     out.modificationTime = static_cast<int64_t>(s.st_mtim.tv_sec);
     out.changeTime = static_cast<int64_t>(s.st_ctim.tv_sec);
 }
+
+namespace vyk_platform_file_detail {
 
 // Starting size of the scratch buffer of the account look-ups; it doubles on
 // ERANGE up to kMaxScratch.
@@ -75,7 +76,7 @@ bool VykPlatformStatPath(const char* path, VykFileStatus& out)
     struct stat s = {};
     if (stat(native.Get(), &s) != 0)
         return false;
-    vyk_platform_file_detail::FromStat(s, out);
+    VykPlatformFromStat(s, out);
     return true;
 }
 
