@@ -101,6 +101,26 @@ TEST_F(Tk3dsFileTableTest, AReaderIsMovedAsideForAWriterAndDeletedWhenClosed)
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+TEST_F(Tk3dsFileTableTest, FilesAThreadLeavesOpenAreClosedWhenItEnds)
+{
+    const std::string path = mFolder.WriteFile("t.bin", "abcdef");
+    std::string aside;
+    std::thread worker([&] {
+        Tk3dsFile* reader = OpenFile3ds(path.c_str(), "rb");
+        ASSERT_NE(reader, nullptr);
+        Tk3dsFile* writer = OpenFile3ds(path.c_str(), "wb");
+        ASSERT_NE(writer, nullptr);
+        SetCurrentFile3ds(writer);
+        StoreDword3ds(7);
+        aside = reader->name;
+        EXPECT_TRUE(std::filesystem::exists(aside));
+    });
+    worker.join();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(Read(path).size(), 4u); // the writer was flushed and closed
+}
+
 TEST_F(Tk3dsFileTableTest, AWriterIsClosedForAReader)
 {
     const std::string path = mFolder.PathOf("w.bin");

@@ -1,4 +1,5 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -41,10 +42,28 @@ constexpr const char* kTk3dsUnknownMessage = "Unknown error code was encountered
 
 } // namespace
 
+namespace {
+
+// A thread's record; files the thread leaves open are closed when it ends
+// (moved-aside copies deleted), so nothing outlives the thread.
+struct Tk3dsThreadRecord
+{
+    Tk3dsState state;
+    ~Tk3dsThreadRecord()
+    {
+        for (int i = 0; state.slots && i < state.count; ++i)
+            if (state.slots[i])
+                CloseFile3ds(state.slots[i]);
+        ReleaseFileTable3ds();
+    }
+};
+
+} // namespace
+
 Tk3dsState& Tk3dsThreadState()
 {
-    thread_local Tk3dsState state;
-    return state;
+    thread_local Tk3dsThreadRecord record;
+    return record.state;
 }
 
 const char* ErrorText3ds(int32_t code)
