@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class VykAnimCurveFilterMatrixConverter;
 class VykAnimEvaluator;
 class VykAnimStack;
 class VykCachedEffect;
@@ -41,6 +42,7 @@ class VykSkeleton;
 class VykSubDiv;
 class VykSurfaceMaterial;
 class VykTrimNurbsSurface;
+struct VykVisitedGeometries;
 
 class VykNode : public VykObject
 {
@@ -170,7 +172,7 @@ class VykNode : public VykObject
     // The set's order (when the set is in use), pivots, offsets, geometric
     // terms and quaternion mode back to their defaults, and its pre- and
     // post-rotation unless they serve the limits only; for set 0 the
-    // transform's order becomes 0 in any case.
+    // transform's order becomes 0 in any case. Geometry pivots become the identity.
     void ResetPivotSetRecursive(int set);
     void SetPivotStateRecursive(int set, int32_t state);
     // Folds pivot set 0's rotation pivot and scaling offset into its rotation
@@ -181,6 +183,29 @@ class VykNode : public VykObject
     // Limit switches off, translation and rotation bounds (0,0,0), scaling
     // bounds (1,1,1), then the properties back into the records; null does nothing.
     static void ResetLimitsRecursive(VykNode* node);
+
+    // ---- Pivot conversion: the difference between the other pivot set and
+    // the destination set moves into the animation curves, the static local
+    // values and the geometry's pivot, so the evaluated transforms stay. A
+    // node outside a scene is left unchanged.
+    // Converts the subtree from pivot set 0 to a default set 1 and resets set
+    // 0: plain nodes with the same global transforms. Unless keepPivots, the
+    // rotation pivots and scaling offsets are first folded to the origin.
+    void ResetPivotSetAndConvertAnimation(double frameRate, bool keyReduce, bool keepPivots, bool resetLimits);
+    // The subtree with a fresh visited-geometry set. A null stack visits
+    // every stack of the scene (or, without any, converts the static values).
+    void ConvertPivotAnimationRecursive(VykAnimStack* stack, int destination, double frameRate, bool keyReduce);
+    // This node, then each child in order, depth first.
+    void ConvertPivotAnimationSubtree(VykAnimStack* stack, int destination, double frameRate, bool keyReduce,
+                                      VykVisitedGeometries& visited);
+    void ConvertPivotAnimation(VykAnimStack* stack, int destination, double frameRate, bool keyReduce,
+                               VykVisitedGeometries& visited);
+    // Fills the converter from the two sets; true when curves must be converted.
+    bool SetupPivotConverter(VykAnimCurveFilterMatrixConverter& converter, int source, int destination,
+                             double frameRate, bool keyReduce, VykVisitedGeometries& visited);
+    // Moves the geometric transform difference into the geometry's pivot and
+    // points; a geometry shared by several nodes moves once per visited set.
+    void ConvertGeometryPivot(int source, int destination, VykVisitedGeometries& visited);
 
     // ---- Number triples (X, Y, Z properties) without a pivot-set member
     void SetRotationStiffness(const VykVector4& value);
@@ -363,6 +388,9 @@ private:
     // The bind poses' entries of this node and its skins' cluster transform
     // matrices follow a pivot reset that moved the node's points by q.
     void MovePosedBindPoints(const VykVector4& q);
+    // Unless this node is a skeleton, the link matrix L of every cluster
+    // linked to it becomes L * T(q).
+    void MoveClusterLinks(const VykVector4& q);
     // Drops the scene evaluator's states of this node and its subtree.
     void InvalidateEvaluation();
     // A pivot-set vector store, then the invalidation every store makes.

@@ -5,43 +5,21 @@
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/nodes/VykNodeSubtree.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykProperty.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
-
-namespace {
-
-constexpr double kPivotTolerance = 1e-6;
-
-bool DiffersFromZero(const VykVector4& v)
-{
-    return std::fabs(v[0]) > kPivotTolerance || std::fabs(v[1]) > kPivotTolerance || std::fabs(v[2]) > kPivotTolerance;
-}
-
-// Visits the node and its subtree, each node before its children, children in order.
-template <typename Visit>
-void ForEachInSubtree(VykNode* root, Visit visit)
-{
-    std::vector<VykNode*> stack{root};
-    while (!stack.empty()) {
-        VykNode* node = stack.back();
-        stack.pop_back();
-        visit(node);
-        for (int i = node->GetChildCount(); i-- > 0;)
-            stack.push_back(node->GetChild(i));
-    }
-}
-
-} // namespace
 
 void VykNode::ResetPivotSetRecursive(int set)
 {
     const VykVector4 zero(0, 0, 0, 0);
-    ForEachInSubtree(this, [&](VykNode* node) {
+    vyk_node_subtree::ForEach(this, [&](VykNode* node) {
         if (!node->mPivots.IsUnset(set))
             node->SetRotationOrder(set, 0);
         if (set == 0)
@@ -58,12 +36,15 @@ void VykNode::ResetPivotSetRecursive(int set)
             node->SetPreRotation(set, zero);
             node->SetPostRotation(set, zero);
         }
+        VykGeometry* geometry = node->GetGeometry();
+        if (geometry && geometry->HasPivot())
+            geometry->SetPivot(VykAffineMatrix());
     });
 }
 
 void VykNode::SetPivotStateRecursive(int set, int32_t state)
 {
-    ForEachInSubtree(this, [&](VykNode* node) { node->SetPivotState(set, state); });
+    vyk_node_subtree::ForEach(this, [&](VykNode* node) { node->SetPivotState(set, state); });
 }
 
 void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
@@ -75,7 +56,7 @@ void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
         VykVector4 handedOn(0, 0, 0, 0);
         const VykVector4 rp = node->GetRotationPivot(0);
         const VykVector4 so = node->GetScalingOffset(0);
-        if (node->GetParent() && (DiffersFromZero(o) || DiffersFromZero(rp) || DiffersFromZero(so))) {
+        if (node->GetParent() && (vyk_node_subtree::DiffersFromZero(o) || vyk_node_subtree::DiffersFromZero(rp) || vyk_node_subtree::DiffersFromZero(so))) {
             const VykVector4 q = rp - so;
             const VykVector4 ro = node->GetRotationOffset(0);
             const VykVector4 sp = node->GetScalingPivot(0);
@@ -89,10 +70,25 @@ void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
             value = gt - q;
             node->SetGeometricTranslation(0, VykVector4(value[0], value[1], value[2], 0));
             handedOn = VykVector4(-q[0], -q[1], -q[2], 0);
+            if (VykNode::GetAttributeTypeOf(node->GetNodeAttribute()) != static_cast<int>(VykAttributeType::Skeleton))
+                node->MoveClusterLinks(q);
             node->MovePosedBindPoints(q);
         }
         for (int i = node->GetChildCount(); i-- > 0;)
             stack.push_back({node->GetChild(i), handedOn});
+    }
+}
+
+void VykNode::MoveClusterLinks(const VykVector4& q)
+{
+    VykAffineMatrix k;
+    k.SetT(VykVector4(q[0], q[1], q[2], 1.0));
+    const VykCriteria clusters = VykCriteria::ObjectType(VykCluster::ClassId);
+    const VykProperty& root = GetRootProperty();
+    for (int i = 0; i < root.GetDstObjectCountByCriteria(clusters); ++i) {
+        auto* cluster = static_cast<VykCluster*>(root.GetDstObjectByCriteria(clusters, i));
+        if (cluster && cluster->GetLink() == this)
+            cluster->SetTransformLinkMatrix(cluster->GetTransformLinkMatrix() * k);
     }
 }
 
@@ -148,7 +144,7 @@ void VykNode::ResetLimitsRecursive(VykNode* node)
          {P::ScalingMax, P::ScalingMin},
          1.0},
     };
-    ForEachInSubtree(node, [&](VykNode* n) {
+    vyk_node_subtree::ForEach(node, [&](VykNode* n) {
         VykNodeProperties& properties = n->GetNodeProperties();
         for (const Family& family : kFamilies) {
             for (P p : family.switches)
