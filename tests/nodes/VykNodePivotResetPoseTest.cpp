@@ -2,6 +2,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -83,6 +85,45 @@ TEST(VykNodePivotResetPoseTest, BindPoseEntriesAndClusterTransformsFollowTheMove
     // Rest poses keep their entries.
     ExpectNear(rest->GetMatrix(0), m);
     manager->Destroy();
+}
+
+TEST(VykNodePivotResetPoseTest, LinkMatricesOfClustersFollowUnlessTheLinkIsASkeleton)
+{
+    struct Case
+    {
+        const char* what;
+        bool skeleton;
+    };
+    const Case cases[] = {{"null link", false}, {"skeleton link", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykManager* manager = VykManager::Create();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        VykNode* parent = VykNode::Create(scene, "parent");
+        VykNode* link = VykNode::Create(scene, "link");
+        scene->GetRootNode()->AddChild(parent);
+        parent->AddChild(link);
+        if (c.skeleton)
+            link->SetNodeAttribute(VykSkeleton::Create(manager, "bone"));
+        else
+            link->SetNodeAttribute(VykNull::Create(manager, "null"));
+        VykCluster* linked = VykCluster::Create(manager, "linked");
+        linked->SetLink(link);
+        VykCluster* other = VykCluster::Create(manager, "other");
+        other->SetLink(parent);
+        const VykAffineMatrix l(VykVector4(1, -2, 3, 1), VykVector4(10, 20, 30, 1), VykVector4(1, 2, 1, 1));
+        linked->SetTransformLinkMatrix(l);
+        other->SetTransformLinkMatrix(l);
+        link->SetRotationPivot(0, VykVector4(2, 0, 1, 0));
+        link->SetScalingOffset(0, VykVector4(0, -1, 0, 0));
+
+        parent->ResetPivotsToOrigin(VykVector4(0, 0, 0, 0));
+        // q = rotation pivot - scaling offset = (2, 1, 1); L * T(q) applies T(q) first.
+        const VykMatrix expected = c.skeleton ? VykMatrix(l) : Then(Translation(2, 1, 1), VykMatrix(l));
+        ExpectNear(VykMatrix(linked->GetTransformLinkMatrix()), expected);
+        ExpectNear(VykMatrix(other->GetTransformLinkMatrix()), VykMatrix(l)); // the parent folds nothing
+        manager->Destroy();
+    }
 }
 
 } // namespace vyk_node_pivot_reset_pose_test

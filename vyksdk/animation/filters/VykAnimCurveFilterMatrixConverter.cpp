@@ -256,6 +256,18 @@ bool VykAnimCurveFilterMatrixConverter::Convert(VykAnimCurve** curves, VykVector
             return false;
         }
     }
+    VykVector4 answer[3] = {t, r, s};
+    ChangeContext(answer[0], answer[1], answer[2]);
+    bool anyKey = false;
+    for (int i = 0; i < kCurveCount && !anyKey; ++i)
+        anyKey = curves[i]->GetKeyCount() > 0;
+    if (!anyKey) {
+        // Nothing to sample: the curves would be copied back unchanged.
+        t = answer[0];
+        r = answer[1];
+        s = answer[2];
+        return true;
+    }
     // Working curves: keyless copies of the inputs.
     WorkingCurves working;
     VykScene* scene = curves[0]->GetScene();
@@ -268,94 +280,86 @@ bool VykAnimCurveFilterMatrixConverter::Convert(VykAnimCurve** curves, VykVector
         }
         working.curves[i]->CopyCurve(*curves[i], false);
     }
-    VykVector4 answer[3] = {t, r, s};
-    ChangeContext(answer[0], answer[1], answer[2]);
-
-    bool anyKey = false;
-    for (int i = 0; i < kCurveCount && !anyKey; ++i)
-        anyKey = curves[i]->GetKeyCount() > 0;
-    if (anyKey) {
-        const int64_t period = mPeriod.Get();
-        if (period < 1) {
-            Fail(status, "Bad period");
-            return false;
-        }
-        VykTime from, to;
-        if (!GetInterval(curves, from, to, status))
-            return false;
-        const int64_t eps = int64_t(std::llround(0.025 * double(period)));
-        const int64_t edge = to.Get() - eps;
-        // Regular samples below stop - eps, then one more.
-        const __int128 span = __int128(edge) - from.Get();
-        const __int128 regular = span > 0 ? (span + period - 1) / period : 0;
-        if (regular + 1 > KFCurve::kMaxSampleCount) {
-            Fail(status, "Bad period");
-            return false;
-        }
-        const int sampleCount = int(regular) + 1;
-        for (VykAnimCurve* curve : working.curves) {
-            curve->ReserveKeys(sampleCount);
-            curve->BeginKeyChanges();
-        }
-        if (mQuaternionRotationNode)
-            SetLegacyRotationOrder(mQuaternionRotationNode, mDestinationOrder.Get());
-
-        const double periodSeconds = mPeriod.GetSecondDouble();
-        int hints[kCurveCount] = {};
-        int kindHints[kCurveCount] = {};
-        VykVector4 previous[3] = {VykVector4(), VykVector4(), VykVector4()};
-        for (int k = 0; k < sampleCount; ++k) {
-            int64_t ticks = from.Get() + int64_t(k) * period;
-            if (k == sampleCount - 1) {
-                if (mSampleAtStop)
-                    ticks = to.Get();
-                else if (regular == 0)
-                    ticks = from.Get() + period;
-            }
-            const VykTime time(ticks);
-            int32_t interpolation[kCurveCount], tangentMode[kCurveCount];
-            for (int i = 0; i < kCurveCount; ++i)
-                SampleKind(*curves[i], time, &kindHints[i], interpolation[i], tangentMode[i]);
-            VykVector4 value[3];
-            for (int a = 0; a < 3; ++a) {
-                value[2][a] = curves[6 + a]->Evaluate(time, &hints[6 + a]);
-                value[0][a] = curves[a]->Evaluate(time, &hints[a]);
-            }
-            if (mQuaternionRotationNode) {
-                double channels[3] = {0.0, 0.0, 0.0};
-                if (mQuaternionRotationNode->GetChannelCount() >= 3)
-                    mQuaternionRotationNode->EvaluateChannels(channels, 3, time);
-                value[1] = VykVector4(channels[0], channels[1], channels[2], 0.0);
-            } else {
-                for (int a = 0; a < 3; ++a)
-                    value[1][a] = curves[3 + a]->Evaluate(time, &hints[3 + a]);
-            }
-            ChangeContext(value[0], value[1], value[2]);
-            for (int i = 0; i < kCurveCount; ++i)
-                working.curves[i]->SetKeyFields(k, time, float(value[i / 3][i % 3]), interpolation[i], tangentMode[i],
-                                                0.0f, 0.0f, 0, 1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-            // Continuity of the rotation for the slopes and the next sample.
-            const VykVector4 written(working.curves[3]->GetKeyValue(k), working.curves[4]->GetKeyValue(k),
-                                     working.curves[5]->GetKeyValue(k), 0.0);
-            VykRotationOrder::ClosestEuler(mDestinationOrder.Get(), value[1], written, previous[1]);
-            if (k == 0) {
-                for (int g = 0; g < 3; ++g)
-                    answer[g] = value[g];
-            } else {
-                for (int i = 0; i < kCurveCount; ++i) {
-                    if ((tangentMode[i] & 0xC00) == 0)
-                        continue;
-                    const float slope = float((value[i / 3][i % 3] - previous[i / 3][i % 3]) / periodSeconds);
-                    working.curves[i]->SetKeyRightDerivative(k - 1, slope);
-                    working.curves[i]->SetKeyLeftDerivative(k, slope);
-                }
-            }
-            for (int g = 0; g < 3; ++g)
-                previous[g] = value[g];
-        }
-        for (VykAnimCurve* curve : working.curves)
-            curve->EndKeyChanges();
+    const int64_t period = mPeriod.Get();
+    if (period < 1) {
+        Fail(status, "Bad period");
+        return false;
     }
+    VykTime from, to;
+    if (!GetInterval(curves, from, to, status))
+        return false;
+    const int64_t eps = int64_t(std::llround(0.025 * double(period)));
+    const int64_t edge = to.Get() - eps;
+    // Regular samples below stop - eps, then one more.
+    const __int128 span = __int128(edge) - from.Get();
+    const __int128 regular = span > 0 ? (span + period - 1) / period : 0;
+    if (regular + 1 > KFCurve::kMaxSampleCount) {
+        Fail(status, "Bad period");
+        return false;
+    }
+    const int sampleCount = int(regular) + 1;
+    for (VykAnimCurve* curve : working.curves) {
+        curve->ReserveKeys(sampleCount);
+        curve->BeginKeyChanges();
+    }
+    if (mQuaternionRotationNode)
+        SetLegacyRotationOrder(mQuaternionRotationNode, mDestinationOrder.Get());
+
+    const double periodSeconds = mPeriod.GetSecondDouble();
+    int hints[kCurveCount] = {};
+    int kindHints[kCurveCount] = {};
+    VykVector4 previous[3] = {VykVector4(), VykVector4(), VykVector4()};
+    for (int k = 0; k < sampleCount; ++k) {
+        int64_t ticks = from.Get() + int64_t(k) * period;
+        if (k == sampleCount - 1) {
+            if (mSampleAtStop)
+                ticks = to.Get();
+            else if (regular == 0)
+                ticks = from.Get() + period;
+        }
+        const VykTime time(ticks);
+        int32_t interpolation[kCurveCount], tangentMode[kCurveCount];
+        for (int i = 0; i < kCurveCount; ++i)
+            SampleKind(*curves[i], time, &kindHints[i], interpolation[i], tangentMode[i]);
+        VykVector4 value[3];
+        for (int a = 0; a < 3; ++a) {
+            value[2][a] = curves[6 + a]->Evaluate(time, &hints[6 + a]);
+            value[0][a] = curves[a]->Evaluate(time, &hints[a]);
+        }
+        if (mQuaternionRotationNode) {
+            double channels[3] = {0.0, 0.0, 0.0};
+            if (mQuaternionRotationNode->GetChannelCount() >= 3)
+                mQuaternionRotationNode->EvaluateChannels(channels, 3, time);
+            value[1] = VykVector4(channels[0], channels[1], channels[2], 0.0);
+        } else {
+            for (int a = 0; a < 3; ++a)
+                value[1][a] = curves[3 + a]->Evaluate(time, &hints[3 + a]);
+        }
+        ChangeContext(value[0], value[1], value[2]);
+        for (int i = 0; i < kCurveCount; ++i)
+            working.curves[i]->SetKeyFields(k, time, float(value[i / 3][i % 3]), interpolation[i], tangentMode[i],
+                                            0.0f, 0.0f, 0, 1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+        // Continuity of the rotation for the slopes and the next sample.
+        const VykVector4 written(working.curves[3]->GetKeyValue(k), working.curves[4]->GetKeyValue(k),
+                                 working.curves[5]->GetKeyValue(k), 0.0);
+        VykRotationOrder::ClosestEuler(mDestinationOrder.Get(), value[1], written, previous[1]);
+        if (k == 0) {
+            for (int g = 0; g < 3; ++g)
+                answer[g] = value[g];
+        } else {
+            for (int i = 0; i < kCurveCount; ++i) {
+                if ((tangentMode[i] & 0xC00) == 0)
+                    continue;
+                const float slope = float((value[i / 3][i % 3] - previous[i / 3][i % 3]) / periodSeconds);
+                working.curves[i]->SetKeyRightDerivative(k - 1, slope);
+                working.curves[i]->SetKeyLeftDerivative(k, slope);
+            }
+        }
+        for (int g = 0; g < 3; ++g)
+            previous[g] = value[g];
+    }
+    for (VykAnimCurve* curve : working.curves)
+        curve->EndKeyChanges();
     // Copy back.
     for (int i = mTranslationAffected ? 0 : 3; i < kCurveCount; ++i)
         curves[i]->CopyCurve(*working.curves[i], true);
