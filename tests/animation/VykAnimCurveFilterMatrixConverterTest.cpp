@@ -277,4 +277,77 @@ TEST_F(VykAnimCurveFilterMatrixConverterTest, StaticValuesFollowARotationPivotSh
     EXPECT_TRUE(converter.GetSourceSet().IsIdentity(11));
 }
 
+TEST_F(VykAnimCurveFilterMatrixConverterTest, UserTangentsTakeSlopesOfTheContinuousRotation)
+{
+    std::vector<VykAnimCurve*> curves = Nine({});
+    curves[5]->SetKeyFields(0, Seconds(0), 170.0f, eVykKeyCubic, 0x400, 40.0f, 40.0f);
+    curves[5]->SetKeyFields(1, Seconds(1), 190.0f, eVykKeyCubic, 0x400, 40.0f, 40.0f);
+    VykAnimCurveFilterMatrixConverter converter;
+    converter.SetPeriod(Seconds(0.25));
+    ASSERT_TRUE(converter.Apply(curves.data(), 9, nullptr));
+    VykAnimCurve* z = curves[5];
+    ASSERT_EQ(z->GetKeyCount(), 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(z->GetKeyInterpolation(k), eVykKeyCubic);
+        EXPECT_EQ(z->GetKeyTangentMode(k), 0x400);
+        EXPECT_EQ(curves[3]->GetKeyTangentMode(k), 0x100); // keyless: cubic automatic
+    }
+    // Keys hold the decomposed angles (past 180 they wrap); slopes follow the
+    // unwrapped change per second.
+    EXPECT_LT(z->GetKeyValue(4), 0.0f);
+    for (int k = 1; k < 5; ++k) {
+        double change = double(z->GetKeyValue(k)) - double(z->GetKeyValue(k - 1));
+        change -= 360.0 * std::round(change / 360.0);
+        EXPECT_NEAR(z->GetKeyRightDerivative(k - 1), change / 0.25, 1e-3) << k;
+        EXPECT_NEAR(z->GetKeyLeftDerivative(k), change / 0.25, 1e-3) << k;
+        EXPECT_GT(change, 0.0) << k;
+    }
+}
+
+TEST_F(VykAnimCurveFilterMatrixConverterTest, DecomposingThroughASetGivesBackTheComposedValues)
+{
+    auto translation = [](double x, double y, double z) {
+        VykAffineMatrix m;
+        m.SetT(VykVector4(x, y, z, 1));
+        return m;
+    };
+    auto rotation = [](double x, double y, double z) {
+        VykAffineMatrix m;
+        m.SetR(VykVector4(x, y, z, 0));
+        return m;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, VykAffineMatrix>> slots;
+    };
+    const Case cases[] = {
+        {"first factor", {{0, translation(4, 0, -1)}}},
+        {"pre- and post-rotation", {{3, rotation(0, 0, 90)}, {4, rotation(30, 0, 0)}}},
+        {"rotation pivot", {{11, translation(1, 2, 3)}, {3, rotation(10, 20, 30)}}},
+        {"scaling pivot and offset", {{12, translation(-1, 0, 2)}, {8, translation(0, 5, 0)}, {9, rotation(0, 45, 0)}}},
+        {"outer factors", {{1, rotation(0, 0, 15)}, {2, rotation(5, 0, 0)}, {6, rotation(0, 0, 0)}, {7, translation(1, 1, 1)}}},
+    };
+    const VykVector4 t(1, -2, 3, 0), r(20, -35, 50, 0), s(1.5, 0.5, 2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykPivotMatrixSet set;
+        for (const auto& [slot, matrix] : c.slots)
+            set.Set(slot, matrix);
+        VykAffineMatrix mt, mr, ms;
+        mt.SetT(t);
+        mr.SetR(r);
+        ms.SetS(s);
+        bool affected = false;
+        const VykAffineMatrix m = VykAnimCurveFilterMatrixConverter::ComposeMatrix(set, mt, mr, ms, affected);
+        VykVector4 t2, r2, s2;
+        VykAnimCurveFilterMatrixConverter::Decompose(m, set, t2, r2, s2);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(t2[a], t[a], 1e-9) << a;
+            EXPECT_NEAR(r2[a], r[a], 1e-9) << a;
+            EXPECT_NEAR(s2[a], s[a], 1e-9) << a;
+        }
+    }
+}
+
 } // namespace vyk_anim_curve_filter_matrix_converter_test

@@ -120,6 +120,17 @@ bool VykAnimCurveFilterMatrixConverter::GetDestinationMatrix(int slot, VykAffine
 VykAffineMatrix VykAnimCurveFilterMatrixConverter::Compose(const VykPivotMatrixSet& set, const VykAffineMatrix& mt,
                                                            const VykAffineMatrix& mr, const VykAffineMatrix& ms)
 {
+    bool affected = false;
+    const VykAffineMatrix m = ComposeMatrix(set, mt, mr, ms, affected);
+    if (affected)
+        mTranslationAffected = true;
+    return m;
+}
+
+VykAffineMatrix VykAnimCurveFilterMatrixConverter::ComposeMatrix(const VykPivotMatrixSet& set,
+                                                                 const VykAffineMatrix& mt, const VykAffineMatrix& mr,
+                                                                 const VykAffineMatrix& ms, bool& affected)
+{
     VykAffineMatrix m = set.Get(0);
     auto factor = [&](int slot) {
         if (!set.IsIdentity(slot))
@@ -133,7 +144,7 @@ VykAffineMatrix VykAnimCurveFilterMatrixConverter::Compose(const VykPivotMatrixS
         const VykAffineMatrix& p = !set.IsIdentity(3) ? set.Get(3) : !set.IsIdentity(9) ? set.Get(9) : identity;
         const VykAffineMatrix& q = !set.IsIdentity(4) ? set.Get(4) : !set.IsIdentity(10) ? set.Get(10) : identity;
         m = m * vyk_anim_curve_filter_matrix_converter_detail::TranslationOnly(p * mr * q * set.Get(8));
-        mTranslationAffected = true;
+        affected = true;
     }
     factor(11);
     factor(3);
@@ -141,7 +152,7 @@ VykAffineMatrix VykAnimCurveFilterMatrixConverter::Compose(const VykPivotMatrixS
     factor(4);
     if (!set.IsIdentity(11)) {
         m = m * set.Get(11).Inverse();
-        mTranslationAffected = true;
+        affected = true;
     }
     factor(12);
     factor(5);
@@ -149,7 +160,7 @@ VykAffineMatrix VykAnimCurveFilterMatrixConverter::Compose(const VykPivotMatrixS
     factor(6);
     if (!set.IsIdentity(12)) {
         m = m * set.Get(12).Inverse();
-        mTranslationAffected = true;
+        affected = true;
     }
     factor(7);
     return m;
@@ -167,22 +178,26 @@ void VykAnimCurveFilterMatrixConverter::Decompose(const VykAffineMatrix& m, cons
         t = n.GetT();
         return;
     }
+    // The composition undone: the factors outside the rotation and scaling
+    // are peeled off, the scaling read from what is left, then the rotation,
+    // and the translation from the composition of the two found.
     auto present = [&](int slot) { return set.IsIdentity(slot) ? VykAffineMatrix() : set.Get(slot); };
-    VykAffineMatrix a = present(0) * present(1) * m * present(7) * present(6);
-    const VykAffineMatrix d = (present(2) * present(3) * present(4) * present(5)).Inverse() * a;
-    s = d.GetS();
-    a = a * (d.Inverse() * present(5) * present(4));
-    VykAffineMatrix f;
-    if (!set.IsIdentity(3))
-        f.SetR(set.Get(3).GetR());
-    if (!set.IsIdentity(2))
-        f.SetR(set.Get(2).GetR());
-    VykAffineMatrix rotation;
-    rotation.SetR(a.GetR());
-    f = f.Inverse() * rotation;
-    r = f.GetR();
-    a = a * (f.Inverse() * present(3) * present(2));
-    t = a.GetT();
+    auto inverseOf = [&](int slot) { return set.IsIdentity(slot) ? VykAffineMatrix() : set.Get(slot).Inverse(); };
+    const VykAffineMatrix outer = set.Get(0) * present(1);
+    const VykAffineMatrix x = outer.Inverse() * m * inverseOf(7);
+    const VykAffineMatrix y = (present(2) * present(11) * present(3)).Inverse() * x * (present(6) * inverseOf(12)).Inverse();
+    s = y.GetS();
+    VykAffineMatrix ms;
+    ms[0][0] = s[0];
+    ms[1][1] = s[1];
+    ms[2][2] = s[2];
+    const VykAffineMatrix between = present(4) * inverseOf(11) * present(12) * present(5);
+    r = (y * ms.Inverse() * between.Inverse()).GetR();
+    VykAffineMatrix mr;
+    mr.SetR(r);
+    bool affected = false;
+    const VykAffineMatrix rest = ComposeMatrix(set, VykAffineMatrix(), mr, ms, affected);
+    t = (outer.Inverse() * m * rest.Inverse() * outer).GetT();
 }
 
 void VykAnimCurveFilterMatrixConverter::ChangeContext(VykVector4& t, VykVector4& r, VykVector4& s)

@@ -116,10 +116,17 @@ public:
     // The rotation node with quaternion interpolation remembered by the node-set Apply.
     VykAnimCurveNode* GetQuaternionRotationNode() const { return mQuaternionRotationNode; }
 
-    // The product of the set's factors around the translation, rotation and scaling matrices.
+    // The product of the set's factors around the translation, rotation and
+    // scaling matrices; using the slot 8, 11 or 12 shifts turns translation
+    // affected on.
     VykAffineMatrix Compose(const VykPivotMatrixSet& set, const VykAffineMatrix& mt, const VykAffineMatrix& mr,
                             const VykAffineMatrix& ms);
-    // The translation, rotation (XYZ degrees) and scaling that the set turns into m.
+    // The same; affected tells whether a shift was used.
+    static VykAffineMatrix ComposeMatrix(const VykPivotMatrixSet& set, const VykAffineMatrix& mt,
+                                         const VykAffineMatrix& mr, const VykAffineMatrix& ms, bool& affected);
+    // The translation, rotation (XYZ degrees) and scaling that Compose turns
+    // into m through the set, when the factors between the rotation and the
+    // scaling keep angles (rotations and shifts).
     static void Decompose(const VykAffineMatrix& m, const VykPivotMatrixSet& set, VykVector4& t, VykVector4& r,
                           VykVector4& s);
     // One set of values from the source context into the destination one;
