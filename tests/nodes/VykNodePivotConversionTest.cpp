@@ -176,6 +176,9 @@ TEST_F(VykNodePivotConversionTest, KeyedNodesKeepTheirGlobalTransformsAtWholeFra
         Animate(nodes[i], VykNodeProperty::LclScaling, layer, 0.8, 0.1);
     }
     nodes.push_back(MakeNode("static", nodes[1], 7));
+    // One rotation interpolates through quaternions.
+    nodes[3]->SetQuaternionInterpolation(0, 1);
+    nodes[3]->GetNodeProperties()[VykNodeProperty::LclRotation].GetCurveNodeOfLayer(layer, false)->SetQuaternionInterpolation(1);
     const int frames[] = {0, 5, 10, 15, 20};
     std::vector<VykAffineMatrix> before;
     const VykAffineMatrix staticBefore = Global(nodes.back(), VykTime(VykTime::kInfinite));
@@ -190,6 +193,12 @@ TEST_F(VykNodePivotConversionTest, KeyedNodesKeepTheirGlobalTransformsAtWholeFra
         for (VykNode* node : nodes)
             ExpectNear(Global(node, Frame(f)), before[k++], 1e-4, std::string(node->GetName()) + " frame " + std::to_string(f));
     ExpectNear(Global(nodes.back(), VykTime(VykTime::kInfinite)), staticBefore, 1e-6, "static values");
+    // Pre- and post-rotations went into the curves: the rotation space is off.
+    for (VykNode* node : nodes) {
+        EXPECT_FALSE(node->GetRotationActive()) << node->GetName();
+        EXPECT_FALSE(node->GetRotationLimits().GetActive()) << node->GetName();
+        EXPECT_FALSE(node->GetNodeProperties()[VykNodeProperty::ScalingActive].GetBool()) << node->GetName();
+    }
 }
 
 TEST_F(VykNodePivotConversionTest, ARotationOffsetShiftsEveryTranslationKeyAndTheStaticValue)
