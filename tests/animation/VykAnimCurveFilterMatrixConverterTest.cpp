@@ -224,15 +224,17 @@ TEST_F(VykAnimCurveFilterMatrixConverterTest, RefusalsLeaveTheCurvesAlone)
         int count;
         int64_t period;
         double filterStart;
+        double lastKey;
         const char* message;
     };
     const Case cases[] = {
-        {8, kSecond, -1.0, "9 curves required"},
-        {9, 0, -1.0, "Bad period"},
-        {9, kSecond, 2.0, "Invalid time interval definition."},
+        {8, kSecond, -1.0, 1.0, "9 curves required"},
+        {9, 0, -1.0, 1.0, "Bad period"},
+        {9, kSecond, 2.0, 1.0, "Invalid time interval definition."},
+        {9, 1, -1.0, 20.0, "Bad period"}, // one tick: more samples than a curve holds
     };
     for (const Case& c : cases) {
-        std::vector<VykAnimCurve*> curves = Nine({{1, {{0.0, 3.0f}, {1.0, 4.0f}}}});
+        std::vector<VykAnimCurve*> curves = Nine({{1, {{0.0, 3.0f}, {c.lastKey, 4.0f}}}});
         VykAnimCurveFilterMatrixConverter converter;
         converter.SetPeriod(VykTime(c.period));
         if (c.filterStart >= 0.0)
@@ -267,6 +269,16 @@ TEST_F(VykAnimCurveFilterMatrixConverterTest, StaticValuesFollowARotationPivotSh
             EXPECT_NEAR(nodes[n]->GetChannelValue(c), expected[n][c], 1e-9) << n << c;
             EXPECT_EQ(nodes[n]->GetCurve(c, 0), nullptr);
         }
+    // The value-record form converts the same static values.
+    std::vector<VykAnimCurve*> curves = Nine({});
+    VykAnimCurveFilterMatrixConverter::TransformValues values;
+    values.rotation = VykVector4(0, 0, 90, 0);
+    EXPECT_TRUE(converter.Apply(curves.data(), values, nullptr));
+    for (int g = 0; g < 3; ++g) {
+        const VykVector4& v = g == 0 ? values.translation : g == 1 ? values.rotation : values.scaling;
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(v[a], expected[g][a], 1e-9) << g << a;
+    }
     VykAffineMatrix slot;
     EXPECT_TRUE(converter.GetSourceMatrix(11, slot));
     EXPECT_EQ(slot, pivot);

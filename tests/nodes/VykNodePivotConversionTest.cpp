@@ -273,16 +273,36 @@ TEST_F(VykNodePivotConversionTest, TheConverterIsSetUpFromTheDifferenceOfTheSets
     }
 }
 
-TEST_F(VykNodePivotConversionTest, ANodeOutsideASceneIsLeftAlone)
+TEST_F(VykNodePivotConversionTest, WithoutSceneOrUsableRateNothingChanges)
 {
-    VykNode* node = VykNode::Create(mManager, "loose");
-    node->SetRotationPivot(0, VykVector4(1, 2, 3, 0));
-    node->SetRotationOffset(0, VykVector4(4, 0, 0, 0));
-    node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1, 1, 1));
-    node->ResetPivotSetAndConvertAnimation(30.0, false, false, true);
-    EXPECT_EQ(node->GetRotationPivot(0), VykVector4(1, 2, 3, 0));
-    EXPECT_EQ(node->GetRotationOffset(0), VykVector4(4, 0, 0, 0));
-    EXPECT_EQ(node->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()[0], 1.0);
+    struct Case
+    {
+        const char* what;
+        bool inScene;
+        double rate;
+    };
+    const Case cases[] = {
+        {"outside a scene", false, 30.0},
+        {"rate 0", true, 0.0},
+        {"negative rate", true, -24.0},
+        {"rate not a number", true, std::nan("")},
+        {"infinite rate", true, INFINITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykNode* node = c.inScene ? VykNode::Create(mScene, "node") : VykNode::Create(mManager, "loose");
+        if (c.inScene)
+            mScene->GetRootNode()->AddChild(node);
+        node->SetRotationPivot(0, VykVector4(1, 2, 3, 0));
+        node->SetRotationOffset(0, VykVector4(4, 0, 0, 0));
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1, 1, 1));
+        node->ResetPivotSetAndConvertAnimation(c.rate, false, false, true);
+        node->ConvertPivotAnimationRecursive(nullptr, 1, c.rate, false);
+        EXPECT_EQ(node->GetRotationPivot(0), VykVector4(1, 2, 3, 0));
+        EXPECT_EQ(node->GetRotationOffset(0), VykVector4(4, 0, 0, 0));
+        EXPECT_EQ(node->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()[0], 1.0);
+        node->Destroy();
+    }
 }
 
 } // namespace vyk_node_pivot_conversion_test

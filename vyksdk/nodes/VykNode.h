@@ -187,7 +187,8 @@ class VykNode : public VykObject
     // ---- Pivot conversion: the difference between the other pivot set and
     // the destination set moves into the animation curves, the static local
     // values and the geometry's pivot, so the evaluated transforms stay. A
-    // node outside a scene is left unchanged.
+    // node outside a scene, or a frame rate that is not finite and positive,
+    // leaves everything unchanged.
     // Converts the subtree from pivot set 0 to a default set 1 and resets set
     // 0: plain nodes with the same global transforms. Unless keepPivots, the
     // rotation pivots and scaling offsets are first folded to the origin.

@@ -17,6 +17,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace vyk_node_pivot_conversion_detail {
@@ -116,7 +117,9 @@ void ShiftTranslation(VykAnimCurveNode* node, const VykVector4& q)
 
 void VykNode::ResetPivotSetAndConvertAnimation(double frameRate, bool keyReduce, bool keepPivots, bool resetLimits)
 {
-    if (!GetScene())
+    // Without a scene, or with a rate that gives no sampling period, nothing
+    // could be converted: the pivots stay.
+    if (!GetScene() || !(std::isfinite(frameRate) && frameRate > 0.0))
         return;
     if (!keepPivots)
         ResetPivotsToOrigin(VykVector4(0, 0, 0, 0));
@@ -148,7 +151,7 @@ void VykNode::ConvertPivotAnimation(VykAnimStack* stack, int destination, double
 {
     using namespace vyk_node_pivot_conversion_detail;
     VykScene* scene = GetScene();
-    if (!scene || (destination != 0 && destination != 1))
+    if (!scene || (destination != 0 && destination != 1) || !(std::isfinite(frameRate) && frameRate > 0.0))
         return;
     const int source = 1 - destination;
     UpdatePropertiesFromPivotsAndLimits();

@@ -312,6 +312,11 @@ bool VykAnimCurveFilterMatrixConverter::Convert(VykAnimCurve** curves, VykVector
         Fail(status, "Bad period");
         return false;
     }
+    // The last sample, one period past the regular ones, must be a time.
+    if (!mSampleAtStop && __int128(from.Get()) + std::max<__int128>(regular, 1) * period > INT64_MAX) {
+        Fail(status, "Bad time interval range");
+        return false;
+    }
     const int sampleCount = int(regular) + 1;
     for (VykAnimCurve* curve : working.curves) {
         curve->ReserveKeys(sampleCount);
