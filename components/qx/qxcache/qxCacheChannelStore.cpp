@@ -163,7 +163,6 @@ void qxCacheChannelStore::AddSampleTime(int32_t time)
             samplingRate = int32_t(rate);
             return;
         }
-        samplingType = kIrregular;
         MakeIrregular(time);
         return;
     }
@@ -179,18 +178,15 @@ void qxCacheChannelStore::AddSampleTime(int32_t time)
         if (time >= startTime && time <= endTime && store::Offset(time, startTime) % samplingRate == 0)
             return;
     }
-    samplingType = kIrregular;
     MakeIrregular(time);
 }
 
 void qxCacheChannelStore::MakeIrregular(int32_t time)
 {
     // The run's times (a single time included) are listed before time.
-    std::vector<int32_t> times;
-    if (samplingType != kIrregular || mTimes.empty()) {
-        const bool wasIrregular = samplingType == kIrregular;
-        samplingType = kRegular;
-        const int32_t count = wasIrregular ? 0 : GetSampleTimeCount();
+    if (samplingType != kIrregular) {
+        const int32_t count = GetSampleTimeCount();
+        std::vector<int32_t> times;
         times.reserve(size_t(count) + 1);
         for (int32_t k = 0; k < count; ++k) {
             int32_t t = 0;
