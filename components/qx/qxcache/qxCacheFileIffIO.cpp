@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -455,6 +456,15 @@ bool qxCacheFileIffIO::Reopen()
 qxString qxCacheFileIffIO::GetExtension()
 {
     return mFormat == qxString(u"mcx") ? qxString(u"mcx") : qxString(u"mc");
+}
+
+int64_t qxCacheFileIffIO::GetDataLimit()
+{
+    if (!IsOpen())
+        return -1;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(mFileName.GetUtf8(), error);
+    return error ? -1 : int64_t(size);
 }
 
 bool qxCacheFileIffIO::ReadStringChunk(qxIffTag tag, qxString& text)

@@ -53,6 +53,7 @@ public:
     bool ReadChannelName(qxString& name) override;
     bool Reopen() override;
     qxString GetExtension() override;
+    int64_t GetDataLimit() override;
 
     // Chunk helpers on the same conventions.
     bool ReadStringChunk(qxIffTag tag, qxString& text);
