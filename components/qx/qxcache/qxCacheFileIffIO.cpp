@@ -84,6 +84,7 @@ qxCacheFileIffIO::qxCacheFileIffIO(int32_t mode, const qxString& format) : qxCac
         mFile = std::make_unique<qxIffFile4>();
     else if (format == qxString(u"mcx"))
         mFile = std::make_unique<qxIffFile8>();
+    mFixedKind = mFile != nullptr;
 }
 
 qxCacheFileIffIO::~qxCacheFileIffIO()
@@ -99,14 +100,19 @@ bool qxCacheFileIffIO::Open(const qxString& fileName)
     if (!(fileName == mFileName))
         mFrames.clear();
     mFileName = fileName;
-    if (!mFile) {
-        if (iffio::ProbeIs32Bit(fileName))
-            mFile = std::make_unique<qxIffFile4>();
-        else
-            mFile = std::make_unique<qxIffFile8>();
-    }
-    if (mFile->IsOpen())
+    if (mFile && mFile->IsOpen())
         mFile->Close();
+    // A reader made for neither width probes every file it opens, so one
+    // missing or 64-bit file does not decide the kind of the next.
+    if (!mFile || !mFixedKind) {
+        const bool narrow = iffio::ProbeIs32Bit(fileName);
+        if (!mFile || narrow != (dynamic_cast<qxIffFile4*>(mFile.get()) != nullptr)) {
+            if (narrow)
+                mFile = std::make_unique<qxIffFile4>();
+            else
+                mFile = std::make_unique<qxIffFile8>();
+        }
+    }
     mInFrame = false;
     mPendingOffset = -1;
     const char* text = mode == kWrite ? "w" : mode == kAppend ? "r+" : "r";

@@ -91,6 +91,8 @@ private:
     qxString mFileName;
     qxString mFormat;
     std::vector<FrameMark> mFrames;
+    // Made for "mcc" or "mcx": the width never changes.
+    bool mFixedKind = false;
     // Inside a group entered by FindChannels or FindGroupOfType.
     bool mInFrame = false;
     // Offset of the frame group just entered or begun, until its time is known.

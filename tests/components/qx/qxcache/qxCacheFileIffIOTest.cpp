@@ -120,6 +120,10 @@ TEST_F(qxCacheFileIffIOTest, ProbingAndModes)
     EXPECT_NE(nullptr, dynamic_cast<qxIffFile8*>(none.chunkFile()));
     // An empty name fails instead of aborting.
     EXPECT_FALSE(none.Open(qxString()));
+    // Each file is probed again: the missing one does not decide the next.
+    WriteFrame("mcc", "narrow.mc");
+    EXPECT_TRUE(none.Open(Name("narrow.mc")));
+    EXPECT_NE(nullptr, dynamic_cast<qxIffFile4*>(none.chunkFile()));
 
     WriteOneFile("mcc", "a.mc", {0});
     qxCacheFileIffIO append(qxCacheFileIO::kAppend, qxString(u"mcc"));
