@@ -495,9 +495,6 @@ bool qxCache::CopySample(qxCache& source, int32_t sourceIndex, qxCache& target, 
     int32_t expected = 0;
     if (!source.GetSampleSizeAt(sourceIndex, sizeTime, expected) || expected <= 0)
         return false;
-    const int64_t limit = source.mFileIO ? source.mFileIO->GetDataLimit() : -1;
-    if (limit >= 0 && int64_t(expected) * elementSize > limit)
-        return false;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(expected) * size_t(elementSize)]);
     if (!buffer)
         return false;

@@ -124,8 +124,14 @@ bool qxCache::ReadSizeFromFile(int32_t index, int32_t time, int32_t& count)
         return false;
     if (!mFileIO->FindChannelName(channel->name))
         return false;
-    count = mFileIO->ReadSize();
+    const int32_t n = mFileIO->ReadSize();
     mFileIO->EndReadChannels();
+    // A count whose data the file cannot hold is refused, so no caller sizes
+    // a buffer by it.
+    const int64_t limit = mFileIO->GetDataLimit();
+    if (n < 0 || (limit >= 0 && int64_t(n) * qxCacheDataTypeElementSize(channel->dataType) > limit))
+        return false;
+    count = n;
     return true;
 }
 
