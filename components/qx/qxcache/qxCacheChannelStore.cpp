@@ -68,6 +68,7 @@ bool qxCacheChannelStore::GetSampleTimeAt(int32_t index, int32_t& time) const
 void qxCacheChannelStore::SetSamplingType(int32_t type)
 {
     samplingType = type;
+    timesScanned = false;
     if (type == kRegular)
         mTimes.clear();
 }

@@ -83,6 +83,9 @@ public:
     int32_t samplingRate = 0;
     int32_t startTime = 0;
     int32_t endTime = -1;
+    // The data files were scanned for this irregular channel's times; set by
+    // the cache, cleared when the sampling type is set again.
+    bool timesScanned = false;
 
 private:
     struct Stored {

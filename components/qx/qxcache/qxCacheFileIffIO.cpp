@@ -256,7 +256,8 @@ bool qxCacheFileIffIO::SeekToFrame(int64_t offset)
 
 bool qxCacheFileIffIO::FindTime(int32_t time, int32_t& found)
 {
-    if (!mFile || !mFile->IsOpen())
+    // A writer never reads: reopening it would empty its file.
+    if (!mFile || !mFile->IsOpen() || mode == kWrite)
         return false;
     if (mInFrame)
         EndReadChannels();
@@ -591,7 +592,7 @@ bool qxCacheFileIffIO::BeginGroupOfType(qxIffTag type)
 
 bool qxCacheFileIffIO::FindGroupOfType(qxIffTag type)
 {
-    if (!mFile || !mFile->IsOpen())
+    if (!mFile || !mFile->IsOpen() || mode == kWrite)
         return false;
     for (;;) {
         const int64_t offset = mInFrame ? -1 : mFile->tell();

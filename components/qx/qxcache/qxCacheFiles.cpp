@@ -196,10 +196,14 @@ bool qxCache::EnsureSampleTimesUnlocked(int32_t index, std::vector<int32_t>* fra
     qxCacheChannelStore* channel = GetChannel(index);
     if (!channel)
         return false;
-    if (channel->samplingType != qxCacheChannelStore::kIrregular || !channel->IsEmpty())
+    // A channel whose files were scanned already and hold none of its times
+    // is not scanned again at every call.
+    if (channel->samplingType != qxCacheChannelStore::kIrregular || !channel->IsEmpty() || channel->timesScanned)
         return true;
-    if (mCacheType == qxCacheTypeOneFile)
-        return ScanOneFileTimes(index);
+    if (mCacheType == qxCacheTypeOneFile) {
+        channel->timesScanned = ScanOneFileTimes(index);
+        return channel->timesScanned;
+    }
     if (mCacheType != qxCacheTypeOneFilePerFrame)
         return true;
     std::vector<int32_t> local;
@@ -221,6 +225,7 @@ bool qxCache::EnsureSampleTimesUnlocked(int32_t index, std::vector<int32_t>* fra
             channel->AddSampleTime(time);
         mFileIO->Close();
     }
+    channel->timesScanned = true;
     return true;
 }
 

@@ -95,6 +95,9 @@ bool qxCache::ReadSampleExact(int32_t index, int32_t time, int32_t count, void* 
 
 bool qxCache::EnterFrame(qxCacheFileIO* reader, int32_t time)
 {
+    // Frames are read only through a reader: a writer's file is never reread.
+    if (reader->mode == qxCacheFileIO::kWrite)
+        return false;
     if (mCacheType == qxCacheTypeOneFilePerFrame)
         return reader->FindChannels();
     int32_t found = 0;
