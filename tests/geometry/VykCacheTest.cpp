@@ -154,8 +154,8 @@ TEST_F(VykCacheTest, MultiChannelRoundTrips)
             std::filesystem::create_directory(PathOf(name));
             const std::string file = name + "/" + name + ".xml";
             std::vector<VykTime> times;
-            // Every fifth frame: at 29.97 the library times leave the grid.
-            for (int k = 0; k < 20; k += 5)
+            // At 29.97 the sixth frame's library time leaves the grid (1001).
+            for (int k = 0; k < 6; ++k)
                 times.push_back(VykTime(int64_t(double(k) * double(VykTime::kTicksPerSecond) / fps)));
             VykStatus status;
             VykCache* writer = MakeCache(VykCache::eMC, file);
@@ -185,13 +185,13 @@ TEST_F(VykCacheTest, MultiChannelRoundTrips)
             VykCache* reader = MakeCache(VykCache::eMC, file);
             ASSERT_TRUE(reader->OpenFileForRead(&status)) << status.GetErrorString();
             EXPECT_EQ(3, reader->GetChannelCount());
-            EXPECT_EQ(perFrame ? 4 : 1, reader->GetCacheDataFileCount());
+            EXPECT_EQ(perFrame ? 6 : 1, reader->GetCacheDataFileCount());
             int sampling = -1;
             ASSERT_TRUE(reader->GetChannelSamplingType(0, sampling, &status));
             EXPECT_EQ(fps == 29.97 ? 1 : 0, sampling);
             unsigned count = 0;
             ASSERT_TRUE(reader->GetChannelSampleCount(0, count, &status));
-            EXPECT_EQ(4u, count);
+            EXPECT_EQ(6u, count);
             for (size_t k = 0; k < times.size(); ++k) {
                 VykTime at;
                 ASSERT_TRUE(reader->GetDataTime(0, unsigned(k), at, &status));
