@@ -42,22 +42,38 @@ int32_t GetBe32(const uint8_t* in)
     return int32_t((uint32_t(in[0]) << 24) | (uint32_t(in[1]) << 16) | (uint32_t(in[2]) << 8) | uint32_t(in[3]));
 }
 
-// Reverses the byte order of count values of width bytes in place.
+// Reverses the byte order of count values of width bytes in place, sixteen
+// bytes at a time with the compiler's vector types, the rest one by one.
 void SwapValues(uint8_t* bytes, size_t count, int32_t width)
 {
-    if (width == 8) {
-        for (size_t i = 0; i < count; ++i) {
-            uint64_t v;
-            std::memcpy(&v, bytes + i * 8, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(bytes + i * 8, &v, 8);
+    typedef uint32_t Words __attribute__((vector_size(16)));
+    typedef uint64_t Longs __attribute__((vector_size(16)));
+    const size_t total = count * size_t(width);
+    size_t at = 0;
+    for (; at + 16 <= total; at += 16) {
+        Words x;
+        std::memcpy(&x, bytes + at, 16);
+        x = (x << 24) | ((x << 8) & 0xFF0000u) | ((x >> 8) & 0xFF00u) | (x >> 24);
+        if (width == 8) {
+            Longs y;
+            std::memcpy(&y, &x, 16);
+            y = (y << 32) | (y >> 32);
+            std::memcpy(bytes + at, &y, 16);
+        } else {
+            std::memcpy(bytes + at, &x, 16);
         }
-    } else {
-        for (size_t i = 0; i < count; ++i) {
+    }
+    for (; at < total; at += size_t(width)) {
+        if (width == 8) {
+            uint64_t v;
+            std::memcpy(&v, bytes + at, 8);
+            v = __builtin_bswap64(v);
+            std::memcpy(bytes + at, &v, 8);
+        } else {
             uint32_t v;
-            std::memcpy(&v, bytes + i * 4, 4);
+            std::memcpy(&v, bytes + at, 4);
             v = __builtin_bswap32(v);
-            std::memcpy(bytes + i * 4, &v, 4);
+            std::memcpy(bytes + at, &v, 4);
         }
     }
 }
@@ -251,6 +267,9 @@ bool qxCacheFileIffIO::SeekToFrame(int64_t offset)
         return false;
     if (mInFrame)
         EndReadChannels();
+    // Already there (frames read in order): no seek.
+    if (mFile->tell() == offset)
+        return true;
     return mFile->Seek(int32_t(offset), 0) == 0;
 }
 
@@ -274,8 +293,9 @@ bool qxCacheFileIffIO::FindTime(int32_t time, int32_t& found)
         mFrames.clear();
         if (!Reopen())
             return false;
-    } else if (at != mFrames.begin()) {
-        // Resume after the latest frame known to precede the time.
+    } else if (at != mFrames.begin() && (at - 1)->offset > mFile->tell()) {
+        // Resume after the latest frame known to precede the time, when the
+        // file stands before it (standing after it, the scan goes on from there).
         const FrameMark before = *(at - 1);
         int32_t read = 0;
         if (SeekToFrame(before.offset) && FindChannels() && ReadTime(read) && read == before.time) {
@@ -491,16 +511,27 @@ bool qxCacheFileIffIO::ReadStringChunk(qxIffTag tag, qxString& text)
     std::string collected;
     char piece[iffio::kStackBytes];
     int64_t left = int64_t(size) - 1;
-    while (left > 0) {
-        const int capacity = int(std::min<int64_t>(left, int64_t(sizeof(piece)) - 1)) + 1;
-        if (!mFile->ReadString(piece, capacity))
+    bool ended = false;
+    while (left > 0 && !ended) {
+        const int32_t want = int32_t(std::min<int64_t>(left, int64_t(sizeof(piece))));
+        const int32_t got = mFile->readChunkData(piece, want);
+        if (got <= 0)
             break;
-        const size_t got = std::strlen(piece);
-        const bool ended = got + 1 < size_t(capacity) || got == 0;
-        collected.append(piece, got);
-        left -= int64_t(got);
-        if (ended || (got > 0 && (piece[got - 1] == '\n' || piece[got - 1] == '\r')))
-            break;
+        int32_t keep = got;
+        for (int32_t k = 0; k < got; ++k) {
+            if (piece[k] == '\0') {
+                keep = k;
+                ended = true;
+                break;
+            }
+            if (piece[k] == '\n' || piece[k] == '\r') {
+                keep = k + 1;
+                ended = true;
+                break;
+            }
+        }
+        collected.append(piece, size_t(keep));
+        left -= got;
     }
     mFile->SkipChunk();
     text = qxString(collected.c_str(), qxString::kUtf8);
