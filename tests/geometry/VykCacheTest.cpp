@@ -110,6 +110,50 @@ TEST_F(VykCacheTest, OpenFailuresAndTheirTexts)
     EXPECT_STREQ("Cache file not open!", status.GetErrorString());
 }
 
+TEST_F(VykCacheTest, MoreStatusTexts)
+{
+    VykStatus status;
+    VykCache* cache = MakeCache(VykCache::eMC, "no/such/folder/x.xml");
+    EXPECT_FALSE(cache->OpenFileForWrite(0, 24.0, "pts", 0, 3, nullptr, &status));
+    EXPECT_EQ("Cache file could not be created: " + PathOf("no/such/folder/") + "x",
+              std::string(status.GetErrorString()));
+    VykString relative;
+    VykString absolute;
+    EXPECT_FALSE(cache->GetCacheDataFileName(0, relative, absolute, &status));
+    EXPECT_STREQ("The cache file can not be opened", status.GetErrorString());
+    int type = 0;
+    EXPECT_FALSE(cache->GetCacheType(type, &status));
+    EXPECT_STREQ("Cache file not opened", status.GetErrorString());
+    EXPECT_EQ(0, cache->GetCacheDataFileCount(&status));
+
+    // An irregular channel has no sampling rate.
+    VykCache* writer = MakeCache(VykCache::eMC, "irr.xml");
+    ASSERT_TRUE(writer->OpenFileForWrite(0, 24.0, "pts", 0, 3, nullptr, &status));
+    const double d[3] = {1, 2, 3};
+    for (int64_t t : {0, 5880000, 7000000})
+        ASSERT_TRUE(writer->Write(0, VykTime(t), d, 1, &status));
+    writer->CloseFile();
+    VykCache* reader = MakeCache(VykCache::eMC, "irr.xml");
+    ASSERT_TRUE(reader->OpenFileForRead(&status));
+    VykTime rate;
+    EXPECT_FALSE(reader->GetChannelSamplingRate(0, rate, &status));
+    EXPECT_STREQ("Sampling type for this channel is irregular", status.GetErrorString());
+    EXPECT_EQ(3u, reader->GetDataCount(0, &status));
+    EXPECT_TRUE(reader->IsOpen(&status));
+    EXPECT_TRUE(reader->OpenFileForRead(&status));
+    EXPECT_FALSE(reader->OpenFileForWrite(0, 24.0, "pts", 0, 3, nullptr, &status));
+
+    VykCache* pc2 = MakeCache(VykCache::ePC2, "w.pc2");
+    ASSERT_TRUE(pc2->OpenFileForWrite(0.0, 1.0, 1, 1, &status));
+    EXPECT_EQ(0.0, pc2->GetSamplingFrameRate(&status));
+    EXPECT_STREQ("Invalid open flag", status.GetErrorString());
+    EXPECT_EQ(0u, pc2->GetSampleCount(&status));
+    EXPECT_STREQ("Invalid open flag", status.GetErrorString());
+    int channelType = 0;
+    EXPECT_FALSE(pc2->GetChannelDataType(0, channelType, &status));
+    EXPECT_STREQ("Invalid/unspecified cache format", status.GetErrorString());
+}
+
 TEST_F(VykCacheTest, TimeUnits)
 {
     int32_t ticks = 0;

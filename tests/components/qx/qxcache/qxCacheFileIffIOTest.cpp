@@ -183,6 +183,23 @@ TEST_F(qxCacheFileIffIOTest, FindTimeRewindsOnceAndUsesKnownFrames)
     }
 }
 
+TEST_F(qxCacheFileIffIOTest, OneFileHeaderAndTimeLedFrames)
+{
+    WriteOneFile("mcc", "one.mc", {0, 250});
+    const std::string bytes = VykTestTempFolder::ReadFile(PathOf("one.mc"));
+    const std::vector<Seen> expected = {
+        {0, "FOR4", 40, "CACH", 0}, {1, "VRSN", 4, "", 0}, {1, "STIM", 4, "", 0}, {1, "ETIM", 4, "", 0},
+        {0, "FOR4", 52, "MYCH", 0}, {1, "TIME", 4, "", 0}, {1, "CHNM", 2, "", 2}, {1, "SIZE", 4, "", 0},
+        {1, "INTA", 4, "", 0},      {0, "FOR4", 52, "MYCH", 0}, {1, "TIME", 4, "", 0}, {1, "CHNM", 2, "", 2},
+        {1, "SIZE", 4, "", 0},      {1, "INTA", 4, "", 0}};
+    EXPECT_EQ(expected, iff_test::DecodeFile(bytes, false));
+    EXPECT_EQ(0u, iff_test::Be(bytes, 32, 4));
+    EXPECT_EQ(1u, iff_test::Be(bytes, 44, 4));
+    // Each frame group: 8 header bytes, then its type and the "TIME" chunk first.
+    EXPECT_EQ(0u, iff_test::Be(bytes, 48 + 12 + 8, 4));
+    EXPECT_EQ(250u, iff_test::Be(bytes, 108 + 12 + 8, 4));
+}
+
 TEST_F(qxCacheFileIffIOTest, ArrayReadsCheckTagAndSize)
 {
     qxCacheFileIffIO io(qxCacheFileIO::kWrite, qxString(u"mcc"));
