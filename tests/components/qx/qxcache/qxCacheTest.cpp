@@ -269,6 +269,35 @@ TEST_F(qxCacheTest, MissingNeighbourTurnsTheRunIrregular)
     EXPECT_EQ(4, cache->GetFileCount());
 }
 
+// A description whose regular channel has no rate: its times come from the
+// files. A frame holding a channel the description lacks: that channel's data
+// is passed over and the channels after it are stored.
+TEST_F(qxCacheTest, RatelessRunsAndUnknownChannels)
+{
+    ASSERT_TRUE(qx_cache_test::WriteCache(Dir(), "u", Layout{2, "mcx"}, {0, 250, 500},
+                                          {qxCacheDoubleArray, qxCacheFloatArray}, 2));
+    {
+        CacheRef described{qxCache::Create()};
+        int32_t index = 0;
+        ASSERT_TRUE(described->AddChannel(qxString(u"ch1"), qxString(), qxCacheFloatArray, index));
+        described->SetCacheType(qxCacheTypeOneFilePerFrame);
+        described->SetFormat(qxString(u"mcx"));
+        described->SetStartTime(0, 0);
+        described->SetEndTime(0, 500);
+        ASSERT_TRUE(described->WriteDescriptionTo(Text(Dir() + "/u.xml")));
+    }
+    CacheRef cache{qx_cache_test::OpenCache(Dir(), "u")};
+    ASSERT_NE(nullptr, cache.cache);
+    ASSERT_EQ(1, cache->GetChannelCount());
+    EXPECT_FALSE(cache->IsChannelRegular(0));
+    EXPECT_EQ(3, cache->GetSampleCount(0));
+    ASSERT_TRUE(cache->SetBufferedReads(true));
+    float values[2] = {};
+    int32_t found = 0;
+    ASSERT_TRUE(cache->ReadSample(0, 250, 2, values, found));
+    EXPECT_EQ(float(qx_cache_test::Value(1, 250, 1)), values[1]);
+}
+
 TEST_F(qxCacheTest, CopiesBetweenCaches)
 {
     ASSERT_TRUE(qx_cache_test::WriteCache(Dir(), "src", Layout{1, "mcc"}, {0, 250, 500}, {qxCacheDoubleVectorArray}, 2));
