@@ -24,6 +24,6 @@ vyk_build "$dir" "${opts[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The ThreadSanitizer run covers the tests of the thread layer only.
-[ "$mode" = tsan ] && export GTEST_FILTER='*IffPipe*:*Thread*:*Mutex*:*Semaphore*:*Event*:*SpinLock*:*MemoryPool*:*Atomic*'
+[ "$mode" = tsan ] && export GTEST_FILTER='*IffPipe*:*Thread*:*ReadAhead*:*Mutex*:*Semaphore*:*Event*:*SpinLock*:*MemoryPool*:*Atomic*'
 cd "$dir"
 ctest --output-on-failure -j "$(vyk_jobs)" --timeout 900

@@ -64,6 +64,9 @@ public:
     virtual bool Reserved1() { return false; }
     virtual bool Reserved2() { return false; }
     virtual bool Reserved3() { return false; }
+    // The most bytes a data chunk of the open file can hold (its size), so a
+    // count read from the file sizes no buffer beyond it; -1 when unknown.
+    virtual int64_t GetDataLimit() { return -1; }
 
     // Filled by a successful header read.
     int32_t startTime = 0;

@@ -1,0 +1,377 @@
+// Reading samples: exact reads from the data files or the channel stores,
+// interpolated reads (previous, next, linear, cubic), element counts and
+// presence tests.
+#include "components/qx/qxcache/qxCache.h"
+
+#include "components/qx/qxcache/qxCacheDataType.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace qx_cache_read_detail {
+
+// A scratch block of count elements of a data type; empty on failure.
+std::unique_ptr<uint8_t[]> Scratch(int32_t dataType, int32_t count)
+{
+    const int32_t size = qxCacheDataTypeElementSize(dataType);
+    if (size <= 0 || count <= 0)
+        return nullptr;
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(count) * size_t(size)]);
+}
+
+// Scalar components per element.
+int32_t Components(int32_t dataType)
+{
+    return dataType == qxCacheDoubleVectorArray || dataType == qxCacheFloatVectorArray ? 3 : 1;
+}
+
+int32_t TruncateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+// Catmull-Rom through p0..p3 at f.
+template <class T>
+T CatmullRom(T p0, T p1, T p2, T p3, T f)
+{
+    return T(0.5) * (T(2) * p1 + (p2 - p0) * f + (T(2) * p0 - T(5) * p1 + T(4) * p2 - p3) * f * f +
+                     (-p0 + T(3) * p1 - T(3) * p2 + p3) * f * f * f);
+}
+
+} // namespace qx_cache_read_detail
+
+namespace cacheread = qx_cache_read_detail;
+
+bool qxCache::ReadSample(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found)
+{
+    if (ReadSampleExact(index, time, count, buffer, found))
+        return true;
+    return ReadSampleInterpolated(index, time, count, buffer, found);
+}
+
+bool qxCache::ReadSampleExact(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found)
+{
+    found = 0;
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || time < channel->startTime || time > channel->endTime)
+        return false;
+    if (mBufferedReads || IsReadAheadRunning()) {
+        if (!channel->HasSampleTime(time))
+            return false;
+        bool copied = channel->CopySample(buffer, count, time);
+        PostReadRequest(time);
+        if (!copied) {
+            if (!WaitForStoredSample(*channel, time)) {
+                // No worker: this thread reads the frame into the stores.
+                std::lock_guard<std::mutex> lock(mBufferMutex);
+                std::vector<int32_t> wanted;
+                ComputeWantedTimesUnlocked(time, wanted, true);
+                ReadFrameIntoStore(time, wanted, mFileIO);
+            }
+            copied = channel->CopySample(buffer, count, time);
+        }
+        void* data = nullptr;
+        int32_t stored = 0;
+        if (channel->GetSampleArray(data, stored, time))
+            found = stored;
+        return copied;
+    }
+    if (mCacheType == qxCacheTypeOneFile)
+        return ReadFromFile(index, time, count, buffer, found);
+    if (mCacheType != qxCacheTypeOneFilePerFrame || !mFileIO || !mFileIO->Open(GetFrameFileName(time)))
+        return false;
+    const bool read = ReadFromFile(index, time, count, buffer, found);
+    mFileIO->Close();
+    return read;
+}
+
+bool qxCache::EnterFrame(qxCacheFileIO* reader, int32_t time)
+{
+    // Frames are read only through a reader: a writer's file is never reread.
+    if (reader->mode == qxCacheFileIO::kWrite)
+        return false;
+    if (mCacheType == qxCacheTypeOneFilePerFrame)
+        return reader->FindChannels();
+    int32_t found = 0;
+    return mCacheType == qxCacheTypeOneFile && reader->FindTime(time, found);
+}
+
+bool qxCache::ReadFromFile(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found)
+{
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || !mFileIO || !mFileIO->IsOpen() || !EnterFrame(mFileIO, time))
+        return false;
+    if (!mFileIO->FindChannelName(channel->name))
+        return false;
+    const int32_t n = mFileIO->ReadSize();
+    found = n;
+    // A count other than the caller's: the data chunk is skipped unread so
+    // the caller learns the size it needs.
+    const bool read = n == count && ReadDataByType(mFileIO, channel->dataType, buffer, count);
+    mFileIO->EndReadChannels();
+    return read;
+}
+
+bool qxCache::ReadSizeFromFile(int32_t index, int32_t time, int32_t& count)
+{
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || !mFileIO || !mFileIO->IsOpen() || !EnterFrame(mFileIO, time))
+        return false;
+    if (!mFileIO->FindChannelName(channel->name))
+        return false;
+    const int32_t n = mFileIO->ReadSize();
+    mFileIO->EndReadChannels();
+    // A count whose data the file cannot hold is refused, so no caller sizes
+    // a buffer by it.
+    const int64_t limit = mFileIO->GetDataLimit();
+    if (n < 0 || (limit >= 0 && int64_t(n) * qxCacheDataTypeElementSize(channel->dataType) > limit))
+        return false;
+    count = n;
+    return true;
+}
+
+bool qxCache::HasChannelInFile(int32_t index, int32_t time)
+{
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || !mFileIO || !mFileIO->IsOpen() || !EnterFrame(mFileIO, time))
+        return false;
+    const bool found = mFileIO->FindChannelName(channel->name);
+    mFileIO->EndReadChannels();
+    return found;
+}
+
+bool qxCache::ReadDataByType(qxCacheFileIO* reader, int32_t dataType, void* buffer, int32_t count)
+{
+    switch (dataType) {
+    case qxCacheDoubleArray:
+        return reader->ReadDoubleArray(static_cast<double*>(buffer), count);
+    case qxCacheDoubleVectorArray:
+        return reader->ReadDoubleVectorArray(static_cast<double*>(buffer), count);
+    case qxCacheInt32Array:
+        return reader->ReadInt32Array(static_cast<int32_t*>(buffer), count);
+    case qxCacheFloatArray:
+        return reader->ReadFloatArray(static_cast<float*>(buffer), count);
+    case qxCacheFloatVectorArray:
+        return reader->ReadFloatVectorArray(static_cast<float*>(buffer), count);
+    default:
+        return false;
+    }
+}
+
+bool qxCache::ReadSampleInterpolated(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found)
+{
+    bool neighbourMissing = false;
+    if (ReadInterpolatedOnce(index, time, count, buffer, found, neighbourMissing))
+        return true;
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!neighbourMissing || !channel || channel->samplingType != qxCacheChannelStore::kRegular)
+        return false;
+    // The run promised a neighbour the files lack: learn the real times.
+    {
+        std::unique_lock<std::mutex> lock = LockTimesAgainstWorker();
+        channel->SetSamplingType(qxCacheChannelStore::kIrregular);
+    }
+    return ReadInterpolatedOnce(index, time, count, buffer, found, neighbourMissing);
+}
+
+bool qxCache::ReadInterpolatedOnce(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found,
+                                   bool& neighbourMissing)
+{
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || channel->interpolation == qxCacheInterpolationNone)
+        return false;
+    EnsureSampleTimes(index);
+    if (channel->GetSampleTimeCount() == 0)
+        return false;
+    if (time <= channel->startTime)
+        return ReadSampleExact(index, channel->startTime, count, buffer, found);
+    if (time >= channel->endTime)
+        return ReadSampleExact(index, channel->endTime, count, buffer, found);
+    int32_t previous = 0;
+    int32_t next = 0;
+    if (!channel->GetPreviousSampleTime(time, previous) || !channel->GetNextSampleTime(time, next))
+        return false;
+    switch (channel->interpolation) {
+    case qxCacheInterpolationPrevious:
+        return ReadSampleExact(index, previous, count, buffer, found);
+    case qxCacheInterpolationNext:
+        return ReadSampleExact(index, next, count, buffer, found);
+    case qxCacheInterpolationLinear:
+        found = count;
+        return ReadSampleLinear(index, time, previous, next, count, buffer, neighbourMissing);
+    case qxCacheInterpolationCubic:
+        found = count;
+        return ReadSampleCubic(index, time, previous, next, count, buffer, neighbourMissing);
+    default:
+        return false;
+    }
+}
+
+bool qxCache::ReadSampleLinear(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count,
+                               void* buffer, bool& neighbourMissing)
+{
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || count == 0 || !buffer)
+        return false;
+    const int32_t type = channel->dataType;
+    std::unique_ptr<uint8_t[]> a = cacheread::Scratch(type, count);
+    std::unique_ptr<uint8_t[]> b = cacheread::Scratch(type, count);
+    if (!a || !b)
+        return false;
+    int32_t found = 0;
+    if (!ReadSampleExact(index, previous, count, a.get(), found) ||
+        !ReadSampleExact(index, next, count, b.get(), found)) {
+        neighbourMissing = true;
+        return false;
+    }
+    const double f = double(int64_t(time) - previous) / double(int64_t(next) - previous);
+    const double g = 1.0 - f;
+    const size_t n = size_t(count) * size_t(cacheread::Components(type));
+    switch (type) {
+    case qxCacheDoubleArray:
+    case qxCacheDoubleVectorArray: {
+        const double* pa = reinterpret_cast<const double*>(a.get());
+        const double* pb = reinterpret_cast<const double*>(b.get());
+        double* out = static_cast<double*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = g * pa[i] + f * pb[i];
+        return true;
+    }
+    case qxCacheFloatArray:
+    case qxCacheFloatVectorArray: {
+        const float* pa = reinterpret_cast<const float*>(a.get());
+        const float* pb = reinterpret_cast<const float*>(b.get());
+        float* out = static_cast<float*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = float(g * double(pa[i]) + f * double(pb[i]));
+        return true;
+    }
+    case qxCacheInt32Array: {
+        const int32_t* pa = reinterpret_cast<const int32_t*>(a.get());
+        const int32_t* pb = reinterpret_cast<const int32_t*>(b.get());
+        int32_t* out = static_cast<int32_t*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = cacheread::TruncateToInt32(g * double(pa[i]) + f * double(pb[i]));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool qxCache::ReadSampleCubic(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count,
+                              void* buffer, bool& neighbourMissing)
+{
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel || count == 0 || !buffer)
+        return false;
+    const int32_t type = channel->dataType;
+    std::unique_ptr<uint8_t[]> p[4];
+    for (auto& block : p) {
+        block = cacheread::Scratch(type, count);
+        if (!block)
+            return false;
+    }
+    int32_t found = 0;
+    if (!ReadSampleExact(index, previous, count, p[1].get(), found) ||
+        !ReadSampleExact(index, next, count, p[2].get(), found)) {
+        neighbourMissing = true;
+        return false;
+    }
+    const size_t bytes = size_t(count) * size_t(qxCacheDataTypeElementSize(type));
+    int32_t before = 0;
+    if (!channel->GetPreviousSampleTime(previous, before) || !ReadSampleExact(index, before, count, p[0].get(), found))
+        std::copy(p[1].get(), p[1].get() + bytes, p[0].get());
+    int32_t after = 0;
+    if (!channel->GetNextSampleTime(next, after) || !ReadSampleExact(index, after, count, p[3].get(), found))
+        std::copy(p[2].get(), p[2].get() + bytes, p[3].get());
+    const double f = double(int64_t(time) - previous) / double(int64_t(next) - previous);
+    const size_t n = size_t(count) * size_t(cacheread::Components(type));
+    switch (type) {
+    case qxCacheDoubleArray:
+    case qxCacheDoubleVectorArray: {
+        const double* q[4];
+        for (int k = 0; k < 4; ++k)
+            q[k] = reinterpret_cast<const double*>(p[k].get());
+        double* out = static_cast<double*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = cacheread::CatmullRom(q[0][i], q[1][i], q[2][i], q[3][i], f);
+        return true;
+    }
+    case qxCacheFloatArray:
+    case qxCacheFloatVectorArray: {
+        const float* q[4];
+        for (int k = 0; k < 4; ++k)
+            q[k] = reinterpret_cast<const float*>(p[k].get());
+        float* out = static_cast<float*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = cacheread::CatmullRom(q[0][i], q[1][i], q[2][i], q[3][i], float(f));
+        return true;
+    }
+    case qxCacheInt32Array: {
+        const int32_t* q[4];
+        for (int k = 0; k < 4; ++k)
+            q[k] = reinterpret_cast<const int32_t*>(p[k].get());
+        int32_t* out = static_cast<int32_t*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = cacheread::TruncateToInt32(
+                cacheread::CatmullRom(float(q[0][i]), float(q[1][i]), float(q[2][i]), float(q[3][i]), float(f)));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool qxCache::GetSampleSizeAt(int32_t index, int32_t time, int32_t& count)
+{
+    if (!GetChannel(index))
+        return false;
+    EnsureSampleTimes(index);
+    return SampleSizeFromFiles(index, time, count);
+}
+
+bool qxCache::GetSampleSizeAtLocked(int32_t index, int32_t time, int32_t& count)
+{
+    if (mWorkers.load() == 0)
+        return GetSampleSizeAt(index, time, count);
+    std::lock_guard<std::mutex> lock(mBufferMutex);
+    if (!GetChannel(index))
+        return false;
+    EnsureSampleTimesUnlocked(index, nullptr, nullptr);
+    return SampleSizeFromFiles(index, time, count);
+}
+
+bool qxCache::SampleSizeFromFiles(int32_t index, int32_t time, int32_t& count)
+{
+    const qxCacheChannelStore* channel = GetChannel(index);
+    int32_t at = time;
+    if (!channel->HasSampleTime(time) && !channel->GetPreviousSampleTime(time, at))
+        at = channel->startTime;
+    if (mCacheType == qxCacheTypeOneFile)
+        return ReadSizeFromFile(index, at, count);
+    if (mCacheType != qxCacheTypeOneFilePerFrame || !mFileIO || !mFileIO->Open(GetFrameFileName(at)))
+        return false;
+    const bool read = ReadSizeFromFile(index, at, count);
+    mFileIO->Close();
+    return read;
+}
+
+bool qxCache::HasChannelDataAt(int32_t index, int32_t time)
+{
+    if (mCacheType == qxCacheTypeOneFile)
+        return HasChannelInFile(index, time);
+    if (mCacheType != qxCacheTypeOneFilePerFrame || !mFileIO || !mFileIO->Open(GetFrameFileName(time)))
+        return false;
+    const bool found = HasChannelInFile(index, time);
+    mFileIO->Close();
+    return found;
+}
