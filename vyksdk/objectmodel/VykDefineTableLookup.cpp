@@ -26,8 +26,16 @@ VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table,
 
 VykDefineTableLookup::~VykDefineTableLookup()
 {
+    CountReplayedLookups();
     if (mRecording && mNextRow == mRowCount && ReadsClassPageAsAtStart())
         mClassPage->RecordTableIds(mTable, mIds, mRowCount);
+}
+
+void VykDefineTableLookup::CountReplayedLookups()
+{
+    if (mUncountedLookups > 0)
+        mPage->CountReplayedLookups(mUncountedLookups);
+    mUncountedLookups = 0;
 }
 
 VykProperty VykDefineTableLookup::LookUp(int row, const VykDataType& dataType, const char* name, bool* found)
@@ -39,6 +47,7 @@ VykProperty VykDefineTableLookup::LookUp(int row, const VykDataType& dataType, c
     else
         mRecording = false;
     mRecorded = nullptr;
+    CountReplayedLookups();
     bool wasFound = false;
     VykProperty property = VykProperty::CreateOnObject(mObject, dataType, name, nullptr, true, &wasFound);
     if (found)

@@ -31,7 +31,7 @@ public:
             ++mNextRow;
             if (found)
                 *found = true;
-            mPage->CountReplayedLookup();
+            ++mUncountedLookups;
             return VykProperty(VykPropertyHandle(mPage, mRecorded[row]));
         }
         return LookUp(row, dataType, name, found);
@@ -48,6 +48,8 @@ private:
         return mPage->GetInstancedFrom() == mClassPage && !mPage->HoldsOwnDefinitions() &&
                mClassPage->GetDefinitionStamp() == mStamp;
     }
+    // Counts the replayed rows as the lookups Find would have counted.
+    void CountReplayedLookups();
     // The lookup by name, recording its result while the pass records.
     VykProperty LookUp(int row, const VykDataType& dataType, const char* name, bool* found);
 
@@ -60,5 +62,6 @@ private:
     const int32_t* mRecorded = nullptr;
     bool mRecording = false;
     int mNextRow = 0;
+    int mUncountedLookups = 0;
     int32_t mIds[kMaxRows];
 };

@@ -1237,7 +1237,7 @@ const int32_t* VykPropertyPage::FindTableIds(const void* table, int count) const
     return nullptr;
 }
 
-void VykPropertyPage::CountReplayedLookup() const
+void VykPropertyPage::CountReplayedLookups(int count) const
 {
     // The condition under which Find counts a step.
     if (!mNameIndex || mNameIndex->count <= 0 || !mInstancedFrom)
@@ -1245,7 +1245,7 @@ void VykPropertyPage::CountReplayedLookup() const
     const VykPropertyPage* defining = mDefinitionCount == 0 && mInstancedFrom->mDefinitionCount != 0 ? mInstancedFrom
                                                                                                        : GetDefiningPage();
     if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp)
-        ++mMemoCursor;
+        mMemoCursor += count;
 }
 
 void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int count) const

@@ -146,9 +146,9 @@ public:
     const int32_t* FindTableIds(const void* table, int count) const;
     void RecordTableIds(const void* table, const int32_t* ids, int count) const;
     bool HoldsOwnDefinitions() const { return mDefinitionCount != 0; }
-    // Counts a lookup answered without Find (a row a VykDefineTableLookup
+    // Counts lookups answered without Find (rows a VykDefineTableLookup
     // replayed) in the sequence Find counts, so later lookups keep their steps.
-    void CountReplayedLookup() const;
+    void CountReplayedLookups(int count) const;
     uint64_t GetDefinitionStamp() const { return mDefinitionStamp; }
 
     // Opens the name index (no nesting: the first End closes it).
