@@ -145,7 +145,7 @@ class Tabled : public VykObject
         VykDefineTableLookup lookup(this, kNames, kCount);
         for (int i = 0; i < kCount; ++i) {
             bool found = false;
-            VykProperty property = lookup.CreateOnObject(i, number, kNames[i], &found);
+            VykProperty property = lookup.CreateOnObject(i, VykStandardDataType::Number, kNames[i], &found);
             mRows[i] = property;
             if (forceSet || !found) {
                 ++mCreated;

@@ -327,7 +327,7 @@ void VykCamera::DefineProperties(bool forceSet)
     for (int i = 0; i < rowCount; ++i) {
         const PropertyRow& row = kProperties[i];
         bool found = false;
-        VykProperty property = lookup.CreateOnObject(i, VykGetStandardDataType(row.type), row.name, &found);
+        VykProperty property = lookup.CreateOnObject(i, row.type, row.name, &found);
         this->*row.member = property;
         if (!property.IsValid())
             continue;

@@ -209,7 +209,7 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
     for (int i = 0; i < kVykNodePropertyCount; ++i) {
         const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
         bool found = false;
-        VykProperty property = lookup.CreateOnObject(i, VykGetStandardDataType(row.dataType), row.name, &found);
+        VykProperty property = lookup.CreateOnObject(i, row.dataType, row.name, &found);
         mProperties[i] = property;
         if (!property.IsValid())
             continue;

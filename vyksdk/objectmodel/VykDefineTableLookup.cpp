@@ -38,7 +38,7 @@ void VykDefineTableLookup::CountReplayedLookups()
     mUncountedLookups = 0;
 }
 
-VykProperty VykDefineTableLookup::LookUp(int row, const VykDataType& dataType, const char* name, bool* found)
+VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, const char* name, bool* found)
 {
     // A row asked out of order, or one the page no longer lets replay, ends
     // both the replay and the recording.
@@ -49,7 +49,7 @@ VykProperty VykDefineTableLookup::LookUp(int row, const VykDataType& dataType, c
     mRecorded = nullptr;
     CountReplayedLookups();
     bool wasFound = false;
-    VykProperty property = VykProperty::CreateOnObject(mObject, dataType, name, nullptr, true, &wasFound);
+    VykProperty property = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(type), name, nullptr, true, &wasFound);
     if (found)
         *found = wasFound;
     if (mRecording) {

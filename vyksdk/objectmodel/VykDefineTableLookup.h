@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class VykDataType;
 class VykObject;
 
 class VykDefineTableLookup
@@ -23,9 +22,9 @@ public:
     VykDefineTableLookup(const VykDefineTableLookup&) = delete;
     VykDefineTableLookup& operator=(const VykDefineTableLookup&) = delete;
 
-    // What VykProperty::CreateOnObject(object, dataType, name, nullptr, true,
-    // found) gives; rows are asked in order, each once.
-    VykProperty CreateOnObject(int row, const VykDataType& dataType, const char* name, bool* found)
+    // What VykProperty::CreateOnObject(object, VykGetStandardDataType(type),
+    // name, nullptr, true, found) gives; rows are asked in order, each once.
+    VykProperty CreateOnObject(int row, VykStandardDataType type, const char* name, bool* found)
     {
         if (mRecorded && row == mNextRow && ReadsClassPageAsAtStart()) {
             ++mNextRow;
@@ -34,7 +33,7 @@ public:
             ++mUncountedLookups;
             return VykProperty(VykPropertyHandle(mPage, mRecorded[row]));
         }
-        return LookUp(row, dataType, name, found);
+        return LookUp(row, type, name, found);
     }
 
 private:
@@ -51,7 +50,7 @@ private:
     // Counts the replayed rows as the lookups Find would have counted.
     void CountReplayedLookups();
     // The lookup by name, recording its result while the pass records.
-    VykProperty LookUp(int row, const VykDataType& dataType, const char* name, bool* found);
+    VykProperty LookUp(int row, VykStandardDataType type, const char* name, bool* found);
 
     VykObject* mObject;
     const void* mTable;

@@ -356,15 +356,15 @@ bool StoreLimit(VykPropertyInfo& definition, int type, int slot, const void* val
         return false;
     if (!TypeAllowsLimits(type))
         return false;
-    // Convert first, so a failed conversion leaves the slot as it was.
-    alignas(16) unsigned char converted[kMaxLimitSize] = {};
-    const size_t size = VykGetValueSize(type);
     void* block = definition.GetLimitBlock(slot);
     // A double into a double slot that exists: what the conversion gives, at once.
     if (block && type == eVykDouble && valueType == eVykDouble) {
         std::memcpy(block, value, sizeof(double));
         return true;
     }
+    // Convert first, so a failed conversion leaves the slot as it was.
+    alignas(16) unsigned char converted[kMaxLimitSize] = {};
+    const size_t size = VykGetValueSize(type);
     if (block)
         std::memcpy(converted, block, size);
     if (!VykConvertValue(converted, type, value, valueType))
