@@ -2,6 +2,7 @@
 // set up: the first instance fills the class page, later ones read it.
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
@@ -126,6 +127,43 @@ protected:
 
 VYK_OBJECT_IMPLEMENT(Numbered)
 
+// A class defining three numbers from a fixed table through
+// VykDefineTableLookup; an instance named "own" first defines a property of
+// its own, and each instance counts the rows it was told it had created.
+class Tabled : public VykObject
+{
+    VYK_OBJECT_DECLARE(Tabled, VykObject)
+
+    static constexpr const char* kNames[] = {"T0", "T1", "T2"};
+    static constexpr int kCount = 3;
+
+    void DefineProperties(bool forceSet) override
+    {
+        const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+        if (std::strcmp(GetName(), "own") == 0)
+            VykProperty::DefineOnObject(this, number, "Own", 9.0, forceSet);
+        VykDefineTableLookup lookup(this, kNames, kCount);
+        for (int i = 0; i < kCount; ++i) {
+            bool found = false;
+            VykProperty property = lookup.CreateOnObject(i, VykStandardDataType::Number, kNames[i], &found);
+            mRows[i] = property;
+            if (forceSet || !found) {
+                ++mCreated;
+                property.Set(static_cast<double>(i), false);
+            }
+            property.ModifyFlag(eVykPropertyDefined, true);
+        }
+    }
+
+    VykProperty mRows[kCount];
+    int mCreated = 0;
+
+protected:
+    Tabled(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Tabled)
+
 class PropertySetup : public ::testing::Test
 {
 protected:
@@ -135,10 +173,12 @@ protected:
         Extra::ClassId = mManager->RegisterRuntimeClass("VykPropertySetupExtra", VykObject::ClassId, Extra::Allocate);
         Numbered::ClassId =
             mManager->RegisterRuntimeClass("VykPropertySetupNumbered", VykObject::ClassId, Numbered::Allocate);
+        Tabled::ClassId = mManager->RegisterRuntimeClass("VykPropertySetupTabled", VykObject::ClassId, Tabled::Allocate);
     }
 
     void TearDown() override
     {
+        mManager->UnregisterRuntimeClass(Tabled::ClassId);
         mManager->UnregisterRuntimeClass(Numbered::ClassId);
         mManager->UnregisterRuntimeClass(Extra::ClassId);
         mManager->Destroy();
@@ -313,6 +353,46 @@ TEST_F(PropertySetup, LaterInstancesFindEachNameWhateverTheOrderOfTheirLookups)
     ASSERT_TRUE(p5.Set(50.0));
     EXPECT_EQ(later->FindProperty("P5").GetDouble(), 5.0);
     EXPECT_EQ(objects[1]->FindProperty("P5").GetDouble(), 50.0);
+}
+
+// Rows looked up from a fixed table: later instances get what a lookup by
+// name gets, also once the class page gains or loses a property, and for an
+// instance that defines a property of its own first.
+TEST_F(PropertySetup, RowsOfAFixedTableAreFoundAsByName)
+{
+    const auto expectRowsFoundByName = [](Tabled* object, int created) {
+        SCOPED_TRACE(object->GetName());
+        EXPECT_EQ(object->mCreated, created);
+        for (int i = 0; i < Tabled::kCount; ++i) {
+            const VykProperty byName = object->FindProperty(Tabled::kNames[i]);
+            ASSERT_TRUE(object->mRows[i].IsValid());
+            EXPECT_EQ(object->mRows[i], byName) << Tabled::kNames[i];
+            EXPECT_EQ(object->mRows[i].GetDouble(), i);
+        }
+    };
+    std::vector<Tabled*> objects;
+    for (const char* name : {"first", "second", "third", "own", "fourth"}) {
+        objects.push_back(Tabled::Create(mManager, name));
+        expectRowsFoundByName(objects.back(), objects.size() == 1 ? Tabled::kCount : 0);
+    }
+    EXPECT_EQ(Records(objects[4]), Records(objects[0]));
+    EXPECT_TRUE(objects[3]->FindProperty("Own").IsValid());
+
+    const VykProperty classRoot = objects[0]->GetClassRootProperty();
+    ASSERT_TRUE(VykProperty::Create(classRoot, "Gained", VykGetStandardDataType(VykStandardDataType::Number)).IsValid());
+    Tabled* afterGain = Tabled::Create(mManager, "after gain");
+    expectRowsFoundByName(afterGain, 0);
+    EXPECT_TRUE(afterGain->FindProperty("Gained").IsValid());
+    expectRowsFoundByName(Tabled::Create(mManager, "next"), 0);
+
+    // Gone from the class page, a row is defined again by the next instance.
+    VykProperty classT1 = classRoot.Find("T1");
+    ASSERT_TRUE(classT1.IsValid());
+    const int removedId = classT1.GetHandle().GetId();
+    ASSERT_TRUE(classT1.Destroy());
+    Tabled* afterLoss = Tabled::Create(mManager, "after loss");
+    expectRowsFoundByName(afterLoss, 1);
+    EXPECT_NE(afterLoss->mRows[1].GetHandle().GetId(), removedId);
 }
 
 } // namespace vyk_property_setup_test

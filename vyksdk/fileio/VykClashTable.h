@@ -34,6 +34,8 @@ public:
     int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
     // Keeps the memory, so a table emptied between passes grows only once.
     void Clear();
+    // Makes room for count names, so that adding them grows nothing.
+    void Reserve(int count);
 
 private:
     struct Entry

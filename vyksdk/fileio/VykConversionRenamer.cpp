@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace vyk_conversion_renamer_detail {
 
@@ -60,6 +61,17 @@ const ModeParameters* FindMode(int mode)
 bool IsAsciiLetterOrDigit(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Index of the first byte of text that is neither an ASCII letter or digit
+// nor the separator (a zero byte inside the text counts); -1 when none.
+int FindInvalidChar(const VykString& text, char separator)
+{
+    const char* start = text.Buffer();
+    const char* scan = start;
+    while (*scan && (IsAsciiLetterOrDigit(*scan) || *scan == separator))
+        ++scan;
+    return static_cast<size_t>(scan - start) == text.GetLen() ? -1 : static_cast<int>(scan - start);
 }
 
 } // namespace vyk_conversion_renamer_detail
@@ -127,10 +139,7 @@ VykString VykConversionRenamer::ReplaceInvalidChars(const VykString& text, const
     if (rest.IsEmpty())
         return rest;
     // Most names hold nothing to replace: they come back as they are.
-    const char* scan = rest.Buffer();
-    while (*scan && (vyk_conversion_renamer_detail::IsAsciiLetterOrDigit(*scan) || *scan == separator))
-        ++scan;
-    if (static_cast<size_t>(scan - rest.Buffer()) == rest.GetLen())
+    if (vyk_conversion_renamer_detail::FindInvalidChar(rest, separator) < 0)
         return rest;
     const char substitute = replacement ? replacement[0] : '\0';
     const char* from = rest.Buffer();
@@ -153,11 +162,16 @@ bool VykConversionRenamer::Resolve(VykNameRecord& record)
 {
     VykString name(record.GetCurrentName());
     ReplaceSeparators(name);
-    if (mReplaceInvalidChars)
+    // This class's own replacement gives a name without such bytes back as
+    // it is; one a derived class makes may not.
+    if (mReplaceInvalidChars && (typeid(*this) != typeid(VykConversionRenamer) ||
+                                 vyk_conversion_renamer_detail::FindInvalidChar(name, GetSeparator()) >= 0))
         name = ReplaceInvalidChars(name, "_", true);
     if (mPrefixDigits && name[0] >= '0' && name[0] <= '9')
         name = "_" + name;
-    record.SetCurrentName(name);
+    // Most names come through unchanged: the record already holds them.
+    if (std::strcmp(name.Buffer(), record.GetCurrentName()) != 0)
+        record.SetCurrentName(name);
 
     bool changed = false;
     const int exact = mTable.FindExact(name);
@@ -362,7 +376,8 @@ void VykSceneRenamer::RenameScene(int mode)
     auto visit = [&](const VykArray<VykObject*>& objects) {
         for (VykObject* object : objects) {
             record.SetCurrentName(object->GetName());
-            record.SetNamespace("");
+            if (*record.GetNamespace())
+                record.SetNamespace("");
             renamer.Process(record);
             VykApplyNameRecord(object, record);
         }
@@ -373,6 +388,7 @@ void VykSceneRenamer::RenameScene(int mode)
             continue;
         }
         renamer.SetPass(2);
+        renamer.ReserveNames(objects.GetCount());
         visit(objects);
         renamer.SetPass(1);
         visit(objects);

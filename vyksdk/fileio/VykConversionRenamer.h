@@ -53,6 +53,8 @@ public:
     // descendants by newText; true when any was replaced.
     virtual bool RenameNamespacePrefix(VykNode* node, const char* oldText, const char* newText);
     virtual bool Resolve(VykNameRecord& record);
+    // Makes room in the name table for count names of one pass.
+    void ReserveNames(int count) { mTable.Reserve(count); }
     virtual bool Restore(VykNameRecord& record);
     // Every byte that is not an ASCII letter or digit and not the separator
     // becomes the first character of replacement (or goes, when replacement

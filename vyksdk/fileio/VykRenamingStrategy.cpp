@@ -14,6 +14,8 @@
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykPose.h"
 
+#include <cstring>
+
 void VykGetNamedKinds(VykClassId (&kinds)[kVykNamedKindCount])
 {
     kinds[0] = VykAudio::ClassId;
@@ -37,13 +39,23 @@ void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNa
         return;
     VykClassId kinds[kVykNamedKindCount];
     VykGetNamedKinds(kinds);
+    // The kinds depend on the run-time class alone, and members mostly share
+    // one: those of the last class met are reused.
+    VykClassId lastClass;
+    bool lastKinds[kVykNamedKindCount] = {};
     const int count = scene->GetMemberCount();
     for (int i = 0; i < count; ++i) {
         VykObject* object = scene->GetMember(i);
         if (!object)
             continue;
+        const VykClassId runtimeClass = object->GetRuntimeClassId();
+        if (!lastClass.IsValid() || !(runtimeClass == lastClass)) {
+            lastClass = runtimeClass;
+            for (int kind = 0; kind < kVykNamedKindCount; ++kind)
+                lastKinds[kind] = kinds[kind].IsValid() && runtimeClass.Is(kinds[kind]);
+        }
         for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
-            if (kinds[kind].IsValid() && object->IsRuntime(kinds[kind]))
+            if (lastKinds[kind])
                 members[kind].Add(object);
         }
     }
@@ -51,8 +63,11 @@ void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNa
 
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record)
 {
-    object->SetNamespace(record.GetNamespace());
-    object->SetName(record.GetCurrentName());
+    // Most names come back unchanged: an equal text is left in place.
+    if (std::strcmp(object->GetNamespace(), record.GetNamespace()) != 0)
+        object->SetNamespace(record.GetNamespace());
+    if (std::strcmp(object->GetName(), record.GetCurrentName()) != 0)
+        object->SetName(record.GetCurrentName());
 }
 
 VykRenamingStrategy::~VykRenamingStrategy() = default;

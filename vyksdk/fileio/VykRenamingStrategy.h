@@ -93,6 +93,9 @@ void VykForEachNode(VykNode* start, Visit visit)
 {
     if (!start)
         return;
+    // The children VykNode::GetChild gives, through a query made once.
+    const VykCriteria children =
+        VykCriteria::ObjectType(VykNode::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
     VykArray<VykNode*> pending;
     pending.Add(start);
     while (pending.GetCount() > 0) {
@@ -100,8 +103,9 @@ void VykForEachNode(VykNode* start, Visit visit)
         pending.RemoveLast();
         if (!visit(node))
             continue;
-        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) {
-            if (VykNode* child = node->GetChild(i))
+        const VykProperty root = node->GetRootProperty();
+        for (int i = root.GetSrcCount(children) - 1; i >= 0; --i) {
+            if (VykNode* child = static_cast<VykNode*>(root.GetSrc(children, i).GetOwner()))
                 pending.Add(child);
         }
     }

@@ -5,11 +5,13 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykEnumNames.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
+#include <iterator>
 
 VYK_OBJECT_IMPLEMENT(VykCamera)
 
@@ -320,15 +322,16 @@ void VykCamera::DefineProperties(bool forceSet)
 {
     using namespace vyk_camera_detail;
     VykNodeAttribute::DefineProperties(forceSet);
-    for (const PropertyRow& row : kProperties) {
-        const VykDataType& dataType = VykGetStandardDataType(row.type);
-        bool created = false;
-        VykProperty property = VykProperty::DefineOnObject(this, dataType, row.name, nullptr, eVykUndefined,
-                                                           forceSet, &created);
+    constexpr int rowCount = static_cast<int>(std::size(kProperties));
+    VykDefineTableLookup lookup(this, kProperties, rowCount);
+    for (int i = 0; i < rowCount; ++i) {
+        const PropertyRow& row = kProperties[i];
+        bool found = false;
+        VykProperty property = lookup.CreateOnObject(i, row.type, row.name, &found);
         this->*row.member = property;
         if (!property.IsValid())
             continue;
-        const bool storeDefault = forceSet || created;
+        const bool storeDefault = forceSet || !found;
         if (storeDefault && row.animatable)
             property.ModifyFlag(eVykPropertyAnimatable, true);
         if (storeDefault) {

@@ -1,5 +1,6 @@
 #include "vyksdk/nodes/VykNodeProperties.h"
 
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykObject.h"
 
 namespace vyk_node_properties_detail {
@@ -204,11 +205,11 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
 {
     if (!node)
         return;
+    VykDefineTableLookup lookup(node, vyk_node_properties_detail::kRows, kVykNodePropertyCount);
     for (int i = 0; i < kVykNodePropertyCount; ++i) {
         const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
         bool found = false;
-        VykProperty property =
-            VykProperty::CreateOnObject(node, VykGetStandardDataType(row.dataType), row.name, nullptr, true, &found);
+        VykProperty property = lookup.CreateOnObject(i, row.dataType, row.name, &found);
         mProperties[i] = property;
         if (!property.IsValid())
             continue;

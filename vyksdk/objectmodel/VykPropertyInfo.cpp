@@ -105,6 +105,19 @@ VykStringList& VykPropertyInfo::GetOrCreateEnumValues()
     return *mEnumValues;
 }
 
+bool VykPropertyInfo::StartsWithEnumValues(const char* const* texts, int count)
+{
+    if (!mEnumValues || count <= 0 || count > mEnumValues->GetCount())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(mEnumValues->GetStringAt(i), texts[i] ? texts[i] : "") != 0)
+            return false;
+    }
+    // Where finding the names one after the other leaves the hint.
+    mEnumHint = count;
+    return true;
+}
+
 bool VykPropertyInfo::HasEnumValue(const char* text)
 {
     if (!mEnumValues)
@@ -264,6 +277,9 @@ void VykPropertyHandle::AddEnumValues(const char* const* texts, int count) const
 {
     int type = 0;
     VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
+    // A later instance names the list its definition starts with: nothing to add.
+    if (definition && type == eVykEnum && definition->StartsWithEnumValues(texts, count))
+        return;
     for (int i = 0; definition && i < count; ++i)
         vyk_property_info_detail::AppendEnumName(*definition, type, texts[i]);
 }
@@ -340,10 +356,15 @@ bool StoreLimit(VykPropertyInfo& definition, int type, int slot, const void* val
         return false;
     if (!TypeAllowsLimits(type))
         return false;
+    void* block = definition.GetLimitBlock(slot);
+    // A double into a double slot that exists: what the conversion gives, at once.
+    if (block && type == eVykDouble && valueType == eVykDouble) {
+        std::memcpy(block, value, sizeof(double));
+        return true;
+    }
     // Convert first, so a failed conversion leaves the slot as it was.
     alignas(16) unsigned char converted[kMaxLimitSize] = {};
     const size_t size = VykGetValueSize(type);
-    void* block = definition.GetLimitBlock(slot);
     if (block)
         std::memcpy(converted, block, size);
     if (!VykConvertValue(converted, type, value, valueType))

@@ -51,6 +51,8 @@ public:
     // add their names in list order, so the name after the last one found is
     // tried first.
     bool HasEnumValue(const char* text);
+    // Whether the enum list's first count names are texts, in that order.
+    bool StartsWithEnumValues(const char* const* texts, int count);
 
     // Raw limit value of slot 0..3 (0 minimum, 2 maximum); null when unset or
     // for a slot outside 0..3.

@@ -302,6 +302,17 @@ struct VykPropertyPage::LookupMemo
     const Step* Steps() const { return reinterpret_cast<const Step*>(this + 1); }
 };
 
+struct VykPropertyPage::TableIds
+{
+    const void* table;
+    TableIds* next;
+    uint64_t stamp;
+    int32_t count;
+
+    int32_t* Ids() { return reinterpret_cast<int32_t*>(this + 1); }
+    const int32_t* Ids() const { return reinterpret_cast<const int32_t*>(this + 1); }
+};
+
 // ---- Creation and destruction
 
 VykPropertyPage* VykPropertyPage::CreateRoot()
@@ -384,6 +395,10 @@ VykPropertyPage::~VykPropertyPage()
     mKeyTable = nullptr;
     std::free(mLookupMemo);
     mLookupMemo = nullptr;
+    while (TableIds* record = mTableIds) {
+        mTableIds = record->next;
+        std::free(record);
+    }
     FreeNodeBlocks();
     DropDenseIndex();
     mEntries = nullptr;
@@ -1211,6 +1226,51 @@ void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name,
     memo->stamp = mDefinitionStamp;
     memo->Steps()[step] = LookupMemo::Step{name, parentId, result};
     memo->count = step + 1;
+}
+
+const int32_t* VykPropertyPage::FindTableIds(const void* table, int count) const
+{
+    for (const TableIds* record = mTableIds; record; record = record->next) {
+        if (record->table == table)
+            return record->count == count && record->stamp == mDefinitionStamp ? record->Ids() : nullptr;
+    }
+    return nullptr;
+}
+
+void VykPropertyPage::CountReplayedLookups(int count) const
+{
+    // The condition under which Find counts a step.
+    if (!mNameIndex || mNameIndex->count <= 0 || !mInstancedFrom)
+        return;
+    const VykPropertyPage* defining = mDefinitionCount == 0 && mInstancedFrom->mDefinitionCount != 0 ? mInstancedFrom
+                                                                                                       : GetDefiningPage();
+    if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp)
+        mMemoCursor += count;
+}
+
+void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int count) const
+{
+    if (count <= 0)
+        return;
+    TableIds* record = mTableIds;
+    while (record && record->table != table)
+        record = record->next;
+    if (!record || record->count != count) {
+        // Like the lookup memo, a cache of the class page that outlives every
+        // instance: the run-time allocator, and a failed allocation records nothing.
+        const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(count), sizeof(int32_t));
+        TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+        if (!made)
+            return;
+        made->table = table;
+        made->count = count;
+        made->next = mTableIds;
+        mTableIds = made;
+        // A record of another length for the table is left unused behind the new one.
+        record = made;
+    }
+    record->stamp = mDefinitionStamp;
+    std::memcpy(record->Ids(), ids, static_cast<size_t>(count) * sizeof(int32_t));
 }
 
 void VykPropertyPage::OwnDefinitionAdded()

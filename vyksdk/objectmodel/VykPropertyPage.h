@@ -139,6 +139,18 @@ public:
     // whose children under one parent all have different names.
     bool FindsSourceIdsByName() const;
 
+    // Ids a fixed table of names (known by its address) found, row after row,
+    // under the root of a page reading this root page and defining nothing
+    // itself; kept while this page's definitions stay as they are. Null when
+    // none is recorded for count rows at the current definitions.
+    const int32_t* FindTableIds(const void* table, int count) const;
+    void RecordTableIds(const void* table, const int32_t* ids, int count) const;
+    bool HoldsOwnDefinitions() const { return mDefinitionCount != 0; }
+    // Counts lookups answered without Find (rows a VykDefineTableLookup
+    // replayed) in the sequence Find counts, so later lookups keep their steps.
+    void CountReplayedLookups(int count) const;
+    uint64_t GetDefinitionStamp() const { return mDefinitionStamp; }
+
     // Opens the name index (no nesting: the first End closes it).
     void BeginNameIndex();
     void EndNameIndex();
@@ -157,6 +169,7 @@ private:
     struct NameCache;
     struct NameTable;
     struct LookupMemo;
+    struct TableIds;
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
@@ -258,6 +271,8 @@ private:
     // at once. mMemoCursor is this page's position in that sequence.
     mutable LookupMemo* mLookupMemo = nullptr;
     mutable int32_t mMemoCursor = 0;
+    // On a root page: the ids recorded by RecordTableIds, one list entry per table.
+    mutable TableIds* mTableIds = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
     // Own entries holding a definition, and a stamp that changes with them and
     // with the instanced-from link: the name lookup structure is valid for one stamp.

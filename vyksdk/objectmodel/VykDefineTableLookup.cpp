@@ -1,0 +1,64 @@
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
+
+#include "vyksdk/objectmodel/VykObject.h"
+
+VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table, int rowCount)
+    : mObject(object), mTable(table), mRowCount(rowCount)
+{
+    if (!object || rowCount <= 0 || rowCount > kMaxRows)
+        return;
+    const VykPropertyHandle root = object->GetRootProperty().GetHandle();
+    if (!root.IsValid() || root.GetId() != 0)
+        return;
+    // Only a page reading a root class page and defining nothing itself finds
+    // by name exactly what every such page reading that class page finds (with
+    // its name index open or not).
+    VykPropertyPage* page = root.GetPage();
+    const VykPropertyPage* classPage = page->GetInstancedFrom();
+    if (!classPage || classPage->GetInstancedFrom() || page->HoldsOwnDefinitions())
+        return;
+    mPage = page;
+    mClassPage = classPage;
+    mStamp = classPage->GetDefinitionStamp();
+    mRecorded = classPage->FindTableIds(table, rowCount);
+    mRecording = !mRecorded;
+}
+
+VykDefineTableLookup::~VykDefineTableLookup()
+{
+    CountReplayedLookups();
+    if (mRecording && mNextRow == mRowCount && ReadsClassPageAsAtStart())
+        mClassPage->RecordTableIds(mTable, mIds, mRowCount);
+}
+
+void VykDefineTableLookup::CountReplayedLookups()
+{
+    if (mUncountedLookups > 0)
+        mPage->CountReplayedLookups(mUncountedLookups);
+    mUncountedLookups = 0;
+}
+
+VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, const char* name, bool* found)
+{
+    // A row asked out of order, or one the page no longer lets replay, ends
+    // both the replay and the recording.
+    if (mPage && row == mNextRow)
+        ++mNextRow;
+    else
+        mRecording = false;
+    mRecorded = nullptr;
+    CountReplayedLookups();
+    bool wasFound = false;
+    VykProperty property = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(type), name, nullptr, true, &wasFound);
+    if (found)
+        *found = wasFound;
+    if (mRecording) {
+        // Only a row found on the object page, with the page still as it was, is recorded.
+        const VykPropertyHandle& handle = property.GetHandle();
+        if (wasFound && handle.IsValid() && handle.GetPage() == mPage && ReadsClassPageAsAtStart())
+            mIds[row] = handle.GetId();
+        else
+            mRecording = false;
+    }
+    return property;
+}

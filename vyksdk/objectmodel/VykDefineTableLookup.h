@@ -1,0 +1,66 @@
+// Finds, row after row, the root children that an object's DefineProperties
+// names from a fixed table (a static array whose names never change). A pass
+// over the whole table that finds every row on an object page defining
+// nothing itself leaves the ids with the class page it reads; the next
+// objects reading that class page, its definitions unchanged, take them
+// without a lookup by name.
+#pragma once
+
+#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+
+#include <cstdint>
+
+class VykObject;
+
+class VykDefineTableLookup
+{
+public:
+    // table identifies the row table (its address); rowCount rows are asked.
+    VykDefineTableLookup(VykObject* object, const void* table, int rowCount);
+    ~VykDefineTableLookup();
+    VykDefineTableLookup(const VykDefineTableLookup&) = delete;
+    VykDefineTableLookup& operator=(const VykDefineTableLookup&) = delete;
+
+    // What VykProperty::CreateOnObject(object, VykGetStandardDataType(type),
+    // name, nullptr, true, found) gives; rows are asked in order, each once.
+    VykProperty CreateOnObject(int row, VykStandardDataType type, const char* name, bool* found)
+    {
+        if (mRecorded && row == mNextRow && ReadsClassPageAsAtStart()) {
+            ++mNextRow;
+            if (found)
+                *found = true;
+            ++mUncountedLookups;
+            return VykProperty(VykPropertyHandle(mPage, mRecorded[row]));
+        }
+        return LookUp(row, type, name, found);
+    }
+
+private:
+    // Tables up to this many rows are recorded.
+    static constexpr int kMaxRows = 160;
+
+    // The object page still defines nothing and reads the class page at the
+    // definitions the pass started with.
+    bool ReadsClassPageAsAtStart() const
+    {
+        return mPage->GetInstancedFrom() == mClassPage && !mPage->HoldsOwnDefinitions() &&
+               mClassPage->GetDefinitionStamp() == mStamp;
+    }
+    // Counts the replayed rows as the lookups Find would have counted.
+    void CountReplayedLookups();
+    // The lookup by name, recording its result while the pass records.
+    VykProperty LookUp(int row, VykStandardDataType type, const char* name, bool* found);
+
+    VykObject* mObject;
+    const void* mTable;
+    int mRowCount;
+    VykPropertyPage* mPage = nullptr;
+    const VykPropertyPage* mClassPage = nullptr;
+    uint64_t mStamp = 0;
+    const int32_t* mRecorded = nullptr;
+    bool mRecording = false;
+    int mNextRow = 0;
+    int mUncountedLookups = 0;
+    int32_t mIds[kMaxRows];
+};
