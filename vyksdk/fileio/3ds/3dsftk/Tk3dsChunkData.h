@@ -1,19 +1,14 @@
 // A chunk's data record: created, loaded lazily from the chunk's file, stored,
-// duplicated and dropped by tag. Tags without a record of their own in the
-// catalogue keep their own data as a raw block, written back byte for byte.
+// duplicated and dropped by tag, as the chunk catalogue says
+// (Tk3dsChunkCatalogue.h, records in Tk3dsChunkRecords.h).
 #pragma once
 
 #include <cstdint>
 
 struct Tk3dsChunk;
 
-struct Tk3dsRawData
-{
-    uint32_t size;
-    uint8_t* bytes; // owned
-};
-
 // A fresh zeroed record for the chunk's tag; null for tags without own data.
+// Raw and block records get a zeroed block of the chunk's size minus 6 bytes.
 void* NewChunkData3ds(Tk3dsChunk* chunk);
 // The chunk's data, read from the file of its readIndex when not yet loaded.
 // A null chunk is reported to the status sink (VykStatus code 3) and yields null.
