@@ -25,6 +25,9 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
     }
     if (chunk->data || ErrorPending3ds() || RecordKind3ds(chunk->tag) == Tk3dsRecordKind::None)
         return chunk->data;
+    // A chunk made in memory or detached from its file has nothing more to read.
+    if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+        return nullptr;
     Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
     if (!file) {
         RaiseError3ds(kTk3dsErrInvalidChunk);
@@ -109,4 +112,23 @@ void CopyChunkTree3ds(Tk3dsChunk* source, Tk3dsChunk** result)
         CopyChunkTree3ds(child, tail);
         tail = &(*tail)->sibling;
     }
+}
+
+void* EditChunkData3ds(Tk3dsChunk* chunk)
+{
+    void* data = LoadChunkData3ds(chunk);
+    if (data)
+        chunk->readIndex = kTk3dsNoFile;
+    return data;
+}
+
+void* EnsureChunkData3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return nullptr;
+    }
+    if (chunk->data || chunk->readIndex != kTk3dsNoFile)
+        return EditChunkData3ds(chunk);
+    return NewChunkData3ds(chunk);
 }

@@ -24,3 +24,8 @@ void LoadTreeData3ds(Tk3dsChunk* chunk);
 // A copy of the chunk and its subtree (not its siblings). Data that the
 // source can read again from its file is handed over, not duplicated.
 void CopyChunkTree3ds(Tk3dsChunk* source, Tk3dsChunk** result);
+// The chunk's data loaded for a change: the chunk stops reading from its
+// file, so the changed record is neither dropped nor read over again.
+void* EditChunkData3ds(Tk3dsChunk* chunk);
+// The chunk's data, made afresh when it has none (it is then detached from its file).
+void* EnsureChunkData3ds(Tk3dsChunk* chunk);
