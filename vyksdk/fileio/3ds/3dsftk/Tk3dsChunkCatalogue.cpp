@@ -10,6 +10,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -302,6 +303,9 @@ void LoadScalars(void* values, uint64_t count, uint32_t width)
     if (count == 0)
         return;
     LoadBytes3ds(static_cast<uint32_t>(count * width), values);
+    // File order is host order here: the bytes are the values.
+    if constexpr (std::endian::native == std::endian::little)
+        return;
     auto* bytes = static_cast<uint8_t*>(values);
     if (width == 2) {
         for (uint64_t i = 0; i < count; ++i) {
@@ -318,6 +322,11 @@ void LoadScalars(void* values, uint64_t count, uint32_t width)
 
 void StoreScalars(const void* values, uint64_t count, uint32_t width)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count)
+            StoreBytes3ds(static_cast<uint32_t>(count * width), values);
+        return;
+    }
     uint8_t buffer[4096];
     const auto* from = static_cast<const uint8_t*>(values);
     const uint64_t perStep = sizeof buffer / width;

@@ -1,0 +1,69 @@
+// Loads arbitrary bytes as a 3DS file through the toolkit, reads every record
+// by index, reads every chunk's data and writes the database to a second
+// file. Shared by the fuzz target and the seed tests.
+#pragma once
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+namespace tk3ds_fuzz {
+
+inline void ReadRecords(Tk3dsDatabase* db)
+{
+    using Tag = Tk3dsChunkTag;
+    for (Tag tag : {Tag::N_TRI_OBJECT, Tag::N_DIRECT_LIGHT, Tag::DL_SPOTLIGHT, Tag::N_CAMERA})
+        for (uint32_t i = 0; FindNamedObjectByIndex3ds(db, tag, i) && i < 100000; ++i) {
+        }
+    for (uint32_t i = 0; FindMaterialEntryByIndex3ds(db, i) && i < 100000; ++i) {
+    }
+    for (uint32_t value = 0xB001; value <= 0xB007; ++value)
+        for (uint32_t i = 0; FindNodeTagByIndexAndType3ds(db, i, static_cast<Tag>(value)) && i < 100000; ++i) {
+        }
+    GetDatabaseRelease3ds(db);
+    Tk3dsKeyframerSettings* settings = nullptr;
+    GetKeyframerSettings3ds(db, &settings);
+    FreeKeyframerSettings3ds(&settings);
+}
+
+inline void Run(const uint8_t* bytes, size_t size)
+{
+    const std::string base = "/tmp/tk3ds-fuzz-" + std::to_string(getpid());
+    const std::string in = base + "-in.bin";
+    const std::string out = base + "-out.bin";
+    if (FILE* file = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(bytes, 1, size, file);
+        std::fclose(file);
+    } else {
+        return;
+    }
+    ResetErrors3ds();
+    Tk3dsFile* source = OpenFile3ds(in.c_str(), "rb");
+    Tk3dsDatabase* db = nullptr;
+    InitDatabase3ds(&db);
+    LoadDatabase3ds(source, db);
+    ReadRecords(db);
+    // Errors of one step do not keep the next from running.
+    ResetErrors3ds();
+    DetachDatabase3ds(db);
+    ResetErrors3ds();
+    Tk3dsFile* target = OpenFile3ds(out.c_str(), "wb");
+    WriteDatabase3ds(target, db);
+    ResetErrors3ds();
+    ReleaseDatabase3ds(&db);
+    CloseAllFiles3ds();
+    ResetErrors3ds();
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+}
+
+} // namespace tk3ds_fuzz
