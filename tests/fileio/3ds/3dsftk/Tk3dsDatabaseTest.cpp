@@ -1,3 +1,4 @@
+#include "tests/fileio/3ds/3dsftk/Tk3dsPeerReader.h"
 #include "tests/fileio/3ds/3dsftk/Tk3dsTestFile.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkCatalogue.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -344,6 +346,62 @@ TEST(Tk3dsDatabaseTest, HierarchyPrintersShowTheTree)
     EXPECT_STREQ(text, "root\n-child\n--grandchild\n"
                        "ID:0\tName:root\tParent:-1\nID:1\tName:child\tParent:0\nID:2\tName:grandchild\tParent:1\n");
     FreeHierarchy3ds();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Tk3dsDatabaseTest, TwoThreadsLoadReadAndWriteTheirOwnFilesAtOnce)
+{
+    const char* files[] = {"test1.3ds", "CameraRollAnimWithChildObject.3ds"};
+    bool same[2] = {false, false};
+    const auto work = [&](int which) {
+        const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/" + files[which]);
+        for (int round = 0; round < 3; ++round) {
+            Tk3dsLoaded loaded(original);
+            DetachDatabase3ds(loaded.Db());
+            same[which] = !ErrorPending3ds() && loaded.Written() == original;
+            if (!same[which])
+                return;
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Tk3dsDatabaseTest, ASecondReaderCountsTheWrittenFilesAsTheOriginals)
+{
+    if (!Tk3dsPeerAvailable())
+        GTEST_SKIP() << "the second 3DS reader is not installed";
+    struct Case
+    {
+        const char* file;
+        Tk3dsPeerCounts counts;
+    };
+    const Case cases[] = {
+        {"test1.3ds", {9, 288, 108, 288, 3, 0, 0, 9, 100}},
+        {"RotatingCube.3DS", {1, 26, 12, 26, 0, 0, 0, 1, 300}},
+        {"CameraRollAnimWithChildObject.3ds", {2, 52, 24, 52, 0, 1, 0, 4, 300}},
+        {"cube_with_diffuse_texture.3DS", {1, 32, 12, 32, 1, 0, 0, 1, 100}},
+    };
+    VykTestTempFolder folder("tk3dspeer");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Tk3dsLoaded loaded(ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/" + c.file));
+        const std::string path = folder.WriteFile("written.bin", loaded.Written());
+        Tk3dsPeerCounts counts;
+        ASSERT_TRUE(Tk3dsPeerCount(path, &counts));
+        EXPECT_TRUE(counts == c.counts);
+    }
 }
 
 } // namespace
