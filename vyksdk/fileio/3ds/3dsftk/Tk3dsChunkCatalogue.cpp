@@ -497,6 +497,11 @@ void* LoadRecord3ds(const Tk3dsChunk* chunk)
     // header) has no content to read.
     if (entry.kind == K::None || entry.kind == K::ParentName || chunk->size < 6 || ErrorPending3ds())
         return nullptr;
+    // A chunk reaching past the file (a root is not checked when it is loaded) has no data.
+    if (ChunkBytesLeft(chunk) > RemainingBytes3ds()) {
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+        return nullptr;
+    }
     if (entry.kind == K::Raw || entry.kind == K::Block) {
         // A raw tag with sub-chunks keeps only the bytes in front of them.
         uint32_t length = chunk->size - 6;
@@ -529,7 +534,8 @@ void* LoadRecord3ds(const Tk3dsChunk* chunk)
         LoadNewString3ds(&static_cast<Tk3dsNameData*>(record)->name, 63);
         break;
     case K::LongName:
-        LoadNewString3ds(&static_cast<Tk3dsNameData*>(record)->name, chunk->size);
+        // As long as the chunk's size allows, and no longer than its content.
+        LoadNewString3ds(&static_cast<Tk3dsNameData*>(record)->name, static_cast<uint32_t>(ChunkBytesLeft(chunk)));
         break;
     case K::PointArray: {
         auto* array = static_cast<Tk3dsPointArrayData*>(record);
