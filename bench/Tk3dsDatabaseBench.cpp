@@ -1,7 +1,7 @@
 // The 3DS chunk toolkit on a generated file of 8 meshes of 60,000 faces,
 // against plain file reads and writes of the same bytes in the same run:
-// loading plus reading every mesh's arrays against one fread plus a plain
-// conversion loop; putting plus writing against one fwrite.
+// loading plus reading every mesh record against one fread plus a plain
+// conversion loop; putting every mesh record plus writing against one fwrite.
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
@@ -9,6 +9,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
@@ -53,35 +54,25 @@ const SourceMesh& Source()
     return mesh;
 }
 
-template <typename Element>
-Element* CopyArray(const std::vector<Element>& from)
-{
-    auto* to = static_cast<Element*>(AllocArray3ds("bench", 1, from.size(), sizeof(Element)));
-    std::memcpy(to, from.data(), from.size() * sizeof(Element));
-    return to;
-}
-
-// A mesh-file database of the 8 meshes: the caller's arrays put into chunk records.
+// A mesh-file database of the 8 meshes: the caller's arrays put as mesh records.
 Tk3dsDatabase* BuildDatabase()
 {
     const SourceMesh& source = Source();
     Tk3dsDatabase* db = nullptr;
     InitDatabase3ds(&db);
     NewDatabase3ds(db, kTk3dsMeshFile);
-    Tk3dsChunk* section = FindMeshSection3ds(db);
+    Tk3dsMesh mesh = {};
+    Tk3dsMesh* record = &mesh;
+    SetupMesh3ds(&record, 0, 0, 0);
+    mesh.vertexCount = mesh.texVertexCount = kPoints;
+    mesh.faceCount = kFaces;
+    // The record only lends the caller's arrays.
+    mesh.vertices = const_cast<Tk3dsPoint*>(source.points.data());
+    mesh.texVertices = const_cast<Tk3dsTexPoint*>(source.uv.data());
+    mesh.faces = const_cast<Tk3dsFace*>(source.faces.data());
     for (int m = 0; m < kMeshes; ++m) {
-        Tk3dsChunk* object = NewChildChunk3ds(Tk3dsChunkTag::NAMED_OBJECT, section);
-        static_cast<Tk3dsNameData*>(NewChunkData3ds(object))->name = DupString3ds(("mesh" + std::to_string(m)).c_str());
-        Tk3dsChunk* mesh = NewChildChunk3ds(Tk3dsChunkTag::N_TRI_OBJECT, object);
-        auto* points = static_cast<Tk3dsPointArrayData*>(NewChunkData3ds(NewChildChunk3ds(Tk3dsChunkTag::POINT_ARRAY, mesh)));
-        points->count = kPoints;
-        points->points = CopyArray(source.points);
-        auto* uv = static_cast<Tk3dsTexVertsData*>(NewChunkData3ds(NewChildChunk3ds(Tk3dsChunkTag::TEX_VERTS, mesh)));
-        uv->count = kPoints;
-        uv->points = CopyArray(source.uv);
-        auto* faces = static_cast<Tk3dsFaceArrayData*>(NewChunkData3ds(NewChildChunk3ds(Tk3dsChunkTag::FACE_ARRAY, mesh)));
-        faces->count = kFaces;
-        faces->faces = CopyArray(source.faces);
+        std::snprintf(mesh.name, sizeof mesh.name, "mesh%d", m);
+        PutMesh3ds(db, &mesh);
     }
     return db;
 }
@@ -129,16 +120,13 @@ void LoadAndReadMeshes(benchmark::State& state)
         InitDatabase3ds(&db);
         LoadDatabase3ds(file, db);
         uint64_t sum = 0;
-        for (uint32_t i = 0;; ++i) {
-            Tk3dsChunk* object = FindNamedObjectByIndex3ds(db, Tk3dsChunkTag::N_TRI_OBJECT, i);
-            if (!object)
-                break;
-            for (Tk3dsChunkTag tag : {Tk3dsChunkTag::POINT_ARRAY, Tk3dsChunkTag::TEX_VERTS, Tk3dsChunkTag::FACE_ARRAY}) {
-                Tk3dsChunk* chunk = nullptr;
-                FindChunkDeep3ds(object, tag, &chunk);
-                sum += *static_cast<const uint16_t*>(LoadChunkData3ds(chunk));
-            }
+        Tk3dsMesh* mesh = nullptr;
+        const uint32_t meshes = GetMeshCount3ds(db);
+        for (uint32_t i = 0; i < meshes; ++i) {
+            GetMeshByIndex3ds(db, i, &mesh);
+            sum += mesh->vertexCount + mesh->faceCount + mesh->texVertexCount;
         }
+        FreeMesh3ds(&mesh);
         benchmark::DoNotOptimize(sum);
         if (ErrorPending3ds())
             state.SkipWithError(LastErrorText3ds());

@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsHierarchy.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
 
@@ -69,23 +70,14 @@ private:
     Tk3dsDatabase* mDb = nullptr;
 };
 
-uint64_t SumOver(Tk3dsChunk* chunk, Tag tag)
+// Keys of every track in the tree.
+uint64_t TrackKeys(Tk3dsChunk* chunk)
 {
     uint64_t sum = 0;
     for (; chunk; chunk = chunk->sibling) {
-        if (chunk->tag == tag) {
-            const void* data = LoadChunkData3ds(chunk);
-            if (tag == Tag::POINT_ARRAY)
-                sum += static_cast<const Tk3dsPointArrayData*>(data)->count;
-            else if (tag == Tag::FACE_ARRAY)
-                sum += static_cast<const Tk3dsFaceArrayData*>(data)->count;
-            else if (tag == Tag::TEX_VERTS)
-                sum += static_cast<const Tk3dsTexVertsData*>(data)->count;
-        }
         if (RecordKind3ds(chunk->tag) == Tk3dsRecordKind::Track)
-            sum += tag == Tag::NULL_CHUNK ? static_cast<const Tk3dsTrackData*>(LoadChunkData3ds(chunk))->header.keyCount
-                                          : 0;
-        sum += SumOver(chunk->children, tag);
+            sum += static_cast<const Tk3dsTrackData*>(LoadChunkData3ds(chunk))->header.keyCount;
+        sum += TrackKeys(chunk->children);
     }
     return sum;
 }
@@ -131,10 +123,19 @@ TEST(Tk3dsDatabaseTest, FixturesLoadWithTheirCountsAndWriteBackByteForByte)
         EXPECT_EQ(GetDatabaseType3ds(db), kTk3dsMeshFile);
         EXPECT_EQ(GetDatabaseRelease3ds(db), 2);
         EXPECT_EQ(GetKeyframerRevision3ds(db), 2);
-        EXPECT_EQ(CountObjects(db, Tag::N_TRI_OBJECT), c.meshes);
-        EXPECT_EQ(SumOver(db->root, Tag::POINT_ARRAY), c.points);
-        EXPECT_EQ(SumOver(db->root, Tag::FACE_ARRAY), c.faces);
-        EXPECT_EQ(SumOver(db->root, Tag::TEX_VERTS), c.texels);
+        EXPECT_EQ(GetMeshCount3ds(db), c.meshes);
+        uint32_t points = 0, faces = 0, texels = 0;
+        Tk3dsMesh* mesh = nullptr;
+        for (uint32_t i = 0; i < c.meshes; ++i) {
+            GetMeshByIndex3ds(db, i, &mesh);
+            points += mesh->vertexCount;
+            faces += mesh->faceCount;
+            texels += mesh->texVertexCount;
+        }
+        FreeMesh3ds(&mesh);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(faces, c.faces);
+        EXPECT_EQ(texels, c.texels);
         EXPECT_EQ(FindMaterialEntryByIndex3ds(db, c.materials - 1) != nullptr, c.materials > 0);
         EXPECT_EQ(FindMaterialEntryByIndex3ds(db, c.materials), nullptr);
         EXPECT_EQ(CountObjects(db, Tag::N_CAMERA), c.cameras);
@@ -145,7 +146,7 @@ TEST(Tk3dsDatabaseTest, FixturesLoadWithTheirCountsAndWriteBackByteForByte)
         EXPECT_EQ(CountNodes(db, Tag::LIGHT_NODE_TAG) + CountNodes(db, Tag::SPOTLIGHT_NODE_TAG) +
                       CountNodes(db, Tag::AMBIENT_NODE_TAG),
                   0u);
-        EXPECT_EQ(SumOver(db->root, Tag::NULL_CHUNK), c.trackKeys);
+        EXPECT_EQ(TrackKeys(db->root), c.trackKeys);
         Tk3dsKeyframerSettings* settings = nullptr;
         GetKeyframerSettings3ds(db, &settings);
         ASSERT_NE(settings, nullptr);
