@@ -1,5 +1,6 @@
 #include "tests/fileio/3ds/3dsftk/Tk3dsPeerReader.h"
 #include "tests/fileio/3ds/3dsftk/Tk3dsTestFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsCamera.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkCatalogue.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
@@ -138,7 +139,7 @@ TEST(Tk3dsDatabaseTest, FixturesLoadWithTheirCountsAndWriteBackByteForByte)
         EXPECT_EQ(texels, c.texels);
         EXPECT_EQ(FindMaterialEntryByIndex3ds(db, c.materials - 1) != nullptr, c.materials > 0);
         EXPECT_EQ(FindMaterialEntryByIndex3ds(db, c.materials), nullptr);
-        EXPECT_EQ(CountObjects(db, Tag::N_CAMERA), c.cameras);
+        EXPECT_EQ(GetCameraCount3ds(db), c.cameras);
         EXPECT_EQ(CountObjects(db, Tag::N_DIRECT_LIGHT), c.lights);
         EXPECT_EQ(CountNodes(db, Tag::OBJECT_NODE_TAG), c.objectNodes);
         EXPECT_EQ(CountNodes(db, Tag::CAMERA_NODE_TAG), c.cameraNodes);
