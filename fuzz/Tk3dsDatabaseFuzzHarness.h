@@ -3,10 +3,13 @@
 // file. Shared by the fuzz target and the seed tests.
 #pragma once
 
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsCamera.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
 
 #include <unistd.h>
@@ -29,6 +32,21 @@ inline void ReadRecords(Tk3dsDatabase* db)
     for (uint32_t value = 0xB001; value <= 0xB007; ++value)
         for (uint32_t i = 0; FindNodeTagByIndexAndType3ds(db, i, static_cast<Tag>(value)) && i < 100000; ++i) {
         }
+    Tk3dsMesh* mesh = nullptr;
+    for (uint32_t i = 0, count = GetMeshCount3ds(db); i < count; ++i)
+        GetMeshByIndex3ds(db, i, &mesh);
+    FreeMesh3ds(&mesh);
+    Tk3dsCamera* camera = nullptr;
+    for (uint32_t i = 0, count = GetCameraCount3ds(db); i < count; ++i)
+        GetCameraByIndex3ds(db, i, &camera);
+    ReleaseCamera3ds(&camera);
+    Tk3dsLight* light = nullptr;
+    for (uint32_t i = 0, count = GetOmnilightCount3ds(db); i < count; ++i)
+        GetOmnilightByIndex3ds(db, i, &light);
+    ReleaseLight3ds(&light);
+    for (uint32_t i = 0, count = GetSpotlightCount3ds(db); i < count; ++i)
+        GetSpotlightByIndex3ds(db, i, &light);
+    ReleaseLight3ds(&light);
     GetDatabaseRelease3ds(db);
     Tk3dsKeyframerSettings* settings = nullptr;
     GetKeyframerSettings3ds(db, &settings);

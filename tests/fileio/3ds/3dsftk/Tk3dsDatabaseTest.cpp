@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsHierarchy.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
@@ -140,7 +141,7 @@ TEST(Tk3dsDatabaseTest, FixturesLoadWithTheirCountsAndWriteBackByteForByte)
         EXPECT_EQ(FindMaterialEntryByIndex3ds(db, c.materials - 1) != nullptr, c.materials > 0);
         EXPECT_EQ(FindMaterialEntryByIndex3ds(db, c.materials), nullptr);
         EXPECT_EQ(GetCameraCount3ds(db), c.cameras);
-        EXPECT_EQ(CountObjects(db, Tag::N_DIRECT_LIGHT), c.lights);
+        EXPECT_EQ(GetOmnilightCount3ds(db) + GetSpotlightCount3ds(db), c.lights);
         EXPECT_EQ(CountNodes(db, Tag::OBJECT_NODE_TAG), c.objectNodes);
         EXPECT_EQ(CountNodes(db, Tag::CAMERA_NODE_TAG), c.cameraNodes);
         EXPECT_EQ(CountNodes(db, Tag::TARGET_NODE_TAG), c.targetNodes);
