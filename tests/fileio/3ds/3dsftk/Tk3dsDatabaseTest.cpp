@@ -84,14 +84,6 @@ uint64_t TrackKeys(Tk3dsChunk* chunk)
     return sum;
 }
 
-uint32_t CountObjects(Tk3dsDatabase* db, Tag tag)
-{
-    uint32_t count = 0;
-    while (FindNamedObjectByIndex3ds(db, tag, count))
-        ++count;
-    return count;
-}
-
 uint32_t CountNodes(Tk3dsDatabase* db, Tag tag)
 {
     uint32_t count = 0;
