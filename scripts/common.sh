@@ -5,7 +5,8 @@ VYK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VYK_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
               libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev libdeflate-dev libxml2-dev libminizip-dev libimath-dev
-              gzip ncompress)
+              gzip ncompress
+              lib3ds-dev)  # tests only: a second reader of the 3DS files the toolkit writes
 
 vyk_install_missing() {
     local missing=()

@@ -1,6 +1,7 @@
 #include "tests/fileio/3ds/3dsftk/Tk3dsTestFile.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
 
@@ -251,7 +252,7 @@ TEST(Tk3dsChunkTreeTest, DataLoadsOnDemandAndCopiesHandItOver)
 
     EXPECT_EQ(LoadChunkData3ds(root), nullptr);
     EXPECT_EQ(LoadChunkData3ds(empty), nullptr);
-    const auto* data = static_cast<Tk3dsRawData*>(LoadChunkData3ds(raw));
+    const auto* data = static_cast<Tk3dsBlockData*>(LoadChunkData3ds(raw));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data->bytes), data->size), Tk3dsBytes().Dword(0xDEADBEEF).Str());
     DropLoadedData3ds(raw);
@@ -265,7 +266,7 @@ TEST(Tk3dsChunkTreeTest, DataLoadsOnDemandAndCopiesHandItOver)
     EXPECT_EQ(copy->data, record);
     EXPECT_EQ(scale->data, nullptr);
     ASSERT_NE(LoadChunkData3ds(scale), nullptr);
-    EXPECT_EQ(static_cast<Tk3dsRawData*>(scale->data)->size, 4u);
+    EXPECT_EQ(static_cast<Tk3dsFloatData*>(scale->data)->value, 2.5f);
 
     // A detached tree duplicates its data on copy and writes it back unchanged.
     Tk3dsChunk* detached = nullptr;

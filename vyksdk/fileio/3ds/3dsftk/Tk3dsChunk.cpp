@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkCatalogue.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkTables.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
@@ -30,8 +31,7 @@ void DropChunkData3ds(Tk3dsChunk* chunk)
 {
     if (!chunk || !chunk->data)
         return;
-    Free3ds(static_cast<Tk3dsRawData*>(chunk->data)->bytes);
-    Free3ds(chunk->data);
+    FreeRecord3ds(chunk->tag, chunk->data);
     chunk->data = nullptr;
 }
 

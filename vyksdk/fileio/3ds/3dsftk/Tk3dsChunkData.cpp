@@ -1,32 +1,10 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkTables.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkCatalogue.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
 #include "vyksdk/foundation/VykStatus.h"
-
-#include <cstring>
-
-namespace {
-
-bool Tk3dsHasOwnData(Tk3dsChunkTag tag)
-{
-    const Tk3dsOwnData layout = OwnDataLayout3ds(tag);
-    return !(layout.kind == Tk3dsOwnData::Kind::Fixed && layout.bytes == 0);
-}
-
-Tk3dsRawData* Tk3dsNewRawData(uint32_t size)
-{
-    auto* raw = static_cast<Tk3dsRawData*>(Alloc3ds("chunk3ds", 10, sizeof(Tk3dsRawData)));
-    raw->size = size;
-    raw->bytes = size ? static_cast<uint8_t*>(AllocArray3ds("chunk3ds", 11, size, 1)) : nullptr;
-    return raw;
-}
-
-} // namespace
 
 void* NewChunkData3ds(Tk3dsChunk* chunk)
 {
@@ -34,9 +12,7 @@ void* NewChunkData3ds(Tk3dsChunk* chunk)
         RaiseError3ds(kTk3dsErrInvalidArg);
         return nullptr;
     }
-    if (!Tk3dsHasOwnData(chunk->tag))
-        return nullptr;
-    chunk->data = Tk3dsNewRawData(0);
+    chunk->data = NewRecord3ds(chunk->tag, chunk->size > 6 ? chunk->size - 6 : 0);
     return chunk->data;
 }
 
@@ -47,8 +23,11 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
             sink->SetCodeMessage(3, "%s", ErrorText3ds(kTk3dsErrInvalidChunk));
         return nullptr;
     }
-    if (chunk->data || ErrorPending3ds() || !Tk3dsHasOwnData(chunk->tag))
+    if (chunk->data || ErrorPending3ds() || RecordKind3ds(chunk->tag) == Tk3dsRecordKind::None)
         return chunk->data;
+    // A chunk made in memory or detached from its file has nothing more to read.
+    if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+        return nullptr;
     Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
     if (!file) {
         RaiseError3ds(kTk3dsErrInvalidChunk);
@@ -56,19 +35,8 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
     }
     TraceEnter3ds(ChunkTagName3ds(chunk->tag));
     SetCurrentFile3ds(file);
-    const uint32_t start = chunk->position + 6;
-    SeekCurrentFile3ds(start);
-    SkipOwnData3ds(chunk);
-    if (!ErrorPending3ds()) {
-        const uint32_t length = TellCurrentFile3ds() - start;
-        SeekCurrentFile3ds(start);
-        // A chunk that is nothing but its header has no data.
-        if (length > 0 && CheckRemaining3ds(length, 1)) {
-            Tk3dsRawData* raw = Tk3dsNewRawData(length);
-            LoadBytes3ds(length, raw->bytes);
-            chunk->data = raw;
-        }
-    }
+    SeekCurrentFile3ds(chunk->position + 6);
+    chunk->data = LoadRecord3ds(chunk);
     TraceLeave3ds();
     return chunk->data;
 }
@@ -79,13 +47,11 @@ void StoreChunkData3ds(Tk3dsChunk* chunk)
         RaiseError3ds(kTk3dsErrInvalidArg);
         return;
     }
-    const auto* raw = static_cast<const Tk3dsRawData*>(chunk->data);
-    if (!raw || ErrorPending3ds())
+    if (!chunk->data || ErrorPending3ds())
         return;
     TraceEnter3ds(ChunkTagName3ds(chunk->tag));
     SetCurrentFileByIndex3ds(chunk->writeIndex);
-    if (raw->size)
-        StoreBytes3ds(raw->size, raw->bytes);
+    StoreRecord3ds(chunk->tag, chunk->data);
     TraceLeave3ds();
 }
 
@@ -95,13 +61,9 @@ void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target)
         RaiseError3ds(kTk3dsErrInvalidArg);
         return;
     }
-    const auto* raw = static_cast<const Tk3dsRawData*>(source->data);
-    if (!raw || target->data)
+    if (!source->data || target->data)
         return;
-    Tk3dsRawData* copy = Tk3dsNewRawData(raw->size);
-    if (raw->size)
-        std::memcpy(copy->bytes, raw->bytes, raw->size);
-    target->data = copy;
+    target->data = DuplicateRecord3ds(source->tag, source->data);
 }
 
 void DropLoadedData3ds(Tk3dsChunk* chunk)
@@ -150,4 +112,23 @@ void CopyChunkTree3ds(Tk3dsChunk* source, Tk3dsChunk** result)
         CopyChunkTree3ds(child, tail);
         tail = &(*tail)->sibling;
     }
+}
+
+void* EditChunkData3ds(Tk3dsChunk* chunk)
+{
+    void* data = LoadChunkData3ds(chunk);
+    if (data)
+        chunk->readIndex = kTk3dsNoFile;
+    return data;
+}
+
+void* EnsureChunkData3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return nullptr;
+    }
+    if (chunk->data || chunk->readIndex != kTk3dsNoFile)
+        return EditChunkData3ds(chunk);
+    return NewChunkData3ds(chunk);
 }

@@ -1,19 +1,14 @@
 // A chunk's data record: created, loaded lazily from the chunk's file, stored,
-// duplicated and dropped by tag. Tags without a record of their own in the
-// catalogue keep their own data as a raw block, written back byte for byte.
+// duplicated and dropped by tag, as the chunk catalogue says
+// (Tk3dsChunkCatalogue.h, records in Tk3dsChunkRecords.h).
 #pragma once
 
 #include <cstdint>
 
 struct Tk3dsChunk;
 
-struct Tk3dsRawData
-{
-    uint32_t size;
-    uint8_t* bytes; // owned
-};
-
 // A fresh zeroed record for the chunk's tag; null for tags without own data.
+// Raw and block records get a zeroed block of the chunk's size minus 6 bytes.
 void* NewChunkData3ds(Tk3dsChunk* chunk);
 // The chunk's data, read from the file of its readIndex when not yet loaded.
 // A null chunk is reported to the status sink (VykStatus code 3) and yields null.
@@ -29,3 +24,8 @@ void LoadTreeData3ds(Tk3dsChunk* chunk);
 // A copy of the chunk and its subtree (not its siblings). Data that the
 // source can read again from its file is handed over, not duplicated.
 void CopyChunkTree3ds(Tk3dsChunk* source, Tk3dsChunk** result);
+// The chunk's data loaded for a change: the chunk stops reading from its
+// file, so the changed record is neither dropped nor read over again.
+void* EditChunkData3ds(Tk3dsChunk* chunk);
+// The chunk's data, made afresh when it has none (it is then detached from its file).
+void* EnsureChunkData3ds(Tk3dsChunk* chunk);

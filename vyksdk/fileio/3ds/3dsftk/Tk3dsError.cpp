@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsHierarchy.h"
 
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -55,6 +56,7 @@ struct Tk3dsThreadRecord
             if (state.slots[i])
                 CloseFile3ds(state.slots[i]);
         ReleaseFileTable3ds();
+        FreeHierarchy3ds();
     }
 };
 

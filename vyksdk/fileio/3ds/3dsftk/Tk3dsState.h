@@ -1,4 +1,5 @@
-// The 3DS toolkit's state: its error stack, status sink and open-file table.
+// The 3DS toolkit's state: its error stack, status sink, open-file table and
+// keyframer hierarchy list.
 // One record per thread, so imports and exports on different threads never
 // share files or errors; every toolkit call uses the record of its thread.
 #pragma once
@@ -7,6 +8,7 @@
 
 class VykStatus;
 struct Tk3dsFile;
+struct Tk3dsHierarchyNode;
 
 // One slot of the error stack; code 0 marks a free slot and ends the list.
 struct Tk3dsErrorEntry
@@ -33,6 +35,8 @@ struct Tk3dsState
     uint8_t count = 0;           // one past the highest slot used since the table was created
     Tk3dsFile* currentFile = nullptr;
     uint8_t currentIndex = 0;
+
+    Tk3dsHierarchyNode* hierarchy = nullptr; // keyframer hierarchy list, alive within one call
 };
 
 // The calling thread's record.

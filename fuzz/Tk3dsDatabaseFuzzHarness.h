@@ -1,0 +1,87 @@
+// Loads arbitrary bytes as a 3DS file through the toolkit, reads every record
+// by index, reads every chunk's data and writes the database to a second
+// file. Shared by the fuzz target and the seed tests.
+#pragma once
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsCamera.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+namespace tk3ds_fuzz {
+
+inline void ReadRecords(Tk3dsDatabase* db)
+{
+    using Tag = Tk3dsChunkTag;
+    for (Tag tag : {Tag::N_TRI_OBJECT, Tag::N_DIRECT_LIGHT, Tag::DL_SPOTLIGHT, Tag::N_CAMERA})
+        for (uint32_t i = 0; FindNamedObjectByIndex3ds(db, tag, i) && i < 100000; ++i) {
+        }
+    for (uint32_t i = 0; FindMaterialEntryByIndex3ds(db, i) && i < 100000; ++i) {
+    }
+    for (uint32_t value = 0xB001; value <= 0xB007; ++value)
+        for (uint32_t i = 0; FindNodeTagByIndexAndType3ds(db, i, static_cast<Tag>(value)) && i < 100000; ++i) {
+        }
+    Tk3dsMesh* mesh = nullptr;
+    for (uint32_t i = 0, count = GetMeshCount3ds(db); i < count; ++i)
+        GetMeshByIndex3ds(db, i, &mesh);
+    FreeMesh3ds(&mesh);
+    Tk3dsCamera* camera = nullptr;
+    for (uint32_t i = 0, count = GetCameraCount3ds(db); i < count; ++i)
+        GetCameraByIndex3ds(db, i, &camera);
+    ReleaseCamera3ds(&camera);
+    Tk3dsLight* light = nullptr;
+    for (uint32_t i = 0, count = GetOmnilightCount3ds(db); i < count; ++i)
+        GetOmnilightByIndex3ds(db, i, &light);
+    ReleaseLight3ds(&light);
+    for (uint32_t i = 0, count = GetSpotlightCount3ds(db); i < count; ++i)
+        GetSpotlightByIndex3ds(db, i, &light);
+    ReleaseLight3ds(&light);
+    GetDatabaseRelease3ds(db);
+    Tk3dsKeyframerSettings* settings = nullptr;
+    GetKeyframerSettings3ds(db, &settings);
+    FreeKeyframerSettings3ds(&settings);
+}
+
+inline void Run(const uint8_t* bytes, size_t size)
+{
+    const std::string base = "/tmp/tk3ds-fuzz-" + std::to_string(getpid());
+    const std::string in = base + "-in.bin";
+    const std::string out = base + "-out.bin";
+    if (FILE* file = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(bytes, 1, size, file);
+        std::fclose(file);
+    } else {
+        return;
+    }
+    ResetErrors3ds();
+    Tk3dsFile* source = OpenFile3ds(in.c_str(), "rb");
+    Tk3dsDatabase* db = nullptr;
+    InitDatabase3ds(&db);
+    LoadDatabase3ds(source, db);
+    ReadRecords(db);
+    // Errors of one step do not keep the next from running.
+    ResetErrors3ds();
+    DetachDatabase3ds(db);
+    ResetErrors3ds();
+    Tk3dsFile* target = OpenFile3ds(out.c_str(), "wb");
+    WriteDatabase3ds(target, db);
+    ResetErrors3ds();
+    ReleaseDatabase3ds(&db);
+    CloseAllFiles3ds();
+    ResetErrors3ds();
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+}
+
+} // namespace tk3ds_fuzz

@@ -1,0 +1,295 @@
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsHierarchy.h"
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsState.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr Tk3dsChunkTag kTk3dsHierarchyTags[] = {
+    Tk3dsChunkTag::TARGET_NODE_TAG, Tk3dsChunkTag::OBJECT_NODE_TAG,    Tk3dsChunkTag::CAMERA_NODE_TAG,
+    Tk3dsChunkTag::LIGHT_NODE_TAG,  Tk3dsChunkTag::L_TARGET_NODE_TAG, Tk3dsChunkTag::SPOTLIGHT_NODE_TAG};
+
+// Printed branches go no deeper: parent ids of a file may form cycles.
+constexpr int kTk3dsMaxPrintDepth = 256;
+
+Tk3dsHierarchyNode*& Tk3dsHierHead()
+{
+    return Tk3dsThreadState().hierarchy;
+}
+
+bool Tk3dsHierIsTarget(uint16_t tag)
+{
+    return tag == uint16_t(Tk3dsChunkTag::TARGET_NODE_TAG) || tag == uint16_t(Tk3dsChunkTag::L_TARGET_NODE_TAG);
+}
+
+Tk3dsChunk* Tk3dsHierChild(Tk3dsChunk* node, Tk3dsChunkTag tag)
+{
+    Tk3dsChunk* found = nullptr;
+    FindChunkDeep3ds(node, tag, &found);
+    return found;
+}
+
+const Tk3dsHierarchyNode* Tk3dsHierById(int16_t id)
+{
+    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next)
+        if (entry->id == id)
+            return entry;
+    return nullptr;
+}
+
+// The entry a PARENT_NAME text names. A camera or spot light and its target
+// share a name; the text names the camera or light, never the target.
+const Tk3dsHierarchyNode* Tk3dsHierByParentName(const char* text)
+{
+    const char* dot = std::strchr(text, '.');
+    const size_t nameLength = dot ? size_t(dot - text) : std::strlen(text);
+    const Tk3dsHierarchyNode* targetMatch = nullptr;
+    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next) {
+        if (std::strlen(entry->name) != nameLength || std::strncmp(entry->name, text, nameLength) != 0)
+            continue;
+        const bool matches = dot ? entry->instance && std::strcmp(entry->instance, dot + 1) == 0
+                                 : !entry->instance || !entry->instance[0];
+        if (!matches)
+            continue;
+        if (!Tk3dsHierIsTarget(entry->tag))
+            return entry;
+        if (!targetMatch)
+            targetMatch = entry;
+    }
+    return targetMatch;
+}
+
+} // namespace
+
+bool IsHierarchyNodeTag3ds(Tk3dsChunkTag tag)
+{
+    for (Tk3dsChunkTag kind : kTk3dsHierarchyTags)
+        if (kind == tag)
+            return true;
+    return false;
+}
+
+void FreeHierarchy3ds()
+{
+    Tk3dsHierarchyNode* entry = Tk3dsHierHead();
+    Tk3dsHierHead() = nullptr;
+    while (entry) {
+        Tk3dsHierarchyNode* next = entry->next;
+        Free3ds(entry->name);
+        Free3ds(entry->instance);
+        Free3ds(entry);
+        entry = next;
+    }
+}
+
+bool AddHierarchyNode3ds(Tk3dsChunk* node)
+{
+    if (!node || ErrorPending3ds())
+        return false;
+    Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+    const auto* header =
+        headerChunk ? static_cast<const Tk3dsNodeHeaderData*>(LoadChunkData3ds(headerChunk)) : nullptr;
+    if (!header || !header->name)
+        return false;
+    auto* entry = static_cast<Tk3dsHierarchyNode*>(Alloc3ds("3dshier", 1, sizeof(Tk3dsHierarchyNode)));
+    entry->name = DupString3ds(header->name);
+    entry->parent = header->parentIndex;
+    entry->tag = static_cast<uint16_t>(node->tag);
+    entry->node = node;
+    entry->id = -1;
+    if (Tk3dsChunk* idChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_ID)) {
+        if (const auto* id = static_cast<const Tk3dsWordData*>(LoadChunkData3ds(idChunk)))
+            entry->id = static_cast<int16_t>(id->value);
+        DropLoadedData3ds(idChunk);
+    }
+    if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG) {
+        if (Tk3dsChunk* instance = Tk3dsHierChild(node, Tk3dsChunkTag::INSTANCE_NAME)) {
+            const auto* text = static_cast<const Tk3dsNameData*>(LoadChunkData3ds(instance));
+            if (text && text->name)
+                entry->instance = DupString3ds(text->name);
+            DropLoadedData3ds(instance);
+        }
+    }
+    DropLoadedData3ds(headerChunk);
+    Tk3dsHierarchyNode** tail = &Tk3dsHierHead();
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = entry;
+    return !ErrorPending3ds();
+}
+
+namespace {
+
+void Tk3dsHierRenumberWhenAnyLacksId()
+{
+    bool missing = false;
+    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next)
+        missing |= entry->id == -1;
+    int16_t id = 0;
+    for (Tk3dsHierarchyNode* entry = Tk3dsHierHead(); missing && entry; entry = entry->next)
+        entry->id = id++;
+}
+
+} // namespace
+
+bool BuildHierarchy3ds(Tk3dsChunk* root)
+{
+    Tk3dsChunk* section = nullptr;
+    if (root)
+        FindChunkDeep3ds(root, Tk3dsChunkTag::KFDATA, &section);
+    if (!section)
+        return true;
+    for (Tk3dsChunk* node = section->children; node; node = node->sibling)
+        if (IsHierarchyNodeTag3ds(node->tag) && !AddHierarchyNode3ds(node))
+            return false;
+    Tk3dsHierRenumberWhenAnyLacksId();
+    return true;
+}
+
+void ApplyParentNames3ds(Tk3dsDatabase* db)
+{
+    Tk3dsChunk* section = FindKeyframerSection3ds(db);
+    if (!section)
+        return;
+    for (Tk3dsChunkTag kind : kTk3dsHierarchyTags) {
+        Tk3dsChunk* node = nullptr;
+        FindChunkDeep3ds(section, kind, &node);
+        for (; node && !ErrorPending3ds(); FindSibling3ds(node->sibling, kind, &node)) {
+            Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+            // The node's own entry, also when the nodes were renumbered
+            // because one lacked its id: parent indexes then refer to the new numbers.
+            const Tk3dsHierarchyNode* self = Tk3dsHierHead();
+            while (self && self->node != node)
+                self = self->next;
+            if (!headerChunk || !self || self->parent == -1)
+                continue;
+            const Tk3dsHierarchyNode* parent = Tk3dsHierById(self->parent);
+            // A node never becomes its own parent, whatever the ids say.
+            if (!parent || parent == self)
+                continue;
+            char text[160];
+            if (parent->instance)
+                std::snprintf(text, sizeof text, "%s.%s", parent->name, parent->instance);
+            else
+                std::snprintf(text, sizeof text, "%s", parent->name);
+            Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
+            auto* data = parentName ? static_cast<Tk3dsNameData*>(parentName->data) : nullptr;
+            if (data && data->name) {
+                Free3ds(data->name);
+                data->name = DupString3ds(text);
+            } else {
+                AddParentName3ds(headerChunk, text);
+            }
+        }
+    }
+}
+
+void ResolveHierarchyOnLoad3ds(Tk3dsDatabase* db)
+{
+    if (!db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    FreeHierarchy3ds();
+    if (Tk3dsChunk* section = FindKeyframerSection3ds(db)) {
+        for (Tk3dsChunk* node = section->children; node; node = node->sibling) {
+            if (IsHierarchyNodeTag3ds(node->tag) && !AddHierarchyNode3ds(node)) {
+                if (!ErrorPending3ds())
+                    RaiseError3ds(kTk3dsErrInvalidArg);
+                return;
+            }
+        }
+        Tk3dsHierRenumberWhenAnyLacksId();
+    }
+    ApplyParentNames3ds(db);
+    FreeHierarchy3ds();
+}
+
+void ApplyNodeIds3ds(Tk3dsDatabase* db)
+{
+    FreeHierarchy3ds();
+    Tk3dsChunk* section = FindKeyframerSection3ds(db);
+    if (!section)
+        return;
+    int16_t counter = 0;
+    for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
+        const bool ambient = node->tag == Tk3dsChunkTag::AMBIENT_NODE_TAG;
+        if (!ambient && !IsHierarchyNodeTag3ds(node->tag))
+            continue;
+        if (Tk3dsChunk* idChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_ID)) {
+            if (auto* id = static_cast<Tk3dsWordData*>(EnsureChunkData3ds(idChunk)))
+                id->value = static_cast<uint16_t>(ambient ? -1 : counter);
+        }
+        if (ambient)
+            continue;
+        AddHierarchyNode3ds(node);
+        ++counter;
+    }
+    for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
+        if (!IsHierarchyNodeTag3ds(node->tag))
+            continue;
+        Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+        auto* header = headerChunk ? static_cast<Tk3dsNodeHeaderData*>(EditChunkData3ds(headerChunk)) : nullptr;
+        if (!header)
+            continue;
+        Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
+        const auto* text = parentName ? static_cast<const Tk3dsNameData*>(parentName->data) : nullptr;
+        const Tk3dsHierarchyNode* parent = text && text->name ? Tk3dsHierByParentName(text->name) : nullptr;
+        header->parentIndex = parent ? parent->id : -1;
+    }
+}
+
+void ResolveHierarchyOnWrite3ds(Tk3dsDatabase* db)
+{
+    if (!db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    FreeHierarchy3ds();
+    ApplyNodeIds3ds(db);
+    FreeHierarchy3ds();
+}
+
+void PrintHierarchyList3ds(FILE* stream)
+{
+    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry && stream; entry = entry->next) {
+        if (entry->instance)
+            std::fprintf(stream, "ID:%d\tName:%s.%s\tParent:%d\n", entry->id, entry->name, entry->instance,
+                         entry->parent);
+        else
+            std::fprintf(stream, "ID:%d\tName:%s\tParent:%d\n", entry->id, entry->name, entry->parent);
+    }
+}
+
+void PrintHierarchyBranch3ds(FILE* stream, const Tk3dsHierarchyNode* entry, int depth)
+{
+    if (!stream || !entry || depth > kTk3dsMaxPrintDepth)
+        return;
+    for (int i = 0; i < depth; ++i)
+        std::fputc('-', stream);
+    std::fprintf(stream, "%s\n", entry->name);
+    for (const Tk3dsHierarchyNode* child = Tk3dsHierHead(); child; child = child->next)
+        if (child->parent == entry->id && child != entry)
+            PrintHierarchyBranch3ds(stream, child, depth + 1);
+}
+
+void PrintHierarchyTree3ds(FILE* stream)
+{
+    for (const Tk3dsHierarchyNode* root = Tk3dsHierHead(); root && stream; root = root->next) {
+        if (root->parent != -1)
+            continue;
+        std::fprintf(stream, "%s\n", root->name);
+        for (const Tk3dsHierarchyNode* child = Tk3dsHierHead(); child; child = child->next)
+            if (child->parent == root->id && child != root)
+                PrintHierarchyBranch3ds(stream, child, 1);
+    }
+}
