@@ -57,11 +57,9 @@ struct FamilyRow
 };
 
 const FamilyRow kFamilyRows[] = {
-    {"NodeAttribute", &VykNodeAttribute::ClassId, false},
     {"Video", nullptr, false},
     {"Container", nullptr, true},
     {"Deformer", &VykDeformer::ClassId, true},
-    {"Cache", &VykCache::ClassId, true},
     {"Implementation", nullptr, false},
     {"BindingTable", nullptr, false},
     {"BindingOperator", nullptr, false},
@@ -302,10 +300,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (record == "Model") {
         VykObject* node = CreateOrCloneObject(VykNode::ClassId, name, referenceSource);
         if (node) {
-            io.ReadIntField("Version", 100);
-            ReadObjectProperties(node);
+            ReadModel(static_cast<VykNode*>(node));
             RegisterObject(id, node, container);
         }
+        return true;
+    }
+    if (record == "NodeAttribute") {
+        if (VykObject* attribute = ReadNodeAttribute(subtype, name, id, referenceSource))
+            RegisterObject(id, attribute, container);
         return true;
     }
     if (record == "Geometry") {
@@ -318,13 +320,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* geometry = CreateOrCloneObject(classId, name, referenceSource);
         if (!geometry)
             return true;
-        io.ReadIntField("Version", 100);
-        ReadObjectProperties(geometry);
-        // A trimmed surface needs its "FlipNormals" field: without it the
-        // record yields nothing.
-        if (type == "TrimNurbsSurface" && io.GetFieldInstanceCount("FlipNormals") == 0) {
+        const int body = ReadGeometryBody(geometry);
+        if (body == 0) {
             geometry->Destroy();
             return true;
+        }
+        if (body < 0) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(geometry);
         }
         RegisterObject(id, geometry, container);
         return true;
@@ -431,6 +434,20 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             ReadObjectProperties(reference);
             if (manager)
                 manager->AddSceneReference(reference);
+        }
+        return true;
+    }
+    if (record == "Cache") {
+        if (!inScene)
+            return true;
+        const VykClassId classId = VykFindOrRegisterClass(recordName, subtype, manager, VykCache::ClassId);
+        VykObject* cache = CreateOrCloneObject(classId, name, referenceSource);
+        if (cache && cache->GetClassId().Is(VykCache::ClassId)) {
+            ReadCache(static_cast<VykCache*>(cache));
+            RegisterObject(id, cache, container);
+        } else if (cache) {
+            ReadPlainObject(container, classId, name, id, nullptr, true);
+            cache->Destroy();
         }
         return true;
     }

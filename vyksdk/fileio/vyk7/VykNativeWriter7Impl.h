@@ -11,7 +11,18 @@
 #include <utility>
 #include <vector>
 
+class VykAffineMatrix;
+class VykCamera;
+class VykCameraStereo;
+class VykCameraSwitcher;
 class VykChunkSource;
+class VykGeometryBase;
+class VykLayerContainer;
+class VykLayerElement;
+class VykLayerElementUserData;
+class VykNode;
+class VykNodeAttribute;
+class VykVector4;
 class VykDocument;
 class VykDocumentInfo;
 class VykExporter;
@@ -134,6 +145,53 @@ public:
     void WriteProperty(VykProperty property);
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
+
+    // ---- Nodes and node attributes
+    bool WriteModel(VykNode* node);
+    bool WriteNodes(VykDocument* document, const VykObject* passOn);
+    bool WriteNodeAttributes(VykDocument* document, const VykObject* passOn);
+    void WriteNodeAttributeBody(VykNodeAttribute* attribute);
+    void WriteTypeFlags(const VykObject* object);
+    void WriteNullAttribute(const VykNodeAttribute* attribute);
+    bool WriteCamera(const VykCamera* camera);
+    void WriteCameraStereo(const VykCameraStereo* stereo);
+    void WriteCameraSwitcher(const VykCameraSwitcher* switcher);
+    void WriteLight(const VykNodeAttribute* light);
+
+    // ---- Geometry bodies
+    // The number of the target format identifier ("VYK201100" gives 201100).
+    int32_t TargetFormatNumber() const;
+    void WriteControlPoints(const char* field, int count, const VykVector4* points, const VykAffineMatrix& pivot,
+                            bool withWeight);
+    void WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight);
+    void WriteGeometryCommon(VykGeometryBase* geometry);
+    void WriteMesh(VykGeometryBase* geometry);
+    void WriteNurbs(VykGeometryBase* geometry);
+    void WriteNurbsSurface(VykGeometryBase* geometry);
+    void WritePatch(VykGeometryBase* geometry);
+    void WriteNurbsCurve(VykGeometryBase* geometry);
+    void WriteTrimNurbsSurface(VykGeometryBase* geometry);
+    void WriteBoundary(VykGeometryBase* geometry);
+    void WriteLine(VykGeometryBase* geometry);
+    void WriteShape(VykGeometryBase* shape);
+    void WriteNestedShapes(VykGeometryBase* geometry);
+
+    // ---- Layers: the typed index of each element written for one record,
+    // numbered per kind (UV channels are kinds of their own).
+    struct LayerIndexSet
+    {
+        std::vector<std::pair<const VykLayerElement*, int>> entries;
+        std::vector<int> next;
+        // -1 for an element without record.
+        int Find(const VykLayerElement* element) const;
+        int Add(const VykLayerElement* element, int kindKey);
+        bool HasKind(int kindKey) const;
+    };
+    void BeginElementRecord(const char* field, int typedIndex, int version, const VykLayerElement& element);
+    // The element records; meshKinds adds every kind besides materials.
+    void WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds);
+    void WriteUserDataBody(VykLayerElementUserData& element);
+    void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();

@@ -234,15 +234,14 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         for (const DepthEntry& entry : list) {
             if (cancelled)
                 break;
-            if (entry.object->GetObjectFlags(eVykObjectSavable))
-                WriteSimpleRecord(entry.object, "Model", TypeNameOf(*entry.object), "Version", 232);
+            WriteModel(static_cast<VykNode*>(entry.object));
         }
     };
     if (isScene) {
         if (writer)
             writer->PluginsWriteParameters(io, true);
         if (models && !cancelled) {
-            WriteFamily(root, VykNodeAttribute::ClassId, 100, false);
+            WriteNodeAttributes(root, nullptr);
             WriteFamily(root, VykGeometryWeightedMap::ClassId, 100, false);
         }
         if (!cancelled)
@@ -306,9 +305,9 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             WriteFamily(root, VykThumbnail::ClassId, 100, false);
         if (!cancelled)
-            WriteFamily(root, VykNodeAttribute::ClassId, 100, false);
+            WriteNodeAttributes(root, nullptr);
         if (!cancelled)
-            nodes();
+            WriteNodes(root, nullptr);
         if (!cancelled)
             animation();
     }

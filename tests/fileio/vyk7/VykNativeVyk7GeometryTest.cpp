@@ -1,0 +1,436 @@
+// VYK 7 node, node-attribute, geometry and layer records: a three-level
+// hierarchy with every attribute kind and geometry kind travels through the
+// three file types; crafted records show the strict and relaxed checks.
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLayerElementUserData.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykColor.h"
+
+#include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
+
+#include <functional>
+
+namespace vyk7_geometry_test {
+
+using vyk7_test::NativeVyk7;
+
+class NativeVyk7Geometry : public NativeVyk7
+{
+protected:
+    VykNode* AddNode(VykScene* scene, VykNode* parent, const char* name, VykNodeAttribute* attribute)
+    {
+        VykNode* node = VykNode::Create(scene, name);
+        if (attribute)
+            node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    }
+
+    // A scene file whose "Objects" section holds the records written by
+    // objects (each named in types) and whose connections put every listed
+    // model under the root and every attribute under its model.
+    void WriteCrafted(const std::string& path, const std::vector<const char*>& types,
+                      const std::function<void(VykFieldIO&)>& objects,
+                      const std::vector<std::pair<int64_t, int64_t>>& links)
+    {
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        VykHeaderInfo info;
+        info.fileVersion = 7700;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, false, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        io.BeginWriteField("Documents");
+        io.BeginWriteBlock();
+        io.WriteIntField("Count", 1);
+        io.BeginWriteField("Document");
+        io.WriteInt64(5);
+        io.WriteString("crafted");
+        io.WriteString("Scene");
+        io.BeginWriteBlock();
+        io.WriteInt64Field("RootNode", 0);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        for (const char* type : types) {
+            io.BeginWriteField("ObjectType");
+            io.WriteString(type);
+            io.BeginWriteBlock();
+            io.WriteIntField("Count", 1);
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        objects(io);
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Connections");
+        io.BeginWriteBlock();
+        for (const auto& link : links) {
+            io.BeginWriteField("C");
+            io.WriteString("OO");
+            io.WriteInt64(link.first);
+            io.WriteInt64(link.second);
+            io.EndWriteField();
+        }
+        io.EndWriteBlockAndField();
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+
+    // The status code and message of an import, with the relaxed check set as asked.
+    int ImportWith(VykScene* scene, const std::string& path, bool relaxed, std::string* message = nullptr)
+    {
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", relaxed);
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        int code = -1;
+        if (importer->Initialize(path.c_str(), -1, mSettings)) {
+            importer->Import(scene, false);
+            code = importer->GetStatus().GetCode();
+            if (message)
+                *message = importer->GetStatus().GetErrorString();
+        }
+        importer->Destroy();
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+        return code;
+    }
+};
+
+// Begins a record: id, name, subtype and block.
+void BeginRecord(VykFieldIO& io, const char* record, int64_t id, const char* name, const char* subtype)
+{
+    io.BeginWriteField(record);
+    io.WriteInt64(id);
+    io.WriteString(name);
+    io.WriteString(subtype);
+    io.BeginWriteBlock();
+}
+
+void IntArrayField(VykFieldIO& io, const char* name, const std::vector<int32_t>& values)
+{
+    io.BeginWriteField(name);
+    io.WriteIntArray(static_cast<int32_t>(values.size()), values.data());
+    io.EndWriteField();
+}
+
+void DoubleArrayField(VykFieldIO& io, const char* name, const std::vector<double>& values)
+{
+    io.BeginWriteField(name);
+    io.WriteDoubleArray(static_cast<int32_t>(values.size()), values.data());
+    io.EndWriteField();
+}
+
+VykMesh* MakeMesh(VykScene* scene)
+{
+    VykMesh* mesh = VykMesh::Create(scene, "mesh");
+    mesh->InitControlPoints(4);
+    const VykVector4 points[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}};
+    for (int i = 0; i < 4; ++i)
+        mesh->SetControlPointAt(points[i], i);
+    for (const auto& polygon : {std::vector<int>{0, 1, 2}, std::vector<int>{2, 3, 0}}) {
+        mesh->BeginPolygon();
+        for (int corner : polygon)
+            mesh->AddPolygon(corner);
+        mesh->EndPolygon();
+    }
+    mesh->BuildEdges();
+    mesh->SetSmoothness(2);
+    mesh->SetPreviewDivisionLevels(3);
+    mesh->SetBoundaryRule(1);
+    mesh->SetPreserveHardEdges(true);
+
+    VykLayer* layer0 = mesh->GetLayer(0) ? mesh->GetLayer(0) : mesh->GetLayer(mesh->CreateLayer());
+    VykLayerElementNormal* normals = VykLayerElementNormal::Create(mesh, "n");
+    normals->SetMappingMode(eVykByControlPoint);
+    for (int i = 0; i < 4; ++i)
+        normals->GetDirectArray().Add(VykVector4(0, 0, 1, 0.5 + i));
+    layer0->SetNormals(normals);
+    VykLayerElementUV* uvs = VykLayerElementUV::Create(mesh, "map1");
+    uvs->SetMappingMode(eVykByPolygonVertex);
+    uvs->SetReferenceMode(eVykIndexToDirect);
+    for (int i = 0; i < 4; ++i)
+        uvs->GetDirectArray().Add(VykVector2(i * 0.25, 1 - i * 0.25));
+    for (int index : {0, 1, 2, 2, 3, 0})
+        uvs->GetIndexArray().Add(index);
+    layer0->SetUVs(uvs, eVykTextureDiffuse);
+    VykLayerElementVertexColor* colors = VykLayerElementVertexColor::Create(mesh, "rgba");
+    colors->SetMappingMode(eVykByPolygon);
+    colors->GetDirectArray().Add(VykColor(1, 0, 0, 1));
+    colors->GetDirectArray().Add(VykColor(0, 0.5, 1, 0.25));
+    layer0->SetVertexColors(colors);
+    VykLayerElementMaterial* materials = VykLayerElementMaterial::Create(mesh, "");
+    materials->SetMappingMode(eVykAllSame);
+    materials->SetReferenceMode(eVykIndexToDirect);
+    materials->GetIndexArray().Add(0);
+    layer0->SetMaterials(materials);
+    VykLayerElementSmoothing* smoothing = VykLayerElementSmoothing::Create(mesh, "");
+    smoothing->SetMappingMode(eVykByPolygon);
+    smoothing->GetDirectArray().Add(1);
+    smoothing->GetDirectArray().Add(0);
+    layer0->SetSmoothing(smoothing);
+    VykLayerElementHole* holes = VykLayerElementHole::Create(mesh, "");
+    holes->SetMappingMode(eVykByPolygon);
+    holes->GetDirectArray().Add(false);
+    holes->GetDirectArray().Add(true);
+    layer0->SetHole(holes);
+    VykLayerElementCrease* creases = VykLayerElementCrease::Create(mesh, "");
+    creases->SetMappingMode(eVykByEdge);
+    for (int e = 0; e < mesh->GetMeshEdgeCount(); ++e)
+        creases->GetDirectArray().Add(e * 0.125);
+    layer0->SetEdgeCrease(creases);
+    VykLayerElementPolygonGroup* groups = VykLayerElementPolygonGroup::Create(mesh, "");
+    groups->SetMappingMode(eVykByPolygon);
+    groups->SetReferenceMode(eVykIndex);
+    groups->GetIndexArray().Add(4);
+    groups->GetIndexArray().Add(7);
+    layer0->SetPolygonGroups(groups);
+    VykArray<VykDataType> types;
+    types.Add(VykGetStandardDataType(VykStandardDataType::Number));
+    VykArray<const char*> names;
+    names.Add("weight");
+    VykLayerElementUserData* user = VykLayerElementUserData::Create(mesh, 7, types, names, "extra");
+    user->SetMappingMode(eVykByControlPoint);
+    for (int k = 0; k < user->GetDataCount(); ++k)
+        user->GetDataArray(k)->Resize(4);
+    double* weights = static_cast<double*>(user->GetDataArray(0)->GetLocked(eVykArrayAccessReadWrite, 12));
+    for (int i = 0; i < 4; ++i)
+        weights[i] = i * 1.5;
+    void* raw = weights;
+    user->GetDataArray(0)->Release(&raw, 12);
+    layer0->SetUserData(user);
+
+    // An empty layer between two filled ones is not written: the third
+    // comes back as layer 1.
+    mesh->CreateLayer();
+    VykLayer* layer2 = mesh->GetLayer(mesh->CreateLayer());
+    VykLayerElementUV* second = VykLayerElementUV::Create(mesh, "map2");
+    second->SetMappingMode(eVykByControlPoint);
+    for (int i = 0; i < 4; ++i)
+        second->GetDirectArray().Add(VykVector2(i, -i));
+    layer2->SetUVs(second, eVykTextureDiffuse);
+    VykLayerElementTangent* tangents = VykLayerElementTangent::Create(mesh, "t");
+    tangents->SetMappingMode(eVykAllSame);
+    tangents->GetDirectArray().Add(VykVector4(1, 0, 0, -1));
+    layer2->SetTangents(tangents);
+    return mesh;
+}
+
+TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEveryFileType)
+{
+    for (int format = 0; format < 3; ++format) {
+        SCOPED_TRACE(format);
+        VykScene* scene = VykScene::Create(mManager, "source");
+        VykNode* root = scene->GetRootNode();
+        VykNode* parent = AddNode(scene, root, "parent", VykNull::Create(scene, "null"));
+        parent->SetShadingMode(2);
+        parent->cullingMode = 1;
+        VykNode* meshNode = AddNode(scene, parent, "meshNode", MakeMesh(scene));
+        meshNode->SetShadingMode(5);
+        meshNode->cullingMode = 7;
+        VykMarker* marker = VykMarker::Create(scene, "marker");
+        marker->SetType(3);
+        marker->SetColor(VykColor(0.25, 0.5, 0.75));
+        marker->SetDefaultIKPull(0.5);
+        VykNode* markerNode = AddNode(scene, meshNode, "markerNode", marker);
+        VykSkeleton* limb = VykSkeleton::Create(scene, "limb");
+        limb->SetSkeletonType(VykSkeleton::eLimbNode);
+        AddNode(scene, markerNode, "limbNode", limb);
+        VykSkeleton* effector = VykSkeleton::Create(scene, "effector");
+        effector->SetSkeletonType(VykSkeleton::eEffector);
+        AddNode(scene, markerNode, "effectorNode", effector);
+        VykCamera* camera = VykCamera::Create(scene, "camera");
+        camera->FindProperty("Position").Set(VykDouble3(1, 2, 3), false);
+        camera->FindProperty("OrthoZoom").Set(2.5, false);
+        AddNode(scene, parent, "cameraNode", camera);
+        AddNode(scene, parent, "lightNode", VykLight::Create(scene, "light"));
+
+        VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
+        surface->SetOrder(2, 2);
+        ASSERT_TRUE(surface->InitControlPoints(2, eVykNurbsOpen, 3, eVykNurbsClosed));
+        for (int i = 0; i < 6; ++i)
+            surface->SetControlPointAt(VykVector4(i, i * 2, i * 3, 1 + i * 0.5), i);
+        for (int k = 0; k < surface->GetUKnotCount(); ++k)
+            surface->GetUKnotVector()[k] = k;
+        surface->SetFlipNormals(true);
+        AddNode(scene, parent, "surfaceNode", surface);
+        VykNurbs* nurbs = VykNurbs::Create(scene, "nurbs");
+        nurbs->SetOrder(2, 3);
+        ASSERT_TRUE(nurbs->InitControlPoints(2, eVykNurbsPeriodic, 2, eVykNurbsOpen));
+        for (int i = 0; i < 4; ++i)
+            nurbs->SetControlPointAt(VykVector4(i, 0, 1, 1), i);
+        nurbs->GetVMultiplicityVector()[1] = 2;
+        AddNode(scene, parent, "nurbsNode", nurbs);
+        VykNurbsCurve* curve = VykNurbsCurve::Create(scene, "curve");
+        curve->SetOrder(3);
+        curve->InitControlPoints(4, eVykCurvePeriodic);
+        for (int i = 0; i < 4; ++i)
+            curve->SetControlPointAt(VykVector4(i, i, 0, 2), i);
+        for (int k = 0; k < curve->GetKnotCount(); ++k)
+            curve->GetKnotVector()[k] = k * 0.5;
+        AddNode(scene, parent, "curveNode", curve);
+        VykPatch* patch = VykPatch::Create(scene, "patch");
+        patch->InitControlPoints(2, eVykPatchBSpline, 2, eVykPatchCardinal);
+        for (int i = 0; i < 4; ++i)
+            patch->SetControlPointAt(VykVector4(i, 1, 2, 1), i);
+        patch->SetClosed(true, false);
+        patch->SetUCapped(false, true);
+        AddNode(scene, parent, "patchNode", patch);
+        VykLine* line = VykLine::Create(scene, "line");
+        line->InitControlPoints(3);
+        for (int i = 0; i < 3; ++i)
+            line->SetControlPointAt(VykVector4(i, 0, 0, 0), i);
+        line->AddPointIndex(0);
+        line->AddPointIndex(1, true);
+        line->AddPointIndex(2, true);
+        AddNode(scene, parent, "lineNode", line);
+
+        const std::string path = PathOf("hierarchy" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+
+        VykNode* readParent = read->GetRootNode()->FindChild("parent", false);
+        ASSERT_NE(readParent, nullptr);
+        EXPECT_EQ(readParent->GetShadingMode(), 2);
+        EXPECT_EQ(readParent->cullingMode, 1);
+        EXPECT_FALSE(readParent->legacyModelVersion);
+        ASSERT_NE(readParent->GetNodeAttribute(), nullptr);
+        EXPECT_TRUE(readParent->GetNodeAttribute()->GetClassId().Is(VykNull::ClassId));
+
+        VykNode* readMeshNode = readParent->FindChild("meshNode", false);
+        ASSERT_NE(readMeshNode, nullptr);
+        EXPECT_EQ(readMeshNode->GetShadingMode(), 5);
+        EXPECT_EQ(readMeshNode->cullingMode, 0); // culling 7 is written as off
+        auto* readMesh = static_cast<VykMesh*>(readMeshNode->GetNodeAttribute());
+        ASSERT_TRUE(readMesh && readMesh->GetClassId().Is(VykMesh::ClassId));
+        VykMesh* mesh = static_cast<VykMesh*>(meshNode->GetNodeAttribute());
+        ASSERT_EQ(readMesh->GetControlPointsCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(readMesh->GetControlPointAt(i)[1], mesh->GetControlPointAt(i)[1]);
+        ASSERT_EQ(readMesh->GetPolygonCount(), 2);
+        for (int p = 0; p < 2; ++p)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(readMesh->GetPolygonVertex(p, c), mesh->GetPolygonVertex(p, c));
+        ASSERT_EQ(readMesh->GetMeshEdgeCount(), mesh->GetMeshEdgeCount());
+        for (int e = 0; e < mesh->GetMeshEdgeCount(); ++e)
+            EXPECT_EQ(readMesh->GetEdges()[e], mesh->GetEdges()[e]);
+        EXPECT_EQ(readMesh->GetSmoothness(), 2);
+        EXPECT_EQ(readMesh->GetPreviewDivisionLevels(), 3);
+        EXPECT_EQ(readMesh->GetBoundaryRule(), 1);
+        EXPECT_TRUE(readMesh->GetPreserveHardEdges());
+
+        ASSERT_EQ(readMesh->GetLayerCount(), 2);
+        VykLayer* layer0 = readMesh->GetLayer(0);
+        ASSERT_NE(layer0->GetNormals(), nullptr);
+        EXPECT_EQ(layer0->GetNormals()->GetDirectArray().GetAt(3)[3], 3.5);
+        EXPECT_STREQ(layer0->GetNormals()->GetName(), "n");
+        ASSERT_NE(layer0->GetUVs(eVykTextureDiffuse), nullptr);
+        VykLayerElementUV* readUVs = layer0->GetUVs(eVykTextureDiffuse);
+        EXPECT_STREQ(readUVs->GetName(), "map1");
+        EXPECT_EQ(readUVs->GetMappingMode(), eVykByPolygonVertex);
+        EXPECT_EQ(readUVs->GetReferenceMode(), eVykIndexToDirect);
+        EXPECT_EQ(readUVs->GetIndexArray().GetCount(), 6);
+        EXPECT_EQ(readUVs->GetIndexArray().GetAt(4), 3);
+        EXPECT_EQ(readUVs->GetDirectArray().GetAt(3)[1], 0.25);
+        ASSERT_NE(layer0->GetVertexColors(), nullptr);
+        EXPECT_EQ(layer0->GetVertexColors()->GetDirectArray().GetAt(1)[3], 0.25);
+        ASSERT_NE(layer0->GetMaterials(), nullptr);
+        EXPECT_EQ(layer0->GetMaterials()->GetMappingMode(), eVykAllSame);
+        EXPECT_EQ(layer0->GetMaterials()->GetIndexArray().GetCount(), 1);
+        ASSERT_NE(layer0->GetSmoothing(), nullptr);
+        EXPECT_EQ(layer0->GetSmoothing()->GetDirectArray().GetAt(0), 1);
+        ASSERT_NE(layer0->GetHole(), nullptr);
+        EXPECT_TRUE(layer0->GetHole()->GetDirectArray().GetAt(1));
+        ASSERT_NE(layer0->GetEdgeCrease(), nullptr);
+        EXPECT_EQ(layer0->GetEdgeCrease()->GetDirectArray().GetCount(), mesh->GetMeshEdgeCount());
+        EXPECT_EQ(layer0->GetEdgeCrease()->GetDirectArray().GetAt(2), 0.25);
+        ASSERT_NE(layer0->GetPolygonGroups(), nullptr);
+        EXPECT_EQ(layer0->GetPolygonGroups()->GetIndexArray().GetAt(1), 7);
+        ASSERT_NE(layer0->GetUserData(), nullptr);
+        EXPECT_EQ(layer0->GetUserData()->GetId(), 7);
+        EXPECT_STREQ(layer0->GetUserData()->GetDataName(0), "weight");
+        ASSERT_EQ(layer0->GetUserData()->GetDataArray(0)->GetCount(), 4);
+        double weight = 0;
+        layer0->GetUserData()->GetDataArray(0)->GetAt(3, &weight, 12);
+        EXPECT_EQ(weight, 4.5);
+        VykLayer* layer1 = readMesh->GetLayer(1);
+        ASSERT_NE(layer1->GetUVs(eVykTextureDiffuse), nullptr);
+        EXPECT_STREQ(layer1->GetUVs(eVykTextureDiffuse)->GetName(), "map2");
+        ASSERT_NE(layer1->GetTangents(), nullptr);
+        EXPECT_EQ(layer1->GetTangents()->GetDirectArray().GetAt(0)[3], -1.0);
+        EXPECT_EQ(layer1->GetNormals(), nullptr);
+
+        VykNode* readMarkerNode = readMeshNode->FindChild("markerNode", false);
+        ASSERT_NE(readMarkerNode, nullptr);
+        auto* readMarker = static_cast<VykMarker*>(readMarkerNode->GetNodeAttribute());
+        ASSERT_TRUE(readMarker && readMarker->GetClassId().Is(VykMarker::ClassId));
+        EXPECT_EQ(readMarker->GetType(), 3);
+        EXPECT_DOUBLE_EQ(readMarker->GetColor().GetGreen(), 0.5);
+        EXPECT_DOUBLE_EQ(readMarker->GetDefaultIKPull(), 0.5);
+        EXPECT_TRUE(readMarker->FindProperty("IK Pull Hips").IsValid());
+        auto* readLimb = static_cast<VykSkeleton*>(readMarkerNode->FindChild("limbNode", false)->GetNodeAttribute());
+        EXPECT_EQ(readLimb->GetSkeletonType(), VykSkeleton::eLimbNode);
+        // An effector is written as a root and reads back as one.
+        auto* readEffector =
+            static_cast<VykSkeleton*>(readMarkerNode->FindChild("effectorNode", false)->GetNodeAttribute());
+        EXPECT_EQ(readEffector->GetSkeletonType(), VykSkeleton::eRoot);
+
+        auto* readCamera = static_cast<VykCamera*>(readParent->FindChild("cameraNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readCamera && readCamera->GetClassId().Is(VykCamera::ClassId));
+        EXPECT_EQ(readCamera->FindProperty("Position").GetDouble3()[2], 3.0);
+        EXPECT_EQ(readCamera->FindProperty("OrthoZoom").GetDouble(), 2.5);
+        EXPECT_TRUE(readParent->FindChild("lightNode", false)->GetNodeAttribute()->GetClassId().Is(VykLight::ClassId));
+
+        auto* readSurface = static_cast<VykNurbsSurface*>(readParent->FindChild("surfaceNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readSurface && readSurface->GetClassId().Is(VykNurbsSurface::ClassId));
+        EXPECT_EQ(readSurface->GetUCount(), 2);
+        EXPECT_EQ(readSurface->GetVCount(), 3);
+        EXPECT_EQ(readSurface->GetNurbsVType(), eVykNurbsClosed);
+        EXPECT_EQ(readSurface->GetControlPointAt(5)[3], 3.5);
+        EXPECT_EQ(readSurface->GetUKnotVector()[3], 3.0);
+        EXPECT_TRUE(readSurface->GetFlipNormals());
+        auto* readNurbs = static_cast<VykNurbs*>(readParent->FindChild("nurbsNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readNurbs && readNurbs->GetClassId().Is(VykNurbs::ClassId));
+        EXPECT_EQ(readNurbs->GetNurbsUType(), eVykNurbsPeriodic);
+        EXPECT_EQ(readNurbs->GetVOrder(), 3);
+        EXPECT_EQ(readNurbs->GetVMultiplicityVector()[1], 2);
+        auto* readCurve = static_cast<VykNurbsCurve*>(readParent->FindChild("curveNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readCurve && readCurve->GetClassId().Is(VykNurbsCurve::ClassId));
+        EXPECT_EQ(readCurve->GetType(), eVykCurvePeriodic);
+        EXPECT_EQ(readCurve->GetOrder(), 3);
+        EXPECT_EQ(readCurve->GetKnotVector()[4], 2.0);
+        auto* readPatch = static_cast<VykPatch*>(readParent->FindChild("patchNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readPatch && readPatch->GetClassId().Is(VykPatch::ClassId));
+        EXPECT_EQ(readPatch->GetPatchUType(), eVykPatchBSpline);
+        EXPECT_EQ(readPatch->GetPatchVType(), eVykPatchCardinal);
+        EXPECT_TRUE(readPatch->GetUClosed());
+        EXPECT_TRUE(readPatch->GetUCappedTop());
+        EXPECT_EQ(readPatch->GetControlPointAt(3)[0], 3.0);
+        auto* readLine = static_cast<VykLine*>(readParent->FindChild("lineNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readLine && readLine->GetClassId().Is(VykLine::ClassId));
+        ASSERT_EQ(readLine->GetIndexArraySize(), 3);
+        EXPECT_EQ(readLine->GetPointIndexAt(2), 2);
+        ASSERT_EQ(readLine->GetEndPointCount(), 2);
+        EXPECT_EQ(readLine->GetEndPointAt(0), 1);
+    }
+}
+
+} // namespace vyk7_geometry_test
