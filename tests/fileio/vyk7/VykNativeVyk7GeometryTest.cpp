@@ -1,6 +1,7 @@
 // VYK 7 node, node-attribute, geometry and layer records: a three-level
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -431,6 +432,388 @@ TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEver
         ASSERT_EQ(readLine->GetEndPointCount(), 2);
         EXPECT_EQ(readLine->GetEndPointAt(0), 1);
     }
+}
+
+
+// One node "n" (id 2) under the root holding the attribute or geometry of
+// one record (id 1), whose body the test writes.
+struct OneRecord
+{
+    const char* record;
+    const char* subtype;
+    std::function<void(VykFieldIO&)> body;
+};
+
+class NativeVyk7Records : public NativeVyk7Geometry
+{
+protected:
+    // Writes the record, imports it; the code, and the node's attribute (null when none).
+    VykNodeAttribute* ReadOne(const OneRecord& one, bool relaxed, int* code = nullptr, std::string* message = nullptr,
+                              const std::function<void(VykFieldIO&)>& model = nullptr)
+    {
+        const std::string path = PathOf("one" + std::to_string(mCount++) + ".vyk");
+        WriteCrafted(
+            path, {one.record, "Model"},
+            [&](VykFieldIO& io) {
+                BeginRecord(io, one.record, 1, (std::string(one.record) + "::attribute").c_str(), one.subtype);
+                if (one.body)
+                    one.body(io);
+                io.EndWriteBlockAndField();
+                BeginRecord(io, "Model", 2, "Model::n", one.subtype);
+                if (model)
+                    model(io);
+                else
+                    io.WriteIntField("Version", 232);
+                io.EndWriteBlockAndField();
+            },
+            {{1, 2}, {2, 0}});
+        mRead = VykScene::Create(mManager, "read");
+        const int result = ImportWith(mRead, path, relaxed, message);
+        if (code)
+            *code = result;
+        mNode = mRead->GetRootNode()->FindChild("n", false);
+        return mNode && mNode->GetNodeAttributeCount() > 0 ? mNode->GetNodeAttributeByIndex(0) : nullptr;
+    }
+
+    int mCount = 0;
+    VykScene* mRead = nullptr;
+    VykNode* mNode = nullptr;
+};
+
+// Four points of a unit square.
+void SquarePoints(VykFieldIO& io)
+{
+    DoubleArrayField(io, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+}
+
+TEST_F(NativeVyk7Records, PolygonVertexIndexDecodesPolygonsAndIsCheckedOnlyWhenStrict)
+{
+    const struct {
+        std::vector<int32_t> values;
+        bool relaxed;
+        bool kept;
+        std::vector<std::vector<int>> polygons;
+    } cases[] = {
+        {{0, 1, -3, 2, 3, -1}, false, true, {{0, 1, 2}, {2, 3, 0}}},
+        {{0, 1, 2, 3}, false, true, {{0, 1, 2, 3}}},
+        {{0, 1, -5}, false, false, {}},
+        {{0, 1, -5}, true, true, {{0, 1, 4}}},
+        {{0, 1, -2147483647 - 1}, true, true, {{0, 1, 2147483646}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.size() * 10 + c.relaxed);
+        int code = 0;
+        std::string message;
+        VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
+                                               [&](VykFieldIO& io) {
+                                                   SquarePoints(io);
+                                                   IntArrayField(io, "PolygonVertexIndex", c.values);
+                                               }},
+                                              c.relaxed, &code, &message);
+        if (!c.kept) {
+            EXPECT_EQ(attribute, nullptr);
+            EXPECT_EQ(code, 4);
+            EXPECT_EQ(message, "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
+            continue;
+        }
+        ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
+        auto* mesh = static_cast<VykMesh*>(attribute);
+        ASSERT_EQ(mesh->GetPolygonCount(), static_cast<int>(c.polygons.size()));
+        for (size_t p = 0; p < c.polygons.size(); ++p) {
+            ASSERT_EQ(mesh->GetPolygonSize(static_cast<int>(p)), static_cast<int>(c.polygons[p].size()));
+            for (size_t k = 0; k < c.polygons[p].size(); ++k)
+                EXPECT_EQ(mesh->GetPolygonVertex(static_cast<int>(p), static_cast<int>(k)), c.polygons[p][k]);
+        }
+    }
+}
+
+TEST_F(NativeVyk7Records, EdgesPastTheCornersAreReportedAndTheMeshIsKept)
+{
+    int code = 0;
+    std::string message;
+    VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
+                                           [&](VykFieldIO& io) {
+                                               SquarePoints(io);
+                                               IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+                                               IntArrayField(io, "Edges", {0, 4, 2, -1});
+                                           }},
+                                          false, &code, &message);
+    ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(message, "[Mesh] Bad value in array (Edges) would cause an out of bounds access");
+    auto* mesh = static_cast<VykMesh*>(attribute);
+    ASSERT_EQ(mesh->GetMeshEdgeCount(), 4);
+    EXPECT_EQ(mesh->GetEdges()[1], 0);
+    EXPECT_EQ(mesh->GetEdges()[2], 2);
+    EXPECT_EQ(mesh->GetEdges()[3], 0);
+}
+
+TEST_F(NativeVyk7Records, SurfaceRecordsCheckFormsWeightsAndDimensions)
+{
+    const auto nurb = [](int version, const char* form, double weight, int u, int v) {
+        return [=](VykFieldIO& io) {
+            io.WriteIntField("NurbVersion", version);
+            io.BeginWriteField("NurbOrder");
+            io.WriteInt(2);
+            io.WriteInt(2);
+            io.EndWriteField();
+            io.BeginWriteField("Dimensions");
+            io.WriteInt(u);
+            io.WriteInt(v);
+            io.EndWriteField();
+            if (form) {
+                io.BeginWriteField("Form");
+                io.WriteString(form);
+                io.WriteString(form);
+                io.EndWriteField();
+            }
+            DoubleArrayField(io, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, weight});
+        };
+    };
+    int code = 0;
+    std::string message;
+    auto* closedOld = static_cast<VykNurbs*>(ReadOne({"Geometry", "Nurb", nurb(100, "Closed", 1, 2, 2)}, false, &code));
+    ASSERT_TRUE(closedOld && closedOld->GetClassId().Is(VykNurbs::ClassId));
+    EXPECT_EQ(closedOld->GetNurbsUType(), eVykNurbsPeriodic);
+    auto* closedNew = static_cast<VykNurbs*>(ReadOne({"Geometry", "Nurb", nurb(200, "closed", 1, 2, 2)}, false));
+    ASSERT_NE(closedNew, nullptr);
+    EXPECT_EQ(closedNew->GetNurbsVType(), eVykNurbsClosed);
+    EXPECT_NE(ReadOne({"Geometry", "Nurb", nurb(200, "Open", 2e-5, 2, 2)}, false), nullptr);
+    EXPECT_EQ(ReadOne({"Geometry", "Nurb", nurb(200, "Open", 1e-5, 2, 2)}, false, &code, &message), nullptr);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(message, "[Nurbs] Invalid ControlPoint Weight component value");
+    // A grid far past the points the file holds is refused before it is sized.
+    EXPECT_EQ(ReadOne({"Geometry", "Nurb", nurb(200, "Open", 1, 100000, 100000)}, false, &code, &message), nullptr);
+    EXPECT_EQ(message, "[Nurbs] Bad number of elements in array (ControlPoints)");
+    EXPECT_EQ(ReadOne({"Geometry", "NurbsSurface", nurb(100, "Open", 1, 100000, 100000)}, true, &code, &message),
+              nullptr);
+    EXPECT_EQ(message, "[NurbsSurface] Bad number of elements in array (ControlPoints)");
+    auto* noForm = static_cast<VykNurbsSurface*>(ReadOne({"Geometry", "NurbsSurface", nurb(100, nullptr, 1, 2, 2)}, true));
+    ASSERT_TRUE(noForm && noForm->GetClassId().Is(VykNurbsSurface::ClassId));
+    EXPECT_EQ(static_cast<int>(noForm->GetNurbsUType()), 65280);
+    EXPECT_EQ(ReadOne({"Geometry", "Patch",
+                       [](VykFieldIO& io) {
+                           io.BeginWriteField("Dimensions");
+                           io.WriteInt(100000);
+                           io.WriteInt(100000);
+                           io.EndWriteField();
+                       }},
+                      false, &code),
+              nullptr);
+    auto* patch = static_cast<VykPatch*>(ReadOne({"Geometry", "Patch",
+                                                  [](VykFieldIO& io) {
+                                                      io.BeginWriteField("Dimensions");
+                                                      io.WriteInt(2);
+                                                      io.WriteInt(2);
+                                                      io.EndWriteField();
+                                                      DoubleArrayField(io, "Points", {1, 2, 3, 4, 5, 6, 7});
+                                                  }},
+                                                 true));
+    ASSERT_TRUE(patch && patch->GetClassId().Is(VykPatch::ClassId));
+    EXPECT_EQ(patch->GetPatchUType(), eVykPatchLinear);
+    EXPECT_EQ(patch->GetControlPointAt(1)[2], 6.0);
+    EXPECT_EQ(patch->GetControlPointAt(1)[3], 1.0);
+    EXPECT_EQ(patch->GetControlPointAt(3)[0], 0.0);
+    EXPECT_EQ(patch->GetControlPointAt(3)[3], 1.0);
+}
+
+TEST_F(NativeVyk7Records, LineAndTrimmedSurfaceRecordsFailWithoutWhatTheyNeed)
+{
+    int code = 0;
+    std::string message;
+    EXPECT_EQ(ReadOne({"Geometry", "Line", [](VykFieldIO& io) { DoubleArrayField(io, "Points", {1, 2, 3, 4, 5, 6, 7}); }},
+                      false, &code, &message),
+              nullptr);
+    EXPECT_EQ(message, "[Line] Bad number of elements in array (ControlPoints)");
+    auto* line = static_cast<VykLine*>(ReadOne({"Geometry", "Line",
+                                                [](VykFieldIO& io) {
+                                                    DoubleArrayField(io, "Points", {0, 0, 0, 1, 1, 1});
+                                                    IntArrayField(io, "PointsIndex", {0, -2, 5});
+                                                }},
+                                               false, &code, &message));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(message, "[Line] Bad value in array (IndexArray) would cause an out of bounds access");
+    EXPECT_EQ(line->GetPointIndexAt(1), 1);
+    EXPECT_EQ(line->GetPointIndexAt(2), 0);
+    EXPECT_EQ(ReadOne({"Geometry", "TrimNurbsSurface", [](VykFieldIO& io) { io.WriteIntField("TrimmedNurbVersion", 100); }},
+                      false),
+              nullptr);
+}
+
+TEST_F(NativeVyk7Records, ModelAndAttributeBodiesTakeTheirDefaults)
+{
+    VykNodeAttribute* limb = ReadOne({"NodeAttribute", "LimbNode", [](VykFieldIO& io) { io.WriteDoubleField("Size", 0.5); }},
+                                     false, nullptr, nullptr, [](VykFieldIO& io) { io.WriteCharField("Shading", 'X'); });
+    ASSERT_TRUE(limb && limb->GetClassId().Is(VykSkeleton::ClassId));
+    EXPECT_DOUBLE_EQ(limb->FindProperty("Size").GetDouble(), 50.0);
+    EXPECT_EQ(mNode->GetShadingMode(), 0);
+    // No "Version": an old model, marked for the skeleton inherit-type fix.
+    EXPECT_TRUE(mNode->legacyModelVersion);
+
+    VykNodeAttribute* camera = ReadOne({"NodeAttribute", "Camera", [](VykFieldIO& io) {
+                                            io.BeginWriteField("Position");
+                                            io.WriteDouble(4);
+                                            io.WriteDouble(5);
+                                            io.WriteDouble(6);
+                                            io.EndWriteField();
+                                        }},
+                                       false);
+    ASSERT_TRUE(camera && camera->GetClassId().Is(VykCamera::ClassId));
+    EXPECT_EQ(camera->FindProperty("Position").GetDouble3()[1], 5.0);
+    EXPECT_EQ(camera->FindProperty("AudioColor").GetDouble3()[1], 1.0);
+    EXPECT_EQ(camera->FindProperty("OrthoZoom").GetDouble(), 1.0);
+    EXPECT_FALSE(mNode->legacyModelVersion);
+
+    VykNodeAttribute* switcher = ReadOne({"NodeAttribute", "CameraSwitcher", [](VykFieldIO& io) {
+                                              io.WriteIntField("CameraId", 2);
+                                              io.BeginWriteField("CameraIndexName");
+                                              io.WriteString("Model::front");
+                                              io.WriteString("side");
+                                              io.EndWriteField();
+                                          }},
+                                         false);
+    ASSERT_TRUE(switcher && switcher->GetClassId().Is(VykCameraSwitcher::ClassId));
+    auto* names = static_cast<VykCameraSwitcher*>(switcher);
+    ASSERT_EQ(names->GetCameraNameCount(), 2);
+    EXPECT_STREQ(names->GetCameraName(0), "front");
+    EXPECT_EQ(names->GetDefaultCameraIndex(), 2);
+
+    // The oldest marker layout: the colour as a channel tree.
+    VykNodeAttribute* marker = ReadOne({"NodeAttribute", "OpticalMarker", [](VykFieldIO& io) {
+                                            io.BeginWriteField("Channel");
+                                            io.WriteString("Channel::Color");
+                                            io.BeginWriteBlock();
+                                            for (const char* axis : {"X", "Z"}) {
+                                                io.BeginWriteField("Channel");
+                                                io.WriteString(axis);
+                                                io.BeginWriteBlock();
+                                                io.WriteDoubleField("Default", 0.5);
+                                                io.EndWriteBlockAndField();
+                                            }
+                                            io.EndWriteBlockAndField();
+                                        }},
+                                       false);
+    ASSERT_TRUE(marker && marker->GetClassId().Is(VykMarker::ClassId));
+    EXPECT_EQ(static_cast<VykMarker*>(marker)->GetType(), 1);
+    EXPECT_DOUBLE_EQ(static_cast<VykMarker*>(marker)->GetColor().GetRed(), 0.5);
+    EXPECT_DOUBLE_EQ(static_cast<VykMarker*>(marker)->GetColor().GetBlue(), 0.5);
+}
+
+// Element records for a square mesh of two triangles.
+void TriangleMesh(VykFieldIO& io)
+{
+    SquarePoints(io);
+    IntArrayField(io, "PolygonVertexIndex", {0, 1, -3, 2, 3, -1});
+}
+
+void ElementHead(VykFieldIO& io, const char* field, int version, const char* mapping, const char* reference)
+{
+    io.BeginWriteField(field);
+    io.WriteInt(0);
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", version);
+    io.WriteStringField("Name", "Element::set");
+    io.WriteStringField("MappingInformationType", mapping);
+    io.WriteStringField("ReferenceInformationType", reference);
+}
+
+void LayerEntry(VykFieldIO& io, const char* type, int typedIndex)
+{
+    io.BeginWriteField("LayerElement");
+    io.BeginWriteBlock();
+    io.WriteStringField("Type", type);
+    io.WriteIntField("TypedIndex", typedIndex);
+    io.EndWriteBlockAndField();
+}
+
+TEST_F(NativeVyk7Records, LayerElementsAreCheckedStrictlyAndLayersComeInOrder)
+{
+    const struct {
+        const char* mapping;
+        std::vector<int32_t> uvIndex;
+        int normals;
+        bool uvKept;
+        bool normalsKept;
+        int code;
+    } cases[] = {
+        {"ByPolygonVertex", {0, 1, -1, 1, 0, 1}, 2, true, true, 0},
+        {"ByVertice", {0, 1, -1, 1}, 2, false, true, 4},
+        {"ByPolygonVertex", {0, 1, 1}, 2, false, true, 3},
+        {"ByPolygonVertex", {0, 1, 1, 1, 1, 1}, 5, true, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mapping) + std::to_string(c.uvIndex.size()) + std::to_string(c.normals));
+        int code = 0;
+        VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
+                                               [&](VykFieldIO& io) {
+                                                   TriangleMesh(io);
+                                                   ElementHead(io, "LayerElementUV", 101, c.mapping, "IndexToDirect");
+                                                   DoubleArrayField(io, "UV", {0, 0, 1, 1});
+                                                   IntArrayField(io, "UVIndex", c.uvIndex);
+                                                   io.EndWriteBlockAndField();
+                                                   ElementHead(io, "LayerElementNormal", 101, "ByPolygon", "Direct");
+                                                   DoubleArrayField(io, "Normals",
+                                                                    std::vector<double>(3 * c.normals, 1.0));
+                                                   DoubleArrayField(io, "NormalsW", {7, 7});
+                                                   io.EndWriteBlockAndField();
+                                                   ElementHead(io, "LayerElementSmoothing", 101, "ByPolygon", "Direct");
+                                                   const bool flags[] = {true, false};
+                                                   io.BeginWriteField("Smoothing");
+                                                   io.WriteBoolArray(2, flags);
+                                                   io.EndWriteField();
+                                                   io.EndWriteBlockAndField();
+                                                   // Layer 1 first: its first entry makes layer 0 (which
+                                                   // the mesh already has) and its second layer 1.
+                                                   io.BeginWriteField("Layer");
+                                                   io.WriteInt(1);
+                                                   io.BeginWriteBlock();
+                                                   LayerEntry(io, "LayerElementNormal", 0);
+                                                   LayerEntry(io, "LayerElementUV", 0);
+                                                   io.EndWriteBlockAndField();
+                                                   io.BeginWriteField("Layer");
+                                                   io.WriteInt(0);
+                                                   io.BeginWriteBlock();
+                                                   LayerEntry(io, "LayerElementSmoothing", 0);
+                                                   LayerEntry(io, "LayerElementBinormal", 0);
+                                                   LayerEntry(io, "LayerElementMaterial", 0);
+                                                   io.EndWriteBlockAndField();
+                                               }},
+                                              false, &code);
+        ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
+        EXPECT_EQ(code, c.code);
+        auto* mesh = static_cast<VykMesh*>(attribute);
+        ASSERT_EQ(mesh->GetLayerCount(), 2);
+        VykLayerElementUV* uvs = mesh->GetLayer(1)->GetUVs(eVykTextureDiffuse);
+        ASSERT_NE(uvs, nullptr);
+        EXPECT_STREQ(uvs->GetName(), "set");
+        EXPECT_EQ(uvs->GetDirectArray().GetCount() > 0, c.uvKept);
+        VykLayerElementNormal* normals = mesh->GetLayer(1)->GetNormals();
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(normals->GetDirectArray().GetCount() > 0, c.normalsKept);
+        // "NormalsW" in a version 101 record is not read.
+        if (c.normalsKept)
+            EXPECT_EQ(normals->GetDirectArray().GetAt(0)[3], 0.0);
+        VykLayerElementSmoothing* smoothing = mesh->GetLayer(0)->GetSmoothing();
+        ASSERT_NE(smoothing, nullptr);
+        EXPECT_EQ(smoothing->GetDirectArray().GetAt(0), 1);
+        EXPECT_EQ(smoothing->GetDirectArray().GetAt(1), 0);
+        // An entry that names no element of its kind sets nothing; a
+        // material entry without a record gives a fresh all-same element.
+        EXPECT_EQ(mesh->GetLayer(0)->GetBinormals(), nullptr);
+        ASSERT_NE(mesh->GetLayer(0)->GetMaterials(), nullptr);
+        EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetMappingMode(), eVykAllSame);
+    }
+}
+
+TEST_F(NativeVyk7Records, MappingAndReferenceTextsAreExact)
+{
+    EXPECT_EQ(VykMappingModeFromText("ByVertice"), 1);
+    EXPECT_EQ(VykMappingModeFromText("ByVertex"), 0);
+    EXPECT_EQ(VykMappingModeFromText("byPolygon"), 0);
+    EXPECT_EQ(VykMappingModeFromText("ByEdge"), 4);
+    EXPECT_EQ(VykMappingModeFromText("AllSame"), 5);
+    EXPECT_EQ(VykReferenceModeFromText("IndexToDirect"), 2);
+    EXPECT_EQ(VykReferenceModeFromText("index"), 0);
 }
 
 } // namespace vyk7_geometry_test
