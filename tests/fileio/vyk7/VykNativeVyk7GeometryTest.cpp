@@ -22,6 +22,8 @@
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
@@ -123,6 +125,31 @@ void BeginRecord(VykFieldIO& io, const char* record, int64_t id, const char* nam
     io.WriteString(name);
     io.WriteString(subtype);
     io.BeginWriteBlock();
+}
+
+// A model's "Version" 232 and its first attribute as default attribute.
+void ModelBody(VykFieldIO& io, int32_t version = 232, int32_t inheritType = -1)
+{
+    io.WriteIntField("Version", version);
+    io.BeginWriteField("Properties70");
+    io.BeginWriteBlock();
+    io.BeginWriteField("P");
+    io.WriteString("DefaultAttributeIndex");
+    io.WriteString("int");
+    io.WriteString("Integer");
+    io.WriteString("");
+    io.WriteInt(0);
+    io.EndWriteField();
+    if (inheritType >= 0) {
+        io.BeginWriteField("P");
+        io.WriteString("InheritType");
+        io.WriteString("enum");
+        io.WriteString("");
+        io.WriteString("");
+        io.WriteInt(inheritType);
+        io.EndWriteField();
+    }
+    io.EndWriteBlockAndField();
 }
 
 void IntArrayField(VykFieldIO& io, const char* name, const std::vector<int32_t>& values)
@@ -814,6 +841,84 @@ TEST_F(NativeVyk7Records, MappingAndReferenceTextsAreExact)
     EXPECT_EQ(VykMappingModeFromText("AllSame"), 5);
     EXPECT_EQ(VykReferenceModeFromText("IndexToDirect"), 2);
     EXPECT_EQ(VykReferenceModeFromText("index"), 0);
+}
+
+
+// Parentless models holding cameras and switchers: producer cameras leave
+// the scene for the global camera settings, the last switcher is kept.
+TEST_F(NativeVyk7Records, ProducerCameraNodesAndSwitchersStoredAsNodesMoveIntoTheCameraSettings)
+{
+    const std::string path = PathOf("switchers.vyk");
+    WriteCrafted(
+        path, {"NodeAttribute", "Model"},
+        [](VykFieldIO& io) {
+            BeginRecord(io, "NodeAttribute", 1, "NodeAttribute::front", "Camera");
+            io.BeginWriteField("Position");
+            io.WriteDouble(0);
+            io.WriteDouble(0);
+            io.WriteDouble(250);
+            io.EndWriteField();
+            io.EndWriteBlockAndField();
+            for (int64_t s = 0; s < 2; ++s) {
+                BeginRecord(io, "NodeAttribute", 3 + s, "NodeAttribute::switcher", "CameraSwitcher");
+                io.WriteIntField("CameraId", static_cast<int32_t>(5 + s));
+                io.EndWriteBlockAndField();
+            }
+            BeginRecord(io, "Model", 10, "Model::Producer Front", "Camera");
+            ModelBody(io);
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 11, "Model::Camera Switcher", "CameraSwitcher");
+            ModelBody(io);
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 12, "Model::Camera Switcher", "CameraSwitcher");
+            ModelBody(io);
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 13, "Model::kept", "Null");
+            io.WriteIntField("Version", 232);
+            io.EndWriteBlockAndField();
+        },
+        {{1, 10}, {3, 11}, {4, 12}, {13, 0}});
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(ImportWith(read, path, false), 0);
+    VykGlobalCameraSettings& cameras = read->GetGlobalCameraSettings();
+    ASSERT_NE(cameras.GetCameraSwitcher(), nullptr);
+    EXPECT_EQ(cameras.GetCameraSwitcher()->GetDefaultCameraIndex(), 6);
+    ASSERT_NE(cameras.GetCameraProducerFront(), nullptr);
+    EXPECT_EQ(cameras.GetCameraProducerFront()->FindProperty("Position").GetDouble3()[2], 250.0);
+    int producerNodes = 0;
+    int switcherNodes = 0;
+    const VykCriteria ofNodes = VykCriteria::ObjectType(VykNode::ClassId);
+    for (int i = 0; i < read->GetRootProperty().GetSrcObjectCountByCriteria(ofNodes); ++i) {
+        const std::string name = read->GetRootProperty().GetSrcObjectByCriteria(ofNodes, i)->GetName();
+        producerNodes += name == "Producer Front";
+        switcherNodes += name == "Camera Switcher";
+    }
+    EXPECT_EQ(producerNodes, 0);
+    EXPECT_EQ(switcherNodes, 1);
+    EXPECT_NE(read->GetRootNode()->FindChild("kept", false), nullptr);
+}
+
+TEST_F(NativeVyk7Records, OldSkeletonModelsInheritTheirParentsRotationOnlyUnderANonSkeleton)
+{
+    const std::string path = PathOf("skeleton.vyk");
+    WriteCrafted(
+        path, {"NodeAttribute", "Model"},
+        [](VykFieldIO& io) {
+            BeginRecord(io, "NodeAttribute", 1, "NodeAttribute::limb", "LimbNode");
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 10, "Model::bone", "LimbNode");
+            ModelBody(io, 200, 2);
+            io.EndWriteBlockAndField();
+        },
+        {{1, 10}, {10, 0}});
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(ImportWith(read, path, false), 0);
+    VykNode* bone = read->GetRootNode()->FindChild("bone", false);
+    ASSERT_NE(bone, nullptr);
+    EXPECT_TRUE(bone->legacyModelVersion);
+    int32_t inherit = -1;
+    bone->GetInheritType(inherit);
+    EXPECT_EQ(inherit, 1);
 }
 
 } // namespace vyk7_geometry_test

@@ -8,9 +8,16 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
+class VykAffineMatrix;
+class VykBlendShapeChannel;
 class VykBoundary;
+class VykCluster;
+class VykGeometryWeightedMap;
+class VykSkin;
 class VykCache;
 class VykCamera;
 class VykCameraSwitcher;
@@ -135,6 +142,18 @@ public:
     bool ReadCamera(VykCamera* camera);
     bool ReadMarker(VykMarker* marker);
 
+    // ---- Passes after the sections over nodes and geometries of a scene:
+    // producer cameras and switchers stored as nodes, skeleton inherit
+    // types, trim regions, producer camera positions.
+    void RunNodeFixups(VykScene* target);
+    void FixProducerCamerasAndSwitcher(VykScene* target);
+    void FixProducerCameraPositions(VykScene* target);
+    // Takes the node out of the nodes-by-name set and the id maps.
+    void ForgetNode(VykNode* node);
+    // Every node read from "Objects", by name; nodes taken out since.
+    std::multimap<std::string, VykNode*> nodesByName;
+    std::set<VykNode*> forgottenNodes;
+
     // ---- Geometry bodies: false makes the dispatcher destroy the object.
     // Reads the body of a "Geometry" record whose class has one; -1 when
     // the class has none (the record is then read as properties only).
@@ -159,6 +178,19 @@ public:
     // Legacy skin links and shapes kept inside geometry records.
     void ReadGeometryLinks(VykGeometryBase* geometry);
     void ReadGeometryShapes(VykGeometryBase* geometry);
+
+    // ---- Deformers
+    // count doubles of the current field's array into buffer, the missing
+    // ones 0.
+    void ReadDoubles(int32_t count, double* buffer);
+    // 16 doubles of the field (missing ones 0); false without the field.
+    bool ReadMatrixField(const char* field, VykAffineMatrix& matrix);
+    bool ReadDeformerSkin(VykSkin* skin, int32_t version);
+    void ReadClusterBody(VykCluster* cluster, bool plainValues);
+    bool ReadDeformerCluster(VykCluster* cluster);
+    bool ReadBlendShapeChannel(VykBlendShapeChannel* channel);
+    bool ReadGeometryWeightedMap(VykGeometryWeightedMap* map);
+    bool ReadLink(VykCluster* cluster);
 
     // ---- Layers and layer elements
     bool ReadLayers(VykLayerContainer* owner);

@@ -10,7 +10,11 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/geometry/VykGeometryBase.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -302,6 +306,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         if (node) {
             ReadModel(static_cast<VykNode*>(node));
             RegisterObject(id, node, container);
+            nodesByName.emplace(node->GetName(), static_cast<VykNode*>(node));
         }
         return true;
     }
@@ -434,6 +439,37 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             ReadObjectProperties(reference);
             if (manager)
                 manager->AddSceneReference(reference);
+        }
+        return true;
+    }
+    if (record == "Deformer" && inScene && manager) {
+        if ((type == "BlendShape" || type == "BlendShapeChannel") &&
+            !GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+            return true;
+        const VykClassId classId = manager->FindClassByFileType("Deformer", subtype);
+        if (classId.IsValid()) {
+            VykObject* deformer = CreateOrCloneObject(classId, name, referenceSource);
+            if (!deformer)
+                return true;
+            const int32_t version = io.ReadIntField("Version", 100);
+            ReadObjectProperties(deformer);
+            if (deformer->GetClassId().Is(VykSkin::ClassId))
+                ReadDeformerSkin(static_cast<VykSkin*>(deformer), version);
+            else if (deformer->GetClassId().Is(VykCluster::ClassId))
+                ReadDeformerCluster(static_cast<VykCluster*>(deformer));
+            else if (deformer->GetClassId().Is(VykBlendShapeChannel::ClassId))
+                ReadBlendShapeChannel(static_cast<VykBlendShapeChannel*>(deformer));
+            RegisterObject(id, deformer, container);
+            return true;
+        }
+    }
+    if (record == "GeometryWeightedMap") {
+        VykObject* map = CreateOrCloneObject(VykGeometryWeightedMap::ClassId, name, referenceSource);
+        if (map) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(map);
+            ReadGeometryWeightedMap(static_cast<VykGeometryWeightedMap*>(map));
+            RegisterObject(id, map, container);
         }
         return true;
     }

@@ -1,9 +1,6 @@
-// The reader's legacy shapes and skin links kept inside geometry records.
+// The reader's shapes: top-level shape records and the legacy shapes kept
+// inside geometry records.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
-
-void VykNativeReader7Impl::ReadGeometryLinks(VykGeometryBase*)
-{
-}
 
 void VykNativeReader7Impl::ReadGeometryShapes(VykGeometryBase*)
 {

@@ -12,7 +12,10 @@
 #include <vector>
 
 class VykAffineMatrix;
+class VykBlendShapeChannel;
 class VykCamera;
+class VykCluster;
+class VykSkin;
 class VykCameraStereo;
 class VykCameraSwitcher;
 class VykChunkSource;
@@ -175,6 +178,14 @@ public:
     void WriteLine(VykGeometryBase* geometry);
     void WriteShape(VykGeometryBase* shape);
     void WriteNestedShapes(VykGeometryBase* geometry);
+
+    // ---- Deformers
+    void BeginDeformerRecord(VykObject* object, int32_t version);
+    void WriteSkin(VykSkin* skin);
+    void WriteCluster(VykCluster* cluster);
+    void WriteBlendShapeChannel(VykBlendShapeChannel* channel);
+    bool WriteDeformers(VykDocument* document);
+    bool WriteGeometryWeightedMaps(VykDocument* document);
 
     // ---- Layers: the typed index of each element written for one record,
     // numbered per kind (UV channels are kinds of their own).

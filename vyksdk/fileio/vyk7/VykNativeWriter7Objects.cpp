@@ -242,7 +242,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             writer->PluginsWriteParameters(io, true);
         if (models && !cancelled) {
             WriteNodeAttributes(root, nullptr);
-            WriteFamily(root, VykGeometryWeightedMap::ClassId, 100, false);
+            WriteGeometryWeightedMaps(root);
         }
         if (!cancelled)
             nodes();
@@ -250,8 +250,11 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             WriteFamily(root, VykGenericNode::ClassId, 100, false);
         if (!cancelled)
             WriteFamily(root, VykPose::ClassId, 100, false);
-        for (const VykClassId* classId : {&VykSurfaceMaterial::ClassId, &VykDeformer::ClassId, &VykCluster::ClassId, &VykBlendShapeChannel::ClassId,
-                                          &VykVideo::ClassId, &VykFileTexture::ClassId, &VykCache::ClassId}) {
+        if (!cancelled)
+            WriteFamily(root, VykSurfaceMaterial::ClassId, 100, false);
+        if (!cancelled)
+            WriteDeformers(root);
+        for (const VykClassId* classId : {&VykVideo::ClassId, &VykFileTexture::ClassId, &VykCache::ClassId}) {
             if (!cancelled)
                 WriteFamily(root, *classId, 100, false);
         }
