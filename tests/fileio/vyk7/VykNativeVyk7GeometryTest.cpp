@@ -4,6 +4,11 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
+#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
@@ -14,6 +19,8 @@
 #include "vyksdk/geometry/VykNurbsCurve.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykLight.h"
@@ -27,6 +34,7 @@
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
+#include <cmath>
 #include <functional>
 
 namespace vyk7_geometry_test {
@@ -919,6 +927,149 @@ TEST_F(NativeVyk7Records, OldSkeletonModelsInheritTheirParentsRotationOnlyUnderA
     int32_t inherit = -1;
     bone->GetInheritType(inherit);
     EXPECT_EQ(inherit, 1);
+}
+
+
+template <typename T>
+T* FirstOf(VykScene* scene, int index = 0)
+{
+    const VykCriteria criteria = VykCriteria::ObjectType(T::ClassId);
+    return static_cast<T*>(scene->GetRootProperty().GetSrcObjectByCriteria(criteria, index));
+}
+
+VykAffineMatrix TestMatrix(double seed)
+{
+    VykAffineMatrix matrix;
+    matrix.SetT(VykVector4(seed, 2 * seed, -seed, 1));
+    matrix.SetR(VykVector4(10 * seed, 0, 5, 0));
+    return matrix;
+}
+
+bool NearlyEqual(const VykAffineMatrix& a, const VykAffineMatrix& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(a[r][c] - b[r][c]) > 1e-9)
+                return false;
+    return true;
+}
+
+TEST_F(NativeVyk7Geometry, SkinsClustersChannelsAndWeightedMapsSurviveEveryFileType)
+{
+    for (int format = 0; format < 3; ++format) {
+        SCOPED_TRACE(format);
+        VykScene* scene = VykScene::Create(mManager, "source");
+        VykMesh* mesh = MakeMesh(scene);
+        VykNode* meshNode = AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
+        VykNode* bone = AddNode(scene, scene->GetRootNode(), "bone", VykNull::Create(scene, "boneNull"));
+        VykSkin* skin = VykSkin::Create(scene, "skin");
+        skin->SetSkinningType(3);
+        skin->SetDeformAccuracy(25.0);
+        skin->AddControlPointIndex(2, 0.75);
+        skin->AddControlPointIndex(3, 0.25);
+        mesh->AddDeformer(skin);
+        VykCluster* cluster = VykCluster::Create(scene, "cluster");
+        cluster->SetLink(bone);
+        cluster->SetLinkMode(2);
+        cluster->SetUserData("id", "data");
+        cluster->AddControlPointIndex(0, 0.5);
+        cluster->AddControlPointIndex(1, 1.0);
+        cluster->SetTransformMatrix(TestMatrix(1));
+        cluster->SetTransformLinkMatrix(TestMatrix(2));
+        cluster->SetAssociateModel(meshNode);
+        cluster->SetTransformAssociateModelMatrix(TestMatrix(3));
+        cluster->SetTransformParentMatrix(TestMatrix(4));
+        skin->AddCluster(cluster);
+        VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
+        mesh->AddDeformer(blend);
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "channel");
+        blend->AddBlendShapeChannel(channel);
+        channel->AddTargetShape(VykShape::Create(scene, "half"), 50.0);
+        channel->AddTargetShape(VykShape::Create(scene, "full"), 100.0);
+        VykGeometryWeightedMap* map = VykGeometryWeightedMap::Create(scene, "map");
+        VykWeightedMapping mapping(3, 2);
+        mapping.Add(0, 1, 0.5);
+        mapping.Add(2, 0, 0.25);
+        mapping.Add(2, 1, 0.75);
+        map->SetValues(&mapping);
+
+        const std::string path = PathOf("deformers" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykSkin* readSkin = FirstOf<VykSkin>(read);
+        ASSERT_NE(readSkin, nullptr);
+        EXPECT_EQ(readSkin->GetSkinningType(), 3);
+        EXPECT_EQ(readSkin->GetDeformAccuracy(), 25.0);
+        ASSERT_EQ(readSkin->GetControlPointIndicesCount(), 2);
+        EXPECT_EQ(readSkin->GetControlPointIndices()[1], 3);
+        EXPECT_EQ(readSkin->GetControlPointBlendWeights()[0], 0.75);
+        ASSERT_EQ(readSkin->GetClusterCount(), 1);
+        VykCluster* readCluster = readSkin->GetCluster(0);
+        EXPECT_EQ(readCluster->GetLinkMode(), 2);
+        EXPECT_STREQ(readCluster->GetUserDataID(), "id");
+        EXPECT_STREQ(readCluster->GetUserData(), "data");
+        ASSERT_EQ(readCluster->GetControlPointIndicesCount(), 2);
+        EXPECT_EQ(readCluster->GetControlPointWeights()[0], 0.5);
+        EXPECT_TRUE(NearlyEqual(readCluster->GetTransformMatrix(), TestMatrix(1)));
+        EXPECT_TRUE(NearlyEqual(readCluster->GetTransformLinkMatrix(), TestMatrix(2)));
+        EXPECT_TRUE(NearlyEqual(readCluster->GetTransformAssociateModelMatrix(), TestMatrix(3)));
+        EXPECT_TRUE(readCluster->mIsTransformParentSet);
+        EXPECT_TRUE(NearlyEqual(readCluster->GetTransformParentMatrix(), TestMatrix(4)));
+        VykBlendShapeChannel* readChannel = FirstOf<VykBlendShapeChannel>(read);
+        ASSERT_NE(readChannel, nullptr);
+        ASSERT_EQ(readChannel->GetTargetShapeCount(), 2);
+        EXPECT_EQ(readChannel->GetTargetShapeFullWeights()[0], 50.0);
+        VykGeometryWeightedMap* readMap = FirstOf<VykGeometryWeightedMap>(read);
+        ASSERT_TRUE(readMap && readMap->GetValues());
+        const VykWeightedMapping* table = readMap->GetValues();
+        EXPECT_EQ(table->GetElementCount(0), 3);
+        EXPECT_EQ(table->GetElementCount(1), 2);
+        ASSERT_EQ(table->GetRelationCount(0, 2), 2);
+        EXPECT_EQ(table->GetRelation(0, 2, 1).index, 1);
+        EXPECT_EQ(table->GetRelation(0, 2, 1).weight, 0.75);
+    }
+}
+
+TEST_F(NativeVyk7Records, LegacyLinksJoinTheGeometrysSkinAndReadOnlyTheValuesPresent)
+{
+    const auto link = [](VykFieldIO& io, const char* name, int indices, int weights) {
+        io.BeginWriteField("Link");
+        io.WriteString(name);
+        io.BeginWriteBlock();
+        io.WriteStringField("Mode", "additive");
+        io.BeginWriteField("Indexes");
+        for (int i = 0; i < indices; ++i)
+            io.WriteInt(i);
+        io.EndWriteField();
+        io.BeginWriteField("Weights");
+        for (int i = 0; i < weights; ++i)
+            io.WriteDouble(0.5);
+        io.EndWriteField();
+        DoubleArrayField(io, "TransformLink", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1});
+        io.EndWriteBlockAndField();
+    };
+    VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
+                                           [&](VykFieldIO& io) {
+                                               TriangleMesh(io);
+                                               link(io, "Model::a", 3, 1);
+                                               link(io, "Model::b", 2, 5);
+                                           }},
+                                          false);
+    ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
+    auto* mesh = static_cast<VykMesh*>(attribute);
+    ASSERT_EQ(mesh->GetDeformerCount(1), 1);
+    auto* skin = static_cast<VykSkin*>(mesh->GetDeformer(0, 1));
+    ASSERT_EQ(skin->GetClusterCount(), 2);
+    VykCluster* first = skin->GetCluster(0);
+    EXPECT_EQ(first->GetLinkMode(), 1);
+    ASSERT_EQ(first->GetControlPointIndicesCount(), 3);
+    EXPECT_EQ(first->GetControlPointWeights()[0], 0.5);
+    EXPECT_EQ(first->GetControlPointWeights()[2], 0.0);
+    EXPECT_EQ(first->GetTransformLinkMatrix()[3][0], 5.0);
+    // Without a "Transform" field the transform is the link transform times the identity.
+    EXPECT_EQ(first->GetTransformMatrix()[3][0], 5.0);
+    EXPECT_EQ(skin->GetCluster(1)->GetControlPointIndicesCount(), 2);
 }
 
 } // namespace vyk7_geometry_test
