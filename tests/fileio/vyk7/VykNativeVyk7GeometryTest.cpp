@@ -44,6 +44,8 @@ using vyk7_test::NativeVyk7;
 class NativeVyk7Geometry : public NativeVyk7
 {
 protected:
+    int mCount = 0;
+
     VykNode* AddNode(VykScene* scene, VykNode* parent, const char* name, VykNodeAttribute* attribute)
     {
         VykNode* node = VykNode::Create(scene, name);
@@ -510,7 +512,6 @@ protected:
         return mNode && mNode->GetNodeAttributeCount() > 0 ? mNode->GetNodeAttributeByIndex(0) : nullptr;
     }
 
-    int mCount = 0;
     VykScene* mRead = nullptr;
     VykNode* mNode = nullptr;
 };
@@ -1070,6 +1071,131 @@ TEST_F(NativeVyk7Records, LegacyLinksJoinTheGeometrysSkinAndReadOnlyTheValuesPre
     // Without a "Transform" field the transform is the link transform times the identity.
     EXPECT_EQ(first->GetTransformMatrix()[3][0], 5.0);
     EXPECT_EQ(skin->GetCluster(1)->GetControlPointIndicesCount(), 2);
+}
+
+
+// A mesh with a blend shape whose two channels each hold one shape: "moved"
+// with point 3 moved by (1, 0, 0) and "same" equal to the base.
+VykMesh* MeshWithShapes(VykScene* scene, bool legacy, bool absolute)
+{
+    VykMesh* mesh = MakeMesh(scene);
+    VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
+    mesh->AddDeformer(blend);
+    for (const char* name : {"moved", "same"}) {
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, name);
+        blend->AddBlendShapeChannel(channel);
+        VykShape* shape = VykShape::Create(scene, (std::string("blend.") + name).c_str());
+        shape->SetLegacyStyle(legacy);
+        shape->SetAbsoluteMode(absolute);
+        shape->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i) {
+            VykVector4 point = mesh->GetControlPointAt(i);
+            if (i == 3 && std::string(name) == "moved")
+                point[0] += 1.0;
+            shape->SetControlPointAt(point, i);
+        }
+        channel->AddTargetShape(shape, 100.0);
+    }
+    return mesh;
+}
+
+TEST_F(NativeVyk7Geometry, ShapesComeBackExpandedToTheirBaseInEveryForm)
+{
+    const struct {
+        const char* version;
+        bool legacy;
+        bool absolute;
+        int format;
+    } cases[] = {
+        {nullptr, false, false, 0}, {nullptr, false, true, 1}, {nullptr, true, false, 2}, {"VYK201100", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version ? c.version : "newest") + std::to_string(c.legacy) +
+                     std::to_string(c.absolute));
+        VykScene* scene = VykScene::Create(mManager, "source");
+        VykMesh* mesh = MeshWithShapes(scene, c.legacy, c.absolute);
+        AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
+        const std::string path = PathOf(std::string("shapes") + std::to_string(mCount++) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, c.format, c.version));
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykNode* node = read->GetRootNode()->FindChild("meshNode", false);
+        ASSERT_NE(node, nullptr);
+        auto* readMesh = static_cast<VykMesh*>(node->GetNodeAttribute());
+        ASSERT_TRUE(readMesh && readMesh->GetClassId().Is(VykMesh::ClassId));
+        // The nested form of the oldest target adds a blend shape of its own.
+        ASSERT_GE(readMesh->GetDeformerCount(2), 1);
+        auto* blend = static_cast<VykBlendShape*>(readMesh->GetDeformer(0, 2));
+        ASSERT_EQ(blend->GetBlendShapeChannelCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            VykBlendShapeChannel* channel = blend->GetBlendShapeChannel(k);
+            ASSERT_EQ(channel->GetTargetShapeCount(), 1);
+            VykShape* shape = channel->GetTargetShape(0);
+            ASSERT_EQ(shape->GetControlPointsCount(), 4);
+            const bool moved = std::string(shape->GetName()).find("moved") != std::string::npos;
+            for (int i = 0; i < 4; ++i) {
+                const double expected = readMesh->GetControlPointAt(i)[0] + (moved && i == 3 ? 1.0 : 0.0);
+                EXPECT_EQ(shape->GetControlPointAt(i)[0], expected) << shape->GetName() << " " << i;
+            }
+        }
+        if (c.version)
+            EXPECT_STREQ(blend->GetName(), "blend");
+    }
+}
+
+TEST_F(NativeVyk7Records, ShapeIndicesOutsideTheBaseAreSkipped)
+{
+    const std::string path = PathOf("badshape.vyk");
+    WriteCrafted(
+        path, {"Geometry", "Deformer", "Model"},
+        [](VykFieldIO& io) {
+            BeginRecord(io, "Geometry", 1, "Geometry::mesh", "Mesh");
+            TriangleMesh(io);
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Geometry", 2, "Geometry::shape", "Shape");
+            io.WriteIntField("Version", 101);
+            IntArrayField(io, "Indexes", {2147483647, -1, 1});
+            DoubleArrayField(io, "Vertices", {1, 1, 1, 1, 1, 1, 0, 0, 0.5});
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Deformer", 3, "Deformer::blend", "BlendShape");
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Deformer", 4, "SubDeformer::channel", "BlendShapeChannel");
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 10, "Model::n", "Mesh");
+            ModelBody(io);
+            io.EndWriteBlockAndField();
+            // A nested legacy shape with an index past the points.
+            BeginRecord(io, "Geometry", 5, "Geometry::other", "Mesh");
+            TriangleMesh(io);
+            io.BeginWriteField("Shape");
+            io.WriteString("Shape::pose.smile");
+            io.BeginWriteBlock();
+            IntArrayField(io, "Indexes", {4});
+            DoubleArrayField(io, "Vertices", {1, 0, 0, 2, 0, 0});
+            io.EndWriteBlockAndField();
+            io.EndWriteBlockAndField();
+        },
+        {{1, 10}, {10, 0}, {3, 1}, {4, 3}, {2, 4}});
+    VykScene* read = VykScene::Create(mManager, "read");
+    std::string message;
+    const int code = ImportWith(read, path, false, &message);
+    EXPECT_EQ(code, 4);
+    EXPECT_NE(message.find("would cause an out of bounds access"), std::string::npos);
+    VykShape* shape = nullptr;
+    for (int i = 0; VykShape* candidate = FirstOf<VykShape>(read, i); ++i)
+        if (std::string(candidate->GetName()) == "shape")
+            shape = candidate;
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetControlPointsCount(), 4);
+    EXPECT_EQ(shape->GetControlPointAt(1)[2], 0.5);
+    EXPECT_EQ(shape->GetControlPointAt(0)[0], 0.0);
+    VykShape* smile = nullptr;
+    for (int i = 0; VykShape* candidate = FirstOf<VykShape>(read, i); ++i)
+        if (std::string(candidate->GetName()) == "pose.smile")
+            smile = candidate;
+    ASSERT_NE(smile, nullptr);
+    ASSERT_EQ(smile->GetControlPointIndicesCount(), 1);
+    EXPECT_EQ(smile->GetControlPointIndices()[0], 0);
 }
 
 } // namespace vyk7_geometry_test

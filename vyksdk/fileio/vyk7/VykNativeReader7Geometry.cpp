@@ -18,6 +18,7 @@
 #include "vyksdk/geometry/VykNurbsCurve.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
 
 #include <algorithm>
@@ -638,5 +639,7 @@ int VykNativeReader7Impl::ReadGeometryBody(VykObject* geometry)
         return ReadBoundary(static_cast<VykBoundary*>(geometry)) ? 1 : 0;
     if (classId.Is(VykLine::ClassId))
         return ReadLine(static_cast<VykLine*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykShape::ClassId))
+        return ReadShape(static_cast<VykShape*>(geometry)) ? 1 : 0;
     return -1;
 }

@@ -21,7 +21,9 @@ class VykSkin;
 class VykCache;
 class VykCamera;
 class VykCameraSwitcher;
+class VykGeometry;
 class VykGeometryBase;
+class VykShape;
 class VykLayer;
 class VykLayerContainer;
 class VykLayerElement;
@@ -178,6 +180,18 @@ public:
     // Legacy skin links and shapes kept inside geometry records.
     void ReadGeometryLinks(VykGeometryBase* geometry);
     void ReadGeometryShapes(VykGeometryBase* geometry);
+    bool ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry);
+
+    // ---- Shapes
+    bool ReadShape(VykShape* shape);
+    bool ReadShapePoints(VykShape* shape);
+    bool ReadShapeLegacyNormals(VykShape* shape);
+    // After reading: each shape takes every control point of its base, the
+    // stored ones moved; an old-style weight property of the base moves
+    // onto the channel's "DeformPercent".
+    void FixUpShapes(VykScene* target);
+    void ExpandShapePoints(VykShape* shape, VykGeometry* base);
+    void MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel, VykScene* target);
 
     // ---- Deformers
     // count doubles of the current field's array into buffer, the missing

@@ -95,5 +95,7 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
         if (VykObject* trimmed = root.GetSrcObjectByCriteria(ofTrimmed, i))
             static_cast<VykTrimNurbsSurface*>(trimmed)->RebuildRegions();
     }
+    if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+        FixUpShapes(target);
     FixProducerCameraPositions(target);
 }

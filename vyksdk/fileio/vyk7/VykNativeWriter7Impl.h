@@ -19,6 +19,7 @@ class VykSkin;
 class VykCameraStereo;
 class VykCameraSwitcher;
 class VykChunkSource;
+class VykGeometry;
 class VykGeometryBase;
 class VykLayerContainer;
 class VykLayerElement;
@@ -177,6 +178,10 @@ public:
     void WriteBoundary(VykGeometryBase* geometry);
     void WriteLine(VykGeometryBase* geometry);
     void WriteShape(VykGeometryBase* shape);
+    void CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape, std::vector<int32_t>& indices);
+    bool WriteShapePoints(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices,
+                          bool absolute);
+    void WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices);
     void WriteNestedShapes(VykGeometryBase* geometry);
 
     // ---- Deformers
