@@ -307,6 +307,8 @@ TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEver
             surface->SetControlPointAt(VykVector4(i, i * 2, i * 3, 1 + i * 0.5), i);
         for (int k = 0; k < surface->GetUKnotCount(); ++k)
             surface->GetUKnotVector()[k] = k;
+        for (int k = 0; k < surface->GetVKnotCount(); ++k)
+            surface->GetVKnotVector()[k] = k;
         surface->SetFlipNormals(true);
         AddNode(scene, parent, "surfaceNode", surface);
         VykNurbs* nurbs = VykNurbs::Create(scene, "nurbs");
