@@ -1,6 +1,7 @@
 // VYK 7 node, node-attribute, geometry and layer records: a three-level
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
+#include "vyksdk/fileio/vyk7/VykLayerElementArrayCopy.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
@@ -1096,6 +1097,14 @@ VykMesh* MeshWithShapes(VykScene* scene, bool legacy, bool absolute)
                 point[0] += 1.0;
             shape->SetControlPointAt(point, i);
         }
+        // The shape's normals equal the base's but for entry 3 of "moved".
+        VykLayerElementNormal* normals = VykLayerElementNormal::Create(shape, "n");
+        normals->SetMappingMode(eVykByControlPoint);
+        for (int i = 0; i < 4; ++i)
+            normals->GetDirectArray().Add(mesh->GetLayer(0)->GetNormals()->GetDirectArray().GetAt(i));
+        if (std::string(name) == "moved")
+            normals->GetDirectArray().SetAt(3, VykVector4(1, 0, 0, 0.25));
+        shape->GetLayer(shape->CreateLayer())->SetNormals(normals);
         channel->AddTargetShape(shape, 100.0);
     }
     return mesh;
@@ -1142,6 +1151,19 @@ TEST_F(NativeVyk7Geometry, ShapesComeBackExpandedToTheirBaseInEveryForm)
         }
         if (c.version)
             EXPECT_STREQ(blend->GetName(), "blend");
+        if (c.version || c.legacy)
+            continue;
+        // Body 101: the sparse normals come back in the base's layout.
+        for (int k = 0; k < 2; ++k) {
+            VykShape* shape = blend->GetBlendShapeChannel(k)->GetTargetShape(0);
+            ASSERT_GT(shape->GetLayerCount(), 0);
+            VykLayerElementNormal* normals = shape->GetLayer(0)->GetNormals();
+            ASSERT_NE(normals, nullptr);
+            ASSERT_EQ(normals->GetDirectArray().GetCount(), 4);
+            const bool moved = std::string(shape->GetName()).find("moved") != std::string::npos;
+            EXPECT_EQ(normals->GetDirectArray().GetAt(3)[0], moved ? 1.0 : 0.0);
+            EXPECT_EQ(normals->GetDirectArray().GetAt(0)[2], 1.0);
+        }
     }
 }
 
@@ -1198,6 +1220,32 @@ TEST_F(NativeVyk7Records, ShapeIndicesOutsideTheBaseAreSkipped)
     ASSERT_NE(smile, nullptr);
     ASSERT_EQ(smile->GetControlPointIndicesCount(), 1);
     EXPECT_EQ(smile->GetControlPointIndices()[0], 0);
+}
+
+} // namespace vyk7_geometry_test
+
+namespace vyk7_geometry_test {
+
+TEST(LayerElementArrayCopy, CopiesOnlyItsOwnElementType)
+{
+    VykLayerElementArrayTemplate<int> ints;
+    ints.Add(4);
+    ints.Add(-2);
+    VykArray<int32_t> out;
+    out.Add(99);
+    EXPECT_TRUE(VykLayerElementArrayToIntArray(ints, out));
+    ASSERT_EQ(out.GetCount(), 2);
+    EXPECT_EQ(out[1], -2);
+    EXPECT_EQ(ints.GetStatus(), eVykArraySuccess);
+    VykArray<VykVector4> vectors;
+    vectors.Add(VykVector4(1, 1, 1, 1));
+    EXPECT_FALSE(VykLayerElementArrayToVector4Array(ints, vectors));
+    EXPECT_EQ(vectors.GetCount(), 0);
+    EXPECT_EQ(ints.GetStatus(), eVykArrayTypeMismatch);
+    VykLayerElementArrayTemplate<VykVector4> empty;
+    EXPECT_TRUE(VykLayerElementArrayToVector4Array(empty, vectors));
+    EXPECT_EQ(vectors.GetCount(), 0);
+    EXPECT_EQ(empty.GetStatus(), eVykArraySuccess);
 }
 
 } // namespace vyk7_geometry_test

@@ -7,7 +7,7 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/geometry/VykGeometryBase.h"
+#include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
@@ -82,7 +82,9 @@ int VykReferenceModeFromText(const char* text)
 
 int VykNativeReader7Impl::ExpectedElementCount(VykLayerContainer* owner, int mapping) const
 {
-    if (!owner || !owner->GetClassId().Is(VykGeometryBase::ClassId))
+    // Shapes hold their elements sparse until the fix-up expands them
+    // against their base (with its own bounds checks): no count applies.
+    if (!owner || !owner->GetClassId().Is(VykGeometry::ClassId))
         return -1;
     return VykSceneValidator::GetExpectedElementCount(static_cast<VykGeometryBase*>(owner), mapping);
 }

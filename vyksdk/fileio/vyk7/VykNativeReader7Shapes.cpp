@@ -6,6 +6,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/vyk7/VykShapeElements.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -318,6 +319,15 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (!base)
             continue;
         ExpandShapePoints(shape, base);
+        if (base->GetAttributeType() == 4 && !shape->GetLegacyStyle()) {
+            const bool absolute = shape->GetAbsoluteMode();
+            for (int kind : {eVykLayerElementNormal, eVykLayerElementBinormal, eVykLayerElementTangent})
+                VykExpandShapeElements(kind, base, shape, absolute, false);
+            VykExpandShapeElements(eVykLayerElementVertexColor, base, shape, absolute, true);
+            for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount;
+                 ++channel)
+                VykExpandShapeElements(channel, base, shape, absolute, false);
+        }
         MoveShapeWeight(shape, base, channel, target);
     }
 }

@@ -182,6 +182,9 @@ public:
     bool WriteShapePoints(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices,
                           bool absolute);
     void WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices);
+    // The sparse normal, binormal, tangent, colour and UV elements of a
+    // mesh's shape; true when a record was written.
+    bool WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute);
     void WriteNestedShapes(VykGeometryBase* geometry);
 
     // ---- Deformers

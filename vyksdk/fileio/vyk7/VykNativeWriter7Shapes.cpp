@@ -4,6 +4,7 @@
 // oldest target.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
+#include "vyksdk/fileio/vyk7/VykShapeElements.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -164,7 +165,38 @@ void VykNativeWriter7Impl::WriteShape(VykGeometryBase* geometry)
     }
     io.WriteIntField("Version", 101);
     CollectChangedPoints(base, shape, indices);
-    WriteShapePoints(base, shape, indices, !shape->GetLegacyStyle() && shape->GetAbsoluteMode());
+    const bool absolute = !shape->GetLegacyStyle() && shape->GetAbsoluteMode();
+    WriteShapePoints(base, shape, indices, absolute);
+    WriteShapeElements(base, shape, absolute);
+}
+
+bool VykNativeWriter7Impl::WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute)
+{
+    if (base->GetAttributeType() != 4)
+        return false;
+    // The sparse form is made on a copy: the scene stays as it was.
+    VykObject* clone = shape->Clone(0, nullptr, nullptr);
+    if (!clone || !clone->GetClassId().Is(VykShape::ClassId)) {
+        if (clone)
+            clone->Destroy();
+        return false;
+    }
+    auto* copy = static_cast<VykShape*>(clone);
+    VykAffineMatrix pivot;
+    base->GetPivot(pivot);
+    bool matching = true;
+    for (int kind : {eVykLayerElementNormal, eVykLayerElementBinormal, eVykLayerElementTangent})
+        matching = matching && VykSparsifyShapeElements(kind, base, copy, absolute, &pivot, false);
+    matching = matching && VykSparsifyShapeElements(eVykLayerElementVertexColor, base, copy, absolute, nullptr, true);
+    for (int channel = kVykTextureChannelFirst; matching && channel < kVykTextureChannelFirst + kVykTextureChannelCount;
+         ++channel)
+        matching = VykSparsifyShapeElements(channel, base, copy, absolute, nullptr, false);
+    LayerIndexSet set;
+    WriteLayerElements(copy, set, true);
+    if (!set.entries.empty())
+        WriteLayers(copy, set);
+    copy->Destroy();
+    return !set.entries.empty();
 }
 
 void VykNativeWriter7Impl::WriteNestedShapes(VykGeometryBase* base)
