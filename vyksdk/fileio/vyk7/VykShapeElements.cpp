@@ -164,8 +164,10 @@ void Expand(int kind, VykLayerContainer* base, VykLayerContainer* shape, bool ab
             const T baseValue = baseKnown ? baseValues[static_cast<size_t>(at)] : Zero<T>();
             const int d = indices[static_cast<size_t>(a)];
             T value;
-            if (d < 0 || d >= static_cast<int>(stored.size()))
+            if (d == -1)
                 value = zeroUnchanged ? Zero<T>() : baseValue;
+            else if (d < 0 || d >= static_cast<int>(stored.size()))
+                value = baseValue; // a position past the stored values: unchanged
             else
                 value = absolute ? stored[static_cast<size_t>(d)] : Sum(stored[static_cast<size_t>(d)], baseValue);
             element->GetDirectArray().Add(value);
