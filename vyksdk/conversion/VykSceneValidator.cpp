@@ -214,7 +214,8 @@ bool VykSceneValidator::CheckGeometry(uint32_t flags, VykGeometryBase* geometry,
     using vyk_scene_validator_detail::IsMesh;
     if (IsMesh(geometry))
         return CheckMesh(flags, *static_cast<VykMesh*>(geometry), prefix);
-    return false;
+    const bool nurbs = CheckNurbs(flags, *geometry, prefix);
+    return CheckLine(flags, *geometry, prefix) || nurbs;
 }
 
 bool VykSceneValidator::CheckMesh(uint32_t flags, VykMesh& mesh, const VykString& prefix)
@@ -255,7 +256,7 @@ bool VykSceneValidator::CheckLayerElements(uint32_t flags, VykGeometryBase& geom
 {
     using namespace vyk_scene_validator_detail;
     if (!(flags & kLayerElements))
-        return false;
+        return (flags & kSkinClusters) && CheckSkins(geometry, prefix);
     const int materials = CountSources(geometry.GetNode(0), VykSurfaceMaterial::ClassId);
     bool failed = false;
     for (const ElementKind& kind : kElementKinds) {
@@ -274,6 +275,8 @@ bool VykSceneValidator::CheckLayerElements(uint32_t flags, VykGeometryBase& geom
                      failed;
         }
     }
+    if (flags & kSkinClusters)
+        failed = CheckSkins(geometry, prefix) || failed;
     return failed;
 }
 

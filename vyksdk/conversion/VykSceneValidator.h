@@ -14,6 +14,9 @@
 class VykGeometryBase;
 class VykLayerElementArraysBase;
 class VykMesh;
+class VykNurbs;
+class VykNurbsCurve;
+class VykNurbsSurface;
 class VykScene;
 class VykStatus;
 
@@ -53,6 +56,12 @@ public:
     static bool IsValidMappingMode(int mode) { return static_cast<unsigned>(mode) <= 5; }
     static bool IsValidReferenceMode(int mode) { return static_cast<unsigned>(mode) <= 2; }
     static bool IsValidSurfaceMode(int mode) { return static_cast<unsigned>(mode) <= 4; }
+    // Orders in 1..6 and knot counts within the bounds their forms allow
+    // (both knot vectors present); a surface also needs valid knots and its
+    // whole grid of points. False for null.
+    static bool IsValidNurbs(const VykNurbs* nurbs);
+    static bool IsValidNurbsSurface(const VykNurbsSurface* surface);
+    static bool IsValidNurbsCurve(const VykNurbsCurve* curve);
 
     // The text of the last finding.
     const VykString& GetMessage() const { return mMessage; }
@@ -71,6 +80,10 @@ private:
     bool CheckGeometry(uint32_t flags, VykGeometryBase* geometry, const VykString& prefix);
     bool CheckMesh(uint32_t flags, VykMesh& mesh, const VykString& prefix);
     bool CheckLayerElements(uint32_t flags, VykGeometryBase& geometry, const VykString& prefix);
+    // Negative cluster indices; with repair their skins are destroyed.
+    bool CheckSkins(VykGeometryBase& geometry, const VykString& prefix);
+    bool CheckNurbs(uint32_t flags, VykGeometryBase& geometry, const VykString& prefix);
+    bool CheckLine(uint32_t flags, VykGeometryBase& geometry, const VykString& prefix);
     bool CheckLayerElement(VykLayerElementArraysBase& element, int expected, const char* word,
                            const VykString& prefix, ReferenceRule rule);
     bool CheckAnimLayers();

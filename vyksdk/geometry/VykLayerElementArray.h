@@ -92,6 +92,7 @@ public:
 
     int GetDataType() const { return mDataType; }
     VykLayerElementArrayStatus GetStatus() const { return mStatus; }
+    void SetStatus(VykLayerElementArrayStatus status) { mStatus = status; }
     // Destroys the current storage and takes ownership of the given one.
     void SetStorage(VykLayerElementArrayStorage* storage);
     VykLayerElementArrayStorage* GetStorage() const { return mStorage; }

@@ -56,6 +56,9 @@ public:
     int GetVKnotCount() const { return mV.KnotCount(); }
     double* GetUKnotVector() const { return mU.KnotVector(); }
     double* GetVKnotVector() const { return mV.KnotVector(); }
+    // The knots both the rule and the allocation provide.
+    int GetUUsableKnotCount() const { return mU.UsableKnotCount(); }
+    int GetVUsableKnotCount() const { return mV.UsableKnotCount(); }
     // Flags asking writers to exchange U and V first; only stored here.
     void SetSwapUV(bool value) { mSwapUV = value; }
     bool GetSwapUV() const { return mSwapUV; }

@@ -6,6 +6,7 @@
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace vyk_scene_passes_detail {
@@ -22,12 +23,16 @@ void VykScene::FixSkeletonInheritTypes(VykNode* node)
     if (!node)
         return;
     // Depth first, each child before its own children.
+    // Each node once: a hierarchy kept with a loop (a relaxed read) ends.
     std::vector<VykNode*> stack;
+    std::unordered_set<VykNode*> visited{node};
     for (int i = node->GetChildCount(); i-- > 0;)
         stack.push_back(node->GetChild(i));
     while (!stack.empty()) {
         VykNode* child = stack.back();
         stack.pop_back();
+        if (!child || !visited.insert(child).second)
+            continue;
         int32_t inherit = 0;
         child->GetInheritType(inherit);
         VykNode* parent = child->GetParent();

@@ -255,6 +255,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.DestroyTemplates();
     impl.objectsById.clear();
     impl.idsByObject.clear();
+    impl.nodesByName.clear();
+    impl.forgottenNodes.clear();
     impl.aborted = false;
 
     bool ok = true;
@@ -350,6 +352,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             validator.Validate(0xF0000u, true);
     }
 
+    if (ok && scene)
+        impl.RunNodeFixups(scene);
     if (ok) {
         // The folder embedded media went to, for the document's information.
         const VykString preferred = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");

@@ -8,9 +8,35 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
+class VykAffineMatrix;
+class VykBlendShapeChannel;
+class VykBoundary;
+class VykCluster;
+class VykGeometryWeightedMap;
+class VykSkin;
+class VykCache;
+class VykCamera;
 class VykCameraSwitcher;
+class VykGeometry;
+class VykGeometryBase;
+class VykShape;
+class VykLayer;
+class VykLayerContainer;
+class VykLayerElement;
+class VykLayerElementArraysBase;
+class VykLine;
+class VykMarker;
+class VykMesh;
+class VykNode;
+class VykNurbs;
+class VykNurbsCurve;
+class VykNurbsSurface;
+class VykPatch;
+class VykTrimNurbsSurface;
 class VykChunkSink;
 class VykDocument;
 class VykLibrary;
@@ -111,6 +137,90 @@ public:
     // False only for a protected file that refuses the password.
     static bool CheckFilePassword(VykFieldIO* fieldIO, const char* password);
 
+    // ---- Nodes and node attributes
+    bool ReadModel(VykNode* node);
+    // The attribute of a "NodeAttribute" record, or null.
+    VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
+    bool ReadCamera(VykCamera* camera);
+    bool ReadMarker(VykMarker* marker);
+
+    // ---- Passes after the sections over nodes and geometries of a scene:
+    // producer cameras and switchers stored as nodes, skeleton inherit
+    // types, trim regions, producer camera positions.
+    void RunNodeFixups(VykScene* target);
+    void FixProducerCamerasAndSwitcher(VykScene* target);
+    void FixProducerCameraPositions(VykScene* target);
+    // Takes the node out of the nodes-by-name set and the id maps.
+    void ForgetNode(VykNode* node);
+    // Every node read from "Objects", by name; nodes taken out since.
+    std::multimap<std::string, VykNode*> nodesByName;
+    std::set<VykNode*> forgottenNodes;
+
+    // ---- Geometry bodies: false makes the dispatcher destroy the object.
+    // Reads the body of a "Geometry" record whose class has one; -1 when
+    // the class has none (the record is then read as properties only).
+    int ReadGeometryBody(VykObject* geometry);
+    bool ReadMesh(VykMesh* mesh);
+    bool ReadMeshSmoothness(VykMesh* mesh);
+    template <typename Surface>
+    bool ReadSurfaceBody(Surface* surface, int kind);
+    bool ReadNurbs(VykNurbs* nurbs);
+    bool ReadNurbsSurface(VykNurbsSurface* surface);
+    int ReadPatchType();
+    bool ReadPatch(VykPatch* patch);
+    bool ReadNurbsCurve(VykNurbsCurve* curve);
+    bool ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed);
+    bool ReadBoundary(VykBoundary* boundary);
+    bool ReadLine(VykLine* line);
+    bool ReadCache(VykCache* cache);
+    int ReadPointArray(VykGeometryBase* geometry, const char* field, int components);
+    // Strict reading with a scene: the scene validator's geometry checks.
+    bool ValidateReadGeometry(VykGeometryBase* geometry);
+    void ReportRecord(int code, const char* message);
+    // Legacy skin links and shapes kept inside geometry records.
+    void ReadGeometryLinks(VykGeometryBase* geometry);
+    void ReadGeometryShapes(VykGeometryBase* geometry);
+    bool ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry);
+
+    // ---- Shapes
+    bool ReadShape(VykShape* shape);
+    bool ReadShapePoints(VykShape* shape);
+    bool ReadShapeLegacyNormals(VykShape* shape);
+    // After reading: each shape takes every control point of its base, the
+    // stored ones moved; an old-style weight property of the base moves
+    // onto the channel's "DeformPercent".
+    void FixUpShapes(VykScene* target);
+    void ExpandShapePoints(VykShape* shape, VykGeometry* base);
+    void MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel, VykScene* target);
+
+    // ---- Deformers
+    // count doubles of the current field's array into buffer, the missing
+    // ones 0.
+    void ReadDoubles(int32_t count, double* buffer);
+    // 16 doubles of the field (missing ones 0); false without the field.
+    bool ReadMatrixField(const char* field, VykAffineMatrix& matrix);
+    bool ReadDeformerSkin(VykSkin* skin, int32_t version);
+    void ReadClusterBody(VykCluster* cluster, bool plainValues);
+    bool ReadDeformerCluster(VykCluster* cluster);
+    bool ReadBlendShapeChannel(VykBlendShapeChannel* channel);
+    bool ReadGeometryWeightedMap(VykGeometryWeightedMap* map);
+    bool ReadLink(VykCluster* cluster);
+
+    // ---- Layers and layer elements
+    bool ReadLayers(VykLayerContainer* owner);
+    // The count a mapping asks of the owner; -1 for an owner that is no geometry.
+    int ExpectedElementCount(VykLayerContainer* owner, int mapping) const;
+    void ReportLayerCount(const char* word);
+    int ReadIndexArray(const char* field, VykLayerElementArraysBase& element, VykLayerContainer* owner,
+                       const char* countWord, const char* valueWord);
+    bool CheckElementCount(VykLayerElementArraysBase& element, VykLayerContainer* owner, int count, const char* word);
+    int ReadElementHead(VykLayerElement& element, int nameFromVersion, bool keepReference);
+    void ReadVectorElements(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list);
+    void ReadLayerElementsOfKind(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list);
+    VykLayerElement* ReadUserDataElement(VykLayerContainer* owner, int32_t record);
+    void SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
+                       const std::vector<std::vector<VykLayerElement*>>& lists);
+
     // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
     // RegisterObjectId, then connects the object to the container.
@@ -150,6 +260,11 @@ public:
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;
 };
+
+// The mapping and reference modes of their texts (exact comparison; 0 for
+// any other text).
+int VykMappingModeFromText(const char* text);
+int VykReferenceModeFromText(const char* text);
 
 // Reads "SceneInfo" from the header extension while the file is opened.
 class VykNativeReader7HeaderInfo : public VykHeaderInfo

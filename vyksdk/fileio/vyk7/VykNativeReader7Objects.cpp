@@ -10,7 +10,11 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/geometry/VykGeometryBase.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -57,11 +61,9 @@ struct FamilyRow
 };
 
 const FamilyRow kFamilyRows[] = {
-    {"NodeAttribute", &VykNodeAttribute::ClassId, false},
     {"Video", nullptr, false},
     {"Container", nullptr, true},
     {"Deformer", &VykDeformer::ClassId, true},
-    {"Cache", &VykCache::ClassId, true},
     {"Implementation", nullptr, false},
     {"BindingTable", nullptr, false},
     {"BindingOperator", nullptr, false},
@@ -302,10 +304,15 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (record == "Model") {
         VykObject* node = CreateOrCloneObject(VykNode::ClassId, name, referenceSource);
         if (node) {
-            io.ReadIntField("Version", 100);
-            ReadObjectProperties(node);
+            ReadModel(static_cast<VykNode*>(node));
             RegisterObject(id, node, container);
+            nodesByName.emplace(node->GetName(), static_cast<VykNode*>(node));
         }
+        return true;
+    }
+    if (record == "NodeAttribute") {
+        if (VykObject* attribute = ReadNodeAttribute(subtype, name, id, referenceSource))
+            RegisterObject(id, attribute, container);
         return true;
     }
     if (record == "Geometry") {
@@ -318,13 +325,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* geometry = CreateOrCloneObject(classId, name, referenceSource);
         if (!geometry)
             return true;
-        io.ReadIntField("Version", 100);
-        ReadObjectProperties(geometry);
-        // A trimmed surface needs its "FlipNormals" field: without it the
-        // record yields nothing.
-        if (type == "TrimNurbsSurface" && io.GetFieldInstanceCount("FlipNormals") == 0) {
+        const int body = ReadGeometryBody(geometry);
+        if (body == 0) {
             geometry->Destroy();
             return true;
+        }
+        if (body < 0) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(geometry);
         }
         RegisterObject(id, geometry, container);
         return true;
@@ -431,6 +439,51 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             ReadObjectProperties(reference);
             if (manager)
                 manager->AddSceneReference(reference);
+        }
+        return true;
+    }
+    if (record == "Deformer" && inScene && manager) {
+        if ((type == "BlendShape" || type == "BlendShapeChannel") &&
+            !GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+            return true;
+        const VykClassId classId = manager->FindClassByFileType("Deformer", subtype);
+        if (classId.IsValid()) {
+            VykObject* deformer = CreateOrCloneObject(classId, name, referenceSource);
+            if (!deformer)
+                return true;
+            const int32_t version = io.ReadIntField("Version", 100);
+            ReadObjectProperties(deformer);
+            if (deformer->GetClassId().Is(VykSkin::ClassId))
+                ReadDeformerSkin(static_cast<VykSkin*>(deformer), version);
+            else if (deformer->GetClassId().Is(VykCluster::ClassId))
+                ReadDeformerCluster(static_cast<VykCluster*>(deformer));
+            else if (deformer->GetClassId().Is(VykBlendShapeChannel::ClassId))
+                ReadBlendShapeChannel(static_cast<VykBlendShapeChannel*>(deformer));
+            RegisterObject(id, deformer, container);
+            return true;
+        }
+    }
+    if (record == "GeometryWeightedMap") {
+        VykObject* map = CreateOrCloneObject(VykGeometryWeightedMap::ClassId, name, referenceSource);
+        if (map) {
+            io.ReadIntField("Version", 100);
+            ReadObjectProperties(map);
+            ReadGeometryWeightedMap(static_cast<VykGeometryWeightedMap*>(map));
+            RegisterObject(id, map, container);
+        }
+        return true;
+    }
+    if (record == "Cache") {
+        if (!inScene)
+            return true;
+        const VykClassId classId = VykFindOrRegisterClass(recordName, subtype, manager, VykCache::ClassId);
+        VykObject* cache = CreateOrCloneObject(classId, name, referenceSource);
+        if (cache && cache->GetClassId().Is(VykCache::ClassId)) {
+            ReadCache(static_cast<VykCache*>(cache));
+            RegisterObject(id, cache, container);
+        } else if (cache) {
+            ReadPlainObject(container, classId, name, id, nullptr, true);
+            cache->Destroy();
         }
         return true;
     }

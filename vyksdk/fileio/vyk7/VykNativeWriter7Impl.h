@@ -11,7 +11,22 @@
 #include <utility>
 #include <vector>
 
+class VykAffineMatrix;
+class VykBlendShapeChannel;
+class VykCamera;
+class VykCluster;
+class VykSkin;
+class VykCameraStereo;
+class VykCameraSwitcher;
 class VykChunkSource;
+class VykGeometry;
+class VykGeometryBase;
+class VykLayerContainer;
+class VykLayerElement;
+class VykLayerElementUserData;
+class VykNode;
+class VykNodeAttribute;
+class VykVector4;
 class VykDocument;
 class VykDocumentInfo;
 class VykExporter;
@@ -134,6 +149,68 @@ public:
     void WriteProperty(VykProperty property);
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
+
+    // ---- Nodes and node attributes
+    bool WriteModel(VykNode* node);
+    bool WriteNodes(VykDocument* document, const VykObject* passOn);
+    bool WriteNodeAttributes(VykDocument* document, const VykObject* passOn);
+    void WriteNodeAttributeBody(VykNodeAttribute* attribute);
+    void WriteTypeFlags(const VykObject* object);
+    void WriteNullAttribute(const VykNodeAttribute* attribute);
+    bool WriteCamera(const VykCamera* camera);
+    void WriteCameraStereo(const VykCameraStereo* stereo);
+    void WriteCameraSwitcher(const VykCameraSwitcher* switcher);
+    void WriteLight(const VykNodeAttribute* light);
+
+    // ---- Geometry bodies
+    // The number of the target format identifier ("VYK201100" gives 201100).
+    int32_t TargetFormatNumber() const;
+    void WriteControlPoints(const char* field, int count, const VykVector4* points, const VykAffineMatrix& pivot,
+                            bool withWeight);
+    void WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight);
+    void WriteGeometryCommon(VykGeometryBase* geometry);
+    void WriteMesh(VykGeometryBase* geometry);
+    void WriteNurbs(VykGeometryBase* geometry);
+    void WriteNurbsSurface(VykGeometryBase* geometry);
+    void WritePatch(VykGeometryBase* geometry);
+    void WriteNurbsCurve(VykGeometryBase* geometry);
+    void WriteTrimNurbsSurface(VykGeometryBase* geometry);
+    void WriteBoundary(VykGeometryBase* geometry);
+    void WriteLine(VykGeometryBase* geometry);
+    void WriteShape(VykGeometryBase* shape);
+    void CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape, std::vector<int32_t>& indices);
+    bool WriteShapePoints(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices,
+                          bool absolute);
+    void WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices);
+    // The sparse normal, binormal, tangent, colour and UV elements of a
+    // mesh's shape; true when a record was written.
+    bool WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute);
+    void WriteNestedShapes(VykGeometryBase* geometry);
+
+    // ---- Deformers
+    void BeginDeformerRecord(VykObject* object, int32_t version);
+    void WriteSkin(VykSkin* skin);
+    void WriteCluster(VykCluster* cluster);
+    void WriteBlendShapeChannel(VykBlendShapeChannel* channel);
+    bool WriteDeformers(VykDocument* document);
+    bool WriteGeometryWeightedMaps(VykDocument* document);
+
+    // ---- Layers: the typed index of each element written for one record,
+    // numbered per kind (UV channels are kinds of their own).
+    struct LayerIndexSet
+    {
+        std::vector<std::pair<const VykLayerElement*, int>> entries;
+        std::vector<int> next;
+        // -1 for an element without record.
+        int Find(const VykLayerElement* element) const;
+        int Add(const VykLayerElement* element, int kindKey);
+        bool HasKind(int kindKey) const;
+    };
+    void BeginElementRecord(const char* field, int typedIndex, int version, const VykLayerElement& element);
+    // The element records; meshKinds adds every kind besides materials.
+    void WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds);
+    void WriteUserDataBody(VykLayerElementUserData& element);
+    void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();

@@ -234,16 +234,15 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         for (const DepthEntry& entry : list) {
             if (cancelled)
                 break;
-            if (entry.object->GetObjectFlags(eVykObjectSavable))
-                WriteSimpleRecord(entry.object, "Model", TypeNameOf(*entry.object), "Version", 232);
+            WriteModel(static_cast<VykNode*>(entry.object));
         }
     };
     if (isScene) {
         if (writer)
             writer->PluginsWriteParameters(io, true);
         if (models && !cancelled) {
-            WriteFamily(root, VykNodeAttribute::ClassId, 100, false);
-            WriteFamily(root, VykGeometryWeightedMap::ClassId, 100, false);
+            WriteNodeAttributes(root, nullptr);
+            WriteGeometryWeightedMaps(root);
         }
         if (!cancelled)
             nodes();
@@ -251,8 +250,11 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             WriteFamily(root, VykGenericNode::ClassId, 100, false);
         if (!cancelled)
             WriteFamily(root, VykPose::ClassId, 100, false);
-        for (const VykClassId* classId : {&VykSurfaceMaterial::ClassId, &VykDeformer::ClassId, &VykCluster::ClassId, &VykBlendShapeChannel::ClassId,
-                                          &VykVideo::ClassId, &VykFileTexture::ClassId, &VykCache::ClassId}) {
+        if (!cancelled)
+            WriteFamily(root, VykSurfaceMaterial::ClassId, 100, false);
+        if (!cancelled)
+            WriteDeformers(root);
+        for (const VykClassId* classId : {&VykVideo::ClassId, &VykFileTexture::ClassId, &VykCache::ClassId}) {
             if (!cancelled)
                 WriteFamily(root, *classId, 100, false);
         }
@@ -306,9 +308,9 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             WriteFamily(root, VykThumbnail::ClassId, 100, false);
         if (!cancelled)
-            WriteFamily(root, VykNodeAttribute::ClassId, 100, false);
+            WriteNodeAttributes(root, nullptr);
         if (!cancelled)
-            nodes();
+            WriteNodes(root, nullptr);
         if (!cancelled)
             animation();
     }

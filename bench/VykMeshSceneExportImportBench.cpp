@@ -1,0 +1,153 @@
+// A scene of many nodes, each with a mesh of 1,000 control points (a 40 x 25
+// grid of quads), exported and imported through the VYK 7 writer and reader
+// in binary and in ASCII. Reported: the four times, both file sizes, the
+// scene's in-memory size (resident growth while it is built) and the peak
+// resident growth during the binary import. VYK_BENCH_NODES sets the node
+// count (10,000 by default).
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <malloc.h>
+#include <string>
+
+namespace vyk_mesh_scene_bench {
+
+// Resident set and its high-water mark, in bytes, from /proc/self/status.
+long long StatusBytes(const char* key)
+{
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, key, length) == 0) {
+            kilobytes = std::atoll(line + length);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kilobytes * 1024;
+}
+
+// Starts a new high-water mark at the current resident set.
+void ResetPeak()
+{
+    if (FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
+}
+
+void BuildScene(VykScene* scene, int nodes)
+{
+    constexpr int kColumns = 40;
+    constexpr int kRows = 25;
+    for (int n = 0; n < nodes; ++n) {
+        VykMesh* mesh = VykMesh::Create(scene, "mesh");
+        mesh->InitControlPoints(kColumns * kRows);
+        VykVector4* points = mesh->GetControlPoints();
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                points[r * kColumns + c] = VykVector4(c, r, 0.001 * n, 0);
+        for (int r = 0; r + 1 < kRows; ++r) {
+            for (int c = 0; c + 1 < kColumns; ++c) {
+                mesh->BeginPolygon();
+                mesh->AddPolygon(r * kColumns + c);
+                mesh->AddPolygon(r * kColumns + c + 1);
+                mesh->AddPolygon((r + 1) * kColumns + c + 1);
+                mesh->AddPolygon((r + 1) * kColumns + c);
+                mesh->EndPolygon();
+            }
+        }
+        VykNode* node = VykNode::Create(scene, ("node" + std::to_string(n)).c_str());
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+    }
+}
+
+double Export(VykManager* manager, VykScene* scene, const std::string& path, int format)
+{
+    const auto start = std::chrono::steady_clock::now();
+    VykExporter* exporter = VykExporter::Create(manager, "");
+    exporter->Initialize(path.c_str(), format, manager->GetIOSettings());
+    exporter->Export(scene, false);
+    exporter->Destroy();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Import(VykManager* manager, const std::string& path, int* polygons)
+{
+    const auto start = std::chrono::steady_clock::now();
+    VykScene* scene = VykScene::Create(manager, "read");
+    VykImporter* importer = VykImporter::Create(manager, "");
+    importer->Initialize(path.c_str(), -1, manager->GetIOSettings());
+    importer->Import(scene, false);
+    importer->Destroy();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    VykNode* first = scene->GetRootNode()->GetChildCount() > 0 ? scene->GetRootNode()->GetChild(0) : nullptr;
+    VykNodeAttribute* attribute = first ? first->GetNodeAttribute() : nullptr;
+    *polygons = attribute && attribute->GetClassId().Is(VykMesh::ClassId)
+                    ? static_cast<VykMesh*>(attribute)->GetPolygonCount()
+                    : -1;
+    scene->Destroy();
+    return seconds;
+}
+
+void MeshSceneExportImport(benchmark::State& state)
+{
+    const char* override = std::getenv("VYK_BENCH_NODES");
+    const int nodes = override ? std::atoi(override) : 10000;
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string binary = folder + "/vyk_mesh_scene_bench.vyk";
+    const std::string ascii = folder + "/vyk_mesh_scene_bench_ascii.vyk";
+    for (auto _ : state) {
+        VykManager* manager = VykManager::Create();
+        manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
+        const long long before = StatusBytes("VmRSS:");
+        VykScene* scene = VykScene::Create(manager, "source");
+        BuildScene(scene, nodes);
+        const long long sceneBytes = StatusBytes("VmRSS:") - before;
+        const double exportBinary = Export(manager, scene, binary, 0);
+        const double exportAscii = Export(manager, scene, ascii, 1);
+        scene->Destroy();
+        // The freed scene goes back to the system, so the import's growth is its own.
+        malloc_trim(0);
+        int polygons = 0;
+        const long long resident = StatusBytes("VmRSS:");
+        ResetPeak();
+        const double importBinary = Import(manager, binary, &polygons);
+        const long long peak = StatusBytes("VmHWM:") - resident;
+        const double importAscii = Import(manager, ascii, &polygons);
+        state.counters["export_binary_s"] = exportBinary;
+        state.counters["export_ascii_s"] = exportAscii;
+        state.counters["import_binary_s"] = importBinary;
+        state.counters["import_ascii_s"] = importAscii;
+        state.counters["binary_MB"] = std::filesystem::file_size(binary) / 1e6;
+        state.counters["ascii_MB"] = std::filesystem::file_size(ascii) / 1e6;
+        state.counters["scene_MB"] = sceneBytes / 1e6;
+        state.counters["binary_import_peak_MB"] = peak / 1e6;
+        state.counters["peak_over_scene"] = sceneBytes > 0 ? static_cast<double>(peak) / sceneBytes : 0.0;
+        state.counters["binary_speedup"] = (exportAscii + importAscii) / (exportBinary + importBinary);
+        state.counters["polygons_read"] = polygons;
+        manager->Destroy();
+    }
+    std::filesystem::remove(binary);
+    std::filesystem::remove(ascii);
+}
+BENCHMARK(MeshSceneExportImport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace vyk_mesh_scene_bench

@@ -1,0 +1,101 @@
+// The reader's passes over the nodes and geometries of a scene after the
+// sections: producer cameras and the camera switcher stored as nodes, the
+// skeleton inherit types of old files, trim regions, and the producer
+// cameras' positions on their nodes.
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+
+#include "vyksdk/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <vector>
+
+void VykNativeReader7Impl::ForgetNode(VykNode* node)
+{
+    forgottenNodes.insert(node);
+    for (auto it = nodesByName.begin(); it != nodesByName.end();) {
+        if (it->second == node)
+            it = nodesByName.erase(it);
+        else
+            ++it;
+    }
+    const auto id = idsByObject.find(node);
+    if (id != idsByObject.end()) {
+        const auto object = objectsById.find(id->second);
+        if (object != objectsById.end() && object->second == node)
+            objectsById.erase(object);
+        idsByObject.erase(id);
+    }
+}
+
+void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
+{
+    VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
+    const bool keepSources = GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|KeepProducerCamSrcObj", false);
+    std::vector<VykNode*> marked;
+    // A copy: switchers taken over destroy nodes of the set.
+    std::vector<VykNode*> nodes;
+    for (const auto& entry : nodesByName)
+        nodes.push_back(entry.second);
+    for (VykNode* node : nodes) {
+        if (forgottenNodes.count(node) || node->GetParent())
+            continue;
+        if (VykCamera* camera = node->GetCamera()) {
+            if (cameras.CopyProducerCamera(node->GetName(), camera, keepSources))
+                marked.push_back(node);
+        }
+        if (VykCameraSwitcher* switcher = node->GetCameraSwitcher()) {
+            // The node of the switcher held so far is destroyed by the
+            // settings: it leaves every table of the read first.
+            VykCameraSwitcher* previous = cameras.GetCameraSwitcher();
+            if (previous && previous != switcher && previous->GetNode(0))
+                ForgetNode(previous->GetNode(0));
+            cameras.SetCameraSwitcher(switcher);
+        }
+    }
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        ForgetNode(*it);
+        (*it)->Destroy(false);
+    }
+}
+
+void VykNativeReader7Impl::FixProducerCameraPositions(VykScene* target)
+{
+    VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
+    VykCamera* const producers[] = {cameras.GetCameraProducerPerspective(), cameras.GetCameraProducerBack(),
+                                    cameras.GetCameraProducerBottom(),      cameras.GetCameraProducerFront(),
+                                    cameras.GetCameraProducerLeft(),        cameras.GetCameraProducerRight(),
+                                    cameras.GetCameraProducerTop()};
+    for (VykCamera* camera : producers) {
+        VykNode* node = camera ? camera->GetNode(0) : nullptr;
+        if (!node)
+            continue;
+        VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        if (!translation.IsValid() || translation.GetCurveNode(false))
+            continue;
+        // The node keeps its own property and takes the camera's position.
+        translation.Set(camera->FindProperty("Position").GetDouble3(), false);
+    }
+}
+
+void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
+{
+    if (!target)
+        return;
+    FixProducerCamerasAndSwitcher(target);
+    target->FixSkeletonInheritTypes(target->GetRootNode());
+    const VykCriteria ofTrimmed = VykCriteria::ObjectType(VykTrimNurbsSurface::ClassId);
+    const VykProperty root = target->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(ofTrimmed); ++i) {
+        if (VykObject* trimmed = root.GetSrcObjectByCriteria(ofTrimmed, i))
+            static_cast<VykTrimNurbsSurface*>(trimmed)->RebuildRegions();
+    }
+    if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+        FixUpShapes(target);
+    FixProducerCameraPositions(target);
+}

@@ -1,0 +1,328 @@
+// The writer's geometry bodies: mesh, the two NURBS surface kinds, patch,
+// NURBS curve, trimmed surface, boundary and line, each after the record's
+// property block, with the layer records every kind shares.
+#include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+
+#include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/geometry/VykBoundary.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykTrimNurbsSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace vyk_native_writer7_geometry_detail {
+
+const char* SurfaceFormText(int type)
+{
+    if (type == eVykNurbsPeriodic)
+        return "Periodic";
+    if (type == eVykNurbsClosed)
+        return "Closed";
+    return "Open";
+}
+
+const char* PatchTypeText(int type)
+{
+    static const char* const kTexts[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline", "Linear"};
+    return type >= 0 && type <= 4 ? kTexts[type] : nullptr;
+}
+
+void WriteKnots(VykFieldIO& io, const char* field, const double* knots, int count)
+{
+    if (count <= 0 || !knots)
+        return;
+    io.BeginWriteField(field);
+    io.WriteDoubleArray(count, knots);
+    io.EndWriteField();
+}
+
+// The grid fields both NURBS surface kinds write before their points.
+void WriteGridHeader(VykFieldIO& io, const VykNurbsGrid& grid, const char* orderField)
+{
+    io.BeginWriteField("SurfaceDisplay");
+    io.WriteInt(grid.GetSurfaceMode());
+    io.WriteInt(grid.GetUStep());
+    io.WriteInt(grid.GetVStep());
+    io.EndWriteField();
+    io.BeginWriteField(orderField);
+    io.WriteInt(grid.GetUOrder());
+    io.WriteInt(grid.GetVOrder());
+    io.EndWriteField();
+    io.BeginWriteField("Dimensions");
+    io.WriteInt(grid.GetUCount());
+    io.WriteInt(grid.GetVCount());
+    io.EndWriteField();
+    io.BeginWriteField("Step");
+    io.WriteInt(grid.GetUStep());
+    io.WriteInt(grid.GetVStep());
+    io.EndWriteField();
+    io.BeginWriteField("Form");
+    io.WriteString(SurfaceFormText(grid.GetNurbsUType()));
+    io.WriteString(SurfaceFormText(grid.GetNurbsVType()));
+    io.EndWriteField();
+}
+
+} // namespace vyk_native_writer7_geometry_detail
+
+int32_t VykNativeWriter7Impl::TargetFormatNumber() const
+{
+    const char* identifier = writer ? writer->GetFileExportVersion().Buffer() : nullptr;
+    if (identifier && std::strncmp(identifier, "VYK", 3) == 0 && identifier[3] >= '0' && identifier[3] <= '9')
+        return static_cast<int32_t>(std::strtol(identifier + 3, nullptr, 10));
+    return 202000;
+}
+
+void VykNativeWriter7Impl::WriteControlPoints(const char* field, int count, const VykVector4* points,
+                                              const VykAffineMatrix& pivot, bool withWeight)
+{
+    if (count <= 0 || !points)
+        return;
+    VykFieldIO& io = *fieldIO;
+    const int components = withWeight ? 4 : 3;
+    io.BeginWriteField(field);
+    if (pivot != VykAffineMatrix()) {
+        std::vector<double> values(static_cast<size_t>(count) * components);
+        for (int i = 0; i < count; ++i) {
+            const VykVector4 moved = pivot.MultT(points[i]);
+            double* out = &values[static_cast<size_t>(i) * components];
+            out[0] = moved[0];
+            out[1] = moved[1];
+            out[2] = moved[2];
+            if (withWeight)
+                out[3] = points[i][3];
+        }
+        io.WriteDoubleArray(count * components, values.data());
+    } else {
+        io.WriteDoubleArray(count, &points[0][0], components, static_cast<int32_t>(sizeof(VykVector4)));
+    }
+    io.EndWriteField();
+}
+
+void VykNativeWriter7Impl::WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight)
+{
+    VykAffineMatrix pivot;
+    if (geometry->GetClassId().Is(VykGeometry::ClassId))
+        static_cast<VykGeometry*>(geometry)->GetPivot(pivot);
+    WriteControlPoints(field, geometry->GetControlPointsCount(), geometry->GetControlPoints(), pivot, withWeight);
+}
+
+void VykNativeWriter7Impl::WriteGeometryCommon(VykGeometryBase* geometry)
+{
+    fieldIO->WriteIntField("GeometryVersion", 124);
+    LayerIndexSet set;
+    WriteLayerElements(geometry, set, geometry->GetAttributeType() == 4);
+    WriteLayers(geometry, set);
+    WriteNestedShapes(geometry);
+}
+
+void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
+{
+    auto* mesh = static_cast<VykMesh*>(geometry);
+    if (mesh->GetControlPointsCount() <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    if (mesh->GetSmoothness() > 1) {
+        io.WriteIntField("Smoothness", mesh->GetSmoothness());
+        io.WriteIntField("PreviewDivisionLevels", mesh->GetPreviewDivisionLevels());
+        io.WriteIntField("RenderDivisionLevels", mesh->GetRenderDivisionLevels());
+        io.WriteIntField("DisplaySubdivisions", mesh->GetDisplaySubdivisions() ? 1 : 0);
+        io.WriteIntField("BoundaryRule", mesh->GetBoundaryRule());
+        io.WriteIntField("PreserveBorders", mesh->GetPreserveBorders() ? 1 : 0);
+        io.WriteIntField("PreserveHardEdges", mesh->GetPreserveHardEdges() ? 1 : 0);
+        io.WriteIntField("PropagateEdgeHardness", mesh->GetPropagateEdgeHardness() ? 1 : 0);
+    }
+    WriteGeometryPoints(mesh, "Vertices", false);
+    const int polygons = mesh->GetPolygonCount();
+    const int corners = mesh->GetPolygonVertexCount();
+    if (polygons > 0 && corners > 0) {
+        // Each polygon's last corner is stored complemented.
+        std::vector<int32_t> values(mesh->GetPolygonVertices(), mesh->GetPolygonVertices() + corners);
+        const VykMeshPolygon* table = mesh->GetPolygons();
+        int next = 1;
+        for (int j = 0; j < corners; ++j) {
+            bool last = false;
+            if (next < polygons) {
+                if (j + 1 == table[next].first) {
+                    last = true;
+                    ++next;
+                }
+            } else {
+                last = j == corners - 1;
+            }
+            if (last)
+                values[static_cast<size_t>(j)] = ~values[static_cast<size_t>(j)];
+        }
+        io.BeginWriteField("PolygonVertexIndex");
+        io.WriteIntArray(corners, values.data());
+        io.EndWriteField();
+    }
+    if (mesh->GetMeshEdgeCount() > 0) {
+        io.BeginWriteField("Edges");
+        io.WriteIntArray(mesh->GetMeshEdgeCount(), mesh->GetEdges());
+        io.EndWriteField();
+    }
+    WriteGeometryCommon(mesh);
+}
+
+void VykNativeWriter7Impl::WriteNurbs(VykGeometryBase* geometry)
+{
+    using namespace vyk_native_writer7_geometry_detail;
+    auto* nurbs = static_cast<VykNurbs*>(geometry);
+    if (nurbs->GetControlPointsCount() <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    io.WriteIntField("NurbVersion", 200);
+    WriteGridHeader(io, *nurbs, "NurbOrder");
+    WriteGeometryPoints(nurbs, "Points", true);
+    if (nurbs->GetUCount() > 0 && nurbs->GetUMultiplicityVector()) {
+        io.BeginWriteField("MultiplicityU");
+        io.WriteIntArray(nurbs->GetUCount(), nurbs->GetUMultiplicityVector());
+        io.EndWriteField();
+    }
+    if (nurbs->GetVCount() > 0 && nurbs->GetVMultiplicityVector()) {
+        io.BeginWriteField("MultiplicityV");
+        io.WriteIntArray(nurbs->GetVCount(), nurbs->GetVMultiplicityVector());
+        io.EndWriteField();
+    }
+    WriteKnots(io, "KnotVectorU", nurbs->GetUKnotVector(), nurbs->GetUUsableKnotCount());
+    WriteKnots(io, "KnotVectorV", nurbs->GetVKnotVector(), nurbs->GetVUsableKnotCount());
+    WriteGeometryCommon(nurbs);
+}
+
+void VykNativeWriter7Impl::WriteNurbsSurface(VykGeometryBase* geometry)
+{
+    using namespace vyk_native_writer7_geometry_detail;
+    auto* surface = static_cast<VykNurbsSurface*>(geometry);
+    if (surface->GetControlPointsCount() <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    io.WriteStringField("Type", "NurbsSurface");
+    io.WriteIntField("NurbsSurfaceVersion", 100);
+    WriteGridHeader(io, *surface, "NurbsSurfaceOrder");
+    WriteGeometryPoints(surface, "Points", true);
+    WriteKnots(io, "KnotVectorU", surface->GetUKnotVector(), surface->GetUUsableKnotCount());
+    WriteKnots(io, "KnotVectorV", surface->GetVKnotVector(), surface->GetVUsableKnotCount());
+    WriteGeometryCommon(surface);
+    io.WriteIntField("FlipNormals", surface->GetFlipNormals() ? 1 : 0);
+}
+
+void VykNativeWriter7Impl::WritePatch(VykGeometryBase* geometry)
+{
+    using namespace vyk_native_writer7_geometry_detail;
+    auto* patch = static_cast<VykPatch*>(geometry);
+    if (patch->GetControlPointsCount() <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    io.WriteIntField("PatchVersion", 100);
+    io.BeginWriteField("SurfaceDisplay");
+    io.WriteInt(patch->GetSurfaceMode());
+    io.WriteInt(patch->GetUStep());
+    io.WriteInt(patch->GetVStep());
+    io.EndWriteField();
+    io.BeginWriteField("PatchType");
+    for (int type : {static_cast<int>(patch->GetPatchUType()), static_cast<int>(patch->GetPatchVType())}) {
+        if (const char* text = PatchTypeText(type))
+            io.WriteString(text);
+    }
+    io.EndWriteField();
+    const auto pair = [&](const char* field, int a, int b) {
+        io.BeginWriteField(field);
+        io.WriteInt(a);
+        io.WriteInt(b);
+        io.EndWriteField();
+    };
+    pair("Dimensions", patch->GetUCount(), patch->GetVCount());
+    pair("Step", patch->GetUStep(), patch->GetVStep());
+    pair("Closed", patch->GetUClosed(), patch->GetVClosed());
+    pair("UCapped", patch->GetUCappedBottom(), patch->GetUCappedTop());
+    pair("VCapped", patch->GetVCappedBottom(), patch->GetVCappedTop());
+    WriteGeometryPoints(patch, "Points", false);
+    WriteGeometryCommon(patch);
+}
+
+void VykNativeWriter7Impl::WriteNurbsCurve(VykGeometryBase* geometry)
+{
+    auto* curve = static_cast<VykNurbsCurve*>(geometry);
+    const int count = curve->GetControlPointsCount();
+    if (count <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    WriteGeometryCommon(curve);
+    io.WriteStringField("Type", "NurbsCurve");
+    io.WriteIntField("NurbsCurveVersion", 100);
+    io.WriteIntField("Order", curve->GetOrder());
+    io.WriteIntField("Dimension", curve->GetDimension());
+    const int type = curve->GetType();
+    io.WriteStringField("Form", type == 2 ? "Periodic" : type == 1 ? "Closed" : "Open");
+    bool rational = false;
+    const VykVector4* points = curve->GetControlPoints();
+    for (int i = 0; i < count && !rational; ++i)
+        rational = std::fabs(points[i][3] - 1.0) > 1e-6;
+    io.WriteIntField("Rational", rational ? 1 : 0);
+    WriteGeometryPoints(curve, "Points", true);
+    const int knots = std::min(curve->GetKnotCount(), curve->GetAllocatedKnotCount());
+    vyk_native_writer7_geometry_detail::WriteKnots(io, "KnotVector", curve->GetKnotVector(), knots);
+}
+
+void VykNativeWriter7Impl::WriteTrimNurbsSurface(VykGeometryBase* geometry)
+{
+    auto* trimmed = static_cast<VykTrimNurbsSurface*>(geometry);
+    if (!trimmed->GetNurbsSurface() || trimmed->GetBoundaryCount(0) <= 0)
+        return;
+    const VykBoundary* boundary = trimmed->GetBoundary(0, 0);
+    if (!boundary || boundary->GetCurveCount() <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    io.WriteIntField("TrimmedNurbVersion", 100);
+    io.WriteStringField("Type", "TrimNurbsSurface");
+    io.WriteIntField("FlipNormals", trimmed->GetFlipNormals() ? 1 : 0);
+    WriteGeometryCommon(trimmed);
+}
+
+void VykNativeWriter7Impl::WriteBoundary(VykGeometryBase* geometry)
+{
+    auto* boundary = static_cast<VykBoundary*>(geometry);
+    if (boundary->GetCurveCount() <= 0)
+        return;
+    WriteGeometryCommon(boundary);
+    fieldIO->WriteStringField("Type", "Boundary");
+    fieldIO->WriteIntField("BoundaryVersion", 100);
+}
+
+void VykNativeWriter7Impl::WriteLine(VykGeometryBase* geometry)
+{
+    auto* line = static_cast<VykLine*>(geometry);
+    if (line->GetControlPointsCount() <= 0)
+        return;
+    VykFieldIO& io = *fieldIO;
+    WriteGeometryCommon(line);
+    io.WriteStringField("Type", "Line");
+    io.WriteIntField("LineVersion", 100);
+    WriteGeometryPoints(line, "Points", false);
+    const int positions = line->GetIndexArraySize();
+    if (positions > 0) {
+        std::vector<int32_t> values(static_cast<size_t>(positions));
+        for (int p = 0; p < positions; ++p)
+            values[static_cast<size_t>(p)] = line->GetPointIndexAt(p);
+        for (int e = 0; e < line->GetEndPointCount(); ++e) {
+            const int p = line->GetEndPointAt(e);
+            if (p >= 0 && p < positions && values[static_cast<size_t>(p)] >= 0)
+                values[static_cast<size_t>(p)] = ~values[static_cast<size_t>(p)];
+        }
+        io.BeginWriteField("PointsIndex");
+        io.WriteIntArray(positions, values.data());
+        io.EndWriteField();
+    }
+}
