@@ -26,11 +26,16 @@ public:
     // signed front parity (1 or 2: the first or second of the two remaining axes
     // in X, Y, Z order; negative points the other way) and leftHanded (0 right,
     // otherwise left). The coordinate axis is the axis left over, signed so that
-    // the system has the asked handedness. Codes out of range are not checked.
+    // the system has the asked handedness. An up code outside 1..3 or a front
+    // code outside 1..2 gives the default system.
     constexpr VykAxisSystem(int32_t signedUpCode, int32_t signedFrontCode, int32_t leftHanded)
     {
-        const int32_t up = signedUpCode < 0 ? -signedUpCode : signedUpCode;
-        const int32_t front = signedFrontCode < 0 ? -signedFrontCode : signedFrontCode;
+        const int64_t wideUp = signedUpCode < 0 ? -int64_t{signedUpCode} : signedUpCode;
+        const int64_t wideFront = signedFrontCode < 0 ? -int64_t{signedFrontCode} : signedFrontCode;
+        if (wideUp < 1 || wideUp > 3 || wideFront < 1 || wideFront > 2)
+            return; // the members' initialisers hold the default system
+        const int32_t up = static_cast<int32_t>(wideUp);
+        const int32_t front = static_cast<int32_t>(wideFront);
         mUpAxis = up - 1;
         mUpSign = signedUpCode < 0 ? -1 : 1;
         int32_t remaining[2] = {0, 0};
