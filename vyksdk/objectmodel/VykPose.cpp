@@ -207,6 +207,47 @@ void VykPose::Remove(int index)
     ReconnectNodes();
 }
 
+void VykPose::ReplaceEntries(const VykArray<int>& positions, const VykArray<VykMatrix>& matrices)
+{
+    MakeNodesCurrent();
+    const int count = mPoseInfos.GetCount();
+    VykArray<VykPoseInfo*> kept;
+    VykArray<VykPoseInfo*> replaced;
+    VykArray<bool> isReplaced;
+    isReplaced.Resize(count);
+    for (int i = 0; i < count; ++i)
+        isReplaced[i] = false;
+    for (int p = 0; p < positions.GetCount() && p < matrices.GetCount(); ++p) {
+        const int index = positions[p];
+        if (index < 0 || index >= count || isReplaced[index])
+            continue;
+        isReplaced[index] = true;
+        mPoseInfos[index]->mMatrix = matrices[p];
+        mPoseInfos[index]->mMatrixIsLocal = false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!isReplaced[i])
+            kept.Add(mPoseInfos[i]);
+    }
+    for (int i = count; i-- > 0;) {
+        if (!isReplaced[i])
+            continue;
+        if (mPoseInfos[i]->mNode) {
+            replaced.Add(mPoseInfos[i]);
+        } else {
+            mPoseInfos[i]->~VykPoseInfo();
+            VykFree(mPoseInfos[i]);
+        }
+    }
+    mPoseInfos.Clear();
+    for (VykPoseInfo* info : kept)
+        mPoseInfos.Add(info);
+    for (VykPoseInfo* info : replaced)
+        mPoseInfos.Add(info);
+    mNodeIndexValid = false;
+    ReconnectNodes();
+}
+
 void VykPose::RemoveNode(const VykNode* node)
 {
     MakeNodesCurrent();
