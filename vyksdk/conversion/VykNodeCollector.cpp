@@ -1,6 +1,9 @@
 #include "vyksdk/conversion/VykNodeCollector.h"
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
@@ -85,34 +88,56 @@ void VykNodeCollector::CollectBranch(VykNode* node, int32_t mode, const VykArray
     }
 }
 
-const VykArray<VykAnimStack*>& VykNodeCollector::StacksOf(VykScene* scene)
+const VykArray<VykAnimLayer*>& VykNodeCollector::FirstLayersOf(VykScene* scene)
 {
     if (scene == mStackScene)
-        return mStacks;
+        return mFirstLayers;
     mStackScene = scene;
-    mStacks.Clear();
+    mFirstLayers.Clear();
     // Each stack name looked up among the scene's sources, as the names list
     // them: a repeated name finds its first stack again.
     const int count = scene->GetMemberCount<VykAnimStack>();
     for (int s = 0; s < count; ++s) {
-        if (VykAnimStack* stack = scene->FindAnimStack(scene->GetMember<VykAnimStack>(s)->GetName()))
-            mStacks.Add(stack);
+        VykAnimStack* stack = scene->FindAnimStack(scene->GetMember<VykAnimStack>(s)->GetName());
+        if (VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr)
+            mFirstLayers.Add(layer);
     }
-    return mStacks;
+    return mFirstLayers;
 }
+
+namespace vyk_node_collector_detail {
+
+// The property's curve node in the layer: its first curve node source that
+// is a member of the layer. Membership is asked of the curve node, whose
+// destinations are few, rather than of the layer, which holds every curve
+// node of the scene's animation.
+VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, const VykAnimLayer* layer)
+{
+    const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
+    const int count = property.GetSrcObjectCountByCriteria(curveNodes);
+    for (int i = 0; i < count; ++i) {
+        auto* curveNode = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(curveNodes, i));
+        if (curveNode && curveNode->GetRootProperty().IsConnectedDstObject(layer))
+            return curveNode;
+    }
+    return nullptr;
+}
+
+} // namespace vyk_node_collector_detail
 
 void VykNodeCollector::CollectTransformCurveNodes(VykNode* node)
 {
-    VykScene* scene = node ? node->GetScene() : nullptr;
+    using vyk_node_collector_detail::CurveNodeInLayer;
+    VykScene* scene = node && gatherCurveNodes ? node->GetScene() : nullptr;
     if (!scene)
         return;
     const VykNodeProperties& properties = node->GetNodeProperties();
-    for (VykAnimStack* stack : StacksOf(scene)) {
-        if (VykAnimCurveNode* curveNode = properties[VykNodeProperty::LclTranslation].GetCurveNodeOfStack(stack))
+    for (const VykAnimLayer* layer : FirstLayersOf(scene)) {
+        if (VykAnimCurveNode* curveNode = CurveNodeInLayer(properties[VykNodeProperty::LclTranslation], layer))
             translationCurveNodes.Add(curveNode);
-        if (VykAnimCurveNode* curveNode = properties[VykNodeProperty::LclRotation].GetCurveNodeOfStack(stack))
+        if (VykAnimCurveNode* curveNode = CurveNodeInLayer(properties[VykNodeProperty::LclRotation], layer))
             rotationCurveNodes.Add(curveNode);
-        if (VykAnimCurveNode* curveNode = properties[VykNodeProperty::LclScaling].GetCurveNodeOfStack(stack))
+        if (VykAnimCurveNode* curveNode = CurveNodeInLayer(properties[VykNodeProperty::LclScaling], layer))
             scalingCurveNodes.Add(curveNode);
     }
 }
@@ -130,7 +155,7 @@ void VykNodeCollector::Clear()
     nodes.Clear();
     start = nullptr;
     mStackScene = nullptr;
-    mStacks.Clear();
+    mFirstLayers.Clear();
 }
 
 bool IsVykRootNode(const VykNode* node)

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class VykAnimCurveNode;
-class VykAnimStack;
+class VykAnimLayer;
 class VykNode;
 class VykScene;
 
@@ -44,13 +44,16 @@ public:
     VykArray<VykAnimCurveNode*> scalingCurveNodes;
     VykArray<VykNode*> nodes;
     VykNode* start = nullptr;
+    // Cleared by callers that only need the nodes: no curve node is looked up.
+    bool gatherCurveNodes = true;
 
 private:
-    // The scene's stacks, looked up once per scene rather than per node.
-    const VykArray<VykAnimStack*>& StacksOf(VykScene* scene);
+    // The first layer of each of the scene's stacks, looked up once per
+    // scene rather than per node.
+    const VykArray<VykAnimLayer*>& FirstLayersOf(VykScene* scene);
 
     VykScene* mStackScene = nullptr;
-    VykArray<VykAnimStack*> mStacks;
+    VykArray<VykAnimLayer*> mFirstLayers;
 };
 
 // True when the node's name contains "Vyk_Root"; false for null.

@@ -136,6 +136,7 @@ public:
             ScaleNonInheritingChildren(start, parentFactor);
         }
         VykNodeCollector everyNode;
+        everyNode.gatherCurveNodes = false;
         everyNode.Collect(start, VykNodeCollector::eAllBelow, nullptr);
         for (VykNode* node : everyNode.nodes) {
             if (mOptions.ScaleClusterMatrices)
