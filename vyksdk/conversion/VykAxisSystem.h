@@ -125,6 +125,10 @@ public:
     // The node tree below start from source into this system; with rootOnly
     // the children of start keep their transforms (a wrapper took the change).
     void ConvertNodeTree(VykNode* start, const VykAxisSystem& source, bool rootOnly = false) const;
+    // The part of ConvertNodeTree that re-orients the children of start
+    // (translations and their curves, pre-rotations, rotation offsets,
+    // translation limits); the global values below are left alone.
+    void ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& source) const;
     // "Lcl Translation" of each node re-expressed; curves are not touched.
     void ConvertNodeTranslations(VykArray<VykNode*>& nodes, const VykAxisSystem& source) const;
     // Channel values and first curves of translation curve nodes move to

@@ -150,33 +150,40 @@ void VykAxisSystem::ConvertNodeTree(VykNode* start, const VykAxisSystem& sourceS
     namespace detail = vyk_axis_scene_conversion_detail;
     if (!start || sourceSystem == *this)
         return;
-    const VykAxisSystem& source = detail::Checked(sourceSystem);
-    const VykAxisSystem& target = detail::Checked(*this);
     VykMatrix c;
-    target.ComputeConversionMatrix(source, c);
-    if (!rootOnly) {
-        VykNodeCollector children;
-        children.Collect(start, VykNodeCollector::eChildren, nullptr);
-        ConvertTranslationCurveNodes(children.translationCurveNodes, sourceSystem);
-        ConvertNodeTranslations(children.nodes, sourceSystem);
-        for (VykNode* child : children.nodes) {
-            if (!child->GetRotationActive()) {
-                child->SetPreRotation(0, VykVector4());
-                child->SetPostRotation(0, VykVector4());
-                child->SetRotationOrder(0, 0);
-                child->SetRotationActive(true);
-            }
-            ConvertPreRotation(child, c);
-            ConvertRotationOffset(child, c);
-            ConvertNodeTranslationLimits(child, c);
-        }
-    }
+    detail::Checked(*this).ComputeConversionMatrix(detail::Checked(sourceSystem), c);
+    if (!rootOnly)
+        ConvertTopLevelNodes(start, sourceSystem);
     VykNodeCollector everyNode;
     everyNode.gatherCurveNodes = false;
     everyNode.Collect(start, VykNodeCollector::eAllBelow, nullptr);
     for (VykNode* node : everyNode.nodes) {
         ConvertCameraVectors(node, c);
         ConvertClusterMatrices(node, c);
+    }
+}
+
+void VykAxisSystem::ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& sourceSystem) const
+{
+    namespace detail = vyk_axis_scene_conversion_detail;
+    if (!start || sourceSystem == *this)
+        return;
+    VykMatrix c;
+    detail::Checked(*this).ComputeConversionMatrix(detail::Checked(sourceSystem), c);
+    VykNodeCollector children;
+    children.Collect(start, VykNodeCollector::eChildren, nullptr);
+    ConvertTranslationCurveNodes(children.translationCurveNodes, sourceSystem);
+    ConvertNodeTranslations(children.nodes, sourceSystem);
+    for (VykNode* child : children.nodes) {
+        if (!child->GetRotationActive()) {
+            child->SetPreRotation(0, VykVector4());
+            child->SetPostRotation(0, VykVector4());
+            child->SetRotationOrder(0, 0);
+            child->SetRotationActive(true);
+        }
+        ConvertPreRotation(child, c);
+        ConvertRotationOffset(child, c);
+        ConvertNodeTranslationLimits(child, c);
     }
 }
 
