@@ -56,7 +56,7 @@ void VykPose::FreeInfos()
         VykFree(mPoseInfos[i]);
     }
     mPoseInfos.Clear();
-    mNodeIndex.clear();
+    mNodeIndex.Clear();
     mNodeIndexValid = true;
 }
 
@@ -89,16 +89,15 @@ void VykPose::MakeNodesCurrent() const
     mNodeIndexValid = false;
 }
 
-const std::unordered_map<const VykNode*, int>& VykPose::NodeIndex() const
+const VykPoseNodeTable& VykPose::NodeIndex() const
 {
     MakeNodesCurrent();
     if (!mNodeIndexValid) {
-        mNodeIndex.clear();
-        mNodeIndex.reserve(static_cast<size_t>(mPoseInfos.GetCount()));
-        for (int i = 0; i < mPoseInfos.GetCount(); ++i) {
-            if (mPoseInfos[i]->mNode)
-                mNodeIndex.emplace(mPoseInfos[i]->mNode, i);
-        }
+        mNodeIndex.Clear();
+        mNodeIndex.Reserve(mPoseInfos.GetCount());
+        // The first entry of a node wins.
+        for (int i = 0; i < mPoseInfos.GetCount(); ++i)
+            mNodeIndex.Insert(mPoseInfos[i]->mNode, i);
         mNodeIndexValid = true;
     }
     return mNodeIndex;
@@ -106,11 +105,7 @@ const std::unordered_map<const VykNode*, int>& VykPose::NodeIndex() const
 
 int VykPose::Find(const VykNode* node) const
 {
-    if (!node)
-        return -1;
-    const auto& index = NodeIndex();
-    const auto entry = index.find(node);
-    return entry == index.end() ? -1 : entry->second;
+    return node ? NodeIndex().Find(node) : -1;
 }
 
 int VykPose::Find(const VykNameRecord& name, int compareMask) const
@@ -179,7 +174,7 @@ int VykPose::Add(VykNode* node, const VykMatrix& matrix, bool localMatrix, bool 
     mNodesOutOfDate = false;
     index = mPoseInfos.Add(info);
     if (mNodeIndexValid)
-        mNodeIndex.emplace(node, index);
+        mNodeIndex.Insert(node, index);
     return index;
 }
 

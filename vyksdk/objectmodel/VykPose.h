@@ -8,8 +8,7 @@
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
-
-#include <unordered_map>
+#include "vyksdk/objectmodel/VykPoseNodeTable.h"
 
 class VykIssueLog;
 class VykNode;
@@ -117,7 +116,7 @@ private:
     // Takes the entries' nodes from "Nodes" when a copy left them out of date.
     void MakeNodesCurrent() const;
     void ReconnectNodes();
-    const std::unordered_map<const VykNode*, int>& NodeIndex() const;
+    const VykPoseNodeTable& NodeIndex() const;
     void FreeInfos();
     static bool GetPosesOfKind(const VykScene* scene, const VykNode* node, char kind, VykArray<VykPose*>& poses,
                                VykArray<int>& indices);
@@ -128,6 +127,6 @@ private:
     VykArray<VykPoseInfo*> mPoseInfos;
     mutable bool mNodesOutOfDate = false;
     // Node to its first entry, rebuilt on demand after entries move.
-    mutable std::unordered_map<const VykNode*, int> mNodeIndex;
+    mutable VykPoseNodeTable mNodeIndex;
     mutable bool mNodeIndexValid = true;
 };
