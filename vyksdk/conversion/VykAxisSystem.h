@@ -5,7 +5,13 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykMatrix.h"
 
+#include "vyksdk/foundation/VykArray.h"
+
 #include <cstdint>
+
+class VykAnimCurveNode;
+class VykNode;
+class VykScene;
 
 // Numbers of the seven predefined systems (0 to 6); 3 is the default.
 using VykPredefinedAxisSystem = int32_t;
@@ -26,11 +32,16 @@ public:
     // signed front parity (1 or 2: the first or second of the two remaining axes
     // in X, Y, Z order; negative points the other way) and leftHanded (0 right,
     // otherwise left). The coordinate axis is the axis left over, signed so that
-    // the system has the asked handedness. Codes out of range are not checked.
+    // the system has the asked handedness. An up code outside 1..3 or a front
+    // code outside 1..2 gives the default system.
     constexpr VykAxisSystem(int32_t signedUpCode, int32_t signedFrontCode, int32_t leftHanded)
     {
-        const int32_t up = signedUpCode < 0 ? -signedUpCode : signedUpCode;
-        const int32_t front = signedFrontCode < 0 ? -signedFrontCode : signedFrontCode;
+        const int64_t wideUp = signedUpCode < 0 ? -int64_t{signedUpCode} : signedUpCode;
+        const int64_t wideFront = signedFrontCode < 0 ? -int64_t{signedFrontCode} : signedFrontCode;
+        if (wideUp < 1 || wideUp > 3 || wideFront < 1 || wideFront > 2)
+            return; // the members' initialisers hold the default system
+        const int32_t up = static_cast<int32_t>(wideUp);
+        const int32_t front = static_cast<int32_t>(wideFront);
         mUpAxis = up - 1;
         mUpSign = signedUpCode < 0 ? -1 : 1;
         int32_t remaining[2] = {0, 0};
@@ -99,6 +110,43 @@ public:
 
     // Predefined system number (3 for any number outside 0..6).
     static const VykAxisSystem& GetPredefined(VykPredefinedAxisSystem number);
+
+    // ---- Classic axis conversion of a scene into this system, from the system
+    // of its global settings (nothing when they are equal), which then holds
+    // this one. C is ComputeConversionMatrix(source); X . C applies X first.
+    // The root's children take the change: translation times C, C folded into
+    // the pre-rotation, rotation offset and translation limits following;
+    // camera vectors, skin cluster matrices and global pose entries below
+    // them follow C.
+    void ConvertSceneAxes(VykScene* scene) const;
+    // The same through a "Vyk_Root" wrapper, whose "Lcl Rotation" becomes
+    // that of C: the nodes below it keep their transforms.
+    void ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) const;
+    // The node tree below start from source into this system; with rootOnly
+    // the children of start keep their transforms (a wrapper took the change).
+    void ConvertNodeTree(VykNode* start, const VykAxisSystem& source, bool rootOnly = false) const;
+    // The part of ConvertNodeTree that re-orients the children of start
+    // (translations and their curves, pre-rotations, rotation offsets,
+    // translation limits); the global values below are left alone.
+    void ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& source) const;
+    // "Lcl Translation" of each node re-expressed; curves are not touched.
+    void ConvertNodeTranslations(VykArray<VykNode*>& nodes, const VykAxisSystem& source) const;
+    // Channel values and first curves of translation curve nodes move to
+    // their new axes, negated where the axis turns around.
+    void ConvertTranslationCurveNodes(VykArray<VykAnimCurveNode*>& curveNodes, const VykAxisSystem& source) const;
+    // Pivot set 0's pre-rotation becomes the angles of R(pre) . C.
+    void ConvertPreRotation(VykNode* node, const VykMatrix& c) const;
+    // Pivot set 0's rotation offset O becomes O . C + P . C - P, P the rotation pivot.
+    void ConvertRotationOffset(VykNode* node, const VykMatrix& c) const;
+    // The translation limit record follows C's signed axis permutation: a
+    // turned axis swaps and negates its bounds and their switches.
+    void ConvertNodeTranslationLimits(VykNode* node, const VykMatrix& c) const;
+    // "Position", "UpVector" and "InterestPosition" of the node's camera times C.
+    void ConvertCameraVectors(VykNode* node, const VykMatrix& c) const;
+    // The matrices of every cluster of the node's skins times C.
+    void ConvertClusterMatrices(VykNode* node, const VykMatrix& c) const;
+    // Global entries become X . C and move after the local ones, in reverse order.
+    void ConvertPoses(VykScene* scene, const VykMatrix& c) const;
 
 private:
     // The sign that makes coordinate axis x up axis = front axis for a

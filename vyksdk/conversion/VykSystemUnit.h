@@ -6,6 +6,23 @@
 
 #include <cstdint>
 
+class VykNode;
+class VykScene;
+
+// What a unit conversion changes beside translations and scalings.
+struct VykUnitConversionOptions {
+    // The scaling of nodes that do not inherit their parent's scaling ("InheritType" 2).
+    bool ScaleNonInheritingNodes = true;
+    bool ScaleLimits = true;
+    bool ScaleClusterMatrices = true;
+    // Animated light intensity by decay type.
+    bool ScaleLightIntensity = true;
+    bool ScalePhotometricValues = true;
+    bool ScaleClipPlanes = true;
+};
+
+inline constexpr VykUnitConversionOptions DefaultUnitConversionOptions{};
+
 class VykSystemUnit
 {
 public:
@@ -40,6 +57,25 @@ public:
     // The plural label option lists show ("Millimeters", ..., "Custom unit"):
     // the scale-factor label.
     VykString GetPluralLabel() const { return GetScaleFactorLabel(); }
+
+    // ---- Scene conversions into this unit. The factor k is the source unit's
+    // clamped scale factor over this one's; a conversion whose scale factors
+    // or k are not finite and positive changes nothing. Null options mean
+    // DefaultUnitConversionOptions.
+    // The scene's nodes, poses and unit from its global settings' unit: the
+    // top-level nodes take the change on their translation and scaling, with
+    // pivots adjusted so that each looks the same at the new scale.
+    // "OriginalUnitScaleFactor" and "UnitScaleFactor" are rewritten even when
+    // the units are equal.
+    void ConvertScene(VykScene* scene, const VykUnitConversionOptions* options = nullptr) const;
+    // The same through a "Vyk_Root" wrapper node whose scaling becomes
+    // (k, k, k): the nodes below it keep their transforms. Nothing unless the
+    // node passes IsVykRootNode.
+    void ConvertSceneWithRoot(VykScene* scene, VykNode* vykRoot, const VykUnitConversionOptions* options = nullptr) const;
+    // The nodes below the node, from the source unit; no multiplier, poses or
+    // global settings.
+    void ConvertChildren(VykNode* node, const VykSystemUnit& source,
+                         const VykUnitConversionOptions* options = nullptr) const;
 
     static const VykSystemUnit mm;
     static const VykSystemUnit cm;

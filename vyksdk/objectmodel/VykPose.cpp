@@ -56,7 +56,7 @@ void VykPose::FreeInfos()
         VykFree(mPoseInfos[i]);
     }
     mPoseInfos.Clear();
-    mNodeIndex.clear();
+    mNodeIndex.Clear();
     mNodeIndexValid = true;
 }
 
@@ -89,16 +89,15 @@ void VykPose::MakeNodesCurrent() const
     mNodeIndexValid = false;
 }
 
-const std::unordered_map<const VykNode*, int>& VykPose::NodeIndex() const
+const VykPoseNodeTable& VykPose::NodeIndex() const
 {
     MakeNodesCurrent();
     if (!mNodeIndexValid) {
-        mNodeIndex.clear();
-        mNodeIndex.reserve(static_cast<size_t>(mPoseInfos.GetCount()));
-        for (int i = 0; i < mPoseInfos.GetCount(); ++i) {
-            if (mPoseInfos[i]->mNode)
-                mNodeIndex.emplace(mPoseInfos[i]->mNode, i);
-        }
+        mNodeIndex.Clear();
+        mNodeIndex.Reserve(mPoseInfos.GetCount());
+        // The first entry of a node wins.
+        for (int i = 0; i < mPoseInfos.GetCount(); ++i)
+            mNodeIndex.Insert(mPoseInfos[i]->mNode, i);
         mNodeIndexValid = true;
     }
     return mNodeIndex;
@@ -106,11 +105,7 @@ const std::unordered_map<const VykNode*, int>& VykPose::NodeIndex() const
 
 int VykPose::Find(const VykNode* node) const
 {
-    if (!node)
-        return -1;
-    const auto& index = NodeIndex();
-    const auto entry = index.find(node);
-    return entry == index.end() ? -1 : entry->second;
+    return node ? NodeIndex().Find(node) : -1;
 }
 
 int VykPose::Find(const VykNameRecord& name, int compareMask) const
@@ -179,7 +174,7 @@ int VykPose::Add(VykNode* node, const VykMatrix& matrix, bool localMatrix, bool 
     mNodesOutOfDate = false;
     index = mPoseInfos.Add(info);
     if (mNodeIndexValid)
-        mNodeIndex.emplace(node, index);
+        mNodeIndex.Insert(node, index);
     return index;
 }
 
@@ -203,6 +198,47 @@ void VykPose::Remove(int index)
     mPoseInfos.RemoveAt(index);
     info->~VykPoseInfo();
     VykFree(info);
+    mNodeIndexValid = false;
+    ReconnectNodes();
+}
+
+void VykPose::ReplaceEntries(const VykArray<int>& positions, const VykArray<VykMatrix>& matrices)
+{
+    MakeNodesCurrent();
+    const int count = mPoseInfos.GetCount();
+    VykArray<VykPoseInfo*> kept;
+    VykArray<VykPoseInfo*> replaced;
+    VykArray<bool> isReplaced;
+    isReplaced.Resize(count);
+    for (int i = 0; i < count; ++i)
+        isReplaced[i] = false;
+    for (int p = 0; p < positions.GetCount() && p < matrices.GetCount(); ++p) {
+        const int index = positions[p];
+        if (index < 0 || index >= count || isReplaced[index])
+            continue;
+        isReplaced[index] = true;
+        mPoseInfos[index]->mMatrix = matrices[p];
+        mPoseInfos[index]->mMatrixIsLocal = false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!isReplaced[i])
+            kept.Add(mPoseInfos[i]);
+    }
+    for (int i = count; i-- > 0;) {
+        if (!isReplaced[i])
+            continue;
+        if (mPoseInfos[i]->mNode) {
+            replaced.Add(mPoseInfos[i]);
+        } else {
+            mPoseInfos[i]->~VykPoseInfo();
+            VykFree(mPoseInfos[i]);
+        }
+    }
+    mPoseInfos.Clear();
+    for (VykPoseInfo* info : kept)
+        mPoseInfos.Add(info);
+    for (VykPoseInfo* info : replaced)
+        mPoseInfos.Add(info);
     mNodeIndexValid = false;
     ReconnectNodes();
 }

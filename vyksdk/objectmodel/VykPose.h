@@ -8,8 +8,7 @@
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
-
-#include <unordered_map>
+#include "vyksdk/objectmodel/VykPoseNodeTable.h"
 
 class VykIssueLog;
 class VykNode;
@@ -49,6 +48,12 @@ class VykPose : public VykObject
     int Add(VykNode* node, const VykMatrix& matrix, bool localMatrix = false, bool multipleBindPose = true);
     // Later entries move down; "Nodes" is connected again in entry order.
     void Remove(int index);
+    // The entries at the ascending positions get the matrices (one per
+    // position) as global matrices and move after the other entries, in
+    // reverse order: the order that removing each from the last to the first
+    // and adding it again would give, reached in one pass. Positions out of
+    // range are ignored; entries without node are dropped.
+    void ReplaceEntries(const VykArray<int>& positions, const VykArray<VykMatrix>& matrices);
     // Null, false, an empty record or the identity out of range.
     VykNode* GetNode(int index) const;
     const VykMatrix& GetMatrix(int index) const;
@@ -111,7 +116,7 @@ private:
     // Takes the entries' nodes from "Nodes" when a copy left them out of date.
     void MakeNodesCurrent() const;
     void ReconnectNodes();
-    const std::unordered_map<const VykNode*, int>& NodeIndex() const;
+    const VykPoseNodeTable& NodeIndex() const;
     void FreeInfos();
     static bool GetPosesOfKind(const VykScene* scene, const VykNode* node, char kind, VykArray<VykPose*>& poses,
                                VykArray<int>& indices);
@@ -122,6 +127,6 @@ private:
     VykArray<VykPoseInfo*> mPoseInfos;
     mutable bool mNodesOutOfDate = false;
     // Node to its first entry, rebuilt on demand after entries move.
-    mutable std::unordered_map<const VykNode*, int> mNodeIndex;
+    mutable VykPoseNodeTable mNodeIndex;
     mutable bool mNodeIndexValid = true;
 };

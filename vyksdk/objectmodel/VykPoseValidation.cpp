@@ -10,10 +10,8 @@
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykPoseNodeTable.h"
 #include "vyksdk/objectmodel/VykScene.h"
-
-#include <unordered_map>
-#include <unordered_set>
 
 namespace vyk_pose_validation_detail {
 
@@ -42,13 +40,13 @@ public:
 
     bool Run()
     {
-        mVisited.reserve(2 * static_cast<size_t>(mPose.GetCount()));
-        mEntryOf.reserve(static_cast<size_t>(mPose.GetCount()));
+        mVisited.Reserve(2 * mPose.GetCount());
+        mEntryOf.Reserve(mPose.GetCount());
         for (int i = 0; i < mPose.GetCount(); ++i) {
             VykNode* node = mPose.GetNode(i);
             if (!node)
                 continue;
-            mEntryOf.emplace(node, i);
+            mEntryOf.Insert(node, i);
             if (!Visit(node))
                 continue;
             if (!WalkAncestors(node, true))
@@ -73,7 +71,7 @@ public:
 
 private:
     // Marks the node visited; false when it was already.
-    bool Visit(const VykNode* node) { return mVisited.insert(node).second; }
+    bool Visit(const VykNode* node) { return mVisited.Insert(node, 0); }
 
     void Report(const char* message)
     {
@@ -120,8 +118,8 @@ private:
         VykNode* link = const_cast<VykNode*>(cluster.GetLink());
         if (!link)
             return true;
-        const auto found = mEntryOf.find(link);
-        if (found == mEntryOf.end()) {
+        const int found = mEntryOf.Find(link);
+        if (found < 0) {
             Report("Not all the deformers are stored in this BindPose");
             if (!missingDeformers)
                 return false;
@@ -130,17 +128,17 @@ private:
         }
         if (Visit(link) && !WalkAncestors(link, false))
             return false;
-        if (found == mEntryOf.end())
+        if (found < 0)
             return true;
         const VykMatrix clusterRelative =
             VykMatrix(cluster.GetTransformLinkMatrix().Inverse()) * VykMatrix(cluster.GetTransformMatrix());
-        const VykMatrix poseRelative = mPose.GetMatrix(found->second).Inverse() * mPose.GetMatrix(entry);
+        const VykMatrix poseRelative = mPose.GetMatrix(found).Inverse() * mPose.GetMatrix(entry);
         if (clusterRelative.Compare(poseRelative, mTolerance) == 0)
             return true;
         Report("The relative matrices do not match");
         if (!wrongMatrices)
             return false;
-        wrongMatrices->Add(mPose.GetNode(found->second));
+        wrongMatrices->Add(mPose.GetNode(found));
         mResult = false;
         return true;
     }
@@ -150,9 +148,9 @@ private:
     VykNode* mSceneRoot;
     double mTolerance;
     VykStatus* mStatus;
-    // Hashed: the validation of a large pose stays linear.
-    std::unordered_set<const VykNode*> mVisited;
-    std::unordered_map<const VykNode*, int> mEntryOf;
+    // Hashed in flat tables: the validation of a large pose stays linear.
+    VykPoseNodeTable mVisited;
+    VykPoseNodeTable mEntryOf;
     bool mResult = true;
 };
 

@@ -155,6 +155,34 @@ class VykScene : public VykDocument
     // Member nodes whose default attribute is a NURBS curve lose their
     // attributes.
     void RemoveNurbsCurveAttributes();
+    // Meshes of member nodes whose layer 0 holds per-corner normals get
+    // normals generated again, one per control point.
+    void ConvertNormalsToByControlPoint();
+
+    // Passes over the texture and material elements of the member
+    // geometries' layers. Each raises std::runtime_error "VykLayerElementArrayTemplate
+    // - mDirectArray is NULL" at an element without direct array; work done
+    // before stays.
+    // Before writing: Direct texture elements become IndexToDirect, their
+    // textures sources of every node holding the geometry, index values
+    // outside the direct array -1. A geometry no node holds loses its texture
+    // elements.
+    void LinkTextureLayersToNodes();
+    // Before writing: the materials of the material elements become sources
+    // of every node holding the geometry; a material with a "KString"
+    // "QRVNAssetReferenceID" is replaced on every node by one plain object of
+    // its name carrying only that property, and destroyed. A geometry no node
+    // holds loses its material elements.
+    void LinkMaterialLayersToNodes();
+    // After reading: index values naming the first node's textures (or
+    // materials) become positions in the direct arrays, the elements
+    // IndexToDirect; values naming no texture or material become -1. Direct
+    // elements of the diffuse channel (and all Direct material elements) are
+    // completed with the node's sources they lack.
+    void ResolveTextureLayerIndices();
+    void ResolveMaterialLayerIndices();
+    // ResolveMaterialLayerIndices for the material elements in Index mode only.
+    void ResolveIndexedMaterialLayers();
 
     int GetGeometryCount() const;
     VykGeometry* GetGeometry(int index) const;

@@ -1,5 +1,8 @@
 // Whole-scene passes over the members by class: skeleton inherit types of
-// old files, the "Show" flag of instanced attributes, NURBS curve removal.
+// old files, the "Show" flag of instanced attributes, NURBS curve removal,
+// per-corner mesh normals made per control point.
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
@@ -14,6 +17,7 @@ namespace vyk_scene_passes_detail {
 constexpr int32_t kInheritRrs = 2;
 constexpr int32_t kInheritRSrs = 1;
 constexpr int kNurbsCurveAttribute = 13;
+constexpr int kMeshAttribute = 4;
 
 } // namespace vyk_scene_passes_detail
 
@@ -67,5 +71,20 @@ void VykScene::RemoveNurbsCurveAttributes()
         auto* node = static_cast<VykNode*>(GetMemberOfClass(VykNode::ClassId, n));
         if (node && VykNode::GetAttributeTypeOf(node->GetNodeAttribute()) == kNurbsCurveAttribute)
             node->SetNodeAttribute(nullptr);
+    }
+}
+
+void VykScene::ConvertNormalsToByControlPoint()
+{
+    using namespace vyk_scene_passes_detail;
+    for (int n = 0; n < GetMemberCountOfClass(VykNode::ClassId); ++n) {
+        auto* node = static_cast<VykNode*>(GetMemberOfClass(VykNode::ClassId, n));
+        if (!node || VykNode::GetAttributeTypeOf(node->GetNodeAttribute()) != kMeshAttribute)
+            continue;
+        VykMesh* mesh = node->GetMesh();
+        const VykLayer* layer = mesh ? mesh->GetLayer(0) : nullptr;
+        const VykLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+        if (normals && normals->GetMappingMode() == eVykByPolygonVertex)
+            mesh->GenerateNormals(true, true, false);
     }
 }

@@ -1,0 +1,104 @@
+// Scene conversions at scale: scenes of 10,000 and 100,000 nodes in chains of
+// 100, translation, rotation and scaling keyed, a mesh on every tenth node
+// and one bind pose holding every node. Each iteration converts the scene's
+// unit (centimetres and metres in turn) or, classically, its axis system (Y
+// up and Z up in turn); the figure to read is the time per node (items per
+// second).
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace vyk_scene_conversion_bench {
+
+constexpr int kChainLength = 100;
+constexpr int kKeys = 4;
+
+struct Workload {
+    explicit Workload(int count)
+    {
+        manager = VykManager::Create();
+        scene = VykScene::Create(manager, "scene");
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+        VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+        scene->SetCurrentAnimationStack(stack);
+        VykPose* pose = VykPose::Create(manager, "bind");
+        pose->SetIsBindPose(true);
+        scene->AddPose(pose);
+        // Chains built from the bottom up and attached to the root last, so
+        // that building stays linear.
+        std::vector<VykNode*> nodes(count);
+        for (int i = 0; i < count; ++i) {
+            nodes[i] = VykNode::Create(scene, "n");
+            if (i % 10 == 0)
+                nodes[i]->SetNodeAttribute(VykMesh::Create(scene, "mesh"));
+            const VykNodeProperty rows[3] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                             VykNodeProperty::LclScaling};
+            for (int k = 0; k < 3; ++k) {
+                VykAnimCurveNode* curveNode = base->CreateCurveNode(nodes[i]->GetNodeProperties()[rows[k]]);
+                for (int j = 0; j < 3; ++j) {
+                    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
+                    for (int key = 0; key < kKeys; ++key)
+                        curve->SetKeyValue(curve->AddDefaultKey(VykTime(key * VykTime::kTicksPerSecond)),
+                                           k == 2 ? 1.0f : float(key + j));
+                }
+            }
+        }
+        for (int i = count - 1; i >= 0; --i) {
+            if (i % kChainLength != 0)
+                nodes[i - 1]->AddChild(nodes[i]);
+        }
+        for (int i = 0; i < count; i += kChainLength)
+            scene->GetRootNode()->AddChild(nodes[i]);
+        for (VykNode* node : nodes)
+            pose->Add(node, node->EvaluateGlobalTransform(), false, true);
+    }
+    // The fast way: the object-by-object teardown of a million objects
+    // would dwarf the measured work.
+    ~Workload()
+    {
+        scene->FastDestroy();
+        manager->Destroy();
+    }
+
+    VykManager* manager;
+    VykScene* scene;
+};
+
+void ConvertScene(benchmark::State& state)
+{
+    Workload workload(static_cast<int>(state.range(0)));
+    bool toMetres = true;
+    for (auto _ : state) {
+        (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertScene(workload.scene);
+        toMetres = !toMetres;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ConvertScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneAxes(benchmark::State& state)
+{
+    Workload workload(static_cast<int>(state.range(0)));
+    bool toZUp = true;
+    for (auto _ : state) {
+        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxes(workload.scene);
+        toZUp = !toZUp;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace vyk_scene_conversion_bench

@@ -1,0 +1,22 @@
+// The "Vyk_Root" wrapper: a node put between the root node and all its
+// children that carries an axis and unit change on its own transform, so that
+// the nodes below keep theirs; and its removal, which hands the change back
+// to the top-level nodes.
+#pragma once
+
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+
+class VykScene;
+
+// Removes existing wrappers first; true without a new one when the scene is
+// already in the axis system and unit. False for a null scene or when the
+// removal fails. The wrapper is a member node of the scene.
+bool InsertVykRootNode(VykScene* scene, const VykAxisSystem& axisSystem, const VykSystemUnit& unit,
+                       const VykUnitConversionOptions* options = nullptr);
+// Every child of the root whose name contains "Vyk_Root": its axis change
+// (read back from its X rotation: -90, 90 or 0 degrees) and unit change (its
+// X scale; 0 counts as 1) move onto its children, which take its place under
+// the root in their order, with unchanged global transforms; the wrapper is
+// destroyed. False only for a null scene or one without root node.
+bool RemoveVykRootNodes(VykScene* scene);
