@@ -1,6 +1,8 @@
+#include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykEulerSeamOffset.h"
+#include "vyksdk/animation/filters/KFCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -241,33 +244,71 @@ TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
 
 TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
 {
+    // Both reducer families on the same keys: the curve objects' and the
+    // engines'. They differ in the band (double, or single-precision ends)
+    // and the stop key (first key at or after the stop, or last at or before).
+    constexpr float kNextAfterOne = 1.0f + 1.0f / 8388608.0f;
     struct Case
     {
         std::vector<float> keys;
         int32_t interpolation;
         bool keepOne, keepEnds;
-        std::vector<float> expected;
+        std::vector<float> expected;       // curve objects
+        std::vector<float> expectedEngine; // engines
+        double stopSeconds = 1e9;
+        double valuePrecision = 0.009;
     };
     const Case cases[] = {
-        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, false, {}},
-        {{2, 2, 2, 2, 2}, eVykKeyCubic, true, false, {2}},
-        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, true, {2, 2}},
-        {{1, 1, 1, 5, 1, 1, 1}, eVykKeyLinear, false, false, {1, 1, 5, 1, 1}},
-        {{0, 0, 0, 0, 1, 1, 1, 1}, eVykKeyLinear, false, false, {0, 0, 1, 1}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, false, {}, {}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, true, false, {2}, {2}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, true, {2, 2}, {2, 2}},
+        {{2, 2}, eVykKeyCubic, false, true, {2, 2}, {2, 2}},
+        {{3}, eVykKeyCubic, false, false, {}, {}},
+        {{1, 1, 1, 5, 1, 1, 1}, eVykKeyLinear, false, false, {1, 1, 5, 1, 1}, {1, 1, 5, 1, 1}},
+        {{0, 0, 0, 0, 1, 1, 1, 1}, eVykKeyLinear, false, false, {0, 0, 1, 1}, {0, 0, 1, 1}},
+        // A stop at 2.5 s: the curve objects' stop key is key 3, the engines' key 2.
+        {{1, 1, 1, 1, 1}, eVykKeyLinear, false, false, {1}, {1, 1}, 2.5},
+        // Keys one float step apart with a band of 0.6 step: only the
+        // single-precision band's ends round onto the neighbour.
+        {{1, kNextAfterOne}, eVykKeyLinear, false, false, {1, kNextAfterOne}, {}, 1e9, 0.6 / 8388608.0},
+    };
+    auto exact = [](KFCurve& curve) {
+        std::vector<float> values;
+        for (int i = 0; i < curve.GetKeyCount(); ++i)
+            values.push_back(curve.GetKeyValue(i));
+        return values;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.keepOne << c.keepEnds);
-        VykAnimCurve* curve = Curve(c.keys, c.interpolation, c.interpolation == eVykKeyCubic ? 0x100 : 0);
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.keepOne << c.keepEnds << " " << c.stopSeconds);
+        const int32_t mode = c.interpolation == eVykKeyCubic ? 0x100 : 0;
+        VykAnimCurve* curve = Curve(c.keys, c.interpolation, mode);
         VykAnimCurveFilterConstantKeyReducer reducer;
         EXPECT_STREQ(reducer.GetName(), "Constant Key Reducer");
         reducer.SetKeepOneKey(c.keepOne);
         reducer.SetKeepFirstAndLastKeys(c.keepEnds);
+        reducer.SetValuePrecision(c.valuePrecision);
+        reducer.stop = Seconds(std::min(c.stopSeconds, 1e6));
         VykStatus status;
         EXPECT_TRUE(reducer.Apply(curve, &status));
-        EXPECT_EQ(Values(curve), c.expected);
+        EXPECT_EQ(exact(*curve->GetKFCurve()), c.expected);
         if (c.expected.empty()) {
-            EXPECT_EQ(curve->GetKFCurve()->GetDefaultValue(), 2.0f); // the value stays the curve's
+            EXPECT_EQ(curve->GetKFCurve()->GetDefaultValue(), c.keys[0]); // the value stays the curve's
         }
+
+        KFCurve* engine = KFCurve::Create();
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            engine->SetKeyFields(int(i), Seconds(double(i)), c.keys[i], c.interpolation, mode);
+        KFCurveFilterConstantKeyReducer engineReducer;
+        engineReducer.SetKeepOneKey(c.keepOne);
+        engineReducer.SetKeepFirstAndLastKeys(c.keepEnds);
+        engineReducer.SetValuePrecision(c.valuePrecision);
+        engineReducer.SetStopTime(Seconds(std::min(c.stopSeconds, 1e6)));
+        EXPECT_TRUE(engineReducer.Apply(*engine));
+        EXPECT_EQ(exact(*engine), c.expectedEngine);
+        if (c.expectedEngine.empty()) {
+            EXPECT_EQ(engine->GetDefaultValue(), c.keys[0]);
+        }
+        KFCurve::Destroy(engine);
     }
     VykAnimCurveFilterConstantKeyReducer reducer;
     VykStatus status;
