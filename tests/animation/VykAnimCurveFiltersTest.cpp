@@ -6,7 +6,11 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterScaleCompensate.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -340,6 +344,169 @@ TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerTakesThePrecisionOfTheNodeKind
         EXPECT_EQ(curves[1]->GetKeyCount(), 0);
         EXPECT_EQ(reducer.GetValuePrecision(), before);
     }
+}
+
+TEST_F(VykAnimCurveFiltersTest, ScaleMultipliesValuesAndTurnsSlopes)
+{
+    struct Case
+    {
+        double scale;
+        int32_t interpolation, tangentMode;
+        double stopSeconds; // negative: the whole curve
+        bool applies;
+        std::vector<float> values;
+        float slopeSign; // of the middle key's right slope afterwards
+    };
+    const char* const refused = "FilterScale, No key were changed by filter";
+    const Case cases[] = {
+        {-1, eVykKeyCubic, 0x400, -1, true, {-1, -3, -2}, -1},
+        {-1, eVykKeyLinear, 0, -1, true, {-1, -3, -2}, 0},
+        // A stop between keys 1 and 2: key 2 is the stop key and is scaled too.
+        {2, eVykKeyCubic, 0x400, 1.5, true, {2, 6, 4}, 1},
+        {2, eVykKeyCubic, 0x400, 0.5, true, {2, 6, 2}, 1},
+        {1, eVykKeyCubic, 0x400, -1, false, {1, 3, 2}, 1},
+        {0, eVykKeyCubic, 0x400, -1, false, {1, 3, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.interpolation << " " << c.stopSeconds);
+        VykAnimCurve* curve = Curve({1, 3, 2}, c.interpolation, c.tangentMode);
+        if (c.interpolation == eVykKeyCubic) {
+            curve->SetKeyRightDerivative(1, 4.0f);
+            curve->SetKeyLeftDerivative(1, 4.0f);
+        }
+        VykAnimCurveFilterScale filter;
+        EXPECT_STREQ(filter.GetName(), "Filter Scale");
+        filter.SetScale(c.scale);
+        if (c.stopSeconds >= 0)
+            filter.stop = Seconds(c.stopSeconds);
+        VykStatus status;
+        EXPECT_EQ(filter.Apply(curve, &status), c.applies);
+        EXPECT_EQ(Values(curve), c.values);
+        EXPECT_STREQ(status.GetErrorString(), c.applies ? "" : refused);
+        if (c.interpolation == eVykKeyCubic) {
+            EXPECT_EQ(curve->GetKeyRightDerivative(1), 4.0f * c.slopeSign);
+            EXPECT_EQ(curve->GetKeyLeftDerivative(1), 4.0f * c.slopeSign);
+        }
+    }
+
+    // The node form rewrites the channel values even when the curves refuse.
+    for (double scale : {2.0, 1.0}) {
+        SCOPED_TRACE(scale);
+        VykAnimCurve* curves[3] = {Curve({1, 2}), Curve({3, 4}), Curve({5, 6})};
+        VykAnimCurveNode* node = RotationNode(curves, "Lcl Translation");
+        node->SetChannelValue(0, 1.5);
+        VykAnimCurveFilterScale filter;
+        filter.SetScale(scale);
+        EXPECT_EQ(filter.Apply(node, nullptr), scale != 1.0);
+        EXPECT_EQ(node->GetChannelValue(0), 1.5 * scale);
+        EXPECT_EQ(Values(curves[2]), (std::vector<float>{float(5 * scale), float(6 * scale)}));
+    }
+}
+
+TEST_F(VykAnimCurveFiltersTest, TimeShiftAndScaleMovesEveryKey)
+{
+    struct Case
+    {
+        double shift, scale;
+        std::vector<double> times; // of keys at 1 s and 2 s; empty: refused
+    };
+    const Case cases[] = {
+        {0, 2, {2, 4}},
+        {1, 2, {4, 6}},
+        {-1, 1, {0, 1}},
+        {1, -1, {2, 3}}, // a scale at or below 0 is ignored
+        {0, -1, {}},
+        {0, 1, {}},
+        // Two keys one tick apart that would land on one tick.
+        {0, 1e-12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << " " << c.scale);
+        VykAnimCurve* curve = Curve({});
+        curve->SetKeyFields(0, Seconds(1), 1.0f, eVykKeyLinear);
+        curve->SetKeyFields(1, Seconds(2), 2.0f, eVykKeyLinear);
+        VykAnimCurveFilterTimeShiftAndScale filter;
+        EXPECT_STREQ(filter.GetName(), "TimeShiftAndScaleFilter");
+        filter.SetShift(Seconds(c.shift));
+        filter.SetScale(c.scale);
+        VykStatus status;
+        EXPECT_EQ(filter.Apply(curve, &status), !c.times.empty());
+        std::vector<double> times;
+        for (int i = 0; i < curve->GetKeyCount(); ++i)
+            times.push_back(curve->GetKeyTime(i).GetSecondDouble());
+        if (c.times.empty()) {
+            EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+            EXPECT_EQ(times, (std::vector<double>{1, 2}));
+        } else {
+            EXPECT_EQ(times, c.times);
+        }
+    }
+    // A shift past the last tick is refused and moves nothing.
+    VykAnimCurve* curve = Curve({1, 2});
+    VykAnimCurveFilterTimeShiftAndScale filter;
+    filter.SetShift(VykTime(INT64_MAX - 1));
+    VykStatus status;
+    EXPECT_FALSE(filter.Apply(curve, &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+    EXPECT_EQ(curve->GetKeyTime(1).Get(), kSecond);
+    filter.SetShift(Seconds(1));
+    EXPECT_FALSE(filter.Apply(Curve({}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key to be filtered");
+    // The other forms report to no status.
+    VykAnimCurve* both[2] = {Curve({}), curve};
+    status.SetCodeMessage(7, "kept");
+    EXPECT_TRUE(filter.Apply(both, 2, &status));
+    EXPECT_STREQ(status.GetErrorString(), "kept");
+    EXPECT_EQ(curve->GetKeyTime(1).Get(), 2 * kSecond);
+    filter.Reset();
+    EXPECT_EQ(filter.GetShift().Get(), 0);
+    EXPECT_EQ(filter.GetScale(), 1.0);
+}
+
+TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
+{
+    VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+    ASSERT_NE(settings, nullptr);
+    const char* const rate = "Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate";
+    struct Case
+    {
+        std::vector<float> parent; // a second apart from 0
+        double rate;
+        int keys; // of the child afterwards
+        float atOne; // the child's key value at 1 s
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 30, 61, 4},          // resampled at 30 per second, values kept
+        {{1, 1, 1}, 2, 5, 4},
+        {{2, 2, 2}, 2, 5, 2},
+        {{1, 0, 1}, 2, 5, 4e6f},         // a parent at 0 divides by 1e-6
+        {{1, 1, 1}, 0, 3, 4},            // no rate: nothing changes
+        {{1, 1, 1}, INFINITY, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parent[1] << " " << c.rate);
+        settings->SetDouble(rate, c.rate);
+        VykAnimCurve* curves[2] = {Curve({2, 4, 6}), Curve(c.parent)};
+        VykAnimCurveFilterScaleCompensate filter;
+        EXPECT_STREQ(filter.GetName(), "ScaleCompensate");
+        VykStatus status;
+        EXPECT_EQ(filter.Apply(curves, 2, settings, &status), std::isfinite(c.rate) && c.rate > 0);
+        ASSERT_EQ(curves[0]->GetKeyCount(), c.keys);
+        const int one = int(std::lround(curves[0]->FindKey(Seconds(1))));
+        EXPECT_FLOAT_EQ(curves[0]->GetKeyValue(one), c.atOne);
+    }
+    VykAnimCurve* curves[3] = {Curve({2, 4}), Curve({1, 1}), Curve({1, 1})};
+    VykAnimCurveFilterScaleCompensate filter;
+    for (int count : {1, 3}) {
+        VykStatus status;
+        EXPECT_FALSE(filter.Apply(curves, count, settings, &status));
+        EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
+    }
+    VykStatus status;
+    EXPECT_FALSE(filter.Apply(curves[0], &status));
+    EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
+    EXPECT_TRUE(filter.Apply(curves, 3, &status)); // the base array form
+    EXPECT_EQ(Values(curves[0]), (std::vector<float>{2, 4}));
 }
 
 } // namespace vyk_anim_curve_filters_test
