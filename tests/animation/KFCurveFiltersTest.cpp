@@ -303,10 +303,21 @@ TEST_F(KFCurveFilters, GimbalKillerInsertsKeysWhereTheRotationJumps)
         std::vector<float> values; // X, to two places
     };
     const double gap = 1.0 / 2400.0;
+    // The angle reached by the fraction s of a turn about X by degrees, the
+    // turn's quaternion blended straight from the identity: about 4.99 at
+    // 0.25 s and 12.50 at 0.625 s for a 20-degree step.
+    auto blend = [](double degrees, double s) {
+        const double half = degrees * M_PI / 360.0;
+        return 2.0 * std::atan2(s * std::sin(half), s * std::cos(half) + 1.0 - s) * 180.0 / M_PI;
+    };
+    const double quarter = blend(20, 0.25), then = quarter + blend(20 - quarter, 0.5);
+    EXPECT_NEAR(quarter, 4.99, 0.005);
+    EXPECT_NEAR(then, 12.50, 0.01);
+    const float q = std::round(float(quarter) * 100.0f) / 100.0f, t = std::round(float(then) * 100.0f) / 100.0f;
     const Case cases[] = {
-        {{{0, 0}, {1, 20}}, {0, 0.25, 0.625, 1}, {0, 4.99f, 12.5f, 20}},
+        {{{0, 0}, {1, 20}}, {0, 0.25, 0.625, 1}, {0, q, t, 20}},
         {{{0, 0}, {1, 8}}, {0, 1}, {0, 8}},
-        {{{0, 170}, {1, -170}}, {0, 0.25, 0.625, 1}, {170, 174.99f, 182.5f, 190}},
+        {{{0, 170}, {1, -170}}, {0, 0.25, 0.625, 1}, {170, 170 + q, 170 + t, 190}},
         {{{0, 0}, {gap, 90}}, {0, std::round(gap * 1000) / 1000}, {0, 90}},
         {{{0, 5}}, {0}, {5}}, // a lone key
     };

@@ -4,6 +4,7 @@
 #include "vyksdk/animation/VykEulerSeamOffset.h"
 #include "vyksdk/animation/filters/KFCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
@@ -53,11 +54,15 @@ protected:
     // An Euler rotation node whose channels hold the curves.
     VykAnimCurveNode* RotationNode(VykAnimCurve* const* curves, const char* type = "Lcl Rotation")
     {
-        const VykStandardDataType which = std::string(type) == "Lcl Rotation" ? VykStandardDataType::LclRotation
-                                                                              : VykStandardDataType::LclTranslation;
+        const std::string name = type;
+        const VykStandardDataType which = name == "Lcl Rotation"     ? VykStandardDataType::LclRotation
+                                          : name == "Lcl Quaternion" ? VykStandardDataType::LclQuaternion
+                                          : name == "Lcl Scaling"    ? VykStandardDataType::LclScaling
+                                                                     : VykStandardDataType::LclTranslation;
         VykProperty property = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(which), type);
         VykAnimCurveNode* node = VykAnimCurveNode::CreateTypedCurveNode(property, mScene);
-        for (int c = 0; c < 3; ++c)
+        const int count = which == VykStandardDataType::LclQuaternion ? 4 : 3;
+        for (int c = 0; c < count; ++c)
             node->ConnectCurveToChannel(curves[c], c);
         return node;
     }
@@ -507,6 +512,137 @@ TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
     EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
     EXPECT_TRUE(filter.Apply(curves, 3, &status)); // the base array form
     EXPECT_EQ(Values(curves[0]), (std::vector<float>{2, 4}));
+}
+
+TEST_F(VykAnimCurveFiltersTest, GimbalKillerInsertsKeysWhereTheRotationJumps)
+{
+    struct Case
+    {
+        std::vector<float> x; // a second apart
+        double startSeconds;  // negative: the whole curve
+        std::vector<double> times;
+        std::vector<float> values; // X, to three places
+    };
+    // The angle reached by the fraction s of a turn about X by degrees, the
+    // turn's quaternion blended straight from the identity.
+    auto blend = [](double degrees, double s) {
+        const double half = degrees * M_PI / 360.0;
+        return 2.0 * std::atan2(s * std::sin(half), s * std::cos(half) + 1.0 - s) * 180.0 / M_PI;
+    };
+    const float quarter = float(blend(20, 0.25)), then = float(quarter + blend(20 - quarter, 0.5));
+    const float round3[2] = {std::round(quarter * 1000.0f) / 1000.0f, std::round(then * 1000.0f) / 1000.0f};
+    const Case cases[] = {
+        {{0, 350}, -1, {0, 0.5, 1}, {0, -5, -10}},
+        {{0, 20}, -1, {0, 0.25, 0.625, 1}, {0, round3[0], round3[1], 20}},
+        {{0, 8}, -1, {0, 1}, {0, 8}},
+        {{170, -170}, -1, {0, 0.25, 0.625, 1}, {170, 170 + round3[0], 170 + round3[1], 190}},
+        // From the second key: the first key is untouched.
+        {{30, 0, 350}, 1, {0, 1, 1.5, 2}, {30, 0, -5, -10}},
+        {{5}, -1, {0}, {5}},
+    };
+    auto rounded = [](float v) { return std::round(v * 1000.0f) / 1000.0f; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x.back() << " " << c.startSeconds);
+        VykAnimCurve* curves[3] = {Curve(c.x, eVykKeyCubic, 0x100), Curve(std::vector<float>(c.x.size(), 0.0f)),
+                                   Curve(std::vector<float>(c.x.size(), 0.0f))};
+        VykAnimCurveNode* node = RotationNode(curves);
+        VykAnimCurveFilterGimbleKiller killer;
+        EXPECT_STREQ(killer.GetName(), "Gimble Killer");
+        if (c.startSeconds >= 0)
+            killer.start = Seconds(c.startSeconds);
+        VykStatus status;
+        EXPECT_TRUE(killer.NeedApply(node, &status));
+        EXPECT_TRUE(killer.Apply(node, &status));
+        EXPECT_EQ(killer.GetLayerType(), 2);
+        std::vector<double> times;
+        std::vector<float> values;
+        for (int i = 0; i < curves[0]->GetKeyCount(); ++i) {
+            times.push_back(std::round(curves[0]->GetKeyTime(i).GetSecondDouble() * 1000.0) / 1000.0);
+            values.push_back(rounded(curves[0]->GetKeyValue(i)));
+        }
+        EXPECT_EQ(times, c.times);
+        EXPECT_EQ(values, c.values);
+        const int first = c.startSeconds >= 0 ? 2 : 1;
+        for (int i = first; i < curves[0]->GetKeyCount(); ++i) {
+            EXPECT_EQ(curves[0]->GetKeyInterpolation(i), eVykKeyCubic);
+            EXPECT_EQ(curves[0]->GetKeyTangentMode(i, false) & 0x100, 0x100);
+        }
+    }
+
+    // Keys 1/2400 s apart get nothing in between, whatever the angles.
+    VykAnimCurve* close[3] = {Curve({}), Curve({}), Curve({})};
+    for (int c = 0; c < 3; ++c) {
+        close[c]->SetKeyFields(0, VykTime(0), 0.0f);
+        close[c]->SetKeyFields(1, VykTime(kSecond / 2400), c == 0 ? 90.0f : 0.0f);
+    }
+    VykAnimCurveFilterGimbleKiller killer;
+    EXPECT_TRUE(killer.Apply(close, 3, nullptr));
+    EXPECT_EQ(close[0]->GetKeyCount(), 2);
+}
+
+TEST_F(VykAnimCurveFiltersTest, GimbalKillerRefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* type;
+        std::vector<std::vector<float>> keys; // per channel
+        bool synchronize;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Lcl Scaling", {{1, 2}, {1, 2}, {1, 2}}, true, "Not a Rotation node"},
+        {"Lcl Rotation", {{}, {1, 2}, {1, 2}}, true, "No keys"},
+        {"Lcl Rotation", {{0, 50}, {0, 50, 100}, {0, 50}}, false,
+         "Key count is different in the Curves to be filtered"},
+        {"Lcl Rotation", {{}, {}, {}}, true, "Not all channels are animated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        VykAnimCurve* curves[3] = {Curve(c.keys[0]), Curve(c.keys[1]), Curve(c.keys[2])};
+        VykAnimCurveNode* node = RotationNode(curves, c.type);
+        VykAnimCurveFilterGimbleKiller killer;
+        killer.SetSynchronizeKeys(c.synchronize);
+        VykStatus status;
+        // The node form passes no status to the array form: its refusals
+        // reach the caller as false alone.
+        const bool checked = killer.NeedApply(node, &status);
+        EXPECT_FALSE(killer.Apply(node, &status));
+        if (!checked) {
+            EXPECT_STREQ(status.GetErrorString(), c.message);
+        } else {
+            EXPECT_FALSE(killer.Apply(curves, 3, &status));
+            EXPECT_STREQ(status.GetErrorString(), c.message);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(curves[i]->GetKeyCount(), int(c.keys[i].size()));
+    }
+    VykAnimCurve* two[2] = {Curve({0, 50}), Curve({0, 0})};
+    VykAnimCurveFilterGimbleKiller killer;
+    VykStatus status;
+    EXPECT_FALSE(killer.NeedApply(two, 2, &status));
+    EXPECT_FALSE(killer.Apply(two, 2, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Not enough animation curves");
+}
+
+TEST_F(VykAnimCurveFiltersTest, GimbalKillerCarriesTheFourthCurveOfAQuaternionGroup)
+{
+    VykAnimCurve* curves[4] = {Curve({0, 20}, eVykKeyCubic, 0x100), Curve({0, 0}), Curve({0, 0}),
+                               Curve({1, 3}, eVykKeyLinear)};
+    VykAnimCurveNode* node = RotationNode(curves, "Lcl Quaternion");
+    VykAnimCurveFilterGimbleKiller killer;
+    killer.start = Seconds(0);
+    killer.stop = Seconds(1);
+    // The write-back scales the span's values from the group's length at
+    // the start to its length at the stop.
+    const double ns = 1.0, ne = std::sqrt(20.0 * 20.0 + 3.0 * 3.0);
+    EXPECT_TRUE(killer.Apply(node, nullptr));
+    EXPECT_EQ(killer.GetLayerType(), 4);
+    ASSERT_EQ(curves[3]->GetKeyCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const double u = curves[3]->GetKeyTime(i).GetSecondDouble();
+        const double w = 1.0 + 2.0 * u; // the fourth curve's own value there, never 0
+        EXPECT_NEAR(curves[3]->GetKeyValue(i), w * float((1.0 - u) * float(ns) + u * float(ne)), 1e-3) << i;
+    }
 }
 
 } // namespace vyk_anim_curve_filters_test
