@@ -3,6 +3,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykEulerSeamOffset.h"
 #include "vyksdk/animation/filters/KFCurveFilterConstantKeyReducer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterBezierFitKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
@@ -643,6 +644,87 @@ TEST_F(VykAnimCurveFiltersTest, GimbalKillerCarriesTheFourthCurveOfAQuaternionGr
         const double w = 1.0 + 2.0 * u; // the fourth curve's own value there, never 0
         EXPECT_NEAR(curves[3]->GetKeyValue(i), w * float((1.0 - u) * float(ns) + u * float(ne)), 1e-3) << i;
     }
+}
+
+TEST_F(VykAnimCurveFiltersTest, BezierFitKeepsTheKeysTheCurveNeeds)
+{
+    struct Case
+    {
+        std::vector<float> keys; // cubic auto keys a second apart
+        double precision;
+        double startSeconds, stopSeconds; // the span; negative: open
+        int keysLeft;                      // -1: not fixed, the fit decides
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 1, 0}, 100, -1, -1, 2},
+        {{0, 0, 0, 10, 0, 0, 0}, 1, -1, -1, -1}, // the outlier comes back
+        {{0, 1, 4, 9, 16, 25, 36}, 0, -1, -1, -1},
+        {{5, 0, 1, 2, 1, 0, 5}, 100, 1, 5, 4}, // keys outside the span stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.precision << " " << c.startSeconds);
+        VykAnimCurve* curve = Curve(c.keys, eVykKeyCubic, 0x100);
+        VykAnimCurve* source = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "");
+        source->CopyCurve(*curve, true);
+        VykAnimCurveFilterBezierFitKeyReducer fit;
+        EXPECT_STREQ(fit.GetName(), "Bezier Fit/Key Reducer");
+        fit.SetPrecision(c.precision);
+        if (c.startSeconds >= 0) {
+            fit.start = Seconds(c.startSeconds);
+            fit.stop = Seconds(c.stopSeconds);
+        }
+        VykStatus status;
+        EXPECT_TRUE(fit.Apply(curve, &status));
+        if (c.keysLeft >= 0) {
+            EXPECT_EQ(curve->GetKeyCount(), c.keysLeft);
+        }
+        // Every key left is a source key; every source key inside the span
+        // lies within the precision of the fitted curve.
+        for (int i = 0; i < curve->GetKeyCount(); ++i) {
+            const double index = source->FindKey(curve->GetKeyTime(i));
+            ASSERT_EQ(index, std::floor(index));
+            EXPECT_EQ(curve->GetKeyValue(i), source->GetKeyValue(int(index)));
+        }
+        for (int i = 0; i < source->GetKeyCount(); ++i) {
+            const VykTime t = source->GetKeyTime(i);
+            if (c.startSeconds >= 0 && (t.Get() < fit.start.Get() || t.Get() > fit.stop.Get())) {
+                EXPECT_EQ(curve->FindKey(t), std::floor(curve->FindKey(t))); // kept
+                continue;
+            }
+            const double miss = curve->Evaluate(t) - source->GetKeyValue(i);
+            EXPECT_LE(miss * miss, c.precision * c.precision + 1e-9) << i;
+        }
+        if (c.keys[3] == 10) {
+            const double at = curve->FindKey(Seconds(3));
+            EXPECT_EQ(at, std::floor(at)); // a key there
+            EXPECT_EQ(curve->Evaluate(Seconds(3)), 10.0f);
+        }
+    }
+
+    VykAnimCurveFilterBezierFitKeyReducer fit;
+    VykStatus status;
+    EXPECT_FALSE(fit.Apply(Curve({3}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+    fit.start = Seconds(5);
+    EXPECT_FALSE(fit.Apply(Curve({1, 2, 3}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "Invalid Time Span. No key were changed by filter");
+    fit.Reset();
+    EXPECT_EQ(fit.GetPrecision(), 1.0);
+
+    // Groups: reduced one by one, then synchronised when asked.
+    fit.SetSynchronizeKeys(true);
+    fit.SetPrecision(100);
+    VykAnimCurve* lone = Curve({0, 1, 2, 1, 0}, eVykKeyCubic, 0x100);
+    EXPECT_TRUE(fit.Apply(&lone, 1, &status));
+    EXPECT_EQ(lone->GetKeyCount(), 2);
+    EXPECT_TRUE(fit.GetSynchronizeKeys());
+    VykAnimCurve* pair[2] = {Curve({0, 1, 2, 1, 0}, eVykKeyCubic, 0x100), Curve({0, 0, 0, 0, 9}, eVykKeyCubic, 0x100)};
+    fit.SetPrecision(0.5);
+    EXPECT_TRUE(fit.Apply(pair, 2, &status));
+    ASSERT_EQ(pair[0]->GetKeyCount(), pair[1]->GetKeyCount());
+    for (int i = 0; i < pair[0]->GetKeyCount(); ++i)
+        EXPECT_EQ(pair[0]->GetKeyTime(i).Get(), pair[1]->GetKeyTime(i).Get());
+    EXPECT_FALSE(fit.Apply(pair, 0, &status));
 }
 
 } // namespace vyk_anim_curve_filters_test

@@ -3,6 +3,7 @@
 #include "vyksdk/geometry/VykSwapStream.h"
 
 #include <climits>
+#include <initializer_list>
 
 VYK_OBJECT_IMPLEMENT(VykPatch)
 
