@@ -1,6 +1,7 @@
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveNodeDataType.h"
+#include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace kf_curve_node_merge_test {
@@ -26,11 +28,11 @@ KFCurveNode* Layered(const char* type)
     return node;
 }
 
-void Key(KFCurve* curve, double seconds, float value)
+void Key(KFCurve* curve, double seconds, float value, int32_t flags = 0x4)
 {
     KFCurveKeyRecord key;
     key.SetValue(value);
-    key.SetFlags(0x4);
+    key.SetFlags(uint32_t(flags));
     curve->AddKey(Seconds(seconds), key);
 }
 
@@ -273,6 +275,180 @@ TEST_F(KFCurveNodeMerge, SamplingRefusesAPeriodBelowOneTick)
                                  nullptr, true);
     EXPECT_EQ(Values(node->Get(0)->GetCurve()), (std::vector<float>{1}));
     KFCurveNode::Destroy(node);
+}
+
+TEST_F(KFCurveNodeMerge, KeyAwareSamplingAddsTheLayersKeyTimes)
+{
+    KFCurveMergeOptions options;
+    options.keyAware = true;
+    options.fixTangents = false;
+    options.refine = false;
+    options.step = VykTime(kSecond / 30);
+    struct Case
+    {
+        const char* type;
+        bool dense;
+        std::vector<double> times; // of the first channel's keys, in thirtieths of a second
+    };
+    const Case cases[] = {
+        {"Number", true, {0, 29, 30, 31, 300}},
+        {"Number", false, {0, 30}},
+        // With children the channel list is empty until the first cursor
+        // search: the first sparse key is at 1 s.
+        {"Lcl Translation", false, {30}},
+        {"Lcl Translation", true, {0, 29, 30, 31, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.dense);
+        KFCurveNode* node = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find(c.type), c.type);
+        node->CreateLeafCurves();
+        node->CreateLayer(1, true);
+        for (KFCurveNode* layer : {node, node->GetNextLayer()}) {
+            std::vector<KFCurve*> curves;
+            if (layer->GetCount() == 0)
+                curves.push_back(layer->GetCurve());
+            for (int i = 0; i < layer->GetCount(); ++i)
+                curves.push_back(layer->Get(i)->GetCurve());
+            for (KFCurve* curve : curves) {
+                Key(curve, 0.0, 1.0f);
+                Key(curve, 1.0, 2.0f);
+            }
+        }
+        KFCurveNode* destination = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find(c.type), c.type);
+        destination->CreateLeafCurves();
+        options.denseOutput = c.dense;
+        node->MergeLayersAndTimeWarp(nullptr, 0, 0, Seconds(0), Seconds(5), Seconds(10), destination, nullptr, true,
+                                     &options);
+        const KFCurve* first = destination->GetCount() ? destination->Get(0)->GetCurve() : destination->GetCurve();
+        std::vector<double> thirtieths;
+        for (double t : Times(first))
+            thirtieths.push_back(std::round(t * 30.0));
+        EXPECT_EQ(thirtieths, c.times);
+        // Every key holds the layered value at its time.
+        for (int i = 0; i < first->GetKeyCount(); ++i) {
+            double values[3];
+            node->Evaluate(values, first->GetKeyTime(i));
+            EXPECT_FLOAT_EQ(first->GetKeyValue(i), float(values[0]));
+        }
+        if (std::string(c.type) == "Lcl Translation" && !c.dense) {
+            for (int i = 1; i < 3; ++i)
+                EXPECT_EQ(Times(destination->Get(i)->GetCurve()), (std::vector<double>{1}));
+        }
+        KFCurveNode::Destroy(destination);
+        KFCurveNode::Destroy(node);
+    }
+}
+
+TEST_F(KFCurveNodeMerge, TangentAndRefinePassesMendTheSparseCurve)
+{
+    // Slopes within the tolerance keep the key's mode; others become user
+    // broken tangents with the dense slopes.
+    struct TangentCase
+    {
+        double tolerance;
+        int32_t mode;
+        float right;
+    };
+    const TangentCase tangentCases[] = {{100.0, 0x2100, 0.0f}, {0.0, 0xc00, 5.0f}};
+    for (const TangentCase& c : tangentCases) {
+        SCOPED_TRACE(c.tolerance);
+        KFCurve* sparse = KFCurve::Create();
+        sparse->SetKeyFields(0, Seconds(0), 0.0f);
+        sparse->SetKeyFields(1, Seconds(1), 0.0f);
+        KFCurve* dense = KFCurve::Create();
+        Key(dense, 0.0, 0.0f);
+        Key(dense, 1.0, 5.0f);
+        KFCurveFixKeyTangents(0, sparse, dense, VykTime(kSecond / 30), c.tolerance);
+        EXPECT_EQ(sparse->GetKeyFlags(0) & 0x7f00, c.mode);
+        EXPECT_NEAR(sparse->GetRightDerivative(0), c.right, 1e-3);
+        KFCurve::Destroy(sparse);
+        KFCurve::Destroy(dense);
+    }
+
+    struct RefineCase
+    {
+        double stopSeconds;
+        int divisions;
+        std::vector<double> times;
+    };
+    const RefineCase refineCases[] = {
+        {4, 2, {0, 2, 4}},            // the bump's key comes back; the halves agree
+        {1.0 / 60.0, 2, {0, 1.0 / 60.0}}, // parts of 1/120 s are never cut
+        {4, 1, {0, 4}},               // fewer than two divisions: nothing
+    };
+    for (const RefineCase& c : refineCases) {
+        SCOPED_TRACE(testing::Message() << c.stopSeconds << " " << c.divisions);
+        KFCurveNode* sparse = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Number"), "Number");
+        KFCurveNode* dense = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Number"), "Number");
+        sparse->CreateLeafCurves();
+        dense->CreateLeafCurves();
+        Key(sparse->GetCurve(), 0.0, 0.0f);
+        Key(sparse->GetCurve(), c.stopSeconds, 0.0f);
+        Key(dense->GetCurve(), 0.0, 0.0f);
+        Key(dense->GetCurve(), c.stopSeconds / 2, 10.0f);
+        Key(dense->GetCurve(), c.stopSeconds, 0.0f);
+        sparse->RefineKeys(dense, 1.0, c.divisions, false, VykTime(kSecond / 30), 1.0, false);
+        EXPECT_EQ(Times(sparse->GetCurve()), c.times);
+        KFCurveNode::Destroy(sparse);
+        KFCurveNode::Destroy(dense);
+    }
+}
+
+TEST_F(KFCurveNodeMerge, StepCurvesMergeIntoConstantKeys)
+{
+    const int32_t next = 0x102, standard = 0x2;
+    const double gap = 1.0 / 120.0;
+    struct Case
+    {
+        int32_t baseFlags, layerFlags;
+        bool layerKeyed; // the layer has a key at 0 s too
+        std::vector<double> times;
+        std::vector<int32_t> modes; // constant modes of the result's keys
+    };
+    const Case cases[] = {
+        {standard, standard, true, {0, 2}, {0, 0}},
+        {next, next, true, {0, 2}, {0x100, 0x100}},
+        // A ConstantNext key where the other layer has no key: the step and
+        // the value after it 1/120 s later.
+        {next, standard, false, {0, gap, 1, 2, 2 + gap}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.baseFlags << " " << c.layerFlags << " " << c.layerKeyed);
+        KFCurveNode* node = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Number"), "Number");
+        node->CreateLeafCurves();
+        node->CreateLayer(1, true);
+        Key(node->GetCurve(), 0.0, 1.0f, c.baseFlags);
+        Key(node->GetCurve(), 2.0, 5.0f, c.baseFlags);
+        KFCurve* layer = node->GetNextLayer()->GetCurve();
+        if (c.layerKeyed)
+            Key(layer, 0.0, 10.0f, c.layerFlags);
+        else
+            Key(layer, 1.0, 10.0f, c.layerFlags);
+        Key(layer, 2.0, 20.0f, c.layerFlags);
+        KFCurveNode* destination = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Number"), "Number");
+        destination->CreateLeafCurves();
+        KFCurveMergeOptions options;
+        options.keyAware = true;
+        node->MergeLayersAndTimeWarp(nullptr, 0, 0, Seconds(0), Seconds(5), Seconds(1), destination, nullptr, true,
+                                     &options);
+        const KFCurve* merged = destination->GetCurve();
+        std::vector<double> times;
+        std::vector<int32_t> modes;
+        for (int i = 0; i < merged->GetKeyCount(); ++i) {
+            times.push_back(std::round(merged->GetKeyTime(i).GetSecondDouble() * 120.0) / 120.0);
+            modes.push_back(merged->GetKeyFlags(i) & 0x100);
+            EXPECT_EQ(merged->GetKeyFlags(i) & 0xe, eVykKeyConstant);
+            double value = 0.0;
+            node->Evaluate(&value, merged->GetKeyTime(i));
+            EXPECT_FLOAT_EQ(merged->GetKeyValue(i), float(value)) << i;
+        }
+        ASSERT_EQ(times.size(), c.times.size());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], c.times[i], 1e-9);
+        EXPECT_EQ(modes, c.modes);
+        KFCurveNode::Destroy(destination);
+        KFCurveNode::Destroy(node);
+    }
 }
 
 } // namespace kf_curve_node_merge_test

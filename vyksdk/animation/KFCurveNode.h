@@ -413,6 +413,15 @@ public:
     // Channels of the merge: one per child, else the node's own curve (none
     // without one).
     int GetMergeChannelCount() const;
+    // Key-aware merge of step curves: constant keys at the source's (and its
+    // layers') key times over [start, stop], with a second key 1/120 s later
+    // holding the value after the step where the layers step apart.
+    void MergeConstantKeys(KFCurveNode* source, VykTime start, VykTime stop);
+    // The tangent pass and the refine pass of the key-aware merge on every
+    // curve pair of two trees of the same shape (other pairs are skipped).
+    void FixKeyTangents(KFCurveNode* dense, VykTime step, double tolerance);
+    void RefineKeys(KFCurveNode* dense, double tolerance, int divisions, bool fixTangents, VykTime step,
+                    double tangentTolerance, bool withSiblings);
 
 private:
     // Warp nodes whose evaluation is under way; a warp met again is not followed.
@@ -480,8 +489,15 @@ private:
     void NeutraliseMergedLayers(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags,
                                 VykTime start, VykTime stop);
     void RemoveMergedLayers(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags);
+    // The merge's sampling into result (and, key-aware, the layer key times
+    // into sparse).
+    void MergeSamples(KFCurveNode* result, KFCurveNode* sparse, const VykArray<int32_t>* layerIds,
+                      int32_t targetLayerId, VykTime start, VykTime stop, VykTime period, KFCurveNode* reference,
+                      bool useTimeWarp, const KFCurveMergeOptions* options);
     // The target layer node, created when missing (null when it cannot be).
     KFCurveNode* MergeTargetLayer(int32_t targetLayerId);
+    // Every curve of the chain's layer nodes (own curve, then children).
+    void GatherChainCurves(VykArray<KFCurve*>& curves);
 
     void DropChildren();
     void ReleaseLinks();
@@ -521,3 +537,29 @@ private:
 // (x, y, z, w).
 void KFCurveComposeEulerXYZ(double* out, const double* a, const double* b);
 void KFCurveMultiplyQuaternions(double* out, const double* a, const double* b);
+
+// A key cursor of the key-aware merge: a layer channel's curve and its next key.
+struct KFCurveKeyCursor
+{
+    KFCurve* curve = nullptr;
+    int next = 0;
+};
+// Moves each cursor (layerCount groups of four) whose key is at or before
+// time one key on, and answers the earliest key time the cursors then point
+// at (INT64_MAX when none is left); channels gets the channel indexes (0 to
+// 3) whose cursors point at that time.
+int64_t KFCurveNextLayerKeyTime(int64_t time, KFCurveKeyCursor* cursors, int layerCount, VykArray<int32_t>& channels);
+// Key index of curve gets user broken tangents matching the slopes of dense
+// over step on each side when either differs from its derivative by more
+// than tolerance.
+void KFCurveFixKeyTangents(int index, KFCurve* curve, KFCurve* dense, VykTime step, double tolerance);
+// A key at time holding value (its tangents fixed against dense with fixTangents).
+int KFCurveInsertKeyValue(VykTime time, float value, KFCurve* curve, KFCurve* dense, bool fixTangents, VykTime step,
+                          double tolerance);
+// Keys of dense inserted into curve between t0 and t1 at the division points
+// where they differ by more than tolerance, recursively, never in parts of
+// 1/120 s or less; siblings (sparse, dense pairs) get keys at the same times.
+void KFCurveRefineKeys(VykTime t0, VykTime t1, KFCurve* curve, KFCurve* dense, double tolerance, int divisions,
+                       bool fixTangents, VykTime step, double tangentTolerance,
+                       const VykArray<KFCurve*>* sparseSiblings = nullptr,
+                       const VykArray<KFCurve*>* denseSiblings = nullptr);

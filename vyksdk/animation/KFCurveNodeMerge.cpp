@@ -241,9 +241,114 @@ KFCurveNode* KFCurveNode::MergeTargetLayer(int32_t targetLayerId)
     return FindLayer(targetLayerId);
 }
 
+void KFCurveNode::MergeSamples(KFCurveNode* result, KFCurveNode* sparse, const VykArray<int32_t>* layerIds,
+                               int32_t targetLayerId, VykTime start, VykTime stop, VykTime period,
+                               KFCurveNode* reference, bool useTimeWarp, const KFCurveMergeOptions* options)
+{
+    using namespace kf_curve_node_merge_detail;
+    const int size = BufferSize(*this);
+    KFCurveNode* warp = useTimeWarp ? mTimeWarp : nullptr;
+    VykArray<KFCurveNode*> below, above;
+    if (reference)
+        SplitLayersAround(layerIds, targetLayerId, below, above);
+    KFCurveNodeScratch values(size), previous(size), warped(warp ? std::max(4, warp->GetRawValueCount()) : 1);
+    previous[3] = 1.0;
+    const bool eulerResult = !reference && result->mLayerType == 2 && result->GetCount() == 3 && !result->mCurve;
+    if (start.Get() > stop.Get())
+        return;
+
+    // Key-aware candidates: W and Y a step before and after the pending layer
+    // key time X, tried before the next periodic sample P and after the last
+    // sample U.
+    const int64_t step = sparse ? std::max<int64_t>(options->step.Get(), 1) : 0;
+    VykArray<KFCurveKeyCursor> cursors;
+    VykArray<int32_t> channelList;
+    int layerCount = 0;
+    if (sparse) {
+        for (KFCurveNode* node = this; node; node = node->mNextLayer, ++layerCount) {
+            KFCurveKeyCursor none;
+            for (int c = 0; c < 4; ++c)
+                cursors.Add(none);
+            KFCurveKeyCursor* group = &cursors[layerCount * 4];
+            if (node->GetCount() == 0)
+                group[0].curve = node->mCurve;
+            else if (node->GetCount() <= 4) {
+                for (int c = 0; c < node->GetCount(); ++c)
+                    group[c].curve = node->Get(c)->mCurve;
+            }
+        }
+    }
+    auto offset = [](int64_t t, int64_t d) {
+        int64_t out;
+        return t == INT64_MAX || __builtin_add_overflow(t, d, &out) ? INT64_MAX : out;
+    };
+    int64_t u = start.Get() - step, x = start.Get(), w = offset(x, -step), y = offset(x, step), p = start.Get();
+    for (;;) {
+        int64_t t = p;
+        if (sparse) {
+            for (int64_t candidate : {w, x, y}) {
+                if (candidate > u && candidate < p) {
+                    t = candidate;
+                    break;
+                }
+            }
+        }
+        const VykTime at(t);
+        VykTime local = at;
+        if (warp) {
+            warp->EvaluateCurves(warped.Data(), at);
+            local.SetSecondDouble(warped[0]);
+        }
+        if (!reference) {
+            WriteNeutral(values.Data(), size);
+            EvaluateLayers(values.Data(), local, layerIds, 0);
+        } else {
+            KFCurveNodeScratch own(std::max(size, BufferSize(*reference)));
+            WriteNeutral(own.Data(), size);
+            reference->EvaluateOwn(own.Data(), local, nullptr, false);
+            ResolveTargetLayerValue(values.Data(), own.Data(), local, below, above, previous.Data());
+        }
+        if (GetCount() > 0) {
+            if (eulerResult) {
+                double closest[3];
+                result->ClosestEulerToPreviousKey(closest, values.Data(), at);
+                std::copy(closest, closest + 3, values.Data());
+            }
+            result->KeyAppend(at, values.Data(), false);
+        } else if (result->mCurve) {
+            result->mCurve->AppendKeyFast(at, float(values[0]));
+        }
+        if (sparse) {
+            if (t == x) {
+                if (GetCount() == 0) {
+                    if (sparse->mCurve)
+                        sparse->mCurve->AppendKeyFast(at, float(values[0]));
+                } else {
+                    for (int i = 0; i < channelList.GetCount(); ++i) {
+                        const int c = channelList[i];
+                        if (c < sparse->GetCount() && sparse->Get(c)->mCurve)
+                            sparse->Get(c)->mCurve->AppendKeyFast(at, float(values[c]));
+                    }
+                }
+            }
+            if (t >= x) {
+                x = KFCurveNextLayerKeyTime(t, cursors.GetArray(), layerCount, channelList);
+                w = offset(x, -step);
+            }
+            if (t >= y)
+                y = offset(x, step);
+        }
+        if (t >= p && __builtin_add_overflow(p, period.Get(), &p))
+            break;
+        u = t;
+        if (t > stop.Get())
+            break;
+    }
+}
+
 void KFCurveNode::MergeLayersAndTimeWarp(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags,
                                          VykTime start, VykTime stop, VykTime period, KFCurveNode* destination,
-                                         KFCurveNode* reference, bool useTimeWarp, const KFCurveMergeOptions*)
+                                         KFCurveNode* reference, bool useTimeWarp, const KFCurveMergeOptions* options)
 {
     using namespace kf_curve_node_merge_detail;
     // Samples run to the first one after stop: refused below one tick or
@@ -255,46 +360,29 @@ void KFCurveNode::MergeLayersAndTimeWarp(const VykArray<int32_t>* layerIds, int3
         return;
     const int channels = GetMergeChannelCount();
     const int size = BufferSize(*this);
+    const bool keyAware = options && options->keyAware;
 
     KFCurveNode* result = Copy(false, false, false, -1);
     result->CreateLeafCurves();
-    KFCurveNode* warp = useTimeWarp ? mTimeWarp : nullptr;
-    VykArray<KFCurveNode*> below, above;
-    if (reference)
-        SplitLayersAround(layerIds, targetLayerId, below, above);
-    KFCurveNodeScratch values(size), previous(size), warped(warp ? std::max(4, warp->GetRawValueCount()) : 1);
-    previous[3] = 1.0;
-    const bool eulerResult = !reference && result->mLayerType == 2 && result->GetCount() == 3 && !result->mCurve;
-    if (start.Get() <= stop.Get()) {
-        int64_t sample = start.Get();
-        for (;;) {
-            const VykTime at(sample);
-            VykTime local = at;
-            if (warp) {
-                warp->EvaluateCurves(warped.Data(), at);
-                local.SetSecondDouble(warped[0]);
-            }
-            if (!reference) {
-                WriteNeutral(values.Data(), size);
-                EvaluateLayers(values.Data(), local, layerIds, 0);
-            } else {
-                KFCurveNodeScratch own(std::max(size, BufferSize(*reference)));
-                WriteNeutral(own.Data(), size);
-                reference->EvaluateOwn(own.Data(), local, nullptr, false);
-                ResolveTargetLayerValue(values.Data(), own.Data(), local, below, above, previous.Data());
-            }
-            if (GetCount() > 0) {
-                if (eulerResult) {
-                    double closest[3];
-                    result->ClosestEulerToPreviousKey(closest, values.Data(), at);
-                    std::copy(closest, closest + 3, values.Data());
-                }
-                result->KeyAppend(at, values.Data(), false);
-            } else if (result->mCurve) {
-                result->mCurve->AppendKeyFast(at, float(values[0]));
-            }
-            if (sample > stop.Get() || __builtin_add_overflow(sample, period.Get(), &sample))
-                break;
+    KFCurveNode* sparse = nullptr;
+    if (keyAware && !layerIds && AreAllKeysInterpolation(eVykKeyConstant, reference == nullptr)) {
+        // Step curves: constant keys at the layers' key times.
+        result->MergeConstantKeys(this, start, stop);
+    } else {
+        if (keyAware) {
+            sparse = Copy(false, false, false, -1);
+            sparse->CreateLeafCurves();
+        }
+        MergeSamples(result, sparse, layerIds, targetLayerId, start, stop, period, reference, useTimeWarp, options);
+        if (sparse) {
+            if (options->fixTangents)
+                sparse->FixKeyTangents(result, options->step, options->tangentTolerance);
+            if (options->refine)
+                sparse->RefineKeys(result, options->refineTolerance, options->refineDivisions,
+                                   options->refineFixesTangents, options->step, options->tangentTolerance, false);
+            if (!options->denseOutput)
+                std::swap(result, sparse);
+            KFCurveNode::Destroy(sparse);
         }
     }
 
