@@ -7,11 +7,13 @@
 #include "vyksdk/animation/filters/KFCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/KFCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/KFCurveFilterUnroll.h"
+#include "vyksdk/animation/filters/VykConstantKeyRuns.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -500,6 +502,141 @@ TEST_F(KFCurveFilters, TakeHelpersRunTheFiltersTheSettingsChoose)
     KFCurveNode::Destroy(node);
     KFCurveSetConstantKeyReducerKeepOneKey(keepOne);
     KFCurveSetConstantKeyReducerTranslationPrecision(translation);
+}
+
+TEST_F(KFCurveFilters, SynchronisationMatchesInsertingKeyByKey)
+{
+    // Curves of mixed kinds whose key times interleave; the result must be
+    // the one of inserting each missing time into the whole curve in turn.
+    auto make = [](int seed) {
+        KFCurve* curve = KFCurve::Create();
+        const int32_t kinds[][2] = {{eVykKeyCubic, 0x100}, {eVykKeyCubic, 0x400}, {eVykKeyLinear, 0},
+                                    {eVykKeyCubic, 0xc00}, {eVykKeyConstant, 0}};
+        for (int i = 0; i < 40; ++i) {
+            const int k = (i * 7 + seed) % 5;
+            curve->SetKeyFields(i, Seconds(i * 0.5 + seed * 0.1 + (i % 3) * 0.13), float((i * 37 + seed * 11) % 17),
+                                kinds[k][0], kinds[k][1], 0.5f * float(k), -0.25f * float(k));
+        }
+        return curve;
+    };
+    struct Case
+    {
+        double start, stop; // negative start: the whole range
+    };
+    const Case cases[] = {{-1, 1e6}, {3.05, 11.2}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        KFCurve* curves[3] = {make(0), make(1), make(2)};
+        KFCurve* expected[3] = {curves[0]->Copy(), curves[1]->Copy(), curves[2]->Copy()};
+        const int64_t start = c.start < 0 ? INT64_MIN + 1 : Seconds(c.start).Get();
+        const int64_t stop = Seconds(c.stop).Get();
+        // Key by key over the whole curves.
+        int64_t current = c.start < 0 ? start : start - 1;
+        while (current < stop) {
+            int64_t next = INT64_MAX;
+            for (KFCurve* curve : expected) {
+                const double f = current == INT64_MIN + 1 ? 0.0 : curve->FindKey(VykTime(current));
+                const int k = std::min(curve->GetKeyCount() - 1, int(std::ceil(f)));
+                const int64_t t = curve->GetKeyTime(std::max(k, 0)).Get();
+                if (current < t && t < next)
+                    next = t;
+            }
+            if (next == INT64_MAX || next > stop)
+                break;
+            for (int e = 0; e < 3; ++e) {
+                const int i = expected[e]->InsertKey(VykTime(next));
+                expected[e]->SetKeyValueRaw(i, curves[e]->Evaluate(VykTime(next)));
+            }
+            current = next + 1;
+        }
+        KFCurveFilterKeySynchronizer synchronizer;
+        if (c.start >= 0) {
+            synchronizer.SetStartTime(VykTime(start));
+            synchronizer.SetStopTime(VykTime(stop));
+        }
+        EXPECT_TRUE(synchronizer.Apply(curves, 3));
+        if (c.stop > 1) {
+            EXPECT_GT(curves[0]->GetKeyCount(), 40); // keys were inserted
+        }
+        for (int e = 0; e < 3; ++e) {
+            ASSERT_EQ(curves[e]->GetKeyCount(), expected[e]->GetKeyCount()) << e;
+            for (int i = 0; i < curves[e]->GetKeyCount(); ++i) {
+                ASSERT_EQ(curves[e]->GetKeyTime(i).Get(), expected[e]->GetKeyTime(i).Get()) << e << " " << i;
+                EXPECT_EQ(curves[e]->GetKeyValue(i), expected[e]->GetKeyValue(i)) << e << " " << i;
+                EXPECT_EQ(curves[e]->GetKeyFlags(i), expected[e]->GetKeyFlags(i)) << e << " " << i;
+                for (int w = 0; w < 4; ++w)
+                    EXPECT_EQ(KFCurve::WordBits(curves[e]->GetKeyDataWord(i, w)),
+                              KFCurve::WordBits(expected[e]->GetKeyDataWord(i, w)))
+                        << e << " " << i << " " << w;
+            }
+            KFCurve::Destroy(curves[e]);
+            KFCurve::Destroy(expected[e]);
+        }
+    }
+}
+
+// The run removal's view of an engine, with or without keys set aside.
+struct ReducerKeys
+{
+    KFCurve& curve;
+    VykKeysAside aside;
+    int Count() const { return curve.GetKeyCount(); }
+    float Value(int j) const { return curve.GetKeyValue(j); }
+    bool IsCubic(int j) const { return (curve.GetKeyFlags(j) & eVykKeyCubic) != 0; }
+    bool HasAutoTangent(int j) const { return (curve.GetKeyFlags(j) & eVykKeyTangentAuto) != 0; }
+    float LeftAuto(int j) const { return curve.GetLeftAuto(j); }
+    float RightAuto(int j) const { return curve.GetRightAuto(j); }
+    void RemoveKeys(int first, int last) { curve.RemoveKeys(first, last); }
+    void ClearKeepingValue(float value)
+    {
+        curve.ClearKeys();
+        curve.SetDefaultValue(value);
+    }
+    bool CanSetAside() const { return true; }
+    void SetLastAside() { aside.TakeLast(curve); }
+    void PutBackAside() { aside.PutBack(curve); }
+};
+
+TEST_F(KFCurveFilters, RunRemovalWithKeysSetAsideMatchesTheWholeCurve)
+{
+    // Runs of flat keys of every kind between steps, some cubic keys with
+    // user slopes: the keys set aside above the walk change nothing.
+    KFCurve* whole = KFCurve::Create();
+    const int32_t kinds[][2] = {{eVykKeyCubic, 0x100}, {eVykKeyLinear, 0}, {eVykKeyCubic, 0x400},
+                                {eVykKeyConstant, 0}, {eVykKeyCubic, 0x900}};
+    for (int i = 0; i < 400; ++i) {
+        const int k = (i / 7 + i % 3) % 5;
+        whole->SetKeyFields(i, Seconds(i / 30.0), float((i / 11) % 3) + ((i % 13) == 0 ? 0.001f : 0.0f), kinds[k][0],
+                            kinds[k][1], k == 2 ? 0.5f : 0.0f, 0.0f);
+    }
+    for (bool keepEnds : {false, true}) {
+        SCOPED_TRACE(keepEnds);
+        KFCurve* setAside = whole->Copy();
+        KFCurve* inPlace = whole->Copy();
+        VykConstantKeyRunOptions options;
+        options.valuePrecision = 0.009;
+        options.floatBand = true;
+        options.keepFirstAndLastKeys = keepEnds;
+        ReducerKeys a{*setAside, {}};
+        VykRemoveConstantKeyRuns(a, 0, setAside->GetKeyCount() - 1, options);
+        options.setAsideMargin = INT32_MAX;
+        ReducerKeys b{*inPlace, {}};
+        VykRemoveConstantKeyRuns(b, 0, inPlace->GetKeyCount() - 1, options);
+        EXPECT_LT(inPlace->GetKeyCount(), 400);
+        ASSERT_EQ(setAside->GetKeyCount(), inPlace->GetKeyCount());
+        for (int i = 0; i < inPlace->GetKeyCount(); ++i) {
+            ASSERT_EQ(setAside->GetKeyTime(i).Get(), inPlace->GetKeyTime(i).Get()) << i;
+            EXPECT_EQ(setAside->GetKeyValue(i), inPlace->GetKeyValue(i)) << i;
+            EXPECT_EQ(setAside->GetKeyFlags(i), inPlace->GetKeyFlags(i)) << i;
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(KFCurve::WordBits(setAside->GetKeyDataWord(i, w)),
+                          KFCurve::WordBits(inPlace->GetKeyDataWord(i, w)))
+                    << i << " " << w;
+        }
+        KFCurve::Destroy(setAside);
+        KFCurve::Destroy(inPlace);
+    }
+    KFCurve::Destroy(whole);
 }
 
 } // namespace kf_curve_filters_test

@@ -727,4 +727,39 @@ TEST_F(VykAnimCurveFiltersTest, BezierFitKeepsTheKeysTheCurveNeeds)
     EXPECT_FALSE(fit.Apply(pair, 0, &status));
 }
 
+TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerReadsItsPrecisionsFromTheSettings)
+{
+    VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+    ASSERT_NE(settings, nullptr);
+    const std::string group = "Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|";
+    struct Setting
+    {
+        const char* name;
+        double value;
+        double fallback; // exact doubles, not widened floats
+        double (VykAnimCurveFilterConstantKeyReducer::*get)() const;
+    };
+    const Setting table[] = {
+        {"CurveFilterCstKeyRedOPrec", 0.5, 0.009, &VykAnimCurveFilterConstantKeyReducer::GetOtherPrecision},
+        {"CurveFilterCstKeyRedTPrec", 0.25, 0.00009, &VykAnimCurveFilterConstantKeyReducer::GetTranslationPrecision},
+        {"CurveFilterCstKeyRedRPrec", 0.125, 0.009, &VykAnimCurveFilterConstantKeyReducer::GetRotationPrecision},
+        {"CurveFilterCstKeyRedSPrec", 2.0, 0.004, &VykAnimCurveFilterConstantKeyReducer::GetScalingPrecision},
+    };
+    for (const Setting& s : table)
+        ASSERT_TRUE(settings->SetDouble((group + s.name).c_str(), s.value)) << s.name;
+    for (bool forExport : {true, false}) {
+        SCOPED_TRACE(forExport);
+        VykAnimCurveFilterConstantKeyReducer reducer;
+        reducer.SetValuePrecision(0.75);
+        reducer.ReadSettings(forExport, settings);
+        // The import tree holds no reducer options: the defaults.
+        for (const Setting& s : table)
+            EXPECT_EQ((reducer.*s.get)(), forExport ? s.value : s.fallback) << s.name;
+        EXPECT_EQ(reducer.GetKeepOneKey(), !forExport);
+        EXPECT_EQ(reducer.GetValuePrecision(), 0.75);
+    }
+    VykAnimCurveFilterConstantKeyReducer reducer;
+    EXPECT_EQ(reducer.GetOtherPrecision(), double(0.009f)); // the constructor's widened float
+}
+
 } // namespace vyk_anim_curve_filters_test

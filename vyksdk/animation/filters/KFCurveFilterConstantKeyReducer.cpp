@@ -21,6 +21,10 @@ struct EngineKeys
         curve.ClearKeys();
         curve.SetDefaultValue(value);
     }
+    bool CanSetAside() const { return true; }
+    void SetLastAside() { aside.TakeLast(curve); }
+    void PutBackAside() { aside.PutBack(curve); }
+    VykKeysAside aside;
 };
 
 } // namespace kf_curve_filter_constant_key_reducer_detail

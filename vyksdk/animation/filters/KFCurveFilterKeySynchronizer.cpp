@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
+#include "vyksdk/animation/filters/VykKeyTimeSync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,44 +83,6 @@ bool KFCurveFilterKeySynchronizer::Apply(KFCurve** curves, int count)
         if (!curves[c])
             return Fail("No key were changed by filter");
     }
-    int most = 0;
-    for (int c = 0; c < count; ++c)
-        most = std::max(most, curves[c]->GetKeyCount());
-    // The references keep the values the curves had.
-    KFCurve* references[kMaxCurves] = {};
-    int hints[kMaxCurves] = {};
-    int valueHints[kMaxCurves] = {};
-    for (int c = 0; c < count; ++c) {
-        curves[c]->ReserveKeys(most);
-        curves[c]->BeginModify();
-        references[c] = curves[c]->Copy();
-    }
-    const int64_t stop = GetStopTime().Get();
-    int64_t current = GetStartTime().Get() == kOpenStart ? kOpenStart : GetStartTime().Get() - 1;
-    while (current < stop) {
-        int64_t next = INT64_MAX;
-        for (int c = 0; c < count; ++c) {
-            const int keys = curves[c]->GetKeyCount();
-            if (keys == 0)
-                continue;
-            const int k =
-                current == kOpenStart ? 0 : std::min(keys - 1, int(std::ceil(curves[c]->FindKey(current, &hints[c]))));
-            const int64_t t = curves[c]->GetKeyTime(std::max(k, 0)).Get();
-            if (current < t && t < next)
-                next = t;
-        }
-        if (next == INT64_MAX || next > stop)
-            break;
-        for (int c = 0; c < count; ++c) {
-            const int i = curves[c]->InsertKey(VykTime(next), &hints[c]);
-            // Notifies the value change.
-            curves[c]->SetKeyValueRaw(i, references[c]->Evaluate(VykTime(next), &valueHints[c]));
-        }
-        current = next + 1;
-    }
-    for (int c = 0; c < count; ++c) {
-        curves[c]->EndModify();
-        KFCurve::Destroy(references[c]);
-    }
+    VykSynchroniseKeyTimes(curves, count, GetStartTime(), GetStopTime());
     return true;
 }

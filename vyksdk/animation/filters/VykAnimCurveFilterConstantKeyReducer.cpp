@@ -62,6 +62,16 @@ struct CurveKeys
             engine->SetDefaultValue(value);
         curve.SetDefaultValue(value);
     }
+    // Through the engine; a curve without one keeps every key in place.
+    bool CanSetAside() const { return engine != nullptr; }
+    void SetLastAside() { aside.TakeLast(*engine); }
+    void PutBackAside()
+    {
+        if (engine)
+            aside.PutBack(*engine);
+    }
+    KFCurve* engine = curve.GetKFCurve();
+    VykKeysAside aside;
 };
 
 } // namespace vyk_anim_curve_filter_constant_key_reducer_detail

@@ -5,7 +5,23 @@
 // curve object's filter walk the same way.
 #pragma once
 
+#include "vyksdk/animation/VykDefaultKeyImplementation.h"
+
 #include <cstring>
+#include <vector>
+
+class KFCurve;
+
+// Keys taken off the end of an engine, newest last, and put back in order.
+class VykKeysAside
+{
+public:
+    void TakeLast(KFCurve& curve);
+    void PutBack(KFCurve& curve);
+
+private:
+    std::vector<VykDefaultKeyImplementation> mKeys;
+};
 
 struct VykConstantKeyRunOptions
 {
@@ -16,6 +32,10 @@ struct VykConstantKeyRunOptions
     bool onlyAutoTangentKeys = true;
     bool keepFirstAndLastKeys = false;
     bool keepOneKey = false;
+    // Keys more than this many places above the walk are set aside while it
+    // goes on (and put back afterwards), so that removing a run moves only a
+    // few keys; the walk never reaches them.
+    int setAsideMargin = 6;
 };
 
 // The settings both constant key reducers hold, with their accessors.
@@ -113,7 +133,8 @@ bool WindowPasses(Keys& keys, int k, int first, int last, double low, double hig
 
 // Keys s..e are the filter's start and stop keys. Removing every key leaves
 // the start key with keepOneKey, else no key and the keys' value as the
-// curve's (keys.ClearKeepingValue).
+// curve's (keys.ClearKeepingValue). keys.SetLastAside takes the last key out
+// and keys.PutBackAside appends the keys set aside again, in their order.
 template <class Keys>
 void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunOptions& options)
 {
@@ -125,7 +146,12 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
             return;
     }
     int k = hi;
+    int aside = 0;
     while (k >= lo) {
+        while (keys.Count() - 1 - k > options.setAsideMargin && keys.CanSetAside()) {
+            keys.SetLastAside();
+            ++aside;
+        }
         const double reference = keys.Value(k);
         double low = reference - options.valuePrecision, high = reference + options.valuePrecision;
         if (options.floatBand) {
@@ -146,7 +172,7 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
         }
         if (n == 0)
             continue;
-        if (n == keys.Count()) {
+        if (n == keys.Count() + aside) {
             if (options.keepOneKey)
                 keys.RemoveKeys(s + 1, e);
             else
@@ -156,4 +182,5 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
         }
         e -= n;
     }
+    keys.PutBackAside();
 }
