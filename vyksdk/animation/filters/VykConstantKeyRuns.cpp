@@ -7,6 +7,8 @@ void VykKeysAside::TakeLast(KFCurve& curve)
     const int last = curve.GetKeyCount() - 1;
     if (last < 0)
         return;
+    if (mKeys.empty())
+        mKeys.reserve(size_t(last) + 1);
     KFCurveKeyRecord record;
     curve.GetKey(last, record);
     mKeys.push_back(record);

@@ -42,19 +42,20 @@ void Synchronise(KFCurve& curve, const std::vector<int64_t>& times)
     built->CopyFrom(curve, false);
     built->ReserveKeys(count + int(times.size()));
     built->BeginModify();
-    int next = 0; // the curve's next key not yet in built
+    int next = 0;  // the curve's next key not yet in built
+    int after = 0; // the curve's first key after the time at hand
     int hint = 0;
     auto append = [&] {
         built->AppendKeyFrom(curve.GetKeyTime(next), curve, next);
         ++next;
     };
     for (const int64_t t : times) {
-        while (next < count && curve.GetKeyTime(next).Get() < t)
-            append();
-        const bool exists = next < count && curve.GetKeyTime(next).Get() == t;
+        while (after < count && curve.GetKeyTime(after).Get() <= t)
+            ++after;
+        const bool exists = after > 0 && curve.GetKeyTime(after - 1).Get() == t;
         // The two keys after t present, as in the whole curve: the segment
         // and the tangents at its end depend on them.
-        const int lookahead = std::min(count, next + 2);
+        const int lookahead = std::min(count, after + 2);
         while (next < lookahead)
             append();
         const int i = exists ? int(built->FindKey(VykTime(t))) : built->InsertKey(VykTime(t));
