@@ -737,13 +737,14 @@ TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerReadsItsPrecisionsFromTheSetti
         const char* name;
         double value;
         double fallback; // exact doubles, not widened floats
-        double (VykAnimCurveFilterConstantKeyReducer::*get)() const;
+        double (*get)(const VykAnimCurveFilterConstantKeyReducer&);
     };
+    using Reducer = VykAnimCurveFilterConstantKeyReducer;
     const Setting table[] = {
-        {"CurveFilterCstKeyRedOPrec", 0.5, 0.009, &VykAnimCurveFilterConstantKeyReducer::GetOtherPrecision},
-        {"CurveFilterCstKeyRedTPrec", 0.25, 0.00009, &VykAnimCurveFilterConstantKeyReducer::GetTranslationPrecision},
-        {"CurveFilterCstKeyRedRPrec", 0.125, 0.009, &VykAnimCurveFilterConstantKeyReducer::GetRotationPrecision},
-        {"CurveFilterCstKeyRedSPrec", 2.0, 0.004, &VykAnimCurveFilterConstantKeyReducer::GetScalingPrecision},
+        {"CurveFilterCstKeyRedOPrec", 0.5, 0.009, [](const Reducer& r) { return r.GetOtherPrecision(); }},
+        {"CurveFilterCstKeyRedTPrec", 0.25, 0.00009, [](const Reducer& r) { return r.GetTranslationPrecision(); }},
+        {"CurveFilterCstKeyRedRPrec", 0.125, 0.009, [](const Reducer& r) { return r.GetRotationPrecision(); }},
+        {"CurveFilterCstKeyRedSPrec", 2.0, 0.004, [](const Reducer& r) { return r.GetScalingPrecision(); }},
     };
     for (const Setting& s : table)
         ASSERT_TRUE(settings->SetDouble((group + s.name).c_str(), s.value)) << s.name;
@@ -754,7 +755,7 @@ TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerReadsItsPrecisionsFromTheSetti
         reducer.ReadSettings(forExport, settings);
         // The import tree holds no reducer options: the defaults.
         for (const Setting& s : table)
-            EXPECT_EQ((reducer.*s.get)(), forExport ? s.value : s.fallback) << s.name;
+            EXPECT_EQ(s.get(reducer), forExport ? s.value : s.fallback) << s.name;
         EXPECT_EQ(reducer.GetKeepOneKey(), !forExport);
         EXPECT_EQ(reducer.GetValuePrecision(), 0.75);
     }
