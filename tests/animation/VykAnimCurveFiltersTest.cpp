@@ -1,10 +1,18 @@
+#include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykEulerSeamOffset.h"
+#include "vyksdk/animation/filters/KFCurveFilterConstantKeyReducer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterBezierFitKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterScaleCompensate.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -12,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,11 +55,15 @@ protected:
     // An Euler rotation node whose channels hold the curves.
     VykAnimCurveNode* RotationNode(VykAnimCurve* const* curves, const char* type = "Lcl Rotation")
     {
-        const VykStandardDataType which = std::string(type) == "Lcl Rotation" ? VykStandardDataType::LclRotation
-                                                                              : VykStandardDataType::LclTranslation;
+        const std::string name = type;
+        const VykStandardDataType which = name == "Lcl Rotation"     ? VykStandardDataType::LclRotation
+                                          : name == "Lcl Quaternion" ? VykStandardDataType::LclQuaternion
+                                          : name == "Lcl Scaling"    ? VykStandardDataType::LclScaling
+                                                                     : VykStandardDataType::LclTranslation;
         VykProperty property = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(which), type);
         VykAnimCurveNode* node = VykAnimCurveNode::CreateTypedCurveNode(property, mScene);
-        for (int c = 0; c < 3; ++c)
+        const int count = which == VykStandardDataType::LclQuaternion ? 4 : 3;
+        for (int c = 0; c < count; ++c)
             node->ConnectCurveToChannel(curves[c], c);
         return node;
     }
@@ -241,33 +254,71 @@ TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
 
 TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
 {
+    // Both reducer families on the same keys: the curve objects' and the
+    // engines'. They differ in the band (double, or single-precision ends)
+    // and the stop key (first key at or after the stop, or last at or before).
+    constexpr float kNextAfterOne = 1.0f + 1.0f / 8388608.0f;
     struct Case
     {
         std::vector<float> keys;
         int32_t interpolation;
         bool keepOne, keepEnds;
-        std::vector<float> expected;
+        std::vector<float> expected;       // curve objects
+        std::vector<float> expectedEngine; // engines
+        double stopSeconds = 1e9;
+        double valuePrecision = 0.009;
     };
     const Case cases[] = {
-        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, false, {}},
-        {{2, 2, 2, 2, 2}, eVykKeyCubic, true, false, {2}},
-        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, true, {2, 2}},
-        {{1, 1, 1, 5, 1, 1, 1}, eVykKeyLinear, false, false, {1, 1, 5, 1, 1}},
-        {{0, 0, 0, 0, 1, 1, 1, 1}, eVykKeyLinear, false, false, {0, 0, 1, 1}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, false, {}, {}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, true, false, {2}, {2}},
+        {{2, 2, 2, 2, 2}, eVykKeyCubic, false, true, {2, 2}, {2, 2}},
+        {{2, 2}, eVykKeyCubic, false, true, {2, 2}, {2, 2}},
+        {{3}, eVykKeyCubic, false, false, {}, {}},
+        {{1, 1, 1, 5, 1, 1, 1}, eVykKeyLinear, false, false, {1, 1, 5, 1, 1}, {1, 1, 5, 1, 1}},
+        {{0, 0, 0, 0, 1, 1, 1, 1}, eVykKeyLinear, false, false, {0, 0, 1, 1}, {0, 0, 1, 1}},
+        // A stop at 2.5 s: the curve objects' stop key is key 3, the engines' key 2.
+        {{1, 1, 1, 1, 1}, eVykKeyLinear, false, false, {1}, {1, 1}, 2.5},
+        // Keys one float step apart with a band of 0.6 step: only the
+        // single-precision band's ends round onto the neighbour.
+        {{1, kNextAfterOne}, eVykKeyLinear, false, false, {1, kNextAfterOne}, {}, 1e9, 0.6 / 8388608.0},
+    };
+    auto exact = [](KFCurve& curve) {
+        std::vector<float> values;
+        for (int i = 0; i < curve.GetKeyCount(); ++i)
+            values.push_back(curve.GetKeyValue(i));
+        return values;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.keepOne << c.keepEnds);
-        VykAnimCurve* curve = Curve(c.keys, c.interpolation, c.interpolation == eVykKeyCubic ? 0x100 : 0);
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.keepOne << c.keepEnds << " " << c.stopSeconds);
+        const int32_t mode = c.interpolation == eVykKeyCubic ? 0x100 : 0;
+        VykAnimCurve* curve = Curve(c.keys, c.interpolation, mode);
         VykAnimCurveFilterConstantKeyReducer reducer;
         EXPECT_STREQ(reducer.GetName(), "Constant Key Reducer");
         reducer.SetKeepOneKey(c.keepOne);
         reducer.SetKeepFirstAndLastKeys(c.keepEnds);
+        reducer.SetValuePrecision(c.valuePrecision);
+        reducer.stop = Seconds(std::min(c.stopSeconds, 1e6));
         VykStatus status;
         EXPECT_TRUE(reducer.Apply(curve, &status));
-        EXPECT_EQ(Values(curve), c.expected);
+        EXPECT_EQ(exact(*curve->GetKFCurve()), c.expected);
         if (c.expected.empty()) {
-            EXPECT_EQ(curve->GetKFCurve()->GetDefaultValue(), 2.0f); // the value stays the curve's
+            EXPECT_EQ(curve->GetKFCurve()->GetDefaultValue(), c.keys[0]); // the value stays the curve's
         }
+
+        KFCurve* engine = KFCurve::Create();
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            engine->SetKeyFields(int(i), Seconds(double(i)), c.keys[i], c.interpolation, mode);
+        KFCurveFilterConstantKeyReducer engineReducer;
+        engineReducer.SetKeepOneKey(c.keepOne);
+        engineReducer.SetKeepFirstAndLastKeys(c.keepEnds);
+        engineReducer.SetValuePrecision(c.valuePrecision);
+        engineReducer.SetStopTime(Seconds(std::min(c.stopSeconds, 1e6)));
+        EXPECT_TRUE(engineReducer.Apply(*engine));
+        EXPECT_EQ(exact(*engine), c.expectedEngine);
+        if (c.expectedEngine.empty()) {
+            EXPECT_EQ(engine->GetDefaultValue(), c.keys[0]);
+        }
+        KFCurve::Destroy(engine);
     }
     VykAnimCurveFilterConstantKeyReducer reducer;
     VykStatus status;
@@ -299,6 +350,417 @@ TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerTakesThePrecisionOfTheNodeKind
         EXPECT_EQ(curves[1]->GetKeyCount(), 0);
         EXPECT_EQ(reducer.GetValuePrecision(), before);
     }
+}
+
+TEST_F(VykAnimCurveFiltersTest, ScaleMultipliesValuesAndTurnsSlopes)
+{
+    struct Case
+    {
+        double scale;
+        int32_t interpolation, tangentMode;
+        double stopSeconds; // negative: the whole curve
+        bool applies;
+        std::vector<float> values;
+        float slopeSign; // of the middle key's right slope afterwards
+    };
+    const char* const refused = "FilterScale, No key were changed by filter";
+    const Case cases[] = {
+        {-1, eVykKeyCubic, 0x400, -1, true, {-1, -3, -2}, -1},
+        {-1, eVykKeyLinear, 0, -1, true, {-1, -3, -2}, 0},
+        // A stop between keys 1 and 2: key 2 is the stop key and is scaled too.
+        {2, eVykKeyCubic, 0x400, 1.5, true, {2, 6, 4}, 1},
+        {2, eVykKeyCubic, 0x400, 0.5, true, {2, 6, 2}, 1},
+        {1, eVykKeyCubic, 0x400, -1, false, {1, 3, 2}, 1},
+        {0, eVykKeyCubic, 0x400, -1, false, {1, 3, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.interpolation << " " << c.stopSeconds);
+        VykAnimCurve* curve = Curve({1, 3, 2}, c.interpolation, c.tangentMode);
+        if (c.interpolation == eVykKeyCubic) {
+            curve->SetKeyRightDerivative(1, 4.0f);
+            curve->SetKeyLeftDerivative(1, 4.0f);
+        }
+        VykAnimCurveFilterScale filter;
+        EXPECT_STREQ(filter.GetName(), "Filter Scale");
+        filter.SetScale(c.scale);
+        if (c.stopSeconds >= 0)
+            filter.stop = Seconds(c.stopSeconds);
+        VykStatus status;
+        EXPECT_EQ(filter.Apply(curve, &status), c.applies);
+        EXPECT_EQ(Values(curve), c.values);
+        EXPECT_STREQ(status.GetErrorString(), c.applies ? "" : refused);
+        if (c.interpolation == eVykKeyCubic) {
+            EXPECT_EQ(curve->GetKeyRightDerivative(1), 4.0f * c.slopeSign);
+            EXPECT_EQ(curve->GetKeyLeftDerivative(1), 4.0f * c.slopeSign);
+        }
+    }
+
+    // The node form rewrites the channel values even when the curves refuse.
+    for (double scale : {2.0, 1.0}) {
+        SCOPED_TRACE(scale);
+        VykAnimCurve* curves[3] = {Curve({1, 2}), Curve({3, 4}), Curve({5, 6})};
+        VykAnimCurveNode* node = RotationNode(curves, "Lcl Translation");
+        node->SetChannelValue(0, 1.5);
+        VykAnimCurveFilterScale filter;
+        filter.SetScale(scale);
+        EXPECT_EQ(filter.Apply(node, nullptr), scale != 1.0);
+        EXPECT_EQ(node->GetChannelValue(0), 1.5 * scale);
+        EXPECT_EQ(Values(curves[2]), (std::vector<float>{float(5 * scale), float(6 * scale)}));
+    }
+}
+
+TEST_F(VykAnimCurveFiltersTest, TimeShiftAndScaleMovesEveryKey)
+{
+    struct Case
+    {
+        double shift, scale;
+        std::vector<double> times; // of keys at 1 s and 2 s; empty: refused
+    };
+    const Case cases[] = {
+        {0, 2, {2, 4}},
+        {1, 2, {4, 6}},
+        {-1, 1, {0, 1}},
+        {1, -1, {2, 3}}, // a scale at or below 0 is ignored
+        {0, -1, {}},
+        {0, 1, {}},
+        // Two keys one tick apart that would land on one tick.
+        {0, 1e-12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << " " << c.scale);
+        VykAnimCurve* curve = Curve({});
+        curve->SetKeyFields(0, Seconds(1), 1.0f, eVykKeyLinear);
+        curve->SetKeyFields(1, Seconds(2), 2.0f, eVykKeyLinear);
+        VykAnimCurveFilterTimeShiftAndScale filter;
+        EXPECT_STREQ(filter.GetName(), "TimeShiftAndScaleFilter");
+        filter.SetShift(Seconds(c.shift));
+        filter.SetScale(c.scale);
+        VykStatus status;
+        EXPECT_EQ(filter.Apply(curve, &status), !c.times.empty());
+        std::vector<double> times;
+        for (int i = 0; i < curve->GetKeyCount(); ++i)
+            times.push_back(curve->GetKeyTime(i).GetSecondDouble());
+        if (c.times.empty()) {
+            EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+            EXPECT_EQ(times, (std::vector<double>{1, 2}));
+        } else {
+            EXPECT_EQ(times, c.times);
+        }
+    }
+    // A shift past the last tick is refused and moves nothing.
+    VykAnimCurve* curve = Curve({1, 2});
+    VykAnimCurveFilterTimeShiftAndScale filter;
+    filter.SetShift(VykTime(INT64_MAX - 1));
+    VykStatus status;
+    EXPECT_FALSE(filter.Apply(curve, &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+    EXPECT_EQ(curve->GetKeyTime(1).Get(), kSecond);
+    filter.SetShift(Seconds(1));
+    EXPECT_FALSE(filter.Apply(Curve({}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key to be filtered");
+    // The other forms report to no status.
+    VykAnimCurve* both[2] = {Curve({}), curve};
+    status.SetCodeMessage(7, "kept");
+    EXPECT_TRUE(filter.Apply(both, 2, &status));
+    EXPECT_STREQ(status.GetErrorString(), "kept");
+    EXPECT_EQ(curve->GetKeyTime(1).Get(), 2 * kSecond);
+    filter.Reset();
+    EXPECT_EQ(filter.GetShift().Get(), 0);
+    EXPECT_EQ(filter.GetScale(), 1.0);
+}
+
+TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
+{
+    VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+    ASSERT_NE(settings, nullptr);
+    const char* const rate = "Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate";
+    struct Case
+    {
+        std::vector<float> parent; // a second apart from 0
+        double rate;
+        int keys; // of the child afterwards
+        float atOne; // the child's key value at 1 s
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 30, 61, 4},          // resampled at 30 per second, values kept
+        {{1, 1, 1}, 2, 5, 4},
+        {{2, 2, 2}, 2, 5, 2},
+        {{1, 0, 1}, 2, 5, 4e6f},         // a parent at 0 divides by 1e-6
+        {{1, 1, 1}, 0, 3, 4},            // no rate: nothing changes
+        {{1, 1, 1}, INFINITY, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parent[1] << " " << c.rate);
+        settings->SetDouble(rate, c.rate);
+        VykAnimCurve* curves[2] = {Curve({2, 4, 6}), Curve(c.parent)};
+        VykAnimCurveFilterScaleCompensate filter;
+        EXPECT_STREQ(filter.GetName(), "ScaleCompensate");
+        VykStatus status;
+        EXPECT_EQ(filter.Apply(curves, 2, settings, &status), std::isfinite(c.rate) && c.rate > 0);
+        ASSERT_EQ(curves[0]->GetKeyCount(), c.keys);
+        const int one = int(std::lround(curves[0]->FindKey(Seconds(1))));
+        EXPECT_FLOAT_EQ(curves[0]->GetKeyValue(one), c.atOne);
+    }
+    VykAnimCurve* curves[3] = {Curve({2, 4}), Curve({1, 1}), Curve({1, 1})};
+    VykAnimCurveFilterScaleCompensate filter;
+    for (int count : {1, 3}) {
+        VykStatus status;
+        EXPECT_FALSE(filter.Apply(curves, count, settings, &status));
+        EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
+    }
+    VykStatus status;
+    EXPECT_FALSE(filter.Apply(curves[0], &status));
+    EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
+    EXPECT_TRUE(filter.Apply(curves, 3, &status)); // the base array form
+    EXPECT_EQ(Values(curves[0]), (std::vector<float>{2, 4}));
+}
+
+TEST_F(VykAnimCurveFiltersTest, GimbalKillerInsertsKeysWhereTheRotationJumps)
+{
+    struct Case
+    {
+        std::vector<float> x; // a second apart
+        double startSeconds;  // negative: the whole curve
+        std::vector<double> times;
+        std::vector<float> values; // X, to three places
+    };
+    // The angle reached by the fraction s of a turn about X by degrees, the
+    // turn's quaternion blended straight from the identity.
+    auto blend = [](double degrees, double s) {
+        const double half = degrees * M_PI / 360.0;
+        return 2.0 * std::atan2(s * std::sin(half), s * std::cos(half) + 1.0 - s) * 180.0 / M_PI;
+    };
+    const float quarter = float(blend(20, 0.25)), then = float(quarter + blend(20 - quarter, 0.5));
+    const float round3[2] = {std::round(quarter * 1000.0f) / 1000.0f, std::round(then * 1000.0f) / 1000.0f};
+    const Case cases[] = {
+        {{0, 350}, -1, {0, 0.5, 1}, {0, -5, -10}},
+        {{0, 20}, -1, {0, 0.25, 0.625, 1}, {0, round3[0], round3[1], 20}},
+        {{0, 8}, -1, {0, 1}, {0, 8}},
+        {{170, -170}, -1, {0, 0.25, 0.625, 1}, {170, 170 + round3[0], 170 + round3[1], 190}},
+        // From the second key: the first key is untouched.
+        {{30, 0, 350}, 1, {0, 1, 1.5, 2}, {30, 0, -5, -10}},
+        {{5}, -1, {0}, {5}},
+    };
+    auto rounded = [](float v) { return std::round(v * 1000.0f) / 1000.0f; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x.back() << " " << c.startSeconds);
+        VykAnimCurve* curves[3] = {Curve(c.x, eVykKeyCubic, 0x100), Curve(std::vector<float>(c.x.size(), 0.0f)),
+                                   Curve(std::vector<float>(c.x.size(), 0.0f))};
+        VykAnimCurveNode* node = RotationNode(curves);
+        VykAnimCurveFilterGimbleKiller killer;
+        EXPECT_STREQ(killer.GetName(), "Gimble Killer");
+        if (c.startSeconds >= 0)
+            killer.start = Seconds(c.startSeconds);
+        VykStatus status;
+        EXPECT_TRUE(killer.NeedApply(node, &status));
+        EXPECT_TRUE(killer.Apply(node, &status));
+        EXPECT_EQ(killer.GetLayerType(), 2);
+        std::vector<double> times;
+        std::vector<float> values;
+        for (int i = 0; i < curves[0]->GetKeyCount(); ++i) {
+            times.push_back(std::round(curves[0]->GetKeyTime(i).GetSecondDouble() * 1000.0) / 1000.0);
+            values.push_back(rounded(curves[0]->GetKeyValue(i)));
+        }
+        EXPECT_EQ(times, c.times);
+        EXPECT_EQ(values, c.values);
+        const int first = c.startSeconds >= 0 ? 2 : 1;
+        for (int i = first; i < curves[0]->GetKeyCount(); ++i) {
+            EXPECT_EQ(curves[0]->GetKeyInterpolation(i), eVykKeyCubic);
+            EXPECT_EQ(curves[0]->GetKeyTangentMode(i, false) & 0x100, 0x100);
+        }
+    }
+
+    // Keys 1/2400 s apart get nothing in between, whatever the angles.
+    VykAnimCurve* close[3] = {Curve({}), Curve({}), Curve({})};
+    for (int c = 0; c < 3; ++c) {
+        close[c]->SetKeyFields(0, VykTime(0), 0.0f);
+        close[c]->SetKeyFields(1, VykTime(kSecond / 2400), c == 0 ? 90.0f : 0.0f);
+    }
+    VykAnimCurveFilterGimbleKiller killer;
+    EXPECT_TRUE(killer.Apply(close, 3, nullptr));
+    EXPECT_EQ(close[0]->GetKeyCount(), 2);
+}
+
+TEST_F(VykAnimCurveFiltersTest, GimbalKillerRefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* type;
+        std::vector<std::vector<float>> keys; // per channel
+        bool synchronize;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Lcl Scaling", {{1, 2}, {1, 2}, {1, 2}}, true, "Not a Rotation node"},
+        {"Lcl Rotation", {{}, {1, 2}, {1, 2}}, true, "No keys"},
+        {"Lcl Rotation", {{0, 50}, {0, 50, 100}, {0, 50}}, false,
+         "Key count is different in the Curves to be filtered"},
+        {"Lcl Rotation", {{}, {}, {}}, true, "Not all channels are animated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        VykAnimCurve* curves[3] = {Curve(c.keys[0]), Curve(c.keys[1]), Curve(c.keys[2])};
+        VykAnimCurveNode* node = RotationNode(curves, c.type);
+        VykAnimCurveFilterGimbleKiller killer;
+        killer.SetSynchronizeKeys(c.synchronize);
+        VykStatus status;
+        // The node form passes no status to the array form: its refusals
+        // reach the caller as false alone.
+        const bool checked = killer.NeedApply(node, &status);
+        EXPECT_FALSE(killer.Apply(node, &status));
+        if (!checked) {
+            EXPECT_STREQ(status.GetErrorString(), c.message);
+        } else {
+            EXPECT_FALSE(killer.Apply(curves, 3, &status));
+            EXPECT_STREQ(status.GetErrorString(), c.message);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(curves[i]->GetKeyCount(), int(c.keys[i].size()));
+    }
+    VykAnimCurve* two[2] = {Curve({0, 50}), Curve({0, 0})};
+    VykAnimCurveFilterGimbleKiller killer;
+    VykStatus status;
+    EXPECT_FALSE(killer.NeedApply(two, 2, &status));
+    EXPECT_FALSE(killer.Apply(two, 2, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Not enough animation curves");
+}
+
+TEST_F(VykAnimCurveFiltersTest, GimbalKillerCarriesTheFourthCurveOfAQuaternionGroup)
+{
+    VykAnimCurve* curves[4] = {Curve({0, 20}, eVykKeyCubic, 0x100), Curve({0, 0}), Curve({0, 0}),
+                               Curve({1, 3}, eVykKeyLinear)};
+    VykAnimCurveNode* node = RotationNode(curves, "Lcl Quaternion");
+    VykAnimCurveFilterGimbleKiller killer;
+    killer.start = Seconds(0);
+    killer.stop = Seconds(1);
+    // The write-back scales the span's values from the group's length at
+    // the start to its length at the stop.
+    const double ns = 1.0, ne = std::sqrt(20.0 * 20.0 + 3.0 * 3.0);
+    EXPECT_TRUE(killer.Apply(node, nullptr));
+    EXPECT_EQ(killer.GetLayerType(), 4);
+    ASSERT_EQ(curves[3]->GetKeyCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const double u = curves[3]->GetKeyTime(i).GetSecondDouble();
+        const double w = 1.0 + 2.0 * u; // the fourth curve's own value there, never 0
+        EXPECT_NEAR(curves[3]->GetKeyValue(i), w * float((1.0 - u) * float(ns) + u * float(ne)), 1e-3) << i;
+    }
+}
+
+TEST_F(VykAnimCurveFiltersTest, BezierFitKeepsTheKeysTheCurveNeeds)
+{
+    struct Case
+    {
+        std::vector<float> keys; // cubic auto keys a second apart
+        double precision;
+        double startSeconds, stopSeconds; // the span; negative: open
+        int keysLeft;                      // -1: not fixed, the fit decides
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 1, 0}, 100, -1, -1, 2},
+        {{0, 0, 0, 10, 0, 0, 0}, 1, -1, -1, -1}, // the outlier comes back
+        {{0, 1, 4, 9, 16, 25, 36}, 0, -1, -1, -1},
+        {{5, 0, 1, 2, 1, 0, 5}, 100, 1, 5, 4}, // keys outside the span stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " " << c.precision << " " << c.startSeconds);
+        VykAnimCurve* curve = Curve(c.keys, eVykKeyCubic, 0x100);
+        VykAnimCurve* source = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "");
+        source->CopyCurve(*curve, true);
+        VykAnimCurveFilterBezierFitKeyReducer fit;
+        EXPECT_STREQ(fit.GetName(), "Bezier Fit/Key Reducer");
+        fit.SetPrecision(c.precision);
+        if (c.startSeconds >= 0) {
+            fit.start = Seconds(c.startSeconds);
+            fit.stop = Seconds(c.stopSeconds);
+        }
+        VykStatus status;
+        EXPECT_TRUE(fit.Apply(curve, &status));
+        if (c.keysLeft >= 0) {
+            EXPECT_EQ(curve->GetKeyCount(), c.keysLeft);
+        }
+        // Every key left is a source key; every source key inside the span
+        // lies within the precision of the fitted curve.
+        for (int i = 0; i < curve->GetKeyCount(); ++i) {
+            const double index = source->FindKey(curve->GetKeyTime(i));
+            ASSERT_EQ(index, std::floor(index));
+            EXPECT_EQ(curve->GetKeyValue(i), source->GetKeyValue(int(index)));
+        }
+        for (int i = 0; i < source->GetKeyCount(); ++i) {
+            const VykTime t = source->GetKeyTime(i);
+            if (c.startSeconds >= 0 && (t.Get() < fit.start.Get() || t.Get() > fit.stop.Get())) {
+                EXPECT_EQ(curve->FindKey(t), std::floor(curve->FindKey(t))); // kept
+                continue;
+            }
+            const double miss = curve->Evaluate(t) - source->GetKeyValue(i);
+            EXPECT_LE(miss * miss, c.precision * c.precision + 1e-9) << i;
+        }
+        if (c.keys[3] == 10) {
+            const double at = curve->FindKey(Seconds(3));
+            EXPECT_EQ(at, std::floor(at)); // a key there
+            EXPECT_EQ(curve->Evaluate(Seconds(3)), 10.0f);
+        }
+    }
+
+    VykAnimCurveFilterBezierFitKeyReducer fit;
+    VykStatus status;
+    EXPECT_FALSE(fit.Apply(Curve({3}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
+    fit.start = Seconds(5);
+    EXPECT_FALSE(fit.Apply(Curve({1, 2, 3}), &status));
+    EXPECT_STREQ(status.GetErrorString(), "Invalid Time Span. No key were changed by filter");
+    fit.Reset();
+    EXPECT_EQ(fit.GetPrecision(), 1.0);
+
+    // Groups: reduced one by one, then synchronised when asked.
+    fit.SetSynchronizeKeys(true);
+    fit.SetPrecision(100);
+    VykAnimCurve* lone = Curve({0, 1, 2, 1, 0}, eVykKeyCubic, 0x100);
+    EXPECT_TRUE(fit.Apply(&lone, 1, &status));
+    EXPECT_EQ(lone->GetKeyCount(), 2);
+    EXPECT_TRUE(fit.GetSynchronizeKeys());
+    VykAnimCurve* pair[2] = {Curve({0, 1, 2, 1, 0}, eVykKeyCubic, 0x100), Curve({0, 0, 0, 0, 9}, eVykKeyCubic, 0x100)};
+    fit.SetPrecision(0.5);
+    EXPECT_TRUE(fit.Apply(pair, 2, &status));
+    ASSERT_EQ(pair[0]->GetKeyCount(), pair[1]->GetKeyCount());
+    for (int i = 0; i < pair[0]->GetKeyCount(); ++i)
+        EXPECT_EQ(pair[0]->GetKeyTime(i).Get(), pair[1]->GetKeyTime(i).Get());
+    EXPECT_FALSE(fit.Apply(pair, 0, &status));
+}
+
+TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerReadsItsPrecisionsFromTheSettings)
+{
+    VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+    ASSERT_NE(settings, nullptr);
+    const std::string group = "Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|";
+    struct Setting
+    {
+        const char* name;
+        double value;
+        double fallback; // exact doubles, not widened floats
+        double (*get)(const VykAnimCurveFilterConstantKeyReducer&);
+    };
+    using Reducer = VykAnimCurveFilterConstantKeyReducer;
+    const Setting table[] = {
+        {"CurveFilterCstKeyRedOPrec", 0.5, 0.009, [](const Reducer& r) { return r.GetOtherPrecision(); }},
+        {"CurveFilterCstKeyRedTPrec", 0.25, 0.00009, [](const Reducer& r) { return r.GetTranslationPrecision(); }},
+        {"CurveFilterCstKeyRedRPrec", 0.125, 0.009, [](const Reducer& r) { return r.GetRotationPrecision(); }},
+        {"CurveFilterCstKeyRedSPrec", 2.0, 0.004, [](const Reducer& r) { return r.GetScalingPrecision(); }},
+    };
+    for (const Setting& s : table)
+        ASSERT_TRUE(settings->SetDouble((group + s.name).c_str(), s.value)) << s.name;
+    for (bool forExport : {true, false}) {
+        SCOPED_TRACE(forExport);
+        VykAnimCurveFilterConstantKeyReducer reducer;
+        reducer.SetValuePrecision(0.75);
+        reducer.ReadSettings(forExport, settings);
+        // The import tree holds no reducer options: the defaults.
+        for (const Setting& s : table)
+            EXPECT_EQ(s.get(reducer), forExport ? s.value : s.fallback) << s.name;
+        EXPECT_EQ(reducer.GetKeepOneKey(), !forExport);
+        EXPECT_EQ(reducer.GetValuePrecision(), 0.75);
+    }
+    VykAnimCurveFilterConstantKeyReducer reducer;
+    EXPECT_EQ(reducer.GetOtherPrecision(), double(0.009f)); // the constructor's widened float
 }
 
 } // namespace vyk_anim_curve_filters_test

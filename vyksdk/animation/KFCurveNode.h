@@ -18,6 +18,7 @@ class KFCurve;
 class KFCurveNode;
 class KFCurveNodeDataType;
 class VykFieldIO;
+struct KFCurveMergeOptions;
 
 // Shared by the nodes of one channel; the last holder frees it.
 struct KFCurveNodeHeader
@@ -379,6 +380,49 @@ public:
     // closest to target; true when the flipped Euler solution was taken.
     bool GetEulerOffsets(double* out, const double* values, const double* target) const;
 
+    // ---- Layer and time-warp merge ----
+    // Samples the node from start every period up to the first sample after
+    // stop, folding the layers (layerIds, ascending; null: every layer) and
+    // the time warp (useTimeWarp), and hands the sampled curves to one
+    // receiver: destination when given; else with flags 0x8 the target layer
+    // over the span, with 0x10 the target layer's curves. 0x4 neutralises the
+    // merged layers over the span, else 0x2 removes the listed layers. With a
+    // reference, the samples are what the target layer must hold for the
+    // layered node to give the reference's values. A period below one tick
+    // or more samples than a curve holds does nothing.
+    void MergeLayersAndTimeWarp(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags,
+                                VykTime start, VykTime stop, VykTime period, KFCurveNode* destination,
+                                KFCurveNode* reference, bool useTimeWarp,
+                                const KFCurveMergeOptions* options = nullptr);
+    // Folds the own values of this layer node and the next ones (with a list,
+    // the listed ones from listIndex on) into values by each layer's type.
+    void EvaluateLayers(double* values, VykTime time, const VykArray<int32_t>* layerIds, int listIndex,
+                        int* lastIndex = nullptr);
+    // combine(a, b) and invert(a) by this node's layer type, over its channels.
+    void CombineLayerValues(double* out, const double* a, const double* b) const;
+    void InvertLayerValues(double* out, const double* a) const;
+    // The chain's layer nodes below and above targetLayerId (with a list,
+    // only the listed ones).
+    void SplitLayersAround(const VykArray<int32_t>* layerIds, int32_t targetLayerId, VykArray<KFCurveNode*>& below,
+                           VykArray<KFCurveNode*>& above);
+    // The value the target layer must hold at time for the reference values
+    // (previous: the last result, for the nearest Euler triple; updated).
+    void ResolveTargetLayerValue(double* out, const double* reference, VykTime time,
+                                 const VykArray<KFCurveNode*>& below, const VykArray<KFCurveNode*>& above,
+                                 double* previous);
+    // Channels of the merge: one per child, else the node's own curve (none
+    // without one).
+    int GetMergeChannelCount() const;
+    // Key-aware merge of step curves: constant keys at the source's (and its
+    // layers') key times over [start, stop], with a second key 1/120 s later
+    // holding the value after the step where the layers step apart.
+    void MergeConstantKeys(KFCurveNode* source, VykTime start, VykTime stop);
+    // The tangent pass and the refine pass of the key-aware merge on every
+    // curve pair of two trees of the same shape (other pairs are skipped).
+    void FixKeyTangents(KFCurveNode* dense, VykTime step, double tolerance);
+    void RefineKeys(KFCurveNode* dense, double tolerance, int divisions, bool fixTangents, VykTime step,
+                    double tangentTolerance, bool withSiblings);
+
 private:
     // Warp nodes whose evaluation is under way; a warp met again is not followed.
     struct WarpPath
@@ -437,6 +481,23 @@ private:
     void ApplyLayerTypeRules(VykFieldIO& io);
     void ReplaceEuler(KFCurveNode* source, VykTime start, VykTime stop, bool useExactSpan, bool keyStartEnd,
                       VykTime timeOffset);
+    // The node's own values by layer type into values (at least four doubles).
+    void FoldLayer(double* values, VykTime time, int* lastIndex);
+    // The layer's channel i: the node itself when it carries its own curve
+    // without children, else its child i.
+    KFCurveNode* MergeChannelNode(int i);
+    void NeutraliseMergedLayers(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags,
+                                VykTime start, VykTime stop);
+    void RemoveMergedLayers(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags);
+    // The merge's sampling into result (and, key-aware, the layer key times
+    // into sparse).
+    void MergeSamples(KFCurveNode* result, KFCurveNode* sparse, const VykArray<int32_t>* layerIds,
+                      int32_t targetLayerId, VykTime start, VykTime stop, VykTime period, KFCurveNode* reference,
+                      bool useTimeWarp, const KFCurveMergeOptions* options);
+    // The target layer node, created when missing (null when it cannot be).
+    KFCurveNode* MergeTargetLayer(int32_t targetLayerId);
+    // Every curve of the chain's layer nodes (own curve, then children).
+    void GatherChainCurves(VykArray<KFCurve*>& curves);
 
     void DropChildren();
     void ReleaseLinks();
@@ -470,3 +531,35 @@ private:
     KFCurveNodeCallbackRecord* mCallbacks = nullptr;
     int32_t mLockCount = 0;
 };
+
+// Euler XYZ angles (degrees) of the product of the rotation matrices of a and
+// b (a * b), both read as Euler XYZ; the product a * b of two quaternions
+// (x, y, z, w).
+void KFCurveComposeEulerXYZ(double* out, const double* a, const double* b);
+void KFCurveMultiplyQuaternions(double* out, const double* a, const double* b);
+
+// A key cursor of the key-aware merge: a layer channel's curve and its next key.
+struct KFCurveKeyCursor
+{
+    KFCurve* curve = nullptr;
+    int next = 0;
+};
+// Moves each cursor (layerCount groups of four) whose key is at or before
+// time one key on, and answers the earliest key time the cursors then point
+// at (INT64_MAX when none is left); channels gets the channel indexes (0 to
+// 3) whose cursors point at that time.
+int64_t KFCurveNextLayerKeyTime(int64_t time, KFCurveKeyCursor* cursors, int layerCount, VykArray<int32_t>& channels);
+// Key index of curve gets user broken tangents matching the slopes of dense
+// over step on each side when either differs from its derivative by more
+// than tolerance.
+void KFCurveFixKeyTangents(int index, KFCurve* curve, KFCurve* dense, VykTime step, double tolerance);
+// A key at time holding value (its tangents fixed against dense with fixTangents).
+int KFCurveInsertKeyValue(VykTime time, float value, KFCurve* curve, KFCurve* dense, bool fixTangents, VykTime step,
+                          double tolerance);
+// Keys of dense inserted into curve between t0 and t1 at the division points
+// where they differ by more than tolerance, recursively, never in parts of
+// 1/120 s or less; siblings (sparse, dense pairs) get keys at the same times.
+void KFCurveRefineKeys(VykTime t0, VykTime t1, KFCurve* curve, KFCurve* dense, double tolerance, int divisions,
+                       bool fixTangents, VykTime step, double tangentTolerance,
+                       const VykArray<KFCurve*>* sparseSiblings = nullptr,
+                       const VykArray<KFCurve*>* denseSiblings = nullptr);

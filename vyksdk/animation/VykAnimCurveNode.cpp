@@ -1,5 +1,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"

@@ -4,6 +4,7 @@
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/filters/VykConstantKeyRuns.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -14,15 +15,7 @@ void VykAnimCurveFilterConstantKeyReducer::Reset()
 {
     VykAnimCurveFilter::Reset();
     // Single-precision defaults, widened.
-    mPrecision = double(0.009f);
-    mValuePrecision = double(0.009f);
-    mTranslationPrecision = double(0.00009f);
-    mRotationPrecision = double(0.009f);
-    mScalingPrecision = double(0.004f);
-    mOtherPrecision = double(0.009f);
-    mKeepFirstAndLastKeys = false;
-    mKeepOneKey = false;
-    mOnlyAutoTangentKeys = true;
+    ResetSettings(double(0.009f), double(0.00009f), double(0.004f));
 }
 
 void VykAnimCurveFilterConstantKeyReducer::ReadSettings(bool forExport, VykIOSettings* settings)
@@ -48,25 +41,40 @@ void VykAnimCurveFilterConstantKeyReducer::ReadSettings(bool forExport, VykIOSet
         mKeepOneKey = true;
 }
 
-bool VykAnimCurveFilterConstantKeyReducer::WindowPasses(VykAnimCurve& curve, int k, int first, int last, double low,
-                                                        double high) const
+namespace vyk_anim_curve_filter_constant_key_reducer_detail {
+
+// The run removal's view of a curve object.
+struct CurveKeys
 {
-    for (int j = k + 2; j >= k - 2; --j) {
-        if (j < first || j > last)
-            continue;
-        if (curve.GetKeyInterpolation(j) & eVykKeyCubic) {
-            if (mOnlyAutoTangentKeys && !(curve.GetKeyTangentMode(j, false) & eVykKeyTangentAuto))
-                return false;
-            // Exactly flat; a NaN fails.
-            if (!(curve.GetKeyLeftAuto(j, false) == 0.0f) || !(curve.GetKeyRightAuto(j, false) == 0.0f))
-                return false;
-        }
-        const double v = curve.GetKeyValue(j);
-        if (!(v >= low && v <= high))
-            return false;
+    VykAnimCurve& curve;
+    int Count() const { return curve.GetKeyCount(); }
+    float Value(int j) const { return curve.GetKeyValue(j); }
+    bool IsCubic(int j) const { return (curve.GetKeyInterpolation(j) & eVykKeyCubic) != 0; }
+    bool HasAutoTangent(int j) const { return (curve.GetKeyTangentMode(j, false) & eVykKeyTangentAuto) != 0; }
+    float LeftAuto(int j) const { return curve.GetKeyLeftAuto(j, false); }
+    float RightAuto(int j) const { return curve.GetKeyRightAuto(j, false); }
+    void RemoveKeys(int first, int last) { curve.RemoveKeys(first, last); }
+    // The keys' value stays the curve's, and its channel's, value.
+    void ClearKeepingValue(float value)
+    {
+        curve.ClearKeys();
+        if (KFCurve* engine = curve.GetKFCurve())
+            engine->SetDefaultValue(value);
+        curve.SetDefaultValue(value);
     }
-    return true;
-}
+    // Through the engine; a curve without one keeps every key in place.
+    bool CanSetAside() const { return engine != nullptr; }
+    void SetLastAside() { aside.TakeLast(*engine); }
+    void PutBackAside()
+    {
+        if (engine)
+            aside.PutBack(*engine);
+    }
+    KFCurve* engine = curve.GetKFCurve();
+    VykKeysAside aside;
+};
+
+} // namespace vyk_anim_curve_filter_constant_key_reducer_detail
 
 bool VykAnimCurveFilterConstantKeyReducer::Apply(VykAnimCurve* curve, VykStatus* status)
 {
@@ -75,49 +83,8 @@ bool VykAnimCurveFilterConstantKeyReducer::Apply(VykAnimCurve* curve, VykStatus*
         Fail(status, "No key to be filtered");
         return false;
     }
-    const int s = GetStartKey(*curve);
-    int e = GetStopKey(*curve);
-    int lo = s, hi = e;
-    if (mKeepFirstAndLastKeys) {
-        lo = s + 1;
-        hi = e - 1;
-        if (hi < 0)
-            return true;
-    }
-    int k = hi;
-    while (k >= lo) {
-        const double reference = curve->GetKeyValue(k);
-        const double low = reference - mValuePrecision, high = reference + mValuePrecision;
-        int n = 0, first = -1;
-        for (;;) {
-            if (!WindowPasses(*curve, k, s, e, low, high)) {
-                --k;
-                break;
-            }
-            first = k;
-            ++n;
-            --k;
-            if (first <= lo)
-                break;
-        }
-        if (n == 0)
-            continue;
-        if (n == curve->GetKeyCount()) {
-            if (mKeepOneKey) {
-                curve->RemoveKeys(s + 1, e);
-            } else {
-                // The keys' value stays the curve's, and its channel's, value.
-                const float value = curve->GetKeyValue(first);
-                curve->ClearKeys();
-                if (KFCurve* engine = curve->GetKFCurve())
-                    engine->SetDefaultValue(value);
-                curve->SetDefaultValue(value);
-            }
-        } else {
-            curve->RemoveKeys(first, first + n - 1);
-        }
-        e -= n;
-    }
+    vyk_anim_curve_filter_constant_key_reducer_detail::CurveKeys keys{*curve};
+    VykRemoveConstantKeyRuns(keys, GetStartKey(*curve), GetStopKey(*curve), RunOptions(false));
     return true;
 }
 
@@ -133,13 +100,9 @@ bool VykAnimCurveFilterConstantKeyReducer::Apply(VykAnimCurveNode* node, VykStat
         node->ReleaseKFCurveNode();
         return false;
     }
-    const std::string name = tree->GetName();
-    const std::string parent = tree->GetParent() ? tree->GetParent()->GetName() : "";
-    auto named = [&](const char* a, const char* b) { return name == a || name == b || parent == a || parent == b; };
-    const double precision = named("R", "Lcl Rotation")      ? mRotationPrecision
-                             : named("S", "Lcl Scaling")     ? mScalingPrecision
-                             : named("T", "Lcl Translation") ? mTranslationPrecision
-                                                             : mOtherPrecision;
+    const double precision =
+        ChannelPrecision(tree->GetName() ? tree->GetName() : "",
+                         tree->GetParent() && tree->GetParent()->GetName() ? tree->GetParent()->GetName() : "");
     mPrecision = precision;
     mValuePrecision = precision;
     node->ReleaseKFCurveNode();

@@ -18,11 +18,6 @@
 
 namespace vyk_anim_curve_filter_unroll_detail {
 
-VykVector4 Triple(VykAnimCurve* const* curves, VykTime time)
-{
-    return VykVector4(curves[0]->Evaluate(time), curves[1]->Evaluate(time), curves[2]->Evaluate(time), 0.0);
-}
-
 // Temporary curves named "tmp0" to "tmp2", destroyed with the holder.
 struct Copies
 {
@@ -208,28 +203,9 @@ bool VykAnimCurveFilterUnroll::Apply(VykAnimCurve** curves, int count, VykStatus
 
     // Written back over the filter's span.
     if (mLayerType == 2) {
-        const VykVector4 a = Triple(curves, start), b = Triple(curves, stop);
-        const VykVector4 c = Triple(copy, start);
-        VykVector4 d = Triple(copy, stop);
-        VykVector4 e(0.0, 0.0, 0.0, 0.0), f(0.0, 0.0, 0.0, 0.0);
-        bool flipStart = false;
-        double after = -1.0;
-        for (int x = 0; x < 3; ++x)
-            after = std::max(after, curves[x]->FindKey(start));
-        if (after > 0.0) {
-            flipStart = VykEulerSeamOffset(mRotationOrder, e, c, a);
-            d[0] += e[0];
-            d[1] = flipStart ? e[1] - d[1] : d[1] + e[1];
-            d[2] += e[2];
-        }
-        const bool flipStop = VykEulerSeamOffset(mRotationOrder, f, b, d);
-        for (int x = 0; x < 3; ++x) {
-            KFCurve* target = curves[x]->GetKFCurve();
-            KFCurve* source = copy[x]->GetKFCurve();
-            if (target && source)
-                target->ReplaceRangeOffset(*source, start, stop, float(e[x]), float(f[x]), x == 1 && flipStart,
-                                           x == 1 && flipStop, false, true, VykTime(0));
-        }
+        KFCurve* sources[3] = {copy[0]->GetKFCurve(), copy[1]->GetKFCurve(), copy[2]->GetKFCurve()};
+        if (sources[0] && sources[1] && sources[2])
+            VykReplaceEulerSpan(curves, sources, mRotationOrder, start, stop);
     } else {
         for (int x = 0; x < 3; ++x) {
             KFCurve* target = curves[x]->GetKFCurve();

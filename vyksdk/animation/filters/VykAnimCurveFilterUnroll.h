@@ -4,35 +4,29 @@
 // filter span with the seams kept continuous.
 #pragma once
 
-#include "vyksdk/animation/filters/VykAnimCurveFilter.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterCurveGroup.h"
 
 #include <cstdint>
 
-class VykAnimCurveFilterUnroll : public VykAnimCurveFilter
+class VykAnimCurveFilterUnroll : public VykAnimCurveFilterCurveGroup
 {
 public:
-    using VykAnimCurveFilter::Apply;
-    using VykAnimCurveFilter::NeedApply;
+    using VykAnimCurveFilterCurveGroup::Apply;
+    using VykAnimCurveFilterCurveGroup::NeedApply;
 
     // Quality and path test from the process-wide take settings.
     VykAnimCurveFilterUnroll();
 
     const char* GetName() const override { return "Unroll Filter"; }
-    bool NeedApply(VykAnimCurve*, VykStatus*) override { return false; }
     // True for three curves; else code 1 and false.
     bool NeedApply(VykAnimCurve** curves, int count, VykStatus* status) override;
     // The checks of an Euler rotation node with three curves.
     bool NeedApply(VykAnimCurveNode* node, VykStatus* status) override;
-    bool NeedApply(VykObject*, VykAnimStack*, VykStatus*) override { return false; }
-    bool NeedApply(VykAnimStack*, VykStatus*) override { return false; }
-    bool Apply(VykAnimCurve*, VykStatus*) override { return false; }
     // Unrolls curves[0..2] = X, Y, Z.
     bool Apply(VykAnimCurve** curves, int count, VykStatus* status) override;
     // The node checks (taking the node's rotation order unless one was set),
     // then the array form on its three curves.
     bool Apply(VykAnimCurveNode* node, VykStatus* status) override;
-    bool Apply(VykObject*, VykAnimStack*, VykStatus*) override { return false; }
-    bool Apply(VykAnimStack*, VykStatus*) override { return false; }
     void Reset() override;
 
     double GetQuality() const { return mQuality; }

@@ -1,0 +1,22 @@
+// "ScaleCompensate": divides a child's scaling curve by its parent's, key time
+// by key time, after resampling the child on the import sampling period.
+#pragma once
+
+#include "vyksdk/animation/filters/VykAnimCurveFilter.h"
+
+class VykIOSettings;
+
+class VykAnimCurveFilterScaleCompensate : public VykAnimCurveFilter
+{
+public:
+    using VykAnimCurveFilter::Apply;
+
+    const char* GetName() const override { return "ScaleCompensate"; }
+    // Refused: "This filter only works on 2 curves".
+    bool Apply(VykAnimCurve* curve, VykStatus* status) override;
+    // curves[0] is the child's curve, curves[1] the parent's curve of the
+    // same axis. The period is one over the settings' sampling rate (30 by
+    // default); a rate that is not finite and positive, or a period below one
+    // tick, changes nothing and answers false.
+    virtual bool Apply(VykAnimCurve** curves, int count, VykIOSettings* settings, VykStatus* status);
+};
