@@ -1,0 +1,85 @@
+// The toolbox that reshapes geometry inside a scene: triangulation of meshes,
+// smoothing conversions and the per-corner control-point split. A plain class
+// holding only its manager; built on the caller's stack for one task. Every
+// object it makes is created in that manager. Failures are null or false
+// results; nothing is reported through a status.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+
+#include <cstdint>
+
+class VykGeometry;
+class VykLayerElement;
+class VykManager;
+class VykMesh;
+class VykNode;
+class VykNodeAttribute;
+class VykObject;
+class VykScene;
+
+class VykGeometryConverter
+{
+public:
+    explicit VykGeometryConverter(VykManager* manager) : mManager(manager) {}
+    ~VykGeometryConverter() = default;
+
+    VykManager* GetManager() const { return mManager; }
+
+    // ---- Triangulation
+    // The attribute that now stands for the geometry: the attribute itself
+    // when it is already made of triangles or is no mesh; a new triangle mesh
+    // put on every node that used it (as their default attribute; with
+    // replace the source is removed and destroyed); null, nothing changed,
+    // for a mesh without control points, with a degenerate polygon or with a
+    // corner outside its control points.
+    VykNodeAttribute* Triangulate(VykNodeAttribute* attribute, bool replace, bool legacy);
+    // Every node attribute of the object through Triangulate; false when any
+    // call gave null (the others still run).
+    bool TriangulateScene(VykObject* object, bool replace, bool legacy);
+    // The triangle mesh of a checked source (corners inside its control
+    // points, no degenerate polygon), attached to nothing: polygons of four
+    // or more corners cut in their plane, or by the strip pattern.
+    VykMesh* TriangulateMesh(VykMesh* source);
+    VykMesh* TriangulateMeshLegacy(VykMesh* source);
+
+    // Turns the first Direct material element (layers in order) into
+    // IndexToDirect with the index array 0 .. n - 1; whether it switched one,
+    // and in which layer.
+    bool IndexDirectMaterials(VykMesh* mesh, int* layer = nullptr);
+    // Returns the layer's material element, switched by IndexDirectMaterials,
+    // to Direct without an index array.
+    void RestoreDirectMaterials(VykMesh* mesh, int layer);
+    // Brings every element mapped by polygon vertex or by polygon to the given
+    // counts (its index array when indexed, else its direct array; every data
+    // array of a user-data element), emptied first when clear is set.
+    void ResizeLayerElements(VykMesh* mesh, int corners, int polygons, bool clear);
+
+    // Destroys every blend shape of the geometry with its channels and their
+    // "DeformPercent" curve nodes; with destroyCurves also the curves left
+    // without sources and with at most one destination.
+    void RemoveBlendShapes(VykGeometry* geometry, bool destroyCurves);
+
+    // ---- Smoothing conversions
+    // False when the mesh has no normal element with one value per corner, a
+    // blend-shape target lacks the same, or a corner lies outside the control
+    // points; otherwise every corner gets its own control point.
+    bool SplitControlPointsPerPolygonVertex(VykMesh* mesh);
+    // Edge smoothing from normals mapped by control point or polygon vertex.
+    bool ComputeEdgeSmoothingFromNormals(VykMesh* mesh);
+    // Smoothing groups from the edge smoothing of the numbered smoothing
+    // layer; false, the element unchanged, when a region needs a 33rd group.
+    bool ComputePolygonSmoothingFromEdgeSmoothing(VykMesh* mesh, int32_t layer);
+    bool ComputeEdgeSmoothingFromPolygonSmoothing(VykMesh* mesh, int32_t layer);
+
+private:
+    VykManager* mManager;
+};
+
+// The strip pattern and the group-bit test of the smoothing-group conversion.
+// The test adds the bit to the polygon's mask unless a polygon across one of
+// its hard edges already holds it; outside the arrays it refuses.
+bool VykTrySmoothingGroupBit(uint32_t bit, VykArray<uint32_t>& masks, int32_t polygon,
+                             const VykArray<int32_t>& edgePolygons, const VykArray<int32_t>& edgePolygonOffsets,
+                             const VykArray<int32_t>& polygonEdges, const VykArray<int32_t>& polygonEdgeOffsets,
+                             const VykArray<int32_t>& edgeSmoothing);
