@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class VykCluster;
 class VykGeometry;
 class VykLayerElement;
 class VykManager;
@@ -17,6 +18,8 @@ class VykNode;
 class VykNodeAttribute;
 class VykObject;
 class VykScene;
+class VykVector4;
+class VykWeightedMapping;
 
 class VykGeometryConverter
 {
@@ -72,11 +75,43 @@ public:
     bool ComputePolygonSmoothingFromEdgeSmoothing(VykMesh* mesh, int32_t layer);
     bool ComputeEdgeSmoothingFromPolygonSmoothing(VykMesh* mesh, int32_t layer);
 
+    // ---- Weighted mappings and deformer transfer (mappings are made by the
+    // caller with the source's and the destination's control-point counts)
+    // Relates every point of the destination to the triangle of the source
+    // that the line along its normal meets first (barycentric weights);
+    // points that meet none borrow their neighbours' relations by distance.
+    // False for a null argument, no points, no destination normals, a source
+    // polygon other than a triangle or a corner outside the source's points.
+    bool MapMeshToMesh(VykMesh* source, VykMesh* destination, VykWeightedMapping* mapping);
+    // Replaces the destination's skins by one carrying the source's first
+    // skin's clusters through the mapping.
+    void TransferSkin(VykGeometry* source, VykGeometry* destination, VykWeightedMapping* mapping);
+    // One new cluster per source cluster; the first cluster's link mode decides
+    // the normalisation ("Total1" replaces normalize).
+    void TransferClusters(const VykArray<VykCluster*>& clusters, int sourceCount, VykArray<VykCluster*>& out,
+                          int destinationCount, VykWeightedMapping* mapping);
+    void FillClusterFromMapping(int cluster, const VykWeightedMapping& clusterMapping,
+                                const VykWeightedMapping& mapping, VykCluster* out);
+    // Target shapes rebuilt on the destination's points (missing target
+    // points are the source geometry's).
+    void TransferBlendShapes(VykGeometry* source, VykGeometry* destination, VykWeightedMapping* mapping);
+    // Copies each channel's curve of every layer of every stack, or its
+    // "DeformPercent" where the source channel has no curve.
+    void TransferBlendShapeAnimation(VykScene* scene, VykGeometry* source, VykGeometry* destination);
+
 private:
     VykManager* mManager;
 };
 
-// The strip pattern and the group-bit test of the smoothing-group conversion.
+// Barycentric weights of the line's meeting point with the triangle, as w0,
+// then the weight of p2, then that of p1; false for a miss.
+bool VykRayTriangleWeights(const VykVector4& origin, const VykVector4& direction, const VykVector4& p0,
+                           const VykVector4& p1, const VykVector4& p2, double& w0, double& w2, double& w1);
+// Relates cluster k to each of its control points with its weight; entries
+// outside the mapping's points are skipped.
+void VykFillClusterMapping(const VykArray<VykCluster*>& clusters, VykWeightedMapping& mapping);
+
+// The group-bit test of the smoothing-group conversion.
 // The test adds the bit to the polygon's mask unless a polygon across one of
 // its hard edges already holds it; outside the arrays it refuses.
 bool VykTrySmoothingGroupBit(uint32_t bit, VykArray<uint32_t>& masks, int32_t polygon,
