@@ -7,6 +7,8 @@
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -385,4 +387,45 @@ bool VykSceneValidator::CheckGlobalSettings()
         failed = true;
     }
     return failed;
+}
+
+namespace vyk_scene_validator_detail {
+
+// The grid test shared by NURBS and NURBS surfaces.
+bool IsValidGrid(const VykNurbsGrid& grid, int pointCount)
+{
+    auto bound = [pointCount](int order, VykNurbsType type) {
+        int64_t value = int64_t(pointCount) + order;
+        if (type == eVykNurbsPeriodic)
+            value += order - 1;
+        else if (type == eVykNurbsClosed)
+            value += 1;
+        return value;
+    };
+    const int uOrder = grid.GetUOrder();
+    const int vOrder = grid.GetVOrder();
+    if (uOrder < 1 || uOrder > 6 || vOrder < 1 || vOrder > 6)
+        return false;
+    const int uKnots = grid.GetUKnotCount();
+    const int vKnots = grid.GetVKnotCount();
+    if (uKnots < 0 || uKnots > bound(uOrder, grid.GetNurbsUType()))
+        return false;
+    if (vKnots < 0 || vKnots > bound(vOrder, grid.GetNurbsVType()))
+        return false;
+    return grid.GetUKnotVector() && grid.GetVKnotVector();
+}
+
+} // namespace vyk_scene_validator_detail
+
+bool VykSceneValidator::IsValidNurbs(const VykNurbs* nurbs)
+{
+    return nurbs && vyk_scene_validator_detail::IsValidGrid(*nurbs, nurbs->GetControlPointsCount());
+}
+
+bool VykSceneValidator::IsValidNurbsSurface(const VykNurbsSurface* surface)
+{
+    if (!surface || !vyk_scene_validator_detail::IsValidGrid(*surface, surface->GetControlPointsCount()))
+        return false;
+    return surface->IsKnotVectorValid()
+           && int64_t(surface->GetControlPointsCount()) >= int64_t(surface->GetUCount()) * surface->GetVCount();
 }

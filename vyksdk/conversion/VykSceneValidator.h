@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class VykGeometryBase;
+class VykNurbs;
+class VykNurbsSurface;
 class VykLayerElementArraysBase;
 class VykMesh;
 class VykScene;
@@ -53,6 +55,12 @@ public:
     static bool IsValidMappingMode(int mode) { return static_cast<unsigned>(mode) <= 5; }
     static bool IsValidReferenceMode(int mode) { return static_cast<unsigned>(mode) <= 2; }
     static bool IsValidSurfaceMode(int mode) { return static_cast<unsigned>(mode) <= 4; }
+    // Orders in 1..6, both knot vectors present, and each knot count at most
+    // the control-point count plus its own direction's order (plus order - 1
+    // when periodic, plus 1 when closed). The surface also needs a valid knot
+    // vector and at least U count x V count control points. False for null.
+    static bool IsValidNurbs(const VykNurbs* nurbs);
+    static bool IsValidNurbsSurface(const VykNurbsSurface* surface);
 
     // The text of the last finding.
     const VykString& GetMessage() const { return mMessage; }

@@ -7,9 +7,13 @@
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <vector>
 
@@ -53,8 +57,26 @@ VykNodeAttribute* VykGeometryConverter::Triangulate(VykNodeAttribute* attribute,
                                        mesh->GetPolygonVertexCount(), mesh->GetControlPointsCount());
         break;
     }
+    case 5:
+        created = TessellateNurbs(CastToNurbs(attribute));
+        break;
+    case 6:
+        created = TessellatePatch(CastToPatch(attribute));
+        break;
+    case 16: {
+        VykNurbsSurface* surface = CastToNurbsSurface(attribute);
+        VykNurbs* nurbs = surface ? ConvertNurbsSurfaceToNurbs(surface) : nullptr;
+        created = TessellateNurbs(nurbs);
+        if (nurbs)
+            nurbs->Destroy();
+        break;
+    }
     default:
         return attribute;
+    }
+    if (VykScene* scene = attribute->GetScene()) {
+        TransferBlendShapeAnimation(scene, attribute->IsRuntime(VykGeometry::ClassId) ? static_cast<VykGeometry*>(attribute) : nullptr,
+                                    created);
     }
     if (!created)
         return nullptr;

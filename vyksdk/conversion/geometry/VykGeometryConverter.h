@@ -11,12 +11,17 @@
 
 class VykCluster;
 class VykGeometry;
+class VykGeometryBase;
 class VykLayerElement;
 class VykManager;
 class VykMesh;
 class VykNode;
 class VykNodeAttribute;
+class VykNurbs;
+class VykNurbsSurface;
 class VykObject;
+class VykPatch;
+class VykSurfaceEvaluator;
 class VykScene;
 class VykVector4;
 class VykWeightedMapping;
@@ -99,6 +104,70 @@ public:
     // "DeformPercent" where the source channel has no curve.
     void TransferBlendShapeAnimation(VykScene* scene, VykGeometry* source, VykGeometry* destination);
 
+    // Fills the mapping from the source's control points to the destination
+    // mesh's (a mesh by MapMeshToMesh, a NURBS, surface or patch through the
+    // mesh's UVs), then carries skins and blend shapes through it.
+    bool ComputeControlPointWeightedMap(VykNodeAttribute* source, VykNodeAttribute* destination,
+                                        VykWeightedMapping* mapping, bool rescale);
+    // Relates each mesh point, at its first corner with an unseen UV index,
+    // to the surface control points weighing on its UV (clamped into the
+    // knot domain; rescale maps 0..1 onto it). Corners without a UV index
+    // are skipped.
+    bool MapSurfaceToMesh(VykNurbsSurface* surface, VykMesh* mesh, VykWeightedMapping* mapping, bool rescale,
+                          bool swapUV);
+    bool MapPatchToMesh(VykPatch* patch, VykMesh* mesh, VykWeightedMapping* mapping, bool rescale);
+
+    // ---- Tessellation of NURBS and patches into triangle meshes
+    // Null for null, an invalid NURBS, a grid short of its points or a
+    // direction with fewer control points than its order.
+    VykMesh* TessellateNurbs(VykNurbs* nurbs);
+    VykMesh* TessellatePatch(VykPatch* patch);
+    // Tessellates the node's NURBS or patch with both steps multiplied by the
+    // factor and attaches the mesh beside it with its deformers carried.
+    bool TessellateNodeSurface(VykNode* node, double stepFactor);
+    bool AttachConvertedMesh(VykNode* node, VykGeometry* oldGeometry, VykMesh* mesh, VykWeightedMapping* mapping,
+                             bool transfer);
+    bool TransferDeformers(VykNode* node, VykGeometry* oldGeometry, VykGeometry* newGeometry);
+    // Puts the attribute in place of the node's default attribute on every
+    // node holding that, then destroys the old one.
+    void ReplaceNodeAttribute(VykNode* node, VykNodeAttribute* attribute);
+    bool ReplaceNodeGeometry(VykNode* node, VykGeometry* geometry);
+    // A mesh carrying the surface's layers and pivot, for a tessellation.
+    VykMesh* CreateMeshFromSurface(VykGeometry* surface);
+    // Two triangles per grid cell (wrap cells in closed directions) with four
+    // UVs per cell in the diffuse UV element.
+    void BuildGridTriangles(VykMesh* mesh, int nu, int nv, bool uClosed, bool vClosed, bool reverse);
+    void TessellateTargetShapes(VykGeometry* surface, VykMesh* mesh, VykSurfaceEvaluator* evaluator, int countU,
+                                int countV);
+
+    // ---- Patch, NURBS and NURBS surface conversions
+    // Patches of types 0 (Bezier), 3 (B-spline) and 4 (linear) only; null for
+    // another type or a direction with fewer control points than its order.
+    VykNurbs* PatchToNurbs(VykPatch* patch);
+    VykNurbsSurface* PatchToNurbsSurface(VykPatch* patch);
+    VykNurbs* ConvertPatchToNurbs(VykPatch* patch);
+    VykNurbsSurface* ConvertPatchToNurbsSurface(VykPatch* patch);
+    VykNurbsSurface* ConvertNurbsToNurbsSurface(VykNurbs* nurbs);
+    // Keeps the surface's weights.
+    VykNurbs* ConvertNurbsSurfaceToNurbs(VykNurbsSurface* surface);
+    bool ConvertPatchToNurbsInPlace(VykNode* node);
+    bool ConvertPatchToNurbsSurfaceInPlace(VykNode* node);
+    bool ConvertNurbsToNurbsSurfaceInPlace(VykNode* node);
+    bool ConvertNurbsSurfaceToNurbsInPlace(VykNode* node);
+    // A copy with U and V exchanged (swapUV), its first skin's cluster indexes
+    // remapped (swapClusters) and its targets transposed (either flag).
+    VykNurbs* SwapNurbsUV(VykNurbs* nurbs, bool swapUV, bool swapClusters);
+    VykNurbsSurface* SwapNurbsSurfaceUV(VykNurbsSurface* surface, bool swapUV, bool swapClusters);
+    void CopyNurbsSurfaceToNurbs(VykNurbs* nurbs, const VykNurbsSurface* surface);
+    void CopyNurbsToNurbsSurface(VykNurbsSurface* surface, const VykNurbs* nurbs);
+    // Every target point and normal with w <= 0 gets w = 1.
+    void FixShapeWeights(VykGeometry* geometry);
+
+    // The object as that class (or a class derived from it); null otherwise.
+    static VykNurbs* CastToNurbs(VykObject* object);
+    static VykNurbsSurface* CastToNurbsSurface(VykObject* object);
+    static VykPatch* CastToPatch(VykObject* object);
+
 private:
     VykManager* mManager;
 };
@@ -110,6 +179,19 @@ bool VykRayTriangleWeights(const VykVector4& origin, const VykVector4& direction
 // Relates cluster k to each of its control points with its weight; entries
 // outside the mapping's points are skipped.
 void VykFillClusterMapping(const VykArray<VykCluster*>& clusters, VykWeightedMapping& mapping);
+
+// The knots of a patch direction of K knots: type 0 clamped cubic, type 3
+// uniform, type 4 clamped linear; nothing for another type.
+void VykFillPatchKnots(double* knots, int knotCount, int patchType);
+// Rewrites the points, read as rows x columns (row-major), as columns x rows;
+// points missing from a short array are taken as (0, 0, 0, 1).
+void VykTransposeControlPointGrid(VykGeometryBase* geometry, int rows, int columns);
+// The span k with knots[k] <= u < knots[k + 1] (n the highest control-point
+// index, p the degree); n when u is knots[n + 1].
+int32_t VykFindKnotSpan(int32_t n, int32_t p, double u, const double* knots);
+// w = 1 on every control point, and on every normal of the first normal element.
+void VykSetControlPointWeightsToOne(VykGeometryBase* geometry);
+void VykSetNormalWeightsToOne(VykGeometryBase* geometry);
 
 // The group-bit test of the smoothing-group conversion.
 // The test adds the bit to the polygon's mask unless a polygon across one of

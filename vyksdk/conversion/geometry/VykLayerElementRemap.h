@@ -53,6 +53,8 @@ public:
     }
 
     int Count() const { return mCount; }
+    // The locked elements (null for an empty window); valid until Unlock.
+    T* Data() const { return mData; }
     T Get(int index) const
     {
         if (static_cast<unsigned>(index) < static_cast<unsigned>(mCount))
