@@ -80,6 +80,23 @@ public:
     bool ComputePolygonSmoothingFromEdgeSmoothing(VykMesh* mesh, int32_t layer);
     bool ComputeEdgeSmoothingFromPolygonSmoothing(VykMesh* mesh, int32_t layer);
 
+    // ---- Split and merge
+    // One new mesh per material the polygons use (named after the node with
+    // "_Material" and the slot), with the control points, layer values, skin
+    // weights and targets of its polygons; an index outside the node's
+    // materials goes to one extra slot. False for a mesh without node or
+    // geometry, or material elements in two layers; true, unchanged, when
+    // there is nothing to split.
+    bool SplitMeshPerMaterial(VykMesh* mesh, bool replace);
+    bool SplitMeshesPerMaterial(VykObject* object, bool replace);
+    // Empty elements of the source's kinds (normal, material, vertex colour,
+    // user data, UVs of channels 14 to 29) and modes, layer by layer.
+    bool CopyLayerStructure(VykMesh* destination, VykMesh* source);
+    // The corner's (or, in polygon mode, the polygon's) layer values appended
+    // to the destination; false for a corner without a control point.
+    bool AppendCornerValues(VykMesh* destination, VykMesh* source, int polygon, int corner, int polygonVertex,
+                            bool skipControlPoint, bool polygonMode);
+
     // ---- Weighted mappings and deformer transfer (mappings are made by the
     // caller with the source's and the destination's control-point counts)
     // Relates every point of the destination to the triangle of the source
