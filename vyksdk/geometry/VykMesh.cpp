@@ -178,6 +178,11 @@ void VykMesh::AddPolygon(int controlPoint, int uvIndex)
         ++mPolygons.GetArray()[polygons - 1].size;
 }
 
+VykMesh* VykMesh::AsMesh(VykObject* object)
+{
+    return object && object->IsRuntime(VykMesh::ClassId) ? static_cast<VykMesh*>(object) : nullptr;
+}
+
 void VykMesh::ClearPolygons(int reservePolygons, int reserveCorners)
 {
     ReleaseEdgeState();

@@ -47,6 +47,8 @@ class VykMesh : public VykGeometry
 
     // Empties the mesh: points, layers, polygons, corners, edges, settings.
     void Reset();
+    // The object itself when it is a mesh (or of a class derived from it); else null.
+    static VykMesh* AsMesh(VykObject* object);
 
     // ---- Building
     // Starts a polygon. Makes layer 0 when missing. On the first polygon a

@@ -11,10 +11,12 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <cmath>
 #include <vector>
 
 namespace vyk_converter_detail {
@@ -31,11 +33,6 @@ bool CornersInsidePoints(const VykMesh* mesh)
     return true;
 }
 
-VykMesh* AsMesh(VykNodeAttribute* attribute)
-{
-    return attribute && attribute->IsRuntime(VykMesh::ClassId) ? static_cast<VykMesh*>(attribute) : nullptr;
-}
-
 } // namespace vyk_converter_detail
 
 VykNodeAttribute* VykGeometryConverter::Triangulate(VykNodeAttribute* attribute, bool replace, bool legacy)
@@ -46,7 +43,7 @@ VykNodeAttribute* VykGeometryConverter::Triangulate(VykNodeAttribute* attribute,
     VykMesh* created = nullptr;
     switch (attribute->GetAttributeType()) {
     case 4: {
-        VykMesh* mesh = AsMesh(attribute);
+        VykMesh* mesh = VykMesh::AsMesh(attribute);
         if (!mesh || mesh->IsTriangleMesh())
             return attribute;
         if (mesh->HasDegeneratePolygons() || mesh->GetControlPointsCount() < 1 || !CornersInsidePoints(mesh))
@@ -167,5 +164,57 @@ void VykGeometryConverter::RemoveBlendShapes(VykGeometry* geometry, bool destroy
         }
         geometry->GetRootProperty().DisconnectSrcObject(blendShape);
         blendShape->Destroy();
+    }
+}
+
+bool VykGeometryConverter::RecenterSceneToWorldCenter(VykScene* scene, double threshold)
+{
+    VykNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root || root->GetChildCount() == 0)
+        return false;
+    VykVector4 min, max, centre;
+    if (!scene->ComputeBoundingBox(min, max, centre))
+        return false;
+    const double length = std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2]);
+    if (!std::isfinite(length) || length < threshold)
+        return false;
+    VykNode* holder = VykNode::Create(static_cast<VykObject*>(scene), "Re-center Root Node");
+    if (!holder)
+        return false;
+    holder->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(-centre[0], -centre[1], -centre[2]));
+    std::vector<VykNode*> children;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        children.push_back(root->GetChild(i));
+    for (VykNode* child : children) {
+        root->RemoveChild(child);
+        holder->AddChild(child);
+    }
+    root->AddChild(holder);
+    return true;
+}
+
+void VykGeometryConverter::RemoveBadPolygonsFromMeshes(VykScene* scene, VykArray<VykNode*>* nodes)
+{
+    if (nodes)
+        nodes->Clear();
+    VykNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root)
+        return;
+    std::vector<VykNode*> stack(1, root);
+    while (!stack.empty()) {
+        VykNode* node = stack.back();
+        stack.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            stack.push_back(node->GetChild(i));
+        VykMesh* mesh = node->GetMesh();
+        if (!mesh || mesh->RemoveDegeneratePolygons() == 0)
+            continue;
+        bool destroy = mesh->GetPolygonCount() == 0;
+        for (int p = 0; !destroy && p < mesh->GetPolygonCount(); ++p)
+            destroy = mesh->GetPolygonSize(p) < 3;
+        if (destroy)
+            mesh->Destroy();
+        if (nodes)
+            nodes->Add(node);
     }
 }

@@ -5,6 +5,7 @@
 // results; nothing is reported through a status.
 #pragma once
 
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykArray.h"
 
 #include <cstdint>
@@ -97,6 +98,24 @@ public:
     bool AppendCornerValues(VykMesh* destination, VykMesh* source, int polygon, int corner, int polygonVertex,
                             bool skipControlPoint, bool polygonMode);
 
+    // A new node (not placed under any) named name, with a new mesh holding
+    // the listed nodes' meshes in world space: points, polygons, edges, the
+    // first skins (clusters of one link merged), materials (one index per
+    // polygon, -1 where none translates) and the layer elements that every
+    // mesh shares. Null, creating nothing, for an empty list or a listed
+    // node without a mesh.
+    VykNode* MergeMeshes(const VykArray<VykNode*>* nodes, const char* name, VykScene* scene);
+
+    // ---- Scene passes
+    // Moves the root's children under a new "Re-center Root Node" placed at
+    // minus the scene's box centre; false (nothing moved) without children or
+    // box, for a centre not finite or nearer the origin than the threshold.
+    bool RecenterSceneToWorldCenter(VykScene* scene, double threshold);
+    // Removes the degenerate polygons of every node's mesh, depth first; a
+    // mesh left without polygons or with one of under 3 corners is destroyed.
+    // The nodes whose meshes changed are listed when a list is given.
+    void RemoveBadPolygonsFromMeshes(VykScene* scene, VykArray<VykNode*>* nodes);
+
     // ---- Weighted mappings and deformer transfer (mappings are made by the
     // caller with the source's and the destination's control-point counts)
     // Relates every point of the destination to the triangle of the source
@@ -188,6 +207,10 @@ public:
 private:
     VykManager* mManager;
 };
+
+// The node's global matrix at the static time times its geometric matrix
+// (pivot set 0), the geometric one applied first.
+VykAffineMatrix VykEvaluateGeometryGlobalMatrix(VykNode* node);
 
 // Barycentric weights of the line's meeting point with the triangle, as w0,
 // then the weight of p2, then that of p1; false for a miss.
