@@ -6,6 +6,7 @@
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -160,5 +161,37 @@ void PlainLoop(benchmark::State& state)
     state.counters["quads"] = double(side) * side;
 }
 BENCHMARK(PlainLoop)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A cubic NURBS of side x side control points with uniform clamped knots,
+// tessellated at step 4.
+void TessellateNurbs(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    VykManager* manager = VykManager::Create();
+    VykNurbs* nurbs = VykNurbs::Create(manager, "nurbs");
+    nurbs->SetOrder(4, 4);
+    nurbs->InitControlPoints(side, eVykNurbsOpen, side, eVykNurbsOpen);
+    nurbs->SetStep(4, 4);
+    for (double* knots : {nurbs->GetUKnotVector(), nurbs->GetVKnotVector()}) {
+        for (int i = 0; i < side + 4; ++i)
+            knots[i] = i < 4 ? 0.0 : (i >= side ? double(side - 3) : double(i - 3));
+    }
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i)
+            nurbs->SetControlPointAt(VykVector4(i, j, 0.1 * ((i * 5 + j) % 7), 1.0 + 0.01 * (i % 3)), j * side + i);
+    VykGeometryConverter converter(manager);
+    int64_t points = 0;
+    for (auto _ : state) {
+        VykMesh* mesh = converter.TessellateNurbs(nurbs);
+        points = mesh ? mesh->GetControlPointsCount() : 0;
+        state.PauseTiming();
+        if (mesh)
+            mesh->Destroy();
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+    state.counters["points"] = double(points);
+}
+BENCHMARK(TessellateNurbs)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_geometry_converter_bench

@@ -588,6 +588,8 @@ VykMesh* VykGeometryConverter::TriangulateMesh(VykMesh* source)
     if (source->GetMeshEdgeCount() > 0) {
         result->BuildEdges();
         RemapEdgeElements(result, source, MatchEdgesByPoints(result, source));
+    } else {
+        result->SetEdgeCount(0); // any the smoothing conversion built name the old corners
     }
     RestoreDirectMaterials(source, switched);
     return result;
@@ -710,6 +712,8 @@ VykMesh* VykGeometryConverter::TriangulateMeshLegacy(VykMesh* source)
         for (int e = 0; e < sourceEdgeCount; ++e)
             sourceEdges[size_t(e)] = e;
         RemapEdgeElements(result, source, sourceEdges);
+    } else {
+        result->SetEdgeCount(0); // any the smoothing conversion built name the old corners
     }
     RestoreDirectMaterials(source, switched);
     return result;
