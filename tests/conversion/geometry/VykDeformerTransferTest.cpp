@@ -8,7 +8,13 @@
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +217,63 @@ TEST_F(DeformerTransfer, BlendShapesAreRebuiltOnTheDestinationPoints)
     EXPECT_DOUBLE_EQ(second[1], 1.0);
     EXPECT_EQ(second[3], 1.0);
     EXPECT_EQ(carried->GetBlendShapeChannel(0)->GetTargetShapeFullWeights()[0], 50.0);
+}
+
+TEST_F(DeformerTransfer, ChannelCurvesAndValuesMoveToTheSameChannels)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykMesh* source = MakeMesh({{0, 0, 0, 1}}, {});
+    VykMesh* destination = MakeMesh({{0, 0, 0, 1}}, {});
+    for (VykMesh* mesh : {source, destination}) {
+        VykBlendShape* blendShape = VykBlendShape::Create(mManager, "b");
+        for (int c = 0; c < 2; ++c)
+            blendShape->AddBlendShapeChannel(VykBlendShapeChannel::Create(mManager, "c"));
+        mesh->AddDeformer(blendShape);
+    }
+    ASSERT_NE(source->GetShapeChannel(0, 0, layer, true), nullptr);
+    source->SetShapeDeformPercent(0, 1, 40.0);
+    VykGeometryConverter converter(mManager);
+    converter.TransferBlendShapeAnimation(scene, source, destination);
+    EXPECT_NE(destination->GetShapeChannel(0, 0, layer, false), nullptr);
+    EXPECT_EQ(destination->GetShapeChannel(0, 1, layer, false), nullptr);
+    EXPECT_EQ(destination->GetShapeDeformPercent(0, 1), 40.0);
+}
+
+TEST_F(DeformerTransfer, NodeSurfaceTessellationAttachesAMappedMesh)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "n");
+    VykNurbs* nurbs = VykNurbs::Create(mManager, "nurbs");
+    nurbs->SetOrder(2, 2);
+    nurbs->InitControlPoints(2, eVykNurbsOpen, 2, eVykNurbsOpen);
+    nurbs->SetStep(1, 1);
+    const double knots[4] = {0, 0, 1, 1};
+    std::copy(knots, knots + 4, nurbs->GetUKnotVector());
+    std::copy(knots, knots + 4, nurbs->GetVKnotVector());
+    for (int i = 0; i < 4; ++i)
+        nurbs->SetControlPointAt(VykVector4(i % 2, i / 2, 0, 1), i);
+    VykSkin* skin = VykSkin::Create(mManager, "skin");
+    VykCluster* cluster = VykCluster::Create(mManager, "c");
+    for (int i = 0; i < 4; ++i)
+        cluster->AddControlPointIndex(i, 1.0);
+    skin->AddCluster(cluster);
+    nurbs->AddDeformer(skin);
+    node->AddNodeAttribute(nurbs);
+    VykGeometryConverter converter(mManager);
+    EXPECT_FALSE(converter.TessellateNodeSurface(node, 0.0));
+    EXPECT_FALSE(converter.TessellateNodeSurface(nullptr, 1.0));
+    ASSERT_TRUE(converter.TessellateNodeSurface(node, 2.0));
+    ASSERT_EQ(node->GetNodeAttributeCount(), 2);
+    auto* mesh = static_cast<VykMesh*>(node->GetNodeAttributeByIndex(1));
+    EXPECT_EQ(mesh->GetControlPointsCount(), 9); // step 2 on one span each way
+    VykGeometryWeightedMap* map = mesh->GetSourceGeometryWeightedMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetSourceGeometry(), nurbs);
+    auto* carried = static_cast<VykSkin*>(mesh->GetDeformer(0, 1));
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->GetCluster(0)->GetControlPointIndicesCount(), 9);
 }
 
 } // namespace vyk_deformer_transfer_test

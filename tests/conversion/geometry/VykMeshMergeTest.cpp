@@ -2,6 +2,7 @@
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLayerElementUserData.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -169,6 +170,37 @@ TEST_F(MeshMerge, MaterialsAndClustersAreTranslated)
     ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
     EXPECT_EQ(cluster->GetControlPointIndices()[0], 0);
     EXPECT_EQ(cluster->GetControlPointIndices()[1], 9);
+}
+
+TEST_F(MeshMerge, UserDataMergesWhenEveryListedElementMatches)
+{
+    for (const char* secondName : {"w", "other"}) {
+        mNodes.Clear();
+        for (int n = 0; n < 2; ++n) {
+            VykMesh* mesh = Cube(0)->GetMesh();
+            VykArray<VykDataType> types;
+            types.Add(VykGetStandardDataType(VykStandardDataType::Number));
+            VykArray<const char*> names;
+            names.Add(n == 0 ? "w" : secondName);
+            auto* userData = VykLayerElementUserData::Create(mesh, 1, types, names, "data");
+            userData->SetMappingMode(eVykByPolygon);
+            mesh->GetLayer(0)->SetUserData(userData);
+            auto* values = static_cast<VykLayerElementArrayTemplate<double>*>(userData->GetDataArray(0));
+            for (int p = 0; p < 6; ++p)
+                values->Add(10.0 * n + p);
+        }
+        VykGeometryConverter converter(mManager);
+        VykMesh* mesh = converter.MergeMeshes(&mNodes, "merged", mScene)->GetMesh();
+        VykLayerElementUserData* merged = mesh->GetElementUserData();
+        if (std::string(secondName) != "w") {
+            EXPECT_EQ(merged, nullptr);
+            continue;
+        }
+        ASSERT_NE(merged, nullptr);
+        EXPECT_EQ(merged->GetMappingMode(), eVykByPolygon);
+        auto* values = static_cast<VykLayerElementArrayTemplate<double>*>(merged->GetDataArray(0));
+        EXPECT_EQ(Values(*values), (std::vector<double>{0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15}));
+    }
 }
 
 TEST_F(MeshMerge, ANodeWithoutMeshCreatesNothing)

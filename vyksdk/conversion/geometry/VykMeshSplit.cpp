@@ -1,5 +1,6 @@
 // Splitting meshes: one control point per polygon corner, and one mesh per
 // material in use.
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -238,6 +239,37 @@ void RebuildShape(VykShape* shape, VykShape* source, VykBlendShapeChannel* chann
     }
 }
 
+// The source channel's "DeformPercent" curve node of every layer of every
+// stack, copied onto the new channel; an animated node's curves are shared
+// (connected to the same channels), not copied.
+void CarryChannelAnimation(VykScene* scene, VykBlendShapeChannel* from, VykBlendShapeChannel* to)
+{
+    if (!scene)
+        return;
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    for (int s = 0; s < scene->GetRootProperty().GetSrcObjectCountByCriteria(stacks); ++s) {
+        auto* stack = static_cast<VykAnimStack*>(scene->GetRootProperty().GetSrcObjectByCriteria(stacks, s));
+        for (int l = 0; stack && l < stack->GetLayerCount(); ++l) {
+            VykAnimLayer* layer = stack->GetLayer(l);
+            VykAnimCurveNode* source = from->DeformPercent.GetCurveNodeOfLayer(layer, false);
+            if (!source)
+                continue;
+            VykAnimCurveNode* copy = to->DeformPercent.GetCurveNodeOfLayer(layer, true);
+            if (!copy)
+                continue;
+            copy->Copy(*source);
+            if (!source->IsAnimated())
+                continue;
+            for (int c = 0; c < source->GetChannelCount(); ++c) {
+                for (int k = 0; k < source->GetCurveCount(c); ++k) {
+                    if (VykAnimCurve* curve = source->GetCurve(c, k))
+                        copy->ConnectCurveToChannel(curve, c);
+                }
+            }
+        }
+    }
+}
+
 } // namespace vyk_mesh_split_detail
 
 bool VykGeometryConverter::SplitMeshPerMaterial(VykMesh* mesh, bool replace)
@@ -366,6 +398,7 @@ bool VykGeometryConverter::SplitMeshPerMaterial(VykMesh* mesh, bool replace)
                      ++c) {
                     VykBlendShapeChannel* fromChannel = fromShape->GetBlendShapeChannel(c);
                     VykBlendShapeChannel* toChannel = toShape->GetBlendShapeChannel(c);
+                    CarryChannelAnimation(node->GetScene(), fromChannel, toChannel);
                     for (int t = 0; t < fromChannel->GetTargetShapeCount() && t < toChannel->GetTargetShapeCount();
                          ++t) {
                         VykShape* target = toChannel->GetTargetShape(t);
