@@ -7,6 +7,8 @@
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -389,3 +391,4 @@ bool VykSceneValidator::CheckGlobalSettings()
     }
     return failed;
 }
+

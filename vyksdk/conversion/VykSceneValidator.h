@@ -56,9 +56,10 @@ public:
     static bool IsValidMappingMode(int mode) { return static_cast<unsigned>(mode) <= 5; }
     static bool IsValidReferenceMode(int mode) { return static_cast<unsigned>(mode) <= 2; }
     static bool IsValidSurfaceMode(int mode) { return static_cast<unsigned>(mode) <= 4; }
-    // Orders in 1..6 and knot counts within the bounds their forms allow
-    // (both knot vectors present); a surface also needs valid knots and its
-    // whole grid of points. False for null.
+    // Orders in 1..6, both knot vectors present, and each knot count at most
+    // the control-point count plus its own direction's order (plus order - 1
+    // when periodic, plus 1 when closed). The surface also needs a valid knot
+    // vector and at least U count x V count control points. False for null.
     static bool IsValidNurbs(const VykNurbs* nurbs);
     static bool IsValidNurbsSurface(const VykNurbsSurface* surface);
     static bool IsValidNurbsCurve(const VykNurbsCurve* curve);

@@ -28,7 +28,9 @@ int64_t KnotBound(int64_t points, int64_t order, int type, int periodic, int clo
     return bound;
 }
 
-// The tests both surface kinds share; the V bound adds the U order.
+// The tests both surface kinds share. Each direction's knots are bounded by
+// its own order: a bound taking the U order for V refused valid surfaces
+// whose V order is the larger (one point across U, six along V of order 6).
 bool GridValid(const VykGeometryBase& geometry, const VykNurbsGrid& grid)
 {
     const int uOrder = grid.GetUOrder();
@@ -37,8 +39,7 @@ bool GridValid(const VykGeometryBase& geometry, const VykNurbsGrid& grid)
         return false;
     const int64_t points = geometry.GetControlPointsCount();
     const int64_t uBound = KnotBound(points, uOrder, grid.GetNurbsUType(), eVykNurbsPeriodic, eVykNurbsClosed);
-    const int64_t vBound = KnotBound(points, uOrder, grid.GetNurbsVType(), eVykNurbsPeriodic, eVykNurbsClosed) -
-                           (grid.GetNurbsVType() == eVykNurbsPeriodic ? uOrder - vOrder : 0);
+    const int64_t vBound = KnotBound(points, vOrder, grid.GetNurbsVType(), eVykNurbsPeriodic, eVykNurbsClosed);
     const int uKnots = grid.GetUKnotCount();
     const int vKnots = grid.GetVKnotCount();
     return uKnots >= 0 && uKnots <= uBound && vKnots >= 0 && vKnots <= vBound && grid.GetUKnotVector() &&

@@ -5,6 +5,8 @@
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykMeshCornerLists.h"
 
+#include <algorithm>
+
 VYK_OBJECT_IMPLEMENT(VykMesh)
 
 namespace vyk_mesh_detail {
@@ -70,6 +72,9 @@ void VykMesh::Reset()
     mPolygons.Clear();
     mPolygonVertices.Clear();
     mEdges.Clear();
+    mSourcePolygons.Clear();
+    mSourcePolygonVertices.Clear();
+    mSourceControlPointCount = 0;
     mControlPoints.Clear();
     ClearLayers();
     mSmoothness = 0;
@@ -171,6 +176,34 @@ void VykMesh::AddPolygon(int controlPoint, int uvIndex)
     const int polygons = mPolygons.GetCount();
     if (polygons > 0)
         ++mPolygons.GetArray()[polygons - 1].size;
+}
+
+VykMesh* VykMesh::AsMesh(VykObject* object)
+{
+    return object && object->IsRuntime(VykMesh::ClassId) ? static_cast<VykMesh*>(object) : nullptr;
+}
+
+void VykMesh::ClearPolygons(int reservePolygons, int reserveCorners)
+{
+    ReleaseEdgeState();
+    mPolygons.Clear();
+    mPolygonVertices.Clear();
+    if (reservePolygons > 0)
+        mPolygons.Reserve(reservePolygons);
+    if (reserveCorners > 0)
+        mPolygonVertices.Reserve(reserveCorners);
+}
+
+void VykMesh::SetSourceTopology(const VykMeshPolygon* polygons, int polygonCount, const int32_t* corners,
+                                int cornerCount, int controlPointCount)
+{
+    mSourcePolygons.Clear();
+    mSourcePolygonVertices.Clear();
+    if (polygons && polygonCount > 0 && mSourcePolygons.Resize(polygonCount))
+        std::copy(polygons, polygons + polygonCount, mSourcePolygons.GetArray());
+    if (corners && cornerCount > 0 && mSourcePolygonVertices.Resize(cornerCount))
+        std::copy(corners, corners + cornerCount, mSourcePolygonVertices.GetArray());
+    mSourceControlPointCount = controlPointCount < 0 ? 0 : controlPointCount;
 }
 
 // ---- Queries -------------------------------------------------------------------

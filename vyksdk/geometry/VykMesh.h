@@ -47,6 +47,8 @@ class VykMesh : public VykGeometry
 
     // Empties the mesh: points, layers, polygons, corners, edges, settings.
     void Reset();
+    // The object itself when it is a mesh (or of a class derived from it); else null.
+    static VykMesh* AsMesh(VykObject* object);
 
     // ---- Building
     // Starts a polygon. Makes layer 0 when missing. On the first polygon a
@@ -86,6 +88,16 @@ class VykMesh : public VykGeometry
     void GetControlPointCorners(VykMeshCornerLists* lists) const;
     // The polygon records, in corner order; null when empty.
     const VykMeshPolygon* GetPolygons() const { return mPolygons.GetArray(); }
+    // Frees the polygons and corners (edges and layers stay), then reserves
+    // room for the given numbers so a rebuild does not grow them step by step.
+    void ClearPolygons(int reservePolygons = 0, int reserveCorners = 0);
+
+    // ---- The topology a triangulation started from (empty on other meshes)
+    void SetSourceTopology(const VykMeshPolygon* polygons, int polygonCount, const int32_t* corners,
+                           int cornerCount, int controlPointCount);
+    const VykArray<VykMeshPolygon>& GetSourcePolygons() const { return mSourcePolygons; }
+    const VykArray<int32_t>& GetSourcePolygonVertices() const { return mSourcePolygonVertices; }
+    int GetSourceControlPointCount() const { return mSourceControlPointCount; }
 
     // ---- Edges: each the start corner of a polygon side, directed along it
     int GetMeshEdgeCount() const { return mEdges.GetCount(); }
@@ -314,6 +326,9 @@ protected:
     VykArray<VykMeshPolygon> mPolygons;
     VykArray<int32_t> mPolygonVertices;
     VykArray<int32_t> mEdges; // one start corner per edge
+    VykArray<VykMeshPolygon> mSourcePolygons;
+    VykArray<int32_t> mSourcePolygonVertices;
+    int32_t mSourceControlPointCount = 0;
 
     int32_t mSmoothness = 0;
     int32_t mPreviewDivisionLevels = 0;

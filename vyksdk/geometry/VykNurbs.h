@@ -28,6 +28,13 @@ class VykNurbs : public VykGeometry, public VykNurbsGrid
     int GetVSpanCount() const { return mV.SpanCount(GetControlPointsCount() > 0); }
     int* GetUMultiplicityVector() const { return Entries(mUMultiplicity); }
     int* GetVMultiplicityVector() const { return Entries(mVMultiplicity); }
+    void SwapMultiplicityVectors()
+    {
+        VykArray<int> u;
+        u = mUMultiplicity;
+        mUMultiplicity = mVMultiplicity;
+        mVMultiplicity = u;
+    }
 
     // Orders, counts and steps 0, Open, no arrays, display mode 4, flags false.
     void Reset();

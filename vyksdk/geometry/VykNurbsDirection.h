@@ -55,15 +55,24 @@ public:
     int GetUKnotCount() const { return mU.KnotCount(); }
     int GetVKnotCount() const { return mV.KnotCount(); }
     double* GetUKnotVector() const { return mU.KnotVector(); }
-    double* GetVKnotVector() const { return mV.KnotVector(); }
-    // The knots both the rule and the allocation provide.
+    // The knots that the vectors really hold, up to the counts above.
     int GetUUsableKnotCount() const { return mU.UsableKnotCount(); }
     int GetVUsableKnotCount() const { return mV.UsableKnotCount(); }
+    double* GetVKnotVector() const { return mV.KnotVector(); }
     // Flags asking writers to exchange U and V first; only stored here.
     void SetSwapUV(bool value) { mSwapUV = value; }
     bool GetSwapUV() const { return mSwapUV; }
     void SetSwapClusters(bool value) { mSwapClusters = value; }
     bool GetSwapClusters() const { return mSwapClusters; }
+    // Exchanges the U and V settings (order, count, step, type) and knot
+    // vectors; the control points stay where they are.
+    void SwapDirections()
+    {
+        VykNurbsDirection u;
+        u = mU;
+        mU = mV;
+        mV = u;
+    }
 
 protected:
     // U count x V count zeroed points of the geometry and fresh knot vectors

@@ -423,3 +423,12 @@ private:
 // back (det < 1e-6).
 bool VykIntersectRayTriangle(double& distance, const VykVector4& origin, const VykVector4& direction,
                              const VykVector4& a, const VykVector4& b, const VykVector4& c, bool cullBackFaces);
+// The line through origin along direction (both ways) against triangle p0,
+// p1, p2: the distance t in units of direction and the barycentric u (of p1)
+// and v (of p2); false for a miss or |det| below 1e-6.
+bool VykIntersectRayTriangle(const VykVector4& origin, const VykVector4& direction, const VykVector4& p0,
+                             const VykVector4& p1, const VykVector4& p2, double& t, double& u, double& v);
+// The shared core of both tests: det, t, u and v without any range test;
+// false only for det 0 or not finite.
+bool VykLineTriangleCore(const VykVector4& origin, const VykVector4& direction, const VykVector4& a,
+                         const VykVector4& b, const VykVector4& c, double& det, double& t, double& u, double& v);

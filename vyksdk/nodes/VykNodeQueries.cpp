@@ -62,29 +62,50 @@ bool VykNode::GetAnimationInterval(VykTimeSpan& span, VykAnimStack* stack, int l
     return layer && vyk_node_queries_detail::CollectNode(this, layer, span, 0);
 }
 
+bool VykLineTriangleCore(const VykVector4& origin, const VykVector4& direction, const VykVector4& a,
+                         const VykVector4& b, const VykVector4& c, double& det, double& t, double& u, double& v)
+{
+    const VykVector4 e1 = b - a;
+    const VykVector4 e2 = c - a;
+    const VykVector4 p = direction.CrossProduct(e2);
+    det = e1.DotProduct(p);
+    if (det == 0.0 || !std::isfinite(det))
+        return false;
+    const VykVector4 s = origin - a;
+    u = s.DotProduct(p) / det;
+    const VykVector4 q = s.CrossProduct(e1);
+    v = direction.DotProduct(q) / det;
+    t = e2.DotProduct(q) / det;
+    return true;
+}
+
 bool VykIntersectRayTriangle(double& distance, const VykVector4& origin, const VykVector4& direction,
                              const VykVector4& a, const VykVector4& b, const VykVector4& c, bool cullBackFaces)
 {
     constexpr double kEpsilon = 1e-6;
-    const VykVector4 e1 = b - a;
-    const VykVector4 e2 = c - a;
-    const VykVector4 p = direction.CrossProduct(e2);
-    const double det = e1.DotProduct(p);
+    double det = 0.0, t = 0.0, u = 0.0, v = 0.0;
+    if (!VykLineTriangleCore(origin, direction, a, b, c, det, t, u, v))
+        return false;
     if (cullBackFaces ? det < kEpsilon : std::fabs(det) <= kEpsilon)
         return false;
-    const VykVector4 s = origin - a;
-    const double u = s.DotProduct(p) / det;
-    if (u < 0.0 || u > 1.0)
+    if (u < 0.0 || u > 1.0 || v < 0.0 || u + v > 1.0)
         return false;
-    const VykVector4 q = s.CrossProduct(e1);
-    const double v = direction.DotProduct(q) / det;
-    if (v < 0.0 || u + v > 1.0)
-        return false;
-    const double t = e2.DotProduct(q) / det;
     if (!(t > kEpsilon))
         return false;
     distance = t;
     return true;
+}
+
+bool VykIntersectRayTriangle(const VykVector4& origin, const VykVector4& direction, const VykVector4& p0,
+                             const VykVector4& p1, const VykVector4& p2, double& t, double& u, double& v)
+{
+    constexpr double kEpsilon = 1e-6;
+    double det = 0.0;
+    if (!VykLineTriangleCore(origin, direction, p0, p1, p2, det, t, u, v))
+        return false;
+    if (-kEpsilon < det && det < kEpsilon)
+        return false;
+    return !(u < 0.0 || u > 1.0 || v < 0.0 || u + v > 1.0);
 }
 
 void VykNode::EvaluateWorldControlPoints(VykArray<VykVector4>& points, VykNode* node, VykGeometry* geometry,
