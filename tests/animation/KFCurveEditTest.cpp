@@ -57,7 +57,7 @@ protected:
 
     VykManager* mManager = nullptr;
     KFCurve* mCurve = nullptr;
-    int32_t mStartMemory = 0;
+    int64_t mStartMemory = 0;
 };
 
 TEST_F(KFCurveEditTest, MovingAKeyPastItsNeighbourReordersTheKeys)

@@ -579,7 +579,7 @@ TEST_F(KFCurveFilters, SynchronisationMatchesInsertingKeyByKey)
 struct ReducerKeys
 {
     KFCurve& curve;
-    VykKeysAside aside;
+    VykKeysAside aside{};
     int Count() const { return curve.GetKeyCount(); }
     float Value(int j) const { return curve.GetKeyValue(j); }
     bool IsCubic(int j) const { return (curve.GetKeyFlags(j) & eVykKeyCubic) != 0; }

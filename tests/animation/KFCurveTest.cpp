@@ -74,7 +74,7 @@ protected:
 
     VykManager* mManager = nullptr;
     KFCurve* mCurve = nullptr;
-    int32_t mStartMemory = 0;
+    int64_t mStartMemory = 0;
     int mStartAttributes = 0;
 };
 

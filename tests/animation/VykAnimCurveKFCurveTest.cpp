@@ -48,7 +48,7 @@ protected:
         return KFCurve::GetWordHalf(mCurve->GetKFCurve()->GetKeyDataWord(index, word), half);
     }
 
-    int32_t mStartMemory = 0;
+    int64_t mStartMemory = 0;
     VykManager* mManager = nullptr;
     VykScene* mScene = nullptr;
     VykAnimCurve* mCurve = nullptr;

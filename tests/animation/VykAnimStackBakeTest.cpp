@@ -56,7 +56,7 @@ protected:
 
     VykProperty Rotation() const { return mNode->GetNodeProperties()[VykNodeProperty::LclRotation]; }
 
-    int32_t mStartMemory = 0;
+    int64_t mStartMemory = 0;
     VykManager* mManager = nullptr;
     VykScene* mScene = nullptr;
     VykAnimEvaluator* mEvaluator = nullptr;

@@ -35,7 +35,7 @@ struct AttrPool {
 
 AttrPool* gAttrPool = nullptr;
 BlockPool* gBlockPool = nullptr;
-int32_t gBlockMemory = 0;
+int64_t gBlockMemory = 0; // 64-bit: the keys of all curves together can pass 2 GiB
 uint32_t gTangentGeneration = 0;
 VykTime gKeyTimeTolerance(1411);
 
@@ -216,7 +216,7 @@ void KFCurve::ReleaseModule()
 }
 
 bool KFCurve::IsModuleReady() { return kfcurve_detail::gAttrPool && kfcurve_detail::gBlockPool; }
-int32_t KFCurve::GetBlockMemory() { return kfcurve_detail::gBlockMemory; }
+int64_t KFCurve::GetBlockMemory() { return kfcurve_detail::gBlockMemory; }
 void KFCurve::FlushBlockPool()
 {
     using namespace kfcurve_detail;

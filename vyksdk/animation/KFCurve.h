@@ -94,7 +94,7 @@ public:
     // Frees the pools; the block pool stays while blocks are still in use.
     static void ReleaseModule();
     static bool IsModuleReady();
-    static int32_t GetBlockMemory();
+    static int64_t GetBlockMemory();
     static int32_t GetBlockSize() { return kBlockSize; }
     // Frees every kept free block.
     static void FlushBlockPool();

@@ -359,7 +359,6 @@ void KFCurveNode::MergeLayersAndTimeWarp(const VykArray<int32_t>* layerIds, int3
         (__int128(stop.Get()) - start.Get()) / period.Get() + 2 > __int128(KFCurve::kMaxSampleCount))
         return;
     const int channels = GetMergeChannelCount();
-    const int size = BufferSize(*this);
     const bool keyAware = options && options->keyAware;
 
     KFCurveNode* result = Copy(false, false, false, -1);

@@ -237,7 +237,7 @@ void KFCurveNode::MergeConstantKeys(KFCurveNode* source, VykTime start, VykTime 
                 continue;
             const int k = curve->AddKey(c, ConstantKey(float(v[ch])));
             curve->SetKeyInterpolation(k, eVykKeyConstant);
-            curve->SetKeyConstantMode(k, anyNext && !split ? eVykKeyConstantNext : 0);
+            curve->SetKeyConstantMode(k, anyNext && !split ? int32_t(eVykKeyConstantNext) : 0);
             if (split) {
                 const int k2 = curve->AddKey(after, ConstantKey(float(w[ch])));
                 curve->SetKeyInterpolation(k2, eVykKeyConstant);

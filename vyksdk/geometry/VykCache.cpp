@@ -371,6 +371,16 @@ VykChannelCacheFile* VykCache::ChannelCacheFor(int mode, VykStatus* status) cons
     return mOpen->channelCache;
 }
 
+VykChannelCacheFile* VykCache::ChannelFor(int channel, VykStatus* status) const
+{
+    VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
+    if (handle && (channel < 0 || channel >= handle->GetChannelCount())) {
+        files::FailCode(status, VykStatus::IndexOutOfRange);
+        return nullptr;
+    }
+    return handle;
+}
+
 bool VykCache::GetChannelDataType(int channel, int& type, VykStatus* status) const
 {
     files::Clear(status);
@@ -409,13 +419,9 @@ bool VykCache::AddChannel(const char* name, int dataType, const char* interpreta
 bool VykCache::GetChannelInterpretation(int channel, VykString& text, VykStatus* status) const
 {
     files::Clear(status);
-    VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
+    VykChannelCacheFile* handle = ChannelFor(channel, status);
     if (!handle)
         return false;
-    if (channel < 0 || channel >= handle->GetChannelCount()) {
-        files::FailCode(status, VykStatus::IndexOutOfRange);
-        return false;
-    }
     if (!handle->GetChannelInterpretation(channel, text)) {
         files::Fail(status, "Error retrieving channel interpretation data");
         return false;
@@ -426,13 +432,9 @@ bool VykCache::GetChannelInterpretation(int channel, VykString& text, VykStatus*
 bool VykCache::GetChannelSamplingType(int channel, int& type, VykStatus* status) const
 {
     files::Clear(status);
-    VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
+    VykChannelCacheFile* handle = ChannelFor(channel, status);
     if (!handle)
         return false;
-    if (channel < 0 || channel >= handle->GetChannelCount()) {
-        files::FailCode(status, VykStatus::IndexOutOfRange);
-        return false;
-    }
     type = handle->IsChannelSamplingRegular(channel) ? 0 : 1;
     return true;
 }
@@ -440,13 +442,9 @@ bool VykCache::GetChannelSamplingType(int channel, int& type, VykStatus* status)
 bool VykCache::GetChannelSamplingRate(int channel, VykTime& rate, VykStatus* status) const
 {
     files::Clear(status);
-    VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
+    VykChannelCacheFile* handle = ChannelFor(channel, status);
     if (!handle)
         return false;
-    if (channel < 0 || channel >= handle->GetChannelCount()) {
-        files::FailCode(status, VykStatus::IndexOutOfRange);
-        return false;
-    }
     if (!handle->IsChannelSamplingRegular(channel)) {
         files::Fail(status, "Sampling type for this channel is irregular");
         return false;
@@ -470,13 +468,9 @@ bool VykCache::GetChannelSampleCount(int channel, unsigned int& count, VykStatus
         }
         return mOpen->alembic->GetSampleCount(channel, count);
     }
-    VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
+    VykChannelCacheFile* handle = ChannelFor(channel, status);
     if (!handle)
         return false;
-    if (channel < 0 || channel >= handle->GetChannelCount()) {
-        files::FailCode(status, VykStatus::IndexOutOfRange);
-        return false;
-    }
     count = unsigned(handle->GetChannelSampleCount(channel));
     return true;
 }
@@ -484,13 +478,9 @@ bool VykCache::GetChannelSampleCount(int channel, unsigned int& count, VykStatus
 bool VykCache::GetChannelPointCount(int channel, VykTime time, unsigned int& count, VykStatus* status) const
 {
     files::Clear(status);
-    VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
+    VykChannelCacheFile* handle = ChannelFor(channel, status);
     if (!handle)
         return false;
-    if (channel < 0 || channel >= handle->GetChannelCount()) {
-        files::FailCode(status, VykStatus::IndexOutOfRange);
-        return false;
-    }
     int32_t ticks = 0;
     if (!ToCacheTime(time, ticks)) {
         files::FailCode(status, VykStatus::InvalidParameter);

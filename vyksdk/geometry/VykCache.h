@@ -139,6 +139,9 @@ private:
     // The multi-channel handle open in the wanted mode, with the status set
     // otherwise (wrong format, not opened, wrong mode).
     VykChannelCacheFile* ChannelCacheFor(int mode, VykStatus* status) const;
+    // The handle open in any mode, with code IndexOutOfRange for a channel
+    // outside its channels.
+    VykChannelCacheFile* ChannelFor(int channel, VykStatus* status) const;
     template <class T>
     bool WriteSample(int channel, VykTime time, const T* values, unsigned int pointCount, VykStatus* status);
     template <class T>

@@ -553,8 +553,9 @@ TEST_F(Triangulate, PutsTheNewMeshOnEveryNodeAndKeepsTheSourceTopology)
             EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), node->GetNodeAttributeCount() - 1);
         }
         EXPECT_EQ(result->GetNodeCount(), 2);
-        if (!replace)
+        if (!replace) {
             EXPECT_EQ(first->GetNodeAttributeByIndex(0), mesh);
+        }
     }
 }
 

@@ -830,8 +830,9 @@ TEST_F(NativeVyk7Records, LayerElementsAreCheckedStrictlyAndLayersComeInOrder)
         ASSERT_NE(normals, nullptr);
         EXPECT_EQ(normals->GetDirectArray().GetCount() > 0, c.normalsKept);
         // "NormalsW" in a version 101 record is not read.
-        if (c.normalsKept)
+        if (c.normalsKept) {
             EXPECT_EQ(normals->GetDirectArray().GetAt(0)[3], 0.0);
+        }
         VykLayerElementSmoothing* smoothing = mesh->GetLayer(0)->GetSmoothing();
         ASSERT_NE(smoothing, nullptr);
         EXPECT_EQ(smoothing->GetDirectArray().GetAt(0), 1);
@@ -1149,8 +1150,9 @@ TEST_F(NativeVyk7Geometry, ShapesComeBackExpandedToTheirBaseInEveryForm)
                 EXPECT_EQ(shape->GetControlPointAt(i)[0], expected) << shape->GetName() << " " << i;
             }
         }
-        if (c.version)
+        if (c.version) {
             EXPECT_STREQ(blend->GetName(), "blend");
+        }
         if (c.version || c.legacy)
             continue;
         // Body 101: the sparse normals come back in the base's layout.

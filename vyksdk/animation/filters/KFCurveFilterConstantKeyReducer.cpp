@@ -24,7 +24,7 @@ struct EngineKeys
     bool CanSetAside() const { return true; }
     void SetLastAside() { aside.TakeLast(curve); }
     void PutBackAside() { aside.PutBack(curve); }
-    VykKeysAside aside;
+    VykKeysAside aside{};
 };
 
 } // namespace kf_curve_filter_constant_key_reducer_detail

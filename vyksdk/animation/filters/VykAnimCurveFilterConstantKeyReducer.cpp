@@ -71,7 +71,7 @@ struct CurveKeys
             aside.PutBack(*engine);
     }
     KFCurve* engine = curve.GetKFCurve();
-    VykKeysAside aside;
+    VykKeysAside aside{};
 };
 
 } // namespace vyk_anim_curve_filter_constant_key_reducer_detail
