@@ -38,6 +38,13 @@ protected:
         return node;
     }
 
+    // A current stack "take" with one layer.
+    VykAnimLayer* CurrentLayer()
+    {
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
+        mScene->SetCurrentAnimationStack(stack);
+        return VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    }
     static VykNode* Scaled(VykNode* node, VykDouble3 scaling)
     {
         node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(scaling);
@@ -119,9 +126,7 @@ TEST_F(VykScenePassesTest, SetChannelDoubleWritesAValidChannel)
 // has a Y curve keyed 4 then 8; D under C also ignores C's scaling.
 TEST_F(VykScenePassesTest, ScalingAndItsCurvesAreDividedByTheParentsOnce)
 {
-    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
-    mScene->SetCurrentAnimationStack(stack);
-    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykAnimLayer* layer = CurrentLayer();
     VykNode* top = Scaled(Node("top", nullptr, nullptr, false, 2), {5, 5, 5});
     VykNode* parent = Scaled(Node("P", nullptr, nullptr, false, 0), {2, 4, 1});
     VykNode* child = Scaled(Node("C", parent, nullptr, false, 2), {4, 2, 3});
@@ -163,9 +168,7 @@ TEST_F(VykScenePassesTest, ScalingAndItsCurvesAreDividedByTheParentsOnce)
 // resampled and divided by Q's, its static value keeps K's own.
 TEST_F(VykScenePassesTest, CurvesUnderAnAnimatedParentAreDividedKeyByKey)
 {
-    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
-    mScene->SetCurrentAnimationStack(stack);
-    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykAnimLayer* layer = CurrentLayer();
     VykNode* parent = Scaled(Node("Q", nullptr, nullptr, false, 0), {1, 2, 1});
     VykNode* child = Scaled(Node("K", parent, nullptr, false, 2), {1, 6, 1});
     VykTime one;
