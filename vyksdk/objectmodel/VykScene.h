@@ -23,6 +23,7 @@ class VykGeometry;
 class VykGlobalCameraSettings;
 class VykGlobalLightSettings;
 class VykGlobalSettings;
+class VykIOSettings;
 class VykNode;
 class VykPose;
 class VykSurfaceMaterial;
@@ -158,6 +159,12 @@ class VykScene : public VykDocument
     // Meshes of member nodes whose layer 0 holds per-corner normals get
     // normals generated again, one per control point.
     void ConvertNormalsToByControlPoint();
+    // Nodes of the subtree (children first) that ignore their parent's
+    // scaling ("InheritType" 2) get their scaling and its curves divided by
+    // the parent's, and then inherit type 1.
+    void CompensateParentScale(VykNode* node, VykIOSettings* settings);
+    // Nodes whose attribute is a NURBS surface get an equivalent NURBS.
+    void ReplaceNurbsSurfacesByNurbs();
 
     // Passes over the texture and material elements of the member
     // geometries' layers. Each raises std::runtime_error "VykLayerElementArrayTemplate
