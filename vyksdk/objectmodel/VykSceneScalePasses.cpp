@@ -16,6 +16,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace vyk_scene_scale_passes_detail {
@@ -122,18 +123,20 @@ void VykScene::CompensateParentScale(VykNode* node, VykIOSettings* settings)
     using namespace vyk_scene_scale_passes_detail;
     if (!node)
         return;
-    // Post-order, children first; a depth cap keeps a looped hierarchy finite.
+    // Post-order, children first; each node is visited once, so a looped
+    // hierarchy kept by a relaxed read stays finite at any depth.
     struct Frame
     {
         VykNode* node;
         int next;
     };
     std::vector<Frame> stack{{node, 0}};
+    std::unordered_set<VykNode*> visited{node};
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next < top.node->GetChildCount() && stack.size() < 4096) {
+        if (top.next < top.node->GetChildCount()) {
             VykNode* child = top.node->GetChild(top.next++);
-            if (child)
+            if (child && visited.insert(child).second)
                 stack.push_back({child, 0});
             continue;
         }
