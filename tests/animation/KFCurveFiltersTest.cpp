@@ -7,7 +7,7 @@
 #include "vyksdk/animation/filters/KFCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/KFCurveFilterKeySynchronizer.h"
 #include "vyksdk/animation/filters/KFCurveFilterUnroll.h"
-#include "vyksdk/animation/filters/VykConstantKeyRuns.h"
+#include "vyksdk/animation/filters/KFCurveKeyRuns.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
 
@@ -575,28 +575,6 @@ TEST_F(KFCurveFilters, SynchronisationMatchesInsertingKeyByKey)
     }
 }
 
-// The run removal's view of an engine, with or without keys set aside.
-struct ReducerKeys
-{
-    KFCurve& curve;
-    VykKeysAside aside{};
-    int Count() const { return curve.GetKeyCount(); }
-    float Value(int j) const { return curve.GetKeyValue(j); }
-    bool IsCubic(int j) const { return (curve.GetKeyFlags(j) & eVykKeyCubic) != 0; }
-    bool HasAutoTangent(int j) const { return (curve.GetKeyFlags(j) & eVykKeyTangentAuto) != 0; }
-    float LeftAuto(int j) const { return curve.GetLeftAuto(j); }
-    float RightAuto(int j) const { return curve.GetRightAuto(j); }
-    void RemoveKeys(int first, int last) { curve.RemoveKeys(first, last); }
-    void ClearKeepingValue(float value)
-    {
-        curve.ClearKeys();
-        curve.SetDefaultValue(value);
-    }
-    bool CanSetAside() const { return true; }
-    void SetLastAside() { aside.TakeLast(curve); }
-    void PutBackAside() { aside.PutBack(curve); }
-};
-
 TEST_F(KFCurveFilters, RunRemovalWithKeysSetAsideMatchesTheWholeCurve)
 {
     // Runs of flat keys of every kind between steps, some cubic keys with
@@ -617,10 +595,10 @@ TEST_F(KFCurveFilters, RunRemovalWithKeysSetAsideMatchesTheWholeCurve)
         options.valuePrecision = 0.009;
         options.floatBand = true;
         options.keepFirstAndLastKeys = keepEnds;
-        ReducerKeys a{*setAside, {}};
+        KFCurveKeyRuns a{*setAside};
         VykRemoveConstantKeyRuns(a, 0, setAside->GetKeyCount() - 1, options);
         options.setAsideMargin = INT32_MAX;
-        ReducerKeys b{*inPlace, {}};
+        KFCurveKeyRuns b{*inPlace};
         VykRemoveConstantKeyRuns(b, 0, inPlace->GetKeyCount() - 1, options);
         EXPECT_LT(inPlace->GetKeyCount(), 400);
         ASSERT_EQ(setAside->GetKeyCount(), inPlace->GetKeyCount());

@@ -2,32 +2,7 @@
 
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
-
-namespace kf_curve_filter_constant_key_reducer_detail {
-
-// The run removal's view of an engine.
-struct EngineKeys
-{
-    KFCurve& curve;
-    int Count() const { return curve.GetKeyCount(); }
-    float Value(int j) const { return curve.GetKeyValue(j); }
-    bool IsCubic(int j) const { return (curve.GetKeyFlags(j) & eVykKeyCubic) != 0; }
-    bool HasAutoTangent(int j) const { return (curve.GetKeyFlags(j) & eVykKeyTangentAuto) != 0; }
-    float LeftAuto(int j) const { return curve.GetLeftAuto(j); }
-    float RightAuto(int j) const { return curve.GetRightAuto(j); }
-    void RemoveKeys(int first, int last) { curve.RemoveKeys(first, last); }
-    void ClearKeepingValue(float value)
-    {
-        curve.ClearKeys();
-        curve.SetDefaultValue(value);
-    }
-    bool CanSetAside() const { return true; }
-    void SetLastAside() { aside.TakeLast(curve); }
-    void PutBackAside() { aside.PutBack(curve); }
-    VykKeysAside aside{};
-};
-
-} // namespace kf_curve_filter_constant_key_reducer_detail
+#include "vyksdk/animation/filters/KFCurveKeyRuns.h"
 
 KFCurveFilterConstantKeyReducer::KFCurveFilterConstantKeyReducer() : KFCurveFilter("Constant Key Reducer")
 {
@@ -44,7 +19,7 @@ bool KFCurveFilterConstantKeyReducer::Apply(KFCurve& curve)
 {
     if (curve.GetKeyCount() == 0)
         return Fail("No key to be filtered");
-    kf_curve_filter_constant_key_reducer_detail::EngineKeys keys{curve};
+    KFCurveKeyRuns keys{curve};
     VykRemoveConstantKeyRuns(keys, GetStartKey(curve), GetStopKey(curve), RunOptions(true));
     return true;
 }
