@@ -533,7 +533,7 @@ TEST_F(VykDocumentTest, VideosAreMadeOnceForTexturesGoboLightsAndBindingTables)
     const VykCriteria videos = VykCriteria::ObjectType(VykVideo::ClassId);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        document->CreateVideosForMedia();
+        document->CreateMissingMediaClips();
 
         const struct {
             const VykProperty property;

@@ -227,7 +227,7 @@ VykScene* BuildFilledScene(VykManager* manager, const char* name)
     scene->AddMember(VykObject::Create(nested, "Loose"));
 
     scene->GetDocumentInfo()->SetSceneThumbnail(VykThumbnail::Create(manager, "Thumbnail"));
-    scene->CreateVideosForMedia();
+    scene->CreateMissingMediaClips();
     scene->CreateCharacter("Hero");
     scene->CreateCharacterPose("HeroPose");
     scene->AddPose(VykPose::Create(manager, "BindPose"));

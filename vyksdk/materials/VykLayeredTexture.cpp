@@ -32,11 +32,8 @@ bool VykLayeredTexture::ConnectNotify(const VykConnectEvent& event)
     const VykProperty& root = GetRootProperty();
     if (event.phase == VykConnectPhase::Connected) {
         const int sources = root.GetSrcObjectCountByCriteria(textures);
-        if (mInputs.GetCount() < sources)
-            mInputs.Add(Input{0, 0.0});
-        const int index = sources - 1;
-        if (index >= 0 && index < mInputs.GetCount())
-            mInputs[index] = Input{kNewInputBlendMode, 1.0};
+        if (sources > 0 && mInputs.GetCount() < sources)
+            mInputs.Add(Input{kNewInputBlendMode, 1.0});
     } else if (event.phase == VykConnectPhase::BeforeDisconnect) {
         for (int i = root.GetSrcObjectCountByCriteria(textures) - 1; i >= 0; --i) {
             if (root.GetSrcObjectByCriteria(textures, i) != owner)
@@ -47,6 +44,16 @@ bool VykLayeredTexture::ConnectNotify(const VykConnectEvent& event)
         }
     }
     return result;
+}
+
+void VykLayeredTexture::SetInputCount(int count)
+{
+    if (count < 0)
+        count = 0;
+    while (mInputs.GetCount() > count)
+        mInputs.RemoveAt(mInputs.GetCount() - 1);
+    while (mInputs.GetCount() < count)
+        mInputs.Add(Input{kNewInputBlendMode, 1.0});
 }
 
 bool VykLayeredTexture::SetTextureBlendMode(int index, int mode)

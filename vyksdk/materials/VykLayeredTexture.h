@@ -19,6 +19,11 @@ class VykLayeredTexture : public VykTexture
     bool ConnectNotify(const VykConnectEvent& event) override;
 
     int GetInputCount() const { return mInputs.GetCount(); }
+    // Makes the list count inputs long: inputs added get blend mode 5 and
+    // alpha 1. An input texture connected later takes the listed input at
+    // its position with the mode and alpha it holds (readers list the inputs
+    // before the connections are made).
+    void SetInputCount(int count);
     // False for an index out of range or a negative mode.
     bool SetTextureBlendMode(int index, int mode);
     // False (mode untouched) for an index out of range.

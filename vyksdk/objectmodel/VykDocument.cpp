@@ -586,7 +586,7 @@ void VykDocument::DestroyTakeInfos()
 
 // ---- Media
 
-void VykDocument::CreateVideosForMedia()
+void VykDocument::CreateMissingMediaClips(VykArray<VykObject*>* created)
 {
     using namespace vyk_document_detail;
     VykManager* manager = GetManager();
@@ -609,6 +609,8 @@ void VykDocument::CreateVideosForMedia()
         video->SetFileName(fileName);
         video->SetRelativeFileName(relativeFileName);
         texture->GetRootProperty().ConnectSrcObject(video);
+        if (created)
+            created->Add(video);
     }
 
     for (VykNode* node : MembersOfClass<VykNode>(this)) {
@@ -626,6 +628,8 @@ void VykDocument::CreateVideosForMedia()
             continue;
         video->SetFileName(gobo);
         node->GetRootProperty().ConnectSrcObject(video);
+        if (created)
+            created->Add(video);
     }
 
     for (VykBindingTable* table : MembersOfClass<VykBindingTable>(this)) {
@@ -645,5 +649,7 @@ void VykDocument::CreateVideosForMedia()
         absolute.ConnectSrcObject(video);
         if (!IsMember(video))
             AddMember(video);
+        if (created)
+            created->Add(video);
     }
 }

@@ -119,8 +119,10 @@ class VykDocument : public VykCollection
 
     // ---- Media
     // Creates the missing video clips of file textures, light gobo files and
-    // binding-table descriptions; run by writers before writing.
-    void CreateVideosForMedia();
+    // binding-table descriptions; run by writers before writing. The clips
+    // made are appended to created when given, so that a writer can take
+    // them away again.
+    void CreateMissingMediaClips(VykArray<VykObject*>* created = nullptr);
 
 protected:
     VykDocument(VykManager* manager, const char* name);

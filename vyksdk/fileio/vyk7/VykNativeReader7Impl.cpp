@@ -196,29 +196,7 @@ VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
         bool keep = false;
         if (thumbnail) {
             io.ReadIntField("Version", 100);
-            thumbnail->SetDataFormat(io.ReadIntField("Format", 0));
-            thumbnail->SetSize(io.ReadIntField("Size", 0));
-            if (io.ReadIntField("ImageEncoding", 0) == 0 && thumbnail->GetSize() != VykThumbnail::eNotSet &&
-                thumbnail->GetThumbnailImage()) {
-                const int32_t size = thumbnail->GetSizeInBytes();
-                uint8_t* pixels = thumbnail->GetThumbnailImage();
-                if (io.BeginReadField("ImageData")) {
-                    // The bytes of every value, at most size; zeros after them.
-                    int32_t copied = 0;
-                    while (copied < size && io.GetRemainingValueCount() > 0) {
-                        int32_t length = 0;
-                        const void* bytes = io.ReadRaw(&length);
-                        if (!bytes || length <= 0)
-                            break;
-                        const int32_t take = std::min(length, size - copied);
-                        std::memcpy(pixels + copied, bytes, static_cast<size_t>(take));
-                        copied += take;
-                    }
-                    std::memset(pixels + copied, 0, static_cast<size_t>(size - copied));
-                    io.EndReadField();
-                }
-                keep = true;
-            }
+            keep = ReadThumbnailPixels(thumbnail);
             ReadPropertyBlock(thumbnail);
         }
         if (!keep && thumbnail) {
@@ -229,6 +207,34 @@ VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
     }
     io.EndReadField();
     return thumbnail;
+}
+
+bool VykNativeReader7Impl::ReadThumbnailPixels(VykThumbnail* thumbnail)
+{
+    VykFieldIO& io = *fieldIO;
+    thumbnail->SetDataFormat(io.ReadIntField("Format", 0));
+    thumbnail->SetSize(io.ReadIntField("Size", 0));
+    const bool raw = io.ReadIntField("ImageEncoding", 0) == 0;
+    uint8_t* pixels = thumbnail->GetThumbnailImage();
+    if (thumbnail->GetSize() == VykThumbnail::eNotSet || !pixels)
+        return false;
+    // The bytes of every value, at most size; zeros after them.
+    const int32_t size = thumbnail->GetSizeInBytes();
+    int32_t copied = 0;
+    if (io.BeginReadField("ImageData")) {
+        while (copied < size && io.GetRemainingValueCount() > 0) {
+            int32_t length = 0;
+            const void* bytes = io.ReadRaw(&length);
+            if (!bytes || length <= 0)
+                break;
+            const int32_t take = std::min(length, size - copied);
+            std::memcpy(pixels + copied, bytes, static_cast<size_t>(take));
+            copied += take;
+        }
+        io.EndReadField();
+    }
+    std::memset(pixels + copied, 0, static_cast<size_t>(size - copied));
+    return raw;
 }
 
 bool VykNativeReader7Impl::ReadGlobalSettings(VykGlobalSettings* globalSettings)

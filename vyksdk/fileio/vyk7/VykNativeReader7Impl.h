@@ -54,6 +54,13 @@ class VykStatistics;
 class VykStatus;
 class VykTakeInfo;
 class VykThumbnail;
+// Shading, animation and embedded media.
+class VykAudio;
+class VykBindingTableBase;
+class VykContainer;
+class VykFileTexture;
+class VykLayeredTexture;
+class VykVideo;
 
 class VykNativeReader7Impl
 {
@@ -220,6 +227,45 @@ public:
     VykLayerElement* ReadUserDataElement(VykLayerContainer* owner, int32_t record);
     void SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
                        const std::vector<std::vector<VykLayerElement*>>& lists);
+
+    // ---- Shading, animation and embedded media
+    // The object of a "Material", "Texture", "Thumbnail", "Video",
+    // "Implementation", "BindingTable", "BindingOperator", "LayeredTexture"
+    // or "ProceduralTexture" record, registered; false for another record.
+    bool ReadShadingRecord(VykDocument* container, const char* recordName, const char* subtype, const char* name,
+                           int64_t id, VykObject* referenceSource);
+    // The material of a record with its class chosen by shading model; null
+    // when the class gives no material.
+    VykObject* ReadMaterial(const char* name, const char* subtype, VykObject* referenceSource);
+    bool ReadTexture(VykFileTexture* texture);
+    bool ReadLayeredTexture(VykLayeredTexture* texture);
+    bool ReadVideo(VykVideo* video);
+    bool ReadThumbnailObject(VykThumbnail* thumbnail);
+    // "Format", "Size", "ImageEncoding" and "ImageData"; true when the
+    // pixels are raw and held.
+    bool ReadThumbnailPixels(VykThumbnail* thumbnail);
+    bool ReadBindingEntries(VykBindingTableBase* table);
+    // Two doubles of the field; false (pair untouched) without both.
+    bool ReadDoublePair(const char* field, double* pair);
+    // The relative name beside the file read when the absolute file is
+    // missing and that one exists; empty otherwise.
+    VykString RepairMissingFile(const VykString& absolute, const VykString& relative);
+    // Stacks, layers, curve nodes, curves, audio layers and audio clips;
+    // false for another record.
+    bool ReadAnimationRecord(VykDocument* container, const char* recordName, int64_t id, const char* name,
+                             VykObject* referenceSource);
+    bool ReadAudio(VykAudio* audio);
+    // Extracts the record's "Content" into the media folder; the names
+    // become the extracted file's.
+    bool ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId);
+    // The "Embedding" section; names leading outside the media folder get
+    // code 1 and are skipped.
+    bool ReadEmbedding();
+    void ReadEmbeddedFile(const VykString& target);
+    void ReadConsumers(const VykString& fileName);
+    bool ReadContainer(VykContainer* container);
+    // The "Content" instance into the folder of the dotted template name.
+    bool ExtractTemplate(const VykString& templateName, int32_t instance, VykString& path);
 
     // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);

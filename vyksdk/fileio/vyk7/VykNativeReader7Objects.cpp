@@ -24,6 +24,7 @@
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykSceneReference.h"
 #include "vyksdk/objectmodel/VykCollection.h"
+#include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -61,23 +62,9 @@ struct FamilyRow
 };
 
 const FamilyRow kFamilyRows[] = {
-    {"Video", nullptr, false},
-    {"Container", nullptr, true},
     {"Deformer", &VykDeformer::ClassId, true},
-    {"Implementation", nullptr, false},
-    {"BindingTable", nullptr, false},
-    {"BindingOperator", nullptr, false},
     {"SelectionNode", nullptr, false},
-    {"LayeredTexture", nullptr, false},
-    {"ProceduralTexture", nullptr, false},
     {"ObjectMetaData", nullptr, false},
-    {"AnimationStack", nullptr, false},
-    {"AnimationLayer", nullptr, false},
-    {"AnimationCurveNode", nullptr, false},
-    {"AnimationCurve", nullptr, false},
-    {"AudioLayer", nullptr, false},
-    {"Audio", nullptr, false},
-    {"Thumbnail", nullptr, false},
 };
 
 const FamilyRow* FindFamilyRow(const char* recordName)
@@ -337,22 +324,19 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         RegisterObject(id, geometry, container);
         return true;
     }
-    if (record == "Material") {
-        if (objectsById.count(id) != 0)
-            return true;
-        const VykClassId classId =
-            VykFindOrRegisterClass(recordName, subtype, manager, VykSurfaceMaterial::ClassId);
-        ReadPlainObject(container, classId, name, id,
-                        IsInstanceOf(referenceSource, VykSurfaceMaterial::ClassId) ? referenceSource : nullptr, true);
+    // Shading, animation and embedded media.
+    if (ReadShadingRecord(container, recordName, subtype, name, id, referenceSource))
         return true;
-    }
-    if (record == "Texture") {
-        VykClassId classId = manager ? manager->FindClass("QRVNTextureDefinition") : VykClassId();
-        if (!classId.IsValid())
-            classId = VykFileTexture::ClassId;
-        if (!classId.Is(VykFileTexture::ClassId))
-            return true;
-        ReadPlainObject(container, classId, name, id, referenceSource, true);
+    if (ReadAnimationRecord(container, recordName, id, name, referenceSource))
+        return true;
+    if (record == "Container" && inScene) {
+        VykObject* object = CreateOrCloneObject(VykContainer::ClassId, name, referenceSource);
+        if (object && object->GetClassId().Is(VykContainer::ClassId)) {
+            ReadContainer(static_cast<VykContainer*>(object));
+            RegisterObject(id, object, container);
+        } else if (object) {
+            object->Destroy();
+        }
         return true;
     }
     if (record == "Pose") {

@@ -267,6 +267,11 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && collapse)
         ok = impl.CollapseExternals(document);
 
+    // Video clips for file textures, gobos and binding tables that name a
+    // file without one; taken away again once the document is written.
+    VykArray<VykObject*> createdClips;
+    document->CreateMissingMediaClips(&createdClips);
+
     if (ok)
         ok = impl.WriteDocuments(document);
     if (ok)
@@ -294,5 +299,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         io.CloseSection();
     if (collapse)
         impl.RestoreExternals();
+    for (VykObject* clip : createdClips)
+        clip->Destroy();
     return ok;
 }

@@ -175,20 +175,28 @@ void VykNativeWriter7Impl::WriteThumbnail(VykThumbnail* thumbnail)
     io.BeginWriteField("Thumbnail");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
+    WriteThumbnailPixels(thumbnail);
+    WriteObjectProperties(thumbnail);
+    io.EndWriteBlockAndField();
+}
+
+void VykNativeWriter7Impl::WriteThumbnailPixels(VykThumbnail* thumbnail)
+{
+    VykFieldIO& io = *fieldIO;
     io.WriteIntField("Format", thumbnail->GetDataFormat());
     io.WriteIntField("Size", thumbnail->GetSize());
     io.WriteIntField("ImageEncoding", 0);
+    const uint8_t* pixels = thumbnail->GetThumbnailImage();
+    const int32_t size = thumbnail->GetSizeInBytes();
+    if (!pixels || size <= 0)
+        return;
     // One value in binary files; ASCII values are shorter, so the pixels of
     // a thumbnail take as many values as they need there.
     io.BeginWriteField("ImageData");
-    const uint8_t* pixels = thumbnail->GetThumbnailImage();
-    const int32_t size = thumbnail->GetSizeInBytes();
     const int32_t chunk = std::max<int32_t>(1, io.GetMaxRawSize());
     for (int32_t done = 0; done < size; done += chunk)
         io.WriteRaw(pixels + done, std::min(chunk, size - done));
     io.EndWriteField();
-    WriteObjectProperties(thumbnail);
-    io.EndWriteBlockAndField();
 }
 
 bool VykNativeWriter7Impl::WriteGlobalSettings(VykDocument* target)

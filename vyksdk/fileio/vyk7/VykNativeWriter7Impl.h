@@ -39,6 +39,13 @@ class VykProgressTracker;
 class VykScene;
 class VykStatus;
 class VykThumbnail;
+// Shading, animation and embedded media.
+class VykAnimCurve;
+class VykAudio;
+class VykContainer;
+class VykFileTexture;
+class VykSurfaceMaterial;
+class VykVideo;
 
 class VykNativeWriter7Impl
 {
@@ -211,6 +218,34 @@ public:
     void WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds);
     void WriteUserDataBody(VykLayerElementUserData& element);
     void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
+
+    // ---- Shading, animation and embedded media
+    void WriteMaterial(VykSurfaceMaterial* material);
+    bool WriteMaterials(VykDocument* document);
+    void WriteTexture(VykFileTexture* texture);
+    bool WriteFileTextures(VykDocument* document);
+    void WriteVideoContent(VykVideo* video, const VykString& absolute, bool embed);
+    bool WriteVideos(VykDocument* document);
+    // Implementations, binding tables and operators, layered and procedural
+    // textures: every savable object of the class.
+    void WriteShadingFamily(VykDocument* document, const VykClassId& classId);
+    static const char* ShadingFileTypeName(const VykObject& object);
+    bool WriteThumbnailObject(VykThumbnail* thumbnail);
+    bool WriteThumbnails(VykDocument* document);
+    // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
+    void WriteThumbnailPixels(VykThumbnail* thumbnail);
+    // Stacks, curves, curve nodes, layers, audio layers, audio clips; false
+    // when the stacks were not written (cancelled, no document).
+    bool WriteAnimation(VykDocument* document);
+    bool WriteAnimStacks(VykDocument* document);
+    void WriteAnimCurve(VykAnimCurve* curve);
+    void WriteAudio(VykAudio* audio);
+    void WritePropertiesOnlyRecord(VykObject* object, const char* recordName);
+    // A "Content" field with the file's bytes when a callback is set or the
+    // file is found; otherwise a detail of "Embed Media:" and no field.
+    bool WriteMediaContent(const VykString& absolute, const VykString& relative, const VykClassId& classId);
+    void WriteContainer(VykContainer* container);
+    bool WriteContainers(VykDocument* document);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();

@@ -212,21 +212,16 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
     const bool models = GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
     const bool characters = GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     const bool constraints = GetBoolOption("Export|AdvOptGrp|Vyk|Constraint", true);
+    // Shading, animation and embedded media.
     const auto shading = [&]() {
         for (const VykClassId* classId : {&VykImplementation::ClassId, &VykBindingTable::ClassId,
                                           &VykBindingOperator::ClassId, &VykLayeredTexture::ClassId,
                                           &VykProceduralTexture::ClassId}) {
             if (!cancelled)
-                WriteFamily(root, *classId, 100, false);
+                WriteShadingFamily(root, *classId);
         }
     };
-    const auto animation = [&]() {
-        for (const VykClassId* classId : {&VykAnimStack::ClassId, &VykAnimLayer::ClassId, &VykAnimCurveNode::ClassId,
-                                          &VykAnimCurve::ClassId, &VykAudioLayer::ClassId, &VykAudio::ClassId}) {
-            if (!cancelled)
-                WriteFamily(root, *classId, 100, false);
-        }
-    };
+    const auto animation = [&]() { WriteAnimation(root); };
     const auto nodes = [&]() {
         ObjectDepthList list;
         CollectObjects(root, VykNode::ClassId, list, CollectVariant::Plain,
@@ -251,13 +246,15 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             WriteFamily(root, VykPose::ClassId, 100, false);
         if (!cancelled)
-            WriteFamily(root, VykSurfaceMaterial::ClassId, 100, false);
+            WriteMaterials(root);
         if (!cancelled)
             WriteDeformers(root);
-        for (const VykClassId* classId : {&VykVideo::ClassId, &VykFileTexture::ClassId, &VykCache::ClassId}) {
-            if (!cancelled)
-                WriteFamily(root, *classId, 100, false);
-        }
+        if (!cancelled)
+            WriteVideos(root);
+        if (!cancelled)
+            WriteFileTextures(root);
+        if (!cancelled)
+            WriteFamily(root, VykCache::ClassId, 100, false);
         if (!cancelled)
             shading();
         if (characters && !cancelled) {
@@ -265,7 +262,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             WriteSourcesOfClass(root, VykControlSetPlug::ClassId, "ControlSetPlug", "ControlSetPlug", "MultiLayer", 0);
         }
         if (!cancelled)
-            WriteFamily(root, VykContainer::ClassId, 100, false);
+            WriteContainers(root);
         if (!cancelled)
             WriteSourcesOfClass(root, VykSelectionNode::ClassId, "SelectionNode", nullptr, "SelectionNode", 100);
         if (!cancelled)
@@ -290,10 +287,12 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             animation();
     } else {
-        for (const VykClassId* classId : {&VykSurfaceMaterial::ClassId, &VykVideo::ClassId, &VykFileTexture::ClassId}) {
-            if (!cancelled)
-                WriteFamily(root, *classId, 100, false);
-        }
+        if (!cancelled)
+            WriteMaterials(root);
+        if (!cancelled)
+            WriteVideos(root);
+        if (!cancelled)
+            WriteFileTextures(root);
         if (!cancelled)
             shading();
         // Plain collections only: documents and selection sets are not theirs.
@@ -306,7 +305,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                 WriteSimpleRecord(object, "Collection", TypeNameOf(*object), "Version", 100);
         }
         if (!cancelled)
-            WriteFamily(root, VykThumbnail::ClassId, 100, false);
+            WriteThumbnails(root);
         if (!cancelled)
             WriteNodeAttributes(root, nullptr);
         if (!cancelled)

@@ -1,0 +1,70 @@
+// The reader's animation records: stacks, layers, curve nodes and audio
+// layers (properties only), curves with their key data, and audio clips
+// whose names travel in their properties.
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+
+#include "vyksdk/animation/VykAnimCurveKFCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/objectmodel/VykAudio.h"
+#include "vyksdk/objectmodel/VykAudioLayer.h"
+
+#include <cstring>
+
+bool VykNativeReader7Impl::ReadAudio(VykAudio* audio)
+{
+    const VykObject* source = audio->GetReferenceSource();
+    if (source && source->GetClassId().Is(VykAudio::ClassId)) {
+        ReadObjectProperties(audio);
+        return true;
+    }
+    ReadObjectProperties(audio);
+    VykString absolute = audio->GetFileName();
+    VykString relative = audio->GetRelativeFileName();
+    audio->SetOriginalFormat(true);
+    audio->SetOriginalFilename(absolute.Buffer());
+    ExtractMediaContent(absolute, relative, VykAudio::ClassId);
+    audio->SetFileName(absolute.Buffer());
+    audio->SetRelativeFileName(relative.Buffer());
+    const VykString repaired = RepairMissingFile(absolute, relative);
+    if (!repaired.IsEmpty())
+        audio->SetFileName(repaired.Buffer());
+    return true;
+}
+
+bool VykNativeReader7Impl::ReadAnimationRecord(VykDocument* container, const char* recordName, int64_t id,
+                                               const char* name, VykObject* referenceSource)
+{
+    struct Row
+    {
+        const char* record;
+        const VykClassId* classId;
+    };
+    const Row rows[] = {
+        {"AnimationStack", &VykAnimStack::ClassId},         {"AnimationLayer", &VykAnimLayer::ClassId},
+        {"AnimationCurveNode", &VykAnimCurveNode::ClassId}, {"AnimationCurve", &VykAnimCurveKFCurve::ClassId},
+        {"AudioLayer", &VykAudioLayer::ClassId},            {"Audio", &VykAudio::ClassId},
+    };
+    const Row* row = nullptr;
+    for (const Row& candidate : rows) {
+        if (std::strcmp(candidate.record, recordName) == 0)
+            row = &candidate;
+    }
+    if (!row)
+        return false;
+    VykObject* object = CreateOrCloneObject(*row->classId, name, referenceSource);
+    if (!object)
+        return true;
+    if (object->GetClassId().Is(VykAudio::ClassId)) {
+        ReadAudio(static_cast<VykAudio*>(object));
+    } else if (object->GetClassId().Is(VykAnimCurve::ClassId)) {
+        if (ReadObjectProperties(object))
+            static_cast<VykAnimCurve*>(object)->Retrieve(fieldIO);
+    } else {
+        ReadObjectProperties(object);
+    }
+    RegisterObject(id, object, container);
+    return true;
+}
