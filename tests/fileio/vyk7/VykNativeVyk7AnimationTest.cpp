@@ -7,6 +7,9 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykAudio.h"
@@ -188,6 +191,66 @@ TEST_F(NativeVyk7Animation, StacksOfTheOlderTargetsCarryTheSceneThumbnail)
     VykScene* read = VykScene::Create(mManager, "read");
     ASSERT_EQ(Import(read, withCopy), 0);
     vyk7_test::ExpectSameProperties(FindAnimationObject(scene, "stack"), FindAnimationObject(read, "stack"));
+}
+
+// Per object of the scene: its name, class, property names, connection
+// counts and, for curves, each key's time, value and tangent mode.
+std::vector<std::string> AnimationSnapshot(VykScene* scene)
+{
+    std::vector<std::string> lines;
+    const VykProperty root = scene->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        VykObject* object = root.GetSrcObject(i);
+        std::string line = std::string(object->GetName()) + " " + object->GetRuntimeClassId().GetName();
+        const VykProperty own = object->GetRootProperty();
+        for (VykProperty p = own.GetFirstDescendent(); p.IsValid(); p = own.GetNextDescendent(p))
+            line += " " + std::string(p.GetHierarchicalName().Buffer()) + ":" + std::to_string(p.GetSrcObjectCount());
+        line += " src " + std::to_string(own.GetSrcObjectCount()) + " dst " + std::to_string(own.GetDstObjectCount());
+        if (object->GetClassId().Is(VykAnimCurve::ClassId)) {
+            VykAnimCurve* curve = static_cast<VykAnimCurve*>(object);
+            for (int k = 0; k < curve->GetKeyCount(); ++k)
+                line += " " + std::to_string(curve->GetKeyTime(k).Get()) + "/" + std::to_string(curve->GetKeyValue(k)) +
+                        "/" + std::to_string(curve->GetKeyTangentMode(k, true));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(NativeVyk7Animation, EveryTargetVersionReadsBackAndLeavesTheSceneAsItWas)
+{
+    for (const char* version : {"VYK201100", "VYK201200", "VYK201300", "VYK201400", "VYK201600", "VYK201800",
+                                "VYK201900", "VYK202000"}) {
+        SCOPED_TRACE(version);
+        VykScene* scene = BuildAnimationScene();
+        VykSurfacePhong* phong = VykSurfacePhong::Create(scene, "phong");
+        phong->SpecularFactor.Set(0.5);
+        VykLayeredTexture* layered = VykLayeredTexture::Create(scene, "layered");
+        layered->GetRootProperty().ConnectSrcObject(VykFileTexture::Create(scene, "input"));
+        layered->SetTextureBlendMode(0, 3);
+        layered->SetTextureAlpha(0, 0.5);
+        const std::vector<std::string> before = AnimationSnapshot(scene);
+        const std::string path = PathOf(std::string(version) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, 0, version));
+        EXPECT_EQ(AnimationSnapshot(scene), before);
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykAnimCurve* original = static_cast<VykAnimCurve*>(FindAnimationObject(scene, "curve"));
+        VykAnimCurve* curve = static_cast<VykAnimCurve*>(FindAnimationObject(read, "curve"));
+        ASSERT_NE(curve, nullptr);
+        ExpectSameKeys(original, curve, std::string(version) != "VYK201100");
+        vyk7_test::ExpectSameProperties(phong, FindAnimationObject(read, "phong"));
+        VykLayeredTexture* copy = static_cast<VykLayeredTexture*>(FindAnimationObject(read, "layered"));
+        ASSERT_NE(copy, nullptr);
+        int mode = -1;
+        double alpha = -1.0;
+        EXPECT_TRUE(copy->GetTextureBlendMode(0, mode));
+        EXPECT_TRUE(copy->GetTextureAlpha(0, alpha));
+        EXPECT_EQ(mode, 3);
+        EXPECT_EQ(alpha, std::string(version) == "VYK201100" ? 1.0 : 0.5);
+        scene->Destroy();
+        read->Destroy();
+    }
 }
 
 } // namespace vyk7_animation_test

@@ -314,4 +314,52 @@ TEST_F(NativeVyk7Media, TheEmbeddingSectionStaysInsideTheMediaFolder)
     }
 }
 
+TEST_F(NativeVyk7Media, ConsumersOfAnEmbeddedFileNameItInTheirUrlLists)
+{
+    CraftedFile crafted;
+    crafted.types = {"Gadget"};
+    crafted.objects = [](VykFieldIO& io) {
+        CraftedFile::BeginRecord(io, "Gadget", 80, "Gadget::holder", "Holder");
+        io.BeginWriteField("Properties70");
+        io.BeginWriteBlock();
+        io.BeginWriteField("P");
+        for (const char* text : {"url", "KString", "", "", "old.png|keep.png"})
+            io.WriteString(text);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+    };
+    crafted.after = [](VykFieldIO& io) {
+        io.BeginWriteField("Embedding");
+        io.BeginWriteBlock();
+        io.BeginWriteField("File");
+        io.BeginWriteBlock();
+        io.WriteStringField("Filename", "sub/new.png");
+        io.BeginWriteField("Consumers");
+        io.BeginWriteBlock();
+        const struct {
+            int64_t id;
+            const char* path;
+            int32_t index;
+        } consumers[] = {{80, "url", 0}, {80, "missing", 0}, {99, "url", 0}, {80, "url", 7}};
+        for (const auto& c : consumers) {
+            io.BeginWriteField("Consumer");
+            io.WriteInt64(c.id);
+            io.WriteString(c.path);
+            io.WriteInt(c.index);
+            io.EndWriteField();
+        }
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+    };
+    const std::string path = PathOf("consumers.vyk");
+    crafted.Write(path);
+    VykScene* read = VykScene::Create(mManager, "read");
+    EXPECT_EQ(ImportInto(read, path), 0);
+    VykObject* holder = FindMediaObject(read, "holder");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->FindProperty("url").GetString(), VykString("sub/new.png|keep.png"));
+}
+
 } // namespace vyk7_media_test
