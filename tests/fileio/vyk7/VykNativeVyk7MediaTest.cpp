@@ -292,10 +292,10 @@ TEST_F(NativeVyk7Media, TheEmbeddingSectionStaysInsideTheMediaFolder)
         {"absolute template part", container("/etc/evil.t"), nullptr, 1, nullptr, {"crafted.vyk"}},
         {"template parent part", container("x...y"), nullptr, 1, nullptr, {"crafted.vyk"}},
     };
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string folder = PathOf("case");
-        fs::remove_all(folder);
+        const std::string folder = PathOf("case" + std::to_string(index++));
         fs::create_directories(folder);
         CraftedFile crafted;
         crafted.types = {"Container"};
