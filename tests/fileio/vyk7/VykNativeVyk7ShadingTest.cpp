@@ -90,6 +90,8 @@ protected:
         texture->SetAlphaSource(2);
         texture->SetCropping(1, 3, 2, 4);
         phong->DiffuseColor.ConnectSrcObject(texture);
+        // A texture naming a file without a clip of its own.
+        VykFileTexture::Create(scene, "lone")->SetFileName(PathOf("media/lone.png").c_str());
 
         VykLayeredTexture* layered = VykLayeredTexture::Create(scene, "layered");
         const int modes[] = {1, 12, 30};
@@ -136,11 +138,16 @@ TEST_F(NativeVyk7Shading, ShadingObjectsSurviveEveryFileType)
         // The properties older readers look for are gone from the scene again.
         for (const char* name : {"Emissive", "Ambient", "Diffuse", "Specular", "Shininess", "Opacity", "Reflectivity"})
             EXPECT_FALSE(FindShadingObject(scene, "phong")->FindProperty(name).IsValid()) << name;
-        // The write made no video clips of its own for the layered inputs.
+        // The clip the write made for the lone texture is gone again, and
+        // the texture has its own media name back.
         EXPECT_EQ(FindShadingObject(scene, "input0")->GetRootProperty().GetSrcObjectCount(), 0);
+        VykFileTexture* lone = static_cast<VykFileTexture*>(FindShadingObject(scene, "lone"));
+        EXPECT_EQ(lone->GetRootProperty().GetSrcObjectCount(), 0);
+        EXPECT_STREQ(lone->GetMediaName(), "");
 
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
+        EXPECT_STREQ(Read<VykFileTexture>(read, "lone")->GetFileName(), PathOf("media/lone.png").c_str());
         for (const char* name : {"phong", "lambert", "plain", "clip", "texture", "layered", "procedural",
                                  "implementation", "table", "operator"}) {
             SCOPED_TRACE(name);

@@ -267,10 +267,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && collapse)
         ok = impl.CollapseExternals(document);
 
-    // Video clips for file textures, gobos and binding tables that name a
-    // file without one; taken away again once the document is written.
-    VykArray<VykObject*> createdClips;
-    document->CreateMissingMediaClips(&createdClips);
+    impl.CreateMissingMediaClips(document);
 
     if (ok)
         ok = impl.WriteDocuments(document);
@@ -299,7 +296,6 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         io.CloseSection();
     if (collapse)
         impl.RestoreExternals();
-    for (VykObject* clip : createdClips)
-        clip->Destroy();
+    impl.RemoveCreatedMediaClips();
     return ok;
 }

@@ -1,6 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykClassId.h"
 #include "vyksdk/objectmodel/VykProperty.h"
@@ -245,6 +246,13 @@ public:
     // file is found; otherwise a detail of "Embed Media:" and no field.
     bool WriteMediaContent(const VykString& absolute, const VykString& relative, const VykClassId& classId);
     void WriteContainer(VykContainer* container);
+    // Video clips for file textures, gobos and binding tables that name a
+    // file without one, for the write; taken away again afterwards, with
+    // the media names the connections gave the textures.
+    void CreateMissingMediaClips(VykDocument* document);
+    void RemoveCreatedMediaClips();
+    VykArray<VykObject*> createdMediaClips;
+    std::vector<std::pair<VykFileTexture*, VykString>> textureMediaNames;
     bool WriteContainers(VykDocument* document);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.

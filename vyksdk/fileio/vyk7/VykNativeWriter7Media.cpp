@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -66,4 +67,25 @@ bool VykNativeWriter7Impl::WriteContainers(VykDocument* root)
             WriteContainer(static_cast<VykContainer*>(entry.object));
     }
     return true;
+}
+
+void VykNativeWriter7Impl::CreateMissingMediaClips(VykDocument* root)
+{
+    ObjectDepthList textures;
+    CollectObjects(root, VykFileTexture::ClassId, textures, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : textures) {
+        VykFileTexture* texture = static_cast<VykFileTexture*>(entry.object);
+        textureMediaNames.emplace_back(texture, VykString(texture->GetMediaName()));
+    }
+    root->CreateMissingMediaClips(&createdMediaClips);
+}
+
+void VykNativeWriter7Impl::RemoveCreatedMediaClips()
+{
+    for (VykObject* clip : createdMediaClips)
+        clip->Destroy();
+    createdMediaClips.Clear();
+    for (auto& [texture, name] : textureMediaNames)
+        texture->SetMediaName(name.Buffer());
+    textureMediaNames.clear();
 }
