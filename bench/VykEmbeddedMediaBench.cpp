@@ -1,8 +1,9 @@
 // A scene with one 64 MB video written with its file embedded and read back
 // with the file extracted beside the document, against copying that file
 // twice with plain C++ file streams in the same iteration. Wall time: both
-// sides are file traffic. Counters: seconds of each side, their ratio, and
-// the throughput of the embedded export and import in MB/s of video.
+// sides are file traffic. Counters: mean seconds of each side, the median of
+// the per-iteration ratios (the machine may be shared), and the throughput of
+// the embedded export and import in MB/s of video.
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,7 @@ void BM_EmbeddedVideoExportImport(benchmark::State& state)
     const std::string document = (folder / "scene.vyk").string();
     double sdkTotal = 0.0;
     double copyTotal = 0.0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         const double copyStart = Now();
         CopyWithStreams(video, (folder / "copy1.bin").string());
@@ -87,6 +90,7 @@ void BM_EmbeddedVideoExportImport(benchmark::State& state)
         state.SetIterationTime(sdkTime);
         sdkTotal += sdkTime;
         copyTotal += copyTime;
+        ratios.push_back(sdkTime / copyTime);
         scene->Destroy();
         read->Destroy();
         fs::remove_all(folder / "scene.vym");
@@ -98,13 +102,14 @@ void BM_EmbeddedVideoExportImport(benchmark::State& state)
     if (iterations > 0) {
         state.counters["sdk_s"] = sdkTotal / iterations;
         state.counters["copy_twice_s"] = copyTotal / iterations;
-        state.counters["ratio"] = sdkTotal / copyTotal;
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["median_ratio"] = ratios[ratios.size() / 2];
         state.counters["sdk_MBps"] = 2.0 * 64.0 * iterations / sdkTotal;
     }
     manager->Destroy();
     fs::remove_all(folder);
 }
 
-BENCHMARK(BM_EmbeddedVideoExportImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EmbeddedVideoExportImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace vyk_embedded_media_bench
