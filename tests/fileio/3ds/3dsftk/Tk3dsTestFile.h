@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // Bytes in file order.
 class Tk3dsBytes
@@ -92,3 +94,13 @@ private:
     std::string mPath;
     Tk3dsFile* mFile = nullptr;
 };
+
+// The tags of a chunk's children that are still written (emptied ones left out).
+inline std::vector<Tk3dsChunkTag> Tk3dsLiveChildTags(const Tk3dsChunk* parent)
+{
+    std::vector<Tk3dsChunkTag> tags;
+    for (const Tk3dsChunk* child = parent ? parent->children : nullptr; child; child = child->sibling)
+        if (child->tag != Tk3dsChunkTag::NULL_CHUNK)
+            tags.push_back(child->tag);
+    return tags;
+}

@@ -1,0 +1,430 @@
+#include "tests/fileio/3ds/3dsftk/Tk3dsTestFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tag = Tk3dsChunkTag;
+
+class Tk3dsMaterialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetErrors3ds();
+        InitDatabase3ds(&mDb);
+        NewDatabase3ds(mDb, kTk3dsMeshFile);
+    }
+    void TearDown() override
+    {
+        ResetErrors3ds();
+        ReleaseDatabase3ds(&mDb);
+    }
+    Tk3dsChunk* Entry(const char* name)
+    {
+        Tk3dsChunk* entry = nullptr;
+        FindMaterialEntry3ds(mDb, name, &entry);
+        return entry;
+    }
+    Tk3dsDatabase* mDb = nullptr;
+};
+
+uint16_t MatPercentIn(Tk3dsChunk* holder)
+{
+    Tk3dsChunk* percent = nullptr;
+    FindChunkDeep3ds(holder, Tag::INT_PERCENTAGE, &percent);
+    return percent ? static_cast<Tk3dsWordData*>(LoadChunkData3ds(percent))->value : 0xFFFF;
+}
+
+Tk3dsChunk* MatChild(Tk3dsChunk* parent, Tag tag)
+{
+    Tk3dsChunk* found = nullptr;
+    FindSibling3ds(parent ? parent->children : nullptr, tag, &found);
+    return found;
+}
+
+void MatMapName(Tk3dsTextureMap& map, const char* name)
+{
+    std::strncpy(map.name, name, sizeof map.name - 1);
+}
+
+// A material with every part set: sixteen maps, procedural data for those
+// that have it, every flag and automatic reflection.
+Tk3dsMaterial* MatFull()
+{
+    Tk3dsMaterial* m = nullptr;
+    InitMaterial3ds(&m);
+    std::strcpy(m->name, "all_of_it");
+    const float ambient[3] = {0.2f, 0.4f, 0.6f};
+    std::memcpy(m->ambient, ambient, sizeof ambient);
+    m->diffuse[0] = 1.0f;
+    m->specular[2] = 0.5f;
+    m->shininess = 0.5f;
+    m->shininessStrength = 0.25f;
+    m->reflectionBlur = 0.1f;
+    m->transparency = 0.75f;
+    m->transparencyFalloff = -0.25f;
+    m->selfIllumination = 0.3f;
+    m->wireSize = 2.5f;
+    m->shading = 2;
+    m->useReflectionBlur = m->useFalloff = m->twoSided = m->selfIlluminated = m->additive = true;
+    m->wireAbsolute = m->faceMap = m->phongSoft = true;
+    Tk3dsTextureMap* maps[] = {&m->texture, &m->textureMask, &m->texture2, &m->texture2Mask, &m->opacity,
+                               &m->opacityMask, &m->bump, &m->bumpMask, &m->specularMap, &m->specularMask,
+                               &m->shininessMap, &m->shininessMask, &m->selfIllumMap, &m->selfIllumMask,
+                               &m->reflection, &m->reflectionMask};
+    int i = 0;
+    for (Tk3dsTextureMap* map : maps) {
+        const std::string name = "map" + std::to_string(i) + ".bmp";
+        MatMapName(*map, name.c_str());
+        map->percent = 0.5f;
+        if (map == &m->reflection)
+            continue;
+        map->tiling = 1 + i % 3;
+        map->ignoreAlpha = i % 2;
+        map->filtering = i % 2;
+        map->mirror = map->negative = true;
+        map->blur = 0.125f;
+        map->uScale = 2.0f;
+        map->vOffset = 0.5f;
+        map->rotation = 45.0f;
+        map->tint = i % 5;
+        map->tint1[0] = 1.0f;
+        map->redTint[1] = 1.0f;
+        map->sxpSize = 4;
+        map->sxpData = static_cast<uint8_t*>(Alloc3ds("test", 1, 4));
+        std::memcpy(map->sxpData, "\x01\x02\x03", 4);
+        map->sxpData[3] = static_cast<uint8_t>(i);
+        ++i;
+    }
+    m->autoReflection = true;
+    m->autoReflFlagA = m->autoReflFlagB = true;
+    m->autoReflMapSize = 256;
+    m->autoReflFrameStep = 3;
+    return m;
+}
+
+void MatExpectMapsEqual(const Tk3dsTextureMap& a, const Tk3dsTextureMap& b, bool reflection)
+{
+    EXPECT_STREQ(a.name, b.name);
+    EXPECT_FLOAT_EQ(a.percent, b.percent);
+    if (reflection)
+        return;
+    EXPECT_EQ(a.tiling, b.tiling);
+    EXPECT_EQ(a.ignoreAlpha, b.ignoreAlpha);
+    EXPECT_EQ(a.filtering, b.filtering);
+    EXPECT_EQ(a.mirror, b.mirror);
+    EXPECT_EQ(a.negative, b.negative);
+    EXPECT_EQ(a.blur, b.blur);
+    EXPECT_EQ(a.uScale, b.uScale);
+    EXPECT_EQ(a.vScale, b.vScale);
+    EXPECT_EQ(a.vOffset, b.vOffset);
+    EXPECT_EQ(a.rotation, b.rotation);
+    EXPECT_EQ(a.tint, b.tint);
+    if (a.tint == 2 || a.tint == 3) {
+        EXPECT_EQ(a.tint1[0], b.tint1[0]);
+    }
+    if (a.tint == 4) {
+        EXPECT_EQ(a.redTint[1], b.redTint[1]);
+    }
+    ASSERT_EQ(a.sxpSize, b.sxpSize);
+    ASSERT_NE(b.sxpData, nullptr);
+    EXPECT_EQ(std::memcmp(a.sxpData, b.sxpData, a.sxpSize), 0);
+}
+
+// Put, then Get, equals the record apart from the documented cuts
+// (percentages to whole numbers, colours to bytes).
+void MatExpectEqual(const Tk3dsMaterial& a, const Tk3dsMaterial& b)
+{
+    EXPECT_STREQ(a.name, b.name);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(a.ambient[c], b.ambient[c], 1.0f / 255);
+        EXPECT_NEAR(a.diffuse[c], b.diffuse[c], 1.0f / 255);
+        EXPECT_NEAR(a.specular[c], b.specular[c], 1.0f / 255);
+    }
+    EXPECT_FLOAT_EQ(a.shininess, b.shininess);
+    EXPECT_FLOAT_EQ(a.shininessStrength, b.shininessStrength);
+    EXPECT_FLOAT_EQ(a.reflectionBlur, b.reflectionBlur);
+    EXPECT_FLOAT_EQ(a.transparency, b.transparency);
+    EXPECT_FLOAT_EQ(a.transparencyFalloff, b.transparencyFalloff);
+    EXPECT_FLOAT_EQ(a.selfIllumination, b.selfIllumination);
+    EXPECT_EQ(a.wireSize, b.wireSize);
+    EXPECT_EQ(a.shading, b.shading);
+    EXPECT_EQ(a.useReflectionBlur, b.useReflectionBlur);
+    EXPECT_EQ(a.useFalloff, b.useFalloff);
+    EXPECT_EQ(a.twoSided, b.twoSided);
+    EXPECT_EQ(a.selfIlluminated, b.selfIlluminated);
+    EXPECT_EQ(a.additive, b.additive);
+    EXPECT_EQ(a.wireAbsolute, b.wireAbsolute);
+    EXPECT_EQ(a.faceMap, b.faceMap);
+    EXPECT_EQ(a.phongSoft, b.phongSoft);
+    const Tk3dsTextureMap Tk3dsMaterial::*maps[] = {
+        &Tk3dsMaterial::texture,      &Tk3dsMaterial::textureMask,   &Tk3dsMaterial::texture2,
+        &Tk3dsMaterial::texture2Mask, &Tk3dsMaterial::opacity,       &Tk3dsMaterial::opacityMask,
+        &Tk3dsMaterial::bump,         &Tk3dsMaterial::bumpMask,      &Tk3dsMaterial::specularMap,
+        &Tk3dsMaterial::specularMask, &Tk3dsMaterial::shininessMap,  &Tk3dsMaterial::shininessMask,
+        &Tk3dsMaterial::selfIllumMap, &Tk3dsMaterial::selfIllumMask, &Tk3dsMaterial::reflectionMask};
+    for (auto map : maps) {
+        SCOPED_TRACE((a.*map).name);
+        MatExpectMapsEqual(a.*map, b.*map, false);
+    }
+    MatExpectMapsEqual(a.reflection, b.reflection, true);
+    EXPECT_EQ(a.autoReflection, b.autoReflection);
+    EXPECT_EQ(a.autoReflFlagA, b.autoReflFlagA);
+    EXPECT_EQ(a.autoReflFlagB, b.autoReflFlagB);
+    EXPECT_EQ(a.autoReflMapSize, b.autoReflMapSize);
+    EXPECT_EQ(a.autoReflFrameStep, b.autoReflFrameStep);
+}
+
+TEST_F(Tk3dsMaterialTest, AMaterialWithEveryPartPutsAndGetsBackEqual)
+{
+    Tk3dsMaterial* material = MatFull();
+    PutMaterial3ds(mDb, material);
+    ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    EXPECT_EQ(GetMaterialCount3ds(mDb), 1u);
+    Tk3dsMaterial* read = nullptr;
+    GetMaterialByIndex3ds(mDb, 0, &read);
+    ASSERT_NE(read, nullptr);
+    ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    MatExpectEqual(*material, *read);
+    Tk3dsNameList* names = nullptr;
+    GetMaterialNameList3ds(mDb, &names);
+    ASSERT_EQ(names->count, 1u);
+    EXPECT_STREQ(names->names[0], "all_of_it");
+    FreeNameList3ds(&names);
+    ReleaseMaterial3ds(&read);
+    ReleaseMaterial3ds(&material);
+    EXPECT_EQ(material, nullptr);
+}
+
+// What a put material holds, one case per rule of the percentages, the map
+// parameters and the reflection chunks.
+TEST_F(Tk3dsMaterialTest, PuttingFollowsThePercentTilingTintAndReflectionRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Tk3dsMaterial&)> set;
+        std::function<void(Tk3dsChunk* entry)> check;
+    };
+    const Case cases[] = {
+        {"falloff inward", [](Tk3dsMaterial& m) { m.transparencyFalloff = -0.25f; },
+         [](Tk3dsChunk* entry) {
+             EXPECT_EQ(MatPercentIn(MatChild(entry, Tag::MAT_XPFALL)), 25);
+             EXPECT_NE(MatChild(entry, Tag::MAT_XPFALLIN), nullptr);
+         }},
+        {"falloff outward", [](Tk3dsMaterial& m) { m.transparencyFalloff = 0.125f; },
+         [](Tk3dsChunk* entry) {
+             EXPECT_EQ(MatPercentIn(MatChild(entry, Tag::MAT_XPFALL)), 13); // rounded
+             EXPECT_EQ(MatChild(entry, Tag::MAT_XPFALLIN), nullptr);
+         }},
+        {"shininess truncated", [](Tk3dsMaterial& m) { m.shininess = 0.999f; },
+         [](Tk3dsChunk* entry) { EXPECT_EQ(MatPercentIn(MatChild(entry, Tag::MAT_SHININESS)), 99); }},
+        {"map percent rounded",
+         [](Tk3dsMaterial& m) {
+             MatMapName(m.texture, "t.bmp");
+             m.texture.percent = 0.995f;
+         },
+         [](Tk3dsChunk* entry) { EXPECT_EQ(MatPercentIn(MatChild(entry, Tag::MAT_TEXMAP)), 100); }},
+        {"one scale off 1 writes both",
+         [](Tk3dsMaterial& m) {
+             MatMapName(m.texture, "t.bmp");
+             m.texture.vScale = 2.0f;
+         },
+         [](Tk3dsChunk* entry) {
+             EXPECT_EQ(Tk3dsLiveChildTags(MatChild(entry, Tag::MAT_TEXMAP)),
+                       (std::vector<Tag>{Tag::INT_PERCENTAGE, Tag::MAT_MAPNAME, Tag::MAT_MAP_TILING,
+                                         Tag::MAT_MAP_USCALE, Tag::MAT_MAP_VSCALE}));
+         }},
+        {"defaults write no parameters", [](Tk3dsMaterial& m) { MatMapName(m.texture, "t.bmp"); },
+         [](Tk3dsChunk* entry) {
+             EXPECT_EQ(Tk3dsLiveChildTags(MatChild(entry, Tag::MAT_TEXMAP)),
+                       (std::vector<Tag>{Tag::INT_PERCENTAGE, Tag::MAT_MAPNAME, Tag::MAT_MAP_TILING}));
+         }},
+        {"tint 3 and decal tiling",
+         [](Tk3dsMaterial& m) {
+             MatMapName(m.opacity, "o.bmp");
+             m.opacity.tint = 3;
+             m.opacity.tiling = 2;
+         },
+         [](Tk3dsChunk* entry) {
+             Tk3dsChunk* tiling = nullptr;
+             FindChunkDeep3ds(MatChild(entry, Tag::MAT_OPACMAP), Tag::MAT_MAP_TILING, &tiling);
+             EXPECT_EQ(static_cast<Tk3dsWordData*>(LoadChunkData3ds(tiling))->value, 0xC0 | 0x11);
+             EXPECT_NE(MatChild(MatChild(entry, Tag::MAT_OPACMAP), Tag::MAT_MAP_COL1), nullptr);
+         }},
+        {"tint 4 writes the channel colours",
+         [](Tk3dsMaterial& m) {
+             MatMapName(m.opacity, "o.bmp");
+             m.opacity.tint = 4;
+         },
+         [](Tk3dsChunk* entry) {
+             Tk3dsChunk* map = MatChild(entry, Tag::MAT_OPACMAP);
+             EXPECT_EQ(MatChild(map, Tag::MAT_MAP_COL1), nullptr);
+             EXPECT_NE(MatChild(map, Tag::MAT_MAP_RCOL), nullptr);
+             EXPECT_NE(MatChild(map, Tag::MAT_MAP_GCOL), nullptr);
+             EXPECT_NE(MatChild(map, Tag::MAT_MAP_BCOL), nullptr);
+         }},
+        {"bump percent inside the bump map",
+         [](Tk3dsMaterial& m) {
+             MatMapName(m.bump, "b.bmp");
+             m.bump.percent = 0.426f;
+         },
+         [](Tk3dsChunk* entry) {
+             Tk3dsChunk* bump = MatChild(MatChild(entry, Tag::MAT_BUMPMAP), Tag::MAT_BUMP_PERCENT);
+             ASSERT_NE(bump, nullptr);
+             EXPECT_EQ(static_cast<Tk3dsWordData*>(LoadChunkData3ds(bump))->value, 42);
+         }},
+        {"automatic reflection without a map", [](Tk3dsMaterial& m) { m.autoReflection = true; },
+         [](Tk3dsChunk* entry) {
+             Tk3dsChunk* reflection = MatChild(entry, Tag::MAT_REFLMAP);
+             EXPECT_EQ(Tk3dsLiveChildTags(reflection), (std::vector<Tag>{Tag::INT_PERCENTAGE, Tag::MAT_MAPNAME}));
+             Tk3dsChunk* name = MatChild(reflection, Tag::MAT_MAPNAME);
+             EXPECT_STREQ(static_cast<Tk3dsNameData*>(LoadChunkData3ds(name))->name, "");
+             Tk3dsChunk* cubic = MatChild(entry, Tag::MAT_ACUBIC);
+             ASSERT_NE(cubic, nullptr);
+             EXPECT_EQ(static_cast<Tk3dsAutoReflectionData*>(LoadChunkData3ds(cubic))->flags, 1);
+         }},
+        {"no map, no procedural data, no reflection", [](Tk3dsMaterial& m) { m.texture.sxpSize = 3; },
+         [](Tk3dsChunk* entry) {
+             EXPECT_EQ(Tk3dsLiveChildTags(entry),
+                       (std::vector<Tag>{Tag::MAT_NAME, Tag::MAT_AMBIENT, Tag::MAT_DIFFUSE, Tag::MAT_SPECULAR,
+                                         Tag::MAT_SHININESS, Tag::MAT_SHIN2PCT, Tag::MAT_TRANSPARENCY,
+                                         Tag::MAT_XPFALL, Tag::MAT_REFBLUR, Tag::MAT_SHADING,
+                                         Tag::MAT_SELF_ILPCT, Tag::MAT_WIRESIZE}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tk3dsMaterial* material = nullptr;
+        InitMaterial3ds(&material);
+        std::strcpy(material->name, "m");
+        c.set(*material);
+        PutMaterial3ds(mDb, material);
+        ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+        c.check(Entry("m"));
+        // Read back, the rule's value comes back as well.
+        Tk3dsMaterial* read = nullptr;
+        GetMaterialByName3ds(mDb, "m", &read);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->opacity.tint, material->opacity.tint);
+        EXPECT_EQ(read->autoReflection, material->autoReflection);
+        EXPECT_FLOAT_EQ(read->transparencyFalloff, std::round(material->transparencyFalloff * 100) / 100);
+        ReleaseMaterial3ds(&read);
+        ReleaseMaterial3ds(&material);
+        DeleteMaterialByName3ds(mDb, "m");
+    }
+    EXPECT_EQ(GetMaterialCount3ds(mDb), 0u);
+}
+
+TEST_F(Tk3dsMaterialTest, ReplacingAMaterialKeepsItsPlaceAndItsExtensionSection)
+{
+    Tk3dsMaterial* material = nullptr;
+    InitMaterial3ds(&material);
+    for (const char* name : {"first", "second"}) {
+        std::strcpy(material->name, name);
+        PutMaterial3ds(mDb, material);
+    }
+    Tk3dsChunk* first = Entry("first");
+    Tk3dsChunk* extension = nullptr;
+    NewTaggedChunk3ds(&extension, Tag::XDATA_SECTION);
+    AppendChild3ds(first, extension);
+    std::strcpy(material->name, "first");
+    material->shininess = 0.5f;
+    PutMaterial3ds(mDb, material);
+    ASSERT_FALSE(ErrorPending3ds());
+    EXPECT_EQ(Entry("first"), first);
+    EXPECT_NE(MatChild(first, Tag::XDATA_SECTION), nullptr);
+    Tk3dsMaterial* read = nullptr;
+    GetMaterialByIndex3ds(mDb, 0, &read);
+    EXPECT_STREQ(read->name, "first");
+    EXPECT_EQ(read->shininess, 0.5f);
+
+    // Copies between databases, by index and by name, into a library too.
+    Tk3dsDatabase* library = nullptr;
+    InitDatabase3ds(&library);
+    NewDatabase3ds(library, kTk3dsMaterialFile);
+    CopyMaterialByIndex3ds(library, mDb, 1);
+    CopyMaterialByName3ds(library, mDb, "first");
+    CopyMaterialByName3ds(library, mDb, "first");
+    EXPECT_FALSE(ErrorPending3ds());
+    EXPECT_EQ(GetMaterialCount3ds(library), 2u);
+    GetMaterialByName3ds(library, "first", &read);
+    EXPECT_EQ(read->shininess, 0.5f);
+    DeleteMaterialByIndex3ds(library, 0);
+    EXPECT_EQ(GetMaterialCount3ds(library), 1u);
+    ReleaseDatabase3ds(&library);
+    ReleaseMaterial3ds(&read);
+    ReleaseMaterial3ds(&material);
+}
+
+// A MAT_ENTRY as other tools write it: a long name, a byte colour, a float
+// percentage, a decal flag the record does not hold, then a map.
+TEST_F(Tk3dsMaterialTest, ReadingPassesOverUnlistedChildrenAndCutsLongNames)
+{
+    Tk3dsBytes entry;
+    entry.Chunk(0xA000, Tk3dsBytes().Text("a_name_of_twenty_chars"))
+        .Chunk(0xA020, Tk3dsBytes().Chunk(0x0011, Tk3dsBytes().Byte(255).Byte(0).Byte(51)))
+        .Chunk(0xA040, Tk3dsBytes().Chunk(0x0031, Tk3dsBytes().Float(0.75f)))
+        .Chunk(0xA082, Tk3dsBytes())
+        .Chunk(0xA086, Tk3dsBytes())
+        .Chunk(0xA200, Tk3dsBytes()
+                           .Chunk(0x0030, Tk3dsBytes().Word(60))
+                           .Chunk(0xA300, Tk3dsBytes().Text("a_long_file_name.bmp"))
+                           .Chunk(0xA351, Tk3dsBytes().Word(0x0001 | 0x0040 | 0x0100))
+                           .Chunk(0xA360, Tk3dsBytes().Byte(255).Byte(0).Byte(0)))
+        .Chunk(0xA081, Tk3dsBytes());
+    Tk3dsTestFile file(Tk3dsBytes().Chunk(0xAFFF, entry).Str());
+    Tk3dsChunk* chunk = nullptr;
+    NewChunk3ds(&chunk);
+    uint32_t size = 0;
+    LoadChunkHeader3ds(chunk, &size);
+    chunk->size = size;
+    chunk->readIndex = file.File()->index;
+    ReadChunkChildren3ds(chunk);
+    ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    Tk3dsMaterial* read = nullptr;
+    ReadMaterial3ds(chunk, &read);
+    EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    EXPECT_STREQ(read->name, "a_name_of_twenty");
+    EXPECT_EQ(read->diffuse[0], 1.0f);
+    EXPECT_EQ(read->diffuse[2], 0.2f);
+    EXPECT_EQ(read->shininess, 0.75f);
+    EXPECT_STREQ(read->texture.name, "a_long_file_");
+    EXPECT_EQ(read->texture.percent, 0.6f);
+    EXPECT_EQ(read->texture.tiling, 3);
+    EXPECT_EQ(read->texture.tint, 1);
+    EXPECT_TRUE(read->texture.ignoreAlpha);
+    EXPECT_EQ(read->texture.tint1[0], 1.0f);
+    EXPECT_TRUE(read->twoSided); // after the skipped chunks
+    // The database keeps no data loaded by reading.
+    EXPECT_EQ(chunk->children->data, nullptr);
+    ReleaseMaterial3ds(&read);
+
+    // A diffuse colour without colour chunk is missing a chunk; a chunk that is no material is refused.
+    ResetErrors3ds();
+    Tk3dsChunk* diffuse = chunk->children->sibling;
+    FreeChunkTree3ds(&diffuse->children);
+    ReadMaterial3ds(chunk, &read);
+    EXPECT_EQ(LastError3ds(), kTk3dsErrUnfoundChunk);
+    ResetErrors3ds();
+    ReadMaterial3ds(diffuse, &read);
+    EXPECT_EQ(LastError3ds(), kTk3dsErrInvalidChunk);
+    ResetErrors3ds();
+    ReleaseMaterial3ds(&read);
+    FreeChunkTree3ds(&chunk);
+}
+
+} // namespace
