@@ -125,15 +125,7 @@ void GetBackground3ds(Tk3dsDatabase* db, Tk3dsBackground** place)
 void PutBackground3ds(Tk3dsDatabase* db, const Tk3dsBackground* background)
 {
     using T = Tk3dsChunkTag;
-    if (!background && !ErrorPending3ds()) {
-        RaiseError3ds(kTk3dsErrInvalidArg);
-        return;
-    }
-    if (!CheckDatabaseKind3ds(db, false))
-        return;
-    Tk3dsChunk* section = FindMeshSection3ds(db);
-    if (!section)
-        section = NewChildChunk3ds(T::MDATA, db->root);
+    Tk3dsChunk* section = MeshSectionForPut3ds(db, background);
     if (!section)
         return;
     Tk3dsChunk* chunk = nullptr;

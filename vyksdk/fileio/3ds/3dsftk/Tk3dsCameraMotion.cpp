@@ -134,14 +134,7 @@ void AddCameraMotion3ds(Tk3dsDatabase* db, const Tk3dsCameraMotion* motion)
     RetireNodeByName3ds(db, name, T::CAMERA_NODE_TAG, &kept);
     RetireNodeByName3ds(db, name, T::TARGET_NODE_TAG, &keptTarget);
     DirtyNodeTagList3ds(db);
-    Tk3dsChunk* target = nullptr;
-    if (motion->target.keyCount && motion->target.keys && motion->target.values) {
-        char parent[kTk3dsMotionParentSize];
-        tk3ds_motion::CopyName(parent, motion->targetParentName, sizeof parent);
-        target = AddTargetNode3ds(parent, motion->target.keyCount, motion->target.flags, motion->target.keys,
-                                  motion->target.values, name, motion->targetFlags1, motion->targetFlags2, true,
-                                  section);
-    }
+    Tk3dsChunk* target = tk3ds_motion::AddTargetOf(*motion, name, true, section);
     Tk3dsChunk* node =
         tk3ds_motion::NewNode(T::CAMERA_NODE_TAG, section, name, motion->flags1, motion->flags2, motion->parentName);
     if (node) {

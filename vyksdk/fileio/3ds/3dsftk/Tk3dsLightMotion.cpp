@@ -283,14 +283,7 @@ void AddSpotMotion3ds(Tk3dsDatabase* db, const Tk3dsSpotMotion* motion)
     Tk3dsChunk* keptTarget = nullptr;
     Tk3dsChunk* section =
         Tk3dsLightMotionPrepare(db, motion, name, T::SPOTLIGHT_NODE_TAG, &kept, T::L_TARGET_NODE_TAG, &keptTarget);
-    Tk3dsChunk* target = nullptr;
-    if (section && motion->target.keyCount && motion->target.keys && motion->target.values) {
-        char parent[kTk3dsMotionParentSize];
-        tk3ds_motion::CopyName(parent, motion->targetParentName, sizeof parent);
-        target = AddTargetNode3ds(parent, motion->target.keyCount, motion->target.flags, motion->target.keys,
-                                  motion->target.values, name, motion->targetFlags1, motion->targetFlags2, false,
-                                  section);
-    }
+    Tk3dsChunk* target = section ? tk3ds_motion::AddTargetOf(*motion, name, false, section) : nullptr;
     Tk3dsChunk* node =
         section ? tk3ds_motion::NewNode(T::SPOTLIGHT_NODE_TAG, section, name, motion->flags1, motion->flags2,
                                         motion->parentName)

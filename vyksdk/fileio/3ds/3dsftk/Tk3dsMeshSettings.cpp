@@ -125,15 +125,7 @@ void GetMeshSet3ds(Tk3dsDatabase* db, Tk3dsMeshSettings** place)
 void PutMeshSet3ds(Tk3dsDatabase* db, const Tk3dsMeshSettings* settings)
 {
     using T = Tk3dsChunkTag;
-    if (!settings && !ErrorPending3ds()) {
-        RaiseError3ds(kTk3dsErrInvalidArg);
-        return;
-    }
-    if (!CheckDatabaseKind3ds(db, false))
-        return;
-    Tk3dsChunk* section = FindMeshSection3ds(db);
-    if (!section)
-        section = NewChildChunk3ds(T::MDATA, db->root);
+    Tk3dsChunk* section = MeshSectionForPut3ds(db, settings);
     if (!section)
         return;
     Tk3dsMeshSetChild(section, T::MESH_VERSION);

@@ -173,6 +173,19 @@ inline Tk3dsChunk* NewNode(Tk3dsChunkTag tag, Tk3dsChunk* section, const char* n
     return ErrorPending3ds() ? nullptr : node;
 }
 
+// The target node of a camera or spot light record (camera: TARGET_NODE_TAG,
+// else L_TARGET_NODE_TAG) when its target track has keys; null otherwise.
+template <typename Motion>
+Tk3dsChunk* AddTargetOf(const Motion& motion, const char* name, bool camera, Tk3dsChunk* section)
+{
+    if (!section || !motion.target.keyCount || !motion.target.keys || !motion.target.values)
+        return nullptr;
+    char parent[kTk3dsMotionParentSize];
+    CopyName(parent, motion.targetParentName, sizeof parent);
+    return AddTargetNode3ds(parent, motion.target.keyCount, motion.target.flags, motion.target.keys,
+                            motion.target.values, name, motion.targetFlags1, motion.targetFlags2, camera, section);
+}
+
 // Puts the application data kept from a retired node into its successor, or frees it.
 inline void RestoreKept(Tk3dsChunk* node, Tk3dsChunk** kept)
 {
