@@ -67,6 +67,9 @@ TEST_F(Tk3dsMaterialTest, AMaterialWithEveryPartPutsAndGetsBackEqual)
     ASSERT_NE(read, nullptr);
     ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
     MatExpectEqual(*material, *read);
+    // Read again into the same record: its procedural data is replaced, not leaked.
+    GetMaterialByName3ds(mDb, "all_of_it", &read);
+    MatExpectEqual(*material, *read);
     Tk3dsNameList* names = nullptr;
     GetMaterialNameList3ds(mDb, &names);
     ASSERT_EQ(names->count, 1u);

@@ -219,6 +219,8 @@ void Tk3dsMatReadChild(Tk3dsChunk* child, Tk3dsMaterial* material)
         }
         if (slot.sxpTag != T::NULL_CHUNK && child->tag == slot.sxpTag) {
             if (auto* data = static_cast<Tk3dsBlockData*>(LoadChunkData3ds(child))) {
+                // A second chunk of the tag replaces the first one's bytes.
+                Free3ds(map.sxpData);
                 map.sxpSize = data->size;
                 map.sxpData = data->bytes;
                 data->size = 0;
@@ -464,6 +466,10 @@ void ReadMaterial3ds(Tk3dsChunk* entry, Tk3dsMaterial** place)
         RaiseError3ds(kTk3dsErrInvalidChunk);
         return;
     }
+    // Procedural data a record read before holds is freed, not leaked.
+    if (*place)
+        for (const Tk3dsMatMapSlot& slot : kTk3dsMatMaps)
+            Free3ds(((*place)->*slot.map).sxpData);
     InitMaterial3ds(place);
     Tk3dsMaterial* material = *place;
     for (Tk3dsChunk* child = entry->children; child && !ErrorPending3ds(); child = child->sibling) {

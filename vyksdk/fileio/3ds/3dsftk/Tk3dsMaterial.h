@@ -61,7 +61,7 @@ void GetMaterialNameList3ds(Tk3dsDatabase* db, Tk3dsNameList** list);
 void GetMaterialByIndex3ds(Tk3dsDatabase* db, uint32_t index, Tk3dsMaterial** material);
 void GetMaterialByName3ds(Tk3dsDatabase* db, const char* name, Tk3dsMaterial** material);
 // Children other tools write that the record does not hold (MAT_DECAL,
-// MAT_SUPERSMP, ...) are passed over.
+// MAT_SUPERSMP, ...) are passed over. Procedural data the record held is freed.
 void ReadMaterial3ds(Tk3dsChunk* entry, Tk3dsMaterial** material);
 void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map);
 // The first INT_PERCENTAGE inside / 100, else the first FLOAT_PERCENTAGE, else 0.
