@@ -19,27 +19,15 @@ namespace {
 
 using Tag = Tk3dsChunkTag;
 
-class Tk3dsMaterialTest : public ::testing::Test
+class Tk3dsMaterialTest : public Tk3dsMeshDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetErrors3ds();
-        InitDatabase3ds(&mDb);
-        NewDatabase3ds(mDb, kTk3dsMeshFile);
-    }
-    void TearDown() override
-    {
-        ResetErrors3ds();
-        ReleaseDatabase3ds(&mDb);
-    }
     Tk3dsChunk* Entry(const char* name)
     {
         Tk3dsChunk* entry = nullptr;
         FindMaterialEntry3ds(mDb, name, &entry);
         return entry;
     }
-    Tk3dsDatabase* mDb = nullptr;
 };
 
 uint16_t MatPercentIn(Tk3dsChunk* holder)

@@ -21,20 +21,9 @@ namespace {
 
 using Tag = Tk3dsChunkTag;
 
-class Tk3dsMotionTest : public ::testing::Test
+class Tk3dsMotionTest : public Tk3dsMeshDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetErrors3ds();
-        InitDatabase3ds(&mDb);
-        NewDatabase3ds(mDb, kTk3dsMeshFile);
-    }
-    void TearDown() override
-    {
-        ResetErrors3ds();
-        ReleaseDatabase3ds(&mDb);
-    }
     // The nodes of the keyframer section still written, in order.
     std::vector<Tag> Nodes() const
     {
@@ -42,7 +31,6 @@ protected:
         std::erase_if(tags, [](Tag tag) { return tag < Tag::AMBIENT_NODE_TAG || tag > Tag::SPOTLIGHT_NODE_TAG; });
         return tags;
     }
-    Tk3dsDatabase* mDb = nullptr;
 };
 
 Tk3dsChunk* MotionChild(Tk3dsChunk* parent, Tag tag)

@@ -5,10 +5,13 @@
 
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/foundation/VykFile.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -104,3 +107,21 @@ inline std::vector<Tk3dsChunkTag> Tk3dsLiveChildTags(const Tk3dsChunk* parent)
             tags.push_back(child->tag);
     return tags;
 }
+
+// A test working on a new, empty mesh-file database, with the error stack reset around it.
+class Tk3dsMeshDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetErrors3ds();
+        InitDatabase3ds(&mDb);
+        NewDatabase3ds(mDb, kTk3dsMeshFile);
+    }
+    void TearDown() override
+    {
+        ResetErrors3ds();
+        ReleaseDatabase3ds(&mDb);
+    }
+    Tk3dsDatabase* mDb = nullptr;
+};
