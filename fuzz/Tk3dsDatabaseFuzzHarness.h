@@ -3,13 +3,19 @@
 // file. Shared by the fuzz target and the seed tests.
 #pragma once
 
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsBackground.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsCamera.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsCameraMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshSettings.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
 
 #include <unistd.h>
@@ -47,6 +53,42 @@ inline void ReadRecords(Tk3dsDatabase* db)
     for (uint32_t i = 0, count = GetSpotlightCount3ds(db); i < count; ++i)
         GetSpotlightByIndex3ds(db, i, &light);
     ReleaseLight3ds(&light);
+    // Each record kind reads on after the errors of another.
+    ResetErrors3ds();
+    Tk3dsMaterial* material = nullptr;
+    for (uint32_t i = 0, count = GetMaterialCount3ds(db); i < count; ++i) {
+        ReleaseMaterial3ds(&material);
+        GetMaterialByIndex3ds(db, i, &material);
+        ResetErrors3ds();
+    }
+    ReleaseMaterial3ds(&material);
+    Tk3dsBackground* background = nullptr;
+    GetBackground3ds(db, &background);
+    ReleaseBackground3ds(&background);
+    Tk3dsMeshSettings* meshSettings = nullptr;
+    GetMeshSet3ds(db, &meshSettings);
+    ReleaseMeshSet3ds(&meshSettings);
+    ResetErrors3ds();
+    Tk3dsCameraMotion* cameraMotion = nullptr;
+    for (uint32_t i = 0, count = CountCameraMotions3ds(db); i < count; ++i)
+        FetchCameraMotionByIndex3ds(db, i, &cameraMotion);
+    FreeCameraMotion3ds(&cameraMotion);
+    ResetErrors3ds();
+    Tk3dsOmniMotion* omniMotion = nullptr;
+    for (uint32_t i = 0, count = CountOmniMotions3ds(db); i < count; ++i)
+        FetchOmniMotionByIndex3ds(db, i, &omniMotion);
+    FreeOmniMotion3ds(&omniMotion);
+    ResetErrors3ds();
+    Tk3dsSpotMotion* spotMotion = nullptr;
+    for (uint32_t i = 0, count = CountSpotMotions3ds(db); i < count; ++i)
+        FetchSpotMotionByIndex3ds(db, i, &spotMotion);
+    FreeSpotMotion3ds(&spotMotion);
+    ResetErrors3ds();
+    Tk3dsMeshMotion* meshMotion = nullptr;
+    for (uint32_t i = 0, count = CountMeshMotions3ds(db); i < count; ++i)
+        FetchMeshMotionByIndex3ds(db, i, &meshMotion);
+    FreeMeshMotion3ds(&meshMotion);
+    ResetErrors3ds();
     GetDatabaseRelease3ds(db);
     Tk3dsKeyframerSettings* settings = nullptr;
     GetKeyframerSettings3ds(db, &settings);

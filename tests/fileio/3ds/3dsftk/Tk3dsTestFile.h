@@ -4,16 +4,21 @@
 #pragma once
 
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/foundation/VykFile.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // Bytes in file order.
 class Tk3dsBytes
@@ -91,4 +96,32 @@ private:
     VykTestTempFolder mFolder;
     std::string mPath;
     Tk3dsFile* mFile = nullptr;
+};
+
+// The tags of a chunk's children that are still written (emptied ones left out).
+inline std::vector<Tk3dsChunkTag> Tk3dsLiveChildTags(const Tk3dsChunk* parent)
+{
+    std::vector<Tk3dsChunkTag> tags;
+    for (const Tk3dsChunk* child = parent ? parent->children : nullptr; child; child = child->sibling)
+        if (child->tag != Tk3dsChunkTag::NULL_CHUNK)
+            tags.push_back(child->tag);
+    return tags;
+}
+
+// A test working on a new, empty mesh-file database, with the error stack reset around it.
+class Tk3dsMeshDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetErrors3ds();
+        InitDatabase3ds(&mDb);
+        NewDatabase3ds(mDb, kTk3dsMeshFile);
+    }
+    void TearDown() override
+    {
+        ResetErrors3ds();
+        ReleaseDatabase3ds(&mDb);
+    }
+    Tk3dsDatabase* mDb = nullptr;
 };

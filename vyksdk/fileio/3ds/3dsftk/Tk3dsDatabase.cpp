@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,20 @@ Tk3dsChunk* FindMeshSection3ds(const Tk3dsDatabase* db)
     Tk3dsChunk* section = nullptr;
     if (db && db->root)
         FindChunkDeep3ds(db->root, Tk3dsChunkTag::MDATA, &section);
+    return section;
+}
+
+Tk3dsChunk* MeshSectionForPut3ds(Tk3dsDatabase* db, const void* record)
+{
+    if (!record && !ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return nullptr;
+    }
+    if (!CheckDatabaseKind3ds(db, false))
+        return nullptr;
+    Tk3dsChunk* section = FindMeshSection3ds(db);
+    if (!section)
+        section = NewChildChunk3ds(Tk3dsChunkTag::MDATA, db->root);
     return section;
 }
 

@@ -46,6 +46,10 @@ void WriteDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db);
 bool CheckDatabase3ds(const Tk3dsDatabase* db);
 bool CheckDatabaseKind3ds(const Tk3dsDatabase* db, bool acceptMaterialFile);
 
+// The mesh section a record is put into, created under the root when missing;
+// null after raising 2 (null record or database), 5 or 6 (not a mesh or project file).
+Tk3dsChunk* MeshSectionForPut3ds(Tk3dsDatabase* db, const void* record);
+
 // The first MDATA and KFDATA found depth first from the root; null when none.
 Tk3dsChunk* FindMeshSection3ds(const Tk3dsDatabase* db);
 Tk3dsChunk* FindKeyframerSection3ds(const Tk3dsDatabase* db);

@@ -363,15 +363,9 @@ void Tk3dsLightPutSpot(Tk3dsChunk* lightChunk, const Tk3dsSpotLight* spot)
 void PutLight3ds(Tk3dsDatabase* db, const Tk3dsLight* light)
 {
     using T = Tk3dsChunkTag;
-    if (!light && !ErrorPending3ds()) {
-        RaiseError3ds(kTk3dsErrInvalidArg);
-        return;
-    }
-    if (!CheckDatabaseKind3ds(db, false))
-        return;
-    Tk3dsChunk* section = FindMeshSection3ds(db);
+    Tk3dsChunk* section = MeshSectionForPut3ds(db, light);
     if (!section)
-        section = NewChildChunk3ds(T::MDATA, db->root);
+        return;
     char name[sizeof light->name];
     const size_t length = strnlen(light->name, sizeof name - 1);
     std::memcpy(name, light->name, length);

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -124,15 +125,7 @@ void GetMeshSet3ds(Tk3dsDatabase* db, Tk3dsMeshSettings** place)
 void PutMeshSet3ds(Tk3dsDatabase* db, const Tk3dsMeshSettings* settings)
 {
     using T = Tk3dsChunkTag;
-    if (!settings && !ErrorPending3ds()) {
-        RaiseError3ds(kTk3dsErrInvalidArg);
-        return;
-    }
-    if (!CheckDatabaseKind3ds(db, false))
-        return;
-    Tk3dsChunk* section = FindMeshSection3ds(db);
-    if (!section)
-        section = NewChildChunk3ds(T::MDATA, db->root);
+    Tk3dsChunk* section = MeshSectionForPut3ds(db, settings);
     if (!section)
         return;
     Tk3dsMeshSetChild(section, T::MESH_VERSION);
@@ -169,21 +162,22 @@ void CopyMeshSet3ds(Tk3dsDatabase* destination, Tk3dsDatabase* source)
     Tk3dsChunk* to = FindMeshSection3ds(destination);
     if (!to)
         to = NewChildChunk3ds(T::MDATA, destination->root);
+    const T tags[] = {T::MASTER_SCALE, T::LO_SHADOW_BIAS, T::SHADOW_MAP_SIZE, T::SHADOW_FILTER,
+                      T::RAY_BIAS,     T::O_CONSTS,       T::MESH_VERSION};
+    CopySectionChildren3ds(from, to, tags, sizeof tags / sizeof tags[0]);
+}
+
+void CopySectionChildren3ds(Tk3dsChunk* from, Tk3dsChunk* to, const Tk3dsChunkTag* tags, size_t tagCount)
+{
     for (Tk3dsChunk* child = from->children; child && to && !ErrorPending3ds(); child = child->sibling) {
-        switch (child->tag) {
-        case T::MASTER_SCALE: case T::LO_SHADOW_BIAS: case T::SHADOW_MAP_SIZE: case T::SHADOW_FILTER:
-        case T::RAY_BIAS: case T::O_CONSTS: case T::MESH_VERSION: {
-            Tk3dsChunk* old = nullptr;
-            FindSibling3ds(to->children, child->tag, &old);
-            if (old)
-                EmptyChunk3ds(old);
-            Tk3dsChunk* copy = nullptr;
-            CopyChunkTree3ds(child, &copy);
-            InsertChildInOrder3ds(to, copy);
-            break;
-        }
-        default:
-            break;
-        }
+        if (std::find(tags, tags + tagCount, child->tag) == tags + tagCount)
+            continue;
+        Tk3dsChunk* old = nullptr;
+        FindSibling3ds(to->children, child->tag, &old);
+        if (old)
+            EmptyChunk3ds(old);
+        Tk3dsChunk* copy = nullptr;
+        CopyChunkTree3ds(child, &copy);
+        InsertChildInOrder3ds(to, copy);
     }
 }

@@ -1,0 +1,227 @@
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+
+namespace {
+
+constexpr char kTk3dsDummyName[] = "$$$DUMMY";
+
+void Tk3dsMeshMotionFreeTracks(Tk3dsMeshMotion* motion)
+{
+    tk3ds_motion::FreeKeys(motion->position);
+    tk3ds_motion::FreeKeys(motion->rotation);
+    tk3ds_motion::FreeKeys(motion->scale);
+    tk3ds_motion::FreeKeys(motion->morph);
+    tk3ds_motion::FreeKeys(motion->hide);
+}
+
+// The track of the copy's chunk handed to the record: its arrays are taken
+// from the chunk's data instead of copied. Absent: an empty track.
+template <typename Track>
+void Tk3dsMeshMotionTakeTrack(Tk3dsChunk* copy, Tk3dsChunkTag tag, Track& track)
+{
+    Tk3dsChunk* chunk = nullptr;
+    Tk3dsTrackData* data = tk3ds_motion::FindTrack(copy, tag, &chunk);
+    track = {};
+    if (!data)
+        return;
+    track.keyCount = data->header.keyCount;
+    track.flags = data->header.flags;
+    track.keys = data->keys;
+    data->keys = nullptr;
+    if constexpr (!std::is_same_v<Track, Tk3dsHideTrack>)
+        track.values = static_cast<decltype(track.values)>(data->values);
+    Free3ds(std::is_same_v<Track, Tk3dsHideTrack> ? data->values : nullptr);
+    data->values = nullptr;
+    data->header.keyCount = 0;
+}
+
+template <typename Record>
+const Record* Tk3dsMeshMotionData(Tk3dsChunk* copy, Tk3dsChunkTag tag)
+{
+    Tk3dsChunk* chunk = nullptr;
+    FindChunkDeep3ds(copy, tag, &chunk);
+    return chunk ? static_cast<const Record*>(LoadChunkData3ds(chunk)) : nullptr;
+}
+
+} // namespace
+
+void SetupMeshMotion3ds(Tk3dsMeshMotion** place, uint32_t positionKeys, uint32_t rotationKeys, uint32_t scaleKeys,
+                        uint32_t morphKeys, uint32_t hideKeys)
+{
+    if (!place) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (!*place) {
+        *place = static_cast<Tk3dsMeshMotion*>(Alloc3ds("3dsobjm", 1, sizeof(Tk3dsMeshMotion)));
+        (*place)->position.keyCount = positionKeys;
+        (*place)->rotation.keyCount = rotationKeys;
+        (*place)->scale.keyCount = scaleKeys;
+        (*place)->morph.keyCount = morphKeys;
+        (*place)->hide.keyCount = hideKeys;
+        (*place)->morphSmooth = 24.0f;
+    }
+    Tk3dsMeshMotion* motion = *place;
+    Tk3dsMorphName blank = {};
+    blank.name[0] = ' ';
+    tk3ds_motion::SizeTrack(motion->position, positionKeys, Tk3dsPoint{0, 0, 0});
+    tk3ds_motion::SizeTrack(motion->rotation, rotationKeys, Tk3dsRotationValue{0, 0, 0, 1});
+    tk3ds_motion::SizeTrack(motion->scale, scaleKeys, Tk3dsPoint{1, 1, 1});
+    tk3ds_motion::SizeTrack(motion->morph, morphKeys, blank);
+    tk3ds_motion::SizeTrack(motion->hide, hideKeys);
+}
+
+void FreeMeshMotion3ds(Tk3dsMeshMotion** place)
+{
+    if (!place || !*place)
+        return;
+    Tk3dsMeshMotionFreeTracks(*place);
+    Free3ds(*place);
+    *place = nullptr;
+}
+
+uint32_t CountMeshMotions3ds(Tk3dsDatabase* db)
+{
+    return CountNodes3ds(db, Tk3dsChunkTag::OBJECT_NODE_TAG);
+}
+
+void ListMeshMotionNames3ds(Tk3dsDatabase* db, Tk3dsNameList** list)
+{
+    ListNodeNames3ds(db, Tk3dsChunkTag::OBJECT_NODE_TAG, list);
+}
+
+void ExtractMeshMotion3ds(Tk3dsChunk* node, Tk3dsMeshMotion** place)
+{
+    using T = Tk3dsChunkTag;
+    if (ErrorPending3ds())
+        return;
+    if (!node || !place) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (node->tag != T::OBJECT_NODE_TAG) {
+        RaiseError3ds(kTk3dsErrWrongObject);
+        return;
+    }
+    // Read from a copy whose track arrays the record takes over; the node stays as it is.
+    Tk3dsChunk* copy = nullptr;
+    CopyChunkTree3ds(node, &copy);
+    if (!copy)
+        return;
+    if (!*place)
+        *place = static_cast<Tk3dsMeshMotion*>(Alloc3ds("3dsobjm", 2, sizeof(Tk3dsMeshMotion)));
+    Tk3dsMeshMotion* motion = *place;
+    // Tracks held before are given up rather than leaked.
+    Tk3dsMeshMotionFreeTracks(motion);
+    motion->name[0] = '\0';
+    motion->parentName[0] = '\0';
+    motion->flags1 = 0;
+    motion->flags2 = 0;
+    tk3ds_motion::ReadNodeHeader(copy, motion->name, &motion->flags1, &motion->flags2, motion->parentName);
+    const auto* instance = Tk3dsMeshMotionData<Tk3dsNameData>(copy, T::INSTANCE_NAME);
+    tk3ds_motion::CopyName(motion->instanceName, instance ? instance->name : nullptr, kTk3dsMotionNameSize);
+    const auto* pivot = Tk3dsMeshMotionData<Tk3dsPointData>(copy, T::PIVOT);
+    motion->pivot = pivot ? pivot->point : Tk3dsPoint{0, 0, 0};
+    const auto* box = Tk3dsMeshMotionData<Tk3dsBoundingBoxData>(copy, T::BOUNDBOX);
+    motion->boundMin = box ? box->min : Tk3dsPoint{0, 0, 0};
+    motion->boundMax = box ? box->max : Tk3dsPoint{0, 0, 0};
+    const auto* smooth = Tk3dsMeshMotionData<Tk3dsFloatData>(copy, T::MORPH_SMOOTH);
+    motion->morphSmooth = smooth ? smooth->value : 0.0f;
+    Tk3dsMeshMotionTakeTrack(copy, T::POS_TRACK_TAG, motion->position);
+    Tk3dsMeshMotionTakeTrack(copy, T::ROT_TRACK_TAG, motion->rotation);
+    Tk3dsMeshMotionTakeTrack(copy, T::SCL_TRACK_TAG, motion->scale);
+    Tk3dsMeshMotionTakeTrack(copy, T::MORPH_TRACK_TAG, motion->morph);
+    Tk3dsMeshMotionTakeTrack(copy, T::HIDE_TRACK_TAG, motion->hide);
+    FreeChunkTree3ds(&copy);
+}
+
+void FetchMeshMotionByName3ds(Tk3dsDatabase* db, const char* name, Tk3dsMeshMotion** motion)
+{
+    if (!db && !ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (Tk3dsChunk* node = FindNodeTagByNameAndType3ds(db, name, Tk3dsChunkTag::OBJECT_NODE_TAG))
+        ExtractMeshMotion3ds(node, motion);
+}
+
+void FetchMeshMotionByIndex3ds(Tk3dsDatabase* db, uint32_t index, Tk3dsMeshMotion** motion)
+{
+    if (!motion && !ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (Tk3dsChunk* node = FindNodeTagByIndexAndType3ds(db, index, Tk3dsChunkTag::OBJECT_NODE_TAG))
+        ExtractMeshMotion3ds(node, motion);
+}
+
+void AddMeshMotion3ds(Tk3dsDatabase* db, const Tk3dsMeshMotion* motion)
+{
+    using T = Tk3dsChunkTag;
+    if (!motion && !ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (!CheckDatabaseKind3ds(db, false))
+        return;
+    Tk3dsChunk* section = nullptr;
+    GetKeyframerSection3ds(db->root, &section);
+    if (!section)
+        return;
+    char name[kTk3dsMotionNameSize];
+    tk3ds_motion::CopyName(name, motion->name, sizeof name);
+    Tk3dsChunk* kept = nullptr;
+    RetireNodeByName3ds(db, name, T::OBJECT_NODE_TAG, &kept);
+    Tk3dsChunk* node =
+        tk3ds_motion::NewNode(T::OBJECT_NODE_TAG, section, name, motion->flags1, motion->flags2, motion->parentName);
+    DirtyNodeTagList3ds(db);
+    if (node) {
+        if (motion->instanceName[0]) {
+            char instance[kTk3dsMotionNameSize];
+            tk3ds_motion::CopyName(instance, motion->instanceName, sizeof instance);
+            Tk3dsChunk* chunk = NewChildChunk3ds(T::INSTANCE_NAME, node);
+            if (auto* data = chunk ? static_cast<Tk3dsNameData*>(NewChunkData3ds(chunk)) : nullptr)
+                data->name = DupString3ds(instance);
+        }
+        if (std::strcmp(name, kTk3dsDummyName) == 0) {
+            Tk3dsChunk* chunk = NewChildChunk3ds(T::BOUNDBOX, node);
+            if (auto* data = chunk ? static_cast<Tk3dsBoundingBoxData*>(NewChunkData3ds(chunk)) : nullptr)
+                *data = {motion->boundMin, motion->boundMax};
+        }
+        if (motion->flags2 & 0x02) {
+            Tk3dsChunk* chunk = NewChildChunk3ds(T::MORPH_SMOOTH, node);
+            if (auto* data = chunk ? static_cast<Tk3dsFloatData*>(NewChunkData3ds(chunk)) : nullptr)
+                data->value = motion->morphSmooth;
+        }
+        Tk3dsChunk* pivot = NewChildChunk3ds(T::PIVOT, node);
+        if (auto* data = pivot ? static_cast<Tk3dsPointData*>(NewChunkData3ds(pivot)) : nullptr)
+            data->point = motion->pivot;
+        tk3ds_motion::AddTrack(T::POS_TRACK_TAG, motion->position, node);
+        tk3ds_motion::AddTrack(T::ROT_TRACK_TAG, motion->rotation, node);
+        tk3ds_motion::AddTrack(T::SCL_TRACK_TAG, motion->scale, node);
+        tk3ds_motion::AddTrack(T::MORPH_TRACK_TAG, motion->morph, node);
+        tk3ds_motion::AddTrack(T::HIDE_TRACK_TAG, motion->hide, node);
+    }
+    tk3ds_motion::RestoreKept(node, &kept);
+}
+
+void RemoveMeshMotionByIndex3ds(Tk3dsDatabase* db, uint32_t index)
+{
+    DeleteNodeTagByIndexAndType3ds(db, index, Tk3dsChunkTag::OBJECT_NODE_TAG);
+}
+
+void RemoveMeshMotionByName3ds(Tk3dsDatabase* db, const char* name)
+{
+    DeleteNodeTagByNameAndType3ds(db, name, Tk3dsChunkTag::OBJECT_NODE_TAG);
+}
+
+void CloneMeshMotionByIndex3ds(Tk3dsDatabase* destination, Tk3dsDatabase* source, uint32_t index)
+{
+    CopyNodeTagByIndexAndType3ds(destination, source, index, Tk3dsChunkTag::OBJECT_NODE_TAG);
+}
+
+void CloneMeshMotionByName3ds(Tk3dsDatabase* destination, Tk3dsDatabase* source, const char* name)
+{
+    CopyNodeTagByNameAndType3ds(destination, source, name, Tk3dsChunkTag::OBJECT_NODE_TAG);
+}
