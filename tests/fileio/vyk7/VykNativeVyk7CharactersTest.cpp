@@ -19,6 +19,8 @@
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -272,6 +274,130 @@ TEST_F(NativeVyk7Characters, EveryKindComesBackThroughEveryFileType)
         scene->Destroy();
         read->Destroy();
     }
+}
+
+namespace {
+
+// Replaces the first occurrence of from by to; false when there is none.
+bool ReplaceFirst(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+} // namespace
+
+TEST_F(NativeVyk7Characters, EditedRecordsReadOnlyWhatTheyHold)
+{
+    const std::string matrix16 = "a: 0.25,1.25,2.25,3.25,4.25,5.25,6.25,7.25,8.25,9.25,10.25,11.25,12.25,13.25,14.25,15.25";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::function<void(VykScene*, const std::map<std::string, VykObject*>&)> check;
+    } cases[] = {
+        {"huge pose count", {{"NbPoseNodes: 2", "NbPoseNodes: 2147483647"}},
+         [](VykScene*, const auto& objects) { EXPECT_EQ(static_cast<VykPose*>(objects.at("bindPose"))->GetCount(), 2); }},
+        {"negative pose count", {{"NbPoseNodes: 2", "NbPoseNodes: -3"}},
+         [](VykScene*, const auto& objects) { EXPECT_EQ(static_cast<VykPose*>(objects.at("bindPose"))->GetCount(), 0); }},
+        {"twelve matrix values", {{"*16 {\n\t\t\t\t" + matrix16, "*12 {\n\t\t\t\ta: 0.25,1.25,2.25,3.25,4.25,5.25,6.25,7.25,8.25,9.25,10.25,11.25"}},
+         [](VykScene*, const auto& objects) {
+             const VykMatrix& m = static_cast<VykPose*>(objects.at("bindPose"))->GetMatrix(0);
+             EXPECT_EQ(m.Get(2, 3), 11.25);
+             for (int c = 0; c < 4; ++c)
+                 EXPECT_EQ(m.Get(3, c), 0.0);
+         }},
+        {"parent offsets of version 101",
+         {{"Type: \"Parent-Child\"", "Type: \"Parent-Child\"\n\t\tVersion: 101\n\t\tOffset: 10,20,30,40,50,60"}},
+         [](VykScene*, const auto& objects) {
+             VykObject* parent = objects.at("cParent");
+             EXPECT_EQ(parent->FindProperty("target.Offset R").GetDouble3()[2], 30.0);
+             EXPECT_EQ(parent->FindProperty("target.Offset T").GetDouble3()[0], 40.0);
+         }},
+        {"short parent offsets", {{"Type: \"Parent-Child\"", "Type: \"Parent-Child\"\n\t\tVersion: 101\n\t\tOffset: 10,20,30,40"}},
+         [](VykScene*, const auto& objects) {
+             VykObject* parent = objects.at("cParent");
+             EXPECT_EQ(parent->FindProperty("target.Offset R").GetDouble3()[0], 10.0);
+             EXPECT_EQ(parent->FindProperty("target.Offset T").GetDouble3()[0], 1.0);
+         }},
+        {"second vertex array", {{"VertexIndexArray: 3,1", "VertexIndexArray: 3,1\n\t\tVertexIndexArray: 9,9,9"}},
+         [](VykScene*, const auto& objects) {
+             auto* selection = static_cast<VykSelectionNode*>(objects.at("selection"));
+             EXPECT_EQ(selection->GetIndexArray(VykSelectionNode::eVertex).GetCount(), 2);
+         }},
+        {"maximum missing", {{"\t\t\t\t\tMAX: 5,6,7\n", ""}},
+         [this](VykScene*, const auto& objects) {
+             VykCharacterLink link;
+             ASSERT_TRUE(static_cast<VykCharacter*>(objects.at("hero"))->GetCharacterLink(mHipsId, &link));
+             EXPECT_EQ(link.rotationLimits.GetMax()[1], -6.0);
+         }},
+        {"name of a later group", {{"LINK: \"Hips\"", "LINK: \"LeftHandThumb2\""}},
+         [this](VykScene*, const auto& objects) {
+             VykCharacterLink link;
+             ASSERT_TRUE(static_cast<VykCharacter*>(objects.at("hero"))->GetCharacterLink(mHipsId, &link));
+             EXPECT_EQ(link.offsetT[0], 0.0);
+             EXPECT_FALSE(link.hasRotationSpace);
+         }},
+        {"positional form", {{"LINK: \"Hips\"", "LINK: \"\""}},
+         [this](VykScene*, const auto& objects) {
+             VykCharacterLink link;
+             ASSERT_TRUE(static_cast<VykCharacter*>(objects.at("hero"))->GetCharacterLink(mHipsId, &link));
+             EXPECT_EQ(link.offsetT[0], 1.0);
+         }},
+    };
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykScene* scene = BuildScene();
+        const std::string path = PathOf("edited" + std::to_string(count++) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, 1));
+        std::string text = ReadAll(path);
+        // The character's own body comes after the character pose's.
+        const size_t heroAt = text.find("\"Constraint::hero\"");
+        ASSERT_NE(heroAt, std::string::npos);
+        for (const auto& [from, to] : c.edits) {
+            std::string tail = text.substr(from.find("LINK") != std::string::npos || from.find("MAX") != std::string::npos
+                                               ? heroAt
+                                               : 0);
+            std::string head = text.substr(0, text.size() - tail.size());
+            ASSERT_TRUE(ReplaceFirst(tail, from, to)) << from;
+            text = head + tail;
+        }
+        WriteText(path, text);
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        c.check(read, ObjectsByName(read));
+        scene->Destroy();
+        read->Destroy();
+    }
+}
+
+TEST_F(NativeVyk7Characters, ALegacyCharacterVersionIsNotWrittenAndReadsAsZero)
+{
+    VykScene* scene = BuildScene();
+    static_cast<VykCharacter*>(ObjectsByName(scene).at("hero"))->SetVersion(300);
+    const std::string path = PathOf("legacy.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    const std::string text = ReadAll(path);
+    const size_t heroAt = text.find("\"Constraint::hero\"");
+    ASSERT_NE(heroAt, std::string::npos);
+    EXPECT_EQ(text.find("Version: ", heroAt), text.find("Version: ", text.find("\"Constraint::cPosition\"")));
+    EXPECT_NE(text.find("Node: \"Model::emptySelection\""), std::string::npos);
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    EXPECT_EQ(static_cast<VykCharacter*>(ObjectsByName(read).at("hero"))->GetVersion(), 0);
+    scene->Destroy();
+    read->Destroy();
 }
 
 } // namespace vyk7_test
