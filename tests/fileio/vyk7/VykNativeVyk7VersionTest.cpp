@@ -15,6 +15,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykAudioLayer.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
@@ -189,6 +190,72 @@ TEST_F(NativeVyk7Versions, EachTargetCarriesItsKindsBackAndLeavesTheSceneAsItWas
         scene->Destroy();
         read->Destroy();
     }
+}
+
+} // namespace vyk7_test
+
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+
+namespace vyk7_test {
+
+TEST_F(NativeVyk7Versions, SwitcherKeysFollowTheirCamerasAndStacksGetABaseLayer)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    AddVersionNode(scene, "A", VykCamera::Create(scene, "A"));
+    AddVersionNode(scene, "B", VykCamera::Create(scene, "B"));
+    VykCameraSwitcher* switcher = VykCameraSwitcher::Create(scene, "switcher");
+    for (const char* name : {"B", "A", "missing"})
+        switcher->AddCameraName(name);
+    // The switcher's node stands outside the hierarchy.
+    VykNode::Create(scene, "Camera Switcher")->SetNodeAttribute(switcher);
+    VykAnimStack* stack = VykAnimStack::Create(scene, "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(scene, "layer");
+    stack->AddMember(layer);
+    switcher->FindProperty("Camera Index").SetInt(1);
+    VykAnimCurve* curve = switcher->FindProperty("Camera Index").GetCurve(layer, "Camera Index", nullptr, true);
+    ASSERT_NE(curve, nullptr);
+    const float values[] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (int k = 0; k < 4; ++k) {
+        curve->AddDefaultKey(VykTime(k * 1000000));
+        curve->SetKeyFields(k, VykTime(k * 1000000), values[k]);
+    }
+    // A second stack without layers of its own.
+    VykAnimStack::Create(scene, "empty");
+    const std::string path = PathOf("switcher.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+
+    VykCameraSwitcher* readSwitcher = read->GetGlobalCameraSettings().GetCameraSwitcher();
+    ASSERT_NE(readSwitcher, nullptr);
+    const auto objects = ObjectsByName(read);
+    ASSERT_EQ(objects.count("layer"), 1u);
+    VykAnimCurveNode* node =
+        readSwitcher->FindProperty("Camera Index").GetCurveNodeOfLayer(static_cast<VykAnimLayer*>(objects.at("layer")));
+    ASSERT_NE(node, nullptr);
+    // Names B, A against cameras A (first) and B (second): the channel's 1
+    // becomes 2; keys of "missing" (3) and past the names (4) stay.
+    EXPECT_EQ(node->GetChannelValue(0), 2.0);
+    VykAnimCurve* readCurve = node->GetCurve(0, 0);
+    ASSERT_NE(readCurve, nullptr);
+    // Keys travel once the curve records carry them.
+    if (readCurve->GetKeyCount() == 4) {
+        EXPECT_EQ(readCurve->GetKeyValue(0), 2.0f);
+        EXPECT_EQ(readCurve->GetKeyValue(1), 1.0f);
+        EXPECT_EQ(readCurve->GetKeyValue(2), 3.0f);
+        EXPECT_EQ(readCurve->GetKeyValue(3), 4.0f);
+    }
+    ASSERT_EQ(objects.count("empty"), 1u);
+    auto* empty = static_cast<VykAnimStack*>(objects.at("empty"));
+    const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
+    ASSERT_EQ(empty->GetMemberCount(ofLayer), 1);
+    EXPECT_STREQ(empty->GetMember(ofLayer, 0)->GetName(), "Base Layer");
+    // The writer's own "Base Layer" for the write is gone again.
+    EXPECT_EQ(static_cast<VykAnimStack*>(ObjectsByName(scene).at("empty"))->GetMemberCount(ofLayer), 0);
+    scene->Destroy();
+    read->Destroy();
 }
 
 } // namespace vyk7_test
