@@ -186,8 +186,12 @@ void VykNativeWriter7Impl::WritePoses(VykDocument* root)
 bool VykNativeWriter7Impl::WritePose(VykPose* pose)
 {
     const char* kind = pose->IsBindPose() ? "BindPose" : "RestPose";
-    if (!WriteObjectHeader(pose, "Pose", pose->GetTypeName()))
+    // A header without its reference pair still opened the record: the
+    // block follows so that the file stays whole.
+    const char* subtype = pose->GetTypeName();
+    if (!subtype)
         return false;
+    WriteObjectHeader(pose, "Pose", subtype);
     VykFieldIO& io = *fieldIO;
     io.BeginWriteBlock();
     io.WriteStringField("Type", kind);
