@@ -83,6 +83,11 @@ protected:
         light->InnerAngle.Set(20.0, false);
         light->OuterAngle.Set(40.0, false);
         AddVersionNode(scene, "lampNode", light);
+        // A "HotSpot" of the caller's own keeps its value after the write.
+        VykProperty hotSpot = VykProperty::CreateOnObject(light, VykGetStandardDataType(VykStandardDataType::Number),
+                                                          "HotSpot", "");
+        hotSpot.ModifyFlag(eVykPropertyUserDefined, true);
+        hotSpot.Set(5.0, false);
         VykAnimCurve* curve = light->InnerAngle.GetCurve(layer, "InnerAngle", nullptr, true);
         curve->AddDefaultKey(VykTime(0));
         curve->SetKeyFields(0, VykTime(0), 20.0f);
@@ -100,6 +105,11 @@ protected:
         position->AddSource(hips, 50.0);
         position->SetConstrainedObject(hand);
 
+        // A geometry without shapes ahead of the one with them: more
+        // geometries than shapes.
+        VykMesh* plain = VykMesh::Create(scene, "plainMesh");
+        plain->InitControlPoints(1);
+        AddVersionNode(scene, "plainNode", plain);
         VykMesh* mesh = VykMesh::Create(scene, "mesh");
         mesh->InitControlPoints(3);
         for (int i = 0; i < 3; ++i)

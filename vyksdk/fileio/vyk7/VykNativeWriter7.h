@@ -93,6 +93,7 @@ private:
         double value;
         int inheritType;
         bool animatable;
+        bool animated;
     };
     struct TurnedLink
     {

@@ -77,7 +77,8 @@ void VykNativeWriter7::RecordNumber(VykObject* owner, const VykProperty& propert
     double value = 0.0;
     property.Get(&value, eVykDouble);
     mSavedNumbers.push_back(SavedNumber{owner, property.GetNameString(), value, property.GetValueInheritType(),
-                                        property.GetFlag(eVykPropertyAnimatable)});
+                                        property.GetFlag(eVykPropertyAnimatable),
+                                        property.GetFlag(eVykPropertyAnimated)});
 }
 
 void VykNativeWriter7::MoveDeformPercentToGeometry(VykScene& scene)
@@ -315,6 +316,7 @@ void VykNativeWriter7::UndoVersionSteps()
         property.Set(&it->value, eVykDouble, false);
         property.SetValueInheritType(it->inheritType);
         property.ModifyFlag(eVykPropertyAnimatable, it->animatable);
+        property.ModifyFlag(eVykPropertyAnimated, it->animated);
     }
     mSavedNumbers.clear();
     for (VykObject* light : mAreaLights) {
