@@ -1,6 +1,8 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -190,6 +192,8 @@ bool VykSceneValidator::CheckCategories(uint32_t flags)
     bool failed = false;
     if (flags & kAnimLayers)
         failed = CheckAnimLayers() || failed;
+    if (flags & kAnimCurves)
+        failed = CheckAnimCurves() || failed;
     if (flags & kGeometryWalk) {
         for (int i = 0; i < CountSources(mScene, VykGeometry::ClassId); ++i) {
             auto* geometry = static_cast<VykGeometry*>(GetSource(mScene, VykGeometry::ClassId, i));
@@ -366,6 +370,40 @@ bool VykSceneValidator::CheckAnimLayers()
         }
     }
     return found;
+}
+
+bool VykSceneValidator::CheckAnimCurves()
+{
+    using namespace vyk_scene_validator_detail;
+    bool failed = false;
+    for (int i = 0; i < CountSources(mScene, VykAnimCurve::ClassId); ++i) {
+        const auto* curve = static_cast<const VykAnimCurve*>(GetSource(mScene, VykAnimCurve::ClassId, i));
+        if (!curve)
+            continue;
+        const VykString prefix = VykString("[Animation Curve (") + i + ")]: ";
+        const int n = curve->GetKeyCount();
+        VykTime previous = n > 0 ? curve->GetKeyTime(0) : VykTime(0);
+        const char* failure = nullptr;
+        for (int k = 0; k < n && !failure; ++k) {
+            const VykTime time = curve->GetKeyTime(k);
+            const int32_t interpolation = curve->GetKeyInterpolation(k);
+            if (time < previous)
+                failure = "Time value of key is not incremental";
+            else if ((interpolation & (eVykKeyConstant | eVykKeyLinear | eVykKeyCubic)) == 0)
+                failure = "Unknown Interpolation flag";
+            else if ((interpolation & eVykKeyCubic) != 0 && (curve->GetKeyTangentMode(k, false) & 0xF00) == 0)
+                failure = "Unknown TangentMode flag";
+            else
+                previous = time;
+        }
+        if (!failure && !failed && n > 1 && curve->GetKeyTime(n - 1) - curve->GetKeyTime(0) == VykTime(0))
+            failure = "Duration is zero";
+        if (failure) {
+            Report(prefix + failure, StatusPost::Code, true);
+            failed = true;
+        }
+    }
+    return failed;
 }
 
 bool VykSceneValidator::CheckGlobalSettings()

@@ -88,6 +88,9 @@ private:
     bool CheckLayerElement(VykLayerElementArraysBase& element, int expected, const char* word,
                            const VykString& prefix, ReferenceRule rule);
     bool CheckAnimLayers();
+    // Keys in time order with known interpolation and tangent modes, and
+    // curves of several keys spanning some time.
+    bool CheckAnimCurves();
     bool CheckGlobalSettings();
 
     VykScene* mScene;

@@ -53,6 +53,8 @@ class VykCharacter : public VykConstraint
 
     // ---- Version
     int32_t GetVersion() const { return mVersion; }
+    // Takes the version as read from a file, converting nothing.
+    void SetVersion(int32_t version) { mVersion = version; }
     // Converts the rolls of a legacy version, then takes the current one.
     void UpgradeToCurrentVersion();
     // Takes the version and converts the rolls whatever it is: the

@@ -209,7 +209,13 @@ private:
     VykVector4 mScalingPivot;
     VykLimits mTranslationLimits;
     VykLimits mRotationLimits;
-    VykLimits mScalingLimits;
+    // The maximum starts at 1, as the node's "ScalingMax" property does, so
+    // syncing the properties from the limits changes nothing on a fresh node.
+    VykLimits mScalingLimits = [] {
+        VykLimits limits;
+        limits.SetMax(VykVector4(1.0, 1.0, 1.0, 0.0));
+        return limits;
+    }();
     bool mRotationSpaceForLimitOnly = false;
     VykRotationSpace mRotationSpace;
 };

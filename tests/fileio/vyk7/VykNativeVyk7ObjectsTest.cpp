@@ -820,9 +820,11 @@ TEST_F(NativeVyk7Objects, CharactersAreCountedUnderTheirOwnTypeWhileCharactersAr
         EXPECT_EQ(text.find("ObjectType: \"Constraint\"") != std::string::npos, !characters);
         VykScene* read = VykScene::Create(mManager, "target");
         ASSERT_EQ(Import(read, path), 0);
+        // Without characters the record itself is left out.
         const auto objects = ObjectsByName(read);
-        ASSERT_EQ(objects.count("hero"), 1u);
-        EXPECT_TRUE(objects.at("hero")->GetClassId().Is(VykCharacter::ClassId));
+        ASSERT_EQ(objects.count("hero"), characters ? 1u : 0u);
+        if (characters)
+            EXPECT_TRUE(objects.at("hero")->GetClassId().Is(VykCharacter::ClassId));
         scene->Destroy();
         read->Destroy();
     }

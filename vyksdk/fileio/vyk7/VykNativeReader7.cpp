@@ -341,8 +341,10 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         impl.ReadConnections(document);
     if (ok && scene && impl.takeInfos.GetCount() > 0 &&
-        impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
+        impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true)) {
         impl.ApplyTakeInfos(document);
+        impl.DetectCurveNodeKinds(scene);
+    }
     if (ok)
         impl.ReadEmbedding();
     // The scene check: the hierarchy must be free of cycles; the surface

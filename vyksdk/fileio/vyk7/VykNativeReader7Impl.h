@@ -20,6 +20,13 @@ class VykGeometryWeightedMap;
 class VykSkin;
 class VykCache;
 class VykCamera;
+class VykCharacter;
+class VykCharacterPose;
+class VykConstraint;
+class VykPose;
+class VykProperty;
+class VykSelectionNode;
+struct VykCharacterLink;
 class VykCameraSwitcher;
 class VykGeometry;
 class VykGeometryBase;
@@ -272,6 +279,26 @@ public:
     // RegisterObjectId, then connects the object to the container.
     void RegisterObject(int64_t id, VykObject* object, VykObject* container);
     VykObject* FindObjectById(int64_t id) const;
+
+    // ---- Characters, constraints, poses and selections: bodies read with
+    // the record's block entered. False makes the dispatcher destroy the object.
+    bool ReadConstraint(VykConstraint* constraint);
+    void ReadCharacter(VykCharacter* character);
+    void ReadCharacterGroup(VykCharacter* character, int32_t group);
+    void ReadCharacterLink(VykCharacter* character, int32_t id);
+    void ReadRotationSpace(VykCharacterLink& link);
+    bool ReadPose(VykScene* target, VykPose* pose, bool isBindPose);
+    bool ReadCharacterPose(VykCharacterPose* pose);
+    void ReadPoseNodeProperty(VykProperty& property, int32_t index);
+    bool ReadSelectionNode(VykSelectionNode* node);
+    // ---- Passes after the sections over animation, lights, characters,
+    // constraints and layered textures of a scene.
+    void DetectCurveNodeKinds(VykScene* target);
+    void AddBaseLayers(VykScene* target);
+    void RemapSwitcherCameraIndices(VykScene* target);
+    void FixLayeredTextureAlphas(VykScene* target);
+    void FixLegacyLightsAndCharacters(VykScene* target);
+    void TurnLegacyConstraintLinks(VykScene* target);
 
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);

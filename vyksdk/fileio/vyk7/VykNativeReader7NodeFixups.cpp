@@ -87,8 +87,10 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
 {
     if (!target)
         return;
+    AddBaseLayers(target);
     FixProducerCamerasAndSwitcher(target);
     target->FixSkeletonInheritTypes(target->GetRootNode());
+    RemapSwitcherCameraIndices(target);
     const VykCriteria ofTrimmed = VykCriteria::ObjectType(VykTrimNurbsSurface::ClassId);
     const VykProperty root = target->GetRootProperty();
     for (int i = 0; i < root.GetSrcObjectCountByCriteria(ofTrimmed); ++i) {
@@ -97,5 +99,8 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     }
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
+    FixLayeredTextureAlphas(target);
+    FixLegacyLightsAndCharacters(target);
+    TurnLegacyConstraintLinks(target);
     FixProducerCameraPositions(target);
 }

@@ -18,6 +18,8 @@
 #include "vyksdk/geometry/VykGeometryBase.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykGenericNode.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -30,6 +32,7 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykSelectionNode.h"
 #include "vyksdk/objectmodel/VykSelectionSet.h"
 
 #include <algorithm>
@@ -63,7 +66,6 @@ struct FamilyRow
 
 const FamilyRow kFamilyRows[] = {
     {"Deformer", &VykDeformer::ClassId, true},
-    {"SelectionNode", nullptr, false},
     {"ObjectMetaData", nullptr, false},
 };
 
@@ -345,9 +347,13 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         if (type == "CharacterPose") {
             const VykClassId classId = manager ? manager->FindClassByFileType("Pose", "CharacterPose") : VykClassId();
             VykObject* pose = manager ? manager->CreateObject(classId, name, container) : nullptr;
-            if (pose) {
-                ReadObjectProperties(pose);
-                RegisterObjectId(id, pose);
+            if (pose && pose->GetClassId().Is(VykCharacterPose::ClassId)) {
+                if (ReadCharacterPose(static_cast<VykCharacterPose*>(pose)))
+                    RegisterObjectId(id, pose);
+                else
+                    pose->Destroy();
+            } else if (pose) {
+                pose->Destroy();
             }
             return true;
         }
@@ -355,9 +361,11 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             return true;
         VykObject* pose = manager ? manager->CreateObject(VykPose::ClassId, name) : nullptr;
         if (pose) {
-            io.ReadIntField("Version", 100);
-            ReadObjectProperties(pose);
-            RegisterObject(id, pose, container);
+            static_cast<VykPose*>(pose)->SetIsBindPose(type == "BindPose");
+            if (ReadPose(scene, static_cast<VykPose*>(pose), type == "BindPose"))
+                RegisterObject(id, pose, container);
+            else
+                pose->Destroy();
         }
         return true;
     }
@@ -376,12 +384,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             VykObject* constraint = manager->CreateObject(registered, name, type == "Character" ? container : nullptr);
             if (!constraint)
                 return true;
-            io.ReadIntField("Version", 0);
-            ReadObjectProperties(constraint);
-            if (type == "Character")
+            if (type == "Character" && constraint->GetClassId().Is(VykCharacter::ClassId)) {
+                ReadCharacter(static_cast<VykCharacter*>(constraint));
                 RegisterObjectId(id, constraint);
-            else
+            } else if (ReadConstraint(static_cast<VykConstraint*>(constraint))) {
                 RegisterObject(id, constraint, container);
+            } else {
+                constraint->Destroy();
+            }
             return true;
         }
         const VykClassId classId =
@@ -399,6 +409,16 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             io.ReadIntField("Version", 100);
             ReadObjectProperties(plug);
             RegisterObjectId(id, plug);
+        }
+        return true;
+    }
+    if (record == "SelectionNode") {
+        VykObject* node = CreateOrCloneObject(VykSelectionNode::ClassId, name, referenceSource);
+        if (node && node->GetClassId().Is(VykSelectionNode::ClassId)) {
+            ReadSelectionNode(static_cast<VykSelectionNode*>(node));
+            RegisterObject(id, node, container);
+        } else if (node) {
+            node->Destroy();
         }
         return true;
     }

@@ -15,6 +15,11 @@
 class VykAffineMatrix;
 class VykBlendShapeChannel;
 class VykCamera;
+class VykCharacter;
+class VykCharacterPose;
+class VykPose;
+class VykSelectionNode;
+class VykSelectionSet;
 class VykCluster;
 class VykSkin;
 class VykCameraStereo;
@@ -254,6 +259,23 @@ public:
     VykArray<VykObject*> createdMediaClips;
     std::vector<std::pair<VykFileTexture*, VykString>> textureMediaNames;
     bool WriteContainers(VykDocument* document);
+
+    // ---- Characters, constraints, control-set plugs, poses and selections
+    void WriteConstraints(VykDocument* document);
+    void WriteCharacterBody(VykCharacter* character, VykScene* linkScene);
+    void WriteCharacterGroup(VykCharacter* character, int32_t group, VykScene* linkScene);
+    void WriteCharacterLink(VykCharacter* character, int32_t id, VykScene* linkScene);
+    bool IsCharacterLinkStored(VykCharacter* character, int32_t id, VykScene* linkScene) const;
+    void WritePoses(VykDocument* document);
+    bool WritePose(VykPose* pose);
+    void WriteCharacterPoses(VykScene* posesOf);
+    void WritePoseScene(VykCharacterPose* pose, VykScene* poseScene);
+    void WritePoseNode(VykNode* node, VykNode* parent);
+    void WriteControlSetPlugs(VykDocument* document);
+    void WriteSelectionNodes(VykDocument* document);
+    void WriteSelectionSets(VykDocument* document);
+    void WriteSelectionNodeBody(VykSelectionNode* node);
+    void WriteSelectionSetMembers(VykSelectionSet* set);
 
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();

@@ -155,8 +155,12 @@ void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
     } else if (type == kLightType) {
         WriteLight(attribute);
     } else if (models) {
-        auto* geometry = static_cast<VykGeometryBase*>(attribute);
-        switch (type) {
+        // Switchers and stereo cameras share this branch: only geometries
+        // are taken as such.
+        auto* geometry = attribute->GetClassId().Is(VykGeometryBase::ClassId)
+                             ? static_cast<VykGeometryBase*>(attribute)
+                             : nullptr;
+        switch (geometry ? type : (type == kStereoType || type == kSwitcherType ? type : -1)) {
         case kMeshType: WriteMesh(geometry); break;
         case kNurbsType: WriteNurbs(geometry); break;
         case kPatchType: WritePatch(geometry); break;

@@ -244,7 +244,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             WriteFamily(root, VykGenericNode::ClassId, 100, false);
         if (!cancelled)
-            WriteFamily(root, VykPose::ClassId, 100, false);
+            WritePoses(root);
         if (!cancelled)
             WriteMaterials(root);
         if (!cancelled)
@@ -258,15 +258,15 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             shading();
         if (characters && !cancelled) {
-            WriteFamily(root, VykCharacterPose::ClassId, 100, false);
-            WriteSourcesOfClass(root, VykControlSetPlug::ClassId, "ControlSetPlug", "ControlSetPlug", "MultiLayer", 0);
+            WriteCharacterPoses(static_cast<VykScene*>(root));
+            WriteControlSetPlugs(root);
         }
         if (!cancelled)
             WriteContainers(root);
         if (!cancelled)
-            WriteSourcesOfClass(root, VykSelectionNode::ClassId, "SelectionNode", nullptr, "SelectionNode", 100);
+            WriteSelectionNodes(root);
         if (!cancelled)
-            WriteSourcesOfClass(root, VykSelectionSet::ClassId, "Collection", "SelectionSet", "Version", 100);
+            WriteSelectionSets(root);
         if (!cancelled) {
             ObjectDepthList list;
             CollectObjects(root, VykSceneReference::ClassId, list, CollectVariant::Plain, nullptr);
@@ -283,7 +283,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             }
         }
         if ((constraints || characters) && !cancelled)
-            WriteFamily(root, VykConstraint::ClassId, 100, false);
+            WriteConstraints(root);
         if (!cancelled)
             animation();
     } else {

@@ -8,6 +8,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykAudioLayer.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -55,6 +56,7 @@ bool VykNativeWriter7::PreprocessScene(VykScene& scene)
     VykIOSettings* settings = GetSettings();
     const bool audio = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Audio", true) : true;
     const bool animation = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Animation", true) : true;
+    RunVersionSteps(scene, VykFieldIO::GetVersionNumber(GetFileExportVersion().Buffer()));
     if (!audio) {
         for (const VykClassId* classId : {&VykAudioLayer::ClassId, &VykAudio::ClassId}) {
             for (VykObject* object : ObjectsOfClass(scene, *classId))
@@ -114,6 +116,7 @@ bool VykNativeWriter7::PreprocessScene(VykScene& scene)
 
 bool VykNativeWriter7::PostprocessScene(VykScene&)
 {
+    UndoVersionSteps();
     for (VykObject* object : mExcludedObjects)
         object->SetObjectFlags(eVykObjectSavable, true);
     mExcludedObjects.clear();

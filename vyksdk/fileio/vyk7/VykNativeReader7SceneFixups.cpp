@@ -1,0 +1,187 @@
+// The reader's passes after the sections over animation, the camera
+// switcher's keys, layered textures, lights, characters and constraints:
+// what older files stored differently is brought to the current form.
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/vyk7/VykConstraintLinkProperties.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vyk_native_reader7_scene_fixups_detail {
+
+// The sources of a class of an object's root property, in index order.
+std::vector<VykObject*> FixupSourcesOfClass(const VykObject& owner, const VykClassId& classId)
+{
+    const VykCriteria criteria = VykCriteria::ObjectType(classId);
+    const VykProperty root = owner.GetRootProperty();
+    std::vector<VykObject*> objects;
+    const int count = root.GetSrcObjectCountByCriteria(criteria);
+    for (int i = 0; i < count; ++i) {
+        if (VykObject* object = root.GetSrcObjectByCriteria(criteria, i))
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+} // namespace vyk_native_reader7_scene_fixups_detail
+
+void VykNativeReader7Impl::DetectCurveNodeKinds(VykScene* target)
+{
+    using namespace vyk_native_reader7_scene_fixups_detail;
+    for (VykObject* object : FixupSourcesOfClass(*target, VykAnimCurveNode::ClassId)) {
+        const VykProperty root = object->GetRootProperty();
+        if (root.GetDstPropertyCount() == 1)
+            static_cast<VykAnimCurveNode*>(object)->SetTransformKindFromProperty(root.GetDstProperty(0));
+    }
+}
+
+void VykNativeReader7Impl::AddBaseLayers(VykScene* target)
+{
+    using namespace vyk_native_reader7_scene_fixups_detail;
+    const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
+    for (VykObject* object : FixupSourcesOfClass(*target, VykAnimStack::ClassId)) {
+        auto* stack = static_cast<VykAnimStack*>(object);
+        if (stack->GetMemberCount(ofLayer) > 0)
+            continue;
+        if (VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(target), "Base Layer"))
+            stack->AddMember(layer);
+    }
+}
+
+void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
+{
+    using namespace vyk_native_reader7_scene_fixups_detail;
+    VykCameraSwitcher* switcher = target->GetGlobalCameraSettings().GetCameraSwitcher();
+    VykNode* switcherNode = switcher ? switcher->GetNode(0) : nullptr;
+    VykCameraSwitcher* held = switcherNode ? switcherNode->GetCameraSwitcher() : nullptr;
+    const int n = held ? held->GetCameraNameCount() : 0;
+    if (n <= 0)
+        return;
+    // The 1-based position among the scene's cameras of each name; -1 when
+    // no camera carries it.
+    const std::vector<VykObject*> cameras = FixupSourcesOfClass(*target, VykCamera::ClassId);
+    std::vector<int> table(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const char* wanted = held->GetCameraName(i);
+        for (size_t j = 0; j < cameras.size() && wanted; ++j) {
+            auto* camera = static_cast<VykCamera*>(cameras[j]);
+            const char* name = camera->GetName();
+            if (!name || !*name) {
+                const VykNode* node = camera->GetNode(0);
+                name = node ? node->GetName() : "";
+            }
+            if (std::strcmp(name, wanted) == 0) {
+                table[static_cast<size_t>(i)] = static_cast<int>(j) + 1;
+                break;
+            }
+        }
+    }
+    const auto mapped = [&](long long value) {
+        return value >= 1 && value <= n && table[static_cast<size_t>(value - 1)] != -1
+                   ? table[static_cast<size_t>(value - 1)]
+                   : -1;
+    };
+    const VykProperty index = held->FindProperty("Camera Index", true);
+    if (!index.IsValid())
+        return;
+    const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
+    for (VykObject* object : FixupSourcesOfClass(*target, VykAnimStack::ClassId)) {
+        auto* stack = static_cast<VykAnimStack*>(object);
+        for (int l = 0; l < stack->GetMemberCount(ofLayer); ++l) {
+            auto* layer = static_cast<VykAnimLayer*>(stack->GetMember(ofLayer, l));
+            VykAnimCurveNode* curveNode = layer ? index.GetCurveNodeOfLayer(layer, false) : nullptr;
+            if (!curveNode)
+                continue;
+            const int channel = mapped(static_cast<long long>(curveNode->GetChannelValue(0)));
+            if (channel != -1)
+                curveNode->SetChannelValue(0, channel);
+            VykAnimCurve* curve = curveNode->GetCurve(0, 0);
+            for (int k = 0; curve && k < curve->GetKeyCount(); ++k) {
+                const float value = curve->GetKeyValue(k);
+                if (!std::isfinite(value) || std::fabs(value) > 2.0e9f)
+                    continue;
+                const int key = mapped(static_cast<long long>(value));
+                if (key != -1)
+                    curve->SetKeyValue(k, static_cast<float>(key));
+            }
+        }
+    }
+}
+
+void VykNativeReader7Impl::FixLayeredTextureAlphas(VykScene* target)
+{
+    using namespace vyk_native_reader7_scene_fixups_detail;
+    int major = 0, minor = 0, revision = 0;
+    if (!importer)
+        return;
+    importer->GetFileVersion(major, minor, revision);
+    if (major >= 7 && minor >= 2)
+        return;
+    for (VykObject* object : FixupSourcesOfClass(*target, VykLayeredTexture::ClassId)) {
+        auto* layered = static_cast<VykLayeredTexture*>(object);
+        const std::vector<VykObject*> textures = FixupSourcesOfClass(*layered, VykTexture::ClassId);
+        for (size_t i = 0; i < textures.size(); ++i) {
+            const VykProperty alpha = textures[i]->FindProperty("Texture alpha", true);
+            if (alpha.IsValid())
+                layered->SetTextureAlpha(static_cast<int>(i), alpha.GetDouble());
+        }
+    }
+}
+
+void VykNativeReader7Impl::FixLegacyLightsAndCharacters(VykScene* target)
+{
+    using namespace vyk_native_reader7_scene_fixups_detail;
+    if (fieldIO->GetFileVersion() > 7200)
+        return;
+    for (VykObject* light : FixupSourcesOfClass(*target, VykLight::ClassId)) {
+        for (const auto& [older, newer] : {std::pair{"HotSpot", "InnerAngle"}, std::pair{"Cone angle", "OuterAngle"}}) {
+            const VykProperty from = light->FindProperty(older, true);
+            VykProperty to = light->FindProperty(newer, true);
+            if (from.IsValid() && to.IsValid() && to.GetValueInheritType() != 0)
+                to.CopyValue(from);
+        }
+    }
+    for (VykObject* character : FixupSourcesOfClass(*target, VykCharacter::ClassId))
+        static_cast<VykCharacter*>(character)->UpgradeToCurrentVersion();
+}
+
+void VykNativeReader7Impl::TurnLegacyConstraintLinks(VykScene* target)
+{
+    using namespace vyk_native_reader7_scene_fixups_detail;
+    if (fieldIO->GetFileVersion() > 7400)
+        return;
+    std::vector<VykProperty> properties;
+    for (VykObject* constraint : FixupSourcesOfClass(*target, VykConstraint::ClassId))
+        VykCollectConstraintLinkProperties(static_cast<VykConstraint*>(constraint), properties);
+    for (VykProperty& property : properties) {
+        VykObject* object = property.GetDstObject(0);
+        if (!object)
+            continue;
+        property.DisconnectDstObject(object);
+        if (!property.NotifySetRequest())
+            continue;
+        property.DisconnectAllSrcObject();
+        property.ConnectSrcObject(object);
+        property.SetValueInheritType(0);
+        property.NotifySet();
+    }
+}
