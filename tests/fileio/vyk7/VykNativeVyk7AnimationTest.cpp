@@ -113,7 +113,12 @@ TEST_F(NativeVyk7Animation, AnimationObjectsSurviveEveryFileType)
         SCOPED_TRACE(format);
         VykScene* scene = BuildAnimationScene();
         const std::string path = PathOf("animation" + std::to_string(format) + ".vyk");
+        auto* callerSound = static_cast<VykAudio*>(FindAnimationObject(scene, "sound"));
+        const VykString callerRelative = callerSound->GetRelativeFileName();
         ASSERT_TRUE(Export(scene, path, format));
+        // The file holds the name relative to itself; the caller's clip keeps its own.
+        EXPECT_EQ(callerSound->GetRelativeFileName(), callerRelative);
+        callerSound->SetRelativeFileName("sounds/missing.wav");
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
         for (const char* name : {"stack", "layer", "curveNode", "audioLayer", "sound"}) {

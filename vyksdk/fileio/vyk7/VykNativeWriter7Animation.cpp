@@ -114,8 +114,14 @@ void VykNativeWriter7Impl::WriteAudio(VykAudio* audio)
     io.BeginWriteBlock();
     const VykString absolute = audio->GetFileName();
     const VykString relative = io.GetRelativeFilePath(absolute.Buffer());
+    // The file carries the name relative to itself; the caller's clip keeps
+    // its own value afterwards.
+    const VykString callerRelative = audio->GetRelativeFileName();
+    const int callerInherit = audio->RelPath.GetValueInheritType();
     audio->SetRelativeFileName(relative.Buffer());
     WriteObjectProperties(audio);
+    audio->RelPath.Set(callerRelative.Buffer());
+    audio->RelPath.SetValueInheritType(callerInherit);
     if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false))
         WriteMediaContent(absolute, relative, VykAudio::ClassId);
     io.EndWriteBlockAndField();
