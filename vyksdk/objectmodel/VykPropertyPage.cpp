@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace vyk_property_page_detail {
 
@@ -395,6 +397,8 @@ VykPropertyPage::~VykPropertyPage()
     mKeyTable = nullptr;
     std::free(mLookupMemo);
     mLookupMemo = nullptr;
+    std::free(mTreeOrder);
+    mTreeOrder = nullptr;
     while (TableIds* record = mTableIds) {
         mTableIds = record->next;
         std::free(record);
@@ -575,6 +579,7 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
         mMaxParentId = parentId;
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
     ++mEntryCount;
+    ++mShapeStamp;
     if (mDense) {
         if (id >= mDenseSize) {
             if (id < 0 || !vyk_property_page_detail::DenseEnough(id + 1, mEntryCount)) {
@@ -605,6 +610,7 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
         OwnDefinitionRemoved();
     VykMapTree::Unlink(mEntries, node);
     --mEntryCount;
+    ++mShapeStamp;
     if (mDense) {
         mDense[node->id] = nullptr;
         if (mEntryCount == 0)
@@ -1246,6 +1252,76 @@ void VykPropertyPage::CountReplayedLookups(int count) const
                                                                                                        : GetDefiningPage();
     if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp)
         mMemoCursor += count;
+}
+
+const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
+{
+    *count = 0;
+    if (mInstancedFrom)
+        return nullptr;
+    if (mTreeOrderStamp == mShapeStamp) {
+        *count = mTreeOrderCount;
+        return mTreeOrder;
+    }
+    // A child is found by scanning the ids above its parent's, so only
+    // entries whose id exceeds their parent's are reached; siblings come in
+    // ascending id order.
+    std::vector<std::pair<int32_t, int32_t>> links; // (parent id, id)
+    links.reserve(static_cast<size_t>(mEntryCount));
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->entry.parentId >= 0 && node->id > node->entry.parentId)
+            links.emplace_back(node->entry.parentId, node->id);
+    }
+    std::sort(links.begin(), links.end());
+    const auto childrenOf = [&links](int32_t parentId) {
+        return std::equal_range(links.begin(), links.end(), std::pair<int32_t, int32_t>(parentId, 0),
+                                [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+                                    return a.first < b.first;
+                                });
+    };
+    std::vector<TreeStep> steps;
+    steps.reserve(links.size());
+    struct Frame
+    {
+        int32_t step;
+        std::vector<std::pair<int32_t, int32_t>>::const_iterator next;
+        std::vector<std::pair<int32_t, int32_t>>::const_iterator end;
+    };
+    std::vector<Frame> stack;
+    const auto top = childrenOf(0);
+    stack.push_back(Frame{-1, top.first, top.second});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.end) {
+            if (frame.step >= 0)
+                steps[static_cast<size_t>(frame.step)].subtreeEnd = static_cast<int32_t>(steps.size());
+            stack.pop_back();
+            continue;
+        }
+        const int32_t id = (frame.next++)->second;
+        const int32_t step = static_cast<int32_t>(steps.size());
+        steps.push_back(TreeStep{id, step + 1, frame.step});
+        const auto children = childrenOf(id);
+        stack.push_back(Frame{step, children.first, children.second});
+    }
+    // Like the lookup memo, a cache of the class page that outlives every
+    // instance: the run-time allocator, and a failed allocation keeps none.
+    std::free(mTreeOrder);
+    mTreeOrder = nullptr;
+    mTreeOrderCount = 0;
+    mTreeOrderStamp = UINT64_MAX;
+    if (steps.empty()) {
+        mTreeOrderStamp = mShapeStamp;
+        return nullptr;
+    }
+    mTreeOrder = static_cast<TreeStep*>(std::malloc(steps.size() * sizeof(TreeStep)));
+    if (!mTreeOrder)
+        return nullptr;
+    std::memcpy(mTreeOrder, steps.data(), steps.size() * sizeof(TreeStep));
+    mTreeOrderCount = static_cast<int32_t>(steps.size());
+    mTreeOrderStamp = mShapeStamp;
+    *count = mTreeOrderCount;
+    return mTreeOrder;
 }
 
 void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int count) const

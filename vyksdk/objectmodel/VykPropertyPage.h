@@ -151,6 +151,22 @@ public:
     void CountReplayedLookups(int count) const;
     uint64_t GetDefinitionStamp() const { return mDefinitionStamp; }
 
+    // One property of a root page's tree walk: its id, the position just past
+    // its subtree and the position of its parent (-1 under the root).
+    struct TreeStep
+    {
+        int32_t id;
+        int32_t subtreeEnd;
+        int32_t parentStep;
+    };
+    // The properties under id 0 of this root page in the order a walk by first
+    // child and next sibling visits them (parents before their children);
+    // kept while the page's entries stay as they are. Null with count 0 when
+    // the page is not a root page or nothing is under its root.
+    const TreeStep* GetTreeOrder(int* count) const;
+    // Changes whenever an entry is added to or removed from this page.
+    uint64_t GetShapeStamp() const { return mShapeStamp; }
+
     // Opens the name index (no nesting: the first End closes it).
     void BeginNameIndex();
     void EndNameIndex();
@@ -280,4 +296,9 @@ private:
     uint64_t mDefinitionStamp = 0;
     mutable uint64_t mScannedStamp = UINT64_MAX;
     mutable NameCache* mNameCache = nullptr;
+    uint64_t mShapeStamp = 0;
+    // GetTreeOrder's steps, valid while mTreeOrderStamp equals mShapeStamp.
+    mutable TreeStep* mTreeOrder = nullptr;
+    mutable int32_t mTreeOrderCount = 0;
+    mutable uint64_t mTreeOrderStamp = UINT64_MAX;
 };
