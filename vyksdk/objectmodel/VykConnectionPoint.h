@@ -26,10 +26,68 @@ struct VykConnectionEntry
     }
 };
 
+// The ordered entries of one list of a point: an array whose first entry may
+// sit past the start of its block, so that removing at either end moves no
+// other entry (a point losing its connections first to last, as when an
+// owner destroys what it owns, costs time linear in their number); other
+// removals move the shorter side.
+class VykConnectionEntries
+{
+public:
+    VykConnectionEntries() = default;
+    VykConnectionEntries(const VykConnectionEntries&) = delete;
+    VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
+    ~VykConnectionEntries() { Clear(); }
+
+    int GetCount() const { return mCount; }
+    // Entries the block holds; an insertion below it allocates nothing.
+    int GetCapacity() const { return mCapacity; }
+    VykConnectionEntry* GetArray() { return mSlots ? mSlots + mHead : nullptr; }
+    const VykConnectionEntry* GetArray() const { return mSlots ? mSlots + mHead : nullptr; }
+    VykConnectionEntry& operator[](int index)
+    {
+        CheckIndex(index);
+        return mSlots[mHead + index];
+    }
+    const VykConnectionEntry& operator[](int index) const
+    {
+        CheckIndex(index);
+        return mSlots[mHead + index];
+    }
+    VykConnectionEntry* begin() { return GetArray(); }
+    VykConnectionEntry* end() { return GetArray() + mCount; }
+    const VykConnectionEntry* begin() const { return GetArray(); }
+    const VykConnectionEntry* end() const { return GetArray() + mCount; }
+
+    // Inserts at min(index, count) and returns that position; -1 for a
+    // negative index.
+    int InsertAt(int index, const VykConnectionEntry& item);
+    int Add(const VykConnectionEntry& item) { return InsertAt(mCount, item); }
+    bool RemoveAt(int index);
+    // Makes room for capacity entries.
+    void Reserve(int capacity);
+    // Empties the list and frees its block.
+    void Clear();
+
+private:
+    void CheckIndex(int index) const
+    {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(mCount))
+            VykArrayCore::IndexFault(index, mCount);
+    }
+    // Moves the entries to the start of the block.
+    void Compact();
+
+    VykConnectionEntry* mSlots = nullptr;
+    int32_t mHead = 0;
+    int32_t mCount = 0;
+    int32_t mCapacity = 0;
+};
+
 struct VykConnectionList
 {
-    VykArray<VykConnectionEntry> mSources;
-    VykArray<VykConnectionEntry> mDestinations;
+    VykConnectionEntries mSources;
+    VykConnectionEntries mDestinations;
 };
 
 class VykConnectionPoint
@@ -193,11 +251,11 @@ private:
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
 
-    VykArray<VykConnectionEntry>& List(bool sources)
+    VykConnectionEntries& List(bool sources)
     {
         return sources ? mConnections.mSources : mConnections.mDestinations;
     }
-    const VykArray<VykConnectionEntry>& List(bool sources) const
+    const VykConnectionEntries& List(bool sources) const
     {
         return sources ? mConnections.mSources : mConnections.mDestinations;
     }

@@ -40,6 +40,7 @@
 #include <functional>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 namespace vyk_manager_detail {
 
@@ -184,6 +185,10 @@ struct VykManagerRecord
     // ends leaves them, or as objects that came in ascending addresses);
     // objects added later follow them.
     int sortedObjects = 0;
+    // While DestroyListed runs: where each object of the list was when it
+    // began. An object leaving meanwhile empties its slot, found here.
+    std::unordered_map<const VykObject*, int> teardownSlots;
+    bool teardownIndexed = false;
 };
 
 namespace vyk_manager_detail {
@@ -386,6 +391,26 @@ void VykManager::UnregisterObject(VykObject* object)
         mDocuments.RemoveIt(static_cast<VykDocument*>(object));
         return;
     }
+    if (mRecord && mRecord->teardownIndexed) {
+        // Slots are emptied, never removed, so the recorded places hold.
+        const auto found = mRecord->teardownSlots.find(object);
+        if (found != mRecord->teardownSlots.end()) {
+            const int index = found->second;
+            mRecord->teardownSlots.erase(found);
+            if (index < mObjects.GetCount() && mObjects[index] == object) {
+                mObjects[index] = nullptr;
+                return;
+            }
+        }
+        // Listed since the walk began: from the end.
+        for (int i = mObjects.GetCount() - 1; i >= 0; --i) {
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                return;
+            }
+        }
+        return;
+    }
     if (mTeardownCursor >= 0) {
         // The object is usually the one at the cursor or a source of it further
         // on; before the cursor only objects the walk keeps are still listed.
@@ -476,6 +501,19 @@ void VykManager::DestroyListed(bool keepSystem)
     const auto kept = [keepSystem](const VykObject* object) {
         return keepSystem && object->GetObjectFlags(eVykObjectSystem);
     };
+    // Objects that leave while documents and objects go (a document takes its
+    // members along) are found through an index of the list and leave empty
+    // slots, rather than each costing a search and a shift of the whole list.
+    if (mRecord && mDeferralDepth == 0) {
+        mRecord->sortedObjects = 0;
+        mRecord->teardownSlots.clear();
+        mRecord->teardownSlots.reserve(static_cast<size_t>(mObjects.GetCount()));
+        for (int i = 0; i < mObjects.GetCount(); ++i) {
+            if (mObjects[i])
+                mRecord->teardownSlots.emplace(mObjects[i], i);
+        }
+        mRecord->teardownIndexed = true;
+    }
     // Each object leaves the list before it is destroyed, so the loops end even
     // for an object that does not unregister itself from this manager. Kept
     // documents stay listed, so that objects going now still find them (an
@@ -504,7 +542,11 @@ void VykManager::DestroyListed(bool keepSystem)
         mObjects[mTeardownCursor] = nullptr;
     }
     mTeardownCursor = -1;
-    // Kept objects that an owner destroyed meanwhile left empty slots.
+    if (mRecord) {
+        mRecord->teardownIndexed = false;
+        std::unordered_map<const VykObject*, int>().swap(mRecord->teardownSlots);
+    }
+    // Objects that left meanwhile left empty slots.
     int count = 0;
     for (int i = 0; i < mObjects.GetCount(); ++i) {
         if (mObjects[i])
