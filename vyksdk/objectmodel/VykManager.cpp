@@ -40,7 +40,6 @@
 #include <functional>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 namespace vyk_manager_detail {
 
@@ -185,10 +184,11 @@ struct VykManagerRecord
     // ends leaves them, or as objects that came in ascending addresses);
     // objects added later follow them.
     int sortedObjects = 0;
-    // While DestroyListed runs: where each object of the list was when it
-    // began. An object leaving meanwhile empties its slot, found here.
-    std::unordered_map<const VykObject*, int> teardownSlots;
-    bool teardownIndexed = false;
+    // While DestroyListed destroys documents: objects leaving empty their
+    // slots, looked for from just after the last slot emptied (a document
+    // takes its members along mostly in the order they were listed).
+    bool teardownEmptying = false;
+    int teardownHint = 0;
 };
 
 namespace vyk_manager_detail {
@@ -391,26 +391,6 @@ void VykManager::UnregisterObject(VykObject* object)
         mDocuments.RemoveIt(static_cast<VykDocument*>(object));
         return;
     }
-    if (mRecord && mRecord->teardownIndexed) {
-        // Slots are emptied, never removed, so the recorded places hold.
-        const auto found = mRecord->teardownSlots.find(object);
-        if (found != mRecord->teardownSlots.end()) {
-            const int index = found->second;
-            mRecord->teardownSlots.erase(found);
-            if (index < mObjects.GetCount() && mObjects[index] == object) {
-                mObjects[index] = nullptr;
-                return;
-            }
-        }
-        // Listed since the walk began: from the end.
-        for (int i = mObjects.GetCount() - 1; i >= 0; --i) {
-            if (mObjects[i] == object) {
-                mObjects[i] = nullptr;
-                return;
-            }
-        }
-        return;
-    }
     if (mTeardownCursor >= 0) {
         // The object is usually the one at the cursor or a source of it further
         // on; before the cursor only objects the walk keeps are still listed.
@@ -423,6 +403,20 @@ void VykManager::UnregisterObject(VykObject* object)
         for (int i = 0; i < mTeardownCursor && i < mObjects.GetCount(); ++i) {
             if (mObjects[i] == object) {
                 mObjects[i] = nullptr;
+                return;
+            }
+        }
+        return;
+    }
+    if (mRecord && mRecord->teardownEmptying) {
+        // Slots are emptied, never removed: no shift of the list per object.
+        const int count = mObjects.GetCount();
+        int& hint = mRecord->teardownHint;
+        for (int k = 0; k < count; ++k) {
+            const int i = hint + k < count ? hint + k : hint + k - count;
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                hint = i + 1 < count ? i + 1 : 0;
                 return;
             }
         }
@@ -501,18 +495,12 @@ void VykManager::DestroyListed(bool keepSystem)
     const auto kept = [keepSystem](const VykObject* object) {
         return keepSystem && object->GetObjectFlags(eVykObjectSystem);
     };
-    // Objects that leave while documents and objects go (a document takes its
-    // members along) are found through an index of the list and leave empty
-    // slots, rather than each costing a search and a shift of the whole list.
+    // Objects that leave while the documents go (a document takes its members
+    // along) leave empty slots, rather than each costing a shift of the list.
     if (mRecord && mDeferralDepth == 0) {
         mRecord->sortedObjects = 0;
-        mRecord->teardownSlots.clear();
-        mRecord->teardownSlots.reserve(static_cast<size_t>(mObjects.GetCount()));
-        for (int i = 0; i < mObjects.GetCount(); ++i) {
-            if (mObjects[i])
-                mRecord->teardownSlots.emplace(mObjects[i], i);
-        }
-        mRecord->teardownIndexed = true;
+        mRecord->teardownEmptying = true;
+        mRecord->teardownHint = 0;
     }
     // Each object leaves the list before it is destroyed, so the loops end even
     // for an object that does not unregister itself from this manager. Kept
@@ -528,6 +516,8 @@ void VykManager::DestroyListed(bool keepSystem)
         mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
+    if (mRecord)
+        mRecord->teardownEmptying = false;
     // Objects go first to last. Rather than removing each from the front of the
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),
@@ -542,10 +532,6 @@ void VykManager::DestroyListed(bool keepSystem)
         mObjects[mTeardownCursor] = nullptr;
     }
     mTeardownCursor = -1;
-    if (mRecord) {
-        mRecord->teardownIndexed = false;
-        std::unordered_map<const VykObject*, int>().swap(mRecord->teardownSlots);
-    }
     // Objects that left meanwhile left empty slots.
     int count = 0;
     for (int i = 0; i < mObjects.GetCount(); ++i) {
