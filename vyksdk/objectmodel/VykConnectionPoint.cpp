@@ -66,74 +66,81 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
 {
     if (index < 0)
         return -1;
-    const int position = index < mCount ? index : mCount;
+    const int count = GetCount();
+    const int position = index < count ? index : count;
     // The item may be an entry of this list: copied before anything moves.
     const VykConnectionEntry copy = item;
-    if (position == 0 && mHead > 0) {
-        --mHead;
-        mSlots[mHead] = copy;
-        ++mCount;
+    if (position == 0 && mBlock && mBlock->head > 0) {
+        --mBlock->head;
+        mBlock->Slots()[mBlock->head] = copy;
+        ++mBlock->count;
         return 0;
     }
-    if (mHead + mCount == mCapacity) {
-        if (mHead > 0) {
+    if (!mBlock || mBlock->head + mBlock->count == mBlock->capacity) {
+        if (mBlock && mBlock->head > 0) {
             Compact();
         } else {
-            const int capacity = VykArrayCore::NextCapacity(mCapacity, false);
+            const int capacity = VykArrayCore::NextCapacity(GetCapacity(), false);
             if (capacity < 0)
                 throw std::bad_alloc();
             Reserve(capacity);
         }
     }
-    VykConnectionEntry* at = mSlots + mHead + position;
-    std::memmove(at + 1, at, static_cast<size_t>(mCount - position) * sizeof(VykConnectionEntry));
+    VykConnectionEntry* at = mBlock->Slots() + mBlock->head + position;
+    std::memmove(at + 1, at, static_cast<size_t>(count - position) * sizeof(VykConnectionEntry));
     *at = copy;
-    ++mCount;
+    ++mBlock->count;
     return position;
 }
 
 bool VykConnectionEntries::RemoveAt(int index)
 {
-    if (index < 0 || index >= mCount)
+    const int count = GetCount();
+    if (index < 0 || index >= count)
         return false;
-    VykConnectionEntry* first = mSlots + mHead;
-    if (index < mCount / 2) {
+    VykConnectionEntry* first = mBlock->Slots() + mBlock->head;
+    if (index < count / 2) {
         std::memmove(first + 1, first, static_cast<size_t>(index) * sizeof(VykConnectionEntry));
-        ++mHead;
+        ++mBlock->head;
     } else {
         std::memmove(first + index, first + index + 1,
-                     static_cast<size_t>(mCount - index - 1) * sizeof(VykConnectionEntry));
+                     static_cast<size_t>(count - index - 1) * sizeof(VykConnectionEntry));
     }
-    if (--mCount == 0)
-        mHead = 0;
+    if (--mBlock->count == 0)
+        mBlock->head = 0;
     return true;
 }
 
 void VykConnectionEntries::Reserve(int capacity)
 {
-    if (capacity <= mCapacity)
+    if (capacity <= GetCapacity())
         return;
     Compact();
-    const uint64_t bytes = VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry));
-    mSlots = static_cast<VykConnectionEntry*>(VykRealloc(mSlots, static_cast<size_t>(bytes)));
-    mCapacity = capacity;
+    const uint64_t bytes =
+        sizeof(Block) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry));
+    const bool fresh = mBlock == nullptr;
+    mBlock = static_cast<Block*>(VykRealloc(mBlock, static_cast<size_t>(bytes)));
+    if (fresh) {
+        mBlock->head = 0;
+        mBlock->count = 0;
+        mBlock->unused = 0;
+    }
+    mBlock->capacity = capacity;
 }
 
 void VykConnectionEntries::Clear()
 {
-    VykFree(mSlots);
-    mSlots = nullptr;
-    mHead = 0;
-    mCount = 0;
-    mCapacity = 0;
+    VykFree(mBlock);
+    mBlock = nullptr;
 }
 
 void VykConnectionEntries::Compact()
 {
-    if (mHead == 0)
+    if (!mBlock || mBlock->head == 0)
         return;
-    std::memmove(mSlots, mSlots + mHead, static_cast<size_t>(mCount) * sizeof(VykConnectionEntry));
-    mHead = 0;
+    std::memmove(mBlock->Slots(), mBlock->Slots() + mBlock->head,
+                 static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
+    mBlock->head = 0;
 }
 
 // How many entries of one list name each point: an open-addressing table of

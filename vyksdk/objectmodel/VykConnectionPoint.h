@@ -39,30 +39,30 @@ public:
     VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
     ~VykConnectionEntries() { Clear(); }
 
-    int GetCount() const { return mCount; }
+    int GetCount() const { return mBlock ? mBlock->count : 0; }
     // Entries the block holds; an insertion below it allocates nothing.
-    int GetCapacity() const { return mCapacity; }
-    VykConnectionEntry* GetArray() { return mSlots ? mSlots + mHead : nullptr; }
-    const VykConnectionEntry* GetArray() const { return mSlots ? mSlots + mHead : nullptr; }
+    int GetCapacity() const { return mBlock ? mBlock->capacity : 0; }
+    VykConnectionEntry* GetArray() { return mBlock ? mBlock->Slots() + mBlock->head : nullptr; }
+    const VykConnectionEntry* GetArray() const { return mBlock ? mBlock->Slots() + mBlock->head : nullptr; }
     VykConnectionEntry& operator[](int index)
     {
         CheckIndex(index);
-        return mSlots[mHead + index];
+        return GetArray()[index];
     }
     const VykConnectionEntry& operator[](int index) const
     {
         CheckIndex(index);
-        return mSlots[mHead + index];
+        return GetArray()[index];
     }
     VykConnectionEntry* begin() { return GetArray(); }
-    VykConnectionEntry* end() { return GetArray() + mCount; }
+    VykConnectionEntry* end() { return GetArray() + GetCount(); }
     const VykConnectionEntry* begin() const { return GetArray(); }
-    const VykConnectionEntry* end() const { return GetArray() + mCount; }
+    const VykConnectionEntry* end() const { return GetArray() + GetCount(); }
 
     // Inserts at min(index, count) and returns that position; -1 for a
     // negative index.
     int InsertAt(int index, const VykConnectionEntry& item);
-    int Add(const VykConnectionEntry& item) { return InsertAt(mCount, item); }
+    int Add(const VykConnectionEntry& item) { return InsertAt(GetCount(), item); }
     bool RemoveAt(int index);
     // Makes room for capacity entries.
     void Reserve(int capacity);
@@ -70,18 +70,28 @@ public:
     void Clear();
 
 private:
+    // The block: where the first entry sits, the entries, the slots; then the slots.
+    struct Block
+    {
+        int32_t head;
+        int32_t count;
+        int32_t capacity;
+        int32_t unused;
+
+        VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
+    };
+
     void CheckIndex(int index) const
     {
-        if (static_cast<unsigned>(index) >= static_cast<unsigned>(mCount))
-            VykArrayCore::IndexFault(index, mCount);
+        const int count = GetCount();
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(count))
+            VykArrayCore::IndexFault(index, count);
     }
     // Moves the entries to the start of the block.
     void Compact();
 
-    VykConnectionEntry* mSlots = nullptr;
-    int32_t mHead = 0;
-    int32_t mCount = 0;
-    int32_t mCapacity = 0;
+    // One pointer, as a plain array: every connection point has two lists.
+    Block* mBlock = nullptr;
 };
 
 struct VykConnectionList

@@ -910,7 +910,7 @@ bool CopyWholeTreeInOrder(const VykProperty& destination, const VykProperty& sou
     const VykPropertyPage::TreeStep* steps = from->GetTreeOrder(&count);
     if (!steps)
         return false;
-    const uint64_t shape = from->GetShapeStamp();
+    const uint32_t shape = from->GetShapeStamp();
     const auto sourceOf = [&](int32_t id) {
         return VykProperty(VykPropertyHandle(const_cast<VykPropertyPage*>(from), id));
     };

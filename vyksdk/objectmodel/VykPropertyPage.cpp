@@ -397,8 +397,6 @@ VykPropertyPage::~VykPropertyPage()
     mKeyTable = nullptr;
     std::free(mLookupMemo);
     mLookupMemo = nullptr;
-    std::free(mTreeOrder);
-    mTreeOrder = nullptr;
     while (TableIds* record = mTableIds) {
         mTableIds = record->next;
         std::free(record);
@@ -1259,9 +1257,16 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
     *count = 0;
     if (mInstancedFrom)
         return nullptr;
-    if (mTreeOrderStamp == mShapeStamp) {
-        *count = mTreeOrderCount;
-        return mTreeOrder;
+    // Kept among the table records, under this key, for the page's entries
+    // as they are (their count and the shape stamp).
+    static const int kTreeOrderKey = 0;
+    const uint64_t shape = (static_cast<uint64_t>(static_cast<uint32_t>(mEntryCount)) << 32) | mShapeStamp;
+    TableIds* record = mTableIds;
+    while (record && record->table != &kTreeOrderKey)
+        record = record->next;
+    if (record && record->stamp == shape) {
+        *count = record->count;
+        return record->count > 0 ? reinterpret_cast<const TreeStep*>(record->Ids()) : nullptr;
     }
     // A child is found by scanning the ids above its parent's, so only
     // entries whose id exceeds their parent's are reached; siblings come in
@@ -1273,8 +1278,9 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
             links.emplace_back(node->entry.parentId, node->id);
     }
     std::sort(links.begin(), links.end());
+    using LinkIterator = std::vector<std::pair<int32_t, int32_t>>::const_iterator;
     const auto childrenOf = [&links](int32_t parentId) {
-        return std::equal_range(links.begin(), links.end(), std::pair<int32_t, int32_t>(parentId, 0),
+        return std::equal_range(links.cbegin(), links.cend(), std::pair<int32_t, int32_t>(parentId, 0),
                                 [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
                                     return a.first < b.first;
                                 });
@@ -1284,8 +1290,8 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
     struct Frame
     {
         int32_t step;
-        std::vector<std::pair<int32_t, int32_t>>::const_iterator next;
-        std::vector<std::pair<int32_t, int32_t>>::const_iterator end;
+        LinkIterator next;
+        LinkIterator end;
     };
     std::vector<Frame> stack;
     const auto top = childrenOf(0);
@@ -1306,22 +1312,23 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
     }
     // Like the lookup memo, a cache of the class page that outlives every
     // instance: the run-time allocator, and a failed allocation keeps none.
-    std::free(mTreeOrder);
-    mTreeOrder = nullptr;
-    mTreeOrderCount = 0;
-    mTreeOrderStamp = UINT64_MAX;
-    if (steps.empty()) {
-        mTreeOrderStamp = mShapeStamp;
+    // An outdated record stays, unused, behind the new one until the page
+    // goes: a walk still reading it (the page changed under a reset) keeps
+    // valid steps.
+    const int32_t stepCount = static_cast<int32_t>(steps.size());
+    const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(stepCount), sizeof(TreeStep));
+    TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+    if (!made)
         return nullptr;
-    }
-    mTreeOrder = static_cast<TreeStep*>(std::malloc(steps.size() * sizeof(TreeStep)));
-    if (!mTreeOrder)
-        return nullptr;
-    std::memcpy(mTreeOrder, steps.data(), steps.size() * sizeof(TreeStep));
-    mTreeOrderCount = static_cast<int32_t>(steps.size());
-    mTreeOrderStamp = mShapeStamp;
-    *count = mTreeOrderCount;
-    return mTreeOrder;
+    made->table = &kTreeOrderKey;
+    made->count = stepCount;
+    made->stamp = shape;
+    made->next = mTableIds;
+    mTableIds = made;
+    if (stepCount > 0)
+        std::memcpy(made->Ids(), steps.data(), steps.size() * sizeof(TreeStep));
+    *count = stepCount;
+    return stepCount > 0 ? reinterpret_cast<const TreeStep*>(made->Ids()) : nullptr;
 }
 
 void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int count) const

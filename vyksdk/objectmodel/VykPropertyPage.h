@@ -165,7 +165,7 @@ public:
     // the page is not a root page or nothing is under its root.
     const TreeStep* GetTreeOrder(int* count) const;
     // Changes whenever an entry is added to or removed from this page.
-    uint64_t GetShapeStamp() const { return mShapeStamp; }
+    uint32_t GetShapeStamp() const { return mShapeStamp; }
 
     // Opens the name index (no nesting: the first End closes it).
     void BeginNameIndex();
@@ -277,6 +277,9 @@ private:
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;
+    // Counts the entries added and removed (GetShapeStamp); in the padding
+    // before the next pointer.
+    uint32_t mShapeStamp = 0;
     // The name index: (parent id, pooled name) -> id; null when empty. A page
     // that defines nothing itself shares the key table of its defining page.
     NameTable* mNameIndex = nullptr;
@@ -287,7 +290,8 @@ private:
     // at once. mMemoCursor is this page's position in that sequence.
     mutable LookupMemo* mLookupMemo = nullptr;
     mutable int32_t mMemoCursor = 0;
-    // On a root page: the ids recorded by RecordTableIds, one list entry per table.
+    // On a root page: the ids recorded by RecordTableIds, one list entry per
+    // table, and GetTreeOrder's steps under a key of their own.
     mutable TableIds* mTableIds = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
     // Own entries holding a definition, and a stamp that changes with them and
@@ -296,9 +300,4 @@ private:
     uint64_t mDefinitionStamp = 0;
     mutable uint64_t mScannedStamp = UINT64_MAX;
     mutable NameCache* mNameCache = nullptr;
-    uint64_t mShapeStamp = 0;
-    // GetTreeOrder's steps, valid while mTreeOrderStamp equals mShapeStamp.
-    mutable TreeStep* mTreeOrder = nullptr;
-    mutable int32_t mTreeOrderCount = 0;
-    mutable uint64_t mTreeOrderStamp = UINT64_MAX;
 };
