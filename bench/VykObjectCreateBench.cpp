@@ -2,7 +2,7 @@
 // that allocate blocks of an object's size as the yardstick: bare objects,
 // property-rich objects (null attributes, nodes, cameras, global settings,
 // scenes), nodes and scenes beside 100,000 nodes, and the teardown of a
-// manager holding many nodes.
+// manager holding many nodes, loose or in a scene.
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -109,6 +109,31 @@ void ManagerTeardown(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Destroying a manager whose scene holds state.range(0) nodes in groups of
+// 100 under its root node (the scene takes its members along); items are nodes.
+void SceneTeardown(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykManager* manager = VykManager::Create();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        VykNode* group = nullptr;
+        for (int i = 0; i < count; ++i) {
+            VykNode* node = VykNode::Create(scene, "");
+            if (i % 100 == 0) {
+                scene->GetRootNode()->AddChild(node);
+                group = node;
+            } else {
+                group->AddChild(node);
+            }
+        }
+        state.ResumeTiming();
+        manager->Destroy();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // What the runner's "VykObjectCreate:1000000" times: a million bare objects
 // created in one manager and kept; the manager's destruction is not timed.
 void ObjectCreateMillion(benchmark::State& state)
@@ -182,6 +207,13 @@ BENCHMARK_TEMPLATE(CreateAndDestroyInFullManager, VykScene)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(ManagerTeardown)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SceneTeardown)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)

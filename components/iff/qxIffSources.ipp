@@ -203,6 +203,10 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::OpenPlain(const char* path, const
         qxIffSetError(error);
         return nullptr;
     }
+    // Opened just now for reading, the file stands where the stream does, at
+    // its start: the first read needs no flush and seek to get there.
+    if (s->mode != 2 && s->current && s->current->position == 0)
+        s->flags &= ~kQxIffLastWrite;
     return s;
 }
 

@@ -620,3 +620,44 @@ TEST_F(ConnectionPointTest, LongListsStillFindAndRemoveThePointsFirstEntry)
     EXPECT_EQ(Sources(*hub.Get()), expected);
     expectFirstEntries("after a point was destroyed");
 }
+
+// An entry list keeps its order through insertions and removals at the
+// front, in the middle and at the end, in any mix, as a plain sequence does.
+TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
+{
+    struct Step {
+        bool insert;
+        int where; // 0 front, 1 middle, 2 end
+    };
+    const std::vector<Step> steps = {
+        {true, 2}, {true, 2}, {true, 2}, {true, 2}, {true, 2}, {true, 2}, {false, 0}, {false, 0},
+        {true, 0}, {true, 1}, {false, 1}, {false, 2}, {true, 2}, {true, 2}, {true, 2}, {true, 2},
+        {true, 2}, {false, 0}, {false, 0}, {false, 0}, {true, 2}, {true, 2}, {true, 2}, {true, 2},
+        {true, 2}, {true, 0}, {true, 0}, {false, 1}, {false, 0}, {false, 2}, {false, 0}, {false, 0},
+        {false, 0}, {false, 0}, {false, 0}, {false, 0}, {false, 0}, {false, 0}, {false, 0}, {true, 1},
+    };
+    VykConnectionEntries entries;
+    std::deque<int32_t> model;
+    int32_t next = 1;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const int count = static_cast<int>(model.size());
+        const int at = steps[s].where == 0 ? 0 : steps[s].where == 1 ? count / 2 : count;
+        if (steps[s].insert) {
+            EXPECT_EQ(entries.InsertAt(at, VykConnectionEntry{nullptr, next}), at);
+            model.insert(model.begin() + at, next++);
+        } else if (count > 0) {
+            const int index = at < count ? at : count - 1;
+            EXPECT_TRUE(entries.RemoveAt(index));
+            model.erase(model.begin() + index);
+        }
+        ASSERT_EQ(entries.GetCount(), static_cast<int>(model.size())) << "step " << s;
+        for (int i = 0; i < entries.GetCount(); ++i)
+            ASSERT_EQ(entries[i].mType, model[static_cast<size_t>(i)]) << "step " << s << " entry " << i;
+        EXPECT_LE(entries.GetCount(), entries.GetCapacity());
+    }
+    EXPECT_FALSE(entries.RemoveAt(entries.GetCount()));
+    EXPECT_EQ(entries.InsertAt(-1, VykConnectionEntry{nullptr, 0}), -1);
+    // An entry of the list itself inserted at the front.
+    entries.InsertAt(0, entries[entries.GetCount() - 1]);
+    EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);
+}

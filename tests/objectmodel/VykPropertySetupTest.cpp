@@ -84,11 +84,15 @@ class Extra : public VykObject
     bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override
     {
         ++mTold[static_cast<int>(type)];
+        if (type == VykPropertyNotifyType::SetRequest)
+            mRequested.push_back(property.GetName());
         return VykObject::PropertyNotify(type, property);
     }
 
     int32_t mData = 0;
     int mTold[3] = {};
+    // The names of the set requests, in order.
+    std::vector<std::string> mRequested;
 
 protected:
     Extra(VykManager* manager, const char* name) : VykObject(manager, name) {}
@@ -321,6 +325,54 @@ TEST_F(PropertySetup, ResetToClassDefaultsStoresOnlyWhatDiffers)
     EXPECT_EQ(extra->FindProperty("Last").GetValueInheritType(), 0);
     EXPECT_TRUE(std::isnan(extra->FindProperty("Last").GetDouble()));
     EXPECT_EQ(told(VykPropertyNotifyType::Set), sets + 1);
+}
+
+// The names a reset copies, in the order of a walk by first child and next
+// sibling: references are skipped with everything under them.
+void AppendWalkOrder(const VykProperty& parent, std::vector<std::string>& names)
+{
+    for (VykProperty child = parent.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        if (child.GetPropertyType() == eVykReference)
+            continue;
+        names.push_back(child.GetName());
+        AppendWalkOrder(child, names);
+    }
+}
+
+// A reset tells its set requests in the order of the class page's tree,
+// however the ids of the tree were handed out, and follows the class page
+// when it gains properties.
+TEST_F(PropertySetup, ResetWalksTheClassTreeInOrder)
+{
+    Extra::Create(mManager, "class page");
+    Extra* extra = Extra::Create(mManager, "extra");
+    VykProperty classRoot = extra->GetClassRootProperty();
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    // Children of "Size" made after "Last", a reference with a child, and a
+    // grandchild made last of all.
+    VykProperty sizeChild = VykProperty::Create(classRoot.Find("Size"), "SizeChild", number);
+    VykProperty reference = VykProperty::Create(classRoot, "Ref", VykGetStandardDataType(VykStandardDataType::Reference));
+    ASSERT_TRUE(sizeChild.IsValid() && reference.IsValid());
+    VykProperty::Create(reference, "UnderRef", number);
+    VykProperty::Create(classRoot.Find("Last"), "LastChild", number);
+    VykProperty::Create(sizeChild, "Grandchild", number);
+
+    std::vector<std::string> expected;
+    AppendWalkOrder(classRoot, expected);
+    ASSERT_EQ(expected, (std::vector<std::string>{"Size", "SizeChild", "Grandchild", "Last", "LastChild"}));
+    extra->FindProperty("Last").Set(9.0);
+    extra->mRequested.clear();
+    extra->ResetPropertiesToClassDefaults();
+    EXPECT_EQ(extra->mRequested, expected);
+    EXPECT_EQ(extra->FindProperty("Last").GetDouble(), 3.0);
+
+    VykProperty::Create(classRoot.Find("Size"), "SizeLater", number);
+    expected.clear();
+    AppendWalkOrder(classRoot, expected);
+    extra->mRequested.clear();
+    extra->ResetPropertiesToClassDefaults();
+    EXPECT_EQ(extra->mRequested, expected);
+    EXPECT_EQ(expected.size(), 6u);
 }
 
 TEST_F(PropertySetup, LaterInstancesFindEachNameWhateverTheOrderOfTheirLookups)

@@ -4,6 +4,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 
+#include <cstring>
 #include <new>
 
 struct VykConnectionPoint::Chosen
@@ -20,7 +21,7 @@ class VykConnectionPoint::ChosenList : public VykArray<VykConnectionPoint::Chose
 
 namespace vyk_connection_point_detail {
 
-using EntryList = VykArray<VykConnectionEntry>;
+using EntryList = VykConnectionEntries;
 
 // Grows a full list ahead of an insertion, so that the insertion itself cannot
 // fail after other lists have already changed.
@@ -59,6 +60,89 @@ int ClampPosition(int index, int count)
 
 } // namespace vyk_connection_point_detail
 
+// ---- Entry lists
+
+int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
+{
+    if (index < 0)
+        return -1;
+    const int count = GetCount();
+    const int position = index < count ? index : count;
+    // The item may be an entry of this list: copied before anything moves.
+    const VykConnectionEntry copy = item;
+    if (position == 0 && mBlock && mBlock->head > 0) {
+        --mBlock->head;
+        mBlock->Slots()[mBlock->head] = copy;
+        ++mBlock->count;
+        return 0;
+    }
+    if (!mBlock || mBlock->head + mBlock->count == mBlock->capacity) {
+        if (mBlock && mBlock->head > 0) {
+            Compact();
+        } else {
+            const int capacity = VykArrayCore::NextCapacity(GetCapacity(), false);
+            if (capacity < 0)
+                throw std::bad_alloc();
+            Reserve(capacity);
+        }
+    }
+    VykConnectionEntry* at = mBlock->Slots() + mBlock->head + position;
+    std::memmove(at + 1, at, static_cast<size_t>(count - position) * sizeof(VykConnectionEntry));
+    *at = copy;
+    ++mBlock->count;
+    return position;
+}
+
+bool VykConnectionEntries::RemoveAt(int index)
+{
+    const int count = GetCount();
+    if (index < 0 || index >= count)
+        return false;
+    VykConnectionEntry* first = mBlock->Slots() + mBlock->head;
+    if (index < count / 2) {
+        std::memmove(first + 1, first, static_cast<size_t>(index) * sizeof(VykConnectionEntry));
+        ++mBlock->head;
+    } else {
+        std::memmove(first + index, first + index + 1,
+                     static_cast<size_t>(count - index - 1) * sizeof(VykConnectionEntry));
+    }
+    if (--mBlock->count == 0)
+        mBlock->head = 0;
+    return true;
+}
+
+void VykConnectionEntries::Reserve(int capacity)
+{
+    if (capacity <= GetCapacity())
+        return;
+    Compact();
+    const uint64_t bytes =
+        sizeof(Block) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry));
+    const bool fresh = mBlock == nullptr;
+    mBlock = static_cast<Block*>(VykRealloc(mBlock, static_cast<size_t>(bytes)));
+    if (fresh) {
+        mBlock->head = 0;
+        mBlock->count = 0;
+        mBlock->unused = 0;
+    }
+    mBlock->capacity = capacity;
+}
+
+void VykConnectionEntries::Clear()
+{
+    VykFree(mBlock);
+    mBlock = nullptr;
+}
+
+void VykConnectionEntries::Compact()
+{
+    if (!mBlock || mBlock->head == 0)
+        return;
+    std::memmove(mBlock->Slots(), mBlock->Slots() + mBlock->head,
+                 static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
+    mBlock->head = 0;
+}
+
 // How many entries of one list name each point: an open-addressing table of
 // {point, count} slots, linear probing. Slots whose count fell to 0 keep their
 // point until the table is rebuilt. Header, then the slots.
@@ -75,7 +159,7 @@ struct VykConnectionPoint::PointCounts
 
     Slot* Slots() { return reinterpret_cast<Slot*>(this + 1); }
 
-    static PointCounts* Build(const VykArray<VykConnectionEntry>& list)
+    static PointCounts* Build(const VykConnectionEntries& list)
     {
         const int count = list.GetCount();
         int32_t capacity = 64;
@@ -337,7 +421,7 @@ int VykConnectionPoint::FindDst(const VykConnectionPoint* point) const
 
 int VykConnectionPoint::CountEntries(bool sources, const VykConnectionPoint* point) const
 {
-    const VykArray<VykConnectionEntry>& list = List(sources);
+    const VykConnectionEntries& list = List(sources);
     if (list.GetCount() < kCountedListLength)
         return -1;
     PointCounts*& counts = mCounts[sources ? 0 : 1];
@@ -348,7 +432,7 @@ int VykConnectionPoint::CountEntries(bool sources, const VykConnectionPoint* poi
 
 int VykConnectionPoint::FindIn(bool sources, const VykConnectionPoint* point, int* occurrences) const
 {
-    const VykArray<VykConnectionEntry>& list = List(sources);
+    const VykConnectionEntries& list = List(sources);
     const int count = list.GetCount();
     const VykConnectionEntry* entries = list.GetArray();
     const int known = CountEntries(sources, point);
@@ -379,7 +463,7 @@ int VykConnectionPoint::FindTyped(bool sources, const VykConnectionPoint* point,
     const int first = FindIn(sources, point, &occurrences);
     if (first < 0 || occurrences == 1)
         return first;
-    const VykArray<VykConnectionEntry>& list = List(sources);
+    const VykConnectionEntries& list = List(sources);
     const int count = list.GetCount();
     const VykConnectionEntry* entries = list.GetArray();
     for (int i = first; i < count; ++i) {
@@ -443,10 +527,10 @@ VykConnectionPoint* VykConnectionPoint::Top(VykConnectionPoint* point)
 
 int VykConnectionPoint::IndexInParent(bool sources, int index) const
 {
-    const VykArray<VykConnectionEntry>& mine = List(sources);
+    const VykConnectionEntries& mine = List(sources);
     if (!mParent || index < 0 || index >= mine.GetCount())
         return -1;
-    const VykArray<VykConnectionEntry>& full = mParent->List(sources);
+    const VykConnectionEntries& full = mParent->List(sources);
     const int count = full.GetCount();
     int j = 0;
     for (int i = 0; i < count; ++i) {
@@ -614,7 +698,7 @@ bool VykConnectionPoint::ConnectDstAt(int index, VykConnectionPoint* destination
 // Chooses the sub-points (and theirs) that list this point's entry at position.
 void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& chosen)
 {
-    const VykArray<VykConnectionEntry>& mine = List(sources);
+    const VykConnectionEntries& mine = List(sources);
     const VykConnectionEntry& entry = mine.GetArray()[position];
     const int count = mChildren.GetCount();
     // A point listed once here is listed at most once in a view, so its
@@ -622,7 +706,7 @@ void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& c
     const int listed = count > 0 ? CountEntries(sources, entry.mPoint) : -1;
     for (int i = 0; i < count; ++i) {
         VykConnectionPoint* child = mChildren[i];
-        const VykArray<VykConnectionEntry>& view = child->List(sources);
+        const VykConnectionEntries& view = child->List(sources);
         const int index = listed == 1 ? child->FindIn(sources, entry.mPoint)
                                       : vyk_connection_point_detail::ViewPosition(mine, view, position);
         if (index < 0 || index >= view.GetCount() || !(view.GetArray()[index] == entry))
@@ -925,12 +1009,12 @@ bool VykConnectionPoint::MoveSrcAt(int from, int position)
 
 void VykConnectionPoint::MoveInChildren(int from, int position)
 {
-    const VykArray<VykConnectionEntry>& mine = mConnections.mSources;
+    const VykConnectionEntries& mine = mConnections.mSources;
     const VykConnectionEntry& entry = mine.GetArray()[from];
     const int count = mChildren.GetCount();
     for (int i = 0; i < count; ++i) {
         VykConnectionPoint* child = mChildren[i];
-        VykArray<VykConnectionEntry>& view = child->mConnections.mSources;
+        VykConnectionEntries& view = child->mConnections.mSources;
         const int childFrom = vyk_connection_point_detail::ViewPosition(mine, view, from);
         if (childFrom >= view.GetCount() || !(view.GetArray()[childFrom] == entry))
             continue;

@@ -26,10 +26,78 @@ struct VykConnectionEntry
     }
 };
 
+// The ordered entries of one list of a point: an array whose first entry may
+// sit past the start of its block, so that removing at either end moves no
+// other entry (a point losing its connections first to last, as when an
+// owner destroys what it owns, costs time linear in their number); other
+// removals move the shorter side.
+class VykConnectionEntries
+{
+public:
+    VykConnectionEntries() = default;
+    VykConnectionEntries(const VykConnectionEntries&) = delete;
+    VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
+    ~VykConnectionEntries() { Clear(); }
+
+    int GetCount() const { return mBlock ? mBlock->count : 0; }
+    // Entries the block holds; an insertion below it allocates nothing.
+    int GetCapacity() const { return mBlock ? mBlock->capacity : 0; }
+    VykConnectionEntry* GetArray() { return mBlock ? mBlock->Slots() + mBlock->head : nullptr; }
+    const VykConnectionEntry* GetArray() const { return mBlock ? mBlock->Slots() + mBlock->head : nullptr; }
+    VykConnectionEntry& operator[](int index)
+    {
+        CheckIndex(index);
+        return GetArray()[index];
+    }
+    const VykConnectionEntry& operator[](int index) const
+    {
+        CheckIndex(index);
+        return GetArray()[index];
+    }
+    VykConnectionEntry* begin() { return GetArray(); }
+    VykConnectionEntry* end() { return GetArray() + GetCount(); }
+    const VykConnectionEntry* begin() const { return GetArray(); }
+    const VykConnectionEntry* end() const { return GetArray() + GetCount(); }
+
+    // Inserts at min(index, count) and returns that position; -1 for a
+    // negative index.
+    int InsertAt(int index, const VykConnectionEntry& item);
+    int Add(const VykConnectionEntry& item) { return InsertAt(GetCount(), item); }
+    bool RemoveAt(int index);
+    // Makes room for capacity entries.
+    void Reserve(int capacity);
+    // Empties the list and frees its block.
+    void Clear();
+
+private:
+    // The block: where the first entry sits, the entries, the slots; then the slots.
+    struct Block
+    {
+        int32_t head;
+        int32_t count;
+        int32_t capacity;
+        int32_t unused;
+
+        VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
+    };
+
+    void CheckIndex(int index) const
+    {
+        const int count = GetCount();
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(count))
+            VykArrayCore::IndexFault(index, count);
+    }
+    // Moves the entries to the start of the block.
+    void Compact();
+
+    // One pointer, as a plain array: every connection point has two lists.
+    Block* mBlock = nullptr;
+};
+
 struct VykConnectionList
 {
-    VykArray<VykConnectionEntry> mSources;
-    VykArray<VykConnectionEntry> mDestinations;
+    VykConnectionEntries mSources;
+    VykConnectionEntries mDestinations;
 };
 
 class VykConnectionPoint
@@ -193,11 +261,11 @@ private:
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
 
-    VykArray<VykConnectionEntry>& List(bool sources)
+    VykConnectionEntries& List(bool sources)
     {
         return sources ? mConnections.mSources : mConnections.mDestinations;
     }
-    const VykArray<VykConnectionEntry>& List(bool sources) const
+    const VykConnectionEntries& List(bool sources) const
     {
         return sources ? mConnections.mSources : mConnections.mDestinations;
     }

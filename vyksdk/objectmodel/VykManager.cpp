@@ -184,6 +184,11 @@ struct VykManagerRecord
     // ends leaves them, or as objects that came in ascending addresses);
     // objects added later follow them.
     int sortedObjects = 0;
+    // While DestroyListed destroys documents: objects leaving empty their
+    // slots, looked for from just after the last slot emptied (a document
+    // takes its members along mostly in the order they were listed).
+    bool teardownEmptying = false;
+    int teardownHint = 0;
 };
 
 namespace vyk_manager_detail {
@@ -403,6 +408,20 @@ void VykManager::UnregisterObject(VykObject* object)
         }
         return;
     }
+    if (mRecord && mRecord->teardownEmptying) {
+        // Slots are emptied, never removed: no shift of the list per object.
+        const int count = mObjects.GetCount();
+        int& hint = mRecord->teardownHint;
+        for (int k = 0; k < count; ++k) {
+            const int i = hint + k < count ? hint + k : hint + k - count;
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                hint = i + 1 < count ? i + 1 : 0;
+                return;
+            }
+        }
+        return;
+    }
     if (!mRecord || mRecord->registeredFromOutside) {
         vyk_manager_detail::ForgetObjectAt(mRecord, mObjects.RemoveIt(object));
         return;
@@ -476,6 +495,13 @@ void VykManager::DestroyListed(bool keepSystem)
     const auto kept = [keepSystem](const VykObject* object) {
         return keepSystem && object->GetObjectFlags(eVykObjectSystem);
     };
+    // Objects that leave while the documents go (a document takes its members
+    // along) leave empty slots, rather than each costing a shift of the list.
+    if (mRecord && mDeferralDepth == 0) {
+        mRecord->sortedObjects = 0;
+        mRecord->teardownEmptying = true;
+        mRecord->teardownHint = 0;
+    }
     // Each object leaves the list before it is destroyed, so the loops end even
     // for an object that does not unregister itself from this manager. Kept
     // documents stay listed, so that objects going now still find them (an
@@ -490,6 +516,8 @@ void VykManager::DestroyListed(bool keepSystem)
         mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
+    if (mRecord)
+        mRecord->teardownEmptying = false;
     // Objects go first to last. Rather than removing each from the front of the
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),
@@ -504,7 +532,7 @@ void VykManager::DestroyListed(bool keepSystem)
         mObjects[mTeardownCursor] = nullptr;
     }
     mTeardownCursor = -1;
-    // Kept objects that an owner destroyed meanwhile left empty slots.
+    // Objects that left meanwhile left empty slots.
     int count = 0;
     for (int i = 0; i < mObjects.GetCount(); ++i) {
         if (mObjects[i])

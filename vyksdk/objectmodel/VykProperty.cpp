@@ -3,10 +3,12 @@
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace vyk_property_detail {
 
@@ -838,6 +840,116 @@ void VykProperty::ClearConnectionCache() { mHandle.ClearConnectCache(); }
 
 // ---- Property trees
 
+namespace vyk_property_detail {
+
+// Copies source's child child (and its subtree) into destination.
+void CopyChildTree(const VykProperty& destination, const VykProperty& child, bool sameIds)
+{
+    const int type = child.GetPropertyType();
+    if (type == eVykReference)
+        return;
+    VykProperty target;
+    if (sameIds) {
+        target = VykProperty(VykPropertyHandle(destination.GetHandle().GetPage(), child.GetHandle().GetId()));
+        DispatchOnType(type, [&]<typename T>() { return CopyTyped<T>(target, child); });
+    } else {
+        target = VykProperty::CreateFrom(destination, child, true);
+        target.CopyValue(child);
+    }
+    if (child.GetChild().IsValid())
+        VykCopyPropertyTree(target, child);
+}
+
+// CopyTyped from a root class page into an object page instanced from it,
+// at the same id (sourceEntry: the class page's entry). Where the object
+// page holds no value of its own and the class page's value reads as T and
+// equals itself, the copy would find the value inherited and only tell the
+// set request (the class page's get-request notice goes nowhere without an
+// owner): told here without the general look-ups.
+template <typename T>
+bool ResetTyped(VykProperty& destination, const VykProperty& source, const VykPageEntry* sourceEntry)
+{
+    constexpr int32_t typeCode = VykPropertyTypeCode<T>();
+    const VykPropertyHandle& to = destination.GetHandle();
+    const VykPropertyValue* inherited = sourceEntry ? sourceEntry->value : nullptr;
+    if (inherited && !source.GetHandle().GetPage()->GetOwner()) {
+        const VykPageEntry* local = to.GetPage()->FindLocal(to.GetId());
+        const int heldType = inherited->GetType();
+        const bool readsAs =
+            heldType == typeCode || (typeCode == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM));
+        if ((!local || !local->value) && readsAs) {
+            const void* own = inherited->GetValue();
+            const bool selfEqual = std::is_integral_v<T> ? own != nullptr : own && VykValuesEqual(own, own, typeCode);
+            if (selfEqual) {
+                destination.NotifySetRequest();
+                return false;
+            }
+        }
+    }
+    return CopyTyped<T>(destination, source);
+}
+
+// Whether destination's page reads the very ids of source's page, which it
+// is instanced from and defines nothing itself (a reset).
+bool CopiesToSameIds(const VykPropertyHandle& to, const VykPropertyHandle& from)
+{
+    return to.IsValid() && to.GetId() == from.GetId() && to.GetPage()->GetInstancedFrom() == from.GetPage() &&
+           to.GetPage()->FindsSourceIdsByName();
+}
+
+// A whole object page reset from its root class page, walking the class
+// page's cached tree order instead of asking for each first child and next
+// sibling. Visits what the walk by siblings visits, in the same order; when
+// a notice changes the class page's entries, the rest is walked by siblings
+// from where it stood. False when the class page has no tree order.
+bool CopyWholeTreeInOrder(const VykProperty& destination, const VykProperty& source)
+{
+    const VykPropertyPage* from = source.GetHandle().GetPage();
+    VykPropertyPage* to = destination.GetHandle().GetPage();
+    int count = 0;
+    const VykPropertyPage::TreeStep* steps = from->GetTreeOrder(&count);
+    if (!steps)
+        return false;
+    const uint32_t shape = from->GetShapeStamp();
+    const auto sourceOf = [&](int32_t id) {
+        return VykProperty(VykPropertyHandle(const_cast<VykPropertyPage*>(from), id));
+    };
+    for (int i = 0; i < count;) {
+        const VykPropertyPage::TreeStep& step = steps[i];
+        const VykProperty child = sourceOf(step.id);
+        // The class page is a root page: its own entry holds the definition.
+        const VykPageEntry* entry = from->FindLocal(step.id);
+        const int type = entry && entry->definition ? entry->definition->GetType() : 0;
+        if (type == eVykReference) {
+            i = step.subtreeEnd;
+            continue;
+        }
+        VykProperty target(VykPropertyHandle(to, step.id));
+        DispatchOnType(type, [&]<typename T>() { return ResetTyped<T>(target, child, entry); });
+        const bool hasChildren = step.subtreeEnd > i + 1;
+        if (from->GetShapeStamp() == shape && (!hasChildren || CopiesToSameIds(target.GetHandle(), child.GetHandle()))) {
+            ++i;
+            continue;
+        }
+        // Finish as the walk by siblings would: this property's children,
+        // then the later siblings at each level up to the root (every level
+        // entered so far was entered copying to the same ids).
+        if (child.GetChild().IsValid())
+            VykCopyPropertyTree(target, child);
+        for (int32_t at = i; at >= 0; at = steps[at].parentStep) {
+            const int32_t parentId = steps[at].parentStep >= 0 ? steps[steps[at].parentStep].id : 0;
+            const VykProperty parentTarget(VykPropertyHandle(to, parentId));
+            for (VykProperty sibling = sourceOf(steps[at].id).GetSibling(); sibling.IsValid();
+                 sibling = sibling.GetSibling())
+                CopyChildTree(parentTarget, sibling, true);
+        }
+        return true;
+    }
+    return true;
+}
+
+} // namespace vyk_property_detail
+
 void VykCopyPropertyTree(const VykProperty& destination, const VykProperty& source)
 {
     if (!source.IsValid())
@@ -845,24 +957,10 @@ void VykCopyPropertyTree(const VykProperty& destination, const VykProperty& sour
     // An object page copied from the class page it reads through, defining
     // nothing itself (a reset): each property's counterpart, the child its
     // name finds, is the same id, and both read one definition.
-    const VykPropertyHandle& to = destination.GetHandle();
-    const VykPropertyHandle& from = source.GetHandle();
-    const bool sameIds = to.IsValid() && to.GetId() == from.GetId() && to.GetPage()->GetInstancedFrom() == from.GetPage() &&
-                         to.GetPage()->FindsSourceIdsByName();
-    for (VykProperty child = source.GetChild(); child.IsValid(); child = child.GetSibling()) {
-        const int type = child.GetPropertyType();
-        if (type == eVykReference)
-            continue;
-        VykProperty target;
-        if (sameIds) {
-            target = VykProperty(VykPropertyHandle(to.GetPage(), child.GetHandle().GetId()));
-            vyk_property_detail::DispatchOnType(
-                type, [&]<typename T>() { return vyk_property_detail::CopyTyped<T>(target, child); });
-        } else {
-            target = VykProperty::CreateFrom(destination, child, true);
-            target.CopyValue(child);
-        }
-        if (child.GetChild().IsValid())
-            VykCopyPropertyTree(target, child);
-    }
+    const bool sameIds = vyk_property_detail::CopiesToSameIds(destination.GetHandle(), source.GetHandle());
+    if (sameIds && source.GetHandle().GetId() == 0 &&
+        vyk_property_detail::CopyWholeTreeInOrder(destination, source))
+        return;
+    for (VykProperty child = source.GetChild(); child.IsValid(); child = child.GetSibling())
+        vyk_property_detail::CopyChildTree(destination, child, sameIds);
 }

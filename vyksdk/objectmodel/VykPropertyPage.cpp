@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace vyk_property_page_detail {
 
@@ -575,6 +577,7 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
         mMaxParentId = parentId;
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
     ++mEntryCount;
+    ++mShapeStamp;
     if (mDense) {
         if (id >= mDenseSize) {
             if (id < 0 || !vyk_property_page_detail::DenseEnough(id + 1, mEntryCount)) {
@@ -605,6 +608,7 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
         OwnDefinitionRemoved();
     VykMapTree::Unlink(mEntries, node);
     --mEntryCount;
+    ++mShapeStamp;
     if (mDense) {
         mDense[node->id] = nullptr;
         if (mEntryCount == 0)
@@ -1246,6 +1250,85 @@ void VykPropertyPage::CountReplayedLookups(int count) const
                                                                                                        : GetDefiningPage();
     if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp)
         mMemoCursor += count;
+}
+
+const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
+{
+    *count = 0;
+    if (mInstancedFrom)
+        return nullptr;
+    // Kept among the table records, under this key, for the page's entries
+    // as they are (their count and the shape stamp).
+    static const int kTreeOrderKey = 0;
+    const uint64_t shape = (static_cast<uint64_t>(static_cast<uint32_t>(mEntryCount)) << 32) | mShapeStamp;
+    TableIds* record = mTableIds;
+    while (record && record->table != &kTreeOrderKey)
+        record = record->next;
+    if (record && record->stamp == shape) {
+        *count = record->count;
+        return record->count > 0 ? reinterpret_cast<const TreeStep*>(record->Ids()) : nullptr;
+    }
+    // A child is found by scanning the ids above its parent's, so only
+    // entries whose id exceeds their parent's are reached; siblings come in
+    // ascending id order.
+    std::vector<std::pair<int32_t, int32_t>> links; // (parent id, id)
+    links.reserve(static_cast<size_t>(mEntryCount));
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->entry.parentId >= 0 && node->id > node->entry.parentId)
+            links.emplace_back(node->entry.parentId, node->id);
+    }
+    std::sort(links.begin(), links.end());
+    using LinkIterator = std::vector<std::pair<int32_t, int32_t>>::const_iterator;
+    const auto childrenOf = [&links](int32_t parentId) {
+        return std::equal_range(links.cbegin(), links.cend(), std::pair<int32_t, int32_t>(parentId, 0),
+                                [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+                                    return a.first < b.first;
+                                });
+    };
+    std::vector<TreeStep> steps;
+    steps.reserve(links.size());
+    struct Frame
+    {
+        int32_t step;
+        LinkIterator next;
+        LinkIterator end;
+    };
+    std::vector<Frame> stack;
+    const auto top = childrenOf(0);
+    stack.push_back(Frame{-1, top.first, top.second});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.end) {
+            if (frame.step >= 0)
+                steps[static_cast<size_t>(frame.step)].subtreeEnd = static_cast<int32_t>(steps.size());
+            stack.pop_back();
+            continue;
+        }
+        const int32_t id = (frame.next++)->second;
+        const int32_t step = static_cast<int32_t>(steps.size());
+        steps.push_back(TreeStep{id, step + 1, frame.step});
+        const auto children = childrenOf(id);
+        stack.push_back(Frame{step, children.first, children.second});
+    }
+    // Like the lookup memo, a cache of the class page that outlives every
+    // instance: the run-time allocator, and a failed allocation keeps none.
+    // An outdated record stays, unused, behind the new one until the page
+    // goes: a walk still reading it (the page changed under a reset) keeps
+    // valid steps.
+    const int32_t stepCount = static_cast<int32_t>(steps.size());
+    const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(stepCount), sizeof(TreeStep));
+    TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+    if (!made)
+        return nullptr;
+    made->table = &kTreeOrderKey;
+    made->count = stepCount;
+    made->stamp = shape;
+    made->next = mTableIds;
+    mTableIds = made;
+    if (stepCount > 0)
+        std::memcpy(made->Ids(), steps.data(), steps.size() * sizeof(TreeStep));
+    *count = stepCount;
+    return stepCount > 0 ? reinterpret_cast<const TreeStep*>(made->Ids()) : nullptr;
 }
 
 void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int count) const

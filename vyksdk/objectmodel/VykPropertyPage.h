@@ -151,6 +151,22 @@ public:
     void CountReplayedLookups(int count) const;
     uint64_t GetDefinitionStamp() const { return mDefinitionStamp; }
 
+    // One property of a root page's tree walk: its id, the position just past
+    // its subtree and the position of its parent (-1 under the root).
+    struct TreeStep
+    {
+        int32_t id;
+        int32_t subtreeEnd;
+        int32_t parentStep;
+    };
+    // The properties under id 0 of this root page in the order a walk by first
+    // child and next sibling visits them (parents before their children);
+    // kept while the page's entries stay as they are. Null with count 0 when
+    // the page is not a root page or nothing is under its root.
+    const TreeStep* GetTreeOrder(int* count) const;
+    // Changes whenever an entry is added to or removed from this page.
+    uint32_t GetShapeStamp() const { return mShapeStamp; }
+
     // Opens the name index (no nesting: the first End closes it).
     void BeginNameIndex();
     void EndNameIndex();
@@ -261,6 +277,9 @@ private:
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;
+    // Counts the entries added and removed (GetShapeStamp); in the padding
+    // before the next pointer.
+    uint32_t mShapeStamp = 0;
     // The name index: (parent id, pooled name) -> id; null when empty. A page
     // that defines nothing itself shares the key table of its defining page.
     NameTable* mNameIndex = nullptr;
@@ -271,7 +290,8 @@ private:
     // at once. mMemoCursor is this page's position in that sequence.
     mutable LookupMemo* mLookupMemo = nullptr;
     mutable int32_t mMemoCursor = 0;
-    // On a root page: the ids recorded by RecordTableIds, one list entry per table.
+    // On a root page: the ids recorded by RecordTableIds, one list entry per
+    // table, and GetTreeOrder's steps under a key of their own.
     mutable TableIds* mTableIds = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
     // Own entries holding a definition, and a stamp that changes with them and

@@ -42,10 +42,43 @@ int32_t GetBe32(const uint8_t* in)
     return int32_t((uint32_t(in[0]) << 24) | (uint32_t(in[1]) << 16) | (uint32_t(in[2]) << 8) | uint32_t(in[3]));
 }
 
-// Reverses the byte order of count values of width bytes in place, sixteen
-// bytes at a time with the compiler's vector types, the rest one by one.
+// Reverses the byte order of count values of width bytes (8, else 4) in
+// place, value by value: the compiler turns these loops into 32-byte byte
+// shuffles for processors that have them.
+__attribute__((target("avx2"))) void SwapValuesWide(uint8_t* bytes, size_t count, int32_t width)
+{
+    if (width == 8) {
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t v;
+            std::memcpy(&v, bytes + 8 * i, 8);
+            v = __builtin_bswap64(v);
+            std::memcpy(bytes + 8 * i, &v, 8);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, bytes + 4 * i, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(bytes + 4 * i, &v, 4);
+    }
+}
+
+bool HasWideShuffles()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Reverses the byte order of count values of width bytes in place: with the
+// wide shuffles where the processor has them, else sixteen bytes at a time
+// with the compiler's vector types and the rest one by one.
 void SwapValues(uint8_t* bytes, size_t count, int32_t width)
 {
+    if (HasWideShuffles()) {
+        SwapValuesWide(bytes, count, width);
+        return;
+    }
     typedef uint32_t Words __attribute__((vector_size(16)));
     typedef uint64_t Longs __attribute__((vector_size(16)));
     const size_t total = count * size_t(width);

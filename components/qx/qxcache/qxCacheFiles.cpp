@@ -7,6 +7,7 @@
 #include "components/qx/base/utility/qxStatus.h"
 #include "components/qx/base/utility/qxTransportRegistry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -60,12 +61,19 @@ qxString qxCache::GetFrameFileName(int32_t time) const
         tick += mTimePerFrame;
         --frame;
     }
-    qxString number;
-    if (tick > 0)
-        number.Format("%dTick%d", frame, tick);
-    else
-        number.Format("%d", frame);
-    return mDirectory + mBaseName + qxString(u"Frame") + number + qxString(u".") + mFileIO->GetExtension();
+    // Built in one string: the name is made for every frame read.
+    char middle[48];
+    const int length = tick > 0 ? std::snprintf(middle, sizeof middle, "Frame%dTick%d.", frame, tick)
+                                : std::snprintf(middle, sizeof middle, "Frame%d.", frame);
+    const qxString extension = mFileIO->GetExtension();
+    std::u16string name;
+    name.reserve(mDirectory.GetLength() + mBaseName.GetLength() + size_t(length) + extension.GetLength());
+    name += mDirectory.Wide();
+    name += mBaseName.Wide();
+    for (int i = 0; i < length; ++i)
+        name += char16_t(middle[i]);
+    name += extension.Wide();
+    return qxString(name);
 }
 
 bool qxCache::FrameWalk(std::vector<int32_t>& times)

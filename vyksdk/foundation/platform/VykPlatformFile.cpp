@@ -222,8 +222,9 @@ FILE* VykPlatformOpenFile(const char* path, const char* mode)
     const int descriptor = open(native.Get(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0)
         return nullptr;
-    const int status = fcntl(descriptor, F_GETFL);
-    if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // F_SETFL sets only the status flags it may change (of those, the open
+    // asked for O_APPEND and O_NONBLOCK): this drops O_NONBLOCK alone.
+    if (fcntl(descriptor, F_SETFL, flags & O_APPEND) != 0) {
         close(descriptor);
         return nullptr;
     }
