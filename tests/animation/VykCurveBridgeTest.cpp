@@ -2,6 +2,7 @@
 // readers and writers of the older layouts.
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
+#include "vyksdk/animation/KFCurveNodeDataType.h"
 #include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/animation/KFCurveTimeWarps.h"
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -278,6 +279,52 @@ TEST_F(VykCurveBridge, NodeHandlesStoreAndRetrieveChannels)
     first.Destroy();
     parent.Destroy();
     body.Destroy();
+}
+
+TEST_F(VykCurveBridge, RetrievesIntoACurveNodesTreeNeitherFreeNorLeakAnEngine)
+{
+    // A stored rotation of layer type 2 (three components) read into the
+    // tree of a quaternion node drops its fourth component, whose engine is
+    // the W curve's; a stored type 4 read into a translation adds one, whose
+    // engine is the tree's.
+    struct Case
+    {
+        VykStandardDataType property;
+        int32_t storedType;
+        int childrenAfter;
+    };
+    const Case cases[] = {{VykStandardDataType::LclQuaternion, 2, 3}, {VykStandardDataType::LclTranslation, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedType);
+        KFCurveNode* stored = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Lcl Rotation"), "R");
+        stored->SetLayerType(c.storedType, nullptr);
+        stored->CreateLeafCurves();
+        for (int i = 0; i < stored->GetCount(); ++i)
+            stored->Get(i)->GetCurve()->AppendKeyFast(Seconds(1), float(i + 1));
+        const VykFieldImageBytes image = VykWriteFieldImage(true, [&](VykFieldIO& io) {
+            KFCurveNodeHandle(stored).Store(&io);
+        });
+        KFCurveNode::Destroy(stored);
+
+        VykProperty property = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(c.property), "p");
+        property.ModifyFlag(eVykPropertyAnimatable, true);
+        VykAnimCurveNode* node = mBase->CreateCurveNode(property);
+        ASSERT_NE(node, nullptr);
+        for (int ch = 0; ch < node->GetChannelCount(); ++ch)
+            node->CreateCurve(node->GetName(), ch);
+        KFCurveNodeHandle tree = KFCurveNodeHandle::FromCurveNode(node);
+        VykFieldImageReader reader(image);
+        ASSERT_TRUE(reader.io.BeginReadField("Channel"));
+        reader.io.ReadString();
+        tree.RetrieveBody(&reader.io);
+        reader.io.EndReadField();
+        EXPECT_EQ(tree.GetChildCount(), c.childrenAfter);
+        EXPECT_EQ(node->GetCurve(0)->GetKeyValue(0), 1.0f); // read into the shared engine
+        node->ReleaseKFCurveNode();
+        for (int ch = 0; ch < node->GetChannelCount(); ++ch)
+            EXPECT_EQ(node->GetCurve(ch)->GetKeyCount(), ch < 3 ? 1 : 0);
+        property.Destroy();
+    }
 }
 
 TEST_F(VykCurveBridge, TimeWarpNodesShareTheCurveAndAreFoundThroughTheTake)
