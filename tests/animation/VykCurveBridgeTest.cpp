@@ -227,9 +227,10 @@ TEST_F(VykCurveBridge, NodeHandlesWrapTheLegacyTree)
     KFCurveNodeHandle parent = KFCurveNodeHandle::Create("parent");
     parent.Get()->Add(KFCurveNode::Create("X", nullptr, 0, 0));
     parent.SetCurve(KFCurve::Create(), 0);
-    parent.SetCurve(KFCurve::Create(), 1); // past the count: nothing, the curve is ours
-    KFCurve* stray = parent.GetCurve(1);
-    EXPECT_EQ(stray, nullptr);
+    KFCurve* stray = KFCurve::Create();
+    parent.SetCurve(stray, 1); // past the count: nothing, the curve stays ours
+    EXPECT_EQ(parent.GetCurve(1), nullptr);
+    KFCurve::Destroy(stray);
     EXPECT_NE(parent.GetCurve(0), nullptr);
     parent.Destroy(); // the leak check sees the child's curve go
 }
@@ -395,6 +396,15 @@ TEST_F(VykCurveBridge, TakeStacksKeepTheKeysOfEachTake)
         EXPECT_EQ(copy->GetCurve(1), nullptr); // no curve on the source channel
     }
     EXPECT_EQ(node->GetCurve(0)->GetKeyCount(), 5);
+
+    // A composite curve node (sub curve nodes only) is left out, and said so.
+    VykAnimCurveNode* composite = VykAnimCurveNode::Create(static_cast<VykObject*>(mScene), "composite");
+    composite->GetRootProperty().ConnectSrcObject(VykAnimCurveNode::Create(static_cast<VykObject*>(mScene), "sub"));
+    ASSERT_TRUE(composite->IsComposite());
+    mBase->AddMember(composite);
+    EXPECT_EQ(VykCreateTakeStacks(mScene, takes, 1, mStack, stacks), eVykTakeStacksCompositeSkipped);
+    ASSERT_EQ(stacks.GetCount(), 3);
+    EXPECT_EQ(Times(mTranslation.GetCurveNodeOfLayer(stacks[2]->GetLayer(0), false)->GetCurve(0)), expected[0]);
 }
 
 TEST_F(VykCurveBridge, LinkedPropertiesShareTheCurves)
