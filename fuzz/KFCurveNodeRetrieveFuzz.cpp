@@ -4,19 +4,34 @@
 // time-warp ids, curves, layer ids and types of any value) before reading them
 // back. Every tree read is evaluated with and without candidates in every
 // rotation mode, keyed through its candidates, copied and stored again. The
-// input also goes, as text, to the value parser of every channel data type.
+// retrieves of the curve bridge run too: new trees and channels through the
+// node handle, and field bodies into the trees of curve nodes whose channels
+// hold curve objects, whose layers and time warps are then merged into those
+// curves. The input also goes, as text, to the value parser of every channel
+// data type.
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveNodeDataType.h"
+#include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/animation/KFCurveTimeWarps.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/bridge/KFCurveNodeHandle.h"
+#include "vyksdk/animation/bridge/VykMergeLayerAndTimewarp.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykStaticInit.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -204,6 +219,82 @@ void RetrieveAll(VykFieldIO& io)
     KFCurveNode::Destroy(top);
 }
 
+// The bridge's handle retrieves: whole trees, then channels into a parent
+// and without one.
+void RetrieveThroughHandles(VykFieldIO& io, uint8_t choice)
+{
+    io.RewindFields();
+    for (int n = 0; n < 2; ++n) {
+        KFCurveNode* node = KFCurveNodeHandle::RetrieveNew(&io).Get();
+        if (!node)
+            break;
+        KFCurveNode::Destroy(node);
+    }
+    io.RewindFields();
+    KFCurveNodeHandle parent = KFCurveNodeHandle::Create("holder");
+    for (int n = 0; n < 4; ++n) {
+        const KFCurveNodeHandle orphanParent;
+        const KFCurveNodeHandle read =
+            KFCurveNodeHandle::RetrieveChannel(&io, (choice >> n) & 1 ? parent : orphanParent, (choice >> 4) & 1);
+        if (read.IsEmpty())
+            break;
+        if (read.Get()->GetParent() != parent.Get())
+            KFCurveNode::Destroy(read.Get());
+    }
+    KFCurveNode::Destroy(parent.Get());
+}
+
+// Field bodies into the trees of translation, quaternion, Euler rotation,
+// four-channel and one-channel curve nodes (curve objects on the channels the input picks),
+// then the merge of their layers and warps into the curve objects.
+void RetrieveIntoCurveNodes(VykFieldIO& io, VykManager* manager, uint8_t choice, uint8_t channels)
+{
+    VykScene* scene = VykScene::Create(manager, "scene");
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykObject* holder = VykObject::Create(static_cast<VykObject*>(scene), "holder");
+    const VykStandardDataType types[] = {VykStandardDataType::LclTranslation, VykStandardDataType::LclQuaternion,
+                                         VykStandardDataType::LclRotation, VykStandardDataType::Vector4,
+                                         VykStandardDataType::Number};
+    io.RewindFields();
+    int bit = 0;
+    int64_t widest = 0;
+    const char* const names[] = {"p0", "p1", "p2", "p3", "p4"};
+    for (int p = 0; p < 5; ++p) {
+        VykProperty property = VykProperty::CreateOnObject(holder, VykGetStandardDataType(types[p]), names[p]);
+        property.ModifyFlag(eVykPropertyAnimatable, true);
+        VykAnimCurveNode* node = layer->CreateCurveNode(property);
+        if (!node)
+            continue;
+        for (int c = 0; c < node->GetChannelCount(); ++c, ++bit) {
+            if (!((channels >> (bit % 8)) & 1))
+                continue;
+            VykAnimCurve* curve = node->CreateCurve(node->GetName(), c);
+            if (curve)
+                curve->GetKFCurve()->AppendKeyFast(VykTime(kSecond * c), float(c));
+        }
+        KFCurveNodeHandle tree = KFCurveNodeHandle::FromCurveNode(node);
+        if (io.BeginReadField("Channel")) {
+            io.ReadString();
+            tree.RetrieveBody(&io);
+            io.EndReadField();
+        }
+        VykTime start, stop;
+        KFCurveNode* legacy = tree.Get();
+        (legacy->GetTimeWarp() ? legacy->GetTimeWarp() : legacy)->GetAnimationInterval(start, stop);
+        if (stop.Get() > start.Get())
+            widest = std::max(widest, int64_t((__int128(stop.Get()) - start.Get()) / 2048));
+    }
+    // The merge samples each whole key span: the period is widened so that no
+    // input asks for more than a few thousand samples.
+    KFCurveSetMergePeriod(VykTime(std::max<int64_t>(kSecond / 30, widest)));
+    KFCurveSetRotationFilter(int32_t(choice % 3));
+    KFCurveSetApplyConstantKeyReducer((choice >> 2) & 1);
+    VykMergeLayerAndTimewarp(holder, layer);
+    KFCurveSetMergePeriod(VykTime(kSecond / 30));
+    scene->Destroy();
+}
+
 void ParseEveryType(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 512));
@@ -222,12 +313,15 @@ void ParseEveryType(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace kf_curve_node_retrieve_fuzz;
-    static bool ready = [] {
+    // One manager for the whole run (the last one to go releases the key
+    // curve module), destroyed at exit before the leak check.
+    static VykManager* manager = [] {
         VykRunStaticInit();
         KFCurve::InitModule();
-        return true;
+        VykManager* created = VykManager::Create();
+        std::atexit([] { manager->Destroy(); });
+        return created;
     }();
-    (void)ready;
     KFCurveSetTimeWarpSet(WarpSet());
 
     ParseEveryType(data, size);
@@ -240,8 +334,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VykStatus status;
         VykFieldIO io(false, &status);
         io.SetVersion7Mode(true);
-        if (io.OpenMemory(copy.data(), size))
+        if (io.OpenMemory(copy.data(), size)) {
             RetrieveAll(io);
+            RetrieveThroughHandles(io, size > 0 ? data[0] : 0);
+            RetrieveIntoCurveNodes(io, manager, size > 1 ? data[1] : 0, size > 2 ? data[2] : 0xff);
+        }
     }
 
     // The input as a recipe of nested channels.
@@ -265,8 +362,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VykStatus readStatus;
         VykFieldIO reader(false, &readStatus);
         reader.SetVersion7Mode(true);
-        if (reader.OpenMemory(block, uint64_t(length)))
+        if (reader.OpenMemory(block, uint64_t(length))) {
             RetrieveAll(reader);
+            RetrieveThroughHandles(reader, data[0]);
+            RetrieveIntoCurveNodes(reader, manager, size > 1 ? data[1] : 0, size > 2 ? data[2] : 0xff);
+        }
     }
     VykFree(block);
     return 0;

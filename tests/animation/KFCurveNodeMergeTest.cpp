@@ -394,6 +394,78 @@ TEST_F(KFCurveNodeMerge, TangentAndRefinePassesMendTheSparseCurve)
     }
 }
 
+TEST_F(KFCurveNodeMerge, SiblingRefineKeysEveryChannelWhereOneNeedsIt)
+{
+    // Sparse X, Y, Z flat at 0 over [0, 4] s; the dense X has a bump of 10 at
+    // 2 s, the dense Y one of 0.5 (within the tolerance), Z stays flat.
+    struct Case
+    {
+        bool withSiblings;
+        std::vector<double> yTimes;
+        float yAtTwo;
+    };
+    const Case cases[] = {{false, {0, 4}, 0.0f}, {true, {0, 2, 4}, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withSiblings);
+        KFCurveNode* sparse = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Lcl Translation"), "T");
+        KFCurveNode* dense = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Lcl Translation"), "T");
+        sparse->CreateLeafCurves();
+        dense->CreateLeafCurves();
+        const float bumps[] = {10.0f, 0.5f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            Key(sparse->Get(i)->GetCurve(), 0.0, 0.0f);
+            Key(sparse->Get(i)->GetCurve(), 4.0, 0.0f);
+            Key(dense->Get(i)->GetCurve(), 0.0, 0.0f);
+            Key(dense->Get(i)->GetCurve(), 2.0, bumps[i]);
+            Key(dense->Get(i)->GetCurve(), 4.0, 0.0f);
+        }
+        sparse->RefineKeys(dense, 1.0, 2, false, VykTime(kSecond / 30), 1.0, c.withSiblings);
+        EXPECT_EQ(Times(sparse->Get(0)->GetCurve()), (std::vector<double>{0, 2, 4}));
+        EXPECT_EQ(Times(sparse->Get(1)->GetCurve()), c.yTimes);
+        EXPECT_EQ(Times(sparse->Get(2)->GetCurve()), c.yTimes);
+        // A sibling's key holds its own dense curve's value.
+        EXPECT_FLOAT_EQ(sparse->Get(1)->GetCurve()->Evaluate(Seconds(2)), c.yAtTwo);
+        EXPECT_FLOAT_EQ(sparse->Get(0)->GetCurve()->Evaluate(Seconds(2)), 10.0f);
+        KFCurveNode::Destroy(sparse);
+        KFCurveNode::Destroy(dense);
+    }
+}
+
+TEST_F(KFCurveNodeMerge, ReferenceModeWritesTheEulerTripleNearestThePreviousSample)
+{
+    // The target layer alone: each sample is the reference's rotation, as
+    // the triple nearest the sample before it (the first one nearest 0).
+    struct Case
+    {
+        float first, second;
+        std::vector<float> expected; // X at 0, 1 and 2 s
+    };
+    const Case cases[] = {
+        {170.0f, -170.0f, {170.0f, 190.0f, 190.0f}},
+        {10.0f, 350.0f, {10.0f, -10.0f, -10.0f}},
+        {-350.0f, 720.0f, {10.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+        KFCurveNode* node = Layered("Lcl Rotation");
+        KFCurveNode* reference = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Lcl Rotation"), "R");
+        reference->CreateLeafCurves();
+        Key(reference->Get(0)->GetCurve(), 0.0, c.first, 0x2);
+        Key(reference->Get(0)->GetCurve(), 1.0, c.second, 0x2);
+        KFCurveNode* destination = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Lcl Rotation"), "R");
+        destination->CreateLeafCurves();
+        VykArray<int32_t> targetOnly;
+        targetOnly.Add(1);
+        node->MergeLayersAndTimeWarp(&targetOnly, 1, 0, Seconds(0), Seconds(1), Seconds(1), destination, reference,
+                                     true);
+        EXPECT_EQ(Values(destination->Get(0)->GetCurve()), c.expected);
+        EXPECT_EQ(Values(destination->Get(1)->GetCurve()), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+        KFCurveNode::Destroy(destination);
+        KFCurveNode::Destroy(reference);
+        KFCurveNode::Destroy(node);
+    }
+}
+
 TEST_F(KFCurveNodeMerge, StepCurvesMergeIntoConstantKeys)
 {
     const int32_t next = 0x102, standard = 0x2;

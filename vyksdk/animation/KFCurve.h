@@ -415,6 +415,8 @@ public:
     // interpolations, and for cubic keys their tangent modes and TCB or user
     // slopes, each within 2^-52.
     bool IsEqual(const KFCurve& other) const;
+    // The same for the keys alone, whatever the default values.
+    bool HasSameKeys(const KFCurve& other) const;
     // Copies insert into destination over this curve's keys between insert's
     // first and last keys, keeping the slopes of user tangents at the seams.
     void Splice(KFCurve& insert, KFCurve& destination);

@@ -173,7 +173,13 @@ void KFCurve::SetKeyInterpolation(int index, int32_t interpolation)
 bool KFCurve::IsEqual(const KFCurve& other) const
 {
     using namespace kfcurve_utilities_detail;
-    if (Differ(mDefaultValue, other.mDefaultValue) || mKeyCount != other.mKeyCount)
+    return !Differ(mDefaultValue, other.mDefaultValue) && HasSameKeys(other);
+}
+
+bool KFCurve::HasSameKeys(const KFCurve& other) const
+{
+    using namespace kfcurve_utilities_detail;
+    if (mKeyCount != other.mKeyCount)
         return false;
     for (int i = 0; i < mKeyCount; ++i) {
         const int32_t a = GetKeyFlags(i), b = other.GetKeyFlags(i);
@@ -304,28 +310,36 @@ void KFCurve::ResampleKeepingKinds(KFCurve& destination, VykTime start, VykTime 
     destination.EndModify();
 }
 
-void KFCurveResampleInPlace(KFCurve& curve, VykTime period, VykTime start, VykTime stop, bool alignToPeriod)
+bool KFCurveResampleSpan(const KFCurve& curve, VykTime period, VykTime& start, VykTime& stop, bool alignToPeriod,
+                         VykTime& first)
 {
     if (start.Get() >= stop.Get() || period.Get() < 1)
-        return;
+        return false;
     const int count = curve.GetKeyCount();
     if (start.Get() <= KFCurve::kOpenStart)
         start = count > 0 ? curve.GetKeyTime(0) : VykTime(0);
     if (stop.Get() == INT64_MAX)
         stop = count > 0 ? curve.GetKeyTime(count - 1) : start;
-    int64_t first = start.Get();
-    if (alignToPeriod && first % period.Get() != 0 && first / period.Get() > 0)
-        first = (first / period.Get() + 1) * period.Get();
-    if (first >= stop.Get())
+    int64_t aligned = start.Get();
+    if (alignToPeriod && aligned % period.Get() != 0 && aligned / period.Get() > 0)
+        aligned = (aligned / period.Get() + 1) * period.Get();
+    first = VykTime(aligned);
+    return aligned < stop.Get();
+}
+
+void KFCurveResampleInPlace(KFCurve& curve, VykTime period, VykTime start, VykTime stop, bool alignToPeriod)
+{
+    VykTime first;
+    if (!KFCurveResampleSpan(curve, period, start, stop, alignToPeriod, first))
         return;
-    const int64_t samples = KFCurveSampleCount(VykTime(first), stop, period, false);
+    const int64_t samples = KFCurveSampleCount(first, stop, period, false);
     if (samples < 0)
         return;
     KFCurve* temporary = KFCurve::Create();
     temporary->ReserveKeys(int(samples));
     int hint = 0;
     for (int64_t i = 0; i < samples; ++i) {
-        const VykTime t(first + i * period.Get());
+        const VykTime t(first.Get() + i * period.Get());
         temporary->AppendKeyFast(t, curve.Evaluate(t, &hint));
     }
     curve.ReplaceRange(*temporary, start, stop, true, true, VykTime(0));

@@ -45,6 +45,13 @@ KFCurve& KFCurveConvertInterpolation(KFCurve& source, KFCurve& destination, int 
 // a period below one tick or more samples than a curve holds.
 void KFCurveResample(KFCurve& source, KFCurve& destination, VykTime start, VykTime stop, VykTime period,
                      int interpolation, int tangentMode, bool addLastKey);
+// The span of an in-place resample: open ends (INT64_MIN + 1, INT64_MAX)
+// become the first and last key times (0 and start without keys); first is
+// start, moved up to the next multiple of period with alignToPeriod unless
+// start is one or rounds down to 0 or less. False for an empty span before or
+// after, or a period below one tick.
+bool KFCurveResampleSpan(const KFCurve& curve, VykTime period, VykTime& start, VykTime& stop, bool alignToPeriod,
+                         VykTime& first);
 // Replaces the keys of [start, stop] (open ends: the curve's keys) by samples
 // every period, from the next multiple of period with alignToPeriod.
 void KFCurveResampleInPlace(KFCurve& curve, VykTime period, VykTime start, VykTime stop, bool alignToPeriod);

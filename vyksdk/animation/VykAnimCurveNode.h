@@ -111,6 +111,9 @@ class VykAnimCurveNode : public VykObject
     // on the tree's node; several: one child per channel. Without a tree and
     // with noCreate, null.
     KFCurveNode* GetKFCurveNode(bool noCreate = false);
+    // The tree as it stands (layers and time warp the caller gave it
+    // included), not rebuilt; null when none was built.
+    KFCurveNode* GetBoundKFCurveNode() const { return mLegacyNode; }
     // Detaches the channels' engines from the tree and clears it; the owned
     // engines die with the tree's nodes.
     void UnbindKFCurveNode();

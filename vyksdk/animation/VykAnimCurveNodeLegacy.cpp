@@ -28,6 +28,24 @@ const char* LegacyTypeName(int32_t kind)
     }
 }
 
+// Registered on the tree's nodes that share a channel's engine: a node that
+// the tree itself destroys while it is bound (a retrieve dropping a
+// component) lets go of an engine that a channel's curve object still holds.
+void KeepChannelEngine(KFCurveNode* node, KFCurveNodeCallbackRecord* record, void* owner)
+{
+    KFCurve* engine = node->GetCurve();
+    if (!(record->mask & kKFCurveNodeChangeDestroyed) || !engine)
+        return;
+    auto* curveNode = static_cast<VykAnimCurveNode*>(owner);
+    for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
+        VykAnimCurve* curve = curveNode->GetCurve(c, 0);
+        if (curve && curve->IsRuntime(VykAnimCurveKFCurve::ClassId) && curve->GetKFCurve() == engine) {
+            node->SetCurve(nullptr, false);
+            return;
+        }
+    }
+}
+
 } // namespace vyk_anim_curve_node_legacy_detail
 
 KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
@@ -47,19 +65,21 @@ KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
     mOwnedCurves = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(std::max(count, 1)), 1));
     mOwnedCount = count;
     // The channel's first curve's engine, or a new one the bridge owns.
-    auto engineOf = [this](int index, const VykProperty& channel) {
+    auto attach = [this](KFCurveNode* node, int index, const VykProperty& channel) {
         VykAnimCurve* curve = GetCurve(index, 0);
         KFCurve* engine = curve && curve->IsRuntime(VykAnimCurveKFCurve::ClassId) ? curve->GetKFCurve() : nullptr;
-        if (!engine) {
+        if (engine) {
+            node->CallbackAdd(KeepChannelEngine, this);
+        } else {
             engine = KFCurve::Create();
             mOwnedCurves[index] = 1;
         }
         if (channel.IsValid())
             engine->SetDefaultValue(static_cast<float>(channel.GetDouble()));
-        return engine;
+        node->SetCurve(engine, false);
     };
     if (count == 1) {
-        mLegacyNode->SetCurve(engineOf(0, GetChannel(0)), false);
+        attach(mLegacyNode, 0, GetChannel(0));
         return mLegacyNode;
     }
     KFCurveNodeDataType* number = KFCurveNodeDataType::Find("Number");
@@ -68,7 +88,7 @@ KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
         if (!channel.IsValid())
             continue;
         KFCurveNode* child = KFCurveNode::Create(GetChannelName(i), number, 0, 0);
-        child->SetCurve(engineOf(i, channel), false);
+        attach(child, i, channel);
         mLegacyNode->Add(child);
     }
     return mLegacyNode;
@@ -78,13 +98,19 @@ void VykAnimCurveNode::UnbindKFCurveNode()
 {
     if (!mLegacyNode)
         return;
-    // Every engine that is not the bridge's own goes back to its curve. The
-    // tree's nodes are walked rather than the channels, so that no shared
-    // engine stays attached when channels came or went since the tree was built.
+    // Every engine the tree was built on that is not the bridge's own goes
+    // back to its curve. The tree's nodes are walked rather than the
+    // channels, so that no shared engine stays attached when channels came or
+    // went since the tree was built (or their curve objects are gone); nodes
+    // past the channels built (a component a retrieve added) keep their
+    // engines, which are the tree's.
     const int children = mLegacyNode->GetCount();
     for (int i = 0; i < std::max(children, 1); ++i) {
         KFCurveNode* node = children > 0 ? mLegacyNode->Get(i) : mLegacyNode;
-        if (node && !IsOwnedCurve(i))
+        if (!node)
+            continue;
+        node->CallbackRemove(vyk_anim_curve_node_legacy_detail::KeepChannelEngine, this);
+        if (i < mOwnedCount && !mOwnedCurves[i])
             node->SetCurve(nullptr, false);
     }
     VykFree(mOwnedCurves);
