@@ -1036,6 +1036,62 @@ TEST_F(NativeVyk7Geometry, SkinsClustersChannelsAndWeightedMapsSurviveEveryFileT
     }
 }
 
+// Grids asking for a U/V swap are stored swapped: counts, types, orders,
+// knots and the transposed points come back with U and V exchanged, and the
+// grid in memory keeps its own layout.
+TEST_F(NativeVyk7Geometry, GridsAskingForASwapAreWrittenSwapped)
+{
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykNurbs* nurbs = VykNurbs::Create(scene, "nurbs");
+    nurbs->SetOrder(2, 3);
+    ASSERT_TRUE(nurbs->InitControlPoints(2, eVykNurbsOpen, 3, eVykNurbsPeriodic));
+    VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
+    surface->SetOrder(2, 3);
+    ASSERT_TRUE(surface->InitControlPoints(2, eVykNurbsOpen, 3, eVykNurbsPeriodic));
+    const auto fill = [](auto* grid) {
+        for (int i = 0; i < 6; ++i)
+            grid->SetControlPointAt(VykVector4(i, 10 + i, 0, 1), i);
+        for (int k = 0; k < grid->GetUKnotCount(); ++k)
+            grid->GetUKnotVector()[k] = k;
+        for (int k = 0; k < grid->GetVKnotCount(); ++k)
+            grid->GetVKnotVector()[k] = 100 + k;
+    };
+    fill(nurbs);
+    fill(surface);
+    ASSERT_NE(nurbs->GetUKnotCount(), nurbs->GetVKnotCount());
+    nurbs->SetSwapUV(true);
+    surface->SetSwapUV(true);
+    AddNode(scene, scene->GetRootNode(), "nurbsNode", nurbs);
+    AddNode(scene, scene->GetRootNode(), "surfaceNode", surface);
+    const int objectsBefore = mManager->GetObjectCount();
+
+    const std::string path = PathOf("swapped.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    // The swapped copies and their clones are gone after the write.
+    EXPECT_EQ(mManager->GetObjectCount(), objectsBefore);
+    EXPECT_EQ(nurbs->GetUCount(), 2);
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto expectSwapped = [&](auto* grid, auto* source) {
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetUCount(), 3);
+        EXPECT_EQ(grid->GetVCount(), 2);
+        EXPECT_EQ(grid->GetUOrder(), 3);
+        EXPECT_EQ(grid->GetVOrder(), 2);
+        EXPECT_EQ(grid->GetNurbsUType(), eVykNurbsPeriodic);
+        EXPECT_EQ(grid->GetNurbsVType(), eVykNurbsOpen);
+        ASSERT_EQ(grid->GetUKnotCount(), source->GetVKnotCount());
+        ASSERT_EQ(grid->GetVKnotCount(), source->GetUKnotCount());
+        EXPECT_EQ(grid->GetUKnotVector()[1], 101.0);
+        EXPECT_EQ(grid->GetVKnotVector()[1], 1.0);
+        for (int u = 0; u < 2; ++u)
+            for (int v = 0; v < 3; ++v)
+                EXPECT_EQ(grid->GetControlPointAt(u * 3 + v)[0], source->GetControlPointAt(v * 2 + u)[0]);
+    };
+    expectSwapped(FirstOf<VykNurbs>(read), nurbs);
+    expectSwapped(FirstOf<VykNurbsSurface>(read), surface);
+}
+
 TEST_F(NativeVyk7Records, LegacyLinksJoinTheGeometrysSkinAndReadOnlyTheValuesPresent)
 {
     const auto link = [](VykFieldIO& io, const char* name, int indices, int weights) {

@@ -602,21 +602,17 @@ bool VykNativeReader7Impl::ReadCache(VykCache* cache)
     ReadObjectProperties(cache);
     // A cache file missing under its absolute name is looked for beside the
     // file being read.
-    VykProperty relative = cache->FindProperty("CacheFileName");
-    VykProperty absolute = cache->FindProperty("CacheAbsoluteFileName");
-    if (!relative.IsValid() || !absolute.IsValid())
-        return true;
-    const VykString absoluteName = absolute.GetString();
-    const VykString relativeName = relative.GetString();
+    VykString relativeName;
+    VykString absoluteName;
+    cache->GetCacheFileName(relativeName, absoluteName);
     if ((!absoluteName.IsEmpty() && VykFileUtils::Exist(absoluteName.Buffer())) || relativeName.IsEmpty())
         return true;
-    VykString folder = VykPathUtils::GetFolderName(VykPathUtils::GetFullPath(io.GetFullPath()).Buffer());
-    VykString candidate = folder;
+    VykString candidate = VykPathUtils::GetFolderName(VykPathUtils::GetFullPath(io.GetFullPath()).Buffer());
     candidate += "/";
     candidate += relativeName;
     candidate = VykPathUtils::Clean(candidate.Buffer());
     if (VykFileUtils::Exist(candidate.Buffer()))
-        absolute.Set(candidate, false);
+        cache->SetCacheFileName(relativeName.Buffer(), candidate.Buffer());
     return true;
 }
 
