@@ -1280,6 +1280,181 @@ TEST_F(NativeVyk7Records, ShapeIndicesOutsideTheBaseAreSkipped)
     EXPECT_EQ(smile->GetControlPointIndices()[0], 0);
 }
 
+// A unit square of four points in the XY plane on the given polygons, its
+// normals (0, 0, 1) mapped as asked, with a legacy shape "lift" that raises
+// point 2 by 1 in z and turns that point's normal by the given offset.
+VykMesh* SquareWithLiftedCorner(VykScene* scene, const char* name, const std::vector<std::vector<int>>& polygons,
+                                VykMappingMode mapping, const VykVector4& normalOffset)
+{
+    VykMesh* mesh = VykMesh::Create(scene, name);
+    mesh->InitControlPoints(4);
+    const VykVector4 points[] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+        mesh->SetControlPointAt(points[i], i);
+    for (const std::vector<int>& polygon : polygons) {
+        mesh->BeginPolygon();
+        for (int corner : polygon)
+            mesh->AddPolygon(corner);
+        mesh->EndPolygon();
+    }
+    mesh->BuildEdges();
+    const int count = mapping == eVykByControlPoint ? 4 : mesh->GetPolygonVertexCount();
+    const auto normalsOf = [&](VykGeometryBase* owner) {
+        VykLayerElementNormal* normals = VykLayerElementNormal::Create(owner, "");
+        normals->SetMappingMode(mapping);
+        for (int i = 0; i < count; ++i)
+            normals->GetDirectArray().Add(VykVector4(0, 0, 1, 0));
+        owner->GetLayer(owner->CreateLayer())->SetNormals(normals);
+        return normals;
+    };
+    normalsOf(mesh);
+    VykBlendShape* blend = VykBlendShape::Create(scene, "");
+    mesh->AddDeformer(blend);
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "lift");
+    blend->AddBlendShapeChannel(channel);
+    VykShape* shape = VykShape::Create(scene, "lift");
+    shape->InitControlPoints(4);
+    for (int i = 0; i < 4; ++i)
+        shape->SetControlPointAt(points[i] + VykVector4(0, 0, i == 2 ? 1.0 : 0.0, 0), i);
+    VykLayerElementNormal* shapeNormals = normalsOf(shape);
+    for (int i = 0; i < count; ++i) {
+        const int controlPoint = mapping == eVykByControlPoint ? i : mesh->GetPolygonVertices()[i];
+        if (controlPoint == 2)
+            shapeNormals->GetDirectArray().SetAt(i, VykVector4(0, 0, 1, 0) + normalOffset);
+    }
+    channel->AddTargetShape(shape, 100.0);
+    return mesh;
+}
+
+// The normals a mesh of the square's topology gets with the lifted point.
+std::vector<VykVector4> GeneratedLiftNormals(VykManager* manager, VykMesh* base, bool byControlPoint)
+{
+    VykMesh* work = VykMesh::Create(manager, "expected");
+    work->SetObjectFlags(0x10000, true);
+    work->Copy(*base);
+    VykVector4 lifted = work->GetControlPointAt(2);
+    lifted[2] += 1.0;
+    work->SetControlPointAt(lifted, 2);
+    work->GenerateNormals(true, byControlPoint, false);
+    std::vector<VykVector4> normals;
+    VykLayerElementArrayTemplate<VykVector4>& array = work->GetLayer(0)->GetNormals()->GetDirectArray();
+    for (int i = 0; i < array.GetCount(); ++i)
+        normals.push_back(array.GetAt(i));
+    work->Destroy();
+    return normals;
+}
+
+VykShape* ShapeOfMesh(VykScene* scene, const char* meshName)
+{
+    VykNode* node = scene->GetRootNode()->FindChild(meshName, false);
+    auto* mesh = node ? static_cast<VykGeometry*>(node->GetNodeAttribute()) : nullptr;
+    auto* blend = mesh ? static_cast<VykBlendShape*>(mesh->GetDeformer(0, 2)) : nullptr;
+    return blend && blend->GetBlendShapeChannelCount() > 0 ? blend->GetBlendShapeChannel(0)->GetTargetShape(0)
+                                                            : nullptr;
+}
+
+// Legacy shapes store normal offsets only for their changed points; read
+// back, their normals are generated for the deformed shape and the offsets
+// added to the base normals at the changed points.
+TEST_F(NativeVyk7Geometry, LegacyShapesGetNormalsGeneratedForTheirDeformedShape)
+{
+    const std::vector<std::vector<int>> triangles = {{0, 1, 2}, {0, 2, 3}};
+    const VykVector4 turn(1, 0, 0, 0);
+    const VykVector4 none(0, 0, 0, 0);
+    VykScene* scene = VykScene::Create(mManager, "source");
+    AddNode(scene, scene->GetRootNode(), "plain", SquareWithLiftedCorner(scene, "plain", triangles, eVykByControlPoint, none));
+    AddNode(scene, scene->GetRootNode(), "turned", SquareWithLiftedCorner(scene, "turned", triangles, eVykByControlPoint, turn));
+    AddNode(scene, scene->GetRootNode(), "corners", SquareWithLiftedCorner(scene, "corners", triangles, eVykByPolygonVertex, turn));
+    // Same point count as the triangles, other polygon layout: the working
+    // mesh and its tables are rebuilt for it.
+    AddNode(scene, scene->GetRootNode(), "quad", SquareWithLiftedCorner(scene, "quad", {{0, 1, 2, 3}}, eVykByPolygonVertex, turn));
+    const std::string path = PathOf("legacyNormals.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto normalsOf = [&](const char* name) {
+        VykShape* shape = ShapeOfMesh(read, name);
+        EXPECT_TRUE(shape && shape->GetLayer(0) && shape->GetLayer(0)->GetNormals()) << name;
+        std::vector<VykVector4> values;
+        if (!shape || !shape->GetLayer(0) || !shape->GetLayer(0)->GetNormals())
+            return values;
+        VykLayerElementArrayTemplate<VykVector4>& array = shape->GetLayer(0)->GetNormals()->GetDirectArray();
+        for (int i = 0; i < array.GetCount(); ++i)
+            values.push_back(array.GetAt(i));
+        return values;
+    };
+    const auto baseOf = [&](const char* name) {
+        return static_cast<VykMesh*>(read->GetRootNode()->FindChild(name, false)->GetNodeAttribute());
+    };
+    VykVector4 turned = VykVector4(0, 0, 1, 0) + turn;
+    turned.Normalize();
+
+    // All offsets zero: exactly the generated normals.
+    const std::vector<VykVector4> plain = normalsOf("plain");
+    const std::vector<VykVector4> generated = GeneratedLiftNormals(mManager, baseOf("plain"), true);
+    ASSERT_EQ(plain.size(), 4u);
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(plain[i], generated[i]) << i;
+    EXPECT_NE(plain[0], VykVector4(0, 0, 1, 0));
+
+    const std::vector<VykVector4> byPoint = normalsOf("turned");
+    ASSERT_EQ(byPoint.size(), 4u);
+    EXPECT_EQ(byPoint[2], turned);
+    EXPECT_EQ(byPoint[1], generated[1]);
+
+    for (const char* name : {"corners", "quad"}) {
+        SCOPED_TRACE(name);
+        VykMesh* base = baseOf(name);
+        const std::vector<VykVector4> byCorner = normalsOf(name);
+        const std::vector<VykVector4> cornerNormals = GeneratedLiftNormals(mManager, base, false);
+        ASSERT_EQ(byCorner.size(), static_cast<size_t>(base->GetPolygonVertexCount()));
+        for (int pv = 0; pv < base->GetPolygonVertexCount(); ++pv) {
+            const int controlPoint = base->GetPolygonVertices()[pv];
+            if (controlPoint == 2)
+                EXPECT_EQ(byCorner[static_cast<size_t>(pv)], turned) << pv;
+            else if (cornerNormals[static_cast<size_t>(pv)] != VykVector4(0, 0, 1, 0))
+                EXPECT_EQ(byCorner[static_cast<size_t>(pv)], cornerNormals[static_cast<size_t>(pv)]) << pv;
+        }
+        // Points whose corner normals changed join the shape's indices.
+        EXPECT_GT(ShapeOfMesh(read, name)->GetControlPointIndicesCount(), 1);
+    }
+}
+
+// Edges naming corners the mesh lacks are reported by the legacy normals'
+// neighbour search; the shape is still expanded.
+TEST_F(NativeVyk7Records, LegacyShapeNormalsReportEdgesPastTheCorners)
+{
+    const std::string path = PathOf("edgeVertices.vyk");
+    WriteCrafted(
+        path, {"Geometry", "Model"},
+        [](VykFieldIO& io) {
+            BeginRecord(io, "Geometry", 1, "Geometry::mesh", "Mesh");
+            SquarePoints(io);
+            IntArrayField(io, "Edges", {0});
+            io.BeginWriteField("Shape");
+            io.WriteString("Shape::pose.lift");
+            io.BeginWriteBlock();
+            IntArrayField(io, "Indexes", {2});
+            DoubleArrayField(io, "Vertices", {0, 0, 1});
+            DoubleArrayField(io, "Normals", {0, 0, 0});
+            io.EndWriteBlockAndField();
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 10, "Model::n", "Mesh");
+            ModelBody(io);
+            io.EndWriteBlockAndField();
+        },
+        {{1, 10}, {10, 0}});
+    VykScene* read = VykScene::Create(mManager, "read");
+    std::string message;
+    EXPECT_EQ(ImportWith(read, path, true, &message), 4);
+    EXPECT_NE(message.find("Bad value in array (EdgeVertices) would cause an out of bounds access"), std::string::npos)
+        << message;
+    VykShape* shape = FirstOf<VykShape>(read);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetControlPointsCount(), 4);
+    EXPECT_EQ(shape->GetControlPointAt(2)[2], 1.0);
+}
+
 } // namespace vyk7_geometry_test
 
 namespace vyk7_geometry_test {
