@@ -8,6 +8,7 @@
 #include "vyksdk/conversion/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -22,6 +23,7 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykLight.h"
@@ -1453,6 +1455,55 @@ TEST_F(NativeVyk7Records, LegacyShapeNormalsReportEdgesPastTheCorners)
     ASSERT_NE(shape, nullptr);
     ASSERT_EQ(shape->GetControlPointsCount(), 4);
     EXPECT_EQ(shape->GetControlPointAt(2)[2], 1.0);
+}
+
+// A cache missing under its absolute name is found beside the file read;
+// the vertex-cache deformer then takes the type its channel's
+// interpretation names. A cache found nowhere keeps its names and type.
+TEST_F(NativeVyk7Geometry, CachesAreLookedForBesideTheFileAndSetTheirDeformersChannelType)
+{
+    {
+        VykCache* writer = VykCache::Create(mManager, "writer");
+        writer->SetCacheFileFormat(VykCache::eMC);
+        writer->SetCacheFileName("cache.xml", PathOf("cache.xml").c_str());
+        ASSERT_TRUE(writer->OpenFileForWrite(0, 24.0, "pts", 0, eVykCacheDoubleVectorArray, "Normals"));
+        const double values[3] = {1, 2, 3};
+        ASSERT_TRUE(writer->Write(0, VykTime(0), values, 1));
+        ASSERT_TRUE(writer->CloseFile());
+        writer->Destroy();
+    }
+    const struct {
+        const char* relative;
+        bool found;
+    } cases[] = {{"cache.xml", true}, {"missing.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        VykScene* scene = VykScene::Create(mManager, "source");
+        VykMesh* mesh = MakeMesh(scene);
+        AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
+        VykCache* cache = VykCache::Create(scene, "cache");
+        cache->SetCacheFileFormat(VykCache::eMC);
+        const std::string moved = PathOf("moved") + "/" + c.relative;
+        cache->SetCacheFileName(c.relative, moved.c_str());
+        VykVertexCacheDeformer* deformer = VykVertexCacheDeformer::Create(scene, "deformer");
+        deformer->ChannelName.Set(VykString("pts"));
+        deformer->SetCache(cache);
+        mesh->AddDeformer(deformer);
+        const std::string path = PathOf(std::string("cached") + std::to_string(mCount++) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, 1));
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykCache* readCache = FirstOf<VykCache>(read);
+        VykVertexCacheDeformer* readDeformer = FirstOf<VykVertexCacheDeformer>(read);
+        ASSERT_TRUE(readCache && readDeformer);
+        VykString relative;
+        VykString absolute;
+        readCache->GetCacheFileName(relative, absolute);
+        EXPECT_STREQ(relative.Buffer(), c.relative);
+        EXPECT_STREQ(absolute.Buffer(), c.found ? PathOf("cache.xml").c_str() : moved.c_str());
+        EXPECT_EQ(readDeformer->Type.GetInt(), c.found ? int(VykVertexCacheDeformer::eNormals)
+                                                       : int(VykVertexCacheDeformer::ePositions));
+    }
 }
 
 } // namespace vyk7_geometry_test
