@@ -1,6 +1,10 @@
 // VYK 7 node, node-attribute, geometry and layer records: a three-level
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vyk7/VykLayerElementArrayCopy.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -25,11 +29,14 @@
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykLODGroup.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykColor.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -38,6 +45,8 @@
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace vyk7_geometry_test {
@@ -179,9 +188,9 @@ void DoubleArrayField(VykFieldIO& io, const char* name, const std::vector<double
     io.EndWriteField();
 }
 
-VykMesh* MakeMesh(VykScene* scene)
+VykMesh* MakeMesh(VykObject* container)
 {
-    VykMesh* mesh = VykMesh::Create(scene, "mesh");
+    VykMesh* mesh = VykMesh::Create(container, "mesh");
     mesh->InitControlPoints(4);
     const VykVector4 points[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}};
     for (int i = 0; i < 4; ++i)
@@ -302,6 +311,19 @@ TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEver
         camera->FindProperty("OrthoZoom").Set(2.5, false);
         AddNode(scene, parent, "cameraNode", camera);
         AddNode(scene, parent, "lightNode", VykLight::Create(scene, "light"));
+        VykCameraStereo* stereo = VykCameraStereo::Create(scene, "stereo");
+        VykNode* stereoNode = AddNode(scene, parent, "stereoNode", stereo);
+        for (const char* side : {"left", "right"}) {
+            VykCamera* eye = VykCamera::Create(scene, side);
+            eye->FindProperty("OrthoZoom").Set(side[0] == 'l' ? 3.0 : 4.0, false);
+            AddNode(scene, stereoNode, side, eye);
+            side[0] == 'l' ? stereo->SetLeftCamera(eye) : stereo->SetRightCamera(eye);
+        }
+        AddNode(scene, parent, "opticalNode", VykOpticalReference::Create(scene, "optical"));
+        VykLODGroup* lod = VykLODGroup::Create(scene, "lod");
+        lod->MinMaxDistance.Set(true);
+        lod->AddThreshold(VykDistance(12.5f, "cm"));
+        AddNode(scene, parent, "lodNode", lod);
 
         VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
         surface->SetOrder(2, 2);
@@ -441,6 +463,22 @@ TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEver
         EXPECT_EQ(readCamera->FindProperty("Position").GetDouble3()[2], 3.0);
         EXPECT_EQ(readCamera->FindProperty("OrthoZoom").GetDouble(), 2.5);
         EXPECT_TRUE(readParent->FindChild("lightNode", false)->GetNodeAttribute()->GetClassId().Is(VykLight::ClassId));
+
+        VykNode* readStereoNode = readParent->FindChild("stereoNode", false);
+        ASSERT_NE(readStereoNode, nullptr);
+        auto* readStereo = static_cast<VykCameraStereo*>(readStereoNode->GetNodeAttribute());
+        ASSERT_TRUE(readStereo && readStereo->GetClassId().Is(VykCameraStereo::ClassId));
+        ASSERT_NE(readStereo->GetLeftCamera(), nullptr);
+        ASSERT_NE(readStereo->GetRightCamera(), nullptr);
+        EXPECT_EQ(readStereo->GetLeftCamera()->FindProperty("OrthoZoom").GetDouble(), 3.0);
+        EXPECT_EQ(readStereo->GetRightCamera()->FindProperty("OrthoZoom").GetDouble(), 4.0);
+        EXPECT_EQ(readStereo->GetLeftCamera()->GetNode(0), readStereoNode->FindChild("left", false));
+        VykNodeAttribute* readOptical = readParent->FindChild("opticalNode", false)->GetNodeAttribute();
+        ASSERT_TRUE(readOptical && readOptical->GetClassId().Is(VykOpticalReference::ClassId));
+        auto* readLod = static_cast<VykLODGroup*>(readParent->FindChild("lodNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readLod && readLod->GetClassId().Is(VykLODGroup::ClassId));
+        EXPECT_TRUE(readLod->MinMaxDistance.GetBool());
+        ASSERT_EQ(readLod->GetNumThresholds(), 1);
 
         auto* readSurface = static_cast<VykNurbsSurface*>(readParent->FindChild("surfaceNode", false)->GetNodeAttribute());
         ASSERT_TRUE(readSurface && readSurface->GetClassId().Is(VykNurbsSurface::ClassId));
@@ -1420,6 +1458,137 @@ TEST_F(NativeVyk7Geometry, LegacyShapesGetNormalsGeneratedForTheirDeformedShape)
         // Points whose corner normals changed join the shape's indices.
         EXPECT_GT(ShapeOfMesh(read, name)->GetControlPointIndicesCount(), 1);
     }
+}
+
+// A file for "VYK201100" keeps each channel's weight in a geometry property
+// named after the target shape; read back, the weight, its curve node and
+// its curve are the channel's "DeformPercent" and the property is gone.
+TEST_F(NativeVyk7Geometry, OldStyleShapeWeightsComeBackOnTheChannels)
+{
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykMesh* mesh = SquareWithLiftedCorner(scene, "mesh", {{0, 1, 2}, {0, 2, 3}}, eVykByControlPoint,
+                                           VykVector4(0, 0, 0, 0));
+    AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
+    VykProperty weight = VykProperty::CreateOnObject(mesh, VykGetStandardDataType(VykStandardDataType::Number), "lift", "");
+    weight.ModifyFlag(eVykPropertyUserDefined, true);
+    weight.ModifyFlag(eVykPropertyAnimatable, true);
+    weight.Set(42.0);
+    VykAnimStack* stack = VykAnimStack::Create(scene, "stack");
+    VykAnimLayer* layer = VykAnimLayer::Create(scene, "layer");
+    stack->AddMember(layer);
+    VykAnimCurveNode* curveNode = weight.GetCurveNodeOfLayer(layer, true);
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+
+    const std::string path = PathOf("oldWeights.vyk");
+    ASSERT_TRUE(Export(scene, path, 0, "VYK201100"));
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    VykNode* node = read->GetRootNode()->FindChild("meshNode", false);
+    ASSERT_TRUE(node && node->GetNodeAttribute());
+    EXPECT_FALSE(node->GetNodeAttribute()->FindProperty("lift").IsValid());
+    VykBlendShapeChannel* channel = FirstOf<VykBlendShapeChannel>(read);
+    ASSERT_NE(channel, nullptr);
+    const VykProperty percent = channel->FindProperty("DeformPercent");
+    EXPECT_EQ(percent.GetDouble(), 42.0);
+    VykAnimLayer* readLayer = FirstOf<VykAnimLayer>(read);
+    ASSERT_NE(readLayer, nullptr);
+    VykAnimCurveNode* readNode = percent.GetCurveNodeOfLayer(readLayer, false);
+    ASSERT_NE(readNode, nullptr);
+    EXPECT_EQ(readNode->GetCurveCount(0), 1);
+}
+
+// The text of one record of an ASCII file, found by its kind ("Geometry")
+// and full name: up to the next record of the same kind.
+std::string RecordText(const std::string& text, const std::string& kind, const std::string& name)
+{
+    const size_t start = text.find(", \"" + name + "\"");
+    if (start == std::string::npos)
+        return "";
+    const size_t end = text.find("\n\t" + kind + ": ", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+size_t CountOf(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// With embedding on, a stereo camera's record carries its precomputed file,
+// extracted on reading; its left and right cameras' fields follow its own.
+TEST_F(NativeVyk7Geometry, StereoCamerasEmbedTheirPrecomputedFile)
+{
+    const std::string content = "precomputed stereo data";
+    {
+        std::ofstream out(PathOf("eyes.dat"), std::ios::binary);
+        out << content;
+    }
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|EMBEDDED", true);
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykCameraStereo* stereo = VykCameraStereo::Create(scene, "stereo");
+    stereo->PrecompFileName.Set(VykString(PathOf("eyes.dat").c_str()));
+    stereo->RelativePrecompFileName.Set(VykString("eyes.dat"));
+    VykNode* stereoNode = AddNode(scene, scene->GetRootNode(), "stereoNode", stereo);
+    for (const char* side : {"left", "right"}) {
+        VykCamera* eye = VykCamera::Create(scene, side);
+        AddNode(scene, stereoNode, side, eye);
+        side[0] == 'l' ? stereo->SetLeftCamera(eye) : stereo->SetRightCamera(eye);
+    }
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const std::string path = PathOf("stereo" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        if (format == 1) {
+            const std::string record =
+                RecordText(ReadAll(path), "NodeAttribute", "NodeAttribute::stereo");
+            EXPECT_NE(record.find("PrecompFileContent"), std::string::npos) << record;
+            EXPECT_EQ(CountOf(record, "CameraOrthoZoom:"), 2u) << record;
+        }
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykCameraStereo* readStereo = FirstOf<VykCameraStereo>(read);
+        ASSERT_NE(readStereo, nullptr);
+        EXPECT_EQ(std::string(readStereo->RelativePrecompFileName.GetString().Buffer()), "eyes.dat");
+        // Extracted into the media folder beside the file read.
+        std::string extracted;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf(""))) {
+            const std::string found = entry.path().string();
+            if (entry.path().filename() == "eyes.dat" && found.find("stereo" + std::to_string(format)) != std::string::npos)
+                extracted = ReadAll(found);
+        }
+        EXPECT_EQ(extracted, content);
+    }
+}
+
+// With "Export|AdvOptGrp|Vyk|Model" off, the attributes of a document other
+// than a scene keep their null, camera and light bodies; a geometry's record
+// carries only "TypeFlags" "Null" after its properties.
+TEST_F(NativeVyk7Geometry, WithoutModelsAttributesOtherThanCamerasAndLightsWriteANullBody)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Model", false);
+    VykDocument* library = VykDocument::Create(mManager, "library");
+    MakeMesh(library);
+    VykCamera* camera = VykCamera::Create(library, "camera");
+    VykNode* cameraNode = VykNode::Create(library, "cameraNode");
+    cameraNode->SetNodeAttribute(camera);
+    VykLight::Create(library, "light");
+    const std::string path = PathOf("noModels.vyk");
+    ASSERT_TRUE(Export(library, path, 1));
+    const std::string text = ReadAll(path);
+    const std::string meshRecord = RecordText(text, "Geometry", "Geometry::mesh");
+    ASSERT_FALSE(meshRecord.empty()) << text;
+    EXPECT_NE(meshRecord.find("TypeFlags: \"Null\""), std::string::npos) << meshRecord;
+    EXPECT_EQ(meshRecord.find("Vertices"), std::string::npos) << meshRecord;
+    EXPECT_EQ(meshRecord.find("LayerElement"), std::string::npos) << meshRecord;
+    const std::string cameraRecord = RecordText(text, "NodeAttribute", "NodeAttribute::camera");
+    EXPECT_NE(cameraRecord.find("CameraOrthoZoom"), std::string::npos) << cameraRecord;
+    const std::string lightRecord = RecordText(text, "NodeAttribute", "NodeAttribute::light");
+    EXPECT_NE(lightRecord.find("TypeFlags: \"Light\""), std::string::npos) << lightRecord;
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Model", true);
 }
 
 // Edges naming corners the mesh lacks are reported by the legacy normals'
