@@ -144,6 +144,11 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
         if (!values || count < 0)
             count = 0;
         bool bad = false;
+        // Room for every polygon and corner at once, not grown step by step.
+        if (count > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0) {
+            const auto ends = std::count_if(values, values + count, [](int32_t v) { return v < 0; });
+            mesh->ClearPolygons(static_cast<int>(ends) + 1, count);
+        }
         if (count > 0)
             mesh->BeginPolygon(-1, -1, -1);
         for (int32_t i = 0; i < count; ++i) {
