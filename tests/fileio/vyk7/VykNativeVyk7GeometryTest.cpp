@@ -1103,13 +1103,29 @@ TEST_F(NativeVyk7Geometry, GridsAskingForASwapAreWrittenSwapped)
     surface->SetSwapUV(true);
     AddNode(scene, scene->GetRootNode(), "nurbsNode", nurbs);
     AddNode(scene, scene->GetRootNode(), "surfaceNode", surface);
+    // Deformers the swapped copy clones: a skin with a cluster linked to a
+    // node, a blend shape with a target.
+    VykNode* bone = AddNode(scene, scene->GetRootNode(), "bone", VykNull::Create(scene, "boneNull"));
+    VykSkin* skin = VykSkin::Create(scene, "skin");
+    VykCluster* cluster = VykCluster::Create(scene, "cluster");
+    cluster->SetLink(bone);
+    cluster->AddControlPointIndex(1, 1.0);
+    skin->AddCluster(cluster);
+    nurbs->AddDeformer(skin);
+    VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
+    nurbs->AddDeformer(blend);
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "channel");
+    blend->AddBlendShapeChannel(channel);
+    channel->AddTargetShape(VykShape::Create(scene, "target"), 100.0);
     const int objectsBefore = mManager->GetObjectCount();
 
     const std::string path = PathOf("swapped.vyk");
     ASSERT_TRUE(Export(scene, path, 0));
-    // The swapped copies and their clones are gone after the write.
+    // The swapped copies and their clones are gone after the write; the
+    // linked node stays.
     EXPECT_EQ(mManager->GetObjectCount(), objectsBefore);
     EXPECT_EQ(nurbs->GetUCount(), 2);
+    EXPECT_EQ(cluster->GetLink(), bone);
     VykScene* read = VykScene::Create(mManager, "read");
     ASSERT_EQ(Import(read, path), 0);
     const auto expectSwapped = [&](auto* grid, auto* source) {

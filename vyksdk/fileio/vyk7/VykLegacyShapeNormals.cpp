@@ -253,7 +253,8 @@ bool VykLegacyShapeNormals::Rebuild(VykShape* shape, VykMesh* base)
             const int32_t controlPoint = controlPointOf(pv);
             const auto found = positionOf.find(controlPoint);
             if (found == positionOf.end()) {
-                if (controlPoint >= 0) {
+                // A corner past the points (kept by a relaxed read) names no index.
+                if (controlPoint >= 0 && controlPoint < points) {
                     shape->AddControlPointIndex(controlPoint);
                     positionOf[controlPoint] = -1;
                 }
