@@ -1466,10 +1466,11 @@ TEST_F(NativeVyk7Geometry, LegacyShapesGetNormalsGeneratedForTheirDeformedShape)
         ASSERT_EQ(byCorner.size(), static_cast<size_t>(base->GetPolygonVertexCount()));
         for (int pv = 0; pv < base->GetPolygonVertexCount(); ++pv) {
             const int controlPoint = base->GetPolygonVertices()[pv];
-            if (controlPoint == 2)
+            if (controlPoint == 2) {
                 EXPECT_EQ(byCorner[static_cast<size_t>(pv)], turned) << pv;
-            else if (cornerNormals[static_cast<size_t>(pv)] != VykVector4(0, 0, 1, 0))
+            } else if (cornerNormals[static_cast<size_t>(pv)] != VykVector4(0, 0, 1, 0)) {
                 EXPECT_EQ(byCorner[static_cast<size_t>(pv)], cornerNormals[static_cast<size_t>(pv)]) << pv;
+            }
         }
         // Points whose corner normals changed join the shape's indices.
         EXPECT_GT(ShapeOfMesh(read, name)->GetControlPointIndicesCount(), 1);
