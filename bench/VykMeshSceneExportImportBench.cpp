@@ -131,6 +131,9 @@ void MeshSceneExportImport(benchmark::State& state)
         ResetPeak();
         const double importBinary = Import(manager, binary, &polygons);
         const long long peak = StatusBytes("VmHWM:") - resident;
+        // The ASCII import, too, starts from a trimmed heap: neither import
+        // reuses the pages the other one freed.
+        malloc_trim(0);
         const double importAscii = Import(manager, ascii, &polygons);
         state.counters["export_binary_s"] = exportBinary;
         state.counters["export_ascii_s"] = exportAscii;

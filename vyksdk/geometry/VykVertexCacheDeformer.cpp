@@ -4,6 +4,8 @@
 #include "vyksdk/geometry/VykDeformerLinks.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 
+#include <initializer_list>
+
 VYK_OBJECT_IMPLEMENT(VykVertexCacheDeformer)
 
 VykVertexCacheDeformer::VykVertexCacheDeformer(VykManager* manager, const char* name)

@@ -1,6 +1,10 @@
 // VYK 7 node, node-attribute, geometry and layer records: a three-level
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vyk7/VykLayerElementArrayCopy.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -8,6 +12,7 @@
 #include "vyksdk/conversion/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -22,12 +27,16 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykLODGroup.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykColor.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -36,6 +45,8 @@
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace vyk7_geometry_test {
@@ -177,9 +188,9 @@ void DoubleArrayField(VykFieldIO& io, const char* name, const std::vector<double
     io.EndWriteField();
 }
 
-VykMesh* MakeMesh(VykScene* scene)
+VykMesh* MakeMesh(VykObject* container)
 {
-    VykMesh* mesh = VykMesh::Create(scene, "mesh");
+    VykMesh* mesh = VykMesh::Create(container, "mesh");
     mesh->InitControlPoints(4);
     const VykVector4 points[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}};
     for (int i = 0; i < 4; ++i)
@@ -300,6 +311,19 @@ TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEver
         camera->FindProperty("OrthoZoom").Set(2.5, false);
         AddNode(scene, parent, "cameraNode", camera);
         AddNode(scene, parent, "lightNode", VykLight::Create(scene, "light"));
+        VykCameraStereo* stereo = VykCameraStereo::Create(scene, "stereo");
+        VykNode* stereoNode = AddNode(scene, parent, "stereoNode", stereo);
+        for (const char* side : {"left", "right"}) {
+            VykCamera* eye = VykCamera::Create(scene, side);
+            eye->FindProperty("OrthoZoom").Set(side[0] == 'l' ? 3.0 : 4.0, false);
+            AddNode(scene, stereoNode, side, eye);
+            side[0] == 'l' ? stereo->SetLeftCamera(eye) : stereo->SetRightCamera(eye);
+        }
+        AddNode(scene, parent, "opticalNode", VykOpticalReference::Create(scene, "optical"));
+        VykLODGroup* lod = VykLODGroup::Create(scene, "lod");
+        lod->MinMaxDistance.Set(true);
+        lod->AddThreshold(VykDistance(12.5f, "cm"));
+        AddNode(scene, parent, "lodNode", lod);
 
         VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
         surface->SetOrder(2, 2);
@@ -439,6 +463,22 @@ TEST_F(NativeVyk7Geometry, AHierarchyOfEveryAttributeAndGeometryKindSurvivesEver
         EXPECT_EQ(readCamera->FindProperty("Position").GetDouble3()[2], 3.0);
         EXPECT_EQ(readCamera->FindProperty("OrthoZoom").GetDouble(), 2.5);
         EXPECT_TRUE(readParent->FindChild("lightNode", false)->GetNodeAttribute()->GetClassId().Is(VykLight::ClassId));
+
+        VykNode* readStereoNode = readParent->FindChild("stereoNode", false);
+        ASSERT_NE(readStereoNode, nullptr);
+        auto* readStereo = static_cast<VykCameraStereo*>(readStereoNode->GetNodeAttribute());
+        ASSERT_TRUE(readStereo && readStereo->GetClassId().Is(VykCameraStereo::ClassId));
+        ASSERT_NE(readStereo->GetLeftCamera(), nullptr);
+        ASSERT_NE(readStereo->GetRightCamera(), nullptr);
+        EXPECT_EQ(readStereo->GetLeftCamera()->FindProperty("OrthoZoom").GetDouble(), 3.0);
+        EXPECT_EQ(readStereo->GetRightCamera()->FindProperty("OrthoZoom").GetDouble(), 4.0);
+        EXPECT_EQ(readStereo->GetLeftCamera()->GetNode(0), readStereoNode->FindChild("left", false));
+        VykNodeAttribute* readOptical = readParent->FindChild("opticalNode", false)->GetNodeAttribute();
+        ASSERT_TRUE(readOptical && readOptical->GetClassId().Is(VykOpticalReference::ClassId));
+        auto* readLod = static_cast<VykLODGroup*>(readParent->FindChild("lodNode", false)->GetNodeAttribute());
+        ASSERT_TRUE(readLod && readLod->GetClassId().Is(VykLODGroup::ClassId));
+        EXPECT_TRUE(readLod->MinMaxDistance.GetBool());
+        ASSERT_EQ(readLod->GetNumThresholds(), 1);
 
         auto* readSurface = static_cast<VykNurbsSurface*>(readParent->FindChild("surfaceNode", false)->GetNodeAttribute());
         ASSERT_TRUE(readSurface && readSurface->GetClassId().Is(VykNurbsSurface::ClassId));
@@ -1036,6 +1076,78 @@ TEST_F(NativeVyk7Geometry, SkinsClustersChannelsAndWeightedMapsSurviveEveryFileT
     }
 }
 
+// Grids asking for a U/V swap are stored swapped: counts, types, orders,
+// knots and the transposed points come back with U and V exchanged, and the
+// grid in memory keeps its own layout.
+TEST_F(NativeVyk7Geometry, GridsAskingForASwapAreWrittenSwapped)
+{
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykNurbs* nurbs = VykNurbs::Create(scene, "nurbs");
+    nurbs->SetOrder(2, 3);
+    ASSERT_TRUE(nurbs->InitControlPoints(2, eVykNurbsOpen, 3, eVykNurbsPeriodic));
+    VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
+    surface->SetOrder(2, 3);
+    ASSERT_TRUE(surface->InitControlPoints(2, eVykNurbsOpen, 3, eVykNurbsPeriodic));
+    const auto fill = [](auto* grid) {
+        for (int i = 0; i < 6; ++i)
+            grid->SetControlPointAt(VykVector4(i, 10 + i, 0, 1), i);
+        for (int k = 0; k < grid->GetUKnotCount(); ++k)
+            grid->GetUKnotVector()[k] = k;
+        for (int k = 0; k < grid->GetVKnotCount(); ++k)
+            grid->GetVKnotVector()[k] = 100 + k;
+    };
+    fill(nurbs);
+    fill(surface);
+    ASSERT_NE(nurbs->GetUKnotCount(), nurbs->GetVKnotCount());
+    nurbs->SetSwapUV(true);
+    surface->SetSwapUV(true);
+    AddNode(scene, scene->GetRootNode(), "nurbsNode", nurbs);
+    AddNode(scene, scene->GetRootNode(), "surfaceNode", surface);
+    // Deformers the swapped copy clones: a skin with a cluster linked to a
+    // node, a blend shape with a target.
+    VykNode* bone = AddNode(scene, scene->GetRootNode(), "bone", VykNull::Create(scene, "boneNull"));
+    VykSkin* skin = VykSkin::Create(scene, "skin");
+    VykCluster* cluster = VykCluster::Create(scene, "cluster");
+    cluster->SetLink(bone);
+    cluster->AddControlPointIndex(1, 1.0);
+    skin->AddCluster(cluster);
+    nurbs->AddDeformer(skin);
+    VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
+    nurbs->AddDeformer(blend);
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "channel");
+    blend->AddBlendShapeChannel(channel);
+    channel->AddTargetShape(VykShape::Create(scene, "target"), 100.0);
+    const int objectsBefore = mManager->GetObjectCount();
+
+    const std::string path = PathOf("swapped.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    // The swapped copies and their clones are gone after the write; the
+    // linked node stays.
+    EXPECT_EQ(mManager->GetObjectCount(), objectsBefore);
+    EXPECT_EQ(nurbs->GetUCount(), 2);
+    EXPECT_EQ(cluster->GetLink(), bone);
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto expectSwapped = [&](auto* grid, auto* source) {
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetUCount(), 3);
+        EXPECT_EQ(grid->GetVCount(), 2);
+        EXPECT_EQ(grid->GetUOrder(), 3);
+        EXPECT_EQ(grid->GetVOrder(), 2);
+        EXPECT_EQ(grid->GetNurbsUType(), eVykNurbsPeriodic);
+        EXPECT_EQ(grid->GetNurbsVType(), eVykNurbsOpen);
+        ASSERT_EQ(grid->GetUKnotCount(), source->GetVKnotCount());
+        ASSERT_EQ(grid->GetVKnotCount(), source->GetUKnotCount());
+        EXPECT_EQ(grid->GetUKnotVector()[1], 101.0);
+        EXPECT_EQ(grid->GetVKnotVector()[1], 1.0);
+        for (int u = 0; u < 2; ++u)
+            for (int v = 0; v < 3; ++v)
+                EXPECT_EQ(grid->GetControlPointAt(u * 3 + v)[0], source->GetControlPointAt(v * 2 + u)[0]);
+    };
+    expectSwapped(FirstOf<VykNurbs>(read), nurbs);
+    expectSwapped(FirstOf<VykNurbsSurface>(read), surface);
+}
+
 TEST_F(NativeVyk7Records, LegacyLinksJoinTheGeometrysSkinAndReadOnlyTheValuesPresent)
 {
     const auto link = [](VykFieldIO& io, const char* name, int indices, int weights) {
@@ -1222,6 +1334,362 @@ TEST_F(NativeVyk7Records, ShapeIndicesOutsideTheBaseAreSkipped)
     ASSERT_NE(smile, nullptr);
     ASSERT_EQ(smile->GetControlPointIndicesCount(), 1);
     EXPECT_EQ(smile->GetControlPointIndices()[0], 0);
+}
+
+// A unit square of four points in the XY plane on the given polygons, its
+// normals (0, 0, 1) mapped as asked, with a legacy shape "lift" that raises
+// point 2 by 1 in z and turns that point's normal by the given offset.
+VykMesh* SquareWithLiftedCorner(VykScene* scene, const char* name, const std::vector<std::vector<int>>& polygons,
+                                VykMappingMode mapping, const VykVector4& normalOffset)
+{
+    VykMesh* mesh = VykMesh::Create(scene, name);
+    mesh->InitControlPoints(4);
+    const VykVector4 points[] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+        mesh->SetControlPointAt(points[i], i);
+    for (const std::vector<int>& polygon : polygons) {
+        mesh->BeginPolygon();
+        for (int corner : polygon)
+            mesh->AddPolygon(corner);
+        mesh->EndPolygon();
+    }
+    mesh->BuildEdges();
+    const int count = mapping == eVykByControlPoint ? 4 : mesh->GetPolygonVertexCount();
+    const auto normalsOf = [&](VykGeometryBase* owner) {
+        VykLayerElementNormal* normals = VykLayerElementNormal::Create(owner, "");
+        normals->SetMappingMode(mapping);
+        for (int i = 0; i < count; ++i)
+            normals->GetDirectArray().Add(VykVector4(0, 0, 1, 0));
+        owner->GetLayer(owner->CreateLayer())->SetNormals(normals);
+        return normals;
+    };
+    normalsOf(mesh);
+    VykBlendShape* blend = VykBlendShape::Create(scene, "");
+    mesh->AddDeformer(blend);
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "lift");
+    blend->AddBlendShapeChannel(channel);
+    VykShape* shape = VykShape::Create(scene, "lift");
+    shape->InitControlPoints(4);
+    for (int i = 0; i < 4; ++i)
+        shape->SetControlPointAt(points[i] + VykVector4(0, 0, i == 2 ? 1.0 : 0.0, 0), i);
+    VykLayerElementNormal* shapeNormals = normalsOf(shape);
+    for (int i = 0; i < count; ++i) {
+        const int controlPoint = mapping == eVykByControlPoint ? i : mesh->GetPolygonVertices()[i];
+        if (controlPoint == 2)
+            shapeNormals->GetDirectArray().SetAt(i, VykVector4(0, 0, 1, 0) + normalOffset);
+    }
+    channel->AddTargetShape(shape, 100.0);
+    return mesh;
+}
+
+// The normals a mesh of the square's topology gets with the lifted point.
+std::vector<VykVector4> GeneratedLiftNormals(VykManager* manager, VykMesh* base, bool byControlPoint)
+{
+    VykMesh* work = VykMesh::Create(manager, "expected");
+    work->SetObjectFlags(0x10000, true);
+    work->Copy(*base);
+    VykVector4 lifted = work->GetControlPointAt(2);
+    lifted[2] += 1.0;
+    work->SetControlPointAt(lifted, 2);
+    work->GenerateNormals(true, byControlPoint, false);
+    std::vector<VykVector4> normals;
+    VykLayerElementArrayTemplate<VykVector4>& array = work->GetLayer(0)->GetNormals()->GetDirectArray();
+    for (int i = 0; i < array.GetCount(); ++i)
+        normals.push_back(array.GetAt(i));
+    work->Destroy();
+    return normals;
+}
+
+VykShape* ShapeOfMesh(VykScene* scene, const char* meshName)
+{
+    VykNode* node = scene->GetRootNode()->FindChild(meshName, false);
+    auto* mesh = node ? static_cast<VykGeometry*>(node->GetNodeAttribute()) : nullptr;
+    auto* blend = mesh ? static_cast<VykBlendShape*>(mesh->GetDeformer(0, 2)) : nullptr;
+    return blend && blend->GetBlendShapeChannelCount() > 0 ? blend->GetBlendShapeChannel(0)->GetTargetShape(0)
+                                                            : nullptr;
+}
+
+// Legacy shapes store normal offsets only for their changed points; read
+// back, their normals are generated for the deformed shape and the offsets
+// added to the base normals at the changed points.
+TEST_F(NativeVyk7Geometry, LegacyShapesGetNormalsGeneratedForTheirDeformedShape)
+{
+    const std::vector<std::vector<int>> triangles = {{0, 1, 2}, {0, 2, 3}};
+    const VykVector4 turn(1, 0, 0, 0);
+    const VykVector4 none(0, 0, 0, 0);
+    VykScene* scene = VykScene::Create(mManager, "source");
+    AddNode(scene, scene->GetRootNode(), "plain", SquareWithLiftedCorner(scene, "plain", triangles, eVykByControlPoint, none));
+    AddNode(scene, scene->GetRootNode(), "turned", SquareWithLiftedCorner(scene, "turned", triangles, eVykByControlPoint, turn));
+    AddNode(scene, scene->GetRootNode(), "corners", SquareWithLiftedCorner(scene, "corners", triangles, eVykByPolygonVertex, turn));
+    // Same point count as the triangles, other polygon layout: the working
+    // mesh and its tables are rebuilt for it.
+    AddNode(scene, scene->GetRootNode(), "quad", SquareWithLiftedCorner(scene, "quad", {{0, 1, 2, 3}}, eVykByPolygonVertex, turn));
+    const std::string path = PathOf("legacyNormals.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    const auto normalsOf = [&](const char* name) {
+        VykShape* shape = ShapeOfMesh(read, name);
+        EXPECT_TRUE(shape && shape->GetLayer(0) && shape->GetLayer(0)->GetNormals()) << name;
+        std::vector<VykVector4> values;
+        if (!shape || !shape->GetLayer(0) || !shape->GetLayer(0)->GetNormals())
+            return values;
+        VykLayerElementArrayTemplate<VykVector4>& array = shape->GetLayer(0)->GetNormals()->GetDirectArray();
+        for (int i = 0; i < array.GetCount(); ++i)
+            values.push_back(array.GetAt(i));
+        return values;
+    };
+    const auto baseOf = [&](const char* name) {
+        return static_cast<VykMesh*>(read->GetRootNode()->FindChild(name, false)->GetNodeAttribute());
+    };
+    VykVector4 turned = VykVector4(0, 0, 1, 0) + turn;
+    turned.Normalize();
+
+    // All offsets zero: exactly the generated normals.
+    const std::vector<VykVector4> plain = normalsOf("plain");
+    const std::vector<VykVector4> generated = GeneratedLiftNormals(mManager, baseOf("plain"), true);
+    ASSERT_EQ(plain.size(), 4u);
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(plain[i], generated[i]) << i;
+    EXPECT_NE(plain[0], VykVector4(0, 0, 1, 0));
+
+    const std::vector<VykVector4> byPoint = normalsOf("turned");
+    ASSERT_EQ(byPoint.size(), 4u);
+    EXPECT_EQ(byPoint[2], turned);
+    EXPECT_EQ(byPoint[1], generated[1]);
+
+    for (const char* name : {"corners", "quad"}) {
+        SCOPED_TRACE(name);
+        VykMesh* base = baseOf(name);
+        const std::vector<VykVector4> byCorner = normalsOf(name);
+        const std::vector<VykVector4> cornerNormals = GeneratedLiftNormals(mManager, base, false);
+        ASSERT_EQ(byCorner.size(), static_cast<size_t>(base->GetPolygonVertexCount()));
+        for (int pv = 0; pv < base->GetPolygonVertexCount(); ++pv) {
+            const int controlPoint = base->GetPolygonVertices()[pv];
+            if (controlPoint == 2) {
+                EXPECT_EQ(byCorner[static_cast<size_t>(pv)], turned) << pv;
+            } else if (cornerNormals[static_cast<size_t>(pv)] != VykVector4(0, 0, 1, 0)) {
+                EXPECT_EQ(byCorner[static_cast<size_t>(pv)], cornerNormals[static_cast<size_t>(pv)]) << pv;
+            }
+        }
+        // Points whose corner normals changed join the shape's indices.
+        EXPECT_GT(ShapeOfMesh(read, name)->GetControlPointIndicesCount(), 1);
+    }
+}
+
+// A file for "VYK201100" keeps each channel's weight in a geometry property
+// named after the target shape; read back, the weight, its curve node and
+// its curve are the channel's "DeformPercent" and the property is gone.
+TEST_F(NativeVyk7Geometry, OldStyleShapeWeightsComeBackOnTheChannels)
+{
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykMesh* mesh = SquareWithLiftedCorner(scene, "mesh", {{0, 1, 2}, {0, 2, 3}}, eVykByControlPoint,
+                                           VykVector4(0, 0, 0, 0));
+    AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
+    VykProperty weight = VykProperty::CreateOnObject(mesh, VykGetStandardDataType(VykStandardDataType::Number), "lift", "");
+    weight.ModifyFlag(eVykPropertyUserDefined, true);
+    weight.ModifyFlag(eVykPropertyAnimatable, true);
+    weight.Set(42.0);
+    VykAnimStack* stack = VykAnimStack::Create(scene, "stack");
+    VykAnimLayer* layer = VykAnimLayer::Create(scene, "layer");
+    stack->AddMember(layer);
+    VykAnimCurveNode* curveNode = weight.GetCurveNodeOfLayer(layer, true);
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+
+    const std::string path = PathOf("oldWeights.vyk");
+    ASSERT_TRUE(Export(scene, path, 0, "VYK201100"));
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    VykNode* node = read->GetRootNode()->FindChild("meshNode", false);
+    ASSERT_TRUE(node && node->GetNodeAttribute());
+    EXPECT_FALSE(node->GetNodeAttribute()->FindProperty("lift").IsValid());
+    VykBlendShapeChannel* channel = FirstOf<VykBlendShapeChannel>(read);
+    ASSERT_NE(channel, nullptr);
+    const VykProperty percent = channel->FindProperty("DeformPercent");
+    EXPECT_EQ(percent.GetDouble(), 42.0);
+    VykAnimLayer* readLayer = FirstOf<VykAnimLayer>(read);
+    ASSERT_NE(readLayer, nullptr);
+    VykAnimCurveNode* readNode = percent.GetCurveNodeOfLayer(readLayer, false);
+    ASSERT_NE(readNode, nullptr);
+    EXPECT_EQ(readNode->GetCurveCount(0), 1);
+}
+
+// The text of one record of an ASCII file, found by its kind ("Geometry")
+// and full name: up to the next record of the same kind.
+std::string RecordText(const std::string& text, const std::string& kind, const std::string& name)
+{
+    const size_t start = text.find(", \"" + name + "\"");
+    if (start == std::string::npos)
+        return "";
+    const size_t end = text.find("\n\t" + kind + ": ", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+size_t CountOf(const std::string& text, const std::string& word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// With embedding on, a stereo camera's record carries its precomputed file,
+// extracted on reading; its left and right cameras' fields follow its own.
+TEST_F(NativeVyk7Geometry, StereoCamerasEmbedTheirPrecomputedFile)
+{
+    const std::string content = "precomputed stereo data";
+    {
+        std::ofstream out(PathOf("eyes.dat"), std::ios::binary);
+        out << content;
+    }
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|EMBEDDED", true);
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykCameraStereo* stereo = VykCameraStereo::Create(scene, "stereo");
+    stereo->PrecompFileName.Set(VykString(PathOf("eyes.dat").c_str()));
+    stereo->RelativePrecompFileName.Set(VykString("eyes.dat"));
+    VykNode* stereoNode = AddNode(scene, scene->GetRootNode(), "stereoNode", stereo);
+    for (const char* side : {"left", "right"}) {
+        VykCamera* eye = VykCamera::Create(scene, side);
+        AddNode(scene, stereoNode, side, eye);
+        side[0] == 'l' ? stereo->SetLeftCamera(eye) : stereo->SetRightCamera(eye);
+    }
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const std::string path = PathOf("stereo" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        if (format == 1) {
+            const std::string record =
+                RecordText(ReadAll(path), "NodeAttribute", "NodeAttribute::stereo");
+            EXPECT_NE(record.find("PrecompFileContent"), std::string::npos) << record;
+            EXPECT_EQ(CountOf(record, "CameraOrthoZoom:"), 2u) << record;
+        }
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykCameraStereo* readStereo = FirstOf<VykCameraStereo>(read);
+        ASSERT_NE(readStereo, nullptr);
+        EXPECT_EQ(std::string(readStereo->RelativePrecompFileName.GetString().Buffer()), "eyes.dat");
+        // Extracted into the media folder beside the file read.
+        std::string extracted;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf(""))) {
+            const std::string found = entry.path().string();
+            if (entry.path().filename() == "eyes.dat" && found.find("stereo" + std::to_string(format)) != std::string::npos)
+                extracted = ReadAll(found);
+        }
+        EXPECT_EQ(extracted, content);
+    }
+}
+
+// With "Export|AdvOptGrp|Vyk|Model" off, the attributes of a document other
+// than a scene keep their null, camera and light bodies; a geometry's record
+// carries only "TypeFlags" "Null" after its properties.
+TEST_F(NativeVyk7Geometry, WithoutModelsAttributesOtherThanCamerasAndLightsWriteANullBody)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Model", false);
+    VykDocument* library = VykDocument::Create(mManager, "library");
+    MakeMesh(library);
+    VykCamera* camera = VykCamera::Create(library, "camera");
+    VykNode* cameraNode = VykNode::Create(library, "cameraNode");
+    cameraNode->SetNodeAttribute(camera);
+    VykLight::Create(library, "light");
+    const std::string path = PathOf("noModels.vyk");
+    ASSERT_TRUE(Export(library, path, 1));
+    const std::string text = ReadAll(path);
+    const std::string meshRecord = RecordText(text, "Geometry", "Geometry::mesh");
+    ASSERT_FALSE(meshRecord.empty()) << text;
+    EXPECT_NE(meshRecord.find("TypeFlags: \"Null\""), std::string::npos) << meshRecord;
+    EXPECT_EQ(meshRecord.find("Vertices"), std::string::npos) << meshRecord;
+    EXPECT_EQ(meshRecord.find("LayerElement"), std::string::npos) << meshRecord;
+    const std::string cameraRecord = RecordText(text, "NodeAttribute", "NodeAttribute::camera");
+    EXPECT_NE(cameraRecord.find("CameraOrthoZoom"), std::string::npos) << cameraRecord;
+    const std::string lightRecord = RecordText(text, "NodeAttribute", "NodeAttribute::light");
+    EXPECT_NE(lightRecord.find("TypeFlags: \"Light\""), std::string::npos) << lightRecord;
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Model", true);
+}
+
+// Edges naming corners the mesh lacks are reported by the legacy normals'
+// neighbour search; the shape is still expanded.
+TEST_F(NativeVyk7Records, LegacyShapeNormalsReportEdgesPastTheCorners)
+{
+    const std::string path = PathOf("edgeVertices.vyk");
+    WriteCrafted(
+        path, {"Geometry", "Model"},
+        [](VykFieldIO& io) {
+            BeginRecord(io, "Geometry", 1, "Geometry::mesh", "Mesh");
+            SquarePoints(io);
+            IntArrayField(io, "Edges", {0});
+            io.BeginWriteField("Shape");
+            io.WriteString("Shape::pose.lift");
+            io.BeginWriteBlock();
+            IntArrayField(io, "Indexes", {2});
+            DoubleArrayField(io, "Vertices", {0, 0, 1});
+            DoubleArrayField(io, "Normals", {0, 0, 0});
+            io.EndWriteBlockAndField();
+            io.EndWriteBlockAndField();
+            BeginRecord(io, "Model", 10, "Model::n", "Mesh");
+            ModelBody(io);
+            io.EndWriteBlockAndField();
+        },
+        {{1, 10}, {10, 0}});
+    VykScene* read = VykScene::Create(mManager, "read");
+    std::string message;
+    EXPECT_EQ(ImportWith(read, path, true, &message), 4);
+    EXPECT_NE(message.find("Bad value in array (EdgeVertices) would cause an out of bounds access"), std::string::npos)
+        << message;
+    VykShape* shape = FirstOf<VykShape>(read);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetControlPointsCount(), 4);
+    EXPECT_EQ(shape->GetControlPointAt(2)[2], 1.0);
+}
+
+// A cache missing under its absolute name is found beside the file read;
+// the vertex-cache deformer then takes the type its channel's
+// interpretation names. A cache found nowhere keeps its names and type.
+TEST_F(NativeVyk7Geometry, CachesAreLookedForBesideTheFileAndSetTheirDeformersChannelType)
+{
+    {
+        VykCache* writer = VykCache::Create(mManager, "writer");
+        writer->SetCacheFileFormat(VykCache::eMC);
+        writer->SetCacheFileName("cache.xml", PathOf("cache.xml").c_str());
+        ASSERT_TRUE(writer->OpenFileForWrite(0, 24.0, "pts", 0, eVykCacheDoubleVectorArray, "Normals"));
+        const double values[3] = {1, 2, 3};
+        ASSERT_TRUE(writer->Write(0, VykTime(0), values, 1));
+        ASSERT_TRUE(writer->CloseFile());
+        writer->Destroy();
+    }
+    const struct {
+        const char* relative;
+        bool found;
+    } cases[] = {{"cache.xml", true}, {"missing.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        VykScene* scene = VykScene::Create(mManager, "source");
+        VykMesh* mesh = MakeMesh(scene);
+        AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
+        VykCache* cache = VykCache::Create(scene, "cache");
+        cache->SetCacheFileFormat(VykCache::eMC);
+        const std::string moved = PathOf("moved") + "/" + c.relative;
+        cache->SetCacheFileName(c.relative, moved.c_str());
+        VykVertexCacheDeformer* deformer = VykVertexCacheDeformer::Create(scene, "deformer");
+        deformer->ChannelName.Set(VykString("pts"));
+        deformer->SetCache(cache);
+        mesh->AddDeformer(deformer);
+        const std::string path = PathOf(std::string("cached") + std::to_string(mCount++) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, 1));
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, path), 0);
+        VykCache* readCache = FirstOf<VykCache>(read);
+        VykVertexCacheDeformer* readDeformer = FirstOf<VykVertexCacheDeformer>(read);
+        ASSERT_TRUE(readCache && readDeformer);
+        VykString relative;
+        VykString absolute;
+        readCache->GetCacheFileName(relative, absolute);
+        EXPECT_STREQ(relative.Buffer(), c.relative);
+        EXPECT_STREQ(absolute.Buffer(), c.found ? PathOf("cache.xml").c_str() : moved.c_str());
+        EXPECT_EQ(readDeformer->Type.GetInt(), c.found ? int(VykVertexCacheDeformer::eNormals)
+                                                       : int(VykVertexCacheDeformer::ePositions));
+    }
 }
 
 } // namespace vyk7_geometry_test

@@ -144,6 +144,11 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
         if (!values || count < 0)
             count = 0;
         bool bad = false;
+        // Room for every polygon and corner at once, not grown step by step.
+        if (count > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0) {
+            const auto ends = std::count_if(values, values + count, [](int32_t v) { return v < 0; });
+            mesh->ClearPolygons(static_cast<int>(ends) + 1, count);
+        }
         if (count > 0)
             mesh->BeginPolygon(-1, -1, -1);
         for (int32_t i = 0; i < count; ++i) {
@@ -602,21 +607,17 @@ bool VykNativeReader7Impl::ReadCache(VykCache* cache)
     ReadObjectProperties(cache);
     // A cache file missing under its absolute name is looked for beside the
     // file being read.
-    VykProperty relative = cache->FindProperty("CacheFileName");
-    VykProperty absolute = cache->FindProperty("CacheAbsoluteFileName");
-    if (!relative.IsValid() || !absolute.IsValid())
-        return true;
-    const VykString absoluteName = absolute.GetString();
-    const VykString relativeName = relative.GetString();
+    VykString relativeName;
+    VykString absoluteName;
+    cache->GetCacheFileName(relativeName, absoluteName);
     if ((!absoluteName.IsEmpty() && VykFileUtils::Exist(absoluteName.Buffer())) || relativeName.IsEmpty())
         return true;
-    VykString folder = VykPathUtils::GetFolderName(VykPathUtils::GetFullPath(io.GetFullPath()).Buffer());
-    VykString candidate = folder;
+    VykString candidate = VykPathUtils::GetFolderName(VykPathUtils::GetFullPath(io.GetFullPath()).Buffer());
     candidate += "/";
     candidate += relativeName;
     candidate = VykPathUtils::Clean(candidate.Buffer());
     if (VykFileUtils::Exist(candidate.Buffer()))
-        absolute.Set(candidate, false);
+        cache->SetCacheFileName(relativeName.Buffer(), candidate.Buffer());
     return true;
 }
 

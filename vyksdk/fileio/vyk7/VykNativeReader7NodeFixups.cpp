@@ -1,10 +1,12 @@
 // The reader's passes over the nodes and geometries of a scene after the
 // sections: producer cameras and the camera switcher stored as nodes, the
-// skeleton inherit types of old files, trim regions, and the producer
-// cameras' positions on their nodes.
+// skeleton inherit types of old files, trim regions, the channel types of
+// vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
+#include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -13,7 +15,52 @@
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <cctype>
+#include <string>
 #include <vector>
+
+namespace vyk_native_reader7_node_fixups_detail {
+
+// The channel type a cache channel's interpretation text names: the first
+// rule matching the text whose value the deformer does not hold already;
+// -1 when none.
+int ChannelTypeOfInterpretation(std::string text, int current)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+    const bool rules[] = {has("position"), has("normal") && !has("binormal"), has("uv"), has("tangent"),
+                          has("binormal")};
+    for (int type = 0; type < 5; ++type) {
+        if (rules[type] && type != current)
+            return type;
+    }
+    return -1;
+}
+
+// Each vertex-cache deformer takes the type of the cache channel it names,
+// read from the cache file when it opens.
+void FixVertexCacheChannelTypes(VykScene* target)
+{
+    const VykCriteria ofDeformers = VykCriteria::ObjectType(VykVertexCacheDeformer::ClassId);
+    const VykProperty root = target->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(ofDeformers); ++i) {
+        auto* deformer = static_cast<VykVertexCacheDeformer*>(root.GetSrcObjectByCriteria(ofDeformers, i));
+        VykCache* cache = deformer ? deformer->GetCache() : nullptr;
+        if (!cache || !cache->OpenFileForRead())
+            continue;
+        const int channel = cache->GetChannelIndex(deformer->ChannelName.GetString().Buffer());
+        VykString interpretation;
+        if (channel >= 0 && cache->GetChannelInterpretation(channel, interpretation)) {
+            const int type = ChannelTypeOfInterpretation(interpretation.Buffer(), deformer->Type.GetInt());
+            if (type >= 0)
+                deformer->Type.SetInt(type);
+        }
+        cache->CloseFile();
+    }
+}
+
+} // namespace vyk_native_reader7_node_fixups_detail
 
 void VykNativeReader7Impl::ForgetNode(VykNode* node)
 {
@@ -102,5 +149,6 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     FixLayeredTextureAlphas(target);
     FixLegacyLightsAndCharacters(target);
     TurnLegacyConstraintLinks(target);
+    vyk_native_reader7_node_fixups_detail::FixVertexCacheChannelTypes(target);
     FixProducerCameraPositions(target);
 }

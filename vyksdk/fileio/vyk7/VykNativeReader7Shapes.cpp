@@ -6,6 +6,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/vyk7/VykLegacyShapeNormals.h"
 #include "vyksdk/fileio/vyk7/VykShapeElements.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -13,6 +14,7 @@
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -144,6 +146,8 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
             }
         }
         shape->InitControlPoints(count);
+        // One normal offset per stored point, filled by "Normals".
+        shape->InitNormals(count);
         io.EndReadField();
     }
     if (io.BeginReadFieldInstance("Vertices", 0)) {
@@ -312,6 +316,8 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (VykObject* shape = root.GetSrcObjectByCriteria(ofShapes, i))
             shapes.push_back(static_cast<VykShape*>(shape));
     }
+    // One working mesh serves the legacy shapes of every mesh base.
+    VykLegacyShapeNormals legacyNormals(target->GetManager());
     for (VykShape* shape : shapes) {
         VykBlendShapeChannel* channel = shape->GetBlendShapeChannel();
         VykBlendShape* blendShape = channel ? channel->GetBlendShapeDeformer() : nullptr;
@@ -319,7 +325,11 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (!base)
             continue;
         ExpandShapePoints(shape, base);
-        if (base->GetAttributeType() == 4 && !shape->GetLegacyStyle()) {
+        if (base->GetAttributeType() == 4 && shape->GetLegacyStyle() && base->GetClassId().Is(VykMesh::ClassId)) {
+            if (!legacyNormals.Rebuild(shape, static_cast<VykMesh*>(base)))
+                ReportRecord(VykStatus::IndexOutOfRange,
+                             "Bad value in array (EdgeVertices) would cause an out of bounds access");
+        } else if (base->GetAttributeType() == 4 && !shape->GetLegacyStyle()) {
             const bool absolute = shape->GetAbsoluteMode();
             for (int kind : {eVykLayerElementNormal, eVykLayerElementBinormal, eVykLayerElementTangent})
                 VykExpandShapeElements(kind, base, shape, absolute, false);

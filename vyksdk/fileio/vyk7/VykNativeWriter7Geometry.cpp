@@ -3,9 +3,12 @@
 // property block, with the layer records every kind shares.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
+#include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykBoundary.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLine.h"
@@ -14,6 +17,7 @@
 #include "vyksdk/geometry/VykNurbsCurve.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
 
 #include <algorithm>
@@ -72,6 +76,30 @@ void WriteGridHeader(VykFieldIO& io, const VykNurbsGrid& grid, const char* order
     io.WriteString(SurfaceFormText(grid.GetNurbsUType()));
     io.WriteString(SurfaceFormText(grid.GetNurbsVType()));
     io.EndWriteField();
+}
+
+// The swapped copy owns deep clones of its deformers: the blend shapes'
+// channels and target shapes go with it (the geometry takes its deformers,
+// a skin its clusters; the nodes clusters link to stay).
+void DestroySwappedGrid(VykGeometry* copy)
+{
+    if (!copy)
+        return;
+    for (int d = 0; d < copy->GetDeformerCount(2); ++d) {
+        auto* blendShape = static_cast<VykBlendShape*>(copy->GetDeformer(d, 2));
+        while (blendShape && blendShape->GetBlendShapeChannelCount() > 0) {
+            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(0);
+            blendShape->RemoveBlendShapeChannel(channel);
+            while (channel && channel->GetTargetShapeCount() > 0) {
+                VykShape* shape = channel->GetTargetShape(0);
+                channel->RemoveTargetShape(shape);
+                shape->Destroy();
+            }
+            if (channel)
+                channel->Destroy();
+        }
+    }
+    copy->Destroy();
 }
 
 } // namespace vyk_native_writer7_geometry_detail
@@ -179,9 +207,21 @@ void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
 void VykNativeWriter7Impl::WriteNurbs(VykGeometryBase* geometry)
 {
     using namespace vyk_native_writer7_geometry_detail;
-    auto* nurbs = static_cast<VykNurbs*>(geometry);
-    if (nurbs->GetControlPointsCount() <= 0)
-        return;
+    auto* source = static_cast<VykNurbs*>(geometry);
+    // A NURBS asking for a swap is written from a swapped copy, its knot
+    // counts included; the copy goes after the record.
+    VykNurbs* swapped = nullptr;
+    if (source->GetSwapUV() || source->GetSwapClusters())
+        swapped = VykGeometryConverter(manager).SwapNurbsUV(source, source->GetSwapUV(), source->GetSwapClusters());
+    VykNurbs* nurbs = swapped ? swapped : source;
+    if (nurbs->GetControlPointsCount() > 0)
+        WriteNurbsBody(nurbs);
+    DestroySwappedGrid(swapped);
+}
+
+void VykNativeWriter7Impl::WriteNurbsBody(VykNurbs* nurbs)
+{
+    using namespace vyk_native_writer7_geometry_detail;
     VykFieldIO& io = *fieldIO;
     io.WriteIntField("NurbVersion", 200);
     WriteGridHeader(io, *nurbs, "NurbOrder");
@@ -204,9 +244,20 @@ void VykNativeWriter7Impl::WriteNurbs(VykGeometryBase* geometry)
 void VykNativeWriter7Impl::WriteNurbsSurface(VykGeometryBase* geometry)
 {
     using namespace vyk_native_writer7_geometry_detail;
-    auto* surface = static_cast<VykNurbsSurface*>(geometry);
-    if (surface->GetControlPointsCount() <= 0)
-        return;
+    auto* source = static_cast<VykNurbsSurface*>(geometry);
+    VykNurbsSurface* swapped = nullptr;
+    if (source->GetSwapUV() || source->GetSwapClusters())
+        swapped = VykGeometryConverter(manager).SwapNurbsSurfaceUV(source, source->GetSwapUV(),
+                                                                   source->GetSwapClusters());
+    VykNurbsSurface* surface = swapped ? swapped : source;
+    if (surface->GetControlPointsCount() > 0)
+        WriteNurbsSurfaceBody(surface);
+    DestroySwappedGrid(swapped);
+}
+
+void VykNativeWriter7Impl::WriteNurbsSurfaceBody(VykNurbsSurface* surface)
+{
+    using namespace vyk_native_writer7_geometry_detail;
     VykFieldIO& io = *fieldIO;
     io.WriteStringField("Type", "NurbsSurface");
     io.WriteIntField("NurbsSurfaceVersion", 100);

@@ -32,6 +32,8 @@ class VykLayerElement;
 class VykLayerElementUserData;
 class VykNode;
 class VykNodeAttribute;
+class VykNurbs;
+class VykNurbsSurface;
 class VykVector4;
 class VykDocument;
 class VykDocumentInfo;
@@ -185,6 +187,8 @@ public:
     void WriteMesh(VykGeometryBase* geometry);
     void WriteNurbs(VykGeometryBase* geometry);
     void WriteNurbsSurface(VykGeometryBase* geometry);
+    void WriteNurbsBody(VykNurbs* nurbs);
+    void WriteNurbsSurfaceBody(VykNurbsSurface* surface);
     void WritePatch(VykGeometryBase* geometry);
     void WriteNurbsCurve(VykGeometryBase* geometry);
     void WriteTrimNurbsSurface(VykGeometryBase* geometry);

@@ -155,21 +155,19 @@ void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
     } else if (type == kLightType) {
         WriteLight(attribute);
     } else if (models) {
-        // Switchers and stereo cameras share this branch: only geometries
-        // are taken as such.
-        auto* geometry = attribute->GetClassId().Is(VykGeometryBase::ClassId)
-                             ? static_cast<VykGeometryBase*>(attribute)
-                             : nullptr;
-        switch (geometry ? type : (type == kStereoType || type == kSwitcherType ? type : -1)) {
-        case kMeshType: WriteMesh(geometry); break;
-        case kNurbsType: WriteNurbs(geometry); break;
-        case kPatchType: WritePatch(geometry); break;
-        case kNurbsCurveType: WriteNurbsCurve(geometry); break;
-        case kTrimNurbsSurfaceType: WriteTrimNurbsSurface(geometry); break;
-        case kBoundaryType: WriteBoundary(geometry); break;
-        case kNurbsSurfaceType: WriteNurbsSurface(geometry); break;
-        case kLineType: WriteLine(geometry); break;
-        case kShapeType: WriteShape(geometry); break;
+        // Only the geometry types are geometries: stereo cameras and
+        // switchers are not.
+        const auto geometry = [attribute] { return static_cast<VykGeometryBase*>(attribute); };
+        switch (type) {
+        case kMeshType: WriteMesh(geometry()); break;
+        case kNurbsType: WriteNurbs(geometry()); break;
+        case kPatchType: WritePatch(geometry()); break;
+        case kNurbsCurveType: WriteNurbsCurve(geometry()); break;
+        case kTrimNurbsSurfaceType: WriteTrimNurbsSurface(geometry()); break;
+        case kBoundaryType: WriteBoundary(geometry()); break;
+        case kNurbsSurfaceType: WriteNurbsSurface(geometry()); break;
+        case kLineType: WriteLine(geometry()); break;
+        case kShapeType: WriteShape(geometry()); break;
         case kStereoType: WriteCameraStereo(static_cast<VykCameraStereo*>(attribute)); break;
         case kSwitcherType: WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute)); break;
         default: break;
