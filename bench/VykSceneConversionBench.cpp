@@ -4,6 +4,11 @@
 // unit (centimetres and metres in turn) or, classically, its axis system (Y
 // up and Z up in turn); the figure to read is the time per node (items per
 // second).
+//
+// Two figures per conversion: the steady state, converting one scene back
+// and forth, and the first conversion of a freshly built scene (the usual
+// case after loading a file), which also pays for the scene's look-ups being
+// built for the first time. Building and tearing down are not timed.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
@@ -19,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace vyk_scene_conversion_bench {
@@ -100,5 +106,34 @@ void ConvertSceneAxes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Converts one freshly built scene per iteration; the build and teardown
+// are left out of the time.
+template <typename Convert>
+void FirstConversion(benchmark::State& state, Convert convert)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workload = std::make_unique<Workload>(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        convert(workload->scene);
+        state.PauseTiming();
+        workload.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void FirstConvertScene(benchmark::State& state)
+{
+    FirstConversion(state, [](VykScene* scene) { VykSystemUnit::m.ConvertScene(scene); });
+}
+BENCHMARK(FirstConvertScene)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void FirstConvertSceneAxes(benchmark::State& state)
+{
+    FirstConversion(state, [](VykScene* scene) { VykAxisSystem(0).ConvertSceneAxes(scene); });
+}
+BENCHMARK(FirstConvertSceneAxes)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_scene_conversion_bench
