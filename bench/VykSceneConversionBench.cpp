@@ -1,9 +1,9 @@
 // Scene conversions at scale: scenes of 10,000 and 100,000 nodes in chains of
 // 100, translation, rotation and scaling keyed, a mesh on every tenth node
 // and one bind pose holding every node. Each iteration converts the scene's
-// unit (centimetres and metres in turn) or, classically, its axis system (Y
-// up and Z up in turn); the figure to read is the time per node (items per
-// second).
+// unit (centimetres and metres in turn) or its axis system, classically or
+// deeply (Y up and Z up in turn); the figure to read is the time per node
+// (items per second).
 //
 // Two figures per conversion: the steady state, converting one scene back
 // and forth, and the first conversion of a freshly built scene (the usual
@@ -107,6 +107,18 @@ void ConvertSceneAxes(benchmark::State& state)
 }
 BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+void ConvertSceneAxesDeep(benchmark::State& state)
+{
+    Workload workload(static_cast<int>(state.range(0)));
+    bool toZUp = true;
+    for (auto _ : state) {
+        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesDeep(workload.scene);
+        toZUp = !toZUp;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Converts one freshly built scene per iteration; the build and teardown
 // are left out of the time.
 template <typename Convert>
@@ -135,5 +147,11 @@ void FirstConvertSceneAxes(benchmark::State& state)
     FirstConversion(state, [](VykScene* scene) { VykAxisSystem(0).ConvertSceneAxes(scene); });
 }
 BENCHMARK(FirstConvertSceneAxes)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void FirstConvertSceneAxesDeep(benchmark::State& state)
+{
+    FirstConversion(state, [](VykScene* scene) { VykAxisSystem(0).ConvertSceneAxesDeep(scene); });
+}
+BENCHMARK(FirstConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_scene_conversion_bench
