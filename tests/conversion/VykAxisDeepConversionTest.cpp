@@ -456,4 +456,43 @@ TEST_F(VykAxisDeepConversionTest, CharacterLinksFollowTheAxes)
     EXPECT_FALSE(character->GetCharacterLink(1, &empty) && empty.IsPresent());
 }
 
+// Damaged input: a NaN translation stays on its own component, a node
+// scaled to 0 and singular pose and cluster matrices convert without NaN.
+TEST_F(VykAxisDeepConversionTest, DamagedValuesSpreadNoNaN)
+{
+    const double nan = std::nan("");
+    VykNode* a = Node("A", mScene->GetRootNode(), {nan, 2, 3}, {10, 20, 30}, {0, 0, 0});
+    VykNode* b = Node("B", a, {1, 2, 3}, {0, 0, 0}, {1, 1, 1});
+    VykMesh* mesh = Quad(b);
+    VykSkin* skin = VykSkin::Create(mScene, "skin");
+    mesh->AddDeformer(skin);
+    VykCluster* cluster = VykCluster::Create(mScene, "cluster");
+    cluster->SetLink(a);
+    VykAffineMatrix zero;
+    zero[0][0] = zero[1][1] = zero[2][2] = 0.0;
+    cluster->SetTransformMatrix(zero);
+    skin->AddCluster(cluster);
+    VykPose* pose = VykPose::Create(mScene, "pose");
+    mScene->AddPose(pose);
+    pose->Add(b, VykMatrix(zero), false, true);
+
+    kZUp.ConvertSceneAxesDeep(mScene);
+
+    const VykDouble3 t = a->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3();
+    EXPECT_TRUE(std::isnan(t[0]));
+    EXPECT_FALSE(std::isnan(t[1]) || std::isnan(t[2]));
+    const VykDouble3 s = a->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3();
+    const VykDouble3 r = a->GetNodeProperties()[VykNodeProperty::LclRotation].GetDouble3();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(std::isnan(s[k]) || std::isnan(r[k])) << k;
+    for (int row = 0; row < 4; ++row) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FALSE(std::isnan(cluster->GetTransformMatrix()[row][k]));
+            EXPECT_FALSE(std::isnan(pose->GetMatrix(0)[row][k]));
+        }
+    }
+    for (int i = 0; i < mesh->GetControlPointsCount(); ++i)
+        EXPECT_FALSE(std::isnan(mesh->GetControlPointAt(i)[0]));
+}
+
 } // namespace vyk_axis_deep_conversion_test

@@ -66,9 +66,12 @@ VykVector4 VykAxisConverter::PermuteVector(const VykVector4& v) const
 
 VykVector4 VykAxisConverter::ConvertTranslation(const VykVector4& t) const
 {
-    namespace detail = vyk_axis_converter_detail;
-    const VykAffineMatrix translation(VykVector4(t[0], t[1], t[2], 0.0), VykVector4(), VykVector4(1.0, 1.0, 1.0, 0.0));
-    return detail::Conjugate(detail::AffineOf(mMatrix), translation).GetT();
+    // t . C for a signed permutation C, component by component, so a NaN
+    // stays on its own component instead of spreading through the product.
+    VykVector4 out(0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        out[GetColumn(i)] = GetSign(i) * t[i];
+    return out;
 }
 
 VykVector4 VykAxisConverter::ConvertRotation(const VykVector4& euler) const
@@ -81,9 +84,15 @@ VykVector4 VykAxisConverter::ConvertRotation(const VykVector4& euler) const
 
 VykVector4 VykAxisConverter::ConvertScaling(const VykVector4& scaling) const
 {
-    namespace detail = vyk_axis_converter_detail;
-    const VykAffineMatrix scale(VykVector4(), VykVector4(), VykVector4(scaling[0], scaling[1], scaling[2], 0.0));
-    return detail::Conjugate(detail::AffineOf(mMatrix), scale).GetS();
+    // C^T . D(s) . C is the diagonal of the permuted components; its scaling
+    // is their magnitudes, all three negated when the diagonal is
+    // left-handed. Worked per component so a NaN does not spread.
+    const VykVector4 permuted = PermuteVector(VykVector4(scaling[0], scaling[1], scaling[2], 0.0));
+    const double sign = permuted[0] * permuted[1] * permuted[2] < 0.0 ? -1.0 : 1.0;
+    VykVector4 out(0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        out[i] = sign * std::fabs(permuted[i]);
+    return out;
 }
 
 VykVector4 VykAxisConverter::ConvertEulerWithOrders(const VykVector4& euler, int fromOrder, int toOrder) const
