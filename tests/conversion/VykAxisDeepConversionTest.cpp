@@ -4,10 +4,13 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
 #include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCharacter.h"
@@ -290,6 +293,35 @@ TEST_F(VykAxisDeepConversionTest, AHandednessChangeReversesWindingWithLayerValue
             EXPECT_EQ(std::make_pair(std::min(start, end), std::max(start, end)), edgeVertices[size_t(e)]) << e;
         }
     }
+}
+
+// A shape's by-polygon-vertex normals follow the polygons of its base mesh;
+// its points keep their order.
+TEST_F(VykAxisDeepConversionTest, ShapeNormalsFollowTheBaseMeshPolygons)
+{
+    VykNode* node = Node("mesh", mScene->GetRootNode(), {0, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    VykMesh* mesh = Quad(node);
+    VykBlendShape* blendShape = VykBlendShape::Create(mScene, "blend");
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "channel");
+    blendShape->AddBlendShapeChannel(channel);
+    mesh->AddDeformer(blendShape);
+    VykShape* shape = VykShape::Create(mScene, "shape");
+    shape->InitControlPoints(2);
+    shape->SetControlPointAt(VykVector4(1, 2, 3, 1), 0);
+    shape->SetControlPointAt(VykVector4(4, 5, 6, 1), 1);
+    mesh->AddShape(0, 0, shape, 100.0);
+    VykLayerElementNormal* normals = shape->CreateElementNormal();
+    normals->SetMappingMode(eVykByPolygonVertex);
+    for (int i = 0; i < mesh->GetPolygonVertexCount(); ++i)
+        normals->GetDirectArray().Add(VykVector4(i, 0, 0, 0));
+
+    const VykAxisConverter converter(kYUp, kYUpLeft);
+    converter.ConvertNodeAttribute(shape);
+
+    const int expected[7] = {0, 3, 2, 1, 4, 6, 5};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(std::fabs(normals->GetDirectArray().GetAt(i)[0]), expected[i]) << i;
+    EXPECT_EQ(shape->GetControlPointAt(0), converter.ConvertTranslation(VykVector4(1, 2, 3, 0)) + VykVector4(0, 0, 0, 1));
 }
 
 // Geometry edge cases: rational weights kept, boxes re-ordered, curves of
