@@ -83,9 +83,13 @@ struct Workload {
     VykScene* scene;
 };
 
+// The steady-state benchmarks convert there and back once untimed first, so
+// that every timed iteration finds the scene's look-ups built.
 void ConvertScene(benchmark::State& state)
 {
     Workload workload(static_cast<int>(state.range(0)));
+    VykSystemUnit::m.ConvertScene(workload.scene);
+    VykSystemUnit::cm.ConvertScene(workload.scene);
     bool toMetres = true;
     for (auto _ : state) {
         (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertScene(workload.scene);
@@ -98,6 +102,8 @@ BENCHMARK(ConvertScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void ConvertSceneAxes(benchmark::State& state)
 {
     Workload workload(static_cast<int>(state.range(0)));
+    VykAxisSystem(0).ConvertSceneAxes(workload.scene);
+    VykAxisSystem(3).ConvertSceneAxes(workload.scene);
     bool toZUp = true;
     for (auto _ : state) {
         VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxes(workload.scene);
@@ -110,6 +116,8 @@ BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 void ConvertSceneAxesDeep(benchmark::State& state)
 {
     Workload workload(static_cast<int>(state.range(0)));
+    VykAxisSystem(0).ConvertSceneAxesDeep(workload.scene);
+    VykAxisSystem(3).ConvertSceneAxesDeep(workload.scene);
     bool toZUp = true;
     for (auto _ : state) {
         VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesDeep(workload.scene);

@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace vyk_axis_deep_conversion_test {
@@ -234,6 +236,45 @@ TEST_F(VykAxisDeepConversionTest, ASceneAlreadyInTheTargetSystemIsLeftAlone)
     kYUp.ConvertSceneAxesDeep(mScene);
     EXPECT_EQ(V(a->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()), VykVector4(1, 2, 3, 0));
     VykAxisSystem(3).ConvertSceneAxesDeep(nullptr);
+}
+
+// The walk reaches every object connected either way, each once, in
+// ascending order: the same set as a walk over the object-filtered lists.
+TEST_F(VykAxisDeepConversionTest, CollectConnectedObjectsReachesEachObjectOnce)
+{
+    VykNode* a = Node("A", mScene->GetRootNode(), {1, 2, 3}, {0, 0, 0}, {1, 1, 1});
+    Key(a, VykNodeProperty::LclTranslation, 0, 1.0f, 2.0f);
+    VykMesh* mesh = Quad(Node("B", a, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}));
+    VykSkin* skin = VykSkin::Create(mScene, "skin");
+    mesh->AddDeformer(skin);
+    VykCluster* cluster = VykCluster::Create(mScene, "cluster");
+    cluster->SetLink(a);
+    skin->AddCluster(cluster);
+    std::vector<VykObject*> objects;
+    VykAxisSystem::CollectConnectedObjects(mScene, objects);
+    EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end()));
+    EXPECT_EQ(std::adjacent_find(objects.begin(), objects.end()), objects.end());
+    std::set<VykObject*> expected;
+    std::vector<VykObject*> stack{mScene};
+    while (!stack.empty()) {
+        VykObject* object = stack.back();
+        stack.pop_back();
+        const VykProperty root = object->GetRootProperty();
+        for (int i = 0; i < root.GetDstObjectCount(); ++i) {
+            if (expected.insert(root.GetDstObject(i)).second)
+                stack.push_back(root.GetDstObject(i));
+        }
+        for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+            if (expected.insert(root.GetSrcObject(i)).second)
+                stack.push_back(root.GetSrcObject(i));
+        }
+    }
+    EXPECT_EQ(std::vector<VykObject*>(expected.begin(), expected.end()), objects);
+    for (VykObject* object : {static_cast<VykObject*>(a), static_cast<VykObject*>(mesh),
+                              static_cast<VykObject*>(skin), static_cast<VykObject*>(cluster)})
+        EXPECT_TRUE(std::binary_search(objects.begin(), objects.end(), object));
+    VykAxisSystem::CollectConnectedObjects(nullptr, objects);
+    EXPECT_TRUE(objects.empty());
 }
 
 // Polygon corners, their by-polygon-vertex values and the edges follow a

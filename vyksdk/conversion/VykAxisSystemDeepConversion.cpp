@@ -49,11 +49,15 @@ void VykAxisSystem::CollectConnectedObjects(VykScene* scene, std::vector<VykObje
     while (!stack.empty()) {
         VykObject* object = stack.back();
         stack.pop_back();
+        // Every connection of the root property leads to an object (the
+        // owner of the other end); the plain lists are read rather than the
+        // object-filtered ones, which would build a filtered copy of each
+        // object's lists.
         const VykProperty root = object->GetRootProperty();
-        for (int i = 0; i < root.GetDstObjectCount(); ++i)
-            reach(root.GetDstObject(i));
-        for (int i = 0; i < root.GetSrcObjectCount(); ++i)
-            reach(root.GetSrcObject(i));
+        for (int i = 0; i < root.GetDstCount(); ++i)
+            reach(root.GetDst(i).GetOwner());
+        for (int i = 0; i < root.GetSrcCount(); ++i)
+            reach(root.GetSrc(i).GetOwner());
     }
     std::sort(objects.begin(), objects.end());
 }
