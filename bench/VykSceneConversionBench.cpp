@@ -1,9 +1,14 @@
 // Scene conversions at scale: scenes of 10,000 and 100,000 nodes in chains of
 // 100, translation, rotation and scaling keyed, a mesh on every tenth node
 // and one bind pose holding every node. Each iteration converts the scene's
-// unit (centimetres and metres in turn) or, classically, its axis system (Y
-// up and Z up in turn); the figure to read is the time per node (items per
-// second).
+// unit (centimetres and metres in turn) or its axis system, classically or
+// deeply (Y up and Z up in turn); the figure to read is the time per node
+// (items per second).
+//
+// Two figures per conversion: the steady state, converting one scene back
+// and forth, and the first conversion of a freshly built scene (the usual
+// case after loading a file), which also pays for the scene's look-ups being
+// built for the first time. Building and tearing down are not timed.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
@@ -19,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace vyk_scene_conversion_bench {
@@ -77,9 +83,13 @@ struct Workload {
     VykScene* scene;
 };
 
+// The steady-state benchmarks convert there and back once untimed first, so
+// that every timed iteration finds the scene's look-ups built.
 void ConvertScene(benchmark::State& state)
 {
     Workload workload(static_cast<int>(state.range(0)));
+    VykSystemUnit::m.ConvertScene(workload.scene);
+    VykSystemUnit::cm.ConvertScene(workload.scene);
     bool toMetres = true;
     for (auto _ : state) {
         (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertScene(workload.scene);
@@ -92,6 +102,8 @@ BENCHMARK(ConvertScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void ConvertSceneAxes(benchmark::State& state)
 {
     Workload workload(static_cast<int>(state.range(0)));
+    VykAxisSystem(0).ConvertSceneAxes(workload.scene);
+    VykAxisSystem(3).ConvertSceneAxes(workload.scene);
     bool toZUp = true;
     for (auto _ : state) {
         VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxes(workload.scene);
@@ -100,5 +112,54 @@ void ConvertSceneAxes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneAxesDeep(benchmark::State& state)
+{
+    Workload workload(static_cast<int>(state.range(0)));
+    VykAxisSystem(0).ConvertSceneAxesDeep(workload.scene);
+    VykAxisSystem(3).ConvertSceneAxesDeep(workload.scene);
+    bool toZUp = true;
+    for (auto _ : state) {
+        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesDeep(workload.scene);
+        toZUp = !toZUp;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Converts one freshly built scene per iteration; the build and teardown
+// are left out of the time.
+template <typename Convert>
+void FirstConversion(benchmark::State& state, Convert convert)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workload = std::make_unique<Workload>(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        convert(workload->scene);
+        state.PauseTiming();
+        workload.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void FirstConvertScene(benchmark::State& state)
+{
+    FirstConversion(state, [](VykScene* scene) { VykSystemUnit::m.ConvertScene(scene); });
+}
+BENCHMARK(FirstConvertScene)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void FirstConvertSceneAxes(benchmark::State& state)
+{
+    FirstConversion(state, [](VykScene* scene) { VykAxisSystem(0).ConvertSceneAxes(scene); });
+}
+BENCHMARK(FirstConvertSceneAxes)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void FirstConvertSceneAxesDeep(benchmark::State& state)
+{
+    FirstConversion(state, [](VykScene* scene) { VykAxisSystem(0).ConvertSceneAxesDeep(scene); });
+}
+BENCHMARK(FirstConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_scene_conversion_bench

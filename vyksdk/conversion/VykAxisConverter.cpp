@@ -1,4 +1,5 @@
 #include "vyksdk/conversion/VykAxisConverter.h"
+#include "vyksdk/conversion/VykAxisConversionValues.h"
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
@@ -8,35 +9,8 @@
 
 namespace vyk_axis_converter_detail {
 
-bool IsSign(int32_t sign)
-{
-    return sign == 1 || sign == -1;
-}
-
-// A system read field by field may name an axis twice or one outside X, Y,
-// Z: such a system counts as the default, so no matrix index leaves 0..2.
-const VykAxisSystem& Checked(const VykAxisSystem& system)
-{
-    const int32_t up = system.GetUpAxis();
-    const int32_t front = system.GetFrontAxis();
-    const int32_t coord = system.GetCoordAxis();
-    const bool inRange = up >= 0 && up < 3 && front >= 0 && front < 3 && coord >= 0 && coord < 3;
-    const bool distinct = up != front && up != coord && front != coord;
-    if (inRange && distinct && IsSign(system.GetUpSign()) && IsSign(system.GetFrontSign())
-        && IsSign(system.GetCoordSign()))
-        return system;
-    return VykAxisSystem::GetPredefined(kVykDefaultAxisSystem);
-}
-
-VykAffineMatrix Affine(const VykDouble4x4& m)
-{
-    VykAffineMatrix result;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c)
-            result[r][c] = m[r][c];
-    }
-    return result;
-}
+using vyk_axis_conversion_values::AffineOf;
+using vyk_axis_conversion_values::CheckedAxisSystem;
 
 // Cᵀ . M . C with points as rows: C^T acts first, then M, then C.
 VykAffineMatrix Conjugate(const VykAffineMatrix& c, const VykAffineMatrix& m)
@@ -48,8 +22,8 @@ VykAffineMatrix Conjugate(const VykAffineMatrix& c, const VykAffineMatrix& m)
 
 VykAxisConverter::VykAxisConverter(const VykAxisSystem& sourceSystem, const VykAxisSystem& targetSystem)
 {
-    const VykAxisSystem& source = vyk_axis_converter_detail::Checked(sourceSystem);
-    const VykAxisSystem& target = vyk_axis_converter_detail::Checked(targetSystem);
+    const VykAxisSystem& source = vyk_axis_converter_detail::CheckedAxisSystem(sourceSystem);
+    const VykAxisSystem& target = vyk_axis_converter_detail::CheckedAxisSystem(targetSystem);
     VykMatrix q;
     VykMatrix p;
     for (int r = 0; r < 3; ++r) {
@@ -92,9 +66,12 @@ VykVector4 VykAxisConverter::PermuteVector(const VykVector4& v) const
 
 VykVector4 VykAxisConverter::ConvertTranslation(const VykVector4& t) const
 {
-    namespace detail = vyk_axis_converter_detail;
-    const VykAffineMatrix translation(VykVector4(t[0], t[1], t[2], 0.0), VykVector4(), VykVector4(1.0, 1.0, 1.0, 0.0));
-    return detail::Conjugate(detail::Affine(mMatrix), translation).GetT();
+    // t . C for a signed permutation C, component by component, so a NaN
+    // stays on its own component instead of spreading through the product.
+    VykVector4 out(0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        out[GetColumn(i)] = GetSign(i) * t[i];
+    return out;
 }
 
 VykVector4 VykAxisConverter::ConvertRotation(const VykVector4& euler) const
@@ -102,14 +79,20 @@ VykVector4 VykAxisConverter::ConvertRotation(const VykVector4& euler) const
     namespace detail = vyk_axis_converter_detail;
     const VykAffineMatrix rotation(VykVector4(), VykVector4(euler[0], euler[1], euler[2], 0.0),
                                    VykVector4(1.0, 1.0, 1.0, 0.0));
-    return detail::Conjugate(detail::Affine(mMatrix), rotation).GetR();
+    return detail::Conjugate(detail::AffineOf(mMatrix), rotation).GetR();
 }
 
 VykVector4 VykAxisConverter::ConvertScaling(const VykVector4& scaling) const
 {
-    namespace detail = vyk_axis_converter_detail;
-    const VykAffineMatrix scale(VykVector4(), VykVector4(), VykVector4(scaling[0], scaling[1], scaling[2], 0.0));
-    return detail::Conjugate(detail::Affine(mMatrix), scale).GetS();
+    // C^T . D(s) . C is the diagonal of the permuted components; its scaling
+    // is their magnitudes, all three negated when the diagonal is
+    // left-handed. Worked per component so a NaN does not spread.
+    const VykVector4 permuted = PermuteVector(VykVector4(scaling[0], scaling[1], scaling[2], 0.0));
+    const double sign = permuted[0] * permuted[1] * permuted[2] < 0.0 ? -1.0 : 1.0;
+    VykVector4 out(0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        out[i] = sign * std::fabs(permuted[i]);
+    return out;
 }
 
 VykVector4 VykAxisConverter::ConvertEulerWithOrders(const VykVector4& euler, int fromOrder, int toOrder) const
@@ -118,7 +101,7 @@ VykVector4 VykAxisConverter::ConvertEulerWithOrders(const VykVector4& euler, int
     VykAffineMatrix rotation;
     VykRotationOrder::ToMatrix(fromOrder, rotation, VykVector4(euler[0], euler[1], euler[2], 0.0));
     VykVector4 out;
-    VykRotationOrder::ToEuler(toOrder, out, detail::Conjugate(detail::Affine(mMatrix), rotation));
+    VykRotationOrder::ToEuler(toOrder, out, detail::Conjugate(detail::AffineOf(mMatrix), rotation));
     out[3] = 0.0;
     return out;
 }
@@ -129,9 +112,9 @@ VykVector4 VykAxisConverter::ConvertAttributeRotation(const VykVector4& euler, c
     const VykAffineMatrix rotation(VykVector4(), VykVector4(euler[0], euler[1], euler[2], 0.0),
                                    VykVector4(1.0, 1.0, 1.0, 0.0));
     // C^T first, then R(e), then X when the handedness changes.
-    VykAffineMatrix result = rotation * detail::Affine(mMatrix).Transpose();
+    VykAffineMatrix result = rotation * detail::AffineOf(mMatrix).Transpose();
     if (ChangesHandedness())
-        result = detail::Affine(x) * result;
+        result = detail::AffineOf(x) * result;
     return result.GetR();
 }
 

@@ -9,6 +9,20 @@
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
+#include <unordered_set>
+
+class VykAnimCurveNode;
+class VykCharacter;
+class VykCluster;
+class VykConstraint;
+class VykGeometry;
+class VykGeometryBase;
+class VykLimits;
+class VykMesh;
+class VykNode;
+class VykNodeAttribute;
+class VykObject;
+class VykProperty;
 
 // Where each source component j of a converted triple ends (targetIndex[j])
 // and whether it arrives negated.
@@ -63,6 +77,71 @@ public:
     // The classification of a converted probe (1, 2, 3): component k whose
     // magnitude is within 0.49 of j + 1 receives source component j.
     static void ClassifyProbe(const VykVector4& probe, VykAxisMap& out);
+    // The map of a converted probe (1, 2, 3): entries no component matches
+    // have targetIndex -1.
+    static VykAxisMap MapOfProbe(const VykVector4& probe);
+    // A limit record follows the map: a negated axis exchanges and negates
+    // its bounds and exchanges their enable bits; target axes that no source
+    // axis reaches get bounds 0 and no enable bit. The active bit stays.
+    static void RemapLimits(VykLimits& limits, const VykAxisMap& map);
+
+    // ---- Deep conversion: every object of a scene rewritten in place.
+    // Nodes, node attributes, poses (every entry C^T . X . C), constraints
+    // and clusters; other objects are left alone. Nothing for null.
+    void ConvertObject(VykObject* object) const;
+
+    // Nodes: both pivot sets, the rotation order, local translation,
+    // rotation and scaling with their curves, the damping triples and the
+    // three limit records.
+    void ConvertNode(VykNode* node) const;
+    void ConvertNodePivots(VykNode* node, int32_t pivotSet) const;
+
+    // Property converters: the value, and, for an animatable property, every
+    // curve node connected to it (each once).
+    void ConvertTranslationProperty(VykProperty& property) const;
+    void ConvertScalingProperty(VykProperty& property) const;
+    void ConvertRotationProperty(VykProperty& property) const;
+    void ConvertRotationPropertyResampled(VykProperty& property) const;
+    void ConvertVectorProperty(VykProperty& property) const;
+    void ConvertEulerProperty(VykProperty& property, int32_t oldOrder, int32_t newOrder) const;
+
+    // Curve-node converters: channel values converted, the first curve of
+    // each channel moved (and negated) by the axis map of the conversion.
+    void ConvertTranslationCurveNode(VykAnimCurveNode* curveNode) const;
+    void ConvertScalingCurveNode(VykAnimCurveNode* curveNode) const;
+    void ConvertRotationCurveNode(VykAnimCurveNode* curveNode) const;
+    void ConvertVectorCurveNode(VykAnimCurveNode* curveNode) const;
+    void ConvertEulerCurveNode(VykAnimCurveNode* curveNode, int32_t oldOrder, int32_t newOrder) const;
+    // The three rotation curves re-keyed at the union of their key times
+    // with converted, linear keys, then unrolled. Every key is evaluated
+    // before any is written.
+    void ResampleRotationCurveNode(VykAnimCurveNode* curveNode) const;
+    static void CollectPropertyCurveNodes(const VykProperty& property, std::unordered_set<VykAnimCurveNode*>& out);
+
+    void ConvertTranslationLimits(VykLimits& limits) const;
+    void ConvertRotationLimits(VykLimits& limits, int32_t oldOrder, int32_t newOrder) const;
+    void ConvertScalingLimits(VykLimits& limits) const;
+
+    // Node attributes, geometry, constraints and clusters.
+    void ConvertNodeAttribute(VykNodeAttribute* attribute) const;
+    // Control points (x, y, z permuted, w kept: rational weights survive),
+    // the bounding box and the normal, tangent and binormal vectors.
+    void ConvertGeometryBase(VykGeometryBase* geometry, bool skipControlPoints) const;
+    // ConvertGeometryBase, then the pivot X := C^T . X . C (stored always).
+    void ConvertGeometry(VykGeometry* geometry, bool skipControlPoints) const;
+    // ConvertGeometry; when the handedness changes every polygon's corners
+    // after the first are reversed, with its by-polygon-vertex layer values
+    // and its edges, so each edge keeps its vertex pair and its values.
+    void ConvertMesh(VykMesh* mesh) const;
+    // The entries start+1 .. start+count-1 of every by-polygon-vertex
+    // element of types 1 to 13 reversed (direct or index array by the
+    // element's reference mode).
+    static void ReversePolygonLayerElements(VykGeometryBase* geometry, int32_t count, int32_t start);
+    void ConvertCluster(VykCluster* cluster) const;
+    void ConvertConstraint(VykConstraint* constraint) const;
+    void ConvertCharacter(VykCharacter* character) const;
+    // p0, p1, p2 := the old values of p[c_0], p[c_1], p[c_2].
+    void PermuteBoolProperties(VykProperty& p0, VykProperty& p1, VykProperty& p2) const;
 
 private:
     VykMatrix mMatrix;

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 
+#include <vector>
+
 class VykAnimCurveNode;
 class VykNode;
+class VykObject;
 class VykScene;
 
 // Numbers of the seven predefined systems (0 to 6); 3 is the default.
@@ -122,6 +125,16 @@ public:
     // The same through a "Vyk_Root" wrapper, whose "Lcl Rotation" becomes
     // that of C: the nodes below it keep their transforms.
     void ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) const;
+    // ---- Deep conversion: every object connected to the scene is rewritten
+    // in place (nodes, attributes, geometry, poses, constraints, clusters and
+    // curves), so that every global transform G becomes C^T . G . C. The
+    // settings take this system first.
+    void ConvertSceneAxesDeep(VykScene* scene) const;
+    // Every object reachable from the scene through connections, either way
+    // (the scene itself only when another object reaches it), each once, in
+    // ascending pointer order.
+    static void CollectConnectedObjects(VykScene* scene, std::vector<VykObject*>& objects);
+
     // The node tree below start from source into this system; with rootOnly
     // the children of start keep their transforms (a wrapper took the change).
     void ConvertNodeTree(VykNode* start, const VykAxisSystem& source, bool rootOnly = false) const;

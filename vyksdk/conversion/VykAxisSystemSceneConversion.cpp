@@ -4,6 +4,8 @@
 // the conversion matrix.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/conversion/VykAxisConversionValues.h"
+#include "vyksdk/conversion/VykAxisConverter.h"
 #include "vyksdk/conversion/VykAxisSystem.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -20,15 +22,8 @@ namespace vyk_axis_scene_conversion_detail {
 
 constexpr int kSkinDeformer = 1;
 
-VykAffineMatrix Affine(const VykMatrix& m)
-{
-    VykAffineMatrix result;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c)
-            result[r][c] = m[r][c];
-    }
-    return result;
-}
+using vyk_axis_conversion_values::AffineOf;
+using vyk_axis_conversion_values::CheckedAxisSystem;
 
 // v . C for a vector (the translation row of C is zero).
 VykVector4 Times(const VykVector4& v, const VykMatrix& c)
@@ -40,7 +35,7 @@ VykVector4 Times(const VykVector4& v, const VykMatrix& c)
 }
 
 // Where row j of a signed permutation lands and whether it turns around.
-void RowTarget(const VykMatrix& c, int row, int& column, bool& negated)
+void RowTarget(const VykMatrix& c, int row, int32_t& column, bool& negated)
 {
     column = row;
     negated = false;
@@ -71,44 +66,9 @@ VykVector4 Permuted(const VykVector4& v, const VykAxisSystem& source, const VykA
     return w;
 }
 
-bool IsPermutation(const VykAxisSystem& system)
-{
-    const int32_t up = system.GetUpAxis();
-    const int32_t front = system.GetFrontAxis();
-    const int32_t coord = system.GetCoordAxis();
-    return up >= 0 && up < 3 && front >= 0 && front < 3 && coord >= 0 && coord < 3 && up != front && up != coord
-           && front != coord;
-}
-
-// A system whose axes are no permutation of X, Y and Z (read field by field)
-// counts as the default system, so no index leaves 0..2.
-const VykAxisSystem& Checked(const VykAxisSystem& system)
-{
-    return IsPermutation(system) ? system : VykAxisSystem::GetPredefined(kVykDefaultAxisSystem);
-}
-
-void Negate(VykAnimCurve* curve)
-{
-    if (!curve || curve->GetKeyCount() == 0)
-        return;
-    curve->BeginKeyChanges();
-    for (int key = 0; key < curve->GetKeyCount(); ++key) {
-        curve->MultiplyKeyValue(key, -1.0f);
-        curve->MultiplyKeySlopes(key, -1.0f);
-    }
-    curve->EndKeyChanges();
-}
-
-VykVector4 Triple(const VykProperty& property)
-{
-    const VykDouble3 value = property.GetDouble3();
-    return VykVector4(value[0], value[1], value[2], 0.0);
-}
-
-void SetTriple(VykProperty property, const VykVector4& value)
-{
-    property.Set(VykDouble3(value[0], value[1], value[2]));
-}
+using vyk_axis_conversion_values::NegateCurve;
+using vyk_axis_conversion_values::SetTripleOf;
+using vyk_axis_conversion_values::TripleOf;
 
 } // namespace vyk_axis_scene_conversion_detail
 
@@ -123,7 +83,7 @@ void VykAxisSystem::ConvertSceneAxes(VykScene* scene) const
         return;
     ConvertNodeTree(scene->GetRootNode(), source, false);
     VykMatrix c;
-    detail::Checked(*this).ComputeConversionMatrix(detail::Checked(source), c);
+    detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(source), c);
     ConvertPoses(scene, c);
     settings->SetAxisSystem(*this);
 }
@@ -138,8 +98,8 @@ void VykAxisSystem::ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) 
     if (source == *this)
         return;
     VykMatrix c;
-    detail::Checked(*this).ComputeConversionMatrix(detail::Checked(source), c);
-    detail::SetTriple(vykRoot->GetNodeProperties()[VykNodeProperty::LclRotation], detail::Affine(c).GetR());
+    detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(source), c);
+    detail::SetTripleOf(vykRoot->GetNodeProperties()[VykNodeProperty::LclRotation], detail::AffineOf(c).GetR());
     ConvertNodeTree(vykRoot, source, true);
     ConvertPoses(scene, c);
     settings->SetAxisSystem(*this);
@@ -151,7 +111,7 @@ void VykAxisSystem::ConvertNodeTree(VykNode* start, const VykAxisSystem& sourceS
     if (!start || sourceSystem == *this)
         return;
     VykMatrix c;
-    detail::Checked(*this).ComputeConversionMatrix(detail::Checked(sourceSystem), c);
+    detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(sourceSystem), c);
     if (!rootOnly)
         ConvertTopLevelNodes(start, sourceSystem);
     VykNodeCollector everyNode;
@@ -169,7 +129,7 @@ void VykAxisSystem::ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& so
     if (!start || sourceSystem == *this)
         return;
     VykMatrix c;
-    detail::Checked(*this).ComputeConversionMatrix(detail::Checked(sourceSystem), c);
+    detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(sourceSystem), c);
     VykNodeCollector children;
     children.Collect(start, VykNodeCollector::eChildren, nullptr);
     ConvertTranslationCurveNodes(children.translationCurveNodes, sourceSystem);
@@ -190,18 +150,18 @@ void VykAxisSystem::ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& so
 void VykAxisSystem::ConvertNodeTranslations(VykArray<VykNode*>& nodes, const VykAxisSystem& sourceSystem) const
 {
     namespace detail = vyk_axis_scene_conversion_detail;
-    const VykAxisSystem& source = detail::Checked(sourceSystem);
-    const VykAxisSystem& target = detail::Checked(*this);
+    const VykAxisSystem& source = detail::CheckedAxisSystem(sourceSystem);
+    const VykAxisSystem& target = detail::CheckedAxisSystem(*this);
     float factor[3];
     detail::AxisFactors(source, target, factor);
     for (VykNode* node : nodes) {
         if (!node)
             continue;
         VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
-        VykVector4 value = detail::Permuted(detail::Triple(translation), source, target);
+        VykVector4 value = detail::Permuted(detail::TripleOf(translation), source, target);
         for (int k = 0; k < 3; ++k)
             value[k] *= factor[k];
-        detail::SetTriple(translation, value);
+        detail::SetTripleOf(translation, value);
     }
 }
 
@@ -209,8 +169,8 @@ void VykAxisSystem::ConvertTranslationCurveNodes(VykArray<VykAnimCurveNode*>& cu
                                                  const VykAxisSystem& sourceSystem) const
 {
     namespace detail = vyk_axis_scene_conversion_detail;
-    const VykAxisSystem& source = detail::Checked(sourceSystem);
-    const VykAxisSystem& target = detail::Checked(*this);
+    const VykAxisSystem& source = detail::CheckedAxisSystem(sourceSystem);
+    const VykAxisSystem& target = detail::CheckedAxisSystem(*this);
     float factor[3];
     detail::AxisFactors(source, target, factor);
     for (VykAnimCurveNode* curveNode : curveNodes) {
@@ -239,7 +199,7 @@ void VykAxisSystem::ConvertTranslationCurveNodes(VykArray<VykAnimCurveNode*>& cu
             if (!curve || role[1] >= channels)
                 continue;
             if (factor[role[1]] < 0.0f)
-                detail::Negate(curve);
+                detail::NegateCurve(curve);
             curveNode->ConnectCurveToChannel(curve, role[1], true);
         }
     }
@@ -252,7 +212,7 @@ void VykAxisSystem::ConvertPreRotation(VykNode* node, const VykMatrix& c) const
         return;
     const VykAffineMatrix pre(VykVector4(), node->GetPreRotation(0), VykVector4(1.0, 1.0, 1.0, 0.0));
     // R(pre) first, then C.
-    node->SetPreRotation(0, (detail::Affine(c) * pre).GetR());
+    node->SetPreRotation(0, (detail::AffineOf(c) * pre).GetR());
 }
 
 void VykAxisSystem::ConvertRotationOffset(VykNode* node, const VykMatrix& c) const
@@ -272,30 +232,10 @@ void VykAxisSystem::ConvertNodeTranslationLimits(VykNode* node, const VykMatrix&
 {
     if (!node)
         return;
-    VykLimits& limits = node->GetTranslationLimits();
-    const VykVector4 min = limits.GetMin();
-    const VykVector4 max = limits.GetMax();
-    bool minOn[3];
-    bool maxOn[3];
-    limits.GetMinActive(minOn[0], minOn[1], minOn[2]);
-    limits.GetMaxActive(maxOn[0], maxOn[1], maxOn[2]);
-    VykVector4 newMin = min;
-    VykVector4 newMax = max;
-    bool newMinOn[3] = {minOn[0], minOn[1], minOn[2]};
-    bool newMaxOn[3] = {maxOn[0], maxOn[1], maxOn[2]};
-    for (int j = 0; j < 3; ++j) {
-        int k = j;
-        bool negated = false;
-        vyk_axis_scene_conversion_detail::RowTarget(c, j, k, negated);
-        newMin[k] = negated ? -max[j] : min[j];
-        newMax[k] = negated ? -min[j] : max[j];
-        newMinOn[k] = negated ? maxOn[j] : minOn[j];
-        newMaxOn[k] = negated ? minOn[j] : maxOn[j];
-    }
-    limits.SetMin(newMin);
-    limits.SetMax(newMax);
-    limits.SetMinActive(newMinOn[0], newMinOn[1], newMinOn[2]);
-    limits.SetMaxActive(newMaxOn[0], newMaxOn[1], newMaxOn[2]);
+    VykAxisMap map;
+    for (int j = 0; j < 3; ++j)
+        vyk_axis_scene_conversion_detail::RowTarget(c, j, map.targetIndex[j], map.negated[j]);
+    VykAxisConverter::RemapLimits(node->GetTranslationLimits(), map);
 }
 
 void VykAxisSystem::ConvertCameraVectors(VykNode* node, const VykMatrix& c) const
@@ -305,7 +245,7 @@ void VykAxisSystem::ConvertCameraVectors(VykNode* node, const VykMatrix& c) cons
     if (!camera)
         return;
     for (VykProperty* property : {&camera->Position, &camera->UpVector, &camera->InterestPosition})
-        detail::SetTriple(*property, detail::Times(detail::Triple(*property), c));
+        detail::SetTripleOf(*property, detail::Times(detail::TripleOf(*property), c));
 }
 
 void VykAxisSystem::ConvertClusterMatrices(VykNode* node, const VykMatrix& c) const
@@ -314,7 +254,7 @@ void VykAxisSystem::ConvertClusterMatrices(VykNode* node, const VykMatrix& c) co
     VykGeometry* geometry = node ? node->GetGeometry() : nullptr;
     if (!geometry)
         return;
-    const VykAffineMatrix conversion = detail::Affine(c);
+    const VykAffineMatrix conversion = detail::AffineOf(c);
     for (int d = 0; d < geometry->GetDeformerCount(detail::kSkinDeformer); ++d) {
         auto* skin = static_cast<VykSkin*>(geometry->GetDeformer(d, detail::kSkinDeformer));
         for (int i = 0; skin && i < skin->GetClusterCount(); ++i) {
