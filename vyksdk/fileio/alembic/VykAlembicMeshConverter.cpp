@@ -254,6 +254,10 @@ VykMesh* VykAlembicMeshConverter::CreateMesh(const vykabc::IObject& obj, VykObje
             points[i] = VykVector4(mData[3 * i], mData[3 * i + 1], mData[3 * i + 2], 1.0);
         built = BuildPolygons(*mesh, mMeshSample);
     }
+    // A texture-coordinate parameter whose indices pass its values is damage.
+    uint32_t uvCount = 0;
+    const bool hasUVs = built && GetUVCount(schema, uvCount);
+    built = built && (hasUVs || !schema.getUVsParam().valid());
     if (!built) {
         mCornerTable.clear();
         mesh->Destroy();
@@ -264,8 +268,7 @@ VykMesh* VykAlembicMeshConverter::CreateMesh(const vykabc::IObject& obj, VykObje
         FillNormalElement(*mesh, schema, normalCount, bake, matrix, seconds);
     else
         mesh->GenerateNormals(true, true, false);
-    uint32_t uvCount = 0;
-    if (GetUVCount(schema, uvCount))
+    if (hasUVs)
         FillUVElement(*mesh, schema, uvCount, seconds);
     mCornerTable.clear();
     mCornerTable.shrink_to_fit();

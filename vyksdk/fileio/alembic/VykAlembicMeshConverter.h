@@ -31,7 +31,8 @@ public:
     // nearest seconds; null (and no mesh left) when obj is not a polygon
     // mesh or its sample cannot make a sound mesh: a point count that
     // differs from time 0's, missing faces, a face of fewer than three
-    // corners, an index outside the points.
+    // corners, an index outside the points, texture coordinates whose
+    // indices pass their values.
     VykMesh* CreateMesh(const vykabc::IObject& obj, VykObject* container, bool bakeWorldTransform, double seconds);
 
     // Counts of the samples nearest time 0: points; expanded normals (scope
