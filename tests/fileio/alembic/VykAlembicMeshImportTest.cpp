@@ -30,6 +30,7 @@ class AlembicMeshImport : public SceneTest
 protected:
     vykabc::IObject Object(const std::string& bytes, const std::string& name)
     {
+        mArchive = vykabc::IArchive();
         mBytes = bytes;
         vykabc::IFactory factory;
         vykabc::IFactory::CoreType type;

@@ -121,6 +121,14 @@ inline Writer::Property FloatParameter(const std::string& name, std::vector<floa
     return Writer::Scalar(name, VykAbcPod::Float32, extent, {Writer::Pack(values)});
 }
 
+// The archive of bytes held by the caller.
+inline vykabc::IArchive OpenBytes(const std::string& bytes)
+{
+    vykabc::IFactory factory;
+    vykabc::IFactory::CoreType type;
+    return factory.getArchive(bytes.data(), bytes.size(), type);
+}
+
 // The objects of a class connected to the scene.
 inline int CountOf(VykScene* scene, const VykClassId& classId)
 {

@@ -94,7 +94,8 @@ VykAlembicObject::Series VykAlembicObject::TimingSource(const Series& own) const
         vykabc::IObject parent = current.getParent();
         if (!IsTransform(parent))
             break;
-        const vykabc::IXformSchema& schema = vykabc::IXform(parent).getSchema();
+        const vykabc::IXform transform(parent);
+        const vykabc::IXformSchema& schema = transform.getSchema();
         source.count = schema.getNumSamples();
         const vykabc::TimeSamplingPtr sampling = schema.getTimeSampling();
         source.sampling = sampling ? sampling->core() : VykAbcTimeSampling();
