@@ -3,6 +3,7 @@
 #include "VykAlembicSceneBuilders.h"
 
 #include "vyksdk/fileio/alembic/VykAlembicMaterialMap.h"
+#include "vyksdk/fileio/alembic/VykAlembicObject.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
@@ -203,6 +204,13 @@ TEST_F(AlembicMaterialImport, AssignsImportedMaterialsToMeshes)
     ASSERT_EQ(element->GetIndexArray().GetCount(), 1);
     EXPECT_EQ(element->GetIndexArray().GetAt(0), 0);
     EXPECT_EQ(root->GetChild(1)->GetMaterialCount(), 0);
+    // Material objects have one sample at time 0 and never move.
+    VykAlembicObjectEntry* shader = archive.GetEntry(0);
+    EXPECT_EQ(shader->imported, node->GetMaterial(0));
+    EXPECT_EQ(shader->GetSampleCount(), 1u);
+    EXPECT_EQ(shader->GetStartTime(), VykTime(0));
+    EXPECT_EQ(shader->GetEndTime(), VykTime(0));
+    EXPECT_FALSE(shader->IsAnimated());
     EXPECT_EQ(root->GetChild(1)->GetMesh()->GetLayer(0)->GetMaterials(), nullptr);
 }
 

@@ -160,6 +160,14 @@ TEST_F(AlembicMeshImport, RefusesMeshesThatCannotBeReadSoundly)
     ASSERT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
     EXPECT_EQ(mScene->GetRootNode()->GetChild(0)->GetNodeAttribute(), nullptr);
     EXPECT_EQ(CountOf(mScene, VykMesh::ClassId), 0);
+
+    // A caller's node gets the mesh of a sound object.
+    Writer::Object sound;
+    sound.Add(Mesh("mesh", {kPoints}, kCounts, kIndices));
+    VykNode* node = VykNode::Create(mScene, "node");
+    archive.ImportMesh(node, Object(Writer().Write(sound), "mesh"), mScene, 0.0);
+    ASSERT_NE(node->GetMesh(), nullptr);
+    EXPECT_EQ(node->GetMesh()->GetPolygonCount(), 2);
 }
 
 TEST_F(AlembicMeshImport, ReadsCountsAndSamplesAsFloats)

@@ -168,6 +168,10 @@ TEST_F(AlembicSceneImport, PlaysTheArchivesPointsThroughTheImportedCache)
     const int channel = cache->GetChannelIndex("/xf/mesh[P]");
     ASSERT_GE(channel, 0);
     EXPECT_EQ(cache->GetChannelIndex("/xf/mesh[P]"), channel);
+    VykString name;
+    EXPECT_TRUE(cache->GetChannelName(channel, name));
+    EXPECT_STREQ(name.Buffer(), "P");
+    EXPECT_EQ(cache->GetChannelCount(), 1);
     unsigned int samples = 0;
     EXPECT_TRUE(cache->GetChannelSampleCount(channel, samples));
     EXPECT_EQ(samples, 2u);

@@ -11,6 +11,7 @@
 
 #include <Imath/ImathMatrixAlgo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,8 +20,8 @@ namespace vyk_alembic_transform_detail {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr const char* kProperties[3] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
 constexpr const char* kChannels[3] = {"X", "Y", "Z"};
-// Keys per curve a stepped sampling may make; beyond it (a tiny step over a
-// long span) the transform is keyed at its sample times instead.
+// Keys per curve: a stepped sampling that would make more (a tiny step over
+// a long span) is keyed at its sample times instead, and at most this many.
 constexpr uint64_t kMaxSteppedKeys = 100000;
 
 // The keyed times: every step from start to stop, or the sample times
@@ -44,10 +45,18 @@ std::vector<VykTime> KeyTimes(VykTime start, VykTime stop, const VykAbcTimeSampl
             times.push_back(VykTime(start.Get() + static_cast<int64_t>(i) * step.Get()));
         return times;
     }
-    for (uint64_t i = 0; i < samples; ++i) {
+    // Sample times only grow with the index; an acyclic sampling has no
+    // more times than it stores.
+    const uint64_t last = sampling.GetKind() == VykAbcTimeSampling::Kind::Acyclic
+                              ? std::min<uint64_t>(samples, sampling.StoredTimes().size())
+                              : samples;
+    const uint64_t first = samples > 0 ? sampling.CeilIndex(start.GetSecondDouble(), samples) : 0;
+    for (uint64_t i = first; i < last && times.size() < kMaxSteppedKeys; ++i) {
         VykTime time;
         time.SetSecondDouble(sampling.TimeOf(i));
-        if (time < start || time > stop)
+        if (time > stop)
+            break;
+        if (time < start)
             continue;
         if (!times.empty() && time <= times.back())
             continue;
