@@ -214,6 +214,7 @@ bool VykAlembicMeshConverter::BuildPolygons(VykMesh& mesh, const vykabc::IPolyMe
     for (size_t f = 0; f < faces; ++f)
         if (counts[f] < 3)
             return false;
+    mesh.ClearPolygons(static_cast<int>(faces), static_cast<int>(corners));
     mCornerTable.clear();
     mCornerTable.reserve(corners);
     size_t first = 0;
