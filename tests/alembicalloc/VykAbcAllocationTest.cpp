@@ -3,6 +3,11 @@
 // why it is a test program of its own.
 #include "tests/support/VykAbcReadEverything.h"
 
+#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -16,9 +21,47 @@
 
 namespace vyk_abc_allocation_test {
 
-size_t gLive = 0;
-size_t gPeak = 0;
+// Signed: blocks made before counting began may be freed while it runs.
+int64_t gLive = 0;
+int64_t gPeak = 0;
 bool gCounting = false;
+
+void Count(void* block, int64_t sign)
+{
+    if (block && gCounting) {
+        gLive += sign * static_cast<int64_t>(malloc_usable_size(block));
+        gPeak = gLive > gPeak ? gLive : gPeak;
+    }
+}
+
+// The SDK's own allocation hooks, counted the same way.
+void* CountedMalloc(size_t size)
+{
+    void* block = malloc(size);
+    Count(block, 1);
+    return block;
+}
+
+void* CountedCalloc(size_t count, size_t size)
+{
+    void* block = calloc(count, size);
+    Count(block, 1);
+    return block;
+}
+
+void* CountedRealloc(void* block, size_t size)
+{
+    Count(block, -1);
+    void* grown = realloc(block, size);
+    Count(grown ? grown : block, 1);
+    return grown;
+}
+
+void CountedFree(void* block)
+{
+    Count(block, -1);
+    free(block);
+}
 
 } // namespace vyk_abc_allocation_test
 
@@ -28,18 +71,14 @@ void* operator new(size_t size)
     void* block = malloc(size ? size : 1);
     if (!block)
         throw std::bad_alloc();
-    if (gCounting) {
-        gLive += malloc_usable_size(block);
-        gPeak = gLive > gPeak ? gLive : gPeak;
-    }
+    Count(block, 1);
     return block;
 }
 
 void operator delete(void* block) noexcept
 {
     using namespace vyk_abc_allocation_test;
-    if (block && gCounting)
-        gLive -= malloc_usable_size(block);
+    Count(block, -1);
     free(block);
 }
 
@@ -70,8 +109,43 @@ TEST(VykAbcAllocation, ReadingAnyFixturePeaksBelowFourTimesItsSizePlusOneMebibyt
             }
         }
         gCounting = false;
-        EXPECT_LT(gPeak, 4 * size + (1u << 20));
+        EXPECT_LT(gPeak, int64_t(4 * size + (1u << 20)));
     }
+}
+
+// Importing any fixture peaks below the same bound beyond what the scene
+// keeps: the objects made (about 5.6 KB a node, 4.5 KB a small mesh) are the
+// import's result, not its working memory.
+TEST(VykAbcAllocation, ImportingAnyFixturePeaksBelowFourTimesItsSizePlusOneMebibyte)
+{
+    VykSetMallocHandler(&CountedMalloc);
+    VykSetCallocHandler(&CountedCalloc);
+    VykSetReallocHandler(&CountedRealloc);
+    VykSetFreeHandler(&CountedFree);
+    VykManager* manager = VykManager::Create();
+    for (const auto& entry : std::filesystem::directory_iterator(VYK_TEST_DATA_DIR "/alembic")) {
+        SCOPED_TRACE(entry.path().string());
+        const uint64_t size = std::filesystem::file_size(entry.path());
+        VykScene* scene = VykScene::Create(manager, "scene");
+        gLive = 0;
+        gPeak = 0;
+        gCounting = true;
+        {
+            VykAlembicArchive archive(true);
+            if (archive.Open(entry.path().string().c_str(), 1)) {
+                EXPECT_LT(gPeak, int64_t(4 * size + (1u << 20))) << "open";
+                archive.ImportScene(scene);
+            }
+        }
+        gCounting = false;
+        EXPECT_LT(gPeak - gLive, int64_t(4 * size + (1u << 20))) << "kept " << gLive;
+        scene->Destroy(true);
+    }
+    manager->Destroy();
+    VykSetMallocHandler(nullptr);
+    VykSetCallocHandler(nullptr);
+    VykSetReallocHandler(nullptr);
+    VykSetFreeHandler(nullptr);
 }
 
 } // namespace vyk_abc_allocation_test

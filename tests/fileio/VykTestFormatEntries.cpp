@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -73,28 +74,16 @@ std::array<VykFormatInfoFunc, sizeof...(I)> InfoTable(std::integer_sequence<int,
     return {&PluginInfo<table, I>...};
 }
 
-int CountEntries(const Plugin& plugin)
-{
-    int count = 0;
-    while (plugin.extensions[count])
-        ++count;
-    return count;
-}
-
-// Registers every plug-in whose entries the registry does not hold yet: the
-// formats that register themselves come first, in the same order.
-template <typename Register>
-void RegisterMissing(const Plugin* plugins, const VykFormatInfoFunc* infos, size_t count, int present,
+// Registers every plug-in whose first description the registry does not
+// hold yet (the formats that register themselves), keeping the table order
+// for the rest.
+template <typename Has, typename Register>
+void RegisterMissing(const Plugin* plugins, const VykFormatInfoFunc* infos, size_t count, Has has,
                      Register registerOne)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const int entries = CountEntries(plugins[i]);
-        if (present >= entries) {
-            present -= entries;
-            continue;
-        }
-        registerOne(infos[i], plugins[i].fill);
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (!has(plugins[i].descriptions[0]))
+            registerOne(infos[i], plugins[i].fill);
 }
 
 } // namespace vyk_test_format_entries
@@ -108,11 +97,23 @@ void VykRegisterTestFormatEntries(VykFormatRegistry& registry)
         InfoTable<kWriterPlugins>(std::make_integer_sequence<int, std::size(kWriterPlugins)>());
     int first = 0;
     int count = 0;
-    RegisterMissing(kReaderPlugins, readerInfos.data(), readerInfos.size(), registry.GetReaderFormatCount(),
+    const auto hasReader = [&](const char* description) {
+        for (int i = 0; i < registry.GetReaderFormatCount(); ++i)
+            if (std::strcmp(registry.GetReaderFormatDescription(i), description) == 0)
+                return true;
+        return false;
+    };
+    const auto hasWriter = [&](const char* description) {
+        for (int i = 0; i < registry.GetWriterFormatCount(); ++i)
+            if (std::strcmp(registry.GetWriterFormatDescription(i), description) == 0)
+                return true;
+        return false;
+    };
+    RegisterMissing(kReaderPlugins, readerInfos.data(), readerInfos.size(), hasReader,
                     [&](VykFormatInfoFunc info, VykIOSettingsFillFunc fill) {
                         registry.RegisterReader(nullptr, info, first, count, fill);
                     });
-    RegisterMissing(kWriterPlugins, writerInfos.data(), writerInfos.size(), registry.GetWriterFormatCount(),
+    RegisterMissing(kWriterPlugins, writerInfos.data(), writerInfos.size(), hasWriter,
                     [&](VykFormatInfoFunc info, VykIOSettingsFillFunc fill) {
                         registry.RegisterWriter(nullptr, info, first, count, fill);
                     });

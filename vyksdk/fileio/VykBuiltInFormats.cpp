@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
+#include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
@@ -104,6 +105,7 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 // these tables in their row's position as their readers and writers are built.
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
+    {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},

@@ -224,8 +224,8 @@ bool VykCache::OpenFile(int mode, int fileFormat, double frameRate, const char* 
         files::Fail(status, "Alembic Cache file write is not supported");
         return false;
     }
-    VykAlembicArchive* archive = new VykAlembicArchive();
-    if (!archive->Open(absolute.c_str())) {
+    VykAlembicArchive* archive = new VykAlembicArchive(true);
+    if (!archive->Open(absolute.c_str(), 1)) {
         delete archive;
         return false;
     }
@@ -351,7 +351,8 @@ int VykCache::GetChannelIndex(const char* name, VykStatus* status) const
         return 0;
     if (format == eMC)
         return mOpen->channelCache->GetChannelIndex(name);
-    return mOpen->alembic->GetChannelIndex(name);
+    int index = -1;
+    return mOpen->alembic->FindChannel(name, index) ? index : -1;
 }
 
 VykChannelCacheFile* VykCache::ChannelCacheFor(int mode, VykStatus* status) const
@@ -466,7 +467,9 @@ bool VykCache::GetChannelSampleCount(int channel, unsigned int& count, VykStatus
             files::Fail(status, "%s", files::kNotOpened);
             return false;
         }
-        return mOpen->alembic->GetSampleCount(channel, count);
+        const int samples = mOpen->alembic->GetChannelSampleCount(channel);
+        count = unsigned(samples);
+        return samples > 0;
     }
     VykChannelCacheFile* handle = ChannelFor(channel, status);
     if (!handle)
@@ -515,7 +518,7 @@ bool VykCache::GetAnimationRange(int channel, VykTime& start, VykTime& stop, Vyk
             files::Fail(status, "%s", files::kNotOpened);
             return false;
         }
-        return mOpen->alembic->GetAnimationRange(channel, start, stop);
+        return mOpen->alembic->GetChannelTimeRange(channel, start, stop);
     }
     VykChannelCacheFile* handle = ChannelCacheFor(-1, status);
     if (!handle)

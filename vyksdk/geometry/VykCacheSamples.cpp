@@ -172,7 +172,7 @@ bool VykCache::ReadSample(int channel, VykTime time, T* values, unsigned int poi
                 files::Fail(status, "%s", files::kNotOpened);
                 return false;
             }
-            if (mOpen->alembic->ReadSample(channel, time, values, int(pointCount)))
+            if (mOpen->alembic->ReadChannelSample(channel, values, int(pointCount), time))
                 return true;
             files::FailCode(status, VykStatus::UnknownError);
             return false;
@@ -388,16 +388,16 @@ bool VykCache::Read(float** buffer, unsigned int& valueCount, VykTime time, unsi
     }
     if (format == eAlembic && mOpen->alembic) {
         VykAlembicArchive* archive = mOpen->alembic;
-        const int components = archive->GetComponentCount(int(channel));
-        const int elementSize = components > 0 ? archive->GetValueByteSize(int(channel)) / components : 0;
-        const int points = archive->GetPointCount(int(channel), time);
+        const int components = archive->GetChannelExtent(int(channel));
+        const int elementSize = components > 0 ? archive->GetChannelElementSize(int(channel)) / components : 0;
+        const int points = archive->GetChannelElementCount(int(channel));
         if (!ReserveReadBuffer(elementSize, components, points, false))
             return false;
         if (!buffer) {
             valueCount = mReadValueCount;
             return true;
         }
-        if (!archive->ReadSample(int(channel), time, mReadBuffer, points))
+        if (!archive->ReadChannelSample(int(channel), mReadBuffer, points, time))
             return false;
         *buffer = reinterpret_cast<float*>(mReadBuffer);
         valueCount = mReadValueCount;

@@ -1,0 +1,350 @@
+#include "vyksdk/fileio/alembic/VykAlembicMeshConverter.h"
+
+#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykVector2.h"
+#include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykMesh.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace vyk_alembic_mesh_detail {
+
+using vykabc::ISampleSelector;
+
+bool NormalScopeReadable(vykabc::GeometryScope scope)
+{
+    return scope == vykabc::kVaryingScope || scope == vykabc::kVertexScope || scope == vykabc::kFacevaryingScope;
+}
+
+// p × M with the division by w, in double, stored as floats.
+void BakePoints(const float* in, float* out, size_t count, const Imath::M44d& m)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const double x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
+        const double w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
+        out[3 * i] = static_cast<float>((x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]) / w);
+        out[3 * i + 1] = static_cast<float>((x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]) / w);
+        out[3 * i + 2] = static_cast<float>((x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]) / w);
+    }
+}
+
+// Directions through the inverse transpose of the matrix's linear part,
+// renormalised, so that they stay perpendicular to the baked surface.
+void BakeNormals(const float* in, float* out, size_t count, const Imath::M44d& m)
+{
+    const Imath::M44d inverse = m.inverse();
+    for (size_t i = 0; i < count; ++i) {
+        const double x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
+        double n[3];
+        for (int j = 0; j < 3; ++j)
+            n[j] = x * inverse[j][0] + y * inverse[j][1] + z * inverse[j][2];
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int j = 0; j < 3; ++j)
+            out[3 * i + j] = static_cast<float>(length > 0.0 ? n[j] / length : n[j]);
+    }
+}
+
+} // namespace vyk_alembic_mesh_detail
+
+VykAlembicMeshConverter::~VykAlembicMeshConverter()
+{
+    VykFree(mData);
+}
+
+bool VykAlembicMeshConverter::Reserve(size_t floats)
+{
+    if (floats > SIZE_MAX / sizeof(float))
+        return false;
+    const size_t bytes = floats * sizeof(float);
+    if (bytes <= mCapacity)
+        return true;
+    void* grown = VykRealloc(mData, bytes);
+    if (!grown)
+        return false;
+    mData = static_cast<float*>(grown);
+    mCapacity = bytes;
+    return true;
+}
+
+bool VykAlembicMeshConverter::GetPositionCount(const vykabc::IPolyMeshSchema& schema, uint32_t& count)
+{
+    count = 0;
+    if (!schema.getPositionsProperty().get(mPositions, vykabc::ISampleSelector(0.0)) ||
+        mPositions.elementCount == 0 || mPositions.elementCount > UINT32_MAX)
+        return false;
+    count = static_cast<uint32_t>(mPositions.elementCount);
+    return true;
+}
+
+bool VykAlembicMeshConverter::GetNormalCount(const vykabc::IPolyMeshSchema& schema, uint32_t& count)
+{
+    count = 0;
+    const vykabc::IN3fGeomParam normals = schema.getNormalsParam();
+    if (!normals.valid() || !vyk_alembic_mesh_detail::NormalScopeReadable(normals.getScope()) ||
+        !normals.getExpanded(mNormals, vykabc::ISampleSelector(0.0)) || mNormals.getVals().size() > UINT32_MAX)
+        return false;
+    count = static_cast<uint32_t>(mNormals.getVals().size());
+    return true;
+}
+
+bool VykAlembicMeshConverter::GetUVCount(const vykabc::IPolyMeshSchema& schema, uint32_t& count)
+{
+    count = 0;
+    const vykabc::IV2fGeomParam uvs = schema.getUVsParam();
+    if (!uvs.valid() || !uvs.getIndexed(mUVs, vykabc::ISampleSelector(0.0)) || mUVs.getVals().size() > UINT32_MAX)
+        return false;
+    count = static_cast<uint32_t>(mUVs.getVals().size());
+    return true;
+}
+
+bool VykAlembicMeshConverter::GetPositionCount(const vykabc::IObject& obj, uint32_t& count)
+{
+    return GetPositionCount(vykabc::IPolyMesh(obj).getSchema(), count);
+}
+
+bool VykAlembicMeshConverter::GetNormalCount(const vykabc::IObject& obj, uint32_t& count)
+{
+    return GetNormalCount(vykabc::IPolyMesh(obj).getSchema(), count);
+}
+
+bool VykAlembicMeshConverter::GetUVCount(const vykabc::IObject& obj, uint32_t& count)
+{
+    return GetUVCount(vykabc::IPolyMesh(obj).getSchema(), count);
+}
+
+bool VykAlembicMeshConverter::ReadPositionSample(const vykabc::IPolyMeshSchema& schema, float* out, uint32_t count,
+                                                 bool bake, const Imath::M44d& matrix, double seconds)
+{
+    if (!out || !schema.getPositionsProperty().get(mPositions, vykabc::ISampleSelector(seconds)) ||
+        mPositions.elementCount != count || mPositions.dataType != VykAbcDataType{VykAbcPod::Float32, 3})
+        return false;
+    const float* values = mPositions.Values<float>();
+    if (count == 0)
+        return true;
+    if (bake)
+        vyk_alembic_mesh_detail::BakePoints(values, out, count, matrix);
+    else
+        std::memcpy(out, values, size_t(count) * 3 * sizeof(float));
+    return true;
+}
+
+bool VykAlembicMeshConverter::ReadNormalSample(const vykabc::IPolyMeshSchema& schema, float* out, uint32_t count,
+                                               bool bake, const Imath::M44d& matrix, double seconds)
+{
+    const vykabc::IN3fGeomParam normals = schema.getNormalsParam();
+    if (!out || !normals.valid() || !vyk_alembic_mesh_detail::NormalScopeReadable(normals.getScope()) ||
+        !normals.getExpanded(mNormals, vykabc::ISampleSelector(seconds)) || mNormals.getVals().empty() ||
+        mNormals.getVals().size() != count)
+        return false;
+    const float* values = &mNormals.getVals()[0].x;
+    if (bake)
+        vyk_alembic_mesh_detail::BakeNormals(values, out, count, matrix);
+    else
+        std::memcpy(out, values, size_t(count) * 3 * sizeof(float));
+    return true;
+}
+
+bool VykAlembicMeshConverter::ReadUVSample(const vykabc::IPolyMeshSchema& schema, float* out, uint32_t count,
+                                           double seconds)
+{
+    const vykabc::IV2fGeomParam uvs = schema.getUVsParam();
+    if (!out || !uvs.valid() || !uvs.getIndexed(mUVs, vykabc::ISampleSelector(seconds)) ||
+        mUVs.getVals().size() != count)
+        return false;
+    if (count > 0)
+        std::memcpy(out, &mUVs.getVals()[0].x, size_t(count) * 2 * sizeof(float));
+    return true;
+}
+
+bool VykAlembicMeshConverter::ReadPositions(const vykabc::IPolyMesh& mesh, float* out, uint32_t count, bool bake,
+                                            double seconds)
+{
+    if (!mesh.valid())
+        return false;
+    const Imath::M44d matrix = bake ? VykAlembicGetWorldMatrix(mesh, seconds) : Imath::M44d();
+    return ReadPositionSample(mesh.getSchema(), out, count, bake, matrix, seconds);
+}
+
+bool VykAlembicMeshConverter::ReadNormals(const vykabc::IPolyMesh& mesh, float* out, uint32_t count, bool bake,
+                                          double seconds)
+{
+    if (!mesh.valid())
+        return false;
+    const Imath::M44d matrix = bake ? VykAlembicGetWorldMatrix(mesh, seconds) : Imath::M44d();
+    return ReadNormalSample(mesh.getSchema(), out, count, bake, matrix, seconds);
+}
+
+bool VykAlembicMeshConverter::ReadUVs(const vykabc::IPolyMesh& mesh, float* out, uint32_t count, double seconds)
+{
+    return mesh.valid() && ReadUVSample(mesh.getSchema(), out, count, seconds);
+}
+
+bool VykAlembicMeshConverter::ReadPositions(const vykabc::IObject& obj, float* out, uint32_t count, bool bake,
+                                            double seconds)
+{
+    return ReadPositions(vykabc::IPolyMesh(obj), out, count, bake, seconds);
+}
+
+bool VykAlembicMeshConverter::ReadNormals(const vykabc::IObject& obj, float* out, uint32_t count, bool bake,
+                                          double seconds)
+{
+    return ReadNormals(vykabc::IPolyMesh(obj), out, count, bake, seconds);
+}
+
+bool VykAlembicMeshConverter::ReadUVs(const vykabc::IObject& obj, float* out, uint32_t count, bool, double seconds)
+{
+    return ReadUVs(vykabc::IPolyMesh(obj), out, count, seconds);
+}
+
+bool VykAlembicMeshConverter::BuildPolygons(VykMesh& mesh, const vykabc::IPolyMeshSchema::Sample& sample)
+{
+    const int32_t* indices = sample.getFaceIndices();
+    const int32_t* counts = sample.getFaceCounts();
+    const size_t faces = sample.getNumFaces();
+    const size_t corners = sample.getNumFaceIndices();
+    // The sample's faces were checked against its points: counts summing to
+    // the index count, every index naming a point.
+    if (!indices || !counts || corners > size_t(INT_MAX) || faces > size_t(INT_MAX))
+        return false;
+    for (size_t f = 0; f < faces; ++f)
+        if (counts[f] < 3)
+            return false;
+    mesh.ClearPolygons(static_cast<int>(faces), static_cast<int>(corners));
+    mCornerTable.clear();
+    mCornerTable.reserve(corners);
+    size_t first = 0;
+    for (size_t f = 0; f < faces; ++f) {
+        const size_t n = static_cast<size_t>(counts[f]);
+        mesh.BeginPolygon(-1, -1, -1, true);
+        // Stored faces wind the other way: every face is added reversed.
+        for (size_t k = n; k-- > 0;) {
+            mesh.AddPolygon(indices[first + k], -1);
+            mCornerTable.push_back(static_cast<int32_t>(first + k));
+        }
+        mesh.EndPolygon();
+        first += n;
+    }
+    return true;
+}
+
+VykMesh* VykAlembicMeshConverter::CreateMesh(const vykabc::IObject& obj, VykObject* container, bool bake,
+                                            double seconds)
+{
+    const vykabc::IPolyMesh polyMesh(obj);
+    if (!polyMesh.valid())
+        return nullptr;
+    VykMesh* mesh = VykMesh::Create(container, "");
+    if (!mesh)
+        return nullptr;
+    const vykabc::IPolyMeshSchema& schema = polyMesh.getSchema();
+    uint32_t count = 0;
+    const Imath::M44d matrix = bake ? VykAlembicGetWorldMatrix(polyMesh, seconds) : Imath::M44d();
+    bool built = GetPositionCount(schema, count) && count <= uint32_t(INT_MAX) && Reserve(size_t(count) * 3) &&
+                 ReadPositionSample(schema, mData, count, bake, matrix, seconds) &&
+                 schema.get(mMeshSample, vykabc::ISampleSelector(seconds)) &&
+                 mMeshSample.getNumPositions() == count;
+    if (built) {
+        mesh->InitControlPoints(static_cast<int>(count));
+        VykVector4* points = mesh->GetControlPoints();
+        for (uint32_t i = 0; i < count; ++i)
+            points[i] = VykVector4(mData[3 * i], mData[3 * i + 1], mData[3 * i + 2], 1.0);
+        built = BuildPolygons(*mesh, mMeshSample);
+    }
+    // A texture-coordinate parameter whose indices pass its values is damage.
+    uint32_t uvCount = 0;
+    const bool hasUVs = built && GetUVCount(schema, uvCount);
+    built = built && (hasUVs || !schema.getUVsParam().valid());
+    if (!built) {
+        mCornerTable.clear();
+        mesh->Destroy();
+        return nullptr;
+    }
+    uint32_t normalCount = 0;
+    if (GetNormalCount(schema, normalCount))
+        FillNormalElement(*mesh, schema, normalCount, bake, matrix, seconds);
+    else
+        mesh->GenerateNormals(true, true, false);
+    if (hasUVs)
+        FillUVElement(*mesh, schema, uvCount, seconds);
+    mCornerTable.clear();
+    mCornerTable.shrink_to_fit();
+    return mesh;
+}
+
+void VykAlembicMeshConverter::FillNormalElement(VykMesh& mesh, const vykabc::IPolyMeshSchema& schema,
+                                                uint32_t count, bool bake, const Imath::M44d& matrix,
+                                                double seconds)
+{
+    if (!Reserve(size_t(count) * 3))
+        return;
+    if (!ReadNormalSample(schema, mData, count, bake, matrix, seconds)) {
+        mesh.GenerateNormals(true, true, false);
+        return;
+    }
+    VykLayerElementNormal* element = mesh.CreateElementNormal();
+    if (!element)
+        return;
+    VykLayerElementArrayTemplate<VykVector4>& direct = element->GetDirectArray();
+    for (uint32_t i = 0; i < count; ++i)
+        direct.Add(VykVector4(mData[3 * i], mData[3 * i + 1], mData[3 * i + 2], 1.0));
+    element->SetMappingMode(eVykByPolygonVertex);
+    element->SetReferenceMode(eVykDirect);
+
+    const size_t corners = static_cast<size_t>(mesh.GetPolygonVertexCount());
+    const size_t points = static_cast<size_t>(mesh.GetControlPointsCount());
+    const size_t polygons = static_cast<size_t>(mesh.GetPolygonCount());
+    const vykabc::GeometryScope scope = schema.getNormalsParam().getScope();
+    VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
+    if (count == corners) {
+        if (scope == vykabc::kFacevaryingScope) {
+            element->SetReferenceMode(eVykIndexToDirect);
+            for (size_t p = 0; p < corners; ++p)
+                index.Add(mCornerTable[p]);
+        }
+    } else if (count == points) {
+        if (scope == vykabc::kVaryingScope || scope == vykabc::kVertexScope)
+            element->SetMappingMode(eVykByControlPoint);
+    } else if (count == polygons) {
+        if (scope == vykabc::kVaryingScope) {
+            element->SetReferenceMode(eVykIndexToDirect);
+            for (int q = 0; q < static_cast<int>(polygons); ++q)
+                for (int k = mesh.GetPolygonSize(q); k > 0; --k)
+                    index.Add(q);
+        }
+    } else if (count != 0) {
+        mesh.GenerateNormals(true, true, false);
+    }
+}
+
+void VykAlembicMeshConverter::FillUVElement(VykMesh& mesh, const vykabc::IPolyMeshSchema& schema, uint32_t count,
+                                            double seconds)
+{
+    const size_t corners = static_cast<size_t>(mesh.GetPolygonVertexCount());
+    const size_t points = static_cast<size_t>(mesh.GetControlPointsCount());
+    const vykabc::IV2fGeomParam uvs = schema.getUVsParam();
+    if (!uvs.getIndexed(mUVs, vykabc::ISampleSelector(seconds)))
+        return;
+    const size_t indexCount = mUVs.getIndices().size();
+    if ((indexCount != corners && indexCount != points) || mUVs.getVals().size() != count)
+        return;
+    VykLayerElementUV* element = mesh.CreateElementUV(uvs.getName().c_str(), 14);
+    if (!element)
+        return;
+    const bool byCorner = indexCount == corners;
+    element->SetMappingMode(byCorner ? eVykByPolygonVertex : eVykByControlPoint);
+    element->SetReferenceMode(byCorner ? eVykIndexToDirect : eVykDirect);
+    VykLayerElementArrayTemplate<VykVector2>& direct = element->GetDirectArray();
+    for (const Imath::V2f& uv : mUVs.getVals())
+        direct.Add(VykVector2(uv.x, uv.y));
+    if (byCorner) {
+        VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
+        const std::vector<uint32_t>& stored = mUVs.getIndices();
+        for (size_t p = 0; p < corners; ++p)
+            index.Add(static_cast<int>(stored[static_cast<size_t>(mCornerTable[p])]));
+    }
+}

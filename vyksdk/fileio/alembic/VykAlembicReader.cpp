@@ -1,0 +1,94 @@
+#include "vyksdk/fileio/alembic/VykAlembicReader.h"
+
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+namespace vyk_alembic_reader_detail {
+
+const char* const kExtensions[] = {"abc", nullptr};
+const char* const kDescriptions[] = {"Alembic ABC (*.abc)", nullptr};
+
+} // namespace vyk_alembic_reader_detail
+
+VykAlembicReader::VykAlembicReader(VykManager* manager, int readerId)
+    : VykFileReader(manager, readerId, &mOwnStatus), mArchive(new VykAlembicArchive(&mOwnStatus, true))
+{
+}
+
+VykAlembicReader::~VykAlembicReader()
+{
+    delete mArchive;
+}
+
+bool VykAlembicReader::GetVersion(int& major, int& minor, int& revision)
+{
+    major = 1;
+    minor = 0;
+    revision = 0;
+    return true;
+}
+
+bool VykAlembicReader::FileOpen(const char* fileName)
+{
+    if (!mArchive || !fileName || !*fileName)
+        return false;
+    return mArchive->Open(fileName, 1);
+}
+
+bool VykAlembicReader::FileClose()
+{
+    delete mArchive;
+    mArchive = nullptr;
+    return true;
+}
+
+bool VykAlembicReader::IsFileOpen()
+{
+    return mArchive && mArchive->IsValid();
+}
+
+bool VykAlembicReader::GetReadOptions(bool)
+{
+    return true;
+}
+
+bool VykAlembicReader::Read(VykDocument* document)
+{
+    if (!document) {
+        mOwnStatus.SetCodeMessage(1, "Invalid document handle");
+        return false;
+    }
+    if (!mArchive || !document->GetClassId().Is(VykScene::ClassId))
+        return false;
+    return mArchive->ImportScene(static_cast<VykScene*>(document));
+}
+
+void VykAlembicReader::SetProgressHandler(VykProgressTracker* progress)
+{
+    if (mArchive)
+        mArchive->SetProgressTracker(progress);
+}
+
+void* VykAlembicReaderInfo(int request, int)
+{
+    using namespace vyk_alembic_reader_detail;
+    switch (request) {
+    case eExtensions:
+        return const_cast<char**>(kExtensions);
+    case eDescriptions:
+        return const_cast<char**>(kDescriptions);
+    default:
+        return nullptr;
+    }
+}
+
+VykFileReader* VykCreateAlembicReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    VykAlembicReader* reader = new VykAlembicReader(manager, readerId);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}
