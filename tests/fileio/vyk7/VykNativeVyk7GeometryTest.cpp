@@ -1486,17 +1486,16 @@ TEST_F(NativeVyk7Geometry, OldStyleShapeWeightsComeBackOnTheChannels)
     VykMesh* mesh = SquareWithLiftedCorner(scene, "mesh", {{0, 1, 2}, {0, 2, 3}}, eVykByControlPoint,
                                            VykVector4(0, 0, 0, 0));
     AddNode(scene, scene->GetRootNode(), "meshNode", mesh);
-    VykProperty weight = VykProperty::CreateOnObject(mesh, VykGetStandardDataType(VykStandardDataType::Number), "lift", "");
-    weight.ModifyFlag(eVykPropertyUserDefined, true);
-    weight.ModifyFlag(eVykPropertyAnimatable, true);
-    weight.Set(42.0);
+    VykBlendShapeChannel* source = FirstOf<VykBlendShapeChannel>(scene);
+    ASSERT_NE(source, nullptr);
+    source->DeformPercent.Set(42.0);
     VykAnimStack* stack = VykAnimStack::Create(scene, "stack");
     VykAnimLayer* layer = VykAnimLayer::Create(scene, "layer");
     stack->AddMember(layer);
-    VykAnimCurveNode* curveNode = weight.GetCurveNodeOfLayer(layer, true);
-    ASSERT_NE(curveNode, nullptr);
-    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    VykAnimCurve* curve = source->DeformPercent.GetCurve(layer, "DeformPercent", nullptr, true);
     ASSERT_NE(curve, nullptr);
+    curve->AddDefaultKey(VykTime(0));
+    curve->SetKeyFields(0, VykTime(0), 42.0f);
 
     const std::string path = PathOf("oldWeights.vyk");
     ASSERT_TRUE(Export(scene, path, 0, "VYK201100"));
