@@ -181,24 +181,18 @@ size_t VykFile::Write(const void* data, size_t size)
 
 bool VykFile::Print(const char* format, ...)
 {
+    if (!mIsOpen || !format)
+        return false;
+    char local[vyk_file_detail::kPrintBuffer];
     va_list args;
     va_start(args, format);
-    const int length = PrintV(format, args);
-    va_end(args);
-    return length >= 0;
-}
-
-int VykFile::PrintV(const char* format, va_list args)
-{
-    if (!mIsOpen || !format)
-        return -1;
-    char local[vyk_file_detail::kPrintBuffer];
     va_list again;
     va_copy(again, args);
     const int length = VykFormatTextV(local, sizeof(local), format, args);
+    va_end(args);
     if (length < 0) {
         va_end(again);
-        return -1;
+        return false;
     }
     // A text that does not fit the local buffer is formatted again in a heap
     // block of its size rather than cut.
@@ -210,7 +204,7 @@ int VykFile::PrintV(const char* format, va_list args)
         text = large.Get();
     }
     va_end(again);
-    return VykFile::Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length) ? length : -1;
+    return VykFile::Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
 }
 
 bool VykFile::Truncate(int64_t size)
