@@ -2,6 +2,7 @@
 // switcher's keys, layered textures, lights, characters and constraints:
 // what older files stored differently is brought to the current form.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -26,28 +27,9 @@
 #include <cstring>
 #include <vector>
 
-namespace vyk_native_reader7_scene_fixups_detail {
-
-// The sources of a class of an object's root property, in index order.
-std::vector<VykObject*> FixupSourcesOfClass(const VykObject& owner, const VykClassId& classId)
-{
-    const VykCriteria criteria = VykCriteria::ObjectType(classId);
-    const VykProperty root = owner.GetRootProperty();
-    std::vector<VykObject*> objects;
-    const int count = root.GetSrcObjectCountByCriteria(criteria);
-    for (int i = 0; i < count; ++i) {
-        if (VykObject* object = root.GetSrcObjectByCriteria(criteria, i))
-            objects.push_back(object);
-    }
-    return objects;
-}
-
-} // namespace vyk_native_reader7_scene_fixups_detail
-
 void VykNativeReader7Impl::DetectCurveNodeKinds(VykScene* target)
 {
-    using namespace vyk_native_reader7_scene_fixups_detail;
-    for (VykObject* object : FixupSourcesOfClass(*target, VykAnimCurveNode::ClassId)) {
+    for (VykObject* object : VykSourcesOfClass(*target, VykAnimCurveNode::ClassId)) {
         const VykProperty root = object->GetRootProperty();
         if (root.GetDstPropertyCount() == 1)
             static_cast<VykAnimCurveNode*>(object)->SetTransformKindFromProperty(root.GetDstProperty(0));
@@ -56,9 +38,8 @@ void VykNativeReader7Impl::DetectCurveNodeKinds(VykScene* target)
 
 void VykNativeReader7Impl::AddBaseLayers(VykScene* target)
 {
-    using namespace vyk_native_reader7_scene_fixups_detail;
     const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
-    for (VykObject* object : FixupSourcesOfClass(*target, VykAnimStack::ClassId)) {
+    for (VykObject* object : VykSourcesOfClass(*target, VykAnimStack::ClassId)) {
         auto* stack = static_cast<VykAnimStack*>(object);
         if (stack->GetMemberCount(ofLayer) > 0)
             continue;
@@ -69,7 +50,6 @@ void VykNativeReader7Impl::AddBaseLayers(VykScene* target)
 
 void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
 {
-    using namespace vyk_native_reader7_scene_fixups_detail;
     VykCameraSwitcher* switcher = target->GetGlobalCameraSettings().GetCameraSwitcher();
     VykNode* switcherNode = switcher ? switcher->GetNode(0) : nullptr;
     VykCameraSwitcher* held = switcherNode ? switcherNode->GetCameraSwitcher() : nullptr;
@@ -78,7 +58,7 @@ void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
         return;
     // The 1-based position among the scene's cameras of each name; -1 when
     // no camera carries it.
-    const std::vector<VykObject*> cameras = FixupSourcesOfClass(*target, VykCamera::ClassId);
+    const std::vector<VykObject*> cameras = VykSourcesOfClass(*target, VykCamera::ClassId);
     std::vector<int> table(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
         const char* wanted = held->GetCameraName(i);
@@ -104,7 +84,7 @@ void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
     if (!index.IsValid())
         return;
     const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
-    for (VykObject* object : FixupSourcesOfClass(*target, VykAnimStack::ClassId)) {
+    for (VykObject* object : VykSourcesOfClass(*target, VykAnimStack::ClassId)) {
         auto* stack = static_cast<VykAnimStack*>(object);
         for (int l = 0; l < stack->GetMemberCount(ofLayer); ++l) {
             auto* layer = static_cast<VykAnimLayer*>(stack->GetMember(ofLayer, l));
@@ -129,16 +109,15 @@ void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
 
 void VykNativeReader7Impl::FixLayeredTextureAlphas(VykScene* target)
 {
-    using namespace vyk_native_reader7_scene_fixups_detail;
     int major = 0, minor = 0, revision = 0;
     if (!importer)
         return;
     importer->GetFileVersion(major, minor, revision);
     if (major >= 7 && minor >= 2)
         return;
-    for (VykObject* object : FixupSourcesOfClass(*target, VykLayeredTexture::ClassId)) {
+    for (VykObject* object : VykSourcesOfClass(*target, VykLayeredTexture::ClassId)) {
         auto* layered = static_cast<VykLayeredTexture*>(object);
-        const std::vector<VykObject*> textures = FixupSourcesOfClass(*layered, VykTexture::ClassId);
+        const std::vector<VykObject*> textures = VykSourcesOfClass(*layered, VykTexture::ClassId);
         for (size_t i = 0; i < textures.size(); ++i) {
             const VykProperty alpha = textures[i]->FindProperty("Texture alpha", true);
             if (alpha.IsValid())
@@ -149,10 +128,9 @@ void VykNativeReader7Impl::FixLayeredTextureAlphas(VykScene* target)
 
 void VykNativeReader7Impl::FixLegacyLightsAndCharacters(VykScene* target)
 {
-    using namespace vyk_native_reader7_scene_fixups_detail;
     if (fieldIO->GetFileVersion() > 7200)
         return;
-    for (VykObject* light : FixupSourcesOfClass(*target, VykLight::ClassId)) {
+    for (VykObject* light : VykSourcesOfClass(*target, VykLight::ClassId)) {
         for (const auto& [older, newer] : {std::pair{"HotSpot", "InnerAngle"}, std::pair{"Cone angle", "OuterAngle"}}) {
             const VykProperty from = light->FindProperty(older, true);
             VykProperty to = light->FindProperty(newer, true);
@@ -160,17 +138,16 @@ void VykNativeReader7Impl::FixLegacyLightsAndCharacters(VykScene* target)
                 to.CopyValue(from);
         }
     }
-    for (VykObject* character : FixupSourcesOfClass(*target, VykCharacter::ClassId))
+    for (VykObject* character : VykSourcesOfClass(*target, VykCharacter::ClassId))
         static_cast<VykCharacter*>(character)->UpgradeToCurrentVersion();
 }
 
 void VykNativeReader7Impl::TurnLegacyConstraintLinks(VykScene* target)
 {
-    using namespace vyk_native_reader7_scene_fixups_detail;
     if (fieldIO->GetFileVersion() > 7400)
         return;
     std::vector<VykProperty> properties;
-    for (VykObject* constraint : FixupSourcesOfClass(*target, VykConstraint::ClassId))
+    for (VykObject* constraint : VykSourcesOfClass(*target, VykConstraint::ClassId))
         VykCollectConstraintLinkProperties(static_cast<VykConstraint*>(constraint), properties);
     for (VykProperty& property : properties) {
         VykObject* object = property.GetDstObject(0);

@@ -2,6 +2,7 @@
 // the options leave out lose their savable flag, and every animation stack
 // that is written gets a savable first layer; afterwards all of it is undone.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -15,24 +16,6 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
-
-namespace vyk_native_writer7_preprocess_detail {
-
-// The scene's source objects of a class, in index order.
-std::vector<VykObject*> ObjectsOfClass(const VykObject& owner, const VykClassId& classId)
-{
-    const VykCriteria criteria = VykCriteria::ObjectType(classId);
-    const VykProperty root = owner.GetRootProperty();
-    std::vector<VykObject*> objects;
-    const int count = root.GetSrcObjectCountByCriteria(criteria);
-    for (int i = 0; i < count; ++i) {
-        if (VykObject* object = root.GetSrcObjectByCriteria(criteria, i))
-            objects.push_back(object);
-    }
-    return objects;
-}
-
-} // namespace vyk_native_writer7_preprocess_detail
 
 void VykNativeWriter7::HideProperty(VykObject* owner, VykProperty property)
 {
@@ -52,21 +35,20 @@ void VykNativeWriter7::ExcludeObject(VykObject* object)
 
 bool VykNativeWriter7::PreprocessScene(VykScene& scene)
 {
-    using namespace vyk_native_writer7_preprocess_detail;
     VykIOSettings* settings = GetSettings();
     const bool audio = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Audio", true) : true;
     const bool animation = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Animation", true) : true;
     RunVersionSteps(scene, VykFieldIO::GetVersionNumber(GetFileExportVersion().Buffer()));
     if (!audio) {
         for (const VykClassId* classId : {&VykAudioLayer::ClassId, &VykAudio::ClassId}) {
-            for (VykObject* object : ObjectsOfClass(scene, *classId))
+            for (VykObject* object : VykSourcesOfClass(scene, *classId))
                 ExcludeObject(object);
         }
     }
     if (!animation) {
         for (const VykClassId* classId :
              {&VykAnimStack::ClassId, &VykAnimLayer::ClassId, &VykAnimCurveNode::ClassId, &VykAnimCurve::ClassId}) {
-            for (VykObject* object : ObjectsOfClass(scene, *classId))
+            for (VykObject* object : VykSourcesOfClass(scene, *classId))
                 ExcludeObject(object);
         }
     }

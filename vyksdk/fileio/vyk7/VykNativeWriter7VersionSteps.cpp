@@ -6,6 +6,7 @@
 // lights. Every change is recorded, and the scene after the write is the
 // scene before it.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -31,19 +32,6 @@
 #include <algorithm>
 
 namespace vyk_native_writer7_version_steps_detail {
-
-std::vector<VykObject*> SceneObjectsOfClass(const VykObject& owner, const VykClassId& classId)
-{
-    const VykCriteria criteria = VykCriteria::ObjectType(classId);
-    const VykProperty root = owner.GetRootProperty();
-    std::vector<VykObject*> objects;
-    const int count = root.GetSrcObjectCountByCriteria(criteria);
-    for (int i = 0; i < count; ++i) {
-        if (VykObject* object = root.GetSrcObjectByCriteria(criteria, i))
-            objects.push_back(object);
-    }
-    return objects;
-}
 
 bool IsOneOf(const VykObject& object, std::initializer_list<const VykClassId*> classes)
 {
@@ -84,13 +72,13 @@ void VykNativeWriter7::RecordNumber(VykObject* owner, const VykProperty& propert
 void VykNativeWriter7::MoveDeformPercentToGeometry(VykScene& scene)
 {
     using namespace vyk_native_writer7_version_steps_detail;
-    const std::vector<VykObject*> stacks = SceneObjectsOfClass(scene, VykAnimStack::ClassId);
+    const std::vector<VykObject*> stacks = VykSourcesOfClass(scene, VykAnimStack::ClassId);
     if (stacks.empty())
         return;
     const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
     auto* layer = static_cast<VykAnimLayer*>(static_cast<VykAnimStack*>(stacks.front())->GetMember(ofLayer, 0));
     // Every geometry of the scene, whatever the number of shapes.
-    for (VykObject* object : SceneObjectsOfClass(scene, VykGeometry::ClassId)) {
+    for (VykObject* object : VykSourcesOfClass(scene, VykGeometry::ClassId)) {
         auto* geometry = static_cast<VykGeometry*>(object);
         for (int d = 0; d < geometry->GetDeformerCount(); ++d) {
             VykDeformer* deformer = geometry->GetDeformer(d);
@@ -188,8 +176,8 @@ void VykNativeWriter7::RunVersionSteps(VykScene& scene, int32_t version)
         }
     }
     if (version <= 201200) {
-        const std::vector<VykObject*> layers = SceneObjectsOfClass(scene, VykAnimLayer::ClassId);
-        for (VykObject* light : SceneObjectsOfClass(scene, VykLight::ClassId)) {
+        const std::vector<VykObject*> layers = VykSourcesOfClass(scene, VykAnimLayer::ClassId);
+        for (VykObject* light : VykSourcesOfClass(scene, VykLight::ClassId)) {
             for (const auto& [older, newer] :
                  {std::pair{"HotSpot", "InnerAngle"}, std::pair{"Cone angle", "OuterAngle"}}) {
                 const VykProperty source = light->FindProperty(newer, true);
@@ -230,7 +218,7 @@ void VykNativeWriter7::RunVersionSteps(VykScene& scene, int32_t version)
                 HideProperty(light, source);
             }
         }
-        for (VykObject* character : SceneObjectsOfClass(scene, VykCharacter::ClassId)) {
+        for (VykObject* character : VykSourcesOfClass(scene, VykCharacter::ClassId)) {
             for (const char* name : kRollExtractionNames) {
                 const VykString base(name);
                 for (const char* suffix : {"", "Link", "Mode"}) {
@@ -254,7 +242,7 @@ void VykNativeWriter7::RunVersionSteps(VykScene& scene, int32_t version)
     if (version <= 201400) {
         // In the file the links run from the property to the object.
         std::vector<VykProperty> properties;
-        for (VykObject* constraint : SceneObjectsOfClass(scene, VykConstraint::ClassId))
+        for (VykObject* constraint : VykSourcesOfClass(scene, VykConstraint::ClassId))
             VykCollectConstraintLinkProperties(static_cast<VykConstraint*>(constraint), properties);
         for (VykProperty& property : properties) {
             VykObject* object = property.GetSrcObject(0);
@@ -276,7 +264,7 @@ void VykNativeWriter7::RunVersionSteps(VykScene& scene, int32_t version)
         }
     }
     if (version <= 201800) {
-        for (VykObject* shape : SceneObjectsOfClass(scene, VykShape::ClassId)) {
+        for (VykObject* shape : VykSourcesOfClass(scene, VykShape::ClassId)) {
             HideProperty(shape, shape->FindProperty("AbsoluteMode", true));
             HideProperty(shape, shape->FindProperty("LegacyStyle", true));
         }
