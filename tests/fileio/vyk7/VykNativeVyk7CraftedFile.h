@@ -19,6 +19,8 @@ struct CraftedFile
     std::vector<std::string> types;
     std::function<void(VykFieldIO&)> objects;
     std::function<void(VykFieldIO&)> after;
+    bool binary = true;
+    int countPerType = 1;
 
     // Begins a record with id, prefixed name and subtype, and opens its block.
     static void BeginRecord(VykFieldIO& io, const char* record, int64_t id, const char* name, const char* subtype)
@@ -37,7 +39,7 @@ struct CraftedFile
         io.SetVersion7Mode(true);
         VykHeaderInfo info;
         info.fileVersion = 7700;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, binary, false));
         ASSERT_TRUE(io.WriteHeader(&info));
         io.BeginWriteField("Documents");
         io.BeginWriteBlock();
@@ -56,7 +58,7 @@ struct CraftedFile
             io.BeginWriteField("ObjectType");
             io.WriteString(type.c_str());
             io.BeginWriteBlock();
-            io.WriteIntField("Count", 1);
+            io.WriteIntField("Count", countPerType);
             io.EndWriteBlockAndField();
         }
         io.EndWriteBlockAndField();

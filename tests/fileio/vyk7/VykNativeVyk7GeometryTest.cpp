@@ -6,6 +6,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vyk7/VykLayerElementArrayCopy.h"
+#include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
@@ -74,51 +75,23 @@ protected:
                       const std::function<void(VykFieldIO&)>& objects,
                       const std::vector<std::pair<int64_t, int64_t>>& links)
     {
-        VykStatus status;
-        VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        VykHeaderInfo info;
-        info.fileVersion = 7700;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, false, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
-        io.BeginWriteField("Documents");
-        io.BeginWriteBlock();
-        io.WriteIntField("Count", 1);
-        io.BeginWriteField("Document");
-        io.WriteInt64(5);
-        io.WriteString("crafted");
-        io.WriteString("Scene");
-        io.BeginWriteBlock();
-        io.WriteInt64Field("RootNode", 0);
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        for (const char* type : types) {
-            io.BeginWriteField("ObjectType");
-            io.WriteString(type);
+        vyk7_test::CraftedFile file;
+        file.types.assign(types.begin(), types.end());
+        file.objects = objects;
+        file.binary = false;
+        file.after = [&links](VykFieldIO& io) {
+            io.BeginWriteField("Connections");
             io.BeginWriteBlock();
-            io.WriteIntField("Count", 1);
+            for (const auto& link : links) {
+                io.BeginWriteField("C");
+                io.WriteString("OO");
+                io.WriteInt64(link.first);
+                io.WriteInt64(link.second);
+                io.EndWriteField();
+            }
             io.EndWriteBlockAndField();
-        }
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Objects");
-        io.BeginWriteBlock();
-        objects(io);
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Connections");
-        io.BeginWriteBlock();
-        for (const auto& link : links) {
-            io.BeginWriteField("C");
-            io.WriteString("OO");
-            io.WriteInt64(link.first);
-            io.WriteInt64(link.second);
-            io.EndWriteField();
-        }
-        io.EndWriteBlockAndField();
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        };
+        file.Write(path);
     }
 
     // The status code and message of an import, with the relaxed check set as asked.

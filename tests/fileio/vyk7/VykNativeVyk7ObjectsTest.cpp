@@ -25,6 +25,7 @@
 #include "vyksdk/objectmodel/VykSwapStore.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
+#include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
 #include <algorithm>
@@ -376,37 +377,10 @@ TEST_F(NativeVyk7Objects, TakesKeepTheirNamesAndWriteFileNamesWithoutBlanks)
 TEST_F(NativeVyk7Objects, UnknownRecordsBecomeObjectsOfARuntimeClassAndBadConnectionsAreDropped)
 {
     const std::string path = PathOf("crafted.vyk");
-    {
-        VykStatus status;
-        VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        VykHeaderInfo info;
-        info.fileVersion = 7700;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
-        io.BeginWriteField("Documents");
-        io.BeginWriteBlock();
-        io.WriteIntField("Count", 1);
-        io.BeginWriteField("Document");
-        io.WriteInt64(5);
-        io.WriteString("crafted");
-        io.WriteString("Scene");
-        io.BeginWriteBlock();
-        io.WriteInt64Field("RootNode", 0);
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        for (const char* type : {"Gadget", "Model"}) {
-            io.BeginWriteField("ObjectType");
-            io.WriteString(type);
-            io.BeginWriteBlock();
-            io.WriteIntField("Count", 2);
-            io.EndWriteBlockAndField();
-        }
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Objects");
-        io.BeginWriteBlock();
+    CraftedFile file;
+    file.types = {"Gadget", "Model"};
+    file.countPerType = 2;
+    file.objects = [](VykFieldIO& io) {
         const struct {
             const char* record;
             int64_t id;
@@ -420,14 +394,11 @@ TEST_F(NativeVyk7Objects, UnknownRecordsBecomeObjectsOfARuntimeClassAndBadConnec
             {"Unlisted", 13, "Unlisted::never", ""},
         };
         for (const auto& r : records) {
-            io.BeginWriteField(r.record);
-            io.WriteInt64(r.id);
-            io.WriteString(r.name);
-            io.WriteString(r.subtype);
-            io.BeginWriteBlock();
+            CraftedFile::BeginRecord(io, r.record, r.id, r.name, r.subtype);
             io.EndWriteBlockAndField();
         }
-        io.EndWriteBlockAndField();
+    };
+    file.after = [](VykFieldIO& io) {
         io.BeginWriteField("Connections");
         io.BeginWriteBlock();
         const auto connect = [&](const char* kind, int64_t a, int64_t b) {
@@ -444,10 +415,8 @@ TEST_F(NativeVyk7Objects, UnknownRecordsBecomeObjectsOfARuntimeClassAndBadConnec
         connect("OO", 99, 12);  // unknown source
         connect("OO", 12, 0);   // 0: the root node
         io.EndWriteBlockAndField();
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
-    }
+    };
+    file.Write(path);
     VykScene* read = VykScene::Create(mManager, "target");
     ASSERT_EQ(Import(read, path), 0);
     const auto objects = ObjectsByName(read);
