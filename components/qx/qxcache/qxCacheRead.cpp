@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace qx_cache_read_detail {
 
@@ -44,6 +45,44 @@ T CatmullRom(T p0, T p1, T p2, T p3, T f)
 {
     return T(0.5) * (T(2) * p1 + (p2 - p0) * f + (T(2) * p0 - T(5) * p1 + T(4) * p2 - p3) * f * f +
                      (-p0 + T(3) * p1 - T(3) * p2 + p3) * f * f * f);
+}
+
+// A blended value in a channel's element type: ints saturate, NaN gives 0.
+template <class T>
+T FromBlend(double value)
+{
+    return static_cast<T>(value);
+}
+
+template <>
+int32_t FromBlend<int32_t>(double value)
+{
+    return TruncateToInt32(value);
+}
+
+// (1 - f)·a + f·b over n values of type T, computed in double.
+template <class T>
+void BlendLinear(const uint8_t* a, const uint8_t* b, double f, size_t n, void* buffer)
+{
+    const T* pa = reinterpret_cast<const T*>(a);
+    const T* pb = reinterpret_cast<const T*>(b);
+    T* out = static_cast<T*>(buffer);
+    const double g = 1.0 - f;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = FromBlend<T>(g * double(pa[i]) + f * double(pb[i]));
+}
+
+// Catmull-Rom over n values of type T: doubles in double, others in float.
+template <class T>
+void BlendCubic(const std::unique_ptr<uint8_t[]> (&p)[4], double f, size_t n, void* buffer)
+{
+    using W = std::conditional_t<std::is_same_v<T, double>, double, float>;
+    const T* q[4];
+    for (int k = 0; k < 4; ++k)
+        q[k] = reinterpret_cast<const T*>(p[k].get());
+    T* out = static_cast<T*>(buffer);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = FromBlend<T>(double(CatmullRom(W(q[0][i]), W(q[1][i]), W(q[2][i]), W(q[3][i]), W(f))));
 }
 
 } // namespace qx_cache_read_detail
@@ -233,37 +272,14 @@ bool qxCache::ReadSampleLinear(int32_t index, int32_t time, int32_t previous, in
         return false;
     }
     const double f = double(int64_t(time) - previous) / double(int64_t(next) - previous);
-    const double g = 1.0 - f;
     const size_t n = size_t(count) * size_t(cacheread::Components(type));
     switch (type) {
     case qxCacheDoubleArray:
-    case qxCacheDoubleVectorArray: {
-        const double* pa = reinterpret_cast<const double*>(a.get());
-        const double* pb = reinterpret_cast<const double*>(b.get());
-        double* out = static_cast<double*>(buffer);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = g * pa[i] + f * pb[i];
-        return true;
-    }
+    case qxCacheDoubleVectorArray: cacheread::BlendLinear<double>(a.get(), b.get(), f, n, buffer); return true;
     case qxCacheFloatArray:
-    case qxCacheFloatVectorArray: {
-        const float* pa = reinterpret_cast<const float*>(a.get());
-        const float* pb = reinterpret_cast<const float*>(b.get());
-        float* out = static_cast<float*>(buffer);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = float(g * double(pa[i]) + f * double(pb[i]));
-        return true;
-    }
-    case qxCacheInt32Array: {
-        const int32_t* pa = reinterpret_cast<const int32_t*>(a.get());
-        const int32_t* pb = reinterpret_cast<const int32_t*>(b.get());
-        int32_t* out = static_cast<int32_t*>(buffer);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = cacheread::TruncateToInt32(g * double(pa[i]) + f * double(pb[i]));
-        return true;
-    }
-    default:
-        return false;
+    case qxCacheFloatVectorArray: cacheread::BlendLinear<float>(a.get(), b.get(), f, n, buffer); return true;
+    case qxCacheInt32Array: cacheread::BlendLinear<int32_t>(a.get(), b.get(), f, n, buffer); return true;
+    default: return false;
     }
 }
 
@@ -297,37 +313,11 @@ bool qxCache::ReadSampleCubic(int32_t index, int32_t time, int32_t previous, int
     const size_t n = size_t(count) * size_t(cacheread::Components(type));
     switch (type) {
     case qxCacheDoubleArray:
-    case qxCacheDoubleVectorArray: {
-        const double* q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = reinterpret_cast<const double*>(p[k].get());
-        double* out = static_cast<double*>(buffer);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = cacheread::CatmullRom(q[0][i], q[1][i], q[2][i], q[3][i], f);
-        return true;
-    }
+    case qxCacheDoubleVectorArray: cacheread::BlendCubic<double>(p, f, n, buffer); return true;
     case qxCacheFloatArray:
-    case qxCacheFloatVectorArray: {
-        const float* q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = reinterpret_cast<const float*>(p[k].get());
-        float* out = static_cast<float*>(buffer);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = cacheread::CatmullRom(q[0][i], q[1][i], q[2][i], q[3][i], float(f));
-        return true;
-    }
-    case qxCacheInt32Array: {
-        const int32_t* q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = reinterpret_cast<const int32_t*>(p[k].get());
-        int32_t* out = static_cast<int32_t*>(buffer);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = cacheread::TruncateToInt32(
-                cacheread::CatmullRom(float(q[0][i]), float(q[1][i]), float(q[2][i]), float(q[3][i]), float(f)));
-        return true;
-    }
-    default:
-        return false;
+    case qxCacheFloatVectorArray: cacheread::BlendCubic<float>(p, f, n, buffer); return true;
+    case qxCacheInt32Array: cacheread::BlendCubic<int32_t>(p, f, n, buffer); return true;
+    default: return false;
     }
 }
 
