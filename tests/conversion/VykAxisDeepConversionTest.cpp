@@ -1,4 +1,5 @@
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "tests/conversion/VykConversionTestNodes.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -93,13 +94,7 @@ protected:
 
     VykNode* Node(const char* name, VykNode* parent, VykDouble3 t, VykDouble3 r, VykDouble3 s)
     {
-        VykNode* node = VykNode::Create(mScene, name);
-        parent->AddChild(node);
-        VykNodeProperties& properties = node->GetNodeProperties();
-        properties[VykNodeProperty::LclTranslation].Set(t);
-        properties[VykNodeProperty::LclRotation].Set(r);
-        properties[VykNodeProperty::LclScaling].Set(s);
-        return node;
+        return VykAddTestNode(mScene, name, parent, t, r, s);
     }
 
     // Keys at 0 s and 1 s on one channel of the node's property.

@@ -1,4 +1,5 @@
 #include "vyksdk/conversion/VykRootNodeUtility.h"
+#include "tests/conversion/VykConversionTestNodes.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
@@ -48,13 +49,7 @@ protected:
 
     VykNode* Node(const char* name, VykNode* parent, VykDouble3 t, VykDouble3 r, VykDouble3 s)
     {
-        VykNode* node = VykNode::Create(mScene, name);
-        parent->AddChild(node);
-        VykNodeProperties& properties = node->GetNodeProperties();
-        properties[VykNodeProperty::LclTranslation].Set(t);
-        properties[VykNodeProperty::LclRotation].Set(r);
-        properties[VykNodeProperty::LclScaling].Set(s);
-        return node;
+        return VykAddTestNode(mScene, name, parent, t, r, s);
     }
 
     std::vector<VykAffineMatrix> Globals()

@@ -1,4 +1,5 @@
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "tests/conversion/VykConversionTestNodes.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -70,12 +71,7 @@ protected:
 
     VykNode* Node(const char* name, VykNode* parent, VykDouble3 t, VykDouble3 r, VykDouble3 s, int32_t inherit)
     {
-        VykNode* node = VykNode::Create(mScene, name);
-        parent->AddChild(node);
-        VykNodeProperties& properties = node->GetNodeProperties();
-        properties[VykNodeProperty::LclTranslation].Set(t);
-        properties[VykNodeProperty::LclRotation].Set(r);
-        properties[VykNodeProperty::LclScaling].Set(s);
+        VykNode* node = VykAddTestNode(mScene, name, parent, t, r, s);
         node->SetInheritType(inherit);
         return node;
     }
