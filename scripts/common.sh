@@ -6,7 +6,9 @@ VYK_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
               libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev libdeflate-dev libxml2-dev libminizip-dev libimath-dev
               gzip ncompress
-              lib3ds-dev)  # tests only: a second reader of the 3DS files the toolkit writes
+              lib3ds-dev     # tests only: a second reader of the 3DS files the toolkit writes
+              assimp-utils   # tests only: a second reader of exported files
+              libassimp-dev) # benchmarks only: import speed compared with a second reader
 
 vyk_install_missing() {
     local missing=()
