@@ -467,6 +467,19 @@ const Node kFormatNodes[] = {
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Rescaling", "Rescaling light", "Bool", "true", "yyy", "", ""},
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Filter", "Filter", "Bool", "true", "yyy", "", ""},
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Smoothgroup", "Smoothgroup", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds", "Ketra", "KString", "-", "yyy", "G", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|ReferenceNode", "Reference node", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|AmbientLight", "Ambiant light", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Texture", "Texture", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Material", "Material", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Animation", "Animation", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Mesh", "Mesh", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Light", "Light", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Camera", "Camera", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Rescaling", "Rescaling light", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Filter", "Filter", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|Smoothgroup", "Smoothgroup", "Bool", "true", "yyy", "", ""},
+    {"Export|AdvOptGrp|FileFormat|Ketra_3ds|TexuvbyPoly", "Texture UV by Polygon", "Bool", "true", "yyy", "", ""},
     {"Import|AdvOptGrp|FileFormat|Obj", "Obj", "KString", "-", "yyy", "G", ""},
     {"Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", "Reference Node", "Bool", "true", "yyy", "", ""},
     {"Export|AdvOptGrp|FileFormat|Obj", "Obj", "KString", "-", "yyy", "G", ""},
@@ -516,10 +529,15 @@ TEST_F(VykIOSettingsFullTreeTest, TheRegistryHoldsTheBuiltInEntriesInTableOrder)
 {
     const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
     ASSERT_EQ(registry->GetReaderFormatCount(), 15);
-    ASSERT_EQ(registry->GetWriterFormatCount(), 17);
+    ASSERT_EQ(registry->GetWriterFormatCount(), 18);
     EXPECT_STREQ(registry->GetReaderFormatDescription(13), "Superfluo MCD (*.mcd)");
     EXPECT_STREQ(registry->GetWriterFormatDescription(5), "VYK 6.0 encrypted (*.vyk)");
-    EXPECT_STREQ(registry->GetWriterFormatDescription(16), "Superfluo MCD (*.mcd)");
+    // The 3DS writer registers itself behind the writers built so far; the
+    // entries added for the test follow in table order.
+    int writer = -1;
+    ASSERT_TRUE(registry->DetectWriterFileFormat("scene.3ds", writer));
+    EXPECT_STREQ(registry->GetWriterFormatDescription(writer), "Velmar 3DS (*.3ds)");
+    EXPECT_STREQ(registry->GetWriterFormatDescription(17), "Superfluo MCD (*.mcd)");
 }
 
 TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)

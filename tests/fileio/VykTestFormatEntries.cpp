@@ -54,6 +54,7 @@ const Plugin kWriterPlugins[] = {
     {VYK_LIST("c3d"), VYK_LIST("Vicon C3D (*.c3d)"), VykFillMotionBaseExportOptions},
     {VYK_LIST("aoa"), VYK_LIST("Adaptive Optics AOA (*.aoa)"), VykFillMotionBaseExportOptions},
     {VYK_LIST("mcd"), VYK_LIST("Superfluo MCD (*.mcd)"), VykFillMotionBaseExportOptions},
+    {VYK_LIST("3ds"), VYK_LIST("Velmar 3DS (*.3ds)"), VykFill3dsExportOptions},
 };
 #undef VYK_LIST
 

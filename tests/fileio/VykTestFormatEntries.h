@@ -4,7 +4,7 @@
 
 class VykFormatRegistry;
 
-// Registers the 15 reader and 17 writer entries in the built-in order (their
+// Registers the 15 reader and 18 writer entries in the built-in order (their
 // create callbacks are null), leaving out the leading formats whose entries
 // the registry holds already.
 void VykRegisterTestFormatEntries(VykFormatRegistry& registry);

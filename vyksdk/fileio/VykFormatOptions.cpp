@@ -173,6 +173,23 @@ constexpr Row k3dsImportRows[] = {
     {k3ds, "Smoothgroup", "Smoothgroup", DT::Bool, Kind::Option, Bool(true), "yyy"},
 };
 
+constexpr const char* k3dsExport = "Export|AdvOptGrp|FileFormat|Ketra_3ds";
+constexpr Row k3dsExportRows[] = {
+    {kExportFormats, "Ketra_3ds", "Ketra", DT::KString, Kind::Group, kNone, "yyy"},
+    {k3dsExport, "ReferenceNode", "Reference node", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "AmbientLight", "Ambiant light", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Texture", "Texture", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Material", "Material", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Animation", "Animation", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Mesh", "Mesh", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Light", "Light", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Camera", "Camera", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Rescaling", "Rescaling light", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Filter", "Filter", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "Smoothgroup", "Smoothgroup", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3dsExport, "TexuvbyPoly", "Texture UV by Polygon", DT::Bool, Kind::Option, Bool(true), "yyy"},
+};
+
 constexpr Row kObjImportRows[] = {
     {kImportFormats, "Obj", "Obj", DT::KString, Kind::Group, kNone, "yyy"},
     {"Import|AdvOptGrp|FileFormat|Obj", "ReferenceNode", "Reference Node", DT::Bool, Kind::Option, Bool(true), "yyy"},
@@ -278,6 +295,7 @@ bool VykFillAmcExportOptions(VykIOSettings* settings)
 }
 
 bool VykFill3dsImportOptions(VykIOSettings* settings) { return Fill(settings, k3dsImportRows); }
+bool VykFill3dsExportOptions(VykIOSettings* settings) { return Fill(settings, k3dsExportRows); }
 bool VykFillObjImportOptions(VykIOSettings* settings) { return Fill(settings, kObjImportRows); }
 bool VykFillObjExportOptions(VykIOSettings* settings) { return Fill(settings, kObjExportRows); }
 bool VykFillDxfImportOptions(VykIOSettings* settings) { return Fill(settings, kDxfImportRows); }

@@ -27,8 +27,10 @@ bool VykFillAsfImportOptions(VykIOSettings* settings);
 bool VykFillAsfExportOptions(VykIOSettings* settings);
 bool VykFillAmcImportOptions(VykIOSettings* settings);
 bool VykFillAmcExportOptions(VykIOSettings* settings);
-// "Import|AdvOptGrp|FileFormat|Ketra_3ds" (reader 3; no 3DS writer is registered).
+// "Import|AdvOptGrp|FileFormat|Ketra_3ds" (reader 3).
 bool VykFill3dsImportOptions(VykIOSettings* settings);
+// "Export|AdvOptGrp|FileFormat|Ketra_3ds": the 3DS writer's twelve switches.
+bool VykFill3dsExportOptions(VykIOSettings* settings);
 // "<side>|AdvOptGrp|FileFormat|Obj".
 bool VykFillObjImportOptions(VykIOSettings* settings);
 bool VykFillObjExportOptions(VykIOSettings* settings);

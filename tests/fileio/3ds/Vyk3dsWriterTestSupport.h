@@ -1,0 +1,222 @@
+// What the 3DS writer tests share: a scene exported through the registry's
+// 3DS entry into a temporary folder, the written file read back with the
+// toolkit's database loader, the counts two independent readers see, and a
+// snapshot of the caller's scene to compare before and after the export.
+#pragma once
+
+#include "tests/fileio/3ds/3dsftk/Tk3dsPeerReader.h"
+#include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The written file loaded into a toolkit database; the file stays open while
+// the database is read.
+class Vyk3dsReadBack
+{
+public:
+    explicit Vyk3dsReadBack(const std::string& path)
+    {
+        ResetErrors3ds();
+        mFile = OpenFile3ds(path.c_str(), "rb");
+        InitDatabase3ds(&mDb);
+        if (mFile && mDb)
+            LoadDatabase3ds(mFile, mDb);
+        mLoaded = mFile && mDb && !ErrorPending3ds();
+    }
+    ~Vyk3dsReadBack()
+    {
+        ResetErrors3ds();
+        ReleaseDatabase3ds(&mDb);
+        CloseFile3ds(mFile);
+        ResetErrors3ds();
+    }
+    Vyk3dsReadBack(const Vyk3dsReadBack&) = delete;
+    Vyk3dsReadBack& operator=(const Vyk3dsReadBack&) = delete;
+
+    bool Loaded() const { return mLoaded; }
+    Tk3dsDatabase* Db() const { return mDb; }
+
+private:
+    Tk3dsFile* mFile = nullptr;
+    Tk3dsDatabase* mDb = nullptr;
+    bool mLoaded = false;
+};
+
+// The counts of `assimp info FILE -r`; false when the tool is missing or fails.
+struct Vyk3dsAssimpCounts
+{
+    int meshes = -1, faces = -1, cameras = -1, lights = -1;
+};
+
+inline bool Vyk3dsAssimpAvailable()
+{
+    return std::system("command -v assimp >/dev/null 2>&1") == 0;
+}
+
+inline bool Vyk3dsAssimpCount(const std::string& path, Vyk3dsAssimpCounts* counts)
+{
+    const std::string command = "assimp info '" + path + "' -r 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    const bool ran = pclose(pipe) == 0;
+    std::istringstream lines(text);
+    std::string line;
+    const auto field = [&](const char* name, int& out) {
+        if (out < 0 && line.rfind(name, 0) == 0)
+            out = std::atoi(line.c_str() + std::strlen(name));
+    };
+    while (std::getline(lines, line)) {
+        field("Meshes:", counts->meshes);
+        field("Faces:", counts->faces);
+        field("Cameras:", counts->cameras);
+        field("Lights:", counts->lights);
+    }
+    return ran && counts->faces >= 0;
+}
+
+// Names, attributes, materials, textures and geometry sizes of every object
+// of a scene, to show that an export left it as it was.
+inline std::vector<std::string> Vyk3dsSceneSnapshot(VykScene* scene)
+{
+    std::vector<std::string> lines;
+    const VykProperty root = scene->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        VykObject* object = root.GetSrcObject(i);
+        std::ostringstream line;
+        line << object->GetClassId().GetName() << " '" << object->GetName() << "'";
+        for (int p = 0; p < 4 && object->GetClassId().Is(VykSurfaceMaterial::ClassId); ++p) {
+            const char* channels[] = {"DiffuseColor", "AmbientColor", "SpecularColor", "EmissiveColor"};
+            const VykProperty channel = object->FindProperty(channels[p]);
+            line << " " << channels[p] << ":" << (channel.IsValid() ? channel.GetSrcObjectCount() : -1);
+        }
+        if (object->GetClassId().Is(VykNode::ClassId)) {
+            auto* node = static_cast<VykNode*>(object);
+            line << " attribute " << node->GetNodeAttribute() << " materials " << node->GetMaterialCount()
+                 << " children " << node->GetChildCount();
+        }
+        if (object->GetClassId().Is(VykMesh::ClassId)) {
+            auto* mesh = static_cast<VykMesh*>(object);
+            line << " points " << mesh->GetControlPointsCount() << " polygons " << mesh->GetPolygonCount()
+                 << " layers " << mesh->GetLayerCount();
+            for (int l = 0; l < mesh->GetLayerCount(); ++l)
+                line << " textures " << (mesh->GetLayer(l)->GetTextures(eVykTextureDiffuse) != nullptr);
+        }
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+// A manager and scene with the IO settings of the full option tree, exporting
+// through the registry's entry for ".3ds" names.
+class Vyk3dsWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.IsValid());
+        mManager = VykManager::Create();
+        mIssueLog = VykIssueLog::Create(mManager, "", "");
+        mScene = VykScene::Create(mManager, "scene");
+        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
+    }
+    void TearDown() override
+    {
+        VykIssueLog::Destroy(mManager);
+        mManager->Destroy();
+        ResetErrors3ds();
+    }
+
+    // Exports the scene; the file's path. ok tells whether Export succeeded.
+    std::string Export(const std::string& name, bool* ok = nullptr)
+    {
+        const std::string path = mFolder.PathOf(name);
+        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
+        const bool initialized = exporter->Initialize(path.c_str(), -1, mSettings);
+        const bool exported = initialized && exporter->Export(mScene);
+        mLastCode = exporter->GetStatus().GetCode();
+        mLastMessage = exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        if (ok)
+            *ok = exported;
+        else
+            EXPECT_TRUE(exported) << mLastMessage;
+        return path;
+    }
+
+    void SetOption(const char* name, bool value)
+    {
+        mSettings->SetBool((std::string("Export|AdvOptGrp|FileFormat|Ketra_3ds|") + name).c_str(), value);
+    }
+
+    VykNode* AddNode(const char* name, VykNode* parent = nullptr)
+    {
+        VykNode* node = VykNode::Create(mScene, name);
+        (parent ? parent : mScene->GetRootNode())->AddChild(node);
+        return node;
+    }
+
+    // Compares what the lib3ds peer and assimp read with the expected counts;
+    // each half is skipped when its reader is missing. assimp refuses files
+    // without faces, so those are compared with the peer only.
+    void ExpectReaders(const std::string& path, const Tk3dsPeerCounts& expected, int assimpMeshes)
+    {
+        if (Tk3dsPeerAvailable()) {
+            Tk3dsPeerCounts counts;
+            ASSERT_TRUE(Tk3dsPeerCount(path, &counts)) << path;
+            EXPECT_EQ(counts.meshes, expected.meshes);
+            EXPECT_EQ(counts.points, expected.points);
+            EXPECT_EQ(counts.faces, expected.faces);
+            EXPECT_EQ(counts.texels, expected.texels);
+            EXPECT_EQ(counts.materials, expected.materials);
+            EXPECT_EQ(counts.cameras, expected.cameras);
+            EXPECT_EQ(counts.lights, expected.lights);
+            EXPECT_EQ(counts.nodes, expected.nodes);
+            EXPECT_EQ(counts.frames, expected.frames);
+        }
+        if (expected.faces > 0 && Vyk3dsAssimpAvailable()) {
+            Vyk3dsAssimpCounts counts;
+            ASSERT_TRUE(Vyk3dsAssimpCount(path, &counts)) << path;
+            EXPECT_EQ(counts.faces, static_cast<int>(expected.faces));
+            EXPECT_EQ(counts.cameras, static_cast<int>(expected.cameras));
+            EXPECT_EQ(counts.lights, static_cast<int>(expected.lights));
+            if (assimpMeshes >= 0) {
+                EXPECT_EQ(counts.meshes, assimpMeshes);
+            }
+        }
+    }
+
+    VykTestTempFolder mFolder{"vyk3dsw"};
+    VykManager* mManager = nullptr;
+    VykIssueLog* mIssueLog = nullptr;
+    VykScene* mScene = nullptr;
+    VykIOSettings* mSettings = nullptr;
+    int mLastCode = 0;
+    std::string mLastMessage;
+};
