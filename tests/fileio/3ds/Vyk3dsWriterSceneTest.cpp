@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -453,6 +454,102 @@ TEST_F(Vyk3dsWriterScene, AFailedWriteKeepsTheEarlierFileAndReportsTheToolkitTex
     EXPECT_FALSE(writer.Write(nullptr));
     EXPECT_EQ(status.GetCode(), 1);
     EXPECT_STREQ(status.GetErrorString(), "Invalid document handle");
+}
+
+TEST_F(Vyk3dsWriterScene, FacesWhoseNormalsAreTheirOwnGetFlatSmoothingGroups)
+{
+    struct Case
+    {
+        VykVector4 normal;
+        uint32_t first, second;
+    };
+    for (const Case& c : {Case{VykVector4(0, 0, 1, 0), 4, 16}, Case{VykVector4(0, 1, 0, 0), 1, 1}}) {
+        TearDown();
+        SetUp();
+        VykMesh* mesh = VykMesh::Create(mScene, "quad");
+        AddNode("Quad")->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(4);
+        const double points[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i)
+            mesh->SetControlPointAt(VykVector4(points[i][0], points[i][1], 0, 1), i);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 4; ++i)
+            mesh->AddPolygon(i);
+        VykLayerElementNormal* normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(eVykByControlPoint);
+        for (int i = 0; i < 4; ++i)
+            normals->GetDirectArray().Add(c.normal);
+        Vyk3dsReadBack file(Export("quad.3ds"));
+        Tk3dsMesh* written = nullptr;
+        GetMeshByIndex3ds(file.Db(), 0, &written);
+        ASSERT_NE(written, nullptr);
+        ASSERT_EQ(written->faceCount, 2);
+        ASSERT_NE(written->smoothGroups, nullptr);
+        EXPECT_EQ(written->smoothGroups[0], c.first);
+        EXPECT_EQ(written->smoothGroups[1], c.second);
+        EXPECT_EQ(written->matGroupCount, 0);
+        FreeMesh3ds(&written);
+    }
+}
+
+TEST_F(Vyk3dsWriterScene, EachOptionSwitchesItsPartOff)
+{
+    VykAnimLayer* layer = AddTake();
+    VykNode* quads = AddTexturedQuads("Quads");
+    AddNode("Leaf", quads);
+    Animate(layer, quads, VykNodeProperty::LclTranslation, 0, {{0, 0.0}, {10, 1.0}});
+    struct Case
+    {
+        const char* option;
+        uint32_t meshes, vertices, groups, materials, keys, objectNodes;
+        const char* firstGroup;
+        float masterScale;
+    };
+    const Case cases[] = {
+        {nullptr, 1, 8, 2, 2, 11, 3, "1.Mat0Tex0", 0.393700787f},
+        // Without textures the corners share points, each with its last corner's UV.
+        {"Texture", 1, 6, 2, 2, 11, 3, "Red", 0.393700787f},
+        {"Material", 1, 8, 0, 0, 11, 3, nullptr, 0.393700787f},
+        {"Animation", 1, 8, 2, 2, 1, 3, "1.Mat0Tex0", 0.393700787f},
+        // The mesh node goes; its child is still written.
+        {"Mesh", 0, 0, 0, 0, 0, 2, nullptr, 0.393700787f},
+        {"Rescaling", 1, 8, 2, 2, 11, 3, "1.Mat0Tex0", 1.0f},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"Texture", "Material", "Animation", "Mesh", "Rescaling"})
+            SetOption(name, !c.option || std::strcmp(name, c.option) != 0);
+        Vyk3dsReadBack file(Export("options.3ds"));
+        ASSERT_TRUE(file.Loaded()) << (c.option ? c.option : "all");
+        const std::string label = c.option ? c.option : "all";
+        EXPECT_EQ(GetMeshCount3ds(file.Db()), c.meshes) << label;
+        EXPECT_EQ(GetMaterialCount3ds(file.Db()), c.materials) << label;
+        EXPECT_EQ(CountMeshMotions3ds(file.Db()), c.objectNodes) << label;
+        Tk3dsMeshSettings* settings = nullptr;
+        InitMeshSet3ds(&settings);
+        GetMeshSet3ds(file.Db(), &settings);
+        EXPECT_FLOAT_EQ(settings->masterScale, c.masterScale) << label;
+        ReleaseMeshSet3ds(&settings);
+        if (c.meshes == 0)
+            continue;
+        Tk3dsMesh* mesh = nullptr;
+        GetMeshByIndex3ds(file.Db(), 0, &mesh);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->vertexCount, c.vertices) << label;
+        EXPECT_EQ(mesh->matGroupCount, c.groups) << label;
+        if (c.firstGroup && mesh->matGroupCount > 0) {
+            EXPECT_STREQ(mesh->matGroups[0].name, c.firstGroup) << label;
+        }
+        if (c.vertices == 6) {
+            // Point 2 is corner 2 of the first quad and corner 3 (UV 7) of the second.
+            EXPECT_FLOAT_EQ(mesh->texVertices[2].u, 0.875f);
+        }
+        FreeMesh3ds(&mesh);
+        Tk3dsMeshMotion* motion = nullptr;
+        FetchMeshMotionByName3ds(file.Db(), "Quads", &motion);
+        ASSERT_NE(motion, nullptr) << label;
+        EXPECT_EQ(motion->position.keyCount, c.keys) << label;
+        FreeMeshMotion3ds(&motion);
+    }
 }
 
 } // namespace vyk_3ds_writer_scene_test
