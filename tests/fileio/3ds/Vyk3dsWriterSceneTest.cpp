@@ -31,74 +31,7 @@ namespace vyk_3ds_writer_scene_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class Vyk3dsWriterScene : public Vyk3dsWriterTest
-{
-protected:
-    VykAnimLayer* AddTake()
-    {
-        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "Take");
-        mScene->SetCurrentAnimationStack(stack);
-        return VykAnimLayer::Create(static_cast<VykObject*>(stack), "Base");
-    }
-
-    // A curve on one channel of a node property, with keys (frame, value) at 30 fps.
-    VykAnimCurve* Animate(VykAnimLayer* layer, VykNode* node, VykNodeProperty which, int channel,
-                          const std::vector<std::pair<int, double>>& keys)
-    {
-        VykAnimCurveNode* curveNode = node->GetNodeProperties()[which].GetCurveNodeOfLayer(layer, true);
-        VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), channel);
-        for (const auto& [frame, value] : keys) {
-            VykTime time;
-            time.SetTime(0, 0, 0, frame, 0, VykTimeMode::Frames30);
-            curve->SetKeyValue(curve->AddDefaultKey(time), static_cast<float>(value));
-        }
-        return curve;
-    }
-
-    // Two quads side by side (six shared points), UVs per corner, materials
-    // per polygon: "Red" carries a long-named texture, "Blue" none.
-    VykNode* AddTexturedQuads(const char* name)
-    {
-        VykNode* node = AddNode(name);
-        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1, 2, 3));
-        VykMesh* mesh = VykMesh::Create(mScene, "quadsMesh");
-        node->SetNodeAttribute(mesh);
-        const double points[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}};
-        mesh->InitControlPoints(6);
-        for (int i = 0; i < 6; ++i)
-            mesh->SetControlPointAt(VykVector4(points[i][0], points[i][1], 0, 1), i);
-        mesh->InitMaterialIndices(eVykByPolygon);
-        const int quads[2][4] = {{0, 1, 2, 3}, {1, 4, 5, 2}};
-        for (int p = 0; p < 2; ++p) {
-            mesh->BeginPolygon(p);
-            for (int corner : quads[p])
-                mesh->AddPolygon(corner);
-        }
-        VykLayerElementUV* uvs = mesh->CreateElementUV("map");
-        uvs->SetMappingMode(eVykByPolygonVertex);
-        uvs->SetReferenceMode(eVykIndexToDirect);
-        for (int i = 0; i < 8; ++i) {
-            uvs->GetDirectArray().Add(VykVector2(0.125 * i, 1.0 - 0.125 * i));
-            uvs->GetIndexArray().Add(i);
-        }
-        auto* red = VykSurfacePhong::Create(mManager, "Red");
-        red->DiffuseColor.Set(VykDouble3(1, 0, 0));
-        red->ShininessExponent.Set(32.0);
-        auto* blue = VykSurfacePhong::Create(mManager, "Blue");
-        blue->DiffuseColor.Set(VykDouble3(0, 0, 1));
-        node->AddMaterial(red);
-        node->AddMaterial(blue);
-        mTexturePath = mFolder.PathOf("images/longtexturename.png");
-        std::filesystem::create_directories(mFolder.PathOf("images"));
-        std::ofstream(mTexturePath, std::ios::binary) << "pixels";
-        auto* texture = VykFileTexture::Create(mScene, "bricks");
-        texture->SetFileName(mTexturePath.c_str());
-        red->DiffuseColor.ConnectSrcObject(texture);
-        return node;
-    }
-
-    std::string mTexturePath;
-};
+using Vyk3dsWriterScene = Vyk3dsWriterTest;
 
 TEST_F(Vyk3dsWriterScene, TheRegistryFindsTheWriterForThreeDsNames)
 {
