@@ -80,6 +80,7 @@ TEST_F(Vyk3dsWriterScene, AnEmptySceneHoldsTheMeshSettingsAndAHundredFrames)
 TEST_F(Vyk3dsWriterScene, TexturedQuadsKeepPositionsUvsColoursAndShortTextureNames)
 {
     AddTexturedQuads("Quads_with_long_name");
+    AddNode("ns::Quads_with_long_name");
     const std::vector<std::string> before = Vyk3dsSceneSnapshot(mScene);
     const std::string path = Export("quads.3ds");
     EXPECT_EQ(Vyk3dsSceneSnapshot(mScene), before);
@@ -90,7 +91,7 @@ TEST_F(Vyk3dsWriterScene, TexturedQuadsKeepPositionsUvsColoursAndShortTextureNam
     expected.points = expected.texels = 8;
     expected.faces = 4;
     expected.materials = 2;
-    expected.nodes = 2;
+    expected.nodes = 3;
     expected.frames = 100;
     ExpectReaders(path, expected, 2);
 
@@ -462,6 +463,12 @@ TEST_F(Vyk3dsWriterScene, EachOptionSwitchesItsPartOff)
         GetMeshSet3ds(file.Db(), &settings);
         EXPECT_FLOAT_EQ(settings->masterScale, c.masterScale) << label;
         ReleaseMeshSet3ds(&settings);
+        // A parent that is not written leaves the parent name empty.
+        Tk3dsMeshMotion* leaf = nullptr;
+        FetchMeshMotionByName3ds(file.Db(), "$$$DUMMY.Leaf", &leaf);
+        ASSERT_NE(leaf, nullptr) << label;
+        EXPECT_STREQ(leaf->parentName, c.meshes ? "Quads" : "") << label;
+        FreeMeshMotion3ds(&leaf);
         if (c.meshes == 0)
             continue;
         Tk3dsMesh* mesh = nullptr;
@@ -483,6 +490,58 @@ TEST_F(Vyk3dsWriterScene, EachOptionSwitchesItsPartOff)
         EXPECT_EQ(motion->position.keyCount, c.keys) << label;
         FreeMeshMotion3ds(&motion);
     }
+}
+
+TEST_F(Vyk3dsWriterScene, AMeshSharedByNodesTakesEachNodesTransformAndGeometricOffset)
+{
+    VykMesh* mesh = VykMesh::Create(mScene, "shared");
+    mesh->InitControlPoints(3);
+    for (int i = 0; i < 3; ++i)
+        mesh->SetControlPointAt(VykVector4(i, i == 2 ? 1 : 0, 0, 1), i);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 3; ++i)
+        mesh->AddPolygon(i);
+    VykNode* first = AddNode("First");
+    VykNode* second = AddNode("Second");
+    first->SetNodeAttribute(mesh);
+    second->SetNodeAttribute(mesh);
+    second->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 10, 0));
+    second->GetNodeProperties()[VykNodeProperty::GeometricTranslation].Set(VykDouble3(5, 0, 0));
+    Vyk3dsReadBack file(Export("shared.3ds"));
+    ASSERT_EQ(GetMeshCount3ds(file.Db()), 2u);
+    Tk3dsMesh* written = nullptr;
+    GetMeshByName3ds(file.Db(), "First", &written);
+    ASSERT_NE(written, nullptr);
+    EXPECT_FLOAT_EQ(written->vertices[1].x, 1.0f);
+    EXPECT_FLOAT_EQ(written->vertices[1].z, 0.0f);
+    FreeMesh3ds(&written);
+    GetMeshByName3ds(file.Db(), "Second", &written);
+    ASSERT_NE(written, nullptr);
+    EXPECT_FLOAT_EQ(written->vertices[1].x, 6.0f);
+    EXPECT_FLOAT_EQ(written->vertices[1].z, 10.0f);
+    FreeMesh3ds(&written);
+}
+
+TEST_F(Vyk3dsWriterScene, AllSameUvsProjectTheMovedPointsOntoTheirOwnExtents)
+{
+    VykNode* node = AddTexturedQuads("Quads");
+    node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(2, 4, 1));
+    auto* mesh = static_cast<VykMesh*>(node->GetNodeAttribute());
+    VykLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs(eVykTextureDiffuse);
+    uvs->SetMappingMode(eVykAllSame);
+    uvs->SetReferenceMode(eVykDirect);
+    Vyk3dsReadBack file(Export("projected.3ds"));
+    Tk3dsMesh* written = nullptr;
+    GetMeshByIndex3ds(file.Db(), 0, &written);
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->vertexCount, 6);
+    // Points (0..2, 0..1) scaled to (0..4, 0..4): UV = position / 4.
+    const float expected[6][2] = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(written->texVertices[i].u, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(written->texVertices[i].v, expected[i][1]) << i;
+    }
+    FreeMesh3ds(&written);
 }
 
 } // namespace vyk_3ds_writer_scene_test
