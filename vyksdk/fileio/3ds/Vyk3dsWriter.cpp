@@ -506,10 +506,12 @@ void Vyk3dsWriter::WriteDummy(VykNode* node)
     if (IsReferenceNode(node)) {
         mMasterScale = node->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3()[0] * kInchesPerCentimetre;
         // The reference node is not written: its children hang from its parent.
-        if (const auto parent = node->GetParent() ? mContext.keyframerNames.find(node->GetParent())
-                                                  : mContext.keyframerNames.end();
-            parent != mContext.keyframerNames.end())
-            mContext.keyframerNames[node] = parent->second;
+        const auto parent = node->GetParent() ? mContext.keyframerNames.find(node->GetParent())
+                                              : mContext.keyframerNames.end();
+        if (parent != mContext.keyframerNames.end()) {
+            const std::string name = parent->second;
+            mContext.keyframerNames[node] = name;
+        }
         return;
     }
     if (!node->GetParent() && !mContext.options.referenceNode)

@@ -24,7 +24,7 @@ public:
     static VykFileWriter* Create(VykManager* manager, VykExporter* exporter, int subFormat, int writerId);
     static void* Info(int request, int subFormat);
 
-    // Keeps the name; the file is written by Write (true for any name).
+    // Keeps the name (false for none); the file is written by Write.
     bool FileCreate(const char* name) override;
     bool FileClose() override { return true; }
     bool IsFileOpen() override { return true; }
