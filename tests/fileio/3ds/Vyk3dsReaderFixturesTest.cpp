@@ -3,6 +3,7 @@
 
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/nodes/VykCamera.h"
 
 namespace vyk_3ds_reader_test {
 
@@ -37,6 +38,45 @@ TEST_F(Vyk3dsImportTest, FixturesImportWithThePeersFigures)
             EXPECT_TRUE(VykFileUtils::Exist(path)) << fixture.file << ": " << path;
         }
     }
+}
+
+TEST_F(Vyk3dsImportTest, KeyframerHierarchyAndTargetsOfTheCameraFile)
+{
+    ASSERT_TRUE(Import(k3dsData + "CameraRollAnimWithChildObject.3ds")) << mStatus.GetErrorString();
+    VykNode* camera = Node("Camera01");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(Node("Box02"), nullptr);
+    EXPECT_EQ(Node("Box02")->GetParent(), camera);
+    ASSERT_NE(camera->GetCamera(), nullptr);
+    EXPECT_EQ(camera->GetTarget(), Node("Camera01.Target"));
+    EXPECT_NE(camera->GetCamera()->Roll.GetCurveNode(false), nullptr);
+}
+
+// The default options (Filter and Smoothgroup on) change only the control
+// points (smoothing splits) and the keys (key reduction).
+TEST_F(Vyk3dsImportTest, DefaultsChangeOnlyControlPointsAndKeys)
+{
+    for (const FixtureFigures& fixture : kFixtures) {
+        TearDown();
+        SetUp();
+        EXPECT_TRUE(Import(k3dsData + fixture.file)) << fixture.file << ": " << mStatus.GetErrorString();
+        SceneFigures figures = Figures(mScene);
+        EXPECT_GE(figures.points, fixture.figures.points) << fixture.file;
+        EXPECT_LE(figures.keys, fixture.figures.keys) << fixture.file;
+        figures.points = fixture.figures.points;
+        figures.keys = fixture.figures.keys;
+        EXPECT_EQ(figures, fixture.figures) << fixture.file;
+    }
+}
+
+// A texture name stored upper-cased finds the file in its other letter case.
+TEST_F(Vyk3dsImportTest, TextureNamesTakeTheLetterCaseOnDisk)
+{
+    ASSERT_TRUE(Import(k3dsData + "cube_with_diffuse_texture.3DS")) << mStatus.GetErrorString();
+    ASSERT_EQ(mScene->GetMemberCount<VykFileTexture>(), 1);
+    const VykFileTexture* texture = mScene->GetMember<VykFileTexture>(0);
+    EXPECT_STREQ(texture->GetName(), "TEST.PNG");
+    EXPECT_EQ(std::string(texture->GetFileName()), k3dsData + "test.png");
 }
 
 } // namespace vyk_3ds_reader_test
