@@ -6,6 +6,8 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -57,7 +59,30 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
     }
     CloseOwnFile();
     mFileName = fileName;
-    mFile = OpenFile3ds(fileName, "rb");
+    // The toolkit reads the file from memory: its chunk walk seeks before
+    // nearly every read. The file is registered like one the toolkit opened.
+    Vyk3dsMemoryFile* stream = new Vyk3dsMemoryFile();
+    if (!stream->Load(fileName)) {
+        delete stream;
+        RaiseError3ds(kTk3dsErrOpeningFile);
+        return true;
+    }
+    mFile = InitFile3ds();
+    if (!mFile) {
+        delete stream;
+        return true;
+    }
+    mFile->stream = stream;
+    mFile->name = DupString3ds(fileName);
+    mFile->mode = 1;
+    AddFile3ds(mFile);
+    if (mFile->index == kTk3dsNoFile) {
+        // A full file table: the record was not registered.
+        delete mFile->stream;
+        Free3ds(mFile->name);
+        Free3ds(mFile);
+        mFile = nullptr;
+    }
     return true;
 }
 

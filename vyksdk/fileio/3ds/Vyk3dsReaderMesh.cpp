@@ -56,6 +56,7 @@ int32_t FindSmoothingEntry(const std::vector<SmoothingVertex>& table, uint32_t v
 // vertex outside the mesh.
 bool BuildSmoothingTable(const Tk3dsMesh& record, uint32_t vertexCount, std::vector<SmoothingVertex>& table)
 {
+    table.reserve(size_t(vertexCount) * 2);
     table.resize(vertexCount);
     std::vector<int32_t> tails(vertexCount);
     for (uint32_t i = 0; i < vertexCount; ++i) {
@@ -102,16 +103,19 @@ VykLayerElementArraysBase* EnsureElement(VykLayer* layer, int type, bool isUV, V
     return static_cast<VykLayerElementArraysBase*>(element);
 }
 
-// Stores value as the last of count entries of an element mapped by polygon
-// (or through an index array).
-void StoreLastPolygonValue(VykLayerElementArraysBase* element, int count, int value)
+// Replaces the element's index array by the values.
+void WriteInts(VykLayerElementArraysBase* element, const std::vector<int>& values)
 {
-    if (!element ||
-        (element->GetMappingMode() != eVykByPolygon && element->GetReferenceMode() != eVykIndexToDirect))
+    if (!element)
         return;
     VykLayerElementArrayTemplate<int>& indexes = element->GetIndexArray();
-    indexes.Resize(count);
-    indexes.SetAt(count - 1, value);
+    indexes.Resize(static_cast<int>(values.size()));
+    if (values.empty())
+        return;
+    if (int* target = indexes.GetLocked(eVykArrayAccessWrite)) {
+        std::copy(values.begin(), values.end(), target);
+        indexes.Release(&target);
+    }
 }
 
 std::string UpperName(const char* name)
@@ -144,10 +148,9 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     const int controlPointCount = static_cast<int>(split ? table.size() : vertexCount);
 
     mesh->InitControlPoints(controlPointCount);
-    mesh->InitNormals(0);
-    mesh->InitMaterialIndices(eVykByPolygon);
-    mesh->InitTextureIndices(eVykByPolygon, eVykTextureDiffuse);
-    mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
+    // The index arrays are written once the polygons stand: set per polygon
+    // and per corner they would grow one entry at a time.
+    mesh->ClearPolygons(static_cast<int>(faceCount), static_cast<int>(faceCount) * 3);
 
     VykAffineMatrix local;
     for (int row = 0; row < 4; ++row)
@@ -164,8 +167,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (uint32_t g = 0; g < record->matGroupCount && record->matGroups; ++g) {
         const Tk3dsMaterialGroup& group = record->matGroups[g];
         int h = 0, t = 0, o = 0;
-        auto* material =
-            static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, group.name));
+        auto* material = static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, group.name));
         if (material && mOptions.material) {
             const auto at = std::find(materials.begin(), materials.end(), material);
             h = static_cast<int>(at - materials.begin());
@@ -202,34 +204,28 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
         }
     }
 
-    VykLayer* second = nullptr;
-    VykLayerElementArraysBase* secondMaterials = nullptr;
-    VykLayerElementArraysBase* secondUVs = nullptr;
-    VykLayerElementArraysBase* secondTextures = nullptr;
-    if (secondMap) {
-        while (mesh->GetLayerCount() < 2 && mesh->CreateLayer() >= 0) {
-        }
-        second = mesh->GetLayer(1);
-    }
-    if (second) {
-        secondMaterials = EnsureElement(second, eVykLayerElementMaterial, false, eVykByPolygon);
-        secondUVs = EnsureElement(second, eVykTextureDiffuse, true, eVykByPolygonVertex);
-        secondTextures = EnsureElement(second, eVykTextureDiffuse, false, eVykByPolygon);
-        if (secondTextures)
-            static_cast<VykLayerElementTexture*>(secondTextures)->SetBlendMode(1);
-    }
-
-    // Indexes past the lists become material 0 and no texture.
+    // Indexes past the lists become material 0 and no texture. The per-face
+    // arrays become the per-polygon ones in place (a polygon per face).
     const int materialCount = static_cast<int>(materials.size());
     const int textureCount = mesh->GetTextureCount(0, eVykTextureDiffuse);
+    auto textureOrNone = [textureCount](int t) { return t >= 0 && t < textureCount ? t : -1; };
+    std::vector<int>& polygonMaterials = faceMaterials;
+    std::vector<int>& polygonTextures = faceTextures;
+    std::vector<int>& polygonFirstMaps = faceSecond;
     const double scale = mOptions.referenceNode ? 1.0 : mScale;
     VykVector4* points = mesh->GetControlPoints();
-    std::vector<VykVector2> uvs;
+    // UV entry v is the texture vertex v of a corner on vertex v; texture
+    // vertices past their count read (0, 0).
+    int uvCount = 0;
+    bool failed = false;
     for (uint32_t f = 0; f < faceCount; ++f) {
         const Tk3dsFace& face = record->faces[f];
         const uint32_t corners[3] = {face.vertexA, face.vertexB, face.vertexC};
-        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
-            return fail();
+        // A polygon with a corner outside the mesh is not begun.
+        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount) {
+            failed = true;
+            break;
+        }
         int m = mOptions.material ? faceMaterials[f] : 0;
         if (m < 0 || m >= std::max(materialCount, 1))
             m = 0;
@@ -239,82 +235,112 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             t1 = t;
             t = faceSecond[f];
         }
-        if (t < 0 || t >= textureCount)
-            t = -1;
-        mesh->BeginPolygon(m, t, -1, true);
-        const int polygons = mesh->GetPolygonCount();
-        StoreLastPolygonValue(secondMaterials, polygons, m);
-        StoreLastPolygonValue(secondTextures, polygons, t1 < textureCount ? t1 : -1);
+        mesh->BeginPolygon(-1, -1, -1, false);
+        polygonMaterials[f] = m;
+        polygonTextures[f] = textureOrNone(t);
+        polygonFirstMaps[f] = textureOrNone(t1);
         const uint32_t groups = split ? record->smoothGroups[f] : 0;
         for (uint32_t v : corners) {
             const Tk3dsPoint& source = record->vertices[v];
-            VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
-            p = VykVector4(p[0] * scale, p[2] * scale, -p[1] * scale, 0.0);
-            // Texture vertices past their count read (0, 0).
-            const bool mapped = record->texVertices && v < record->texVertexCount;
-            if (uvs.size() <= v)
-                uvs.resize(v + 1, VykVector2(0.0, 0.0));
-            uvs[v] = mapped ? VykVector2(record->texVertices[v].u, record->texVertices[v].v) : VykVector2(0.0, 0.0);
+            const VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
             int controlPoint = static_cast<int>(v);
             if (split) {
                 const int32_t entry = FindSmoothingEntry(table, v, groups);
                 if (entry >= 0)
                     controlPoint = table[size_t(entry)].controlPoint;
             }
-            points[controlPoint] = p;
-            mesh->AddPolygon(controlPoint, static_cast<int>(v));
+            points[controlPoint] = VykVector4(p[0] * scale, p[2] * scale, -p[1] * scale, 0.0);
+            mesh->AddPolygon(controlPoint);
+            uvCount = std::max(uvCount, static_cast<int>(v) + 1);
         }
         mesh->EndPolygon();
     }
-
-    VykLayerElementUV* uvElement = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetUVs(eVykTextureDiffuse) : nullptr;
-    if (uvElement) {
-        VykLayerElementArrayTemplate<VykVector2>& direct = uvElement->GetDirectArray();
-        direct.Clear();
-        direct.Resize(static_cast<int>(uvs.size()));
-        if (VykVector2* target = direct.GetLocked(eVykArrayAccessWrite)) {
-            std::copy(uvs.begin(), uvs.end(), target);
-            direct.Release(&target);
-        }
-        if (secondUVs)
-            Vyk3dsCopyUVElement(static_cast<VykLayerElementUV*>(secondUVs), uvElement);
-    }
-
-    // Per control point normals: the sum of the unnormalised face normals
-    // around it, so larger faces weigh more.
-    std::vector<VykVector4> normals(size_t(controlPointCount), VykVector4(0.0, 0.0, 0.0, 0.0));
     const int polygonCount = mesh->GetPolygonCount();
-    for (int polygon = 0; polygon < polygonCount; ++polygon) {
-        const int size = mesh->GetPolygonSize(polygon);
-        if (size < 3)
-            continue;
-        int indexes[3];
-        for (int c = 0; c < 3; ++c) {
-            indexes[c] = mesh->GetPolygonVertex(polygon, c);
-            if (indexes[c] < 0 || indexes[c] >= controlPointCount)
-                return fail();
-        }
-        const VykVector4 n = (points[indexes[2]] - points[indexes[1]]).CrossProduct(points[indexes[0]] - points[indexes[1]]);
-        for (int c = 0; c < size; ++c) {
-            const int index = mesh->GetPolygonVertex(polygon, c);
-            if (index >= 0 && index < controlPointCount)
-                normals[size_t(index)] += n;
-        }
-    }
-    VykLayerElementNormal* normalElement = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetNormals() : nullptr;
-    if (normalElement) {
-        VykLayerElementArrayTemplate<VykVector4>& direct = normalElement->GetDirectArray();
-        if (direct.GetCount() == controlPointCount) {
-            if (VykVector4* target = direct.GetLocked(eVykArrayAccessWrite)) {
-                for (int i = 0; i < controlPointCount; ++i) {
-                    VykVector4 n = normals[size_t(i)];
-                    n[3] = 0.0;
-                    const double length = n.Length();
-                    target[i] = length > 0.0 ? n * (1.0 / length) : n;
+    polygonMaterials.resize(size_t(polygonCount));
+    polygonTextures.resize(size_t(polygonCount));
+    polygonFirstMaps.resize(size_t(polygonCount));
+
+    mesh->InitNormals(0);
+    mesh->InitMaterialIndices(eVykByPolygon);
+    mesh->InitTextureIndices(eVykByPolygon, eVykTextureDiffuse);
+    mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
+    VykLayer* layer = mesh->GetLayer(0);
+    if (layer) {
+        WriteInts(layer->GetMaterials(), polygonMaterials);
+        WriteInts(layer->GetTextures(eVykTextureDiffuse), polygonTextures);
+        if (VykLayerElementUV* uvElement = layer->GetUVs(eVykTextureDiffuse)) {
+            // Each corner's UV index is its source vertex.
+            VykLayerElementArrayTemplate<int>& cornerUVs = uvElement->GetIndexArray();
+            cornerUVs.Resize(polygonCount * 3);
+            if (int* target = polygonCount > 0 ? cornerUVs.GetLocked(eVykArrayAccessWrite) : nullptr) {
+                for (int f = 0; f < polygonCount; ++f) {
+                    target[3 * f] = record->faces[f].vertexA;
+                    target[3 * f + 1] = record->faces[f].vertexB;
+                    target[3 * f + 2] = record->faces[f].vertexC;
+                }
+                cornerUVs.Release(&target);
+            }
+            VykLayerElementArrayTemplate<VykVector2>& direct = uvElement->GetDirectArray();
+            direct.Resize(uvCount);
+            if (VykVector2* target = direct.GetLocked(eVykArrayAccessWrite)) {
+                for (int v = 0; v < uvCount; ++v) {
+                    const bool mapped = record->texVertices && static_cast<uint32_t>(v) < record->texVertexCount;
+                    target[v] = mapped ? VykVector2(record->texVertices[v].u, record->texVertices[v].v)
+                                       : VykVector2(0.0, 0.0);
                 }
                 direct.Release(&target);
             }
         }
     }
+
+    // The first map's textures go on layer 1, added on top of layer 0's.
+    if (secondMap) {
+        while (mesh->GetLayerCount() < 2 && mesh->CreateLayer() >= 0) {
+        }
+        if (VykLayer* second = mesh->GetLayer(1)) {
+            WriteInts(EnsureElement(second, eVykLayerElementMaterial, false, eVykByPolygon), polygonMaterials);
+            VykLayerElementArraysBase* uvs = EnsureElement(second, eVykTextureDiffuse, true, eVykByPolygonVertex);
+            VykLayerElementArraysBase* textures = EnsureElement(second, eVykTextureDiffuse, false, eVykByPolygon);
+            if (textures) {
+                static_cast<VykLayerElementTexture*>(textures)->SetBlendMode(1);
+                WriteInts(textures, polygonFirstMaps);
+            }
+            if (uvs && layer && uvs->GetMappingMode() == eVykByPolygonVertex &&
+                uvs->GetReferenceMode() == eVykIndexToDirect)
+                Vyk3dsCopyUVElement(static_cast<VykLayerElementUV*>(uvs), layer->GetUVs(eVykTextureDiffuse));
+        }
+    }
+    if (failed) {
+        if (mStatus)
+            mStatus->SetCodeMessage(4, "%s", ErrorText3ds(kTk3dsErrInvalidData));
+        return false;
+    }
+
+    // Per control point normals: the sum of the unnormalised face normals
+    // around it, so larger faces weigh more.
+    VykLayerElementNormal* normalElement = layer ? layer->GetNormals() : nullptr;
+    if (!normalElement)
+        return true;
+    VykLayerElementArrayTemplate<VykVector4>& direct = normalElement->GetDirectArray();
+    VykVector4* normals = direct.GetCount() == controlPointCount ? direct.GetLocked(eVykArrayAccessWrite) : nullptr;
+    if (!normals)
+        return true;
+    for (int i = 0; i < controlPointCount; ++i)
+        normals[i] = VykVector4(0.0, 0.0, 0.0, 0.0);
+    const int* cornersOf = mesh->GetPolygonVertices();
+    for (int polygon = 0; polygon < polygonCount; ++polygon) {
+        const int* c = cornersOf + 3 * polygon;
+        const VykVector4 n = (points[c[2]] - points[c[1]]).CrossProduct(points[c[0]] - points[c[1]]);
+        for (int k = 0; k < 3; ++k)
+            normals[c[k]] += n;
+    }
+    for (int i = 0; i < controlPointCount; ++i) {
+        VykVector4& n = normals[i];
+        n[3] = 0.0;
+        const double length = n.Length();
+        if (length > 0.0)
+            n = n * (1.0 / length);
+    }
+    direct.Release(&normals);
     return true;
 }
