@@ -5,6 +5,7 @@
 #include "tests/support/VykTestTempFolder.h"
 
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 
 #include <fstream>
@@ -155,6 +156,25 @@ TEST_F(Vyk3dsImportTest, DocumentsThatAreNotScenesAreRefused)
     EXPECT_FALSE(reader.Read(document));
     EXPECT_EQ(mStatus.GetCode(), 1);
     EXPECT_STREQ(mStatus.GetErrorString(), "Document not supported");
+}
+
+// The built-in row: a ".3ds" name (any letter case) finds the 3DS reader,
+// which reports into the importer's status with the importer's settings.
+TEST_F(Vyk3dsImportTest, TheRegistryCreatesTheReaderForThreeDsNames)
+{
+    const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+    int index = -1;
+    ASSERT_TRUE(registry->DetectReaderFileFormat("scene.3DS", index));
+    EXPECT_STREQ(registry->GetReaderFormatDescription(index), "Velmar 3DS (*.3ds)");
+    EXPECT_TRUE(registry->IsBuiltInReader(index));
+    VykImporter* importer = VykImporter::Create(mManager, "importer");
+    ASSERT_TRUE(importer->Initialize((k3dsData + "test1.3ds").c_str(), -1, mSettings));
+    VykFileReader* reader = registry->CreateReader(mManager, importer, index);
+    ASSERT_NE(dynamic_cast<Vyk3dsReader*>(reader), nullptr);
+    EXPECT_EQ(reader->GetStatus(), &importer->GetStatus());
+    EXPECT_EQ(reader->GetSettings(), mSettings);
+    delete reader;
+    importer->Destroy();
 }
 
 } // namespace vyk_3ds_reader_test

@@ -58,6 +58,8 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
         return false;
     }
     CloseOwnFile();
+    // Errors left by earlier toolkit work on this thread are not this file's.
+    ResetErrors3ds();
     mFileName = fileName;
     // The toolkit reads the file from memory: its chunk walk seeks before
     // nearly every read. The file is registered like one the toolkit opened.

@@ -131,7 +131,8 @@ private:
 
     bool ImportMaterials();
     VykFileTexture* CreateTexture(const char* bitmapName, const char* objectName);
-    VykString TexturePath(const char* bitmapName) const;
+    // The bitmap in the 3DS file's folder, in the letter case found on disk.
+    VykString TexturePath(const char* bitmapName);
     bool CreateNodes();
     void ParentNode(VykNode* node, const char* parentName);
     // Spots turn by (0, 0, 90) degrees after their target.
@@ -194,6 +195,9 @@ private:
     VykScene* mScene = nullptr;
     VykNode* mReferenceRoot = nullptr;
     VykString mFileName;
+    // The files of the 3DS file's folder, listed when a texture name first misses.
+    bool mFolderListed = false;
+    std::vector<std::string> mFolderFiles;
 };
 
 // The registry's callbacks of the 3DS row: {"3ds"} and {"Velmar 3DS (*.3ds)"},

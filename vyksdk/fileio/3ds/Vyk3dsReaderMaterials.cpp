@@ -59,26 +59,30 @@ void PlaceTexture(VykFileTexture* texture, const Tk3dsTextureMap& map, bool firs
 
 } // namespace vyk_3ds_materials_detail
 
-VykString Vyk3dsReader::TexturePath(const char* bitmapName) const
+VykString Vyk3dsReader::TexturePath(const char* bitmapName)
 {
     const VykString folder = VykPathUtils::GetFolderName(mFileName.Buffer());
     const VykString path = VykPathUtils::Clean((folder + "/" + bitmapName).Buffer());
     if (VykFileUtils::Exist(path.Buffer()))
         return path;
     // Names are often stored upper-cased: a file of that name in another
-    // letter case is the one meant.
-    VykPlatformFolderListing* listing = VykPlatformOpenFolder(folder.IsEmpty() ? "" : folder.Buffer());
-    if (!listing)
-        return path;
-    VykString found;
-    VykPlatformFolderEntry entry;
-    while (VykPlatformReadFolder(listing, entry)) {
-        if (!entry.isFolder && vyk_3ds_materials_detail::SameNameIgnoringCase(entry.name, bitmapName)) {
-            found = VykPathUtils::Clean((folder + "/" + entry.name).Buffer());
-            break;
+    // letter case is the one meant. The folder is listed once per import.
+    if (!mFolderListed) {
+        mFolderListed = true;
+        if (VykPlatformFolderListing* listing = VykPlatformOpenFolder(folder.IsEmpty() ? "" : folder.Buffer())) {
+            VykPlatformFolderEntry entry;
+            while (VykPlatformReadFolder(listing, entry))
+                if (!entry.isFolder)
+                    mFolderFiles.emplace_back(entry.name);
+            VykPlatformCloseFolder(listing);
         }
     }
-    VykPlatformCloseFolder(listing);
+    VykString found;
+    for (const std::string& name : mFolderFiles)
+        if (vyk_3ds_materials_detail::SameNameIgnoringCase(name.c_str(), bitmapName)) {
+            found = VykPathUtils::Clean((folder + "/" + name.c_str()).Buffer());
+            break;
+        }
     return found.IsEmpty() ? path : found;
 }
 
