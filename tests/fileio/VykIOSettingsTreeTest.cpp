@@ -556,7 +556,9 @@ TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)
          child = child.GetSibling())
         names.push_back(child.GetName());
     EXPECT_EQ(names, advanced);
-    const std::vector<std::string> importFormats = {"Vyk", "Obj", "Ketra_3ds", "Motion_Base", "Biovision_BVH",
+    // The built-in readers' groups come first: the 3DS reader is built in,
+    // the OBJ row is still a test entry registered behind them.
+    const std::vector<std::string> importFormats = {"Vyk", "Ketra_3ds", "Obj", "Motion_Base", "Biovision_BVH",
                                                     "MotionAnalysis_HTR", "MotionAnalysis_TRC", "Acclaim_ASF",
                                                     "Acclaim_AMC"};
     names.clear();

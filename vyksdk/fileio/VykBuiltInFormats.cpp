@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
@@ -106,6 +107,7 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 // these tables in their row's position as their readers and writers are built.
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
+    {&VykCreate3dsReader, &Vyk3dsReaderInfo, &VykFill3dsImportOptions, false},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
 };
 constexpr BuiltInWriter kWriters[] = {

@@ -10,6 +10,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/objectmodel/VykAudio.h"
 #include "vyksdk/objectmodel/VykAudioLayer.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 
 #include <cstring>
 

@@ -1,0 +1,109 @@
+// 3DS import figures: test1.3ds and a generated file of 100,000 faces (two
+// meshes with texture coordinates, smoothing groups and a material, written
+// once with the chunk toolkit's writer to the temporary folder), each
+// imported into a new scene, against the general importer of the second
+// library on the same file (import with no post-processing, then release).
+#include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
+
+#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef VYK_HAVE_ASSIMP
+#include <assimp/cimport.h>
+#include <assimp/scene.h>
+#endif
+
+#include <cstdlib>
+#include <string>
+
+namespace vyk_3ds_import_bench {
+
+constexpr uint16_t kFacesPerMesh = 50000;
+constexpr uint16_t kVerticesPerMesh = 25002;
+
+std::string TempPath(const char* name)
+{
+    const char* folder = getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/" + name;
+}
+
+// Written once per run.
+const std::string& LargeFile()
+{
+    static const std::string path = [] {
+        const std::string target = TempPath("vyk3ds-bench-100k.3ds");
+        Vyk3dsTestFile file;
+        file.Material("surface", "surface.png");
+        for (const char* name : {"left", "right"}) {
+            Tk3dsMesh* mesh = file.Mesh(name, kVerticesPerMesh, kFacesPerMesh, true, true);
+            for (uint32_t f = 0; f < kFacesPerMesh; ++f)
+                mesh->smoothGroups[f] = 1u << ((f / 1000) % 8);
+            std::vector<uint16_t> faces(kFacesPerMesh);
+            for (uint32_t f = 0; f < kFacesPerMesh; ++f)
+                faces[f] = static_cast<uint16_t>(f);
+            Vyk3dsTestFile::Groups(mesh, {{"surface", faces}});
+            file.MeshNode(name);
+        }
+        return file.Write(target) ? target : std::string();
+    }();
+    return path;
+}
+
+std::string FileOf(int which)
+{
+    return which == 0 ? std::string(VYK_BENCH_DATA_DIR) + "/3ds/test1.3ds" : LargeFile();
+}
+
+void Import3ds(benchmark::State& state)
+{
+    const std::string path = FileOf(static_cast<int>(state.range(0)));
+    VykManager* manager = VykManager::Create();
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    VykFill3dsImportOptions(settings);
+    for (auto _ : state) {
+        // The import fills a scene the caller made: its making and
+        // destruction are not timed.
+        state.PauseTiming();
+        VykScene* scene = VykScene::Create(manager, "bench");
+        state.ResumeTiming();
+        VykStatus status;
+        Vyk3dsReader reader(manager, 3, &status);
+        reader.SetSettings(settings);
+        reader.FileOpen(path.c_str());
+        if (!reader.Read(scene)) {
+            state.SkipWithError(status.GetErrorString());
+            break;
+        }
+        state.PauseTiming();
+        scene->Destroy();
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+}
+
+#ifdef VYK_HAVE_ASSIMP
+void ImportAssimp(benchmark::State& state)
+{
+    const std::string path = FileOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const aiScene* scene = aiImportFile(path.c_str(), 0);
+        if (!scene) {
+            state.SkipWithError("the second importer refused the file");
+            break;
+        }
+        benchmark::DoNotOptimize(scene->mNumMeshes);
+        aiReleaseImport(scene);
+    }
+}
+BENCHMARK(ImportAssimp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+#endif
+
+BENCHMARK(Import3ds)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace vyk_3ds_import_bench

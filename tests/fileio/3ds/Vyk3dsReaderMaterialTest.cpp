@@ -1,0 +1,172 @@
+// Material records into Phong materials and their maps into file textures.
+#include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
+#include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
+#include "tests/support/VykTestTempFolder.h"
+
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
+
+#include <cmath>
+
+namespace vyk_3ds_reader_test {
+
+class Vyk3dsMaterialImport : public Vyk3dsImportTest
+{
+protected:
+    // Writes the file and imports it with the default options.
+    void WriteAndImport()
+    {
+        const std::string path = mFolder.PathOf("materials.3ds");
+        ASSERT_TRUE(mFile.Write(path));
+        ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
+    }
+    VykSurfacePhong* Material(const char* name) const
+    {
+        return static_cast<VykSurfacePhong*>(mScene->GetRootProperty().FindSrcObjectByCriteria(
+            VykCriteria::ObjectType(VykSurfacePhong::ClassId), name));
+    }
+    VykFileTexture* Texture(const char* name) const
+    {
+        return static_cast<VykFileTexture*>(mScene->GetRootProperty().FindSrcObjectByCriteria(
+            VykCriteria::ObjectType(VykFileTexture::ClassId), name));
+    }
+
+    VykTestTempFolder mFolder{"vyk3ds"};
+    Vyk3dsTestFile mFile;
+};
+
+TEST_F(Vyk3dsMaterialImport, ColourAndFactorFormulas)
+{
+    const struct
+    {
+        const char* name;
+        float shininess, strength, selfIllumination;
+        double exponent, specularFactor;
+    } cases[] = {
+        {"shiny", 0.5f, 0.75f, 0.0f, 1024.0, 1.0},
+        {"dull", 0.0f, 0.0f, 0.25f, 1.0, 0.0},
+        {"middle", 0.25f, 0.36f, 0.0f, 32.0, 0.48},
+    };
+    for (const auto& c : cases) {
+        Tk3dsMaterial* material = mFile.Material(c.name);
+        material->shininess = c.shininess;
+        material->shininessStrength = c.strength;
+        material->selfIllumination = c.selfIllumination;
+        material->diffuse[0] = 1.0f;
+        material->transparency = 0.25f;
+    }
+    WriteAndImport();
+    for (const auto& c : cases) {
+        VykSurfacePhong* material = Material(c.name);
+        ASSERT_NE(material, nullptr) << c.name;
+        EXPECT_NEAR(material->ShininessExponent.GetDouble(), c.exponent, 1e-4) << c.name;
+        // The file keeps percentages as whole numbers.
+        EXPECT_NEAR(material->SpecularFactor.GetDouble(), c.specularFactor, 0.01) << c.name;
+        EXPECT_DOUBLE_EQ(material->TransparencyFactor.GetDouble(), 0.25) << c.name;
+        VykDouble3 emissive;
+        material->EmissiveColor.Get(emissive);
+        // Self-illumination 0 leaves the emissive colour at its default (black).
+        EXPECT_EQ(emissive[0], c.selfIllumination != 0.0f ? 1.0 : 0.0) << c.name;
+        EXPECT_NEAR(material->EmissiveFactor.GetDouble(), c.selfIllumination != 0.0f ? 0.25 : 1.0, 1e-6) << c.name;
+    }
+}
+
+TEST_F(Vyk3dsMaterialImport, TexturePlacementAlphaAndWrap)
+{
+    const struct
+    {
+        const char* bitmap;
+        float percent, uScale, vScale, uOffset, vOffset, rotation;
+        int tiling;
+        double u, v;     // "Translation"
+        bool useMaterial;
+        int wrap;
+    } cases[] = {
+        {"plain.png", 1.0f, 1, 1, 0, 0, 0, 1, 0.0, 0.0, false, 0},
+        {"scaled.png", 0.5f, 2, 1, 0, 0, 0, 2, -0.5, 0.0, true, 1},
+        {"zero.png", 1.0f, 0, 0, 0.25f, 0, 0, 1, -0.25, 0.0, false, 0},
+        {"turned.png", 1.0f, 1, 1, 0, 0, 90, 1, 0.0, 1.0, false, 0},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        Tk3dsMaterial* material = mFile.Material(("m" + std::to_string(index++)).c_str(), c.bitmap);
+        material->texture.percent = c.percent;
+        material->texture.uScale = c.uScale;
+        material->texture.vScale = c.vScale;
+        material->texture.uOffset = c.uOffset;
+        material->texture.vOffset = c.vOffset;
+        material->texture.rotation = c.rotation;
+        material->texture.tiling = c.tiling;
+    }
+    WriteAndImport();
+    for (const auto& c : cases) {
+        VykFileTexture* texture = Texture(c.bitmap);
+        ASSERT_NE(texture, nullptr) << c.bitmap;
+        VykDouble3 translation;
+        texture->Translation.Get(translation);
+        EXPECT_NEAR(translation[0], c.u, 1e-6) << c.bitmap;
+        EXPECT_NEAR(translation[1], c.v, 1e-6) << c.bitmap;
+        EXPECT_EQ(texture->FindProperty("UseMaterial").GetBool(), c.useMaterial) << c.bitmap;
+        EXPECT_NEAR(texture->Alpha.GetDouble(), c.percent, 1e-6) << c.bitmap;
+        EXPECT_EQ(texture->WrapModeU.GetInt(), c.wrap) << c.bitmap;
+        EXPECT_EQ(texture->WrapModeV.GetInt(), c.wrap) << c.bitmap;
+        EXPECT_EQ(std::string(texture->GetFileName()), mFolder.PathOf(c.bitmap)) << c.bitmap;
+    }
+}
+
+// A bitmap name taken by an earlier material's texture gets "-j"; a second
+// map ".2" as well; the faces carry the second map on layer 0 and the first
+// on layer 1, added on top.
+TEST_F(Vyk3dsMaterialImport, SharedBitmapNamesAndSecondMaps)
+{
+    mFile.Material("first", "wall.jpg");
+    mFile.Material("second", "wall.jpg", "wall.jpg");
+    Tk3dsMesh* mesh = mFile.Mesh("box", 8, 4, true);
+    Vyk3dsTestFile::Groups(mesh, {{"first", {0, 1}}, {"second", {2, 3}}});
+    WriteAndImport();
+    EXPECT_NE(Texture("wall.jpg"), nullptr);
+    EXPECT_NE(Texture("wall.jpg-1"), nullptr);
+    EXPECT_NE(Texture("wall.jpg-1.2"), nullptr);
+    VykMesh* imported = mScene->GetMember<VykMesh>(0);
+    ASSERT_GE(imported->GetLayerCount(), 2);
+    VykLayerElementTexture* top = imported->GetLayer(0)->GetTextures(eVykTextureDiffuse);
+    VykLayerElementTexture* under = imported->GetLayer(1)->GetTextures(eVykTextureDiffuse);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->GetBlendMode(), 1);
+    ASSERT_EQ(top->GetIndexArray().GetCount(), 4);
+    EXPECT_EQ(top->GetDirectArray().GetAt(top->GetIndexArray().GetAt(3)), Texture("wall.jpg-1.2"));
+    EXPECT_EQ(top->GetDirectArray().GetAt(top->GetIndexArray().GetAt(0)), Texture("wall.jpg"));
+    EXPECT_EQ(top->GetDirectArray().GetAt(under->GetIndexArray().GetAt(3)), Texture("wall.jpg-1"));
+    const VykLayerElementUV* uvs = imported->GetLayer(1)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetIndexArray().GetCount(), 12);
+    EXPECT_EQ(imported->GetMaterialCount(), 2);
+}
+
+// With the Material option off nothing is made and faces take material 0;
+// with Texture off the materials come without textures.
+TEST_F(Vyk3dsMaterialImport, OptionsLeaveOutMaterialsAndTextures)
+{
+    mFile.Material("first", "wall.jpg");
+    Tk3dsMesh* mesh = mFile.Mesh("box", 8, 4, true);
+    Vyk3dsTestFile::Groups(mesh, {{"first", {0, 1, 2, 3}}});
+    const std::string path = mFolder.PathOf("options.3ds");
+    ASSERT_TRUE(mFile.Write(path));
+    const struct
+    {
+        const char* option;
+        int materials, textures;
+    } cases[] = {{"Material", 0, 0}, {"Texture", 1, 0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        SetOption(c.option, false);
+        ASSERT_TRUE(Import(path)) << c.option;
+        EXPECT_EQ(mScene->GetMemberCount<VykSurfaceMaterial>(), c.materials) << c.option;
+        EXPECT_EQ(mScene->GetMemberCount<VykFileTexture>(), c.textures) << c.option;
+        EXPECT_EQ(mScene->GetMember<VykMesh>(0)->GetPolygonCount(), 4) << c.option;
+    }
+}
+
+} // namespace vyk_3ds_reader_test

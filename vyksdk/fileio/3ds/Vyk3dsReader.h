@@ -1,0 +1,206 @@
+// The built-in reader of 3DS files (".3ds"): drives the 3DS chunk toolkit,
+// which loads the file into a chunk database and hands out plain records, and
+// builds from them materials and textures, meshes, lights, cameras with their
+// look-at targets, the keyframer hierarchy and its TCB curves.
+// A 3DS point (x, y, z) becomes (x, z, -y), a scale triple (x, z, y).
+#pragma once
+
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/foundation/VykString.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class VykAnimCurve;
+class VykAnimLayer;
+class VykAnimStack;
+class VykClassId;
+class VykCamera;
+class VykFileTexture;
+class VykImporter;
+class VykLight;
+class VykMarker;
+class VykMesh;
+class VykNode;
+class VykProperty;
+class VykSurfaceMaterial;
+struct Tk3dsCamera;
+struct Tk3dsCameraMotion;
+struct Tk3dsDatabase;
+struct Tk3dsFile;
+struct Tk3dsKeyHeader;
+struct Tk3dsLight;
+struct Tk3dsMaterial;
+struct Tk3dsMesh;
+struct Tk3dsMeshMotion;
+struct Tk3dsMeshSettings;
+struct Tk3dsOmniMotion;
+struct Tk3dsSpotMotion;
+
+// The eleven import options, under "Import|AdvOptGrp|FileFormat|Ketra_3ds|".
+struct Vyk3dsImportOptions
+{
+    bool texture = true;
+    bool material = true;
+    bool animation = true;
+    bool mesh = true;
+    bool light = true;
+    bool camera = true;
+    bool filter = false;
+    bool ambientLight = true;
+    bool smoothgroup = true;
+    bool referenceNode = false;
+    bool rescaling = true;
+};
+
+// A track of a keyframer record as the track operations take it: the key
+// headers and count floats per key.
+struct Vyk3dsTrack
+{
+    uint32_t keyCount = 0;
+    const Tk3dsKeyHeader* keys = nullptr;
+    const float* values = nullptr;
+    int stride = 0; // floats per key
+};
+
+class Vyk3dsReader : public VykFileReader
+{
+public:
+    Vyk3dsReader(VykManager* manager, int readerId, VykStatus* status);
+    // Closes its own file when still open and frees every toolkit record.
+    ~Vyk3dsReader() override;
+
+    using VykFileReader::FileOpen;
+    // Keeps the name and opens the file through the toolkit; an open failure
+    // shows in Read as the toolkit's error. False only for a null name.
+    bool FileOpen(const char* fileName) override;
+    // Closes the reader's own toolkit file; true.
+    bool FileClose() override;
+    bool IsFileOpen() override { return true; }
+    bool GetReadOptions(bool) override { return true; }
+    // The whole import; true when the status code is still 0 at the end.
+    // "Invalid document handle" for a null document, "Document not
+    // supported" for one that is not a scene (both code 1).
+    bool Read(VykDocument* document) override;
+    bool GetAxisInfo(VykAxisSystem*, VykSystemUnit*) override { return false; }
+    bool GetStatistics(VykStatistics*) override { return false; }
+    VykDocumentInfo* GetSceneInfo() override { return nullptr; }
+    VykArray<VykTakeInfo*>* GetTakeInfo() override { return nullptr; }
+    void SetProgressHandler(VykProgressTracker*) override {}
+    void SetEmbeddingExtractionFolder(const char*) override {}
+    void SetEmbeddedFileCallback(VykEmbeddedFileCallback*) override {}
+
+    virtual bool BuildScene(VykScene* scene);
+    virtual bool CreateAttributes();
+
+    const Vyk3dsImportOptions& GetOptions() const { return mOptions; }
+    double GetScaleFactor() const { return mScale; }
+
+    // Fills one mesh from one record; true also for a null record. A face on
+    // a vertex outside the mesh ends it with code 4 (polygons made up to
+    // then stay) and false.
+    bool ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t meshIndex);
+
+    // The track operations: static value from the first key, then curves on
+    // the "Base Layer" layer when animation is imported and there are keys.
+    bool ImportPositionTrack(VykNode* node, const Vyk3dsTrack& track);
+    bool ImportRotationTrack(VykNode* node, const Vyk3dsTrack& track);
+    bool ImportScaleTrack(VykNode* node, const Vyk3dsTrack& track);
+    bool ImportColorTrack(VykNode* node, const Vyk3dsTrack& track);
+    bool ImportHotspotTrack(VykNode* node, const Vyk3dsTrack& track);
+    bool ImportFieldOfViewTrack(VykNode* node, const Vyk3dsTrack& track);
+    bool ImportRollTrack(VykNode* node, const Vyk3dsTrack& track);
+
+private:
+    // The texture pair of one material: its first and second map.
+    struct TexturePair
+    {
+        VykFileTexture* first = nullptr;
+        VykFileTexture* second = nullptr;
+    };
+
+    void ReadOptions();
+    // After a toolkit call: a pending error becomes code 1 with the
+    // toolkit's text (when the status is still 0) and the stack is cleared.
+    bool ToolkitFailed();
+    bool CollectRecords();
+    void ReleaseRecords();
+    void CloseOwnFile();
+
+    bool ImportMaterials();
+    VykFileTexture* CreateTexture(const char* bitmapName, const char* objectName);
+    // The bitmap in the 3DS file's folder, in the letter case found on disk.
+    VykString TexturePath(const char* bitmapName);
+    bool CreateNodes();
+    void ParentNode(VykNode* node, const char* parentName);
+    // Spots turn by (0, 0, 90) degrees after their target.
+    void LinkTargets(VykNode* node, VykNode* target, const char* parentName, const char* targetParentName,
+                     bool spot);
+    // The scene's first object of the class (or derived) with exactly that name.
+    VykObject* FindObject(const VykClassId& classId, const char* name) const;
+    VykNode* FindNode(const char* name) const;
+    VykNode* ImportRoot() const;
+    // The tracks of every node kind; false when a mesh node's track fails.
+    bool ImportTracks();
+    void SetTakeSpan();
+
+    // Static value and curves of one property from a track: convert turns
+    // key i's floats into channels values.
+    bool ImportTrack(VykProperty property, const Vyk3dsTrack& track, int channels, const double* fallback,
+                     void (*convert)(const Vyk3dsReader&, const float*, double*), bool rotation);
+
+    Vyk3dsImportOptions mOptions;
+    Tk3dsFile* mFile = nullptr;
+    Tk3dsDatabase* mDatabase = nullptr;
+    Tk3dsMeshSettings* mMeshSettings = nullptr;
+    double mScale = 1.0;
+    float mAmbient[3] = {0.0f, 0.0f, 0.0f};
+    float mBackground[3] = {0.0f, 0.0f, 0.0f};
+
+    std::vector<Tk3dsMesh*> mMeshes;
+    std::vector<VykMesh*> mMeshAttributes;
+    // The materials each mesh uses, in face-index order, until its first node takes them.
+    std::vector<std::vector<VykSurfaceMaterial*>> mMeshMaterials;
+    std::vector<Tk3dsMeshMotion*> mMeshMotions;
+    std::vector<VykNode*> mMeshNodes;
+
+    std::vector<Tk3dsMaterial*> mMaterials;
+    std::vector<TexturePair> mTexturePairs;
+    // Material name, upper-cased, to its index in mMaterials (the first of that name).
+    std::map<std::string, size_t> mMaterialTextures;
+
+    std::vector<Tk3dsLight*> mOmniLights;
+    std::vector<VykLight*> mOmniAttributes;
+    std::vector<Tk3dsOmniMotion*> mOmniMotions;
+    std::vector<VykNode*> mOmniNodes;
+
+    std::vector<Tk3dsLight*> mSpotLights;
+    std::vector<VykLight*> mSpotAttributes;
+    std::vector<VykMarker*> mSpotTargets;
+    std::vector<Tk3dsSpotMotion*> mSpotMotions;
+    std::vector<VykNode*> mSpotNodes;
+    std::vector<VykNode*> mSpotTargetNodes;
+
+    std::vector<Tk3dsCamera*> mCameras;
+    std::vector<VykCamera*> mCameraAttributes;
+    std::vector<VykMarker*> mCameraTargets;
+    std::vector<Tk3dsCameraMotion*> mCameraMotions;
+    std::vector<VykNode*> mCameraNodes;
+    std::vector<VykNode*> mCameraTargetNodes;
+
+    VykAnimStack* mAnimStack = nullptr;
+    VykAnimLayer* mAnimLayer = nullptr;
+    VykScene* mScene = nullptr;
+    VykNode* mReferenceRoot = nullptr;
+    VykString mFileName;
+    // The files of the 3DS file's folder, listed when a texture name first misses.
+    bool mFolderListed = false;
+    std::vector<std::string> mFolderFiles;
+};
+
+// The registry's callbacks of the 3DS row: {"3ds"} and {"Velmar 3DS (*.3ds)"},
+// and a reader reporting into the importer's status with its settings.
+void* Vyk3dsReaderInfo(int request, int subFormat);
+VykFileReader* VykCreate3dsReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);

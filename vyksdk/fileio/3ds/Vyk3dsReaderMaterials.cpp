@@ -1,0 +1,148 @@
+// Materials and their two texture maps: one Phong material per material
+// record, file textures registered per material name for the meshes.
+#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformDirectory.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace vyk_3ds_materials_detail {
+
+bool SameNameIgnoringCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// The map's placement, scaling and wrap; the percent's alpha and material use
+// only for the first map.
+void PlaceTexture(VykFileTexture* texture, const Tk3dsTextureMap& map, bool firstMap)
+{
+    const double us = map.uScale != 0.0f ? map.uScale : 1.0; // a scale of 0 counts as 1
+    const double vs = map.vScale != 0.0f ? map.vScale : 1.0;
+    const double uo = map.uOffset;
+    const double vo = map.vOffset;
+    const double rotation = map.rotation;
+    texture->Alpha.Set(static_cast<double>(map.percent));
+    if (firstMap)
+        texture->SetMaterialUse(map.percent < 1.0f ? 0 : 1);
+    texture->SetBlendMode(0);
+    if (rotation == 0.0) {
+        texture->SetTranslation(((1.0 - 1.0 / us) * 0.5 + uo) * -us, ((1.0 - 1.0 / vs) * 0.5 - vo) * -vs);
+    } else {
+        VykAffineMatrix matrix;
+        matrix.SetR(VykVector4(0.0, 0.0, -rotation, 0.0));
+        const VykVector4 p = matrix.MultT(VykVector4((uo + 0.5) * -us, (0.5 - vo) * -vs, 0.0, 1.0));
+        texture->SetTranslation(p[0] + 0.5, p[1] + 0.5);
+        texture->SetRotation(0.0, 0.0, -rotation);
+    }
+    texture->SetScale(us, vs);
+    if (map.tiling == 1)
+        texture->SetWrapMode(0, 0);
+    else
+        texture->SetWrapMode(1, 1);
+}
+
+} // namespace vyk_3ds_materials_detail
+
+VykString Vyk3dsReader::TexturePath(const char* bitmapName)
+{
+    const VykString folder = VykPathUtils::GetFolderName(mFileName.Buffer());
+    const VykString path = VykPathUtils::Clean((folder + "/" + bitmapName).Buffer());
+    if (VykFileUtils::Exist(path.Buffer()))
+        return path;
+    // Names are often stored upper-cased: a file of that name in another
+    // letter case is the one meant. The folder is listed once per import.
+    if (!mFolderListed) {
+        mFolderListed = true;
+        if (VykPlatformFolderListing* listing = VykPlatformOpenFolder(folder.IsEmpty() ? "" : folder.Buffer())) {
+            VykPlatformFolderEntry entry;
+            while (VykPlatformReadFolder(listing, entry))
+                if (!entry.isFolder)
+                    mFolderFiles.emplace_back(entry.name);
+            VykPlatformCloseFolder(listing);
+        }
+    }
+    VykString found;
+    for (const std::string& name : mFolderFiles)
+        if (vyk_3ds_materials_detail::SameNameIgnoringCase(name.c_str(), bitmapName)) {
+            found = VykPathUtils::Clean((folder + "/" + name.c_str()).Buffer());
+            break;
+        }
+    return found.IsEmpty() ? path : found;
+}
+
+VykFileTexture* Vyk3dsReader::CreateTexture(const char* bitmapName, const char* objectName)
+{
+    VykFileTexture* texture = VykFileTexture::Create(mScene, objectName);
+    if (texture) {
+        texture->SetFileName(TexturePath(bitmapName).Buffer());
+    } else if (VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr) {
+        log->AddDetail(7, VykString("Unable to load texture file: ") + bitmapName + " .\n");
+    }
+    return texture;
+}
+
+bool Vyk3dsReader::ImportMaterials()
+{
+    using namespace vyk_3ds_materials_detail;
+    mTexturePairs.assign(mMaterials.size(), TexturePair());
+    for (size_t j = 0; j < mMaterials.size(); ++j) {
+        const Tk3dsMaterial& record = *mMaterials[j];
+        VykSurfacePhong* material = VykSurfacePhong::Create(mScene, record.name);
+        if (!material)
+            return false;
+        TexturePair& pair = mTexturePairs[j];
+        const std::string index = std::to_string(j);
+        if (mOptions.texture && record.texture.name[0]) {
+            const char* bitmap = record.texture.name;
+            const bool taken = FindObject(VykFileTexture::ClassId, bitmap) != nullptr;
+            pair.first = CreateTexture(bitmap, taken ? (std::string(bitmap) + "-" + index).c_str() : bitmap);
+            if (record.texture2.name[0]) {
+                const char* second = record.texture2.name;
+                const bool secondTaken = FindObject(VykFileTexture::ClassId, second) != nullptr;
+                pair.second =
+                    CreateTexture(second, secondTaken ? (std::string(second) + "-" + index + ".2").c_str() : second);
+            }
+        }
+        std::string key = record.name;
+        for (char& c : key)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        mMaterialTextures.emplace(key, j);
+
+        auto color = [](const float* rgb) { return VykDouble3(rgb[0], rgb[1], rgb[2]); };
+        material->AmbientColor.Set(color(record.ambient));
+        material->AmbientFactor.Set(1.0);
+        material->DiffuseColor.Set(color(record.diffuse));
+        material->DiffuseFactor.Set(1.0);
+        material->SpecularColor.Set(color(record.specular));
+        material->SpecularFactor.Set(record.shininessStrength / 0.75);
+        material->ShininessExponent.Set(std::pow(2.0, 10.0 * std::min(2.0 * record.shininess, 1.0)));
+        if (record.selfIllumination != 0.0f) {
+            material->EmissiveColor.Set(color(record.diffuse));
+            material->EmissiveFactor.Set(static_cast<double>(record.selfIllumination));
+        }
+        material->TransparencyFactor.Set(static_cast<double>(record.transparency));
+        material->TransparentColor.Set(VykDouble3(1.0, 1.0, 1.0));
+
+        if (pair.first)
+            PlaceTexture(pair.first, record.texture, true);
+        if (pair.second)
+            PlaceTexture(pair.second, record.texture2, false);
+    }
+    return true;
+}

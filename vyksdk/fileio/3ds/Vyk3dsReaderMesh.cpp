@@ -1,0 +1,346 @@
+// One mesh record into one VykMesh: the smoothing split, world to local
+// space, materials and up to two texture maps per face, UVs and normals.
+#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
+#include "vyksdk/fileio/3ds/Vyk3dsReaderUVCopy.h"
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykVector2.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vyk_3ds_mesh_detail {
+
+// One control point of the smoothing split: the source vertex it stands for
+// (-1 while unused) and the smoothing groups of the faces that share it.
+// Entries of one source vertex are chained in table order.
+struct SmoothingVertex
+{
+    int32_t controlPoint;
+    int32_t sourceVertex;
+    uint32_t groups;
+    int32_t next;
+};
+
+bool GroupsMatch(uint32_t entry, uint32_t groups)
+{
+    return (entry & groups) != 0 || (entry == 0 && groups == 0);
+}
+
+// The split table's first entry for vertex v matching the groups; -1 when none.
+int32_t FindSmoothingEntry(const std::vector<SmoothingVertex>& table, uint32_t v, uint32_t groups)
+{
+    for (int32_t e = static_cast<int32_t>(v); e >= 0; e = table[size_t(e)].next)
+        if (table[size_t(e)].sourceVertex == static_cast<int32_t>(v) && GroupsMatch(table[size_t(e)].groups, groups))
+            return e;
+    return -1;
+}
+
+// Splits the vertices along smoothing-group borders; false on a face
+// vertex outside the mesh.
+bool BuildSmoothingTable(const Tk3dsMesh& record, uint32_t vertexCount, std::vector<SmoothingVertex>& table)
+{
+    table.reserve(size_t(vertexCount) * 2);
+    table.resize(vertexCount);
+    std::vector<int32_t> tails(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        table[i] = {static_cast<int32_t>(i), -1, ~0u, -1};
+        tails[i] = static_cast<int32_t>(i);
+    }
+    for (uint32_t f = 0; f < record.faceCount; ++f) {
+        const Tk3dsFace& face = record.faces[f];
+        const uint32_t groups = record.smoothGroups[f];
+        const uint32_t corners[3] = {face.vertexA, face.vertexB, face.vertexC};
+        for (uint32_t v : corners)
+            if (v >= vertexCount)
+                return false;
+        for (uint32_t v : corners) {
+            if (table[v].sourceVertex < 0) {
+                table[v] = {static_cast<int32_t>(v), static_cast<int32_t>(v), groups, -1};
+                continue;
+            }
+            const int32_t found = FindSmoothingEntry(table, v, groups);
+            if (found >= 0) {
+                table[size_t(found)].groups |= groups;
+                continue;
+            }
+            const int32_t added = static_cast<int32_t>(table.size());
+            table.push_back({added, static_cast<int32_t>(v), groups, -1});
+            table[size_t(tails[v])].next = added;
+            tails[v] = added;
+        }
+    }
+    return true;
+}
+
+VykLayerElementArraysBase* EnsureElement(VykLayer* layer, int type, bool isUV, VykMappingMode mapping)
+{
+    VykLayerElement* element = layer->GetLayerElementOfType(type, isUV);
+    if (!element) {
+        element = layer->CreateLayerElementOfType(type, isUV);
+        if (element) {
+            element->SetMappingMode(mapping);
+            element->SetReferenceMode(eVykIndexToDirect);
+        }
+    }
+    // Every element type made here keeps a direct and an index array.
+    return static_cast<VykLayerElementArraysBase*>(element);
+}
+
+// Replaces the element's index array by the values.
+void WriteInts(VykLayerElementArraysBase* element, const std::vector<int>& values)
+{
+    if (!element)
+        return;
+    VykLayerElementArrayTemplate<int>& indexes = element->GetIndexArray();
+    indexes.Resize(static_cast<int>(values.size()));
+    if (values.empty())
+        return;
+    if (int* target = indexes.GetLocked(eVykArrayAccessWrite)) {
+        std::copy(values.begin(), values.end(), target);
+        indexes.Release(&target);
+    }
+}
+
+std::string UpperName(const char* name)
+{
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace vyk_3ds_mesh_detail
+
+bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t meshIndex)
+{
+    using namespace vyk_3ds_mesh_detail;
+    if (!record || !mesh)
+        return true;
+    auto fail = [this] {
+        if (mStatus)
+            mStatus->SetCodeMessage(4, "%s", ErrorText3ds(kTk3dsErrInvalidData));
+        return false;
+    };
+    const uint32_t vertexCount = record->vertices ? record->vertexCount : 0;
+    const uint32_t faceCount = record->faces ? record->faceCount : 0;
+
+    std::vector<SmoothingVertex> table;
+    const bool split = record->smoothGroups && faceCount && mOptions.smoothgroup;
+    if (split && !BuildSmoothingTable(*record, vertexCount, table))
+        return fail();
+    const int controlPointCount = static_cast<int>(split ? table.size() : vertexCount);
+
+    mesh->InitControlPoints(controlPointCount);
+    // The index arrays are written once the polygons stand: set per polygon
+    // and per corner they would grow one entry at a time.
+    mesh->ClearPolygons(static_cast<int>(faceCount), static_cast<int>(faceCount) * 3);
+
+    VykAffineMatrix local;
+    for (int row = 0; row < 4; ++row)
+        local.SetRow(row, VykVector4(record->localMatrix[3 * row], record->localMatrix[3 * row + 1],
+                                     record->localMatrix[3 * row + 2], row == 3 ? 1.0 : 0.0));
+    if (std::fabs(local.Determinant()) < static_cast<double>(1e-6f))
+        local.SetIdentity();
+    local = local.Inverse();
+
+    // Per face: material index, first-map and second-map texture index.
+    std::vector<int> faceMaterials(faceCount, 0), faceTextures(faceCount, 0), faceSecond(faceCount, 0);
+    std::vector<VykSurfaceMaterial*>& materials = mMeshMaterials[meshIndex];
+    bool secondMap = false;
+    for (uint32_t g = 0; g < record->matGroupCount && record->matGroups; ++g) {
+        const Tk3dsMaterialGroup& group = record->matGroups[g];
+        int h = 0, t = 0, o = 0;
+        auto* material = static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, group.name));
+        if (material && mOptions.material) {
+            const auto at = std::find(materials.begin(), materials.end(), material);
+            h = static_cast<int>(at - materials.begin());
+            if (at == materials.end())
+                materials.push_back(material);
+            const Tk3dsMaterial* source = nullptr;
+            for (const Tk3dsMaterial* candidate : mMaterials)
+                if (std::strcmp(candidate->name, group.name) == 0) {
+                    source = candidate;
+                    break;
+                }
+            if (!source && !mMaterials.empty())
+                source = mMaterials.front();
+            if (source && record->texVertexCount > 0 && source->texture.name[0] && mOptions.texture) {
+                const auto pair = mMaterialTextures.find(UpperName(group.name));
+                if (pair != mMaterialTextures.end() && pair->second < mTexturePairs.size()) {
+                    const TexturePair& textures = mTexturePairs[pair->second];
+                    if (textures.first)
+                        t = mesh->AddTexture(textures.first, 0, eVykTextureDiffuse);
+                    if (textures.second) {
+                        o = mesh->AddTexture(textures.second, 0, eVykTextureDiffuse);
+                        secondMap = true;
+                    }
+                }
+            }
+        }
+        for (uint32_t i = 0; i < group.faceCount && group.faces; ++i) {
+            const uint32_t face = group.faces[i];
+            if (face >= faceCount)
+                continue;
+            faceMaterials[face] = h;
+            faceTextures[face] = t;
+            faceSecond[face] = o;
+        }
+    }
+
+    // Indexes past the lists become material 0 and no texture. The per-face
+    // arrays become the per-polygon ones in place (a polygon per face).
+    const int materialCount = static_cast<int>(materials.size());
+    const int textureCount = mesh->GetTextureCount(0, eVykTextureDiffuse);
+    auto textureOrNone = [textureCount](int t) { return t >= 0 && t < textureCount ? t : -1; };
+    std::vector<int>& polygonMaterials = faceMaterials;
+    std::vector<int>& polygonTextures = faceTextures;
+    std::vector<int>& polygonFirstMaps = faceSecond;
+    const double scale = mOptions.referenceNode ? 1.0 : mScale;
+    VykVector4* points = mesh->GetControlPoints();
+    // UV entry v is the texture vertex v of a corner on vertex v; texture
+    // vertices past their count read (0, 0).
+    int uvCount = 0;
+    bool failed = false;
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const Tk3dsFace& face = record->faces[f];
+        const uint32_t corners[3] = {face.vertexA, face.vertexB, face.vertexC};
+        // A polygon with a corner outside the mesh is not begun.
+        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount) {
+            failed = true;
+            break;
+        }
+        int m = mOptions.material ? faceMaterials[f] : 0;
+        if (m < 0 || m >= std::max(materialCount, 1))
+            m = 0;
+        int t = mOptions.texture ? faceTextures[f] : 0;
+        int t1 = 0;
+        if (mOptions.texture && faceSecond[f] > 0) {
+            t1 = t;
+            t = faceSecond[f];
+        }
+        mesh->BeginPolygon(-1, -1, -1, false);
+        polygonMaterials[f] = m;
+        polygonTextures[f] = textureOrNone(t);
+        polygonFirstMaps[f] = textureOrNone(t1);
+        const uint32_t groups = split ? record->smoothGroups[f] : 0;
+        for (uint32_t v : corners) {
+            const Tk3dsPoint& source = record->vertices[v];
+            const VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
+            int controlPoint = static_cast<int>(v);
+            if (split) {
+                const int32_t entry = FindSmoothingEntry(table, v, groups);
+                if (entry >= 0)
+                    controlPoint = table[size_t(entry)].controlPoint;
+            }
+            points[controlPoint] = VykVector4(p[0] * scale, p[2] * scale, -p[1] * scale, 0.0);
+            mesh->AddPolygon(controlPoint);
+            uvCount = std::max(uvCount, static_cast<int>(v) + 1);
+        }
+        mesh->EndPolygon();
+    }
+    const int polygonCount = mesh->GetPolygonCount();
+    polygonMaterials.resize(size_t(polygonCount));
+    polygonTextures.resize(size_t(polygonCount));
+    polygonFirstMaps.resize(size_t(polygonCount));
+
+    mesh->InitNormals(0);
+    mesh->InitMaterialIndices(eVykByPolygon);
+    mesh->InitTextureIndices(eVykByPolygon, eVykTextureDiffuse);
+    mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
+    VykLayer* layer = mesh->GetLayer(0);
+    if (layer) {
+        WriteInts(layer->GetMaterials(), polygonMaterials);
+        WriteInts(layer->GetTextures(eVykTextureDiffuse), polygonTextures);
+        if (VykLayerElementUV* uvElement = layer->GetUVs(eVykTextureDiffuse)) {
+            // Each corner's UV index is its source vertex.
+            VykLayerElementArrayTemplate<int>& cornerUVs = uvElement->GetIndexArray();
+            cornerUVs.Resize(polygonCount * 3);
+            if (int* target = polygonCount > 0 ? cornerUVs.GetLocked(eVykArrayAccessWrite) : nullptr) {
+                for (int f = 0; f < polygonCount; ++f) {
+                    target[3 * f] = record->faces[f].vertexA;
+                    target[3 * f + 1] = record->faces[f].vertexB;
+                    target[3 * f + 2] = record->faces[f].vertexC;
+                }
+                cornerUVs.Release(&target);
+            }
+            VykLayerElementArrayTemplate<VykVector2>& direct = uvElement->GetDirectArray();
+            direct.Resize(uvCount);
+            if (VykVector2* target = direct.GetLocked(eVykArrayAccessWrite)) {
+                for (int v = 0; v < uvCount; ++v) {
+                    const bool mapped = record->texVertices && static_cast<uint32_t>(v) < record->texVertexCount;
+                    target[v] = mapped ? VykVector2(record->texVertices[v].u, record->texVertices[v].v)
+                                       : VykVector2(0.0, 0.0);
+                }
+                direct.Release(&target);
+            }
+        }
+    }
+
+    // The first map's textures go on layer 1, added on top of layer 0's.
+    if (secondMap) {
+        while (mesh->GetLayerCount() < 2 && mesh->CreateLayer() >= 0) {
+        }
+        if (VykLayer* second = mesh->GetLayer(1)) {
+            WriteInts(EnsureElement(second, eVykLayerElementMaterial, false, eVykByPolygon), polygonMaterials);
+            VykLayerElementArraysBase* uvs = EnsureElement(second, eVykTextureDiffuse, true, eVykByPolygonVertex);
+            VykLayerElementArraysBase* textures = EnsureElement(second, eVykTextureDiffuse, false, eVykByPolygon);
+            if (textures) {
+                static_cast<VykLayerElementTexture*>(textures)->SetBlendMode(1);
+                WriteInts(textures, polygonFirstMaps);
+            }
+            if (uvs && layer && uvs->GetMappingMode() == eVykByPolygonVertex &&
+                uvs->GetReferenceMode() == eVykIndexToDirect)
+                Vyk3dsCopyUVElement(static_cast<VykLayerElementUV*>(uvs), layer->GetUVs(eVykTextureDiffuse));
+        }
+    }
+    if (failed) {
+        if (mStatus)
+            mStatus->SetCodeMessage(4, "%s", ErrorText3ds(kTk3dsErrInvalidData));
+        return false;
+    }
+
+    // Per control point normals: the sum of the unnormalised face normals
+    // around it, so larger faces weigh more.
+    VykLayerElementNormal* normalElement = layer ? layer->GetNormals() : nullptr;
+    if (!normalElement)
+        return true;
+    VykLayerElementArrayTemplate<VykVector4>& direct = normalElement->GetDirectArray();
+    VykVector4* normals = direct.GetCount() == controlPointCount ? direct.GetLocked(eVykArrayAccessWrite) : nullptr;
+    if (!normals)
+        return true;
+    for (int i = 0; i < controlPointCount; ++i)
+        normals[i] = VykVector4(0.0, 0.0, 0.0, 0.0);
+    const int* cornersOf = mesh->GetPolygonVertices();
+    for (int polygon = 0; polygon < polygonCount; ++polygon) {
+        const int* c = cornersOf + 3 * polygon;
+        const VykVector4 n = (points[c[2]] - points[c[1]]).CrossProduct(points[c[0]] - points[c[1]]);
+        for (int k = 0; k < 3; ++k)
+            normals[c[k]] += n;
+    }
+    for (int i = 0; i < controlPointCount; ++i) {
+        VykVector4& n = normals[i];
+        n[3] = 0.0;
+        const double length = n.Length();
+        if (length > 0.0)
+            n = n * (1.0 / length);
+    }
+    direct.Release(&normals);
+    return true;
+}

@@ -1,0 +1,186 @@
+// Collecting the toolkit records of one file, and releasing them again.
+#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
+
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsBackground.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsCamera.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsCameraMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshSettings.h"
+
+#include <algorithm>
+
+namespace vyk_3ds_records_detail {
+
+// Fills records[i] for i below count with get(db, i, &record); false at the
+// first toolkit error (the records read so far are kept for release). An
+// index that yields no record is passed over.
+template <typename Record, typename Get>
+bool FetchAll(std::vector<Record*>& records, uint32_t count, Tk3dsDatabase* db, Get get,
+              bool (*failed)(void*), void* reader)
+{
+    records.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Record* record = nullptr;
+        get(db, i, &record);
+        if (record)
+            records.push_back(record);
+        if (failed(reader))
+            return false;
+    }
+    return true;
+}
+
+// One keyframer record per object when the file has none: no keys, the
+// object's name.
+template <typename Motion, typename Object, typename Setup>
+void SynthesiseMotions(std::vector<Motion*>& motions, const std::vector<Object*>& objects, Setup setup)
+{
+    for (const Object* object : objects) {
+        Motion* motion = nullptr;
+        setup(&motion);
+        if (!motion)
+            return;
+        tk3ds_motion::CopyName(motion->name, object->name, kTk3dsMotionNameSize);
+        motions.push_back(motion);
+    }
+}
+
+} // namespace vyk_3ds_records_detail
+
+bool Vyk3dsReader::CollectRecords()
+{
+    using namespace vyk_3ds_records_detail;
+    auto failed = [](void* reader) { return static_cast<Vyk3dsReader*>(reader)->ToolkitFailed(); };
+    if (ToolkitFailed())
+        return false;
+    InitDatabase3ds(&mDatabase);
+    if (ToolkitFailed())
+        return false;
+    LoadDatabase3ds(mFile, mDatabase);
+    if (ToolkitFailed())
+        return false;
+    InitMeshSet3ds(&mMeshSettings);
+    if (ToolkitFailed())
+        return false;
+    GetMeshSet3ds(mDatabase, &mMeshSettings);
+    if (ToolkitFailed() || !mMeshSettings)
+        return false;
+    if (mMeshSettings->masterScale > 0.0f)
+        mScale *= mMeshSettings->masterScale;
+    std::copy(mMeshSettings->ambientLight, mMeshSettings->ambientLight + 3, mAmbient);
+
+    // The background's solid colour; (0, 0, 0) when the file has none.
+    Tk3dsBackground* background = nullptr;
+    InitBackground3ds(&background);
+    if (background) {
+        std::fill(background->solidColor, background->solidColor + 3, 0.0f);
+        GetBackground3ds(mDatabase, &background);
+        std::copy(background->solidColor, background->solidColor + 3, mBackground);
+        ReleaseBackground3ds(&background);
+    }
+    if (ToolkitFailed())
+        return false;
+
+    if (!FetchAll(mMeshes, GetMeshCount3ds(mDatabase), mDatabase, GetMeshByIndex3ds, failed, this))
+        return false;
+    mMeshAttributes.assign(mMeshes.size(), nullptr);
+    mMeshMaterials.assign(mMeshes.size(), {});
+    if (mOptions.light) {
+        if (!FetchAll(mOmniLights, GetOmnilightCount3ds(mDatabase), mDatabase, GetOmnilightByIndex3ds, failed,
+                      this) ||
+            !FetchAll(mSpotLights, GetSpotlightCount3ds(mDatabase), mDatabase, GetSpotlightByIndex3ds, failed,
+                      this))
+            return false;
+    }
+    if (mOptions.camera &&
+        !FetchAll(mCameras, GetCameraCount3ds(mDatabase), mDatabase, GetCameraByIndex3ds, failed, this))
+        return false;
+    if (!FetchAll(mMaterials, GetMaterialCount3ds(mDatabase), mDatabase, GetMaterialByIndex3ds, failed, this))
+        return false;
+
+    const uint32_t meshNodes = CountMeshMotions3ds(mDatabase);
+    if (ToolkitFailed())
+        return false;
+    if (meshNodes)
+        if (!FetchAll(mMeshMotions, meshNodes, mDatabase, FetchMeshMotionByIndex3ds, failed, this))
+            return false;
+    if (!meshNodes)
+        SynthesiseMotions(mMeshMotions, mMeshes,
+                          [](Tk3dsMeshMotion** m) { SetupMeshMotion3ds(m, 0, 0, 0, 0, 0); });
+    if (ToolkitFailed())
+        return false;
+
+    // Never more light nodes than lights: node i takes the multiplier of light i.
+    if (mOptions.light) {
+        const uint32_t omniNodes = std::min<uint32_t>(CountOmniMotions3ds(mDatabase), mOmniLights.size());
+        if (omniNodes && !FetchAll(mOmniMotions, omniNodes, mDatabase, FetchOmniMotionByIndex3ds, failed, this))
+            return false;
+        if (!omniNodes)
+            SynthesiseMotions(mOmniMotions, mOmniLights, [](Tk3dsOmniMotion** m) { SetupOmniMotion3ds(m, 0, 0); });
+        const uint32_t spotNodes = std::min<uint32_t>(CountSpotMotions3ds(mDatabase), mSpotLights.size());
+        if (spotNodes && !FetchAll(mSpotMotions, spotNodes, mDatabase, FetchSpotMotionByIndex3ds, failed, this))
+            return false;
+        if (!spotNodes)
+            SynthesiseMotions(mSpotMotions, mSpotLights,
+                              [](Tk3dsSpotMotion** m) { SetupSpotMotion3ds(m, 0, 0, 0, 0, 0, 0); });
+        if (ToolkitFailed())
+            return false;
+    }
+    if (mOptions.camera) {
+        const uint32_t cameraNodes = CountCameraMotions3ds(mDatabase);
+        if (cameraNodes &&
+            !FetchAll(mCameraMotions, cameraNodes, mDatabase, FetchCameraMotionByIndex3ds, failed, this))
+            return false;
+        if (!cameraNodes)
+            SynthesiseMotions(mCameraMotions, mCameras,
+                              [](Tk3dsCameraMotion** m) { SetupCameraMotion3ds(m, 0, 0, 0, 0); });
+        if (ToolkitFailed())
+            return false;
+    }
+    return true;
+}
+
+void Vyk3dsReader::ReleaseRecords()
+{
+    // Releasing needs a clear error stack; errors met before are reported.
+    ResetErrors3ds();
+    for (Tk3dsMesh*& mesh : mMeshes)
+        FreeMesh3ds(&mesh);
+    for (Tk3dsMaterial*& material : mMaterials)
+        ReleaseMaterial3ds(&material);
+    for (Tk3dsLight*& light : mOmniLights)
+        ReleaseLight3ds(&light);
+    for (Tk3dsLight*& light : mSpotLights)
+        ReleaseLight3ds(&light);
+    for (Tk3dsCamera*& camera : mCameras)
+        ReleaseCamera3ds(&camera);
+    for (Tk3dsMeshMotion*& motion : mMeshMotions)
+        FreeMeshMotion3ds(&motion);
+    for (Tk3dsOmniMotion*& motion : mOmniMotions)
+        FreeOmniMotion3ds(&motion);
+    for (Tk3dsSpotMotion*& motion : mSpotMotions)
+        FreeSpotMotion3ds(&motion);
+    for (Tk3dsCameraMotion*& motion : mCameraMotions)
+        FreeCameraMotion3ds(&motion);
+    if (mMeshSettings)
+        ReleaseMeshSet3ds(&mMeshSettings);
+    if (mDatabase)
+        ReleaseDatabase3ds(&mDatabase);
+    ResetErrors3ds();
+    mMeshes.clear();
+    mMaterials.clear();
+    mOmniLights.clear();
+    mSpotLights.clear();
+    mCameras.clear();
+    mMeshMotions.clear();
+    mOmniMotions.clear();
+    mSpotMotions.clear();
+    mCameraMotions.clear();
+    mMaterialTextures.clear();
+}
