@@ -563,6 +563,34 @@ TEST_F(NativeWriter6, Version5SettingsHoldLightsTimeAndRenderer)
     }
 }
 
+TEST_F(NativeWriter6, APasswordIsWrittenOnlyWhenEnabledAndNotEmpty)
+{
+    struct Case {
+        bool enabled;
+        const char* password;
+        bool expected;
+    };
+    const Case cases[] = {{true, "secret", true}, {true, "", false}, {false, "secret", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + (c.enabled ? " on" : " off"));
+        mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", c.enabled);
+        mSettings->SetString("Export|AdvOptGrp|Vyk|Password", c.password);
+        const std::string path = PathOf("password.vyk");
+        ASSERT_TRUE(Export(SmallScene(), path, kEncrypted6));
+        ReadBack file(path);
+        ASSERT_TRUE(file.opened) << file.status.GetErrorString();
+        EXPECT_EQ(file.io.IsPasswordProtected(), c.expected);
+        if (c.expected) {
+            EXPECT_FALSE(file.io.CheckPassword("wrong"));
+            EXPECT_TRUE(file.io.CheckPassword(c.password));
+        }
+        file.io.CloseSection();
+        ASSERT_TRUE(file.io.OpenExtraSection(0)) << file.status.GetErrorString();
+        ASSERT_TRUE(file.Enter("Summary"));
+        EXPECT_EQ(file.io.ReadIntField("PasswordProtection", -1), c.expected ? 1 : 0);
+    }
+}
+
 TEST_F(NativeWriter6, RefusesWritesWithoutDocumentOrFile)
 {
     VykStatus status;
