@@ -5,10 +5,12 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykConstraintAim.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -560,6 +562,55 @@ TEST_F(NativeWriter6, Version5SettingsHoldLightsTimeAndRenderer)
         file.Leave();
         ASSERT_TRUE(file.Enter("RendererSetting"));
         EXPECT_STREQ(file.io.ReadStringField("DefaultCamera", "x"), settings->GetDefaultCamera().Buffer());
+    }
+}
+
+TEST_F(NativeWriter6, DefinitionsListModelsFirstAndConstraintsLast)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykFileTexture::Create(scene, "texture");
+    VykConstraintAim::Create(scene, "aim");
+    VykObjectMetaData::Create(scene, "data");
+    scene->GetRootNode()->AddChild(VykNode::Create(scene, "Cube"));
+    const std::string path = PathOf("types.vyk");
+    ASSERT_TRUE(Export(scene, path, kBinary6));
+    ReadBack file(path);
+    ASSERT_TRUE(file.opened) << file.status.GetErrorString();
+    ASSERT_TRUE(file.Enter("Definitions"));
+    EXPECT_EQ(file.io.ReadIntField("Version", 0), 100);
+    std::vector<std::string> types;
+    for (int32_t i = 0, n = file.io.GetFieldInstanceCount("ObjectType"); i < n; ++i) {
+        ASSERT_TRUE(file.io.BeginReadFieldInstance("ObjectType", i));
+        types.push_back(file.io.ReadString());
+        file.io.EndReadField();
+    }
+    ASSERT_GE(types.size(), 4u);
+    EXPECT_EQ(types.front(), "Model");
+    EXPECT_EQ(types.at(1), "Texture");
+    EXPECT_EQ(types.back(), "Constraint");
+    // Without the version-7 compatible target no templates are written.
+    EXPECT_EQ(ReadAll(path).find("PropertyTemplate"), std::string::npos);
+}
+
+TEST_F(NativeWriter6, TheSummaryMarksTemplateScenesByTheLastNamePart)
+{
+    struct Case {
+        const char* name;
+        int isTemplate;
+    };
+    const Case cases[] = {{"Cube~vykexport~", 0}, {"ns:~vykexport~", 1}, {"Cube", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        scene->GetRootNode()->AddChild(VykNode::Create(scene, c.name));
+        const std::string path = PathOf("template.vyk");
+        ASSERT_TRUE(Export(scene, path, kBinary6));
+        ReadBack file(path);
+        ASSERT_TRUE(file.opened) << file.status.GetErrorString();
+        file.io.CloseSection();
+        ASSERT_TRUE(file.io.OpenExtraSection(0)) << file.status.GetErrorString();
+        ASSERT_TRUE(file.Enter("Summary"));
+        EXPECT_EQ(file.io.ReadIntField("Template", -1), c.isTemplate);
     }
 }
 
