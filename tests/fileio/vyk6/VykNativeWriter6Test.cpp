@@ -585,8 +585,11 @@ TEST_F(NativeWriter6, DefinitionsListModelsFirstAndConstraintsLast)
         file.io.EndReadField();
     }
     ASSERT_GE(types.size(), 4u);
+    // The document information comes first, then "Model" takes position 0
+    // and "Texture" position 2 (no "Material" holds position 1).
     EXPECT_EQ(types.front(), "Model");
-    EXPECT_EQ(types.at(1), "Texture");
+    EXPECT_EQ(types.at(1), "SceneInfo");
+    EXPECT_EQ(types.at(2), "Texture");
     EXPECT_EQ(types.back(), "Constraint");
     // Without the version-7 compatible target no templates are written.
     EXPECT_EQ(ReadAll(path).find("PropertyTemplate"), std::string::npos);
