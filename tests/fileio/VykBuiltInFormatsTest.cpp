@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/VykBuiltInFormats.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 
 #include "vyksdk/fileio/VykFormatRegistry.h"
@@ -199,14 +200,19 @@ TEST(BuiltInFormats, SubFormatsMapToFileTypes)
         EXPECT_EQ(VykNativeFileTypeOfSubFormat(c.subFormat), c.fileType);
         delete writer;
     }
-    // Entries 0 to 2 build the VYK 7 writer in its three file types; the VYK 6
-    // entries build nothing until their writer class exists.
+    // Entries 0 to 2 build the VYK 7 writer in its three file types, entries
+    // 3 to 5 the VYK 6 writer in the same three.
     for (int i = 0; i < 6; ++i) {
         VykFileWriter* writer = manager->GetIOPluginRegistry()->CreateWriter(manager, nullptr, i);
         auto* writer7 = dynamic_cast<VykNativeWriter7*>(writer);
+        auto* writer6 = dynamic_cast<VykNativeWriter6*>(writer);
         EXPECT_EQ(writer7 != nullptr, i < 3) << i;
+        EXPECT_EQ(writer6 != nullptr, i >= 3) << i;
         if (writer7) {
             EXPECT_EQ(writer7->GetFileType(), VykNativeFileTypeOfSubFormat(i));
+        }
+        if (writer6) {
+            EXPECT_EQ(writer6->GetFileType(), VykNativeFileTypeOfSubFormat(i - 3));
         }
         delete writer;
     }

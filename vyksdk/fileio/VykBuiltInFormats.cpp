@@ -13,6 +13,7 @@
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
+#include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -51,9 +52,9 @@ constexpr VykNativeReaderProbe kNativeReaderProbes[] = {
     {&VykNativeReader7::Construct, 7, 8},
 };
 
-// The VYK 7 and VYK 6 writer constructors; the VYK 6 writer class fills in its own.
+// The VYK 7 and VYK 6 writer constructors.
 constexpr VykNativeWriterConstructor kNativeWriter7 = &VykNativeWriter7::Construct;
-constexpr VykNativeWriterConstructor kNativeWriter6 = nullptr;
+constexpr VykNativeWriterConstructor kNativeWriter6 = &VykNativeWriter6::Construct;
 
 const unsigned char kNative = 1;
 

@@ -7,6 +7,10 @@
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykImplementation.h"
@@ -91,7 +95,7 @@ T Saturate(double value)
 
 } // namespace vyk_native_writer7_impl_detail
 
-VykNativeWriter7Impl::VykNativeWriter7Impl(VykManager* manager_, VykExporter* exporter_, VykNativeWriter7* writer_,
+VykNativeWriter7Impl::VykNativeWriter7Impl(VykManager* manager_, VykExporter* exporter_, VykFileWriter* writer_,
                                            VykStatus* status_)
     : manager(manager_), status(status_), exporter(exporter_), writer(writer_)
 {
@@ -124,7 +128,7 @@ int64_t VykNativeWriter7Impl::ObjectId(const VykObject* object) const
 bool VykNativeWriter7Impl::CheckStatus()
 {
     if (status && status->GetCode() != 0) {
-        status->SetCodeMessage(VykStatus::UnknownError, "out of disk space");
+        status->SetCodeMessage(VykStatus::UnknownError, layout6.on ? "Out of disk space" : "out of disk space");
         return false;
     }
     return true;
@@ -140,19 +144,20 @@ void VykNativeWriter7Impl::WriteSectionBanner(const char* title)
     fieldIO->WriteComment("");
 }
 
-void VykNativeWriter7Impl::WriteSceneInfo(VykDocumentInfo* info)
+void VykNativeWriter7Impl::WriteSceneInfo(VykDocumentInfo* info, bool summaryForm)
 {
     if (!info)
         return;
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField("SceneInfo");
     io.WriteString("SceneInfo::GlobalInfo");
-    io.WriteString("UserData");
+    if (!summaryForm)
+        io.WriteString("UserData");
     io.BeginWriteBlock();
     io.WriteStringField("Type", "UserData");
     io.WriteIntField("Version", 100);
     if (VykThumbnail* thumbnail = info->GetSceneThumbnail())
-        WriteThumbnail(thumbnail);
+        WriteThumbnail(thumbnail, !summaryForm);
     io.BeginWriteField("MetaData");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
@@ -163,11 +168,12 @@ void VykNativeWriter7Impl::WriteSceneInfo(VykDocumentInfo* info)
     io.WriteStringField("Revision", info->mRevision.Buffer());
     io.WriteStringField("Comment", info->mComment.Buffer());
     io.EndWriteBlockAndField();
-    WriteObjectProperties(info);
+    if (!summaryForm)
+        WriteObjectProperties(info);
     io.EndWriteBlockAndField();
 }
 
-void VykNativeWriter7Impl::WriteThumbnail(VykThumbnail* thumbnail)
+void VykNativeWriter7Impl::WriteThumbnail(VykThumbnail* thumbnail, bool withProperties)
 {
     if (!thumbnail || thumbnail->GetSize() == VykThumbnail::eNotSet || !thumbnail->GetThumbnailImage())
         return;
@@ -176,7 +182,8 @@ void VykNativeWriter7Impl::WriteThumbnail(VykThumbnail* thumbnail)
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
     WriteThumbnailPixels(thumbnail);
-    WriteObjectProperties(thumbnail);
+    if (withProperties)
+        WriteObjectProperties(thumbnail);
     io.EndWriteBlockAndField();
 }
 
@@ -190,6 +197,14 @@ void VykNativeWriter7Impl::WriteThumbnailPixels(VykThumbnail* thumbnail)
     const int32_t size = thumbnail->GetSizeInBytes();
     if (!pixels || size <= 0)
         return;
+    if (layout6.on) {
+        // The VYK 6 layout stores one int value per pixel byte.
+        io.BeginWriteField("ImageData");
+        for (int32_t i = 0; i < size; ++i)
+            io.WriteInt(pixels[i]);
+        io.EndWriteField();
+        return;
+    }
     // One value in binary files; ASCII values are shorter, so the pixels of
     // a thumbnail take as many values as they need there.
     io.BeginWriteField("ImageData");
@@ -375,8 +390,10 @@ void VykNativeWriter7Impl::WritePropertyTemplate(const VykClassId& classId)
     io.BeginWriteBlock();
     io.BeginWriteField("Properties70");
     io.BeginWriteBlock();
+    // VYK 6 templates of attribute classes mark their entries as the attribute's.
+    const bool attributeEntries = layout6.on && classId.Is(VykNodeAttribute::ClassId);
     for (VykProperty property = first; property.IsValid(); property = root.GetNextDescendent(property))
-        WriteProperty(property);
+        WriteProperty(property, attributeEntries);
     io.EndWriteBlockAndField();
     io.EndWriteBlockAndField();
 }
@@ -432,8 +449,60 @@ bool VykNativeWriter7Impl::WriteObjectProperties(VykObject* object)
     return WritePropertyBlock(object);
 }
 
+bool VykNativeWriter7Impl::IsSeparateGeometry(const VykObject* object)
+{
+    if (!object || !object->GetClassId().Is(VykGeometry::ClassId))
+        return false;
+    const VykClassId& id = object->GetClassId();
+    return !id.Is(VykMesh::ClassId) && !id.Is(VykNurbs::ClassId) && !id.Is(VykPatch::ClassId);
+}
+
+const char* VykNativeWriter7Impl::PropertyBlockName() const
+{
+    return !layout6.on || layout6.properties70 ? "Properties70" : "Properties60";
+}
+
+bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
+{
+    VykObject* referenceSource = object->GetReferenceSource();
+    const VykProperty sourceRoot = referenceSource ? referenceSource->GetRootProperty() : VykProperty();
+    // A node's attribute whose record is the node's own travels in its block.
+    VykObject* attribute = nullptr;
+    if (object->GetClassId().Is(VykNode::ClassId)) {
+        VykNodeAttribute* first = static_cast<VykNode*>(object)->GetNodeAttribute();
+        if (first && first != object && !IsSeparateGeometry(first))
+            attribute = first;
+    }
+    VykFieldIO& io = *fieldIO;
+    io.BeginWriteField(PropertyBlockName());
+    io.BeginWriteBlock();
+    for (VykObject* owner : {object, attribute}) {
+        if (!owner)
+            continue;
+        const VykProperty root = owner->GetRootProperty();
+        for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
+             property = root.GetNextDescendent(property)) {
+            if (property.GetFlag(eVykPropertyNotSavable))
+                continue;
+            if (referenceSource && owner == object) {
+                const VykProperty same =
+                    sourceRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true);
+                if (same.IsValid() && same.CompareValue(property))
+                    continue;
+            }
+            if (layout6.skipInherited && property.GetValueInheritType() == 1)
+                continue;
+            WriteProperty(property, owner == attribute);
+        }
+    }
+    io.EndWriteBlockAndField();
+    return true;
+}
+
 bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
 {
+    if (layout6.on)
+        return WriteVersion6PropertyBlock(object);
     const ObjectType* entry = FindObjectType(vyk_native_writer7_impl_detail::FileTypeNameOf(*object));
     const bool hasTemplate = entry && entry->withTemplate;
     const VykProperty root = object->GetRootProperty();
@@ -487,7 +556,7 @@ void VykNativeWriter7Impl::WriteBinaryData(VykChunkSource& source)
     io.EndWriteBlock();
 }
 
-void VykNativeWriter7Impl::WriteProperty(VykProperty property)
+void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEntry)
 {
     using namespace vyk_native_writer7_impl_detail;
     if (!property.IsValid() || property.GetFlag(eVykPropertyNotSavable))
@@ -498,7 +567,7 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property)
     const bool animatable = (flags & eVykPropertyAnimatable) != 0;
     const bool userDefined = (flags & eVykPropertyUserDefined) != 0;
 
-    io.BeginWriteField("P");
+    io.BeginWriteField(layout6.on ? "Property" : "P");
     io.WriteString(property.GetHierarchicalName().Buffer());
     char flagText[9] = {};
     size_t flagLength = 0;
@@ -509,13 +578,21 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property)
             flagText[flagLength++] = '+';
     }
     io.WriteString(typeName);
-    io.WriteString(std::strcmp(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
+    if (!layout6.on)
+        io.WriteString(std::strcmp(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
+    else if (layout6.properties70)
+        io.WriteString(VykString(dataType.GetName()).CompareNoCase(typeName) != 0 ? dataType.GetName() : "");
     if (userDefined)
         flagText[flagLength++] = 'U';
     if (flags & eVykPropertyHidden)
         flagText[flagLength++] = 'H';
-    AppendGroup(flagText, flagLength, 'L', (flags & 0x780u) >> 7);
-    AppendGroup(flagText, flagLength, 'M', (flags & 0x7800u) >> 11);
+    if (layout6.on) {
+        if (attributeEntry)
+            flagText[flagLength++] = 'N';
+    } else {
+        AppendGroup(flagText, flagLength, 'L', (flags & 0x780u) >> 7);
+        AppendGroup(flagText, flagLength, 'M', (flags & 0x7800u) >> 11);
+    }
     io.WriteString(flagText);
 
     const int type = property.GetPropertyType();
@@ -569,13 +646,18 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property)
 
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
     if (animatable && userDefined && limited) {
+        double minimum = property.GetMinLimit();
+        double maximum = property.GetMaxLimit();
         if (!HasFiniteLimit(property)) {
             double value = 0.0;
             property.Get(&value, eVykDouble);
-            property.SetLimits(value, value);
+            minimum = value;
+            maximum = value;
+            // The VYK 6 layout writes the value as both limits and leaves
+            // the caller's property as it was.
+            if (!layout6.on)
+                property.SetLimits(value, value);
         }
-        const double minimum = property.GetMinLimit();
-        const double maximum = property.GetMaxLimit();
         for (const double limit : {minimum, maximum}) {
             switch (type) {
             case eVykChar: io.WriteInt8(Saturate<int8_t>(limit)); break;

@@ -39,6 +39,7 @@ class VykDocument;
 class VykDocumentInfo;
 class VykExporter;
 class VykFieldIO;
+class VykFileWriter;
 class VykIOSettings;
 class VykManager;
 class VykNativeWriter7;
@@ -87,7 +88,7 @@ public:
         VykString name;
     };
 
-    VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykNativeWriter7* writer, VykStatus* status);
+    VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykFileWriter* writer, VykStatus* status);
     ~VykNativeWriter7Impl();
     VykNativeWriter7Impl(const VykNativeWriter7Impl&) = delete;
     VykNativeWriter7Impl& operator=(const VykNativeWriter7Impl&) = delete;
@@ -104,7 +105,8 @@ public:
     // The four comment lines ahead of a section in ASCII files.
     void WriteSectionBanner(const char* title);
 
-    void WriteSceneInfo(VykDocumentInfo* info);
+    // The summary form has one header value and no property blocks.
+    void WriteSceneInfo(VykDocumentInfo* info, bool summaryForm = false);
     bool WriteGlobalSettings(VykDocument* document);
     void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
     bool WriteDocuments(VykDocument* document);
@@ -114,11 +116,16 @@ public:
     ObjectType* FindObjectType(const char* typeName);
     void SetObjectTypeFlags();
     void WritePropertyTemplate(const VykClassId& classId);
+    // A geometry other than a mesh, NURBS or patch: its record stands apart
+    // from its node's in the VYK 6 layout.
+    static bool IsSeparateGeometry(const VykObject* object);
+    // The property-block field name of the layout being written.
+    const char* PropertyBlockName() const;
     bool WriteDefinitions(VykDocument* document);
     bool WriteObjects(VykDocument* document);
     bool WriteConnections(VykDocument* document);
     bool WriteTakes(VykDocument* document);
-    void WriteThumbnail(VykThumbnail* thumbnail);
+    void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
 
     // Objects of the class in the document and its sub-documents, each after
     // the objects it is instanced from; skip is left out.
@@ -161,7 +168,13 @@ public:
     // A progress step and the object's "Properties70" block.
     bool WriteObjectProperties(VykObject* object);
     bool WritePropertyBlock(VykObject* object);
-    void WriteProperty(VykProperty property);
+    // The VYK 6 block: every saved property, then those of a node's inline
+    // attribute marked "N"; reference clones and (in the "Properties70"
+    // form) inherited values are left out.
+    bool WriteVersion6PropertyBlock(VykObject* object);
+    // One "P" entry, or in the VYK 6 layout one "Property" entry;
+    // attributeEntry adds the letter "N" there.
+    void WriteProperty(VykProperty property, bool attributeEntry = false);
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
 
@@ -288,7 +301,18 @@ public:
     VykManager* manager;
     VykStatus* status;
     VykExporter* exporter;
-    VykNativeWriter7* writer;
+    VykFileWriter* writer;
+    // The VYK 6 writer shares the record writers below; where its layout
+    // differs they follow these settings.
+    struct Version6Layout
+    {
+        bool on = false;
+        // "Properties70" blocks (with sub-type names) instead of "Properties60".
+        bool properties70 = false;
+        // Property blocks leave out values the class templates carry.
+        bool skipInherited = false;
+    };
+    Version6Layout layout6;
     int32_t fileType = 1;
     VykIOSettings* settings = nullptr;
     std::vector<ObjectType> objectTypes;

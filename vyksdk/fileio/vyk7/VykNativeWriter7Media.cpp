@@ -9,6 +9,7 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 bool VykNativeWriter7Impl::WriteMediaContent(const VykString& absolute, const VykString& relative,
@@ -39,7 +40,8 @@ void VykNativeWriter7Impl::WriteContainer(VykContainer* container)
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
     WriteObjectProperties(container);
-    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false)) {
+    // VYK 6 files embed templates in binary files only.
+    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || io.IsBinary())) {
         const VykString path = container->TemplatePath.GetString();
         io.BeginWriteField("Content");
         io.WriteEmbeddedFile(path, path, VykContainer::ClassId);

@@ -105,7 +105,8 @@ void VykNativeWriter7Impl::WriteCameraStereo(const VykCameraStereo* stereo)
     VykFieldIO& io = *fieldIO;
     WriteTypeFlags(stereo->GetNode(0));
     io.WriteIntField("Version", 100);
-    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false)) {
+    // VYK 6 files embed the precomputation file in binary files only.
+    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || io.IsBinary())) {
         io.BeginWriteField("PrecompFileContent");
         io.WriteEmbeddedFile(stereo->PrecompFileName.GetString(), stereo->RelativePrecompFileName.GetString(),
                              VykCameraStereo::ClassId);

@@ -135,7 +135,9 @@ bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* reco
     const VykString* referenceName = source ? FindReferenceName(source) : nullptr;
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField(recordName);
-    io.WriteInt64(ObjectId(object));
+    // VYK 6 records go by name alone and hold the objects of one document.
+    if (!layout6.on)
+        io.WriteInt64(ObjectId(object));
     io.WriteString(object->GetNameWithPrefix().Buffer());
     io.WriteString(subtype);
     if (source) {
@@ -145,7 +147,7 @@ bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* reco
         io.WriteString(referenceName->Buffer());
     }
     VykDocument* owner = object->GetDocument();
-    if (owner != document) {
+    if (owner != document && !layout6.on) {
         io.WriteString("Doc");
         io.WriteInt64(ObjectId(owner));
     }

@@ -14,10 +14,23 @@
 namespace vyk_native_writer7_references_detail {
 
 // "DocumentPath": the names of the documents from the outermost one down.
-void WriteDocumentPath(VykFieldIO& io, const VykDocument* document)
+// The VYK 6 layout nests one "Document" field per document instead, the
+// document itself outermost, then the one holding it, and so on.
+void WriteDocumentPath(VykFieldIO& io, const VykDocument* document, bool nested)
 {
     VykArray<VykObject*> chain;
     VykDocument::GetDocumentChain(document, chain);
+    if (nested) {
+        const int count = chain.GetCount();
+        for (int i = count - 1; i >= 0; --i) {
+            io.BeginWriteField("Document");
+            io.WriteString(chain[i]->GetNameWithoutNamespace().Buffer());
+            io.BeginWriteBlock();
+        }
+        for (int i = 0; i < count; ++i)
+            io.EndWriteBlockAndField();
+        return;
+    }
     io.BeginWriteField("DocumentPath");
     for (VykObject* link : chain)
         io.WriteString(link->GetNameWithoutNamespace().Buffer());
@@ -49,7 +62,7 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
         const bool library = other->GetRuntimeClassId() == VykLibrary::ClassId;
         const char* typeName = other->GetRuntimeClassId().GetFileTypeName(true);
         io.WriteStringField("ObjectType", library ? "Library" : (typeName ? typeName : ""));
-        WriteDocumentPath(io, other);
+        WriteDocumentPath(io, other, layout6.on);
         io.EndWriteBlockAndField();
     }
     int number = 1;
@@ -70,11 +83,15 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
             io.WriteString(internal ? "Internal" : "External");
             io.BeginWriteBlock();
             io.BeginWriteField("Object");
-            if (internal)
+            if (internal && !layout6.on)
                 io.WriteInt64(ObjectId(object));
             io.WriteString(object->GetNameWithPrefix().Buffer());
+            if (layout6.on) {
+                io.BeginWriteBlock();
+                io.EndWriteBlock();
+            }
             io.EndWriteField();
-            WriteDocumentPath(io, other);
+            WriteDocumentPath(io, other, layout6.on);
             io.EndWriteBlockAndField();
         }
     }

@@ -1,0 +1,207 @@
+// Scenes written through the VYK 6 writer entries and read back through the
+// importer: every non-geometry attribute kind, user properties of every
+// base type, document information with its thumbnail, sub-documents,
+// version-5 settings and passwords. A read that the VYK 6 reader does not
+// support yet skips the test.
+#include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykLODGroup.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+
+#include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
+
+#include <map>
+#include <string>
+
+namespace vyk6_round_trip_test {
+
+// The registry's VYK 6 entries and the VYK 7 binary one.
+constexpr int kVyk7Binary = 0;
+constexpr int kVyk6Formats[] = {3, 4, 5};
+
+class Native6RoundTrip : public vyk7_test::NativeVyk7
+{
+protected:
+    // Imports the file; skips the test while the VYK 6 reader reads no
+    // content. The importer's status code otherwise (0 on success).
+    int ImportOrSkip(VykScene* scene, const std::string& path, bool* skipped)
+    {
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        int code = -1;
+        *skipped = false;
+        if (importer->Initialize(path.c_str(), -1, mSettings)) {
+            code = importer->Import(scene, false) ? 0 : importer->GetStatus().GetCode();
+            const std::string message = importer->GetStatus().GetErrorString();
+            *skipped = message.find("not supported yet") != std::string::npos;
+        }
+        importer->Destroy();
+        return code;
+    }
+
+    // Every node kind the VYK 6 layout keeps in its "Model" records, below
+    // the root in one chain, with shading and culling.
+    VykScene* RichScene()
+    {
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        VykNode* parent = scene->GetRootNode();
+        int index = 0;
+        const auto add = [&](const char* name, VykNodeAttribute* attribute) {
+            VykNode* node = VykNode::Create(scene, name);
+            if (attribute)
+                node->SetNodeAttribute(attribute);
+            node->SetShadingMode(index % 6);
+            node->cullingMode = index % 3;
+            ++index;
+            parent->AddChild(node);
+            parent = node;
+            return node;
+        };
+        add("Plain", nullptr);
+        add("NullNode", VykNull::Create(scene, "null"));
+        for (int type = 0; type < 4; ++type) {
+            VykMarker* marker = VykMarker::Create(scene, ("marker" + std::to_string(type)).c_str());
+            marker->SetType(type);
+            add(("Marker" + std::to_string(type)).c_str(), marker);
+        }
+        for (int type = 0; type < 4; ++type) {
+            VykSkeleton* skeleton = VykSkeleton::Create(scene, ("skeleton" + std::to_string(type)).c_str());
+            skeleton->SetSkeletonType(type);
+            add(("Skeleton" + std::to_string(type)).c_str(), skeleton);
+        }
+        VykCamera* camera = VykCamera::Create(scene, "camera");
+        camera->FindProperty("Position").Set(VykDouble3(1.0, 2.0, 3.0));
+        add("CameraNode", camera);
+        add("StereoNode", VykCameraStereo::Create(scene, "stereo"));
+        add("LightNode", VykLight::Create(scene, "light"));
+        add("LodNode", VykLODGroup::Create(scene, "lod"));
+        add("OpticalNode", VykOpticalReference::Create(scene, "optical"));
+        VykNode* user = add("UserNode", nullptr);
+        vyk7_test::AddUserProperties(user);
+
+        VykDocumentInfo* info = VykDocumentInfo::Create(mManager, "");
+        info->mTitle = "The title";
+        VykThumbnail* thumbnail = VykThumbnail::Create(mManager, "");
+        thumbnail->SetDataFormat(0);
+        thumbnail->SetSize(64);
+        for (int i = 0; i < thumbnail->GetSizeInBytes(); ++i)
+            thumbnail->GetThumbnailImage()[i] = static_cast<uint8_t>(i);
+        info->SetSceneThumbnail(thumbnail);
+        scene->SetDocumentInfo(info);
+
+        VykGlobalSettings* settings = scene->GetGlobalSettings();
+        settings->SetTimeMode(static_cast<int>(VykTimeMode::PAL));
+        for (int i = 0; i < 3; ++i)
+            settings->AddTimeMarker(VykTimeMarker(("mark" + std::to_string(i)).c_str(), VykTime(1000 * i), i == 1));
+        settings->SetCurrentTimeMarker(2);
+        VykShadowPlane plane;
+        plane.mOrigin = VykVector4(1.0, 2.0, 3.0, 0.0);
+        scene->GetGlobalLightSettings().AddShadowPlane(plane);
+        return scene;
+    }
+
+    static std::map<std::string, VykNode*> NodesOf(VykScene* scene)
+    {
+        std::map<std::string, VykNode*> nodes;
+        for (int i = 0; i < scene->GetNodeCount(); ++i)
+            nodes.emplace(scene->GetNode(i)->GetName(), scene->GetNode(i));
+        return nodes;
+    }
+
+    // Nodes, their attributes and properties, shading, culling and the
+    // scene-wide settings of both scenes agree.
+    static void ExpectSameScene(VykScene* expected, VykScene* actual)
+    {
+        const auto expectedNodes = NodesOf(expected);
+        const auto actualNodes = NodesOf(actual);
+        for (const auto& [name, node] : expectedNodes) {
+            if (node == expected->GetRootNode())
+                continue;
+            SCOPED_TRACE(name);
+            const auto found = actualNodes.find(name);
+            ASSERT_NE(found, actualNodes.end());
+            VykNode* read = found->second;
+            vyk7_test::ExpectSameProperties(node, read);
+            EXPECT_EQ(read->GetShadingMode(), node->GetShadingMode());
+            EXPECT_EQ(read->cullingMode, node->cullingMode);
+            EXPECT_STREQ(read->GetTypeName(), node->GetTypeName());
+            if (node->GetNodeAttribute() && read->GetNodeAttribute())
+                vyk7_test::ExpectSameProperties(node->GetNodeAttribute(), read->GetNodeAttribute());
+        }
+        vyk7_test::ExpectSameProperties(expected->GetGlobalSettings(), actual->GetGlobalSettings());
+        EXPECT_EQ(actual->GetGlobalSettings()->GetTimeMarkerCount(), 3);
+        EXPECT_EQ(actual->GetGlobalSettings()->GetCurrentTimeMarker(), 2);
+        EXPECT_EQ(actual->GetGlobalLightSettings().GetShadowPlaneCount(), 1);
+        ASSERT_NE(actual->GetDocumentInfo(), nullptr);
+        EXPECT_EQ(actual->GetDocumentInfo()->mTitle, "The title");
+    }
+};
+
+TEST_F(Native6RoundTrip, EveryFileTypeKeepsNodesAttributesPropertiesAndSettings)
+{
+    for (const int format : kVyk6Formats) {
+        SCOPED_TRACE(format);
+        VykScene* scene = RichScene();
+        const std::string path = PathOf("rich" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        VykScene* read = VykScene::Create(mManager, "read");
+        bool skipped = false;
+        const int code = ImportOrSkip(read, path, &skipped);
+        if (skipped)
+            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
+        ASSERT_EQ(code, 0);
+        ExpectSameScene(scene, read);
+    }
+}
+
+TEST_F(Native6RoundTrip, APasswordMustBeGivenExactly)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
+    mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "Secret");
+    const std::string path = PathOf("locked.vyk");
+    ASSERT_TRUE(Export(RichScene(), path, 5));
+    struct Case {
+        const char* password;
+        int code;
+    };
+    for (const Case& c : {Case{"Secret", 0}, Case{"secret", 5}, Case{"", 5}}) {
+        SCOPED_TRACE(c.password);
+        mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
+        VykScene* read = VykScene::Create(mManager, "read");
+        bool skipped = false;
+        const int code = ImportOrSkip(read, path, &skipped);
+        if (skipped)
+            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST_F(Native6RoundTrip, AVyk7SceneReadAndWrittenAsVyk6ReadsBackEqual)
+{
+    VykScene* scene = RichScene();
+    const std::string path7 = PathOf("first.vyk");
+    ASSERT_TRUE(Export(scene, path7, kVyk7Binary));
+    VykScene* middle = VykScene::Create(mManager, "middle");
+    ASSERT_EQ(Import(middle, path7), 0);
+    const std::string path6 = PathOf("second.vyk");
+    ASSERT_TRUE(Export(middle, path6, 3));
+    VykScene* read = VykScene::Create(mManager, "read");
+    bool skipped = false;
+    const int code = ImportOrSkip(read, path6, &skipped);
+    if (skipped)
+        GTEST_SKIP() << "the VYK 6 reader reads no content yet";
+    ASSERT_EQ(code, 0);
+    ExpectSameScene(middle, read);
+}
+
+} // namespace vyk6_round_trip_test

@@ -1,0 +1,122 @@
+// The VYK 6 format writer: saves a document or a scene as a VYK file of
+// version 6100 (binary, ASCII or encrypted binary) with a summary section
+// after the main one. The registry builds it for the exporter's three VYK 6
+// entries; the records it shares with the VYK 7 layout come from the VYK 7
+// record writers in their VYK 6 form.
+#pragma once
+#include "vyksdk/fileio/VykFileWriter.h"
+
+#include "vyksdk/foundation/VykString.h"
+
+#include <cstdint>
+#include <vector>
+
+class VykContainer;
+class VykExporter;
+class VykFieldIO;
+class VykNativeWriter7Impl;
+class VykNode;
+class VykNodeAttribute;
+class VykProperty;
+
+class VykNativeWriter6 : public VykFileWriter
+{
+public:
+    // fileType: 0 ASCII, 1 binary, 2 encrypted binary. The exporter's IO
+    // settings become the writer's.
+    VykNativeWriter6(VykManager* manager, VykExporter* exporter, int fileType, int writerId, VykStatus* status);
+    ~VykNativeWriter6() override;
+
+    // Creates the file (or the stream) with version 6100 and 32-bit record
+    // words, header included.
+    bool FileCreate(VykIOStream* stream, void* streamData) override;
+    bool FileCreate(const char* name) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    // The VYK 6 writer has no preferred defaults of its own.
+    void GetWriteOptions() override {}
+    bool Write(VykDocument* document) override;
+    // The downgrade passes for older targets are not part of this writer yet.
+    bool PreprocessScene(VykScene&) override { return true; }
+    bool PostprocessScene(VykScene&) override { return true; }
+    void SetProgressHandler(VykProgressTracker* progress) override;
+    void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
+    bool SupportsStreams() const override { return true; }
+    void PluginWriteParameters(VykObject& parameters) override;
+    // Writes the sections into fieldIO when given (the caller's file is left
+    // open and the writer's own restored), else into the writer's own file,
+    // which it closes and follows with the summary section. False whenever
+    // a failure was reported.
+    virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
+
+    int GetFileType() const;
+    void SetFileType(int fileType);
+
+    // The registry's constructor hook for the three VYK 6 writer entries.
+    static VykFileWriter* Construct(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
+                                    VykStatus* status);
+
+    // The file version every file of this writer carries.
+    static constexpr int32_t kFileVersion = 6100;
+
+private:
+    // An object moved out of a nested document for one write.
+    struct FlattenedObject
+    {
+        VykObject* object;
+        VykDocument* document;
+        VykString savedName;
+        VykString newName;
+    };
+
+    bool PrepareFieldIO();
+    // Moves the objects of nested documents into the written document under
+    // their document path; RestoreNestedDocumentObjects undoes it.
+    void GatherNestedDocumentObjects(VykDocument* document, std::vector<FlattenedObject>& table, bool topLevel);
+    void RestoreNestedDocumentObjects(VykDocument* document);
+
+    // The object types of the "Definitions" section, in their written order.
+    void CollectObjectTypes(VykDocument* document);
+    void MarkGenericTypes();
+    bool IsWrittenAsObject(const VykObject* object) const;
+
+    void WriteDocumentDescription(VykDocument* document);
+    void WriteDefinitions(VykDocument* document);
+    void WriteNodeAttributeTemplates(VykDocument* document);
+    void WriteObjectsSection(VykDocument* document);
+    // Begins the record field with the full name, the type name and, for a
+    // reference clone whose source is listed, "ReferenceTo" and its name;
+    // false for a clone whose source is not listed.
+    bool WriteObjectHeader(VykObject* object, const char* recordName);
+    // A header, a block holding "Version" 100 and the property block.
+    void WriteVersionedRecord(VykObject* object, const char* recordName);
+    void WriteSceneModels(VykScene* scene);
+    bool WriteModel(VykNode* node);
+    void WriteNodeAttribute(VykNodeAttribute* attribute);
+    void WriteAttributeNameFields(VykNodeAttribute* attribute);
+    bool WriteContainers(VykScene* scene);
+    void WriteGenericObjects(VykDocument* document);
+
+    void WriteConnections(VykDocument* document);
+    void WriteObjectConnections(VykDocument* document, VykObject* object);
+    bool WriteObjectLink(VykObject* source, VykObject* destination);
+    void WriteConnect(const char* kind, const char* first, const char* second, const char* third = nullptr,
+                      const char* fourth = nullptr);
+    // The name connections give an object: a node attribute written in its
+    // node's record goes by its node's name.
+    VykString ConnectionName(VykObject* object) const;
+
+    // The "Version5" block: light and time settings, then "RendererSetting".
+    void WriteVersion5(VykScene* scene);
+    void WriteTimeSettings(VykScene* scene);
+    // The "Summary" section; false when no section can be appended.
+    bool WriteSummary(VykScene* scene, int32_t mediaCount);
+    bool HasTemplateObject(VykScene* scene) const;
+
+    // Turns an error left by a section into code 1 "Out of disk space".
+    bool CheckSectionStatus();
+
+    VykNativeWriter7Impl* mRecords;
+    std::vector<FlattenedObject> mFlattenedObjects;
+    VykNode* mWritingNode = nullptr;
+};
