@@ -186,21 +186,7 @@ void DestroyMaterialElements(VykGeometry& geometry)
     }
 }
 
-// The materials LinkMaterialLayersToNodes replaced, each with the object that
-// now carries its asset reference.
-struct ReplacedMaterials {
-    VykArray<VykSurfaceMaterial*> materials;
-    VykArray<VykObject*> references;
-
-    VykObject* Find(const VykSurfaceMaterial* material) const
-    {
-        for (int i = 0; i < materials.GetCount(); ++i) {
-            if (materials[i] == material)
-                return references[i];
-        }
-        return nullptr;
-    }
-};
+using ReplacedMaterials = VykReplacedAssetMaterials;
 
 // The material's asset reference text when it has the "KString" property.
 bool GetAssetReference(const VykSurfaceMaterial& material, VykString& text)
@@ -362,10 +348,13 @@ void VykScene::ResolveTextureLayerIndices()
     }
 }
 
-void VykScene::LinkMaterialLayersToNodes()
+void VykScene::LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept)
 {
     namespace detail = vyk_scene_layer_passes_detail;
-    detail::ReplacedMaterials replaced;
+    detail::ReplacedMaterials own;
+    // Filled as the materials are replaced, so that a caller keeping them
+    // has every one even when an element without direct array stops the pass.
+    detail::ReplacedMaterials& replaced = kept ? *kept : own;
     for (int g = 0; g < GetGeometryCount(); ++g) {
         VykGeometry* geometry = GetGeometry(g);
         const int nodeCount = geometry->GetNodeCount();
@@ -384,6 +373,8 @@ void VykScene::LinkMaterialLayersToNodes()
         return;
     for (int g = 0; g < GetGeometryCount(); ++g)
         detail::ForgetReplacedMaterials(*GetGeometry(g), replaced);
+    if (kept)
+        return;
     for (VykSurfaceMaterial* material : replaced.materials) {
         VykProperty root = material->GetRootProperty();
         root.DisconnectAllDstObject();

@@ -30,8 +30,6 @@ namespace vyk7_test {
 std::map<std::string, VykObject*> ObjectsByName(VykDocument* document);
 std::multiset<std::string> ConnectionsOf(VykObject* object);
 
-namespace {
-
 // Every object of the scene with its flags, each property with its flags,
 // value and inherit type, and every connection, as text.
 std::string SceneSnapshot(VykScene* scene)
@@ -54,6 +52,8 @@ std::string SceneSnapshot(VykScene* scene)
     }
     return out.str();
 }
+
+namespace {
 
 VykNode* AddVersionNode(VykScene* scene, const char* name, VykNodeAttribute* attribute)
 {
