@@ -8,6 +8,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDataTypeRegistration.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -420,6 +421,20 @@ TEST_F(VykMaterialConverterTest, EdgeCases)
              EXPECT_EQ(element->GetDirectArray().GetAt(0), mTextures[3]);
              EXPECT_EQ(Indices(element), (std::vector<int>{0}));
              EXPECT_TRUE(ChannelUses(mMaterials[0]).empty());
+         }},
+        {"an asset-reference material converts like any other",
+         [&] {
+             MaterialElement({0}, eVykAllSame, {0});
+             VykProperty::CreateOnObject(mMaterials[0], VykGetStandardDataType(VykStandardDataType::KString),
+                                         "QRVNAssetReferenceID")
+                 .Set("asset://m0");
+             TextureElement(0, kDiffuse, eVykAllSame, {1}, {0});
+         },
+         toMaterials, true,
+         [&] {
+             ASSERT_EQ(mNode->GetMaterialCount(), 1);
+             EXPECT_STREQ(mNode->GetMaterial(0)->GetName(), "M0");
+             EXPECT_EQ(ChannelUses(mNode->GetMaterial(0)), (std::vector<Use>{{"T1", 5}}));
          }},
         {"a geometry with nothing to move converts",
          [&] { MaterialElement({0}, eVykAllSame, {0}); }, toMaterials, true,

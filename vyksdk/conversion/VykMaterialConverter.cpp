@@ -219,7 +219,7 @@ bool VykMaterialConverter::MoveLayerTexturesToMaterials(VykScene* scene)
     mLayeredTextures.Clear();
     if (!scene)
         return true;
-    scene->LinkMaterialLayersToNodes();
+    scene->ConnectElementMaterials();
     bool result = true;
     VykArray<VykSurfaceMaterial*> oldMaterials;
     // The list is taken first: the conversion adds no nodes, but it connects

@@ -200,6 +200,9 @@ class VykScene : public VykDocument
     // destroyed: they stay connected to everything but the nodes, and the
     // caller takes care of them.
     void LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept = nullptr);
+    // The same connections without the asset-reference stand-ins: every
+    // material stays what it is (the material converter's pre-pass).
+    void ConnectElementMaterials();
     // After reading: index values naming the first node's textures (or
     // materials) become positions in the direct arrays, the elements
     // IndexToDirect; values naming no texture or material become -1. Direct

@@ -252,8 +252,10 @@ void ForgetReplacedMaterials(VykGeometry& geometry, const ReplacedMaterials& rep
     }
 }
 
+// Without a list of replaced materials the asset-reference materials stay
+// as they are.
 void LinkMaterialElement(VykScene& scene, VykGeometry& geometry, int nodeIndex, VykLayerElementMaterial& element,
-                         ReplacedMaterials& replaced)
+                         ReplacedMaterials* replaced)
 {
     VykNode* node = geometry.GetNode(nodeIndex);
     // Counted without the live view, which would fill it from a node.
@@ -270,7 +272,8 @@ void LinkMaterialElement(VykScene& scene, VykGeometry& geometry, int nodeIndex, 
                 ConnectIfNotSource(*node, materials[m]);
             direct.Release(&materials);
         }
-        ReplaceAssetMaterials(scene, *node, direct.GetCount(), replaced);
+        if (replaced)
+            ReplaceAssetMaterials(scene, *node, direct.GetCount(), *replaced);
     }
     if (ownArrayEmpty) {
         element.DetachFromNode();
@@ -348,6 +351,29 @@ void VykScene::ResolveTextureLayerIndices()
     }
 }
 
+namespace vyk_scene_layer_passes_detail {
+
+// The material pass over every geometry, with or without the stand-ins.
+void LinkMaterialLayers(VykScene& scene, ReplacedMaterials* replaced)
+{
+    for (int g = 0; g < scene.GetGeometryCount(); ++g) {
+        VykGeometry* geometry = scene.GetGeometry(g);
+        const int nodeCount = geometry->GetNodeCount();
+        if (nodeCount == 0) {
+            DestroyMaterialElements(*geometry);
+            continue;
+        }
+        for (int n = 0; n < nodeCount; ++n) {
+            for (int l = 0; l < geometry->GetLayerCount(); ++l) {
+                if (VykLayerElementMaterial* element = geometry->GetLayer(l)->GetMaterials())
+                    LinkMaterialElement(scene, *geometry, n, *element, replaced);
+            }
+        }
+    }
+}
+
+} // namespace vyk_scene_layer_passes_detail
+
 void VykScene::LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept)
 {
     namespace detail = vyk_scene_layer_passes_detail;
@@ -355,20 +381,7 @@ void VykScene::LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept)
     // Filled as the materials are replaced, so that a caller keeping them
     // has every one even when an element without direct array stops the pass.
     detail::ReplacedMaterials& replaced = kept ? *kept : own;
-    for (int g = 0; g < GetGeometryCount(); ++g) {
-        VykGeometry* geometry = GetGeometry(g);
-        const int nodeCount = geometry->GetNodeCount();
-        if (nodeCount == 0) {
-            detail::DestroyMaterialElements(*geometry);
-            continue;
-        }
-        for (int n = 0; n < nodeCount; ++n) {
-            for (int l = 0; l < geometry->GetLayerCount(); ++l) {
-                if (VykLayerElementMaterial* element = geometry->GetLayer(l)->GetMaterials())
-                    detail::LinkMaterialElement(*this, *geometry, n, *element, replaced);
-            }
-        }
-    }
+    detail::LinkMaterialLayers(*this, &replaced);
     if (replaced.materials.GetCount() == 0)
         return;
     for (int g = 0; g < GetGeometryCount(); ++g)
@@ -381,6 +394,11 @@ void VykScene::LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept)
         root.DisconnectAllSrcObject();
         material->Destroy(false);
     }
+}
+
+void VykScene::ConnectElementMaterials()
+{
+    vyk_scene_layer_passes_detail::LinkMaterialLayers(*this, nullptr);
 }
 
 void VykScene::ResolveMaterialLayerIndices()
