@@ -8,6 +8,8 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include "tests/support/VykLayerElementValues.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,21 +77,12 @@ protected:
         return element;
     }
 
-    static std::vector<int> Indices(VykLayerElementArraysBase* element)
-    {
-        std::vector<int> values;
-        for (int i = 0; i < element->GetIndexArray().GetCount(); ++i)
-            values.push_back(element->GetIndexArray().GetAt(i));
-        return values;
-    }
+    static std::vector<int> Indices(VykLayerElementArraysBase* element) { return VykIndexValues(element); }
 
     template <typename T>
     static std::vector<T> Direct(VykLayerElementTemplate<T>* element)
     {
-        std::vector<T> values;
-        for (int i = 0; i < element->GetDirectArray().GetCount(); ++i)
-            values.push_back(element->GetDirectArray().GetAt(i));
-        return values;
+        return VykDirectValues(element);
     }
 
     static std::vector<VykObject*> Textures(VykNode* node)

@@ -31,6 +31,22 @@ class VykTexture;
 class VykTimeWarpSet;
 class VykVideo;
 
+// The asset-reference materials that LinkMaterialLayersToNodes put out of the
+// nodes' way, each with the object that stands in for it on the nodes.
+struct VykReplacedAssetMaterials {
+    VykArray<VykSurfaceMaterial*> materials;
+    VykArray<VykObject*> references;
+
+    VykObject* Find(const VykSurfaceMaterial* material) const
+    {
+        for (int i = 0; i < materials.GetCount(); ++i) {
+            if (materials[i] == material)
+                return references[i];
+        }
+        return nullptr;
+    }
+};
+
 class VykScene : public VykDocument
 {
     VYK_OBJECT_DECLARE(VykScene, VykDocument)
@@ -179,8 +195,14 @@ class VykScene : public VykDocument
     // of every node holding the geometry; a material with a "KString"
     // "QRVNAssetReferenceID" is replaced on every node by one plain object of
     // its name carrying only that property, and destroyed. A geometry no node
-    // holds loses its material elements.
-    void LinkMaterialLayersToNodes();
+    // holds loses its material elements. With kept given, the replaced
+    // materials are listed there with their stand-ins instead of being
+    // destroyed: they stay connected to everything but the nodes, and the
+    // caller takes care of them.
+    void LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept = nullptr);
+    // The same connections without the asset-reference stand-ins: every
+    // material stays what it is (the material converter's pre-pass).
+    void ConnectElementMaterials();
     // After reading: index values naming the first node's textures (or
     // materials) become positions in the direct arrays, the elements
     // IndexToDirect; values naming no texture or material become -1. Direct

@@ -186,21 +186,7 @@ void DestroyMaterialElements(VykGeometry& geometry)
     }
 }
 
-// The materials LinkMaterialLayersToNodes replaced, each with the object that
-// now carries its asset reference.
-struct ReplacedMaterials {
-    VykArray<VykSurfaceMaterial*> materials;
-    VykArray<VykObject*> references;
-
-    VykObject* Find(const VykSurfaceMaterial* material) const
-    {
-        for (int i = 0; i < materials.GetCount(); ++i) {
-            if (materials[i] == material)
-                return references[i];
-        }
-        return nullptr;
-    }
-};
+using ReplacedMaterials = VykReplacedAssetMaterials;
 
 // The material's asset reference text when it has the "KString" property.
 bool GetAssetReference(const VykSurfaceMaterial& material, VykString& text)
@@ -266,8 +252,10 @@ void ForgetReplacedMaterials(VykGeometry& geometry, const ReplacedMaterials& rep
     }
 }
 
+// Without a list of replaced materials the asset-reference materials stay
+// as they are.
 void LinkMaterialElement(VykScene& scene, VykGeometry& geometry, int nodeIndex, VykLayerElementMaterial& element,
-                         ReplacedMaterials& replaced)
+                         ReplacedMaterials* replaced)
 {
     VykNode* node = geometry.GetNode(nodeIndex);
     // Counted without the live view, which would fill it from a node.
@@ -284,7 +272,8 @@ void LinkMaterialElement(VykScene& scene, VykGeometry& geometry, int nodeIndex, 
                 ConnectIfNotSource(*node, materials[m]);
             direct.Release(&materials);
         }
-        ReplaceAssetMaterials(scene, *node, direct.GetCount(), replaced);
+        if (replaced)
+            ReplaceAssetMaterials(scene, *node, direct.GetCount(), *replaced);
     }
     if (ownArrayEmpty) {
         element.DetachFromNode();
@@ -362,34 +351,54 @@ void VykScene::ResolveTextureLayerIndices()
     }
 }
 
-void VykScene::LinkMaterialLayersToNodes()
+namespace vyk_scene_layer_passes_detail {
+
+// The material pass over every geometry, with or without the stand-ins.
+void LinkMaterialLayers(VykScene& scene, ReplacedMaterials* replaced)
 {
-    namespace detail = vyk_scene_layer_passes_detail;
-    detail::ReplacedMaterials replaced;
-    for (int g = 0; g < GetGeometryCount(); ++g) {
-        VykGeometry* geometry = GetGeometry(g);
+    for (int g = 0; g < scene.GetGeometryCount(); ++g) {
+        VykGeometry* geometry = scene.GetGeometry(g);
         const int nodeCount = geometry->GetNodeCount();
         if (nodeCount == 0) {
-            detail::DestroyMaterialElements(*geometry);
+            DestroyMaterialElements(*geometry);
             continue;
         }
         for (int n = 0; n < nodeCount; ++n) {
             for (int l = 0; l < geometry->GetLayerCount(); ++l) {
                 if (VykLayerElementMaterial* element = geometry->GetLayer(l)->GetMaterials())
-                    detail::LinkMaterialElement(*this, *geometry, n, *element, replaced);
+                    LinkMaterialElement(scene, *geometry, n, *element, replaced);
             }
         }
     }
+}
+
+} // namespace vyk_scene_layer_passes_detail
+
+void VykScene::LinkMaterialLayersToNodes(VykReplacedAssetMaterials* kept)
+{
+    namespace detail = vyk_scene_layer_passes_detail;
+    detail::ReplacedMaterials own;
+    // Filled as the materials are replaced, so that a caller keeping them
+    // has every one even when an element without direct array stops the pass.
+    detail::ReplacedMaterials& replaced = kept ? *kept : own;
+    detail::LinkMaterialLayers(*this, &replaced);
     if (replaced.materials.GetCount() == 0)
         return;
     for (int g = 0; g < GetGeometryCount(); ++g)
         detail::ForgetReplacedMaterials(*GetGeometry(g), replaced);
+    if (kept)
+        return;
     for (VykSurfaceMaterial* material : replaced.materials) {
         VykProperty root = material->GetRootProperty();
         root.DisconnectAllDstObject();
         root.DisconnectAllSrcObject();
         material->Destroy(false);
     }
+}
+
+void VykScene::ConnectElementMaterials()
+{
+    vyk_scene_layer_passes_detail::LinkMaterialLayers(*this, nullptr);
 }
 
 void VykScene::ResolveMaterialLayerIndices()

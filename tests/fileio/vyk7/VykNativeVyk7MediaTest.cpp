@@ -2,6 +2,7 @@
 // embedding, one copy per file, extraction into the media folder with
 // numbered sub-folders, containers with their template files, and the
 // "Embedding" section, whose names never lead outside the media folder.
+#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/VykAudio.h"
@@ -360,6 +361,115 @@ TEST_F(NativeVyk7Media, ConsumersOfAnEmbeddedFileNameItInTheirUrlLists)
     VykObject* holder = FindMediaObject(read, "holder");
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->FindProperty("url").GetString(), VykString("sub/new.png|keep.png"));
+}
+
+// What the embedded-file callbacks answer and receive: the bytes the writer
+// takes from disk or from the callback, and the bytes the reader hands over.
+struct MediaCallbackRecord {
+    int answer = eVykEmbeddedFileDefault;
+    std::string supplied;
+    std::vector<std::string> names;
+    std::vector<std::string> bytes;
+    std::vector<VykClassId> classes;
+};
+
+int WriteMediaCallback(void* userData, VykClassId classId, const char* fileName, void** buffer, size_t* size)
+{
+    auto* record = static_cast<MediaCallbackRecord*>(userData);
+    record->names.push_back(fileName);
+    record->classes.push_back(classId);
+    if (record->answer == eVykEmbeddedFileHandled) {
+        *buffer = record->supplied.data();
+        *size = record->supplied.size();
+    }
+    return record->answer;
+}
+
+int ReadMediaCallback(void* userData, VykClassId classId, const char* fileName, const void* buffer, size_t size)
+{
+    auto* record = static_cast<MediaCallbackRecord*>(userData);
+    record->names.push_back(fileName);
+    record->classes.push_back(classId);
+    record->bytes.emplace_back(static_cast<const char*>(buffer), size);
+    return record->answer;
+}
+
+TEST_F(NativeVyk7Media, EmbeddedFileCallbacksSupplyAndTakeTheBytes)
+{
+    const std::string onDisk = PathOf("sources/clip.png");
+    const std::string virtualFile = PathOf("sources/virtual.png");
+    WriteMediaFile(onDisk, "disk bytes");
+    const int none = -1;
+    const struct {
+        const char* name;
+        int writeAnswer;
+        int readAnswer; // none: no read callback
+        const char* file;
+        const char* extracted; // the media file's bytes after the read; null: none
+        const char* handedOver; // the bytes the read callback got; null: not called
+    } cases[] = {
+        {"write skips", eVykEmbeddedFileStop, none, "clip", nullptr, nullptr},
+        {"write reads the disk", eVykEmbeddedFileDefault, none, "clip", "disk bytes", nullptr},
+        {"write takes the callback's bytes", eVykEmbeddedFileHandled, none, "virtual", "supplied bytes", nullptr},
+        {"read takes the bytes", eVykEmbeddedFileHandled, eVykEmbeddedFileHandled, "virtual", nullptr,
+         "supplied bytes"},
+        {"read skips", eVykEmbeddedFileDefault, eVykEmbeddedFileStop, "clip", nullptr, "disk bytes"},
+        {"read lets the reader extract", eVykEmbeddedFileDefault, eVykEmbeddedFileDefault, "clip", "disk bytes",
+         "disk bytes"},
+    };
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string(c.file) == "clip" ? onDisk : virtualFile;
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykVideo::Create(scene, "video")->SetFileName(source.c_str());
+        const std::string folder = PathOf("callback" + std::to_string(count++));
+        fs::create_directories(folder);
+        const std::string path = folder + "/scene.vyk";
+
+        SetEmbedding(true);
+        MediaCallbackRecord written;
+        written.answer = c.writeAnswer;
+        written.supplied = "supplied bytes";
+        VykEmbeddedFileCallback* writeCallback = VykEmbeddedFileCallback::Create(mManager, "write");
+        writeCallback->SetWriteCallback(&WriteMediaCallback, &written);
+        VykExporter* exporter = VykExporter::Create(mManager, "");
+        ASSERT_TRUE(exporter->Initialize(path.c_str(), count % 2, mSettings));
+        exporter->SetEmbeddedFileCallback(writeCallback);
+        EXPECT_TRUE(exporter->Export(scene, false));
+        exporter->Destroy();
+        SetEmbedding(false);
+        ASSERT_EQ(written.names, std::vector<std::string>{source});
+        EXPECT_EQ(written.classes.front(), VykVideo::ClassId);
+
+        MediaCallbackRecord read;
+        read.answer = c.readAnswer;
+        VykEmbeddedFileCallback* readCallback = VykEmbeddedFileCallback::Create(mManager, "read");
+        readCallback->SetReadCallback(&ReadMediaCallback, &read);
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+        if (c.readAnswer != none)
+            importer->SetEmbeddedFileCallback(readCallback);
+        VykScene* imported = VykScene::Create(mManager, "read");
+        EXPECT_TRUE(importer->Import(imported, false));
+        importer->Destroy();
+
+        const std::string media = folder + "/scene.vym/" + c.file + ".png";
+        EXPECT_EQ(fs::exists(media), c.extracted != nullptr);
+        if (c.extracted) {
+            EXPECT_EQ(MediaBytes(media), c.extracted);
+        }
+        if (c.handedOver) {
+            ASSERT_EQ(read.bytes.size(), 1u);
+            EXPECT_EQ(read.bytes.front(), c.handedOver);
+            EXPECT_EQ(read.names.front(), source);
+            EXPECT_EQ(read.classes.front(), VykVideo::ClassId);
+        } else {
+            EXPECT_TRUE(read.bytes.empty());
+        }
+        scene->Destroy();
+        imported->Destroy();
+    }
 }
 
 } // namespace vyk7_media_test

@@ -133,6 +133,8 @@ TEST_F(NativeVyk7Shading, ShadingObjectsSurviveEveryFileType)
     for (const int format : {0, 1, 2}) {
         SCOPED_TRACE(format);
         VykScene* scene = BuildShadingScene();
+        VykVideo* clip = static_cast<VykVideo*>(FindShadingObject(scene, "clip"));
+        const int inheritTypes[] = {clip->Path.GetValueInheritType(), clip->RelPath.GetValueInheritType()};
         const std::string path = PathOf("shading" + std::to_string(format) + ".vyk");
         ASSERT_TRUE(Export(scene, path, format));
         // The properties older readers look for are gone from the scene again.
@@ -144,6 +146,14 @@ TEST_F(NativeVyk7Shading, ShadingObjectsSurviveEveryFileType)
         VykFileTexture* lone = static_cast<VykFileTexture*>(FindShadingObject(scene, "lone"));
         EXPECT_EQ(lone->GetRootProperty().GetSrcObjectCount(), 0);
         EXPECT_STREQ(lone->GetMediaName(), "");
+        // The clip and its texture keep their names, values and inherit
+        // types; the file gives them the name relative to itself.
+        EXPECT_EQ(clip->GetFileName(), VykString(PathOf("media/clip.png").c_str()));
+        EXPECT_EQ(clip->GetRelativeFileName(), VykString(""));
+        EXPECT_EQ(clip->Path.GetValueInheritType(), inheritTypes[0]);
+        EXPECT_EQ(clip->RelPath.GetValueInheritType(), inheritTypes[1]);
+        EXPECT_STREQ(static_cast<VykFileTexture*>(FindShadingObject(scene, "texture"))->GetRelativeFileName(), "");
+        clip->SetRelativeFileName("media/clip.png");
 
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);

@@ -30,8 +30,6 @@ namespace vyk7_test {
 std::map<std::string, VykObject*> ObjectsByName(VykDocument* document);
 std::multiset<std::string> ConnectionsOf(VykObject* object);
 
-namespace {
-
 // Every object of the scene with its flags, each property with its flags,
 // value and inherit type, and every connection, as text.
 std::string SceneSnapshot(VykScene* scene)
@@ -54,6 +52,8 @@ std::string SceneSnapshot(VykScene* scene)
     }
     return out.str();
 }
+
+namespace {
 
 VykNode* AddVersionNode(VykScene* scene, const char* name, VykNodeAttribute* attribute)
 {
@@ -250,12 +250,12 @@ TEST_F(NativeVyk7Versions, SwitcherKeysFollowTheirCamerasAndStacksGetABaseLayer)
     EXPECT_EQ(node->GetChannelValue(0), 2.0);
     VykAnimCurve* readCurve = node->GetCurve(0, 0);
     ASSERT_NE(readCurve, nullptr);
-    // Keys travel once the curve records carry them.
-    if (readCurve->GetKeyCount() == 4) {
-        EXPECT_EQ(readCurve->GetKeyValue(0), 2.0f);
-        EXPECT_EQ(readCurve->GetKeyValue(1), 1.0f);
-        EXPECT_EQ(readCurve->GetKeyValue(2), 3.0f);
-        EXPECT_EQ(readCurve->GetKeyValue(3), 4.0f);
+    // The keys travel with their times, remapped like the channel.
+    ASSERT_EQ(readCurve->GetKeyCount(), 4);
+    const float remapped[] = {2.0f, 1.0f, 3.0f, 4.0f};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(readCurve->GetKeyTime(k), VykTime(k * 1000000)) << k;
+        EXPECT_EQ(readCurve->GetKeyValue(k), remapped[k]) << k;
     }
     ASSERT_EQ(objects.count("empty"), 1u);
     auto* empty = static_cast<VykAnimStack*>(objects.at("empty"));

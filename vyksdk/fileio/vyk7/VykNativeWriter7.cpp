@@ -267,6 +267,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && collapse)
         ok = impl.CollapseExternals(document);
 
+    impl.SyncLayerElements(impl.scene);
     impl.CreateMissingMediaClips(document);
 
     if (ok)
@@ -297,5 +298,6 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (collapse)
         impl.RestoreExternals();
     impl.RemoveCreatedMediaClips();
+    impl.UndoLayerElementSync();
     return ok;
 }

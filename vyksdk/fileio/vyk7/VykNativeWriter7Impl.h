@@ -276,6 +276,42 @@ public:
     VykArray<VykObject*> createdMediaClips;
     std::vector<std::pair<VykFileTexture*, VykString>> textureMediaNames;
     bool WriteContainers(VykDocument* document);
+    // The names the first file texture of each written video takes from
+    // it in the file; the clip and the texture themselves keep their own.
+    std::map<const VykObject*, std::pair<VykString, VykString>> writtenTextureNames;
+    // A file texture's absolute or relative name as its record carries it.
+    const char* WrittenTextureName(const VykFileTexture* texture, bool relative) const;
+    // The video's properties with the names the file gives it, the first
+    // file texture's names noted for its record; the clip keeps its own.
+    void WriteVideoProperties(VykVideo* video, const VykString& absolute, const VykString& relative);
+
+    // ---- The layer-element passes of a scene write, undone afterwards
+    // Material and texture elements are rebuilt from the nodes' materials
+    // (asset-reference materials stand aside for objects of their own); the
+    // elements of geometries no node holds are left out of the write.
+    void SyncLayerElements(VykScene* scene);
+    // Puts every element, node connection and material back as it was.
+    void UndoLayerElementSync();
+    struct SyncedElement {
+        VykLayerContainer* geometry;
+        int layer;
+        int slot; // 4: the material element; 14 to 30: the texture elements
+        VykLayerElement* element;
+        int referenceMode;
+        int nodeIndex;
+        bool parked; // taken off its layer for the write
+        std::vector<int> indices;
+        std::vector<VykObject*> direct;
+    };
+    struct SyncedNode {
+        VykNode* node;
+        std::vector<VykObject*> materials;
+        std::vector<VykObject*> textures;
+    };
+    std::vector<SyncedElement> syncedElements;
+    std::vector<SyncedNode> syncedNodes;
+    std::vector<VykObject*> syncReferences;
+    std::vector<VykObject*> syncUnsavedMaterials;
 
     // ---- Characters, constraints, control-set plugs, poses and selections
     void WriteConstraints(VykDocument* document);

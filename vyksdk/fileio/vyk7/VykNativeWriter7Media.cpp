@@ -7,8 +7,10 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
@@ -90,4 +92,41 @@ void VykNativeWriter7Impl::RemoveCreatedMediaClips()
     for (auto& [texture, name] : textureMediaNames)
         texture->SetMediaName(name.Buffer());
     textureMediaNames.clear();
+    writtenTextureNames.clear();
+}
+
+void VykNativeWriter7Impl::WriteVideoProperties(VykVideo* video, const VykString& absolute, const VykString& relative)
+{
+    // A clip takes only non-empty names, and hands them to its first file
+    // texture; the record of that texture is written with them.
+    const VykCriteria fileTextures = VykCriteria::ObjectType(VykFileTexture::ClassId);
+    const auto* texture =
+        static_cast<const VykFileTexture*>(video->GetRootProperty().GetDstObjectByCriteria(fileTextures, 0));
+    if (texture) {
+        writtenTextureNames[texture] = {absolute.IsEmpty() ? VykString(texture->GetFileName()) : absolute,
+                                        relative.IsEmpty() ? VykString(texture->GetRelativeFileName()) : relative};
+    }
+    VykProperty* names[] = {&video->Path, &video->RelPath};
+    const VykString* written[] = {&absolute, &relative};
+    VykString former[2];
+    int inherit[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        former[i] = names[i]->GetString();
+        inherit[i] = names[i]->GetValueInheritType();
+        if (!written[i]->IsEmpty() && former[i] != *written[i])
+            names[i]->Set(written[i]->Buffer());
+    }
+    WriteObjectProperties(video);
+    for (int i = 0; i < 2; ++i) {
+        names[i]->Set(former[i].Buffer());
+        names[i]->SetValueInheritType(inherit[i]);
+    }
+}
+
+const char* VykNativeWriter7Impl::WrittenTextureName(const VykFileTexture* texture, bool relative) const
+{
+    const auto found = writtenTextureNames.find(texture);
+    if (found == writtenTextureNames.end())
+        return relative ? texture->GetRelativeFileName() : texture->GetFileName();
+    return relative ? found->second.second.Buffer() : found->second.first.Buffer();
 }

@@ -215,10 +215,12 @@ void VykNativeWriter7Impl::WriteTexture(VykFileTexture* texture)
         media += texture->GetMediaName();
         io.WriteStringField("Media", media.Buffer());
     }
-    if (!source || std::strcmp(source->GetFileName(), texture->GetFileName()) != 0)
-        io.WriteStringField("FileName", texture->GetFileName());
-    if (!source || std::strcmp(source->GetRelativeFileName(), texture->GetRelativeFileName()) != 0)
-        io.WriteStringField("RelativeFilename", texture->GetRelativeFileName());
+    const char* fileName = WrittenTextureName(texture, false);
+    if (!source || std::strcmp(WrittenTextureName(source, false), fileName) != 0)
+        io.WriteStringField("FileName", fileName);
+    const char* relativeName = WrittenTextureName(texture, true);
+    if (!source || std::strcmp(WrittenTextureName(source, true), relativeName) != 0)
+        io.WriteStringField("RelativeFilename", relativeName);
     const VykVector2& translation = texture->GetUVTranslation();
     if (!source || source->GetUVTranslation()[0] != translation[0] ||
         source->GetUVTranslation()[1] != translation[1]) {
@@ -276,9 +278,7 @@ void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& a
     }
     io.WriteStringField("Type", ShadingTypeName(*video));
     const VykString relative = io.GetRelativeFilePath(absolute.Buffer());
-    video->SetFileName(absolute.Buffer());
-    video->SetRelativeFileName(relative.Buffer());
-    WriteObjectProperties(video);
+    WriteVideoProperties(video, absolute, relative);
     io.WriteIntField("UseMipMap", video->GetUseMipMap() ? 1 : 0);
     io.WriteStringField("Filename", absolute.Buffer());
     io.WriteStringField("RelativeFilename", relative.Buffer());
