@@ -37,6 +37,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <functional>
 #include <cstring>
 #include <new>
@@ -189,6 +190,11 @@ struct VykManagerRecord
     // takes its members along mostly in the order they were listed).
     bool teardownEmptying = false;
     int teardownHint = 0;
+    // Objects known to be out of the list (unregistered while they live, as a
+    // document's information is): their destruction needs no search. Any
+    // registration takes the address out again. Kept while registeredFromOutside
+    // is false.
+    std::unordered_set<const VykObject*> unlisted;
 };
 
 namespace vyk_manager_detail {
@@ -353,6 +359,8 @@ int VykManager::RegisterObject(VykObject* object)
         return -1;
     if (mRecord && !mRecord->creating)
         mRecord->registeredFromOutside = true;
+    if (mRecord && !mRecord->unlisted.empty())
+        mRecord->unlisted.erase(object);
     if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
         VykDocument* document = static_cast<VykDocument*>(object);
         DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
@@ -391,6 +399,14 @@ void VykManager::UnregisterObject(VykObject* object)
         mDocuments.RemoveIt(static_cast<VykDocument*>(object));
         return;
     }
+    // While each object is listed once at most, one that leaves the list
+    // while it lives is remembered as unlisted.
+    if (mRecord && !mRecord->registeredFromOutside) {
+        if (!mRecord->unlisted.empty() && mRecord->unlisted.erase(object) != 0)
+            return;
+        if (!object->IsBeingDestroyed())
+            mRecord->unlisted.insert(object);
+    }
     if (mTeardownCursor >= 0) {
         // The object is usually the one at the cursor or a source of it further
         // on; before the cursor only objects the walk keeps are still listed.
@@ -426,12 +442,17 @@ void VykManager::UnregisterObject(VykObject* object)
         vyk_manager_detail::ForgetObjectAt(mRecord, mObjects.RemoveIt(object));
         return;
     }
-    // Listed once at most: looked for among the objects added since the last
-    // deferral first, from the end, then by address among the sorted ones, so
-    // that creating and destroying costs the same in a full manager.
-    const int sorted = std::min(mRecord->sortedObjects, mObjects.GetCount());
+    // Listed once at most: looked for among the latest objects added since
+    // the last deferral first, from the end, then by address among the sorted
+    // ones, then among the rest of the later ones, so that creating and
+    // destroying costs the same in a full manager and an object of the sorted
+    // part is found without walking every later one.
+    constexpr int kRecentObjects = 64;
+    const int count = mObjects.GetCount();
+    const int sorted = std::min(mRecord->sortedObjects, count);
+    const int recent = std::max(sorted, count - kRecentObjects);
     VykObject** first = mObjects.begin();
-    for (int i = mObjects.GetCount() - 1; i >= sorted; --i) {
+    for (int i = count - 1; i >= recent; --i) {
         if (first[i] == object) {
             mObjects.RemoveAt(i);
             return;
@@ -442,6 +463,13 @@ void VykManager::UnregisterObject(VykObject* object)
         const int index = static_cast<int>(at - first);
         mObjects.RemoveAt(index);
         vyk_manager_detail::ForgetObjectAt(mRecord, index);
+        return;
+    }
+    for (int i = recent - 1; i >= sorted; --i) {
+        if (first[i] == object) {
+            mObjects.RemoveAt(i);
+            return;
+        }
     }
 }
 
