@@ -445,6 +445,20 @@ TEST_F(VykManagerTest, DestroyingAnyObjectAmongManyRemovesItAlone)
     unlisted->Destroy();
     EXPECT_EQ(listed(), expected);
     destroy(made[51]);
+
+    // Scenes whose members stand among many objects go with all of them,
+    // the system objects staying.
+    VykObject* evaluator = mManager->GetDefaultEvaluator();
+    for (int i = 0; i < 5; ++i) {
+        VykScene* scene = VykScene::Create(mManager, "Scene");
+        VykNode::Create(static_cast<VykObject*>(scene), "Node");
+        for (int j = 0; j < 50; ++j)
+            VykObject::Create(mManager, "Object");
+    }
+    mManager->DestroyAllObjects();
+    EXPECT_EQ(mManager->GetDocumentCount(), 3);
+    ASSERT_EQ(mManager->GetObjectCount(), 1);
+    EXPECT_EQ(mManager->GetObject(0), evaluator);
 }
 
 TEST_F(VykManagerTest, TeardownWithAnOpenDeferralDestroysEachObjectOnce)

@@ -41,6 +41,8 @@
 #include <functional>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace vyk_manager_detail {
 
@@ -190,6 +192,10 @@ struct VykManagerRecord
     // takes its members along mostly in the order they were listed).
     bool teardownEmptying = false;
     int teardownHint = 0;
+    // While teardownEmptying, the listed objects by address with their slots
+    // (slots are emptied, never moved): an object that leaves is found without
+    // a walk. Empty for a short list or one that may list an object twice.
+    std::vector<std::pair<const VykObject*, int>> teardownSlots;
     // Objects known to be out of the list (unregistered while they live, as a
     // document's information is): their destruction needs no search. Any
     // registration takes the address out again. Kept while registeredFromOutside
@@ -426,6 +432,15 @@ void VykManager::UnregisterObject(VykObject* object)
     }
     if (mRecord && mRecord->teardownEmptying) {
         // Slots are emptied, never removed: no shift of the list per object.
+        const auto& slots = mRecord->teardownSlots;
+        const auto slot = std::lower_bound(slots.begin(), slots.end(), object,
+                                           [](const std::pair<const VykObject*, int>& entry, const VykObject* key) {
+                                               return std::less<const VykObject*>()(entry.first, key);
+                                           });
+        if (slot != slots.end() && slot->first == object && mObjects[slot->second] == object) {
+            mObjects[slot->second] = nullptr;
+            return;
+        }
         const int count = mObjects.GetCount();
         int& hint = mRecord->teardownHint;
         for (int k = 0; k < count; ++k) {
@@ -529,6 +544,18 @@ void VykManager::DestroyListed(bool keepSystem)
         mRecord->sortedObjects = 0;
         mRecord->teardownEmptying = true;
         mRecord->teardownHint = 0;
+        constexpr int kIndexedTeardown = 256;
+        auto& slots = mRecord->teardownSlots;
+        slots.clear();
+        if (!mRecord->registeredFromOutside && mObjects.GetCount() >= kIndexedTeardown) {
+            slots.reserve(static_cast<size_t>(mObjects.GetCount()));
+            for (int i = 0; i < mObjects.GetCount(); ++i)
+                slots.emplace_back(mObjects[i], i);
+            std::sort(slots.begin(), slots.end(),
+                      [](const std::pair<const VykObject*, int>& a, const std::pair<const VykObject*, int>& b) {
+                          return std::less<const VykObject*>()(a.first, b.first);
+                      });
+        }
     }
     // Each object leaves the list before it is destroyed, so the loops end even
     // for an object that does not unregister itself from this manager. Kept
@@ -544,8 +571,11 @@ void VykManager::DestroyListed(bool keepSystem)
         mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
-    if (mRecord)
+    if (mRecord) {
         mRecord->teardownEmptying = false;
+        mRecord->teardownSlots.clear();
+        mRecord->teardownSlots.shrink_to_fit();
+    }
     // Objects go first to last. Rather than removing each from the front of the
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),
