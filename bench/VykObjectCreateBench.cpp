@@ -134,6 +134,36 @@ void SceneTeardown(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Building a scene of state.range(0) nodes created in it, in groups of
+// state.range(1) under its root node (all under the root for 0): the cost per
+// node must not grow with the scene; the manager's destruction is not timed.
+// Items are nodes.
+void SceneBuild(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int groupSize = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykManager* manager = VykManager::Create();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        state.ResumeTiming();
+        VykNode* group = nullptr;
+        for (int i = 0; i < count; ++i) {
+            VykNode* node = VykNode::Create(scene, "");
+            if (groupSize == 0 || i % groupSize == 0) {
+                scene->GetRootNode()->AddChild(node);
+                group = node;
+            } else {
+                group->AddChild(node);
+            }
+        }
+        state.PauseTiming();
+        manager->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // What the runner's "VykObjectCreate:1000000" times: a million bare objects
 // created in one manager and kept; the manager's destruction is not timed.
 void ObjectCreateMillion(benchmark::State& state)
@@ -216,6 +246,15 @@ BENCHMARK(ManagerTeardown)
 BENCHMARK(SceneTeardown)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SceneBuild)
+    ->Args({10000, 100})
+    ->Args({100000, 100})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -415,6 +415,52 @@ TEST_F(VykManagerTest, UnregisteringRemovesTheFirstEntryAndKeepsTheOrder)
     }
 }
 
+// Wherever a destroyed object stands among many (first, older than the
+// latest ones, among them, last), it alone leaves the list; an object taken
+// off the list while it lives is destroyed later without touching the others.
+TEST_F(VykManagerTest, DestroyingAnyObjectAmongManyRemovesItAlone)
+{
+    const auto listed = [&] {
+        std::vector<VykObject*> out;
+        for (int i = 0; i < mManager->GetObjectCount(); ++i)
+            out.push_back(mManager->GetObject(i));
+        return out;
+    };
+    std::vector<VykObject*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(VykObject::Create(mManager, "Object"));
+    std::vector<VykObject*> expected = listed();
+    const auto destroy = [&](VykObject* gone) {
+        gone->Destroy();
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+        EXPECT_EQ(listed(), expected);
+    };
+    for (const int index : {0, 100, 150, 250, 299})
+        destroy(made[static_cast<size_t>(index)]);
+
+    VykObject* unlisted = made[50];
+    mManager->UnregisterObject(unlisted);
+    expected.erase(std::find(expected.begin(), expected.end(), unlisted));
+    EXPECT_EQ(listed(), expected);
+    unlisted->Destroy();
+    EXPECT_EQ(listed(), expected);
+    destroy(made[51]);
+
+    // Scenes whose members stand among many objects go with all of them,
+    // the system objects staying.
+    VykObject* evaluator = mManager->GetDefaultEvaluator();
+    for (int i = 0; i < 5; ++i) {
+        VykScene* scene = VykScene::Create(mManager, "Scene");
+        VykNode::Create(static_cast<VykObject*>(scene), "Node");
+        for (int j = 0; j < 50; ++j)
+            VykObject::Create(mManager, "Object");
+    }
+    mManager->DestroyAllObjects();
+    EXPECT_EQ(mManager->GetDocumentCount(), 3);
+    ASSERT_EQ(mManager->GetObjectCount(), 1);
+    EXPECT_EQ(mManager->GetObject(0), evaluator);
+}
+
 TEST_F(VykManagerTest, TeardownWithAnOpenDeferralDestroysEachObjectOnce)
 {
     VykObject* kept = VykObject::Create(mManager, "Kept");

@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/VykBuiltInFormats.h"
 
+#include "vyksdk/fileio/VykFieldFileReader.h"
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
@@ -221,6 +222,10 @@ VykFileReader* VykCreateNativeReaderWith(std::span<const VykNativeReaderProbe> p
             VykFileReader* reader = probe.create(manager, importer, readerId, status);
             if (!reader)
                 continue;
+            // The probe needs the version and whether the file opens; the
+            // reader built for the importer reads the rest at its own open.
+            if (auto* fieldReader = dynamic_cast<VykFieldFileReader*>(reader))
+                fieldReader->SetProbeOpen(true);
             const bool opened = OpenInput(*reader, input, name, *importer);
             // A probe that refuses the file may still have read its version.
             int major = 0;

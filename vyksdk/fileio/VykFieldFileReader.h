@@ -30,6 +30,10 @@ public:
     bool IsFileOpen() override;
     bool SupportsStreams() const override;
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
+    // While set, an open reads only what tells the version and whether the
+    // file opens: what a reader keeps from the header beyond that (the scene
+    // information) is skipped. The reader factory's probes set it.
+    void SetProbeOpen(bool probe) { mProbeOpen = probe; }
 
 protected:
     enum class Source { Name, File, Stream };
@@ -49,4 +53,5 @@ protected:
     bool mKeepFileWhenCloseFails = false;
     // The version of the last file opened, told while none is open.
     int32_t mLastVersion = 0;
+    bool mProbeOpen = false;
 };

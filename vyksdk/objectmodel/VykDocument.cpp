@@ -324,13 +324,11 @@ void VykDocument::TakeOwnership(VykDocumentInfo* info)
     // Only the document destroys its information: were the manager to list it,
     // clearing the manager's objects would destroy it under the document.
     manager->UnregisterObject(info);
-    // An information belongs to one document; one that held it lets it go
-    // rather than destroy it a second time.
-    for (int i = 0; i < manager->GetDocumentCount(); ++i) {
-        VykDocument* document = manager->GetDocument(i);
-        if (document && document != this && document->mDocumentInfo == info)
-            document->mDocumentInfo = nullptr;
-    }
+    // An information belongs to one document, the one it records as holding
+    // it; that one lets it go rather than destroy it a second time.
+    VykDocument* holder = info->GetHoldingDocument();
+    if (holder && holder != this && holder->mDocumentInfo == info)
+        holder->mDocumentInfo = nullptr;
     info->SetHoldingDocument(this);
 }
 

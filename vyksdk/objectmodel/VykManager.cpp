@@ -37,9 +37,12 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <functional>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace vyk_manager_detail {
 
@@ -189,6 +192,15 @@ struct VykManagerRecord
     // takes its members along mostly in the order they were listed).
     bool teardownEmptying = false;
     int teardownHint = 0;
+    // While teardownEmptying, the listed objects by address with their slots
+    // (slots are emptied, never moved): an object that leaves is found without
+    // a walk. Empty for a short list or one that may list an object twice.
+    std::vector<std::pair<const VykObject*, int>> teardownSlots;
+    // Objects known to be out of the list (unregistered while they live, as a
+    // document's information is): their destruction needs no search. Any
+    // registration takes the address out again. Kept while registeredFromOutside
+    // is false.
+    std::unordered_set<const VykObject*> unlisted;
 };
 
 namespace vyk_manager_detail {
@@ -353,6 +365,8 @@ int VykManager::RegisterObject(VykObject* object)
         return -1;
     if (mRecord && !mRecord->creating)
         mRecord->registeredFromOutside = true;
+    if (mRecord && !mRecord->unlisted.empty())
+        mRecord->unlisted.erase(object);
     if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
         VykDocument* document = static_cast<VykDocument*>(object);
         DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
@@ -391,6 +405,14 @@ void VykManager::UnregisterObject(VykObject* object)
         mDocuments.RemoveIt(static_cast<VykDocument*>(object));
         return;
     }
+    // While each object is listed once at most, one that leaves the list
+    // while it lives is remembered as unlisted.
+    if (mRecord && !mRecord->registeredFromOutside) {
+        if (!mRecord->unlisted.empty() && mRecord->unlisted.erase(object) != 0)
+            return;
+        if (!object->IsBeingDestroyed())
+            mRecord->unlisted.insert(object);
+    }
     if (mTeardownCursor >= 0) {
         // The object is usually the one at the cursor or a source of it further
         // on; before the cursor only objects the walk keeps are still listed.
@@ -410,6 +432,15 @@ void VykManager::UnregisterObject(VykObject* object)
     }
     if (mRecord && mRecord->teardownEmptying) {
         // Slots are emptied, never removed: no shift of the list per object.
+        const auto& slots = mRecord->teardownSlots;
+        const auto slot = std::lower_bound(slots.begin(), slots.end(), object,
+                                           [](const std::pair<const VykObject*, int>& entry, const VykObject* key) {
+                                               return std::less<const VykObject*>()(entry.first, key);
+                                           });
+        if (slot != slots.end() && slot->first == object && mObjects[slot->second] == object) {
+            mObjects[slot->second] = nullptr;
+            return;
+        }
         const int count = mObjects.GetCount();
         int& hint = mRecord->teardownHint;
         for (int k = 0; k < count; ++k) {
@@ -426,12 +457,17 @@ void VykManager::UnregisterObject(VykObject* object)
         vyk_manager_detail::ForgetObjectAt(mRecord, mObjects.RemoveIt(object));
         return;
     }
-    // Listed once at most: looked for among the objects added since the last
-    // deferral first, from the end, then by address among the sorted ones, so
-    // that creating and destroying costs the same in a full manager.
-    const int sorted = std::min(mRecord->sortedObjects, mObjects.GetCount());
+    // Listed once at most: looked for among the latest objects added since
+    // the last deferral first, from the end, then by address among the sorted
+    // ones, then among the rest of the later ones, so that creating and
+    // destroying costs the same in a full manager and an object of the sorted
+    // part is found without walking every later one.
+    constexpr int kRecentObjects = 64;
+    const int count = mObjects.GetCount();
+    const int sorted = std::min(mRecord->sortedObjects, count);
+    const int recent = std::max(sorted, count - kRecentObjects);
     VykObject** first = mObjects.begin();
-    for (int i = mObjects.GetCount() - 1; i >= sorted; --i) {
+    for (int i = count - 1; i >= recent; --i) {
         if (first[i] == object) {
             mObjects.RemoveAt(i);
             return;
@@ -442,6 +478,13 @@ void VykManager::UnregisterObject(VykObject* object)
         const int index = static_cast<int>(at - first);
         mObjects.RemoveAt(index);
         vyk_manager_detail::ForgetObjectAt(mRecord, index);
+        return;
+    }
+    for (int i = recent - 1; i >= sorted; --i) {
+        if (first[i] == object) {
+            mObjects.RemoveAt(i);
+            return;
+        }
     }
 }
 
@@ -501,6 +544,18 @@ void VykManager::DestroyListed(bool keepSystem)
         mRecord->sortedObjects = 0;
         mRecord->teardownEmptying = true;
         mRecord->teardownHint = 0;
+        constexpr int kIndexedTeardown = 256;
+        auto& slots = mRecord->teardownSlots;
+        slots.clear();
+        if (!mRecord->registeredFromOutside && mObjects.GetCount() >= kIndexedTeardown) {
+            slots.reserve(static_cast<size_t>(mObjects.GetCount()));
+            for (int i = 0; i < mObjects.GetCount(); ++i)
+                slots.emplace_back(mObjects[i], i);
+            std::sort(slots.begin(), slots.end(),
+                      [](const std::pair<const VykObject*, int>& a, const std::pair<const VykObject*, int>& b) {
+                          return std::less<const VykObject*>()(a.first, b.first);
+                      });
+        }
     }
     // Each object leaves the list before it is destroyed, so the loops end even
     // for an object that does not unregister itself from this manager. Kept
@@ -516,8 +571,11 @@ void VykManager::DestroyListed(bool keepSystem)
         mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
-    if (mRecord)
+    if (mRecord) {
         mRecord->teardownEmptying = false;
+        mRecord->teardownSlots.clear();
+        mRecord->teardownSlots.shrink_to_fit();
+    }
     // Objects go first to last. Rather than removing each from the front of the
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),

@@ -105,6 +105,8 @@ public:
     void SetObjectFlags(uint32_t bits, bool value);
     // True when any of the bits is set.
     bool GetObjectFlags(uint32_t bits) const { return (mObjectFlags & bits) != 0; }
+    // Whether Destroy runs for this object.
+    bool IsBeingDestroyed() const { return mDestroying; }
     uint32_t GetObjectFlags() const { return mObjectFlags; }
     void SetAllObjectFlags(uint32_t flags) { mObjectFlags = flags; }
     uint64_t GetUniqueID() const { return mUniqueId; }

@@ -514,6 +514,48 @@ TEST_F(NativeVyk7, OpeningTellsVersionStatisticsFrameRateAndAxes)
 
 namespace vyk7_test {
 
+// The importer chooses its reader by opening the file once to probe it; what
+// the header tells (scene information, statistics, version) comes with the
+// chosen reader's own open.
+TEST_F(NativeVyk7, AnImporterTellsTheHeaderOfTheFileItProbed)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObjectMetaData::Create(scene, "one");
+    VykDocumentInfo* info = VykDocumentInfo::Create(mManager, "");
+    info->mTitle = "Probed";
+    scene->SetDocumentInfo(info);
+    const std::string path = PathOf("probed.vyk");
+    ASSERT_TRUE(Export(scene, path, 0));
+
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    importer->SetParseForStatistics(true);
+    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    importer->GetFileVersion(major, minor, revision);
+    EXPECT_EQ(major * 1000 + minor * 100 + revision, 7700);
+    ASSERT_NE(importer->GetSceneInfo(), nullptr);
+    EXPECT_STREQ(importer->GetSceneInfo()->mTitle, "Probed");
+    VykStatistics statistics;
+    ASSERT_TRUE(importer->GetStatistics(&statistics));
+    int metaData = 0;
+    for (int i = 0; i < statistics.GetNbItems(); ++i) {
+        VykString name;
+        int count = 0;
+        ASSERT_TRUE(statistics.GetItemPair(i, name, count));
+        if (name == "ObjectMetaData")
+            metaData = count;
+    }
+    EXPECT_EQ(metaData, 1);
+    EXPECT_EQ(importer->GetStatus().GetCode(), 0);
+    importer->Destroy();
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
 TEST_F(NativeVyk7, WritingLeavesTheMediaFolderBesideTheFile)
 {
     const std::string path = PathOf("kept.vyk");

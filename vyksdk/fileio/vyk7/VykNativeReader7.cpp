@@ -61,6 +61,10 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
     const VykString path =
         source == Source::Name ? VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true) : "";
     VykNativeReader7HeaderInfo header(impl);
+    // A probe's open skips the scene information that the header carries,
+    // the settings and the statistics.
+    VykHeaderInfo probeHeader;
+    VykHeaderInfo& info = mProbeOpen ? probeHeader : header;
     constexpr bool kLocateSections = false;
     bool opened = false;
     // 64-bit record offsets first (7500 on), then 32-bit ones (up to 7400).
@@ -73,14 +77,14 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
             mFieldIO->SetVersion7Mode(true);
         }
         switch (source) {
-        case Source::Name: opened = mFieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &header); break;
-        case Source::File: opened = mFieldIO->OpenFileObject(file, this, false, kLocateSections, &header); break;
+        case Source::Name: opened = mFieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &info); break;
+        case Source::File: opened = mFieldIO->OpenFileObject(file, this, false, kLocateSections, &info); break;
         case Source::Stream:
-            opened = mFieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &header);
+            opened = mFieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &info);
             break;
         }
-        if (header.fileVersion != 0)
-            mLastVersion = header.fileVersion;
+        if (info.fileVersion != 0)
+            mLastVersion = info.fileVersion;
         if (opened || source == Source::File)
             break;
     }
@@ -92,24 +96,24 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
         impl.headerSceneInfo->Destroy();
     impl.headerSceneInfo = header.sceneInfo;
     header.sceneInfo = nullptr;
-    if (impl.readGlobalSettingsAtOpen)
+    if (impl.readGlobalSettingsAtOpen && !mProbeOpen)
         impl.ReadGlobalSettingsAtOpen(impl.UseTempGlobalSettings());
-    if (impl.readStatisticsAtOpen)
+    if (impl.readStatisticsAtOpen && !mProbeOpen)
         impl.ReadStatistics();
     // The importer learns what the header told.
     if (impl.importer) {
         VykHeaderInfo* target = impl.importer->GetHeaderInfo();
-        target->resolution = header.resolution;
-        target->timeStampPresent = header.timeStampPresent;
-        target->year = header.year;
-        target->month = header.month;
-        target->day = header.day;
-        target->hour = header.hour;
-        target->minute = header.minute;
-        target->second = header.second;
-        target->millisecond = header.millisecond;
-        target->creator = header.creator;
-        target->fileVersion = header.fileVersion;
+        target->resolution = info.resolution;
+        target->timeStampPresent = info.timeStampPresent;
+        target->year = info.year;
+        target->month = info.month;
+        target->day = info.day;
+        target->hour = info.hour;
+        target->minute = info.minute;
+        target->second = info.second;
+        target->millisecond = info.millisecond;
+        target->creator = info.creator;
+        target->fileVersion = info.fileVersion;
     }
     return true;
 }

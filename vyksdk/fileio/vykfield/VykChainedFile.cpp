@@ -73,6 +73,7 @@ void VykChainedFile::DropBackend()
     if (mOwnsBackend)
         vyk_chained_file_detail::DestroyBackend(mBackend);
     mBackend = nullptr;
+    mBackendInMemory = false;
     mOwnsBackend = true;
 }
 
@@ -139,6 +140,7 @@ bool VykChainedFile::OpenMemory(void* data, uint64_t size)
         DropBackend();
         VykGrowableMemoryFile* memory = vyk_chained_file_detail::NewBackend<VykGrowableMemoryFile>();
         mBackend = memory;
+        mBackendInMemory = true;
         opened = memory->OpenBuffer(data, size);
     }
     mMode = opened ? kChainReading : kChainClosed;
@@ -156,6 +158,7 @@ bool VykChainedFile::Attach(VykFile* file)
     }
     DropBackend();
     mBackend = file;
+    mBackendInMemory = dynamic_cast<const VykMemoryFile*>(file) || dynamic_cast<const VykGrowableMemoryFile*>(file);
     mOwnsBackend = false;
     mMode = vyk_chained_file_detail::ModeOfFile(file->GetFileMode());
     return true;
@@ -278,21 +281,19 @@ int32_t VykChainedFile::GetFileMode() const
 
 int VykChainedFile::GetError() const
 {
-    const VykFile* backend = Innermost()->mBackend;
-    if (!backend)
-        return 0;
+    const VykChainedFile* innermost = Innermost();
+    const VykFile* backend = innermost->mBackend;
     // Memory files have no run-time file behind them to ask.
-    if (dynamic_cast<const VykMemoryFile*>(backend) || dynamic_cast<const VykGrowableMemoryFile*>(backend))
+    if (!backend || innermost->mBackendInMemory)
         return 0;
     return backend->GetError();
 }
 
 void VykChainedFile::ClearError()
 {
-    VykFile* backend = Innermost()->mBackend;
-    if (!backend)
-        return;
-    if (dynamic_cast<const VykMemoryFile*>(backend) || dynamic_cast<const VykGrowableMemoryFile*>(backend))
+    const VykChainedFile* innermost = Innermost();
+    VykFile* backend = innermost->mBackend;
+    if (!backend || innermost->mBackendInMemory)
         return;
     backend->ClearError();
 }

@@ -99,6 +99,9 @@ protected:
     VykChainedFile* mInner = nullptr;
     int32_t mMode = kChainClosed;
     VykFile* mBackend = nullptr;
+    // Whether the backend is a memory file, told when it is set: such a file
+    // has no run-time file error to ask.
+    bool mBackendInMemory = false;
     bool mOwnsInner = false;
     bool mOwnsBackend = true;
     VykString mNoPath;
