@@ -3,6 +3,7 @@
 // skeleton inherit types of old files, trim regions, the channel types of
 // vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
 
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
@@ -147,6 +148,9 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
     FixLayeredTextureAlphas(target);
+    // VYK 6 files carry names the writer made unique: they come back here.
+    if (layout6)
+        VykNativeRenamer6().DecodeScene(target);
     FixLegacyLightsAndCharacters(target);
     TurnLegacyConstraintLinks(target);
     vyk_native_reader7_node_fixups_detail::FixVertexCacheChannelTypes(target);
