@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
@@ -49,6 +50,24 @@ bool VykNativeReader6::FileOpen(const char* name, int openFlags)
     mReadSettingsOnOpen = (openFlags & 1) != 0;
     mReadStatisticsOnOpen = (openFlags & 2) != 0;
     return FileOpen(name);
+}
+
+bool VykNativeReader6::OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                                void* streamData)
+{
+    if (VykFieldFileReader::OpenFrom(source, name, file, stream, streamData))
+        return true;
+    // Files with 64-bit records do not open here; a look with the wide
+    // layout tells whether the file is of a version no reader knows, which
+    // that look reports with code 6.
+    if (source == Source::Name && mStatus && mStatus->GetCode() == 0) {
+        const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
+        VykFieldIO wide(true, mStatus);
+        wide.SetVersion7Mode(true);
+        if (wide.OpenFile(path.Buffer(), nullptr, false, false))
+            wide.Close();
+    }
+    return false;
 }
 
 void VykNativeReader6::OnFileOpened()

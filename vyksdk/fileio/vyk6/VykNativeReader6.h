@@ -61,6 +61,8 @@ protected:
     // The previews are read only from a file of major version 6: a probe of
     // another version's file reads nothing of it.
     void OnFileOpened() override;
+    // A file of a newer major version than 7 fails with code 6.
+    bool OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream, void* streamData) override;
     // Reads the previews the open flags ask for.
     virtual void ReadPreviews();
     void ReadStatisticsPreview();
