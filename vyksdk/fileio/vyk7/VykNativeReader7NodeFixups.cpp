@@ -91,7 +91,8 @@ void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
     for (const auto& entry : nodesByName)
         nodes.push_back(entry.second);
     for (VykNode* node : nodes) {
-        if (forgottenNodes.count(node) || node->GetParent())
+        // VYK 6 files connect these nodes to the scene too.
+        if (forgottenNodes.count(node) || (!layout6 && node->GetParent()))
             continue;
         if (VykCamera* camera = node->GetCamera()) {
             if (cameras.CopyProducerCamera(node->GetName(), camera, keepSources))
