@@ -1,6 +1,11 @@
 #include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -18,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -218,6 +224,48 @@ TEST_F(NativeReader6Sections, TheSwitcherKeepsItsCameraNames)
     ASSERT_EQ(switcher->GetCameraNameCount(), 2);
     EXPECT_STREQ(switcher->GetCameraName(0), "A");
     EXPECT_STREQ(switcher->GetCameraName(1), "B");
+}
+
+} // namespace vyk6_sections_test
+
+namespace vyk6_sections_test {
+
+// The index pass after reading, run on a scene built here: the switcher's
+// names A, B against the scene's cameras B, C, A.
+TEST_F(NativeReader6Sections, SwitcherIndicesBecomePositionsAmongTheScenesCameras)
+{
+    for (const char* name : {"B", "C", "A"}) {
+        VykNode* node = VykNode::Create(mScene, name);
+        mScene->GetRootNode()->AddChild(node);
+        node->SetNodeAttribute(VykCamera::Create(mScene, name));
+    }
+    VykNode* switcherNode = VykNode::Create(mScene, "Camera Switcher");
+    mScene->GetRootNode()->AddChild(switcherNode);
+    auto* switcher = VykCameraSwitcher::Create(mScene, "");
+    switcherNode->SetNodeAttribute(switcher);
+    switcher->AddCameraName("A");
+    switcher->AddCameraName("B");
+    mScene->GetGlobalCameraSettings().SetCameraSwitcher(switcher);
+    auto* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
+    auto* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    VykAnimCurveNode* curveNode = switcher->FindProperty("Camera Index").GetCurveNodeOfLayer(layer, true);
+    ASSERT_NE(curveNode, nullptr);
+    curveNode->SetChannelValue(0, 2.0);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+    const float keys[] = {1.0f, 2.0f, 2.7f, 0.0f, 3.0f, std::nanf(""), 5.0e9f};
+    for (int i = 0; i < 7; ++i)
+        curve->SetKeyValue(curve->AddDefaultKey(VykTime(i * VykTime::kTicksPerSecond)), keys[i]);
+
+    VykFieldIO* noFile = nullptr;
+    VykNativeReader7Impl pass(mManager, nullptr, nullptr, nullptr, noFile);
+    pass.RemapSwitcherCameraIndices(mScene);
+    const float expected[] = {3.0f, 1.0f, 1.0f, 0.0f, 3.0f};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(curve->GetKeyValue(i), expected[i]) << i;
+    EXPECT_TRUE(std::isnan(curve->GetKeyValue(5)));
+    EXPECT_EQ(curve->GetKeyValue(6), 5.0e9f);
+    EXPECT_EQ(curveNode->GetChannelValue(0), 1.0);
 }
 
 } // namespace vyk6_sections_test
