@@ -5,7 +5,10 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykSubDiv.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -266,6 +269,50 @@ TEST_F(NativeReader6Sections, SwitcherIndicesBecomePositionsAmongTheScenesCamera
     EXPECT_TRUE(std::isnan(curve->GetKeyValue(5)));
     EXPECT_EQ(curve->GetKeyValue(6), 5.0e9f);
     EXPECT_EQ(curveNode->GetChannelValue(0), 1.0);
+}
+
+} // namespace vyk6_sections_test
+
+namespace vyk6_sections_test {
+
+TEST_F(NativeReader6Sections, TextureFileNamesAreCleanedAndMadeRelative)
+{
+    const std::string folder = PathOf("maps");
+    CraftedFile6 file;
+    file.types = {"Texture"};
+    file.objects = [&](VykFieldIO& io) {
+        CraftedFile6::BeginRecord(io, "Texture", "Texture::Paper", "");
+        io.WriteStringField("FileName", (folder + "/../maps/./paper.png").c_str());
+        io.WriteStringField("Media", "Video::PaperClip");
+        io.EndWriteBlockAndField();
+    };
+    ASSERT_TRUE(Read(file));
+    VykFileTexture* texture = nullptr;
+    for (int i = 0; i < mScene->GetMemberCount(); ++i) {
+        if (mScene->GetMember(i)->IsRuntime(VykFileTexture::ClassId))
+            texture = static_cast<VykFileTexture*>(mScene->GetMember(i));
+    }
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(std::string(texture->GetFileName()), folder + "/paper.png");
+    EXPECT_STREQ(texture->GetRelativeFileName(), "maps/paper.png");
+}
+
+// A subdivision surface takes its node's second attribute as base mesh and
+// the last one as finest mesh.
+TEST_F(NativeReader6Sections, SubdivisionSurfacesFindTheirMeshesOnTheirNode)
+{
+    VykNode* node = VykNode::Create(mScene, "Smooth");
+    mScene->GetRootNode()->AddChild(node);
+    auto* subdiv = VykSubDiv::Create(mScene, "s");
+    subdiv->InitSubdivLevel(3);
+    auto* base = VykMesh::Create(mScene, "base");
+    auto* middle = VykMesh::Create(mScene, "middle");
+    auto* finest = VykMesh::Create(mScene, "finest");
+    for (VykNodeAttribute* attribute : std::initializer_list<VykNodeAttribute*>{subdiv, base, middle, finest})
+        node->AddNodeAttribute(attribute);
+    VykAttachSubdivisionMeshes(mScene);
+    EXPECT_EQ(subdiv->GetBaseMesh(), base);
+    EXPECT_EQ(subdiv->GetFinestMesh(), finest);
 }
 
 } // namespace vyk6_sections_test

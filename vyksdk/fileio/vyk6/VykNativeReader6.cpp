@@ -247,6 +247,8 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         mObjectsByName.erase("Model::Scene");
         mObjectsByName.emplace("Model::Scene", reinterpret_cast<VykObject*>(scene->GetRootNode()));
     }
+    if (ok && impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Texture", true))
+        ResolveMediaNames(document);
     if (ok && scene && impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Global_Settings", true))
         ReadVersion5Sections(scene);
     if (ok) {

@@ -93,6 +93,11 @@ private:
     void ReadCameraFields(VykCamera* camera);
     void ReadLightFields(VykObject* light);
 
+    // The media-name pass after the objects: texture file names cleaned and
+    // made relative, camera backgrounds and foregrounds and light gobos that
+    // name a texture's media take its file name.
+    void ResolveMediaNames(VykDocument* document);
+
     // ---- Connections and version-5 settings
     void ReadConnections(VykDocument* document);
     void ReadVersion5Sections(VykScene* scene);

@@ -4,6 +4,7 @@
 // vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
+#include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
 
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
@@ -146,6 +147,8 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
         if (VykObject* trimmed = root.GetSrcObjectByCriteria(ofTrimmed, i))
             static_cast<VykTrimNurbsSurface*>(trimmed)->RebuildRegions();
     }
+    if (layout6)
+        VykAttachSubdivisionMeshes(target);
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
     FixLayeredTextureAlphas(target);
