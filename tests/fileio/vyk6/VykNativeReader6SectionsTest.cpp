@@ -13,6 +13,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -313,6 +316,73 @@ TEST_F(NativeReader6Sections, SubdivisionSurfacesFindTheirMeshesOnTheirNode)
     VykAttachSubdivisionMeshes(mScene);
     EXPECT_EQ(subdiv->GetBaseMesh(), base);
     EXPECT_EQ(subdiv->GetFinestMesh(), finest);
+}
+
+} // namespace vyk6_sections_test
+
+namespace vyk6_sections_test {
+
+TEST_F(NativeReader6Sections, ACustomThumbnailIsSizedAfterItsCustomSizeIsRead)
+{
+    const uint8_t pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    CraftedFile6 file;
+    file.types = {"Thumbnail"};
+    file.objects = [&](VykFieldIO& io) {
+        CraftedFile6::BeginRecord(io, "Thumbnail", "Thumbnail::Small", "");
+        io.WriteIntField("Format", 0);
+        io.WriteIntField("Size", -1);
+        io.WriteIntField("ImageEncoding", 0);
+        io.WriteRawField("ImageData", pixels, 12);
+        io.BeginWriteField("Properties60");
+        io.BeginWriteBlock();
+        CraftedFile6::Property(io, "CustomHeight", "int", "", [](VykFieldIO& v) { v.WriteInt(2); });
+        CraftedFile6::Property(io, "CustomWidth", "int", "", [](VykFieldIO& v) { v.WriteInt(2); });
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+    };
+    ASSERT_TRUE(Read(file));
+    VykThumbnail* thumbnail = nullptr;
+    for (int i = 0; i < mScene->GetMemberCount(); ++i) {
+        if (mScene->GetMember(i)->IsRuntime(VykThumbnail::ClassId))
+            thumbnail = static_cast<VykThumbnail*>(mScene->GetMember(i));
+    }
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_EQ(thumbnail->GetSizeInBytes(), 12);
+    EXPECT_EQ(std::memcmp(thumbnail->GetThumbnailImage(), pixels, 12), 0);
+}
+
+} // namespace vyk6_sections_test
+
+namespace vyk6_sections_test {
+
+TEST_F(NativeReader6Sections, ContainerNamesThatLeaveTheMediaFolderExtractNothing)
+{
+    const char content[] = "<templates/>";
+    for (const char* name : {"../../escaped", "/tmp/escaped", "a/../../escaped"}) {
+        SCOPED_TRACE(name);
+        mScene->Clear();
+        CraftedFile6 file;
+        file.types = {"Container"};
+        file.objects = [&](VykFieldIO& io) {
+            CraftedFile6::BeginRecord(io, "Container", "Container::Box", "");
+            io.BeginWriteField("Properties60");
+            io.BeginWriteBlock();
+            CraftedFile6::Property(io, "templateName", "KString", "", [&](VykFieldIO& v) { v.WriteString(name); });
+            io.EndWriteBlockAndField();
+            io.WriteRawField("Content", content, sizeof content);
+            io.EndWriteBlockAndField();
+        };
+        const std::string path = PathOf("container.vyk");
+        file.Write(path);
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+        importer->Import(mScene, false);
+        importer->Destroy();
+        const std::filesystem::path parent = std::filesystem::path(PathOf("")).parent_path().parent_path();
+        EXPECT_FALSE(std::filesystem::exists(parent / "escaped.template"));
+        EXPECT_FALSE(std::filesystem::exists("/tmp/escaped.template"));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(PathOf("")) / ".." / "escaped.template"));
+    }
 }
 
 } // namespace vyk6_sections_test

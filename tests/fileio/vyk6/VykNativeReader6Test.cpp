@@ -10,6 +10,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -84,6 +85,7 @@ TEST_F(NativeReader6, ModelsTakeTheirAttributesPropertiesAndParents)
             body.WriteDoubleField("Size", 42.0);
             body.EndWriteBlockAndField();
             body.WriteStringField("Shading", "Y");
+            body.WriteStringField("Culling", "CullingOnCW");
             body.BeginWriteField("Properties60");
             body.BeginWriteBlock();
             CraftedFile6::Property(body, "Lcl Translation", "Lcl Translation", "A",
@@ -91,7 +93,10 @@ TEST_F(NativeReader6, ModelsTakeTheirAttributesPropertiesAndParents)
             CraftedFile6::Property(body, "Look", "enum", "N", [](VykFieldIO& v) { v.WriteInt(0); });
             body.EndWriteBlockAndField();
         });
-        Model(io, "Model::Joint", "LimbNode", [](VykFieldIO& body) { body.WriteDoubleField("Size", 0.5); });
+        CraftedFile6::BeginRecord(io, "Model", "Model::Joint", "LimbNode");
+        io.WriteIntField("Version", 231);
+        io.WriteDoubleField("Size", 0.5);
+        io.EndWriteBlockAndField();
         Model(io, "Model::Eye", "Camera", [](VykFieldIO& body) {
             const double position[3] = {4.0, 5.0, 6.0};
             body.BeginWriteField("Position");
@@ -137,6 +142,8 @@ TEST_F(NativeReader6, ModelsTakeTheirAttributesPropertiesAndParents)
     VykNode* box = Child("Box");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetShadingMode(), 3);
+    EXPECT_EQ(box->cullingMode, 2);
+    EXPECT_FALSE(box->legacyModelVersion);
     VykDouble3 translation;
     box->FindProperty("Lcl Translation").Get(translation);
     EXPECT_EQ(translation[2], 3.0);
@@ -151,6 +158,7 @@ TEST_F(NativeReader6, ModelsTakeTheirAttributesPropertiesAndParents)
     ASSERT_TRUE(skeleton && skeleton->IsRuntime(VykSkeleton::ClassId));
     EXPECT_EQ(skeleton->GetSkeletonType(), 2);
     EXPECT_EQ(skeleton->Size.GetDouble(), 50.0) << "an old top-level size counts in hundredths";
+    EXPECT_TRUE(joint->legacyModelVersion);
 
     auto* camera = static_cast<VykCamera*>(Child("Eye")->GetNodeAttribute());
     ASSERT_TRUE(camera && camera->IsRuntime(VykCamera::ClassId));
@@ -261,6 +269,38 @@ TEST_F(NativeReader6, DamagedFilesFailWithCodeSeven)
         const int code = Import(damaged);
         EXPECT_TRUE(code == VykStatus::InvalidFile || code == VykStatus::UnsupportedFileVersion) << code;
     }
+}
+
+TEST_F(NativeReader6, ADocumentThatIsNoSceneTakesObjectsAndConnectionsOnly)
+{
+    CraftedFile6 file;
+    file.documentName = "Library";
+    file.types = {"Model"};
+    file.objects = [](VykFieldIO& io) {
+        Model(io, "Model::Parent", "Null");
+        Model(io, "Model::Kid", "Null");
+    };
+    file.connections = [](VykFieldIO& io) { CraftedFile6::Connect(io, {"OO", "Model::Kid", "Model::Parent"}); };
+    const std::string path = PathOf("document.vyk");
+    file.Write(path);
+    VykDocument* document = VykDocument::Create(mManager, "");
+    VykStatus status;
+    VykNativeReader6 reader(mManager, nullptr, 0, &status);
+    ASSERT_TRUE(reader.FileOpen(path.c_str(), 0));
+    ASSERT_TRUE(reader.Read(document)) << status.GetErrorString();
+    EXPECT_STREQ(document->GetName(), "Library");
+    const VykProperty root = document->GetRootProperty();
+    ASSERT_EQ(root.GetSrcObjectCount(), 2);
+    auto* parent = static_cast<VykNode*>(root.GetSrcObject(0));
+    EXPECT_STREQ(parent->GetName(), "Parent");
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    EXPECT_STREQ(parent->GetChild(0)->GetName(), "Kid");
+
+    EXPECT_FALSE(reader.Read(nullptr));
+    EXPECT_STREQ(status.GetErrorString(), "Invalid document handle");
+    EXPECT_TRUE(reader.FileClose());
+    EXPECT_FALSE(reader.Read(document));
+    EXPECT_STREQ(status.GetErrorString(), "File not opened");
 }
 
 } // namespace vyk6_test

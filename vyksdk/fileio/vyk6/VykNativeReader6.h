@@ -114,6 +114,9 @@ private:
     // The kept camera vectors of the last camera fields read.
     double mKeptCamera[3][3] = {};
     VykDocumentInfo* mSummarySceneInfo = nullptr;
+    // Ids the objects handed to the shared record readers are registered
+    // under: negative, so they never meet an id a file names.
+    int64_t mNextLocalId = 0;
     // The references of the read running, for "ReferenceTo" headers.
     const VykNativeReader7Impl::ReferenceTable* mReferences = nullptr;
 };

@@ -59,10 +59,6 @@ VykDouble3 GetDouble3(VykObject* object, const char* name)
     return value;
 }
 
-// Ids the objects handed to the shared record readers are registered under:
-// below every id a file could name, so they never meet one.
-int64_t gNextLocalId = 0;
-
 } // namespace vyk_native_reader6_objects_detail
 
 void VykNativeReader6::Store(const char* fullName, VykObject* object)
@@ -184,7 +180,7 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
     }
     // Every other record goes through the record readers shared with the
     // VYK 7 reader, under a local id the object is then found by.
-    const int64_t id = --gNextLocalId;
+    const int64_t id = --mNextLocalId;
     impl.ReadObject(document, recordName, subtype, name, id, referenced);
     if (VykObject* object = impl.FindObjectById(id))
         Store(fullName, object);
@@ -193,7 +189,9 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
 void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
 {
     VykFieldIO& io = *mFieldIO;
-    io.ReadIntField("Version", 100);
+    // Models of files before version 232 get the skeleton fix after reading.
+    if (io.ReadIntField("Version", 100) < 232)
+        node->legacyModelVersion = true;
     if (io.BeginReadField("Hidden"))
         io.EndReadField();
     int32_t shading = 0;
@@ -207,6 +205,8 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
     default: break;
     }
     node->SetShadingMode(shading);
+    const VykString culling = io.ReadStringField("Culling", "");
+    node->cullingMode = culling == "CullingOnCCW" ? 1 : culling == "CullingOnCW" ? 2 : 0;
     double rotation[3] = {0.0, 0.0, 0.0};
     io.ReadDouble3Field("PostTargetRotation", rotation);
     node->SetPostTargetRotation(VykVector4(rotation[0], rotation[1], rotation[2], 0.0));

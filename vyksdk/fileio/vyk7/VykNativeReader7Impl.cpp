@@ -206,8 +206,9 @@ VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
         bool keep = false;
         if (thumbnail) {
             io.ReadIntField("Version", 100);
-            keep = ReadThumbnailPixels(thumbnail);
+            // The properties first: a custom size is known before the pixels are sized.
             ReadPropertyBlock(thumbnail);
+            keep = ReadThumbnailPixels(thumbnail);
         }
         if (!keep && thumbnail) {
             thumbnail->Destroy();
