@@ -289,10 +289,15 @@ TEST_F(NativeReader6, ADocumentThatIsNoSceneTakesObjectsAndConnectionsOnly)
     ASSERT_TRUE(reader.FileOpen(path.c_str(), 0));
     ASSERT_TRUE(reader.Read(document)) << status.GetErrorString();
     EXPECT_STREQ(document->GetName(), "Library");
+    // The nodes (and their attributes) belong to the document.
     const VykProperty root = document->GetRootProperty();
-    ASSERT_EQ(root.GetSrcObjectCount(), 2);
-    auto* parent = static_cast<VykNode*>(root.GetSrcObject(0));
-    EXPECT_STREQ(parent->GetName(), "Parent");
+    VykNode* parent = nullptr;
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        VykObject* source = root.GetSrcObject(i);
+        if (source->IsRuntime(VykNode::ClassId) && std::string(source->GetName()) == "Parent")
+            parent = static_cast<VykNode*>(source);
+    }
+    ASSERT_NE(parent, nullptr);
     ASSERT_EQ(parent->GetChildCount(), 1);
     EXPECT_STREQ(parent->GetChild(0)->GetName(), "Kid");
 
