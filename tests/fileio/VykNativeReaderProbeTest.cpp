@@ -87,7 +87,8 @@ TEST_F(NativeReaderProbe, PicksTheReaderOfTheFilesMajorVersion)
 
 TEST_F(NativeReaderProbe, OlderLayoutsOpenButTheirReadFailsWithAStatus)
 {
-    for (const uint32_t version : {5800u, 6100u}) {
+    // VYK 6 files are read since their reader came; VYK 5 ones not yet.
+    for (const uint32_t version : {5800u}) {
         SCOPED_TRACE(version);
         const std::string path = MakeFile("old.vyk", FileOfVersion(version));
         ASSERT_TRUE(mImporter->Initialize(path.c_str(), -1, mSettings));

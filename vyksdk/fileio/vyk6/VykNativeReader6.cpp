@@ -1,6 +1,23 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
+#include "vyksdk/conversion/VykSceneValidator.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
 
 VykFileReader* VykNativeReader6::Construct(VykManager* manager, VykImporter* importer, int readerId,
                                            VykStatus* status)
@@ -9,9 +26,23 @@ VykFileReader* VykNativeReader6::Construct(VykManager* manager, VykImporter* imp
 }
 
 VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
-    : VykFieldFileReader(manager, importer, readerId, status)
+    : VykFieldFileReader(manager, importer, readerId, status),
+      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
 {
     mResolutionOnEveryOpen = false;
+    mImpl->layout6 = true;
+    mImpl->settings = mSettings;
+    if (mSettings)
+        mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+}
+
+VykNativeReader6::~VykNativeReader6()
+{
+    if (mFieldIO)
+        FileClose();
+    if (mSummarySceneInfo)
+        mSummarySceneInfo->Destroy();
+    delete mImpl;
 }
 
 bool VykNativeReader6::FileOpen(const char* name, int openFlags)
@@ -19,6 +50,24 @@ bool VykNativeReader6::FileOpen(const char* name, int openFlags)
     mReadSettingsOnOpen = (openFlags & 1) != 0;
     mReadStatisticsOnOpen = (openFlags & 2) != 0;
     return FileOpen(name);
+}
+
+bool VykNativeReader6::OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                                void* streamData)
+{
+    if (VykFieldFileReader::OpenFrom(source, name, file, stream, streamData))
+        return true;
+    // Files with 64-bit records do not open here; a look with the wide
+    // layout tells whether the file is of a version no reader knows, which
+    // that look reports with code 6.
+    if (source == Source::Name && mStatus && mStatus->GetCode() == 0) {
+        const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
+        VykFieldIO wide(true, mStatus);
+        wide.SetVersion7Mode(true);
+        if (wide.OpenFile(path.Buffer(), nullptr, false, false))
+            wide.Close();
+    }
+    return false;
 }
 
 void VykNativeReader6::OnFileOpened()
@@ -31,16 +80,265 @@ void VykNativeReader6::OnFileOpened()
         ReadPreviews();
 }
 
-bool VykNativeReader6::GetReadOptions(bool)
+void VykNativeReader6::ReadPreviews()
 {
-    if (mStatus)
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Reading VYK 6 files is not supported yet");
-    return false;
+    if (mReadSettingsOnOpen)
+        mImpl->ReadGlobalSettingsAtOpen(mImpl->UseTempGlobalSettings());
+    if (mReadStatisticsOnOpen)
+        ReadStatisticsPreview();
 }
 
-bool VykNativeReader6::Read(VykDocument*)
+bool VykNativeReader6::GetReadOptions(bool parseFileAsNeeded)
 {
-    if (mStatus)
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Reading VYK 6 files is not supported yet");
-    return false;
+    return GetReadOptions(nullptr, parseFileAsNeeded);
+}
+
+bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
+{
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    VykFieldIO& io = *mFieldIO;
+    bool result = false;
+    if (io.GetSectionIndex() < 0) {
+        int section = -1;
+        if (ReadSummary(&section)) {
+            result = true;
+        } else if (parseAll) {
+            result = io.OpenMainSection();
+            if (result) {
+                ScanMainSection();
+                io.CloseSection();
+                AppendSummary();
+            }
+        }
+    } else if (parseAll) {
+        ScanMainSection();
+        result = true;
+    }
+    mFieldIO = own;
+    return result;
+}
+
+bool VykNativeReader6::Read(VykDocument* document)
+{
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    if (scene)
+        PluginsReadBegin(*scene);
+    bool read = false;
+    {
+        // Numbers are parsed in the C locale on this thread only.
+        VykPlatformCLocaleScope cLocale;
+        read = ReadDocument(document, nullptr);
+    }
+    if (scene)
+        PluginsReadEnd(*scene);
+    return read;
+}
+
+bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    VykManager* manager = document->GetManager();
+    if (manager)
+        manager->EmitPluginsEvent(VykEventPreImport(document));
+    impl.DestroyTemplates();
+    mObjectsByName.clear();
+    impl.objectsById.clear();
+    impl.idsByObject.clear();
+    impl.nodesByName.clear();
+    impl.forgottenNodes.clear();
+    impl.aborted = false;
+
+    bool ok = true;
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        VykFieldIO& io = *mFieldIO;
+        bool testPassword = false;
+        // A binary file of this reader's own opening that does not end with
+        // a footer was cut or damaged.
+        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
+            impl.ReportCorrupt();
+            ok = false;
+        } else if (io.GetSectionIndex() < 0) {
+            if (!io.OpenMainSection()) {
+                impl.ReportCorrupt();
+                ok = false;
+            }
+            testPassword = !fieldIO;
+        } else if (!fieldIO) {
+            io.RewindFields();
+            testPassword = true;
+        }
+        if (ok && testPassword && io.IsPasswordProtected()) {
+            const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
+            if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
+                if (mStatus)
+                    mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
+                ok = false;
+            }
+        }
+    }
+    // The scene is emptied only once the file is known to be readable: a
+    // refused file leaves it as it was.
+    if (ok && scene)
+        scene->Clear();
+    impl.scene = scene;
+    VykFieldIO* io = mFieldIO;
+    if (ok) {
+        VykString name;
+        if (io->BeginReadField("Document")) {
+            if (io->BeginReadBlock()) {
+                name = io->ReadStringField("Name", "");
+                io->EndReadBlock();
+            }
+            io->EndReadField();
+        }
+        document->SetInitialName(name.Buffer());
+        document->SetName(name.Buffer());
+    }
+    VykNativeReader7Impl::ReferenceTable references;
+    if (ok) {
+        ok = impl.ReadReferences(document, references);
+        impl.ResolveAllReferences(references, document);
+    }
+    std::vector<VykString> typeNames;
+    if (ok)
+        ok = impl.ReadDefinitions(document, typeNames);
+    if (ok && scene && io->BeginReadField("Switcher")) {
+        if (io->BeginReadBlock()) {
+            if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
+                impl.ReadSwitcher(switcher);
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
+    if (ok)
+        io->RewindFields();
+    mReferences = &references;
+    impl.progressSuppressed = false;
+    if (ok)
+        ok = ReadObjectsSection(document, typeNames);
+    impl.progressSuppressed = true;
+    if (scene && scene->GetRootNode()) {
+        mObjectsByName.erase("Model::Scene");
+        mObjectsByName.emplace("Model::Scene", reinterpret_cast<VykObject*>(scene->GetRootNode()));
+    }
+    if (ok && impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Texture", true))
+        ResolveMediaNames(document);
+    if (ok && scene && impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Global_Settings", true))
+        ReadVersion5Sections(scene);
+    if (ok) {
+        ReadConnections(document);
+        if (scene && impl.takeInfos.GetCount() > 0 &&
+            impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
+            impl.ApplyTakeInfos(document);
+    }
+    if (ok && scene && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false)) {
+        VykSceneValidator validator(scene, mStatus, nullptr);
+        ok = validator.Validate(VykSceneValidator::kCycles, false);
+        if (ok)
+            validator.Validate(0xF0000u, true);
+    }
+    if (ok && scene)
+        impl.RunNodeFixups(scene);
+    if (io) {
+        const VykString preferred = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
+        const VykString media = io->GetMediaFolder(false, preferred.IsEmpty() ? nullptr : preferred.Buffer());
+        if (!media.IsEmpty()) {
+            VykDocumentInfo* info = document->GetDocumentInfo();
+            if (!info && manager) {
+                info = VykDocumentInfo::Create(manager, "");
+                document->SetDocumentInfo(info);
+            }
+            if (info)
+                info->EmbeddedUrl.Set(media);
+        }
+    }
+    if (ok)
+        VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
+    if (fieldIO)
+        mFieldIO = own;
+    mReferences = nullptr;
+    impl.scene = nullptr;
+    if (ok && manager)
+        manager->EmitPluginsEvent(VykEventPostImport(document));
+    if (ok && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false) && mStatus &&
+        mStatus->GetCode() == VykStatus::InvalidFile)
+        ok = false;
+    return ok;
+}
+
+VykDocumentInfo* VykNativeReader6::GetSceneInfo()
+{
+    return mSummarySceneInfo;
+}
+
+bool VykNativeReader6::GetStatistics(VykStatistics* statistics)
+{
+    return mImpl->CopyStatistics(statistics);
+}
+
+bool VykNativeReader6::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+{
+    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
+}
+
+bool VykNativeReader6::GetFrameRate(VykTimeMode& mode)
+{
+    return mImpl->CopyFrameRate(mode);
+}
+
+VykArray<VykTakeInfo*>* VykNativeReader6::GetTakeInfo()
+{
+    return &mImpl->takeInfos;
+}
+
+void VykNativeReader6::PluginReadParameters(VykObject& parameters)
+{
+    if (mFieldIO)
+        ReadProperties(&parameters, false);
+}
+
+void VykNativeReader6::SetProgressHandler(VykProgressTracker* progress)
+{
+    mImpl->progress = progress;
+}
+
+void VykNativeReader6::SetEmbeddingExtractionFolder(const char* folder)
+{
+    if (mFieldIO)
+        mFieldIO->SetExtractionFolder(folder);
+}
+
+bool VykNativeReader6::ReadProperties(VykObject* object, bool acceptAttributeEntries)
+{
+    if (!object)
+        return false;
+    if (mImpl->progress && !mImpl->progressSuppressed)
+        mImpl->progress->Advance(1.0f, object->GetName());
+    return mImpl->ReadPropertyBlock(object, acceptAttributeEntries);
 }

@@ -29,6 +29,26 @@ private:
     int32_t mOffset = 0;
 };
 
+// Counts the bytes offered without keeping them.
+class VykCountingChunkSink : public VykChunkSink
+{
+public:
+    bool Begin(int32_t) override
+    {
+        mCount = 0;
+        return true;
+    }
+    bool Write(const void*, int32_t length) override
+    {
+        mCount += length > 0 ? length : 0;
+        return true;
+    }
+    int64_t GetCount() const { return mCount; }
+
+private:
+    int64_t mCount = 0;
+};
+
 class VykFileChunkSink : public VykChunkSink
 {
 public:

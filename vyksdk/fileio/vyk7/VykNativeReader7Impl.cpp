@@ -7,6 +7,7 @@
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
@@ -28,6 +29,8 @@ struct PropertyFlags
     bool animated = false;
     bool userDefined = false;
     bool hidden = false;
+    // "N": the entry belongs to the node's attribute (VYK 6 layout).
+    bool attribute = false;
     uint32_t groupL = 0;
     uint32_t groupM = 0;
 };
@@ -50,6 +53,7 @@ PropertyFlags ParseFlags(const char* text)
         case '+': flags.animated = true; break;
         case 'U': flags.userDefined = true; break;
         case 'H': flags.hidden = true; break;
+        case 'N': flags.attribute = true; break;
         case 'L':
         case 'M': {
             const uint32_t value = GroupDigit(c[1]);
@@ -105,7 +109,7 @@ bool VykNativeReader7HeaderInfo::OnReadExtension(VykFieldIO* fieldIO)
     return true;
 }
 
-VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* importer_, VykNativeReader7* reader_,
+VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* importer_, VykFileReader* reader_,
                                            VykStatus* status_, VykFieldIO*& fieldIO_)
     : fieldIO(fieldIO_), manager(manager_), importer(importer_), reader(reader_), status(status_)
 {
@@ -155,33 +159,39 @@ VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfo()
         return nullptr;
     VykDocumentInfo* info = nullptr;
     if (io.BeginReadBlock()) {
-        const VykString type = io.ReadStringField("Type", "");
-        if (type.CompareNoCase("UserData") == 0 && manager) {
-            info = VykDocumentInfo::Create(manager, "");
-            if (info) {
-                io.ReadIntField("Version", 100);
-                info->SetSceneThumbnail(ReadThumbnail());
-                if (io.BeginReadField("MetaData")) {
-                    if (io.BeginReadBlock()) {
-                        io.ReadIntField("Version", 100);
-                        info->mTitle = io.ReadStringField("Title", "");
-                        info->mSubject = io.ReadStringField("Subject", "");
-                        info->mAuthor = io.ReadStringField("Author", "");
-                        info->mKeywords = io.ReadStringField("Keywords", "");
-                        info->mRevision = io.ReadStringField("Revision", "");
-                        info->mComment = io.ReadStringField("Comment", "");
-                        io.EndReadBlock();
-                    }
-                    io.EndReadField();
-                }
-                if (progress && !progressSuppressed)
-                    progress->Advance(1.0f, info->GetName());
-                ReadPropertyBlock(info);
-            }
-        }
+        info = ReadSceneInfoBody(VykString(io.ReadStringField("Type", "")).Buffer());
         io.EndReadBlock();
     }
     io.EndReadField();
+    return info;
+}
+
+VykDocumentInfo* VykNativeReader7Impl::ReadSceneInfoBody(const char* type)
+{
+    VykFieldIO& io = *fieldIO;
+    if (VykString(type).CompareNoCase("UserData") != 0 || !manager)
+        return nullptr;
+    VykDocumentInfo* info = VykDocumentInfo::Create(manager, "");
+    if (!info)
+        return nullptr;
+    io.ReadIntField("Version", 100);
+    info->SetSceneThumbnail(ReadThumbnail());
+    if (io.BeginReadField("MetaData")) {
+        if (io.BeginReadBlock()) {
+            io.ReadIntField("Version", 100);
+            info->mTitle = io.ReadStringField("Title", "");
+            info->mSubject = io.ReadStringField("Subject", "");
+            info->mAuthor = io.ReadStringField("Author", "");
+            info->mKeywords = io.ReadStringField("Keywords", "");
+            info->mRevision = io.ReadStringField("Revision", "");
+            info->mComment = io.ReadStringField("Comment", "");
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    if (progress && !progressSuppressed)
+        progress->Advance(1.0f, info->GetName());
+    ReadPropertyBlock(info);
     return info;
 }
 
@@ -196,8 +206,9 @@ VykThumbnail* VykNativeReader7Impl::ReadThumbnail()
         bool keep = false;
         if (thumbnail) {
             io.ReadIntField("Version", 100);
-            keep = ReadThumbnailPixels(thumbnail);
+            // The properties first: a custom size is known before the pixels are sized.
             ReadPropertyBlock(thumbnail);
+            keep = ReadThumbnailPixels(thumbnail);
         }
         if (!keep && thumbnail) {
             thumbnail->Destroy();
@@ -388,25 +399,41 @@ bool VykNativeReader7Impl::ReadBinaryData(VykChunkSink& sink, int32_t size)
     return ok;
 }
 
-void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
+bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttributeEntries)
 {
     using namespace vyk_native_reader7_impl_detail;
     VykFieldIO& io = *fieldIO;
-    if (!object || !io.BeginReadField("Properties70"))
-        return;
+    if (!object)
+        return false;
+    // The VYK 6 layout names its entries "Property" and carries the sub-type
+    // name only in "Properties70" blocks, which win over "Properties60".
+    bool withSubtype = true;
+    if (!io.BeginReadField("Properties70")) {
+        if (!layout6 || !io.BeginReadField("Properties60"))
+            return false;
+        withSubtype = false;
+    }
     if (!io.BeginReadBlock()) {
         io.EndReadField();
-        return;
+        return true;
     }
+    const char* entryName = layout6 ? "Property" : "P";
     const VykProperty root = object->GetRootProperty();
-    const int32_t count = io.GetFieldInstanceCount("P");
+    VykNodeAttribute* attribute = nullptr;
+    if (layout6 && object->IsRuntime(VykNode::ClassId))
+        attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+    const int32_t count = io.GetFieldInstanceCount(entryName);
     for (int32_t i = 0; i < count; ++i) {
-        if (!io.BeginReadFieldInstance("P", i))
+        if (!io.BeginReadFieldInstance(entryName, i))
             continue;
         const VykString name = Next(io, &VykFieldIO::ReadString);
         const VykString typeName = Next(io, &VykFieldIO::ReadString);
-        const VykString dataTypeName = Next(io, &VykFieldIO::ReadString);
+        const VykString dataTypeName = withSubtype ? VykString(Next(io, &VykFieldIO::ReadString)) : VykString();
         const PropertyFlags flags = ParseFlags(VykString(Next(io, &VykFieldIO::ReadString)).Buffer());
+        if (layout6 && flags.attribute && !acceptAttributeEntries) {
+            io.EndReadField();
+            continue;
+        }
         VykDataType dataType;
         if (manager && !dataTypeName.IsEmpty())
             dataType = manager->FindDataTypeByName(dataTypeName.Buffer());
@@ -416,17 +443,31 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
             io.EndReadField();
             continue;
         }
-        VykProperty property = root.FindHierarchical(name.Buffer(), "|", true);
+        // An "N" entry of a node belongs to its attribute; an entry the node
+        // lacks goes to the attribute when that has it.
+        VykObject* target = object;
+        VykProperty targetRoot = root;
+        if (attribute && flags.attribute) {
+            target = attribute;
+            targetRoot = attribute->GetRootProperty();
+        }
+        VykProperty property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
+        if (!property.IsValid() && attribute && !flags.attribute) {
+            property = attribute->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
+            if (property.IsValid())
+                target = attribute;
+        }
         if (!property.IsValid()) {
             const char* cut = std::strrchr(name.Buffer(), '|');
-            if (!cut) {
-                property = VykProperty::CreateOnObject(object, dataType, name.Buffer(), "");
-            } else {
+            VykProperty parent;
+            if (cut) {
                 const VykString parentName(name.Buffer(), static_cast<size_t>(cut - name.Buffer()));
-                const VykProperty parent = root.FindHierarchical(parentName.Buffer(), "|", true);
-                if (parent.IsValid())
-                    property = VykProperty::CreateChild(parent, dataType, cut + 1, "");
+                parent = targetRoot.FindHierarchical(parentName.Buffer(), "|", true);
             }
+            if (parent.IsValid())
+                property = VykProperty::CreateChild(parent, dataType, cut + 1, "");
+            else if (!cut || layout6)
+                property = VykProperty::CreateOnObject(target, dataType, name.Buffer(), "");
             if (property.IsValid())
                 property.ModifyFlag(eVykPropertyFromFile, true);
         }
@@ -438,8 +479,10 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
         SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
         SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
         SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
-        SetGroup(property, 0x780u, 7, flags.groupL);
-        SetGroup(property, 0x7800u, 11, flags.groupM);
+        if (!layout6) {
+            SetGroup(property, 0x780u, 7, flags.groupL);
+            SetGroup(property, 0x7800u, 11, flags.groupM);
+        }
 
         const char* dataName = dataType.GetName();
         const bool valueless = std::strcmp(dataName, "Action") == 0 || std::strcmp(dataName, "event") == 0 ||
@@ -484,10 +527,21 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
             case eVykTime: property.Set(Next(io, &VykFieldIO::ReadTime)); break;
             case eVykBlob: {
                 const int32_t size = Next(io, &VykFieldIO::ReadInt);
+                if (layout6 && size < 1)
+                    break;
                 if (size < 0) {
                     if (status)
                         status->SetCodeMessage(VykStatus::UnknownError,
                                                "Error decoding binary data chunk. Cannot write data.");
+                    break;
+                }
+                // A VYK 6 blob is sized only once the file shows it holds
+                // that many bytes: a damaged count allocates nothing.
+                VykCountingChunkSink present;
+                if (layout6 && (ReadBinaryData(present, size), present.GetCount() < size)) {
+                    if (status)
+                        status->SetCodeMessage(VykStatus::UnknownError,
+                                               "Error decoding binary data chunk. The file may be corrupted.");
                     break;
                 }
                 VykBlobChunkSink sink;
@@ -536,6 +590,13 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
                 minimum = Next(io, &VykFieldIO::ReadUInt32);
                 maximum = Next(io, &VykFieldIO::ReadUInt32);
                 break;
+            case eVykLongLong:
+                limits = layout6;
+                if (layout6) {
+                    minimum = static_cast<double>(Next(io, &VykFieldIO::ReadInt64));
+                    maximum = static_cast<double>(Next(io, &VykFieldIO::ReadInt64));
+                }
+                break;
             case eVykULongLong:
                 minimum = static_cast<double>(Next(io, &VykFieldIO::ReadUInt64));
                 maximum = static_cast<double>(Next(io, &VykFieldIO::ReadUInt64));
@@ -545,8 +606,20 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
                 maximum = Next(io, &VykFieldIO::ReadInt);
                 break;
             case eVykHalfFloat:
-            case eVykBool:
             case eVykFloat:
+                if (layout6) {
+                    minimum = Next(io, &VykFieldIO::ReadFloat);
+                    maximum = Next(io, &VykFieldIO::ReadFloat);
+                    break;
+                }
+                [[fallthrough]];
+            case eVykBool:
+                if (layout6 && type == eVykBool) {
+                    minimum = Next(io, &VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
+                    maximum = Next(io, &VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
+                    break;
+                }
+                [[fallthrough]];
             case eVykDouble:
                 minimum = Next(io, &VykFieldIO::ReadDouble);
                 maximum = Next(io, &VykFieldIO::ReadDouble);
@@ -562,7 +635,8 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
                         const VykString item(start, end ? static_cast<size_t>(end - start)
                                                         : std::strlen(start));
                         property.AddEnumValue(item.Buffer());
-                        if (!end)
+                        // The VYK 6 layout adds no empty name for a trailing "~".
+                        if (!end || (layout6 && end[1] == '\0'))
                             break;
                         start = end + 1;
                     }
@@ -581,4 +655,5 @@ void VykNativeReader7Impl::ReadPropertyBlock(VykObject* object)
     }
     io.EndReadBlock();
     io.EndReadField();
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
 
 #include "vyksdk/objectmodel/VykClassId.h"
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 class VykAffineMatrix;
+class VykAxisSystem;
+class VykSystemUnit;
 class VykBlendShapeChannel;
 class VykBoundary;
 class VykCluster;
@@ -53,7 +56,7 @@ class VykGlobalSettings;
 class VykImporter;
 class VykIOSettings;
 class VykManager;
-class VykNativeReader7;
+class VykFileReader;
 class VykObject;
 class VykProgressTracker;
 class VykScene;
@@ -86,7 +89,7 @@ public:
     using ReferenceTable = std::vector<ReferenceEntry>;
 
     // fieldIO is the reader's own field IO pointer, which the reading state shares.
-    VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykNativeReader7* reader, VykStatus* status,
+    VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykFileReader* reader, VykStatus* status,
                          VykFieldIO*& fieldIO);
     ~VykNativeReader7Impl();
     VykNativeReader7Impl(const VykNativeReader7Impl&) = delete;
@@ -99,6 +102,9 @@ public:
     void ReportCorrupt();
 
     VykDocumentInfo* ReadSceneInfo();
+    // The body of a scene-information record of the type text ("UserData"
+    // ignoring case, else none), with its block entered.
+    VykDocumentInfo* ReadSceneInfoBody(const char* type);
     // A thumbnail with raw pixels; null for none or another encoding.
     VykThumbnail* ReadThumbnail();
     bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
@@ -115,6 +121,11 @@ public:
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();
+    // The answers of the reader queries from what the open read: false
+    // without statistics (the target emptied), or for a time mode of 0.
+    bool CopyStatistics(VykStatistics* target) const;
+    bool CopyAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit);
+    bool CopyFrameRate(VykTimeMode& mode);
     // "Switcher": the default camera and the camera names of the switcher.
     bool ReadSwitcher(VykCameraSwitcher* switcher);
 
@@ -302,7 +313,12 @@ public:
 
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);
-    void ReadPropertyBlock(VykObject* object);
+    // The property block of the current record: "P" entries of "Properties70"
+    // in the VYK 7 layout; in the VYK 6 layout "Property" entries of
+    // "Properties70" (read first) or "Properties60". Entries flagged "N"
+    // belong to a node's attribute and are skipped unless accepted. False
+    // when the record holds no block.
+    bool ReadPropertyBlock(VykObject* object, bool acceptAttributeEntries = true);
     // Hands the bytes of a value's "BinaryData" block to the sink, begun
     // with size; bytes the file does not carry stay zero. False, with code 1,
     // for a damaged chunk, and false for a value without its block.
@@ -311,7 +327,10 @@ public:
     VykFieldIO*& fieldIO;
     VykManager* manager;
     VykImporter* importer;
-    VykNativeReader7* reader;
+    VykFileReader* reader;
+    // Whether the file has the VYK 6 layout (property blocks of "Property"
+    // entries, objects named rather than numbered).
+    bool layout6 = false;
     VykStatus* status;
     VykIOSettings* settings = nullptr;
     std::map<int64_t, VykObject*> objectsById;

@@ -3,6 +3,8 @@
 // skeleton inherit types of old files, trim regions, the channel types of
 // vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
+#include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
 
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
@@ -90,7 +92,8 @@ void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
     for (const auto& entry : nodesByName)
         nodes.push_back(entry.second);
     for (VykNode* node : nodes) {
-        if (forgottenNodes.count(node) || node->GetParent())
+        // VYK 6 files connect these nodes to the scene too.
+        if (forgottenNodes.count(node) || (!layout6 && node->GetParent()))
             continue;
         if (VykCamera* camera = node->GetCamera()) {
             if (cameras.CopyProducerCamera(node->GetName(), camera, keepSources))
@@ -144,9 +147,14 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
         if (VykObject* trimmed = root.GetSrcObjectByCriteria(ofTrimmed, i))
             static_cast<VykTrimNurbsSurface*>(trimmed)->RebuildRegions();
     }
+    if (layout6)
+        VykAttachSubdivisionMeshes(target);
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
     FixLayeredTextureAlphas(target);
+    // VYK 6 files carry names the writer made unique: they come back here.
+    if (layout6)
+        VykNativeRenamer6().DecodeScene(target);
     FixLegacyLightsAndCharacters(target);
     TurnLegacyConstraintLinks(target);
     vyk_native_reader7_node_fixups_detail::FixVertexCacheChannelTypes(target);

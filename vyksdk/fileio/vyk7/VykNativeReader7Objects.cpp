@@ -127,8 +127,9 @@ bool VykNativeReader7Impl::ReadDefinitions(VykDocument*, std::vector<VykString>&
                         // The template lives outside the manager's registry:
                         // it is no object of any document.
                         manager->UnregisterObject(object);
-                        ReadPropertyBlock(object);
-                        if (!templates.emplace(classId.GetClassInfo(), object).second)
+                        // A VYK 6 template without property block is dropped.
+                        const bool read = ReadPropertyBlock(object);
+                        if ((layout6 && !read) || !templates.emplace(classId.GetClassInfo(), object).second)
                             object->Destroy();
                     }
                     io.EndReadBlock();

@@ -60,21 +60,21 @@ bool VykNativeReader7Impl::ReadSwitcher(VykCameraSwitcher* switcher)
     return true;
 }
 
-bool VykNativeReader7::GetStatistics(VykStatistics* statistics)
+bool VykNativeReader7Impl::CopyStatistics(VykStatistics* target) const
 {
-    if (!statistics)
+    if (!target)
         return false;
-    if (!mImpl->statistics) {
-        statistics->Reset();
+    if (!statistics) {
+        target->Reset();
         return false;
     }
-    *statistics = *mImpl->statistics;
+    *target = *statistics;
     return true;
 }
 
-bool VykNativeReader7::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+bool VykNativeReader7Impl::CopyAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
 {
-    const VykGlobalSettings* settings = axisSystem && systemUnit ? mImpl->UseTempGlobalSettings() : nullptr;
+    const VykGlobalSettings* settings = axisSystem && systemUnit ? UseTempGlobalSettings() : nullptr;
     if (!settings)
         return false;
     *axisSystem = settings->GetAxisSystem();
@@ -82,10 +82,25 @@ bool VykNativeReader7::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* sys
     return true;
 }
 
-bool VykNativeReader7::GetFrameRate(VykTimeMode& mode)
+bool VykNativeReader7Impl::CopyFrameRate(VykTimeMode& mode)
 {
-    const VykGlobalSettings* settings = mImpl->UseTempGlobalSettings();
+    const VykGlobalSettings* settings = UseTempGlobalSettings();
     const int timeMode = settings ? settings->GetTimeMode() : 0;
     mode = static_cast<VykTimeMode>(timeMode);
     return timeMode != 0;
+}
+
+bool VykNativeReader7::GetStatistics(VykStatistics* statistics)
+{
+    return mImpl->CopyStatistics(statistics);
+}
+
+bool VykNativeReader7::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+{
+    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
+}
+
+bool VykNativeReader7::GetFrameRate(VykTimeMode& mode)
+{
+    return mImpl->CopyFrameRate(mode);
 }

@@ -70,7 +70,7 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
         entry.external = kind == "External";
         if (io.BeginReadBlock()) {
             if (io.BeginReadField("Object")) {
-                if (!entry.external && io.GetRemainingValueCount() > 0)
+                if (!layout6 && !entry.external && io.GetRemainingValueCount() > 0)
                     entry.id = io.ReadInt64();
                 entry.objectName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
                 io.EndReadField();
@@ -105,7 +105,8 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
         bool named = false;
         for (const ReferenceEntry& entry : table)
             named = named || (entry.external && entry.path == joined);
-        if (named && document)
+        // The VYK 6 layout tells every referenced document.
+        if ((named || layout6) && document)
             document->GetListeners().Emit(event);
         io.EndReadField();
     }

@@ -91,7 +91,11 @@ void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
             VykAnimCurveNode* curveNode = layer ? index.GetCurveNodeOfLayer(layer, false) : nullptr;
             if (!curveNode)
                 continue;
-            const int channel = mapped(static_cast<long long>(curveNode->GetChannelValue(0)));
+            // Values that are not numbers or pass the int range stay as they are.
+            const double value = curveNode->GetChannelValue(0);
+            const int channel = std::isfinite(value) && std::fabs(value) <= 2.0e9
+                                    ? mapped(static_cast<long long>(value))
+                                    : -1;
             if (channel != -1)
                 curveNode->SetChannelValue(0, channel);
             VykAnimCurve* curve = curveNode->GetCurve(0, 0);

@@ -272,8 +272,9 @@ bool VykNativeReader7Impl::ReadVideo(VykVideo* video)
 bool VykNativeReader7Impl::ReadThumbnailObject(VykThumbnail* thumbnail)
 {
     fieldIO->ReadIntField("Version", 100);
-    ReadThumbnailPixels(thumbnail);
+    // The properties first: a custom size is known before the pixels are sized.
     ReadObjectProperties(thumbnail);
+    ReadThumbnailPixels(thumbnail);
     return true;
 }
 

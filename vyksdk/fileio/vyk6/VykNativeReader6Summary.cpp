@@ -1,0 +1,131 @@
+#include "vyksdk/fileio/vyk6/VykNativeReader6.h"
+
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykStatistics.h"
+
+#include <cstring>
+
+namespace vyk_native_reader6_summary_detail {
+
+constexpr const char* kCountNames[6] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
+
+VykString CountOption(const char* name)
+{
+    VykString option("Import|AdvOptGrp|FileFormat|Vyk|");
+    option += name;
+    option += "_Count";
+    return option;
+}
+
+} // namespace vyk_native_reader6_summary_detail
+
+bool VykNativeReader6::ReadSummary(int* sectionIndex)
+{
+    using namespace vyk_native_reader6_summary_detail;
+    if (!mFieldIO)
+        return false;
+    VykFieldIO& io = *mFieldIO;
+    for (int section = io.GetExtraSectionCount(); section >= 1; --section) {
+        if (!io.OpenSection(section))
+            continue;
+        if (!io.BeginReadField("Summary")) {
+            io.CloseSection();
+            continue;
+        }
+        if (io.BeginReadBlock()) {
+            const int32_t version = io.ReadIntField("Version", 100);
+            if (mSettings) {
+                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", io.ReadIntField("Template", 0) != 0);
+                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable",
+                                   io.ReadIntField("PasswordProtection", 0) != 0);
+            }
+            if (io.BeginReadField("ContentCount")) {
+                if (io.BeginReadBlock()) {
+                    for (const char* name : kCountNames) {
+                        const int32_t count = io.ReadIntField(name, 0);
+                        if (mSettings)
+                            mSettings->SetInt(CountOption(name).Buffer(), count);
+                    }
+                    io.EndReadBlock();
+                }
+                io.EndReadField();
+            }
+            if (version > 100) {
+                if (mSummarySceneInfo)
+                    mSummarySceneInfo->Destroy();
+                mSummarySceneInfo = mImpl->ReadSceneInfo();
+            }
+            mImpl->ReadTakeInfos();
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+        io.CloseSection();
+        if (sectionIndex)
+            *sectionIndex = section;
+        return true;
+    }
+    return false;
+}
+
+void VykNativeReader6::ScanMainSection()
+{
+    if (!mFieldIO)
+        return;
+    VykFieldIO& io = *mFieldIO;
+    io.RewindFields();
+    if (mSettings) {
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
+        const int32_t models = io.GetFieldInstanceCount("Model");
+        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
+        // A file saved as a template names a model "~vykexport~".
+        for (int32_t i = 0; i < models; ++i) {
+            if (!io.BeginReadFieldInstance("Model", i))
+                continue;
+            const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            io.EndReadField();
+            const char* last = std::strrchr(name.Buffer(), ':');
+            if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
+                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
+                break;
+            }
+        }
+        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
+    }
+    mImpl->ReadTakeInfos();
+    io.RewindFields();
+}
+
+bool VykNativeReader6::AppendSummary()
+{
+    // Reading never changes the file read: a summary the file lacks stays
+    // missing, and the refusal is no error of the open.
+    if (mStatus)
+        mStatus->Clear();
+    return false;
+}
+
+void VykNativeReader6::ReadStatisticsPreview()
+{
+    using namespace vyk_native_reader6_summary_detail;
+    mImpl->ReadStatistics();
+    VykStatistics* statistics = mImpl->statistics;
+    if (!statistics || !ReadSummary(nullptr) || !mSettings)
+        return;
+    const auto present = [statistics](const char* name) {
+        for (int i = 0; i < statistics->GetNbItems(); ++i) {
+            VykString itemName;
+            int32_t count = 0;
+            if (statistics->GetItemPair(i, itemName, count) && count > 0 && itemName == name)
+                return true;
+        }
+        return false;
+    };
+    for (const char* name : kCountNames) {
+        const int32_t count = mSettings->GetInt(CountOption(name).Buffer(), 0);
+        const bool known = present(name) || (std::strcmp(name, "Media") == 0 && present("Video"));
+        if (count > 0 && !known)
+            statistics->AddItem(name, count);
+    }
+}
