@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
+#include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
@@ -106,6 +107,7 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
+    {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
