@@ -98,7 +98,7 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
     }
     if (digits == 0) {
         value = 0.0;
-        Store(cursor, p);
+        Store(cursor, start);
         return false;
     }
     const char* numberEnd = p;
