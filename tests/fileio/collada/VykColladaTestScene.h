@@ -54,6 +54,12 @@ protected:
     {
         return ImportFile(mFolder.WriteFile("document.dae", text));
     }
+    // A fresh issue log in place of the manager's.
+    void NewLog()
+    {
+        VykIssueLog::Destroy(mManager);
+        mLog = VykIssueLog::Create(mManager, "", "");
+    }
     // The details of the issue log's entry 7, in order.
     std::vector<std::string> Details() const
     {
