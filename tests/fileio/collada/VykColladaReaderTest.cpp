@@ -2,6 +2,7 @@
 // element, clips and the messages of each.
 #include "VykColladaTestScene.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"

@@ -104,7 +104,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             VykColladaTextCursor text(child);
             VykAffineMatrix m;
             VykColladaText::ParseMatrix(text.GetText(), m);
-            M = M * m;
+            M = m * M;
             for (const char* path : {"/matrix", "/transform"}) {
                 if (!ImportMatrixAnimation(node, id + path))
                     Fail("Corrupted data structure");
@@ -115,7 +115,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 double r[4] = {0.0, 0.0, 0.0, 0.0};
                 VykColladaText::ParseDouble4(text.GetText(), r);
                 if (r[3] != 0.0)
-                    M = M * AxisRotation(r);
+                    M = AxisRotation(r) * M;
             } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
                 const VykVector4& current = node->GetPreRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
@@ -148,7 +148,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
                     VykAffineMatrix m;
                     m.SetS(Vector(v));
-                    M = M * m;
+                    M = m * M;
                 }
             } else if (sid.IsEmpty() || sid == "scale") {
                 SetDouble3(node, "Lcl Scaling", v);
@@ -164,7 +164,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
                     VykAffineMatrix m;
                     m.SetT(Vector(v));
-                    M = M * m;
+                    M = m * M;
                 }
             } else if (sid == "rotatePivot") {
                 node->SetRotationPivot(0, Vector(v));
