@@ -1,29 +1,56 @@
-// The shared documents import with the figures the peers report.
+// The shared documents import with the figures the peers report for them.
 #include "VykColladaTestScene.h"
 
 #include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
 
 namespace vyk_collada_fixture_test {
 
 using namespace vyk_collada_test;
 
-TEST_F(ColladaTest, Smoke)
+TEST_F(ColladaTest, ImportsTheSharedDocumentsWithThePeersFigures)
 {
-    for (const char* file : {"duck.dae", "sphere.dae", "cameras.dae", "lights.dae", "box_nested_animation.dae"}) {
+    struct Case
+    {
+        const char* file;
+        int nodes;  // the root node counted
+        int meshes;
+        int polygons;
+        int polygonVertices;
+        int controlPoints;
+        int uvSets;
+        bool normals;
+    };
+    // cameras.dae and lights.dae hold no geometry of their own.
+    const Case cases[] = {
+        {"duck.dae", 4, 1, 2144, 8500, 2108, 1, true},
+        {"sphere.dae", 2, 1, 400, 1560, 382, 1, true},
+        {"cameras.dae", 4, 0, 0, 0, 0, 0, false},
+        {"lights.dae", 6, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
         mScene->Clear();
-        const bool ok = ImportFile(kFixtures + file);
-        printf("%s ok=%d status=%s nodes=%d\n", file, ok, mStatus.GetErrorString(),
-               mScene->GetRootNode()->GetChildCount(true));
+        ASSERT_TRUE(ImportFile(kFixtures + c.file)) << c.file << ": " << mStatus.GetErrorString();
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true) + 1, c.nodes) << c.file;
         const VykCriteria meshes = VykCriteria::ObjectType(VykMesh::ClassId);
-        for (int i = 0; i < mScene->GetMemberCount(meshes); ++i) {
-            VykMesh* mesh = static_cast<VykMesh*>(mScene->GetMember(meshes, i));
-            printf("  mesh %s polys=%d pv=%d cp=%d layers=%d\n", mesh->GetName(), mesh->GetPolygonCount(),
-                   mesh->GetPolygonVertexCount(), mesh->GetControlPointsCount(), mesh->GetLayerCount());
-        }
-        for (const std::string& d : Details())
-            printf("  %s\n", d.c_str());
+        ASSERT_EQ(mScene->GetMemberCount(meshes), c.meshes) << c.file;
+        if (c.meshes == 0)
+            continue;
+        VykMesh* mesh = static_cast<VykMesh*>(mScene->GetMember(meshes, 0));
+        EXPECT_EQ(mesh->GetPolygonCount(), c.polygons) << c.file;
+        EXPECT_EQ(mesh->GetPolygonVertexCount(), c.polygonVertices) << c.file;
+        EXPECT_EQ(mesh->GetControlPointsCount(), c.controlPoints) << c.file;
+        EXPECT_EQ(mesh->GetLayer(0)->GetUVSetCount(), c.uvSets) << c.file;
+        VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+        EXPECT_EQ(normals != nullptr, c.normals) << c.file;
+        // A node of the tree carries the mesh.
+        EXPECT_NE(mesh->GetNode(), nullptr) << c.file;
     }
+    // The nested animation's joint: its node tree is read; the skin is not yet.
+    mScene->Clear();
+    ASSERT_TRUE(ImportFile(kFixtures + "box_nested_animation.dae"));
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true) + 1, 4);
 }
 
 } // namespace vyk_collada_fixture_test
