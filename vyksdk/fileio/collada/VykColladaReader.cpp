@@ -442,7 +442,7 @@ VykObject* VykColladaReader::GetLibraryObject(VykColladaLibrary library, const V
                     "\" exists.");
         return nullptr;
     }
-    if (entry->object)
+    if (entry->imported)
         return entry->object;
     VykObject* object = nullptr;
     switch (library) {
@@ -451,10 +451,17 @@ VykObject* VykColladaReader::GetLibraryObject(VykColladaLibrary library, const V
         xmlNodePtr element = entry->element;
         return ImportNode(element, 0);
     }
+    case VykColladaLibrary::Lights:
+        object = ImportLight(entry->element);
+        break;
+    case VykColladaLibrary::Cameras:
+        object = ImportCamera(entry->element);
+        break;
     default:
         break;
     }
     entry->object = object;
+    entry->imported = true;
     return object;
 }
 

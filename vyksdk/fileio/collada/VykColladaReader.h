@@ -134,8 +134,15 @@ private:
     // ---- Animation
     VykAnimLayer* GetAnimationLayer(const VykString& animationId);
     double AnimationUnitFactor(class VykColladaSampler& sampler);
-    bool ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel);
+    // scale multiplies the keys on top of the unit factor.
+    bool ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel,
+                                 double scale = 1.0);
     bool ImportMatrixAnimation(VykNode* node, const VykString& path);
+
+    // ---- Cameras and lights
+    VykObject* ImportCamera(xmlNodePtr element);
+    VykObject* ImportLight(xmlNodePtr element);
+    void ApplyCameraLookAt(xmlNodePtr nodeElement, VykNode* node, class VykCamera* camera);
 
     // ---- Geometry
     VykGeometry* ImportGeometry(const VykString& id, const std::vector<VykString>& symbols);

@@ -41,7 +41,8 @@ double VykColladaReader::AnimationUnitFactor(VykColladaSampler& sampler)
     return factor;
 }
 
-bool VykColladaReader::ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel)
+bool VykColladaReader::ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel,
+                                               double scale)
 {
     static const char* const kChannels[3] = {"X", "Y", "Z"};
     const auto found = mChannelIndex.find(path.Buffer());
@@ -53,7 +54,7 @@ bool VykColladaReader::ImportPropertyAnimation(VykProperty& property, const VykS
         VykColladaSampler sampler;
         sampler.Read(animation, mSourceIndex);
         VykAnimLayer* layer = GetAnimationLayer(sampler.GetId());
-        const double factor = AnimationUnitFactor(sampler);
+        const double factor = AnimationUnitFactor(sampler) * scale;
         mSamplerWarnings.clear();
         if (sampler.GetOutputStride() == 1) {
             VykAnimCurve* curve = property.GetCurve(layer, propertyName.Buffer(), channel, true);

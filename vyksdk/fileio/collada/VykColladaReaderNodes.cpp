@@ -6,6 +6,8 @@
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNull.h"
@@ -317,9 +319,31 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                     current->SetNodeAttribute(geometry);
                 }
             }
-        } else if (std::strcmp(childName, "instance_controller") == 0 || std::strcmp(childName, "instance_light") == 0 ||
-                   std::strcmp(childName, "instance_camera") == 0) {
-            // Controllers, lights and cameras are not read yet.
+        } else if (std::strcmp(childName, "instance_controller") == 0) {
+            // Controllers are not read yet.
+        } else if (std::strcmp(childName, "instance_light") == 0 || std::strcmp(childName, "instance_camera") == 0) {
+            if (!current)
+                continue;
+            const bool isLight = childName[9] == 'l';
+            VykObject* object = GetLibraryObject(isLight ? VykColladaLibrary::Lights : VykColladaLibrary::Cameras,
+                                                 VykColladaDom::GetUrlId(child));
+            if (!object || !object->GetClassId().Is(isLight ? VykLight::ClassId : VykCamera::ClassId))
+                continue;
+            current->SetName(object->GetName());
+            // The attribute's own orientation adds to the node's post-rotation.
+            VykVector4 turn(0.0, -90.0, 0.0, 0.0);
+            if (isLight) {
+                const int type = static_cast<VykLight*>(object)->LightType.GetInt();
+                turn = VykVector4(type == 1 || type == 2 ? -90.0 : 0.0, 0.0, 0.0, 0.0);
+            } else {
+                ApplyCameraLookAt(element, current, static_cast<VykCamera*>(object));
+            }
+            if (turn[0] != 0.0 || turn[1] != 0.0) {
+                const VykVector4& post = current->GetPostRotation(0);
+                current->SetPostRotation(0, VykVector4(post[0] + turn[0], post[1] + turn[1], post[2] + turn[2], 0.0));
+                current->SetRotationActive(true);
+            }
+            current->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
         } else if (std::strcmp(childName, "node") == 0) {
             if (VykNode* childNode = ImportNode(child, depth + 1))
                 node->AddChild(childNode);
