@@ -125,3 +125,23 @@ TEST_F(ColladaTest, ReadsLightsAndTheAmbientColour)
 }
 
 } // namespace vyk_collada_camera_light_test
+
+namespace vyk_collada_camera_light_test {
+
+using namespace vyk_collada_test;
+
+TEST_F(ColladaTest, LooksIdsUpInTheirOwnLibraryOnly)
+{
+    // One id in two libraries: each instance finds the element of its own library.
+    ASSERT_TRUE(ImportText(Document(
+        "<library_cameras>" + Camera("x", "<perspective><yfov>30</yfov></perspective>") + "</library_cameras>"
+        "<library_lights><light id='x'><technique_common><point/></technique_common></light></library_lights>",
+        "<node id='c'><instance_camera url='#x'/></node><node id='l'><instance_light url='#x'/></node>"
+        "<node id='g'><instance_light url='#only-camera'/></node>")));
+    ASSERT_NE(Node("c")->GetCamera(), nullptr);
+    EXPECT_DOUBLE_EQ(Node("c")->GetCamera()->FieldOfView.GetDouble(), 30.0);
+    ASSERT_NE(Node("l")->GetLight(), nullptr);
+    EXPECT_TRUE(HasDetail("ERROR: No <light> element with ID \"only-camera\" exists."));
+}
+
+} // namespace vyk_collada_camera_light_test
