@@ -57,8 +57,9 @@ TEST_F(ColladaTest, ReadsCamerasByTheTable)
         EXPECT_EQ(camera->CameraProjectionType.GetInt(), c.projection) << c.what;
         EXPECT_DOUBLE_EQ(camera->FieldOfView.GetDouble(), std::isnan(c.fieldOfView) ? defaultFieldOfView : c.fieldOfView)
             << c.what;
-        if (c.apertureMode >= 0)
+        if (c.apertureMode >= 0) {
             EXPECT_EQ(camera->ApertureMode.GetInt(), c.apertureMode) << c.what;
+        }
         EXPECT_DOUBLE_EQ(node->GetPostRotation(0)[1], -90.0) << c.what;
     }
     VykCamera* both = Node("n2")->GetCamera();

@@ -115,8 +115,9 @@ TEST_F(ColladaTest, SurvivesDamagedDocuments)
     for (const Case& c : cases) {
         mScene->Clear();
         EXPECT_EQ(ImportText(c.text), c.read) << c.what;
-        if (c.status)
+        if (c.status) {
             EXPECT_STREQ(mStatus.GetErrorString(), c.status) << c.what;
+        }
     }
 }
 

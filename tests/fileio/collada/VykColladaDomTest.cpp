@@ -171,8 +171,9 @@ TEST(ColladaRenamer, LegalizesAndRestoresNames)
         EXPECT_STREQ(record.GetNamespace(), "") << c.name;
         VykNameRecord back(record.GetCurrentName());
         decoder.DecodeName(back);
-        if (std::string(c.name).find("_ncl1_") == std::string::npos)
+        if (std::string(c.name).find("_ncl1_") == std::string::npos) {
             EXPECT_STREQ(back.GetCurrentName(), c.name) << c.name;
+        }
     }
     for (const auto& [name, restored] : {std::pair{"Take(12)", "Take"}, std::pair{"Take(x1)", "Take(x1)"}}) {
         VykNameRecord record(name);

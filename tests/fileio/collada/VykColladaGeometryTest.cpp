@@ -179,10 +179,12 @@ TEST_F(ColladaTest, RefusesDamagedGeometry)
         NewLog();
         ImportText(Document(Geometry(c.primitives), Instance()));
         EXPECT_EQ(mStatus.GetCode(), c.status) << c.what;
-        if (c.status)
+        if (c.status) {
             EXPECT_STREQ(mStatus.GetErrorString(), "Corrupted data structure") << c.what;
-        if (c.detail)
+        }
+        if (c.detail) {
             EXPECT_TRUE(HasDetail(c.detail)) << c.what;
+        }
         VykNode* node = Node("N");
         ASSERT_NE(node, nullptr) << c.what;
         EXPECT_EQ(node->GetMesh(), nullptr) << c.what;  // the mesh is refused
@@ -216,8 +218,9 @@ TEST_F(ColladaTest, ChecksVertexSources)
             "</geometry></library_geometries>";
         EXPECT_EQ(ImportText(Document(geometry, Instance())), c.accepted) << c.what;
         EXPECT_EQ(FirstMesh(mScene) && Node("N")->GetMesh() != nullptr, c.accepted) << c.what;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_STREQ(mStatus.GetErrorString(), "Corrupted data structure") << c.what;
+        }
     }
 }
 

@@ -45,8 +45,9 @@ TEST_F(ColladaTest, RefusesWhatCannotBeOpenedOrParsed)
         }
         VykColladaReader reader(mManager, 0);
         EXPECT_EQ(reader.FileOpen(mFolder.WriteFile("bad.dae", text).c_str()), c.opened) << c.what;
-        if (c.opened)
+        if (c.opened) {
             EXPECT_FALSE(reader.Read(mScene)) << c.what;
+        }
         EXPECT_STREQ(reader.GetStatus()->GetErrorString(), c.status) << c.what;
         EXPECT_TRUE(HasDetail("ERROR: Unable to parse xml/dae file\n")) << c.what;
     }
@@ -99,10 +100,11 @@ TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
         NewLog();
         EXPECT_TRUE(ImportText(c.text)) << c.text;  // the read goes on
         const std::vector<std::string> details = Details();
-        if (!c.detail)
+        if (!c.detail) {
             EXPECT_TRUE(details.empty()) << c.text;
-        else
+        } else {
             EXPECT_TRUE(HasDetail(c.detail)) << c.text << "\n" << (details.empty() ? "" : details[0]);
+        }
     }
 }
 
@@ -157,8 +159,9 @@ TEST_F(ColladaTest, ReadsTheAssetIntoSettingsAndDocumentInformation)
                 .c_str()));
         ASSERT_TRUE(other.GetAxisInfo(&axes, &unit));
         EXPECT_DOUBLE_EQ(unit.GetScaleFactor(), c.centimetres) << c.asset;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(HasDetail(c.warning)) << c.asset;
+        }
     }
 }
 

@@ -149,12 +149,15 @@ TEST_F(ColladaSampler, AppliesInterpolationsByTheTable)
         ASSERT_EQ(mCurve->GetKeyCount(), 2) << c.what;
         EXPECT_EQ(mCurve->GetKeyInterpolation(0), c.interpolation) << c.what;
         EXPECT_FLOAT_EQ(mCurve->GetKeyValue(1), 5.0f) << c.what;
-        if (c.interpolation == eVykKeyCubic && !std::isnan(c.rightSlope))
+        if (c.interpolation == eVykKeyCubic && !std::isnan(c.rightSlope)) {
             EXPECT_NEAR(Data(mCurve, 0, 0), c.rightSlope, 1e-4) << c.what;
-        if (c.interpolation == eVykKeyCubic && !std::isnan(c.rightWeight))
+        }
+        if (c.interpolation == eVykKeyCubic && !std::isnan(c.rightWeight)) {
             EXPECT_NEAR(mCurve->GetKeyRightWeight(0), c.rightWeight, 1e-3) << c.what;
-        if (c.interpolation == eVykKeyConstant)
+        }
+        if (c.interpolation == eVykKeyConstant) {
             EXPECT_EQ(mCurve->GetKeyConstantMode(0), 0) << c.what;
+        }
     }
 }
 
