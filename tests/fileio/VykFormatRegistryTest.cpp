@@ -203,6 +203,8 @@ TEST_F(FormatRegistry, WriterEntriesCarryTheirVersionListsAndNativeFlag)
 
 TEST_F(FormatRegistry, LooksUpExtensionsAndDescriptionsIgnoringCaseFirstEntryWins)
 {
+    // A built-in "dae" reader registered before the sample wins over it.
+    const int builtInDae = mRegistry->FindReaderByExtension("dae");
     RegisterSample();
     struct Case
     {
@@ -211,7 +213,9 @@ TEST_F(FormatRegistry, LooksUpExtensionsAndDescriptionsIgnoringCaseFirstEntryWin
     };
     const Case byExtension[] = {{"tst", 0}, {"TST", 0}, {"Dae", 1}, {"da", -1}, {"", -1}, {nullptr, -1}};
     for (const Case& c : byExtension) {
-        const int expected = c.reader < 0 ? -1 : mReadersBefore + c.reader;
+        int expected = c.reader < 0 ? -1 : mReadersBefore + c.reader;
+        if (c.reader == 1 && builtInDae >= 0)
+            expected = builtInDae;
         EXPECT_EQ(mRegistry->FindReaderByExtension(c.text), expected) << (c.text ? c.text : "null");
     }
     // The VYK writer is registered twice: the first entry wins.
@@ -223,6 +227,7 @@ TEST_F(FormatRegistry, LooksUpExtensionsAndDescriptionsIgnoringCaseFirstEntryWin
 
 TEST_F(FormatRegistry, DetectsTheFormatFromTheTextAfterTheLastDot)
 {
+    const int builtInDae = mRegistry->FindReaderByExtension("dae");
     RegisterSample();
     struct Case
     {
@@ -247,7 +252,7 @@ TEST_F(FormatRegistry, DetectsTheFormatFromTheTextAfterTheLastDot)
     }
     int index = 99;
     EXPECT_TRUE(mRegistry->DetectReaderFileFormat("model.DAE", index));
-    EXPECT_EQ(index, mReadersBefore + 1);
+    EXPECT_EQ(index, builtInDae >= 0 ? builtInDae : mReadersBefore + 1);
 }
 
 TEST_F(FormatRegistry, ReplacingKeepsTheIndexAndGivesTheNewEntryItsOwnSubFormat)

@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
+#include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
@@ -111,6 +112,7 @@ constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
     {&VykCreate3dsReader, &Vyk3dsReaderInfo, &VykFill3dsImportOptions, false},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
+    {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},

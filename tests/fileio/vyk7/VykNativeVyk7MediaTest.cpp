@@ -12,6 +12,7 @@
 #include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -1,0 +1,77 @@
+// Feeds arbitrary bytes, as a .dae file, through the COLLADA reader's
+// FileOpen and Read into a scene.
+#include "vyksdk/fileio/collada/VykColladaReader.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace vyk_collada_fuzz {
+
+// One file per process, in the temporary folder, rewritten for every input.
+const std::string& InputPath()
+{
+    static const std::string path = [] {
+        const char* folder = getenv("TMPDIR");
+        return std::string(folder && *folder ? folder : "/tmp") + "/vyk_collada_fuzz_" + std::to_string(getpid()) +
+               ".dae";
+    }();
+    return path;
+}
+
+bool WriteInput(const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(InputPath().c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// One manager serves many inputs and is made anew now and then, so that the
+// scenes of earlier inputs do not pile up.
+struct Session
+{
+    VykManager* manager = nullptr;
+    int uses = 0;
+};
+
+Session gSession;
+
+void EndSession()
+{
+    if (gSession.manager)
+        gSession.manager->Destroy();
+    gSession.manager = nullptr;
+    std::remove(InputPath().c_str());
+}
+
+} // namespace vyk_collada_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vyk_collada_fuzz;
+    if (!gSession.manager)
+        std::atexit(&EndSession);
+    if (!gSession.manager || ++gSession.uses > 64) {
+        EndSession();
+        gSession.manager = VykManager::Create();
+        gSession.uses = 0;
+    }
+    if (!WriteInput(data, size))
+        return 0;
+    VykScene* scene = VykScene::Create(gSession.manager, "fuzz");
+    {
+        VykColladaReader reader(gSession.manager, 0);
+        if (reader.FileOpen(InputPath().c_str()))
+            reader.Read(scene);
+        reader.FileClose();
+    }
+    scene->Destroy();
+    return 0;
+}

@@ -1,0 +1,227 @@
+// Geometry: meshes from the polygon primitives with their layer elements,
+// lines and line strips, and the checks on every count and index.
+#include "VykColladaTestScene.h"
+
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+
+namespace vyk_collada_geometry_test {
+
+using namespace vyk_collada_test;
+
+// Four corners of a square, normals, two UV sets.
+const std::string kSources =
+    "<source id='g-p'><float_array id='g-pa' count='12'>0 0 0 1 0 0 1 1 0 0 1 0</float_array>"
+    "<technique_common><accessor source='#g-pa' count='4' stride='3'/></technique_common></source>"
+    "<source id='g-n'><float_array id='g-na' count='12'>0 0 1 0 0 1 0 0 1 0 0 1</float_array>"
+    "<technique_common><accessor source='#g-na' count='4' stride='3'/></technique_common></source>"
+    "<source id='g-t'><float_array id='g-ta' count='8'>0 0 1 0 1 1 0 1</float_array>"
+    "<technique_common><accessor source='#g-ta' count='4' stride='2'/></technique_common></source>"
+    "<vertices id='g-v'><input semantic='POSITION' source='#g-p'/></vertices>";
+
+std::string Geometry(const std::string& primitives, const std::string& extra = "")
+{
+    return "<library_geometries><geometry id='g' name='Square'>" + extra + "<mesh>" + kSources + primitives +
+           "</mesh></geometry></library_geometries>";
+}
+
+std::string Instance(const std::string& materials = "")
+{
+    std::string bind;
+    if (!materials.empty())
+        bind = "<bind_material><technique_common>" + materials + "</technique_common></bind_material>";
+    return "<node id='n' name='N'><instance_geometry url='#g'>" + bind + "</instance_geometry></node>";
+}
+
+const char* const kVertex = "<input semantic='VERTEX' source='#g-v' offset='0'/>";
+
+VykMesh* FirstMesh(VykScene* scene)
+{
+    const VykCriteria meshes = VykCriteria::ObjectType(VykMesh::ClassId);
+    return scene->GetMemberCount(meshes) ? static_cast<VykMesh*>(scene->GetMember(meshes, 0)) : nullptr;
+}
+
+std::vector<int> Indices(VykLayerElementArrayTemplate<int>& array)
+{
+    std::vector<int> values;
+    for (int i = 0; i < array.GetCount(); ++i)
+        values.push_back(array.GetAt(i));
+    return values;
+}
+
+TEST_F(ColladaTest, ReadsPrimitivesWithTheirLayers)
+{
+    ASSERT_TRUE(ImportText(Document(
+        Geometry(std::string("<triangles count='2' material='A'>") + kVertex +
+                 "<input semantic='NORMAL' source='#g-n' offset='0'/>"
+                 "<input semantic='TEXCOORD' source='#g-t' offset='1' set='0'/><p>0 0 1 1 2 2 0 0 2 2 3 3</p></triangles>"
+                 "<polylist count='1' material='B'>" + kVertex +
+                 "<input semantic='TEXCOORD' source='#g-t' offset='1' set='1'/><vcount>4</vcount><p>0 3 1 2 2 1 3 0</p>"
+                 "</polylist>"),
+        Instance("<instance_material symbol='A' target='#m'/><instance_material symbol='B' target='#m'/>"))))
+        << (Details().empty() ? "" : Details()[0]);
+    VykNode* node = Node("N");
+    ASSERT_NE(node, nullptr);
+    VykMesh* mesh = node->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "Square");
+    EXPECT_STREQ(mesh->FindProperty("COLLADA_ID").GetString().Buffer(), "g");
+    ASSERT_EQ(mesh->GetPolygonCount(), 3);
+    EXPECT_EQ(mesh->GetPolygonSize(2), 4);
+    EXPECT_EQ(mesh->GetPolygonVertexCount(), 10);
+    ASSERT_EQ(mesh->GetLayerCount(), 2);  // set 1 made a second layer
+    VykLayerElementUV* uv0 = mesh->GetLayer(0)->GetUVs(kVykTextureChannelFirst);
+    VykLayerElementUV* uv1 = mesh->GetLayer(1)->GetUVs(kVykTextureChannelFirst);
+    ASSERT_TRUE(uv0 && uv1);
+    EXPECT_EQ(uv0->GetMappingMode(), eVykByPolygonVertex);
+    EXPECT_EQ(uv0->GetReferenceMode(), eVykIndexToDirect);
+    // Index arrays stay as long as the corners where a primitive lacks the input.
+    EXPECT_EQ(Indices(uv0->GetIndexArray()), (std::vector<int>{0, 1, 2, 0, 2, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(Indices(uv1->GetIndexArray()), (std::vector<int>{0, 0, 0, 0, 0, 0, 3, 2, 1, 0}));
+    VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    EXPECT_EQ(Indices(normals->GetIndexArray()), (std::vector<int>{0, 1, 2, 0, 2, 3, 0, 0, 0, 0}));
+    VykLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetMappingMode(), eVykByPolygon);
+    EXPECT_EQ(Indices(materials->GetIndexArray()), (std::vector<int>{0, 0, 1}));
+}
+
+TEST_F(ColladaTest, AssignsOneMaterialToAllPolygons)
+{
+    ASSERT_TRUE(ImportText(Document(Geometry(std::string("<triangles count='1' material='B'>") + kVertex +
+                                             "<p>0 1 2</p></triangles>"),
+                                    Instance("<instance_material symbol='A'/><instance_material symbol='B'/>"))));
+    VykLayerElementMaterial* materials = FirstMesh(mScene)->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetMappingMode(), eVykAllSame);
+    EXPECT_EQ(Indices(materials->GetIndexArray()), (std::vector<int>{1}));
+}
+
+TEST_F(ColladaTest, ReadsLinesAndLineStrips)
+{
+    ASSERT_TRUE(ImportText(Document(
+        Geometry(std::string("<lines count='3'>") + kVertex + "<p>0 1 1 2 3 0</p></lines>"
+                 "<linestrips count='2'>" + kVertex + "<p>0 1 2</p><p>3 0</p></linestrips>"),
+        Instance())));
+    const VykCriteria lines = VykCriteria::ObjectType(VykLine::ClassId);
+    ASSERT_EQ(mScene->GetMemberCount(lines), 2);
+    VykLine* segments = static_cast<VykLine*>(mScene->GetMember(lines, 0));
+    VykLine* strips = static_cast<VykLine*>(mScene->GetMember(lines, 1));
+    std::vector<int> points;
+    for (int i = 0; i < segments->GetIndexArraySize(); ++i)
+        points.push_back(segments->GetPointIndexAt(i));
+    EXPECT_EQ(points, (std::vector<int>{0, 1, 2, 3, 0}));
+    ASSERT_EQ(segments->GetEndPointCount(), 2);
+    EXPECT_EQ(segments->GetEndPointAt(0), 2);
+    EXPECT_EQ(segments->GetEndPointAt(1), 4);
+    ASSERT_EQ(strips->GetEndPointCount(), 2);
+    EXPECT_EQ(strips->GetEndPointAt(0), 2);
+    EXPECT_EQ(strips->GetEndPointAt(1), 4);
+    // No polygons: the node carries the lines.
+    ASSERT_NE(Node("N"), nullptr);
+    EXPECT_EQ(Node("N")->GetNodeAttributeCount(), 2);
+}
+
+TEST_F(ColladaTest, ScalesGeometryByItsOwnUnit)
+{
+    ASSERT_TRUE(ImportText(Document(Geometry(std::string("<triangles count='1'>") + kVertex + "<p>0 1 2</p></triangles>",
+                                             "<asset><unit meter='0.01'/></asset>"),
+                                    Instance())));
+    VykMesh* mesh = FirstMesh(mScene);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NEAR(mesh->GetControlPoints()[1][0], 0.01, 1e-12);
+    EXPECT_EQ(mesh->GetControlPoints()[1][3], 1.0);
+}
+
+TEST_F(ColladaTest, RefusesDamagedGeometry)
+{
+    const std::string refused = "ERROR: The <geometry> element with ID \"g\" holds a count or an index out of range; it "
+                                "is not imported.";
+    struct Case
+    {
+        const char* what;
+        std::string primitives;
+        const char* detail;
+        int status;
+    };
+    const Case cases[] = {
+        {"vertex index past the points", std::string("<triangles count='1'>") + kVertex + "<p>0 1 4</p></triangles>",
+         refused.c_str(), 1},
+        {"negative vertex index", std::string("<triangles count='1'>") + kVertex + "<p>0 -1 2</p></triangles>",
+         refused.c_str(), 1},
+        {"normal index past its source",
+         std::string("<triangles count='1'>") + kVertex +
+             "<input semantic='NORMAL' source='#g-n' offset='1'/><p>0 0 1 1 2 4</p></triangles>",
+         refused.c_str(), 1},
+        {"vcount negative", std::string("<polylist count='1'>") + kVertex + "<vcount>-3</vcount><p>0 1 2</p></polylist>",
+         refused.c_str(), 1},
+        {"count beyond the text", std::string("<triangles count='2147483647'>") + kVertex + "<p>0 1 2</p></triangles>",
+         refused.c_str(), 1},
+        {"negative count", std::string("<triangles count='-1'>") + kVertex + "<p>0 1 2</p></triangles>", refused.c_str(), 1},
+        {"line index past the points", std::string("<lines count='1'>") + kVertex + "<p>0 9</p></lines>", refused.c_str(),
+         1},
+        {"huge set", std::string("<triangles count='1'>") + kVertex +
+                         "<input semantic='TEXCOORD' source='#g-t' offset='0' set='2147483647'/><p>0 1 2</p></triangles>",
+         refused.c_str(), 1},
+        {"no vertex input", "<triangles count='1'><p>0 1 2</p></triangles>", "ERROR: No vertices defined in mesh g", 0},
+        {"missing source", std::string("<triangles count='1'>") + kVertex +
+                               "<input semantic='NORMAL' source='#nope' offset='1'/><p>0 0 1 0 2 0</p></triangles>",
+         "ERROR: source \"nope\" not found as <source> for <input>", 0},
+        {"no count at all", std::string("<triangles>") + kVertex + "<p>0 1 2</p></triangles>", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        mScene->Clear();
+        NewLog();
+        ImportText(Document(Geometry(c.primitives), Instance()));
+        EXPECT_EQ(mStatus.GetCode(), c.status) << c.what;
+        if (c.status) {
+            EXPECT_STREQ(mStatus.GetErrorString(), "Corrupted data structure") << c.what;
+        }
+        if (c.detail) {
+            EXPECT_TRUE(HasDetail(c.detail)) << c.what;
+        }
+        VykNode* node = Node("N");
+        ASSERT_NE(node, nullptr) << c.what;
+        EXPECT_EQ(node->GetMesh(), nullptr) << c.what;  // the mesh is refused
+    }
+}
+
+TEST_F(ColladaTest, ChecksVertexSources)
+{
+    struct Case
+    {
+        const char* what;
+        const char* positions;  // float_array text, accessor count 4 stride 3
+        int count;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"exact", "0 0 0 1 0 0 1 1 0 0 1 0", 4, true},
+        {"longer array than the accessor", "0 0 0 1 0 0 1 1 0 0 1 0 9 9 9", 4, true},
+        {"too few values", "0 0 0 1 0 0 1 1 0", 4, false},
+        {"NaN text", "0 0 0 1 0 0 1 1 0 0 1 NaN", 4, false},
+        {"count of 2^31-1", "0 0 0", 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        mScene->Clear();
+        NewLog();
+        const std::string geometry =
+            "<library_geometries><geometry id='g'><mesh><source id='p'><float_array id='pa'>" + std::string(c.positions) +
+            "</float_array><technique_common><accessor source='#pa' count='" + std::to_string(c.count) +
+            "' stride='3'/></technique_common></source><vertices id='v'><input semantic='POSITION' source='#p'/>"
+            "</vertices><triangles count='1'><input semantic='VERTEX' source='#v'/><p>0 1 2</p></triangles></mesh>"
+            "</geometry></library_geometries>";
+        EXPECT_EQ(ImportText(Document(geometry, Instance())), c.accepted) << c.what;
+        EXPECT_EQ(FirstMesh(mScene) && Node("N")->GetMesh() != nullptr, c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_STREQ(mStatus.GetErrorString(), "Corrupted data structure") << c.what;
+        }
+    }
+}
+
+} // namespace vyk_collada_geometry_test

@@ -1,0 +1,168 @@
+// Visual scenes, nodes and their transform stacks.
+#include "VykColladaTestScene.h"
+
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+
+#include <cmath>
+
+namespace vyk_collada_node_test {
+
+using namespace vyk_collada_test;
+
+VykDouble3 Value(VykNode* node, const char* property)
+{
+    return node->FindProperty(property).GetDouble3();
+}
+
+void ExpectNear(const VykDouble3& value, double x, double y, double z, const std::string& what)
+{
+    EXPECT_NEAR(value[0], x, 1e-4) << what;
+    EXPECT_NEAR(value[1], y, 1e-4) << what;
+    EXPECT_NEAR(value[2], z, 1e-4) << what;
+}
+
+TEST_F(ColladaTest, MapsOrBakesTransformStacks)
+{
+    struct Case
+    {
+        const char* what;
+        const char* stack;
+        VykDouble3 translation, rotation, scaling;
+        int order;
+        bool baked;
+    };
+    const Case cases[] = {
+        {"usual stack", "<translate sid='translate'>1 2 3</translate><rotate sid='rotateZ'>0 0 1 30</rotate>"
+                        "<rotate sid='rotateY'>0 1 0 20</rotate><rotate sid='rotateX'>1 0 0 10</rotate>"
+                        "<scale sid='scale'>2 2 2</scale>",
+         {1, 2, 3}, {10, 20, 30}, {2, 2, 2}, 0, false},
+        {"X before Z", "<rotate sid='rotateX'>1 0 0 10</rotate><rotate sid='rotateY'>0 1 0 20</rotate>"
+                       "<rotate sid='rotateZ'>0 0 1 30</rotate>",
+         {0, 0, 0}, {10, 20, 30}, {1, 1, 1}, 5, false},
+        {"two rotations", "<rotate sid='rotateY'>0 1 0 20</rotate><rotate sid='rotateX'>1 0 0 10</rotate>",
+         {0, 0, 0}, {10, 20, 0}, {1, 1, 1}, 0, false},
+        {"two translations add", "<translate sid='origin'>1 0 0</translate><translate sid='translate'>0 2 0</translate>",
+         {1, 2, 0}, {0, 0, 0}, {1, 1, 1}, 0, false},
+        {"matrix baked", "<matrix>1 0 0 4  0 1 0 5  0 0 1 6  0 0 0 1</matrix>", {4, 5, 6}, {0, 0, 0}, {1, 1, 1}, 0, true},
+        {"baked order: translate, then scale", "<translate>1 2 3</translate><scale sid='s'>2 2 2</scale><rotate sid='spin'>0 0 1 0</rotate>",
+         {1, 2, 3}, {0, 0, 0}, {2, 2, 2}, 0, true},
+        {"unknown rotate sid bakes", "<rotate sid='spin'>0 0 1 90</rotate>", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, 0, true},
+        {"single axis rotation", "<rotate>0 0 1 45</rotate>", {0, 0, 0}, {0, 0, 45}, {1, 1, 1}, 0, false},
+    };
+    std::string nodes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        nodes += "<node id='n" + std::to_string(i) + "'>" + cases[i].stack + "</node>";
+    ASSERT_TRUE(ImportText(Document("", nodes)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string id = "n" + std::to_string(i);
+        VykNode* node = Node(id.c_str());
+        ASSERT_NE(node, nullptr) << c.what;
+        ExpectNear(Value(node, "Lcl Translation"), c.translation[0], c.translation[1], c.translation[2], c.what);
+        ExpectNear(Value(node, "Lcl Rotation"), c.rotation[0], c.rotation[1], c.rotation[2], c.what);
+        ExpectNear(Value(node, "Lcl Scaling"), c.scaling[0], c.scaling[1], c.scaling[2], c.what);
+        int32_t order = -1;
+        node->GetRotationOrder(0, order);
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(HasDetail("Warning: The transform of node \"" + id +
+                            "\" is not compatible with VYK, so it is baked into TRS."),
+                  c.baked)
+            << c.what;
+    }
+}
+
+TEST_F(ColladaTest, ReadsJointOrientsRotateAxesAndPivots)
+{
+    ASSERT_TRUE(ImportText(Document(
+        "", "<node id='j'><rotate sid='jointOrientX'>1 0 0 90</rotate><rotate sid='rotateAxisY'>0 1 0 30</rotate>"
+            "<translate sid='rotatePivot'>1 1 1</translate><scale sid='s'>3 3 3</scale><skew>0 1 0 0 0 0 1</skew>"
+            "<rotate>0.7071 0.7071 0 90</rotate></node>")));
+    VykNode* node = Node("j");
+    ASSERT_NE(node, nullptr);
+    EXPECT_DOUBLE_EQ(node->GetPreRotation(0)[0], 90.0);
+    EXPECT_DOUBLE_EQ(node->GetPostRotation(0)[1], -30.0);
+    ExpectNear(Value(node, "Lcl Scaling"), 1, 1, 1, "a scale with another sid is not applied");
+    EXPECT_TRUE(HasDetail("Warning: Unknown <scale> element with SID \"s\""));
+    EXPECT_TRUE(HasDetail("Warning: <skew> is not supported."));
+    // An axis off the three: the whole rotation becomes its Euler angles.
+    const VykDouble3 rotation = Value(node, "Lcl Rotation");
+    EXPECT_GT(std::fabs(rotation[0]) + std::fabs(rotation[1]) + std::fabs(rotation[2]), 1.0);
+}
+
+TEST_F(ColladaTest, BuildsNodesWithTheirAttributes)
+{
+    ASSERT_TRUE(ImportText(Document(
+        "<library_nodes><node id='lib' name='Lib'><node id='libchild'/></node></library_nodes>",
+        "<node id='a' name='A'><node id='b' sid='bs' type='JOINT'/><node id='c' name='C' layer='L1'/></node>"
+        "<node id='persp'/><node id='i1'><instance_node url='#lib'/><instance_node url='#lib'/>"
+        "<instance_node url='other.dae#x'/></node><node id='d'><asset/></node>"
+        "<extra><technique profile='KETRA3D'><frame_rate>12.5</frame_rate></technique>"
+        "<technique profile='FCOLLADA'><start_time>1.5</start_time></technique>"
+        "<technique profile='ORUN'><layer name='Front'>a b absent</layer></technique>"
+        "<technique profile='OTHER'/></extra>")));
+    VykNode* root = mScene->GetRootNode();
+    EXPECT_STREQ(mScene->GetName(), "Scene");
+    EXPECT_STREQ(mScene->FindProperty("COLLADA_ID").GetString().Buffer(), "Scene");
+    ASSERT_EQ(root->GetChildCount(), 3);  // "persp" is skipped
+    EXPECT_TRUE(HasDetail("Warning: Camera persp will not be imported."));
+    VykNode* a = Node("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetNodeAttribute(), nullptr);  // children only: no attribute
+    VykNode* b = Node("b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->GetSkeleton(), nullptr);
+    EXPECT_EQ(b->GetSkeleton()->GetSkeletonType(), VykSkeleton::eLimbNode);
+    EXPECT_NE(Node("C")->GetNull(), nullptr);
+    // Each instance of a library node is its own tree.
+    VykNode* i1 = Node("i1");
+    ASSERT_EQ(i1->GetChildCount(), 2);
+    EXPECT_NE(i1->GetChild(0), i1->GetChild(1));
+    EXPECT_EQ(i1->GetChild(1)->GetChildCount(), 1);
+    EXPECT_TRUE(HasDetail("Warning: External file reference is not supported: \"other.dae#x\""));
+    EXPECT_TRUE(HasDetail("ERROR: Structure asset unknown"));
+    EXPECT_TRUE(HasDetail("ERROR: Structure asset unknown\n"));
+    EXPECT_TRUE(HasDetail("Warning: The unsupported technique element with profile \"OTHER\" in visual_scene element "
+                          "\"Scene\""));
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    EXPECT_EQ(settings->GetTimeMode(), static_cast<int>(VykTimeMode::Custom));
+    EXPECT_DOUBLE_EQ(settings->GetCustomFrameRate(), 12.5);
+    VykTimeSpan span;
+    settings->GetTimelineDefaultTimeSpan(span);
+    EXPECT_DOUBLE_EQ(span.GetStart().GetSecondDouble(), 1.5);
+    const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
+    int front = 0;
+    for (int i = 0; i < mScene->GetMemberCount(layers); ++i) {
+        VykDisplayLayer* layer = static_cast<VykDisplayLayer*>(mScene->GetMember(layers, i));
+        if (std::strcmp(layer->GetName(), "Front") == 0)
+            front = layer->GetMemberCount();
+    }
+    EXPECT_EQ(front, 2);
+}
+
+TEST_F(ColladaTest, EndsCyclicAndExplosiveInstancing)
+{
+    // Each level instances the one below ten times: 10^7 nodes.
+    std::string library = "<library_nodes><node id='l0'/>";
+    for (int level = 1; level <= 7; ++level) {
+        library += "<node id='l" + std::to_string(level) + "'>";
+        for (int i = 0; i < 10; ++i)
+            library += "<instance_node url='#l" + std::to_string(level - 1) + "'/>";
+        library += "</node>";
+    }
+    library += "<node id='self'><node id='inner'><instance_node url='#self'/></node></node>"
+               "<node id='ping'><instance_node url='#pong'/></node><node id='pong'><instance_node url='#ping'/></node>"
+               "</library_nodes>";
+    ASSERT_TRUE(ImportText(Document(library, "<node id='big'><instance_node url='#l7'/><instance_node url='#l3'/></node>"
+                                             "<node id='cyc'><instance_node url='#self'/><instance_node url='#ping'/></node>")));
+    EXPECT_TRUE(HasDetail("ERROR: Instancing the <node> element with ID \"l7\" would make more than 1000000 nodes; the "
+                          "instance is not imported."));
+    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"self\" instances itself; the instance is not imported."));
+    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"ping\" instances itself; the instance is not imported."));
+    EXPECT_EQ(Node("big")->GetChildCount(true), 1111);  // l3 alone
+    EXPECT_EQ(Node("cyc")->GetChildCount(), 0);
+}
+
+} // namespace vyk_collada_node_test

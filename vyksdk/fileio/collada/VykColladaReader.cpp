@@ -1,0 +1,521 @@
+#include "vyksdk/fileio/collada/VykColladaReader.h"
+
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/collada/VykColladaRenamer.h"
+#include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykXml.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vyk_collada_reader_detail {
+
+const char* const kExtensions[] = {"dae", nullptr};
+const char* const kDescriptions[] = {"Collada DAE (*.dae)", nullptr};
+
+struct LibraryRow
+{
+    const char* library;
+    const char* element;
+};
+constexpr LibraryRow kLibraries[] = {
+    {"library_effects", "effect"},   {"library_materials", "material"}, {"library_images", "image"},
+    {"library_geometries", "geometry"}, {"library_controllers", "controller"}, {"library_lights", "light"},
+    {"library_cameras", "camera"},   {"library_nodes", "node"},         {"library_animations", "animation"},
+};
+static_assert(std::size(kLibraries) == static_cast<size_t>(VykColladaLibrary::Count));
+
+// The deepest element of the tree below node, without recursion; stops
+// counting beyond limit.
+int TreeDepth(xmlNodePtr node, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE && node->children) {
+            node = node->children;
+            if (++depth > deepest)
+                deepest = depth;
+            if (deepest > limit)
+                return deepest;
+            continue;
+        }
+        while (node && !node->next) {
+            node = node->parent;
+            --depth;
+            if (depth < 0 || !node || node->type == XML_DOCUMENT_NODE)
+                return deepest;
+        }
+        if (node)
+            node = node->next;
+    }
+    return deepest;
+}
+
+// Whether the document declares entities in its internal or external subset.
+bool DeclaresEntities(xmlDocPtr document)
+{
+    for (xmlDtdPtr dtd : {document->intSubset, document->extSubset}) {
+        if (!dtd)
+            continue;
+        for (xmlNodePtr child = dtd->children; child; child = child->next) {
+            if (child->type == XML_ENTITY_DECL)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The first word of the element's text; false when it has none.
+bool ReadElementWord(xmlNodePtr element, VykString& word)
+{
+    VykColladaTextCursor text(element);
+    return VykColladaText::ParseToken(text.GetText(), word);
+}
+
+} // namespace vyk_collada_reader_detail
+
+VykColladaReader::VykColladaReader(VykManager* manager, int readerId)
+    : VykFileReader(manager, readerId, &mOwnStatus)
+{
+}
+
+VykColladaReader::~VykColladaReader()
+{
+    FreeDocument();
+    for (int i = 0; i < mTakeInfos.GetCount(); ++i)
+        delete mTakeInfos[i];
+}
+
+void VykColladaReader::FreeDocument()
+{
+    if (mDocument)
+        xmlFreeDoc(mDocument);
+    mDocument = nullptr;
+    mRoot = nullptr;
+}
+
+void VykColladaReader::Fail(const char* message)
+{
+    mOwnStatus.SetCodeMessage(1, "%s", message);
+}
+
+void VykColladaReader::ReportError(const VykString& text)
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (log && !text.IsEmpty())
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("ERROR: ") + text);
+}
+
+void VykColladaReader::ReportWarning(const VykString& text)
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (log && !text.IsEmpty())
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("Warning: ") + text);
+}
+
+bool VykColladaReader::FileOpen(const char* fileName)
+{
+    using namespace vyk_collada_reader_detail;
+    if (mOpen)
+        FileClose();
+    VykFile file;
+    if (!fileName || !*fileName || !file.Open(fileName, VykFile::kModeRead, false)) {
+        Fail("File not opened");
+        return false;
+    }
+    file.Close();
+    mOpen = true;
+    mFileName = fileName;
+    FreeDocument();
+
+    char* bytes = nullptr;
+    int64_t size = 0;
+    if (VykFileUtils::ReadRegularFile(fileName, kVykXmlMaxFileSize, &bytes, &size)) {
+        mDocument = VykXmlParseBytes(bytes, static_cast<size_t>(size), fileName, XML_PARSE_HUGE | XML_PARSE_NONET |
+                                                                                   XML_PARSE_NOWARNING |
+                                                                                   XML_PARSE_NOERROR);
+        VykFree(bytes);
+    }
+    mRoot = mDocument ? xmlDocGetRootElement(mDocument) : nullptr;
+    if (!mRoot || DeclaresEntities(mDocument) || TreeDepth(mRoot, kMaxDepth) > kMaxDepth) {
+        FreeDocument();
+        Fail("Unable to parse xml/dae file");
+        ReportError("Unable to parse xml/dae file\n");
+        return false;
+    }
+
+    mHasAsset = true;
+    mAxisSystem = VykAxisSystem();
+    mUnit = VykSystemUnit(100.0, 1.0);
+    if (xmlNodePtr asset = VykColladaDom::FindChild(mRoot, "asset")) {
+        mDocumentInfo = static_cast<VykDocumentInfo*>(VykDocumentInfo::Create(mManager, ""));
+        ImportAsset(asset);
+    }
+    if (xmlNodePtr library = VykColladaDom::FindChild(mRoot, "library_animation_clips")) {
+        for (xmlNodePtr clip = VykColladaDom::FindChild(library, "animation_clip"); clip;
+             clip = VykColladaDom::FindChild(library, "animation_clip", clip)) {
+            Clip record;
+            record.id = VykColladaDom::GetAttribute(clip, "id");
+            VykTakeInfo* take = new VykTakeInfo();
+            take->name = record.id;
+            for (xmlNodePtr instance = VykColladaDom::FindChild(clip, "instance_animation"); instance;
+                 instance = VykColladaDom::FindChild(clip, "instance_animation", instance))
+                record.animations.insert(VykColladaDom::GetUrlId(instance).Buffer());
+            mClips.push_back(std::move(record));
+            mTakeInfos.Add(take);
+        }
+    }
+    return mOwnStatus.GetCode() == 0;
+}
+
+bool VykColladaReader::FileClose()
+{
+    if (!mOpen) {
+        Fail("File not opened");
+        return false;
+    }
+    mOpen = false;
+    mFileName = VykString();
+    mHasAsset = false;
+    return true;
+}
+
+bool VykColladaReader::IsFileOpen()
+{
+    return mOpen;
+}
+
+bool VykColladaReader::GetReadOptions(bool)
+{
+    return true;
+}
+
+bool VykColladaReader::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+{
+    if (!mHasAsset)
+        return false;
+    if (axisSystem)
+        *axisSystem = mAxisSystem;
+    if (systemUnit)
+        *systemUnit = mUnit;
+    return true;
+}
+
+void VykColladaReader::ImportAsset(xmlNodePtr asset)
+{
+    using namespace vyk_collada_reader_detail;
+    // Texts are kept whole, as written (leading and trailing blanks aside).
+    auto text = [](xmlNodePtr element, VykString& out) {
+        VykColladaTextCursor cursor(element);
+        const char* p = cursor.GetText();
+        if (!p)
+            return;
+        while (VykColladaText::IsSpace(*p))
+            ++p;
+        size_t length = std::strlen(p);
+        while (length > 0 && VykColladaText::IsSpace(p[length - 1]))
+            --length;
+        if (length > 0)
+            out = VykString(p, length);
+    };
+    for (xmlNodePtr child = asset->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        if (std::strcmp(name, "up_axis") == 0) {
+            VykString word;
+            ReadElementWord(child, word);
+            if (word == "X_UP") {
+                mAxisSystem = VykAxisSystem(1, 2, 0);
+            } else if (word == "Z_UP") {
+                mAxisSystem = VykAxisSystem(3, -2, 0);
+            } else {
+                if (!(word == "Y_UP"))
+                    ReportWarning(VykString("Unrecognized up_axis value: ") + word);
+                mAxisSystem = VykAxisSystem(2, 2, 0);
+            }
+        } else if (std::strcmp(name, "unit") == 0) {
+            const VykSystemUnit unit = VykColladaDom::ReadUnit(child);
+            if (std::isfinite(unit.GetScaleFactor()) && unit.GetScaleFactor() > 0.0)
+                mUnit = unit;
+            else
+                ReportWarning("The unit of the document is not a positive finite number of metres; it is ignored.");
+        } else if (std::strcmp(name, "contributor") == 0) {
+            for (xmlNodePtr item = child->children; item; item = item->next) {
+                if (VykColladaDom::IsNamed(item, "author"))
+                    text(item, mDocumentInfo->mAuthor);
+                else if (VykColladaDom::IsNamed(item, "comments"))
+                    text(item, mDocumentInfo->mComment);
+            }
+        } else if (std::strcmp(name, "title") == 0) {
+            text(child, mDocumentInfo->mTitle);
+        } else if (std::strcmp(name, "subject") == 0) {
+            text(child, mDocumentInfo->mSubject);
+        } else if (std::strcmp(name, "keywords") == 0) {
+            text(child, mDocumentInfo->mKeywords);
+        } else if (std::strcmp(name, "revision") == 0) {
+            text(child, mDocumentInfo->mRevision);
+        }
+    }
+}
+
+void VykColladaReader::CheckVersion(const VykString& version)
+{
+    auto compare = [&](const char* reference) {
+        const unsigned char* a = reinterpret_cast<const unsigned char*>(version.Buffer());
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(reference);
+        for (int i = 0; i < 4; ++i) {
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+            if (!a[i])
+                return 0;
+        }
+        return 0;
+    };
+    if (compare("1.4") < 0) {
+        ReportWarning(VykString("Old Collada format (") + version +
+                      "). This format is weakly supported and could cause read errors. There is strong support for "
+                      "Collada format 1.4.*.");
+    } else if (compare("1.5") >= 0) {
+        ReportWarning(VykString("Collada format (") + version +
+                      ")  newer than supported format 1.4.*. Might be weakly supported.");
+    }
+}
+
+bool VykColladaReader::Read(VykDocument* document)
+{
+    if (!document) {
+        Fail("Invalid document handle");
+        return false;
+    }
+    if (!document->GetClassId().Is(VykScene::ClassId)) {
+        Fail("Document not supported");
+        return false;
+    }
+    if (!mRoot) {
+        Fail("File not opened");
+        return false;
+    }
+    {
+        const VykPlatformCLocaleScope locale;
+        if (!ReadDocument(static_cast<VykScene*>(document), mRoot)) {
+            if (mOwnStatus.GetCode() == 0)
+                Fail("Unable to parse xml/dae file");
+            ReportError("Unable to parse xml/dae file\n");
+        }
+    }
+    FreeDocument();
+    return mOwnStatus.GetCode() == 0;
+}
+
+bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
+{
+    mScene = scene;
+    if (!mDefaultLayer) {
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "Take 001");
+        mDefaultLayer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "Layer0");
+    }
+    if (std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA") != 0)
+        return false;
+    CheckVersion(VykColladaDom::GetAttribute(root, "version"));
+    VykGlobalSettings* settings = scene->GetGlobalSettings();
+    settings->SetAmbientColor(VykColor(0.0, 0.0, 0.0, 1.0));
+    if (mHasAsset) {
+        settings->SetSystemUnit(mUnit);
+        settings->SetAxisSystem(mAxisSystem);
+    }
+    if (mDocumentInfo)
+        scene->SetDocumentInfo(mDocumentInfo);
+    IndexAnimations(root);
+    IndexLibraries(root);
+    ImportScene(root);
+    VykColladaRenamer renamer;
+    renamer.DecodeScene(scene);
+    return mOwnStatus.GetCode() == 0;
+}
+
+bool VykColladaReader::ImportScene(xmlNodePtr root)
+{
+    xmlNodePtr scene = VykColladaDom::FindChild(root, "scene");
+    if (!scene) {
+        ReportError("There is no <scene> element in this COLLADA file.");
+        return false;
+    }
+    xmlNodePtr instance = VykColladaDom::FindChild(scene, "instance_visual_scene");
+    if (!instance) {
+        ReportError("There is no <instance_visual_scene> element in the <scene> element.");
+        return false;
+    }
+    const VykString id = VykColladaDom::GetUrlId(instance);
+    xmlNodePtr library = VykColladaDom::FindChild(root, "library_visual_scenes");
+    if (!library) {
+        ReportError("There is no <library_visual_scene> element in this COLLADA file.");
+        return false;
+    }
+    xmlNodePtr visualScene = VykColladaDom::FindChildByAttribute(library, "id", id.Buffer(), "");
+    if (!visualScene) {
+        ReportError(VykString("There is no <visual_scene> element with ID \"") + id + "\".");
+        return false;
+    }
+    return ImportVisualScene(visualScene);
+}
+
+void VykColladaReader::IndexAnimations(xmlNodePtr root)
+{
+    std::vector<xmlNodePtr> animations;
+    xmlNodePtr animationLibrary = VykColladaDom::FindChild(root, "library_animations");
+    VykColladaDom::CollectDescendants(animationLibrary, "animation", animations);
+    std::vector<xmlNodePtr> sources;
+    for (const char* name : {"library_animations", "library_geometries", "library_controllers"})
+        VykColladaDom::CollectDescendants(VykColladaDom::FindChild(root, name), "source", sources);
+    for (xmlNodePtr source : sources) {
+        const char* id = VykColladaDom::PeekAttribute(source, "id");
+        if (id && *id)
+            mSourceIndex[id] = source;
+    }
+    for (xmlNodePtr animation : animations) {
+        for (xmlNodePtr channel = VykColladaDom::FindChild(animation, "channel"); channel;
+             channel = VykColladaDom::FindChild(animation, "channel", channel))
+            mChannelIndex[VykColladaDom::GetTargetId(channel).Buffer()].push_back(animation);
+    }
+}
+
+void VykColladaReader::IndexLibraries(xmlNodePtr root)
+{
+    using namespace vyk_collada_reader_detail;
+    for (size_t l = 0; l < std::size(kLibraries); ++l) {
+        xmlNodePtr library = VykColladaDom::FindChild(root, kLibraries[l].library);
+        if (!library)
+            continue;
+        std::unordered_map<std::string, IdEntry>& index = mIdIndex[l];
+        // Nested nodes and animations are indexed too, without recursion.
+        std::vector<xmlNodePtr> pending;
+        VykColladaDom::CollectChildren(library, kLibraries[l].element, pending);
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            xmlNodePtr element = pending.back();
+            pending.pop_back();
+            const char* id = VykColladaDom::PeekAttribute(element, "id");
+            IdEntry& entry = index[id ? id : ""];
+            entry = IdEntry();
+            entry.element = element;
+            std::vector<xmlNodePtr> nested;
+            VykColladaDom::CollectChildren(element, kLibraries[l].element, nested);
+            pending.insert(pending.end(), nested.rbegin(), nested.rend());
+        }
+    }
+}
+
+VykColladaReader::IdEntry* VykColladaReader::FindEntry(VykColladaLibrary library, const VykString& id)
+{
+    std::unordered_map<std::string, IdEntry>& index = mIdIndex[static_cast<int>(library)];
+    const auto found = index.find(id.Buffer());
+    return found == index.end() ? nullptr : &found->second;
+}
+
+VykObject* VykColladaReader::GetLibraryObject(VykColladaLibrary library, const VykString& id)
+{
+    using namespace vyk_collada_reader_detail;
+    IdEntry* entry = FindEntry(library, id);
+    if (!entry) {
+        ReportError(VykString("No <") + kLibraries[static_cast<int>(library)].element + "> element with ID \"" + id +
+                    "\" exists.");
+        return nullptr;
+    }
+    if (entry->imported)
+        return entry->object;
+    VykObject* object = nullptr;
+    switch (library) {
+    case VykColladaLibrary::Nodes: {
+        // Every instance gets its own copy of the library node's tree.
+        xmlNodePtr element = entry->element;
+        return ImportNode(element, 0);
+    }
+    case VykColladaLibrary::Lights:
+        object = ImportLight(entry->element);
+        break;
+    case VykColladaLibrary::Cameras:
+        object = ImportCamera(entry->element);
+        break;
+    default:
+        break;
+    }
+    entry->object = object;
+    entry->imported = true;
+    return object;
+}
+
+void VykColladaReader::CheckMesh(VykMesh* mesh)
+{
+    if (!mesh)
+        return;
+    int uvSets = 0;
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+        uvSets += mesh->GetLayer(l)->GetUVSetCount();
+    if (uvSets == 0)
+        return;
+    int64_t total = 0;
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        const int size = mesh->GetPolygonSize(p);
+        if (size < 0) {
+            Fail("Bad polygon size detected.");
+            total = 0;
+            break;
+        }
+        total += size;
+    }
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        VykLayer* layer = mesh->GetLayer(l);
+        const VykArray<int32_t> channels = layer->GetUVSetChannels();
+        for (int c = 0; c < channels.GetCount(); ++c) {
+            VykLayerElementUV* uvs = layer->GetUVs(channels[c]);
+            if (!uvs || uvs->GetMappingMode() != eVykByPolygonVertex)
+                continue;
+            VykLayerElementArrayTemplate<int>& indices = uvs->GetIndexArray();
+            const int count = indices.GetCount();
+            if (count >= 0 && count < total)
+                indices.AddMultiple(static_cast<int>(total - count));
+        }
+    }
+}
+
+void* VykColladaReaderInfo(int request, int)
+{
+    using namespace vyk_collada_reader_detail;
+    switch (request) {
+    case eExtensions:
+        return const_cast<char**>(kExtensions);
+    case eDescriptions:
+        return const_cast<char**>(kDescriptions);
+    default:
+        return nullptr;
+    }
+}
+
+VykFileReader* VykCreateColladaReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    VykColladaReader* reader = new VykColladaReader(manager, readerId);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}

@@ -1,0 +1,188 @@
+// The built-in reader of COLLADA 1.4 documents (".dae"): FileOpen reads the
+// file through the SDK's file layer, parses it in memory and reads its
+// <asset> and animation clips; Read turns the tree into a scene (settings,
+// nodes with their transforms, geometry and the animations bound to them)
+// under the thread's "C" locale and frees the tree.
+#pragma once
+
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/collada/VykColladaDom.h"
+#include "vyksdk/fileio/collada/VykColladaParamScope.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykStatus.h"
+
+#include <libxml/tree.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class VykAnimLayer;
+class VykGeometry;
+class VykImporter;
+class VykLine;
+class VykMesh;
+class VykNode;
+class VykObject;
+class VykProperty;
+
+// The libraries whose elements the reader looks up by id, in indexing order.
+enum class VykColladaLibrary : int {
+    Effects,
+    Materials,
+    Images,
+    Geometries,
+    Controllers,
+    Lights,
+    Cameras,
+    Nodes,
+    Animations,
+    Count
+};
+
+class VykColladaReader : public VykFileReader
+{
+public:
+    // The most nodes one import makes, instances included.
+    static constexpr int64_t kMaxNodes = 1000000;
+    // The deepest element nesting a document may have.
+    static constexpr int kMaxDepth = 512;
+
+    VykColladaReader(VykManager* manager, int readerId);
+    ~VykColladaReader() override;
+
+    using VykFileReader::FileOpen;
+    // "File not opened" when the file cannot be opened, "Unable to parse
+    // xml/dae file" when it is not a well-formed document we accept (too deep,
+    // or declaring entities).
+    bool FileOpen(const char* fileName) override;
+    // "File not opened" when not open.
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    bool GetReadOptions(bool parseFileAsNeeded) override;
+    // "Invalid document handle", "Document not supported", "File not opened"
+    // without a parsed document, "Unable to parse xml/dae file" for a root
+    // that is not "COLLADA". The thread's locale is the same after as before.
+    bool Read(VykDocument* document) override;
+    // The document's <up_axis> and <unit>; false when nothing is open.
+    bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;
+    VykDocumentInfo* GetSceneInfo() override { return nullptr; }
+    // One take per <animation_clip>, named by its id.
+    VykArray<VykTakeInfo*>* GetTakeInfo() override { return &mTakeInfos; }
+
+    // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
+    void ReportError(const VykString& text);
+    void ReportWarning(const VykString& text);
+
+private:
+    struct IdEntry
+    {
+        xmlNodePtr element = nullptr;
+        VykObject* object = nullptr;
+        bool imported = false;
+        std::vector<VykObject*> objects;
+    };
+    struct Clip
+    {
+        VykString id;
+        std::set<std::string> animations;
+        VykAnimLayer* layer = nullptr;
+    };
+    // One non-VERTEX input of a primitive element.
+    struct PrimitiveInput
+    {
+        int offset = 0;
+        // The index array it fills; null for inputs whose values are skipped.
+        void* indices = nullptr;
+        int64_t bound = 0;
+    };
+
+    // ---- The plug-in frame
+    void FreeDocument();
+    bool ReadDocument(VykScene* scene, xmlNodePtr root);
+    void ImportAsset(xmlNodePtr asset);
+    void CheckVersion(const VykString& version);
+    bool ImportScene(xmlNodePtr root);
+    void IndexAnimations(xmlNodePtr root);
+    void IndexLibraries(xmlNodePtr root);
+    IdEntry* FindEntry(VykColladaLibrary library, const VykString& id);
+    VykObject* GetLibraryObject(VykColladaLibrary library, const VykString& id);
+    void CheckMesh(VykMesh* mesh);
+    void Fail(const char* message);
+
+    // ---- Visual scene and nodes
+    bool ImportVisualScene(xmlNodePtr visualScene);
+    VykNode* ImportNode(xmlNodePtr element, int depth);
+    VykNode* NewNode();
+    // The nodes instancing the library node would make; kMaxNodes + 1 for a
+    // cycle or beyond the limit.
+    int64_t CountInstanceNodes(xmlNodePtr element, int depth);
+    void ImportSceneTimeRangeExtra(xmlNodePtr technique);
+    void ImportSceneLayersExtra(xmlNodePtr technique);
+    void ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node);
+    void ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node);
+
+    // ---- Transforms
+    bool ImportTransforms(xmlNodePtr element, VykNode* node);
+    int ReadRotation(xmlNodePtr element, double (&v)[3]);
+
+    // ---- Animation
+    VykAnimLayer* GetAnimationLayer(const VykString& animationId);
+    double AnimationUnitFactor(class VykColladaSampler& sampler);
+    // scale multiplies the keys on top of the unit factor.
+    bool ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel,
+                                 double scale = 1.0);
+    bool ImportMatrixAnimation(VykNode* node, const VykString& path);
+
+    // ---- Cameras and lights
+    VykObject* ImportCamera(xmlNodePtr element);
+    VykObject* ImportLight(xmlNodePtr element);
+    void ApplyCameraLookAt(xmlNodePtr nodeElement, VykNode* node, class VykCamera* camera);
+
+    // ---- Geometry
+    VykGeometry* ImportGeometry(const VykString& id, const std::vector<VykString>& symbols);
+    VykGeometry* ImportMesh(xmlNodePtr mesh, const std::vector<VykString>& symbols, IdEntry& entry);
+    bool ImportVertices(xmlNodePtr vertices, VykGeometry* geometry, const VykString& geometryId);
+    bool ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, const std::vector<VykString>& symbols,
+                          const VykString& geometryId);
+    bool ImportLines(const std::vector<xmlNodePtr>& elements, VykLine* line, bool strips, const VykString& geometryId);
+    void RefuseEntry(const VykString& id);
+
+    VykStatus mOwnStatus;
+    bool mOpen = false;
+    VykString mFileName;
+    xmlDocPtr mDocument = nullptr;
+    VykAnimLayer* mDefaultLayer = nullptr;
+    VykScene* mScene = nullptr;
+    bool mHasAsset = false;
+    VykAxisSystem mAxisSystem;
+    VykSystemUnit mUnit = VykSystemUnit(100.0, 1.0);
+    VykDocumentInfo* mDocumentInfo = nullptr;
+    VykString mTitle, mSubject, mAuthor, mKeywords, mRevision, mComment;
+    VykArray<VykTakeInfo*> mTakeInfos;
+    xmlNodePtr mRoot = nullptr;
+    std::unordered_map<std::string, IdEntry> mIdIndex[static_cast<int>(VykColladaLibrary::Count)];
+    std::unordered_map<std::string, std::vector<xmlNodePtr>> mChannelIndex;
+    VykColladaSourceIndex mSourceIndex;
+    std::vector<Clip> mClips;
+    std::map<std::string, xmlNodePtr> mPendingSkins;
+    std::unordered_map<std::string, VykNode*> mNodesById;
+    std::unordered_map<std::string, VykNode*> mNodesBySid;
+    std::map<VykNode*, VykString> mPendingTargets;
+    VykColladaParamScope mEffectParameters;
+    // Nodes made so far, and the library nodes being instanced (cycle check).
+    int64_t mNodeCount = 0;
+    std::vector<xmlNodePtr> mInstancing;
+    std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;
+    std::vector<VykString> mSamplerWarnings;
+};
+
+// The registry's callbacks of the COLLADA row: {"dae"} and
+// {"Collada DAE (*.dae)"}, and a reader holding the importer's settings.
+void* VykColladaReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateColladaReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);

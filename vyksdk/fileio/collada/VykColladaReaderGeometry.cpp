@@ -1,0 +1,548 @@
+// <geometry> elements: one mesh from the polygon primitives, one line object
+// from the <lines> and one from the <linestrips>, with their layer elements.
+// Every index is checked against what it addresses; a bad one refuses the
+// whole geometry.
+#include "vyksdk/fileio/collada/VykColladaReader.h"
+
+#include "vyksdk/fileio/collada/VykColladaSource.h"
+#include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/foundation/VykVector2.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace vyk_collada_geometry_detail {
+
+// The highest layer a "set" may ask for.
+constexpr int kMaxLayerSet = 255;
+// The largest tuple an offset may ask for.
+constexpr int kMaxOffset = 4095;
+
+using IndexArray = VykLayerElementArrayTemplate<int>;
+
+VykLayer* EnsureLayer(VykGeometry* geometry, int index)
+{
+    while (geometry->GetLayerCount() <= index)
+        geometry->CreateLayer();
+    return geometry->GetLayer(index);
+}
+
+// The values of one element's text as the count of numbers it can hold.
+int64_t TextCapacity(xmlNodePtr element)
+{
+    VykColladaTextCursor text(element);
+    return text.GetText() ? (static_cast<int64_t>(std::strlen(text.GetText())) + 1) / 2 : 0;
+}
+
+// Makes every index array count entries long: short ones are padded with
+// index 0, values of a tuple cut short are dropped.
+void AlignIndexArrays(const std::vector<IndexArray*>& arrays, int count)
+{
+    for (IndexArray* array : arrays) {
+        const int have = array->GetCount();
+        if (have >= 0 && have < count)
+            array->AddMultiple(count - have);
+        else if (have > count)
+            array->SetCount(count);
+    }
+}
+
+} // namespace vyk_collada_geometry_detail
+
+void VykColladaReader::RefuseEntry(const VykString& id)
+{
+    ReportError(VykString("The <geometry> element with ID \"") + id +
+                "\" holds a count or an index out of range; it is not imported.");
+    Fail("Corrupted data structure");
+}
+
+VykGeometry* VykColladaReader::ImportGeometry(const VykString& id, const std::vector<VykString>& symbols)
+{
+    IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, id);
+    if (!entry)
+        return nullptr;
+    if (entry->object)
+        return entry->object->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(entry->object)
+                                                                      : nullptr;
+    double factor = 1.0;
+    VykGeometry* result = nullptr;
+    for (xmlNodePtr child = entry->element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (VykColladaDom::IsNamed(child, "mesh")) {
+            result = ImportMesh(child, symbols, *entry);
+        } else if (VykColladaDom::IsNamed(child, "asset")) {
+            if (xmlNodePtr unit = VykColladaDom::FindChild(child, "unit")) {
+                const double read =
+                    VykColladaDom::ReadUnit(unit).GetConversionFactorTo(mScene->GetGlobalSettings()->GetSystemUnit());
+                if (std::isfinite(read) && read > 0.0)
+                    factor = read;
+                else
+                    ReportWarning(VykString("The unit of geometry \"") + id +
+                                  "\" is not a positive finite number of metres; it is ignored.");
+            }
+        } else {
+            ReportWarning(VykString("Unrecognized <geometry> element: ") + reinterpret_cast<const char*>(child->name));
+        }
+    }
+    if (factor != 1.0 && result) {
+        VykVector4* points = result->GetControlPoints();
+        for (int i = 0; points && i < result->GetControlPointsCount(); ++i) {
+            for (int c = 0; c < 3; ++c)
+                points[i][c] *= factor;
+        }
+    }
+    entry->object = result;
+    return result;
+}
+
+VykGeometry* VykColladaReader::ImportMesh(xmlNodePtr meshElement, const std::vector<VykString>& symbols,
+                                          IdEntry& entry)
+{
+    xmlNodePtr geometryElement = meshElement->parent;
+    const VykString id = VykColladaDom::GetAttribute(geometryElement, "id");
+    const VykString name = VykColladaDom::GetAttribute(geometryElement, "name");
+    xmlNodePtr vertices = VykColladaDom::FindChild(meshElement, "vertices");
+    VykGeometry* lastLine = nullptr;
+    bool madeLines = false;
+    for (const bool strips : {false, true}) {
+        std::vector<xmlNodePtr> elements;
+        VykColladaDom::CollectChildren(meshElement, strips ? "linestrips" : "lines", elements);
+        if (elements.empty())
+            continue;
+        madeLines = true;
+        VykLine* line = VykLine::Create(static_cast<VykObject*>(mScene), "");
+        VykColladaDom::SetObjectNameAndId(line, name.Buffer(), id.Buffer());
+        if (!ImportVertices(vertices, line, id))
+            continue;
+        if (!ImportLines(elements, line, strips, id))
+            return nullptr;
+        entry.objects.push_back(line);
+        lastLine = line;
+    }
+
+    VykMesh* mesh = VykMesh::Create(static_cast<VykObject*>(mScene), "");
+    VykColladaDom::SetObjectNameAndId(mesh, name.Buffer(), id.Buffer());
+    vyk_collada_geometry_detail::EnsureLayer(mesh, 0);
+    if (!ImportVertices(vertices, mesh, id) || !ImportPrimitives(meshElement, mesh, symbols, id))
+        return lastLine;
+    if (madeLines && mesh->GetPolygonCount() == 0)
+        return lastLine;
+    CheckMesh(mesh);
+    entry.objects.insert(entry.objects.begin(), mesh);
+    return mesh;
+}
+
+bool VykColladaReader::ImportLines(const std::vector<xmlNodePtr>& elements, VykLine* line, bool strips,
+                                   const VykString& geometryId)
+{
+    const int points = line->GetControlPointsCount();
+    for (xmlNodePtr element : elements) {
+        int vertexOffset = 0;
+        int maxOffset = 0;
+        for (xmlNodePtr input = VykColladaDom::FindChild(element, "input"); input;
+             input = VykColladaDom::FindChild(element, "input", input)) {
+            int32_t offset = 0;
+            VykColladaText::ParseInt(VykColladaDom::PeekAttribute(input, "offset"), offset);
+            if (offset < 0 || offset > vyk_collada_geometry_detail::kMaxOffset) {
+                RefuseEntry(geometryId);
+                return false;
+            }
+            if (VykColladaDom::AttributeEquals(input, "semantic", "VERTEX"))
+                vertexOffset = offset;
+            if (offset > maxOffset)
+                maxOffset = offset;
+        }
+        for (xmlNodePtr p = VykColladaDom::FindChild(element, "p"); p; p = VykColladaDom::FindChild(element, "p", p)) {
+            VykColladaTextCursor text(p);
+            const char* cursor = text.GetText();
+            int previousEnd = -1;
+            int64_t pairs = 0;
+            int position = 0;
+            int32_t value = 0;
+            while (VykColladaText::ParseInt(cursor, value, &cursor)) {
+                if (position == vertexOffset) {
+                    if (value < 0 || value >= points) {
+                        RefuseEntry(geometryId);
+                        return false;
+                    }
+                    if (strips) {
+                        line->AddPointIndex(value);
+                    } else if (pairs % 2 == 0) {
+                        if (value != previousEnd) {
+                            line->AddEndPoint(line->GetIndexArraySize() - 1);
+                            line->AddPointIndex(value);
+                        }
+                    } else {
+                        line->AddPointIndex(value);
+                        previousEnd = value;
+                    }
+                    ++pairs;
+                }
+                position = position == maxOffset ? 0 : position + 1;
+            }
+            if (strips)
+                line->AddEndPoint(line->GetIndexArraySize() - 1);
+        }
+    }
+    if (!strips)
+        line->AddEndPoint(line->GetIndexArraySize() - 1);
+    return true;
+}
+
+bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry, const VykString& geometryId)
+{
+    using namespace vyk_collada_geometry_detail;
+    if (!vertices || !VykColladaDom::FindChild(vertices, "input"))
+        return true;
+    for (xmlNodePtr input = VykColladaDom::FindChild(vertices, "input"); input;
+         input = VykColladaDom::FindChild(vertices, "input", input)) {
+        const VykString semantic = VykColladaDom::GetAttribute(input, "semantic");
+        xmlNodePtr sourceElement = VykColladaDom::FindInputSource(vertices, semantic.Buffer(), mSourceIndex);
+        if (!sourceElement) {
+            mOwnStatus.SetCode(3);
+            return false;
+        }
+        VykColladaSource source(sourceElement);
+        if (source.count < 0 || source.count > INT_MAX / 4) {
+            RefuseEntry(geometryId);
+            return false;
+        }
+        std::vector<double> rows;
+        if (semantic == "POSITION" || semantic == "NORMAL") {
+            if (!source.ReadRows(3, 0.0, rows)) {
+                Fail("Corrupted data structure");
+                return false;
+            }
+            if (semantic == "POSITION") {
+                geometry->InitControlPoints(source.count);
+                VykVector4* points = geometry->GetControlPoints();
+                for (int i = 0; i < source.count; ++i)
+                    points[i] = VykVector4(rows[3 * size_t(i)], rows[3 * size_t(i) + 1], rows[3 * size_t(i) + 2], 1.0);
+            } else {
+                geometry->InitNormals(source.count);
+                VykLayerElementArrayTemplate<VykVector4>& normals = geometry->GetLayer(0)->GetNormals()->GetDirectArray();
+                for (int i = 0; i < source.count; ++i)
+                    normals.SetAt(i, VykVector4(rows[3 * size_t(i)], rows[3 * size_t(i) + 1], rows[3 * size_t(i) + 2], 1.0));
+            }
+        } else if (semantic == "COLOR") {
+            if ((source.stride != 3 && source.stride != 4) || !source.ReadRows(4, 1.0, rows)) {
+                Fail("Corrupted data structure");
+                return false;
+            }
+            VykLayer* layer = EnsureLayer(geometry, 0);
+            VykLayerElementVertexColor* colors = layer->GetVertexColors();
+            if (!colors) {
+                colors = VykLayerElementVertexColor::Create(geometry, "");
+                layer->SetVertexColors(colors);
+            }
+            colors->SetMappingMode(eVykByControlPoint);
+            colors->SetReferenceMode(eVykDirect);
+            VykLayerElementArrayTemplate<VykColor>& direct = colors->GetDirectArray();
+            direct.SetCount(source.count);
+            for (int i = 0; i < source.count; ++i)
+                direct.SetAt(i, VykColor(rows[4 * size_t(i)], rows[4 * size_t(i) + 1], rows[4 * size_t(i) + 2],
+                                         rows[4 * size_t(i) + 3]));
+        } else if (semantic == "TEXCOORD") {
+            if (!source.ReadRows(2, 0.0, rows)) {
+                Fail("Corrupted data structure");
+                return false;
+            }
+            VykLayer* layer = EnsureLayer(geometry, 0);
+            auto* uvs = static_cast<VykLayerElementUV*>(layer->GetLayerElementOfType(kVykTextureChannelFirst, true));
+            if (!uvs)
+                uvs = static_cast<VykLayerElementUV*>(layer->CreateLayerElementOfType(kVykTextureChannelFirst, true));
+            uvs->SetMappingMode(eVykByControlPoint);
+            uvs->SetReferenceMode(eVykDirect);
+            VykLayerElementArrayTemplate<VykVector2>& direct = uvs->GetDirectArray();
+            direct.SetCount(source.count);
+            for (int i = 0; i < source.count; ++i)
+                direct.SetAt(i, VykVector2(rows[2 * size_t(i)], rows[2 * size_t(i) + 1]));
+        } else {
+            ReportError(semantic + " not supported in vertices element");
+        }
+    }
+    return true;
+}
+
+bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, const std::vector<VykString>& symbols,
+                                        const VykString& geometryId)
+{
+    using namespace vyk_collada_geometry_detail;
+    std::vector<xmlNodePtr> primitives;
+    for (xmlNodePtr child = meshElement->children; child; child = child->next) {
+        if (VykColladaDom::IsNamed(child, "polygons") || VykColladaDom::IsNamed(child, "polylist") ||
+            VykColladaDom::IsNamed(child, "triangles"))
+            primitives.push_back(child);
+    }
+    if (primitives.empty())
+        return true;
+    // Counts are checked against what the texts can hold before anything is sized by them.
+    int64_t total = 0;
+    for (xmlNodePtr primitive : primitives) {
+        int32_t count = 0;
+        VykColladaText::ParseInt(VykColladaDom::PeekAttribute(primitive, "count"), count);
+        int64_t capacity = 0;
+        for (xmlNodePtr child = primitive->children; child; child = child->next) {
+            if (VykColladaDom::IsNamed(child, "p") || VykColladaDom::IsNamed(child, "vcount"))
+                capacity += 1 + TextCapacity(child);
+        }
+        if (count < 0 || count > capacity) {
+            RefuseEntry(geometryId);
+            return false;
+        }
+        total += count;
+    }
+    if (total == 0)
+        return false;
+    if (total > INT_MAX) {
+        RefuseEntry(geometryId);
+        return false;
+    }
+
+    VykLayer* layer0 = EnsureLayer(mesh, 0);
+    VykLayerElementMaterial* materials = nullptr;
+    if (!symbols.empty()) {
+        materials = layer0->GetMaterials();
+        if (!materials) {
+            materials = static_cast<VykLayerElementMaterial*>(layer0->CreateLayerElementOfType(eVykLayerElementMaterial));
+            materials->SetReferenceMode(eVykIndexToDirect);
+            if (primitives.size() == 1 || symbols.size() == 1) {
+                materials->SetMappingMode(eVykAllSame);
+                materials->GetIndexArray().Add(0);
+            } else {
+                materials->SetMappingMode(eVykByPolygon);
+                materials->GetIndexArray().AddMultiple(static_cast<int>(total));
+            }
+        }
+    }
+
+    const int points = mesh->GetControlPointsCount();
+    // Every index array this mesh fills, kept as long as the corners.
+    std::vector<IndexArray*> arrays;
+    for (xmlNodePtr primitive : primitives) {
+        int materialIndex = -1;
+        if (symbols.size() > 1) {
+            const char* material = VykColladaDom::PeekAttribute(primitive, "material");
+            for (size_t s = 0; material && s < symbols.size(); ++s) {
+                if (symbols[s] == material) {
+                    materialIndex = static_cast<int>(s);
+                    break;
+                }
+            }
+        }
+        if (materialIndex >= 0 && materials) {
+            int32_t count = 0;
+            VykColladaText::ParseInt(VykColladaDom::PeekAttribute(primitive, "count"), count);
+            IndexArray& indices = materials->GetIndexArray();
+            const int first = mesh->GetPolygonCount();
+            for (int i = first; i < first + count && i < indices.GetCount(); ++i)
+                indices.SetAt(i, materialIndex);
+        }
+
+        int vertexOffset = -1;
+        int maxOffset = 0;
+        std::vector<PrimitiveInput> entries;
+        for (xmlNodePtr input = VykColladaDom::FindChild(primitive, "input"); input;
+             input = VykColladaDom::FindChild(primitive, "input", input)) {
+            int32_t offset = 0;
+            VykColladaText::ParseInt(VykColladaDom::PeekAttribute(input, "offset"), offset);
+            if (offset < 0 || offset > kMaxOffset) {
+                RefuseEntry(geometryId);
+                return false;
+            }
+            if (offset > maxOffset)
+                maxOffset = offset;
+            const VykString semantic = VykColladaDom::GetAttribute(input, "semantic");
+            if (semantic == "VERTEX") {
+                vertexOffset = offset;
+                continue;
+            }
+            const VykString fragment = VykColladaDom::GetSourceId(input);
+            xmlNodePtr sourceElement = VykColladaDom::FindChildByAttribute(meshElement, "id", fragment.Buffer(), "");
+            if (!sourceElement) {
+                ReportError(VykString("source \"") + fragment + "\" not found as <source> for <input>");
+                return false;
+            }
+            int32_t set = 0;
+            VykColladaText::ParseInt(VykColladaDom::PeekAttribute(input, "set"), set);
+            if (set < 0 || set > kMaxLayerSet) {
+                RefuseEntry(geometryId);
+                return false;
+            }
+            const VykColladaSemantic kind = VykColladaText::ClassifySemantic(semantic.Buffer());
+            PrimitiveInput entry;
+            entry.offset = offset;
+            if (kind.type != eVykLayerElementUnknown) {
+                VykLayer* layer = EnsureLayer(mesh, set);
+                const bool isUV = kind.type == eVykLayerElementUV;
+                const int slot = isUV ? kVykTextureChannelFirst : kind.type;
+                VykLayerElement* element = layer->GetLayerElementOfType(slot, isUV);
+                if (!element)
+                    element = layer->CreateLayerElementOfType(slot, isUV);
+                VykColladaSource source(sourceElement);
+                std::vector<double> rows;
+                const int width = kind.type == eVykLayerElementVertexColor ? 4 : (isUV ? 2 : 4);
+                if (!element || source.count < 0 || source.count > INT_MAX / 4 ||
+                    !source.ReadRows(width, 1.0, rows)) {
+                    RefuseEntry(geometryId);
+                    return false;
+                }
+                element->SetMappingMode(eVykByPolygonVertex);
+                element->SetReferenceMode(eVykIndexToDirect);
+                const size_t n = static_cast<size_t>(source.count);
+                if (isUV) {
+                    auto& direct = static_cast<VykLayerElementUV*>(element)->GetDirectArray();
+                    direct.SetCount(source.count);
+                    for (size_t i = 0; i < n; ++i)
+                        direct.SetAt(static_cast<int>(i), VykVector2(rows[2 * i], rows[2 * i + 1]));
+                } else if (kind.type == eVykLayerElementVertexColor) {
+                    auto& direct = static_cast<VykLayerElementVertexColor*>(element)->GetDirectArray();
+                    direct.SetCount(source.count);
+                    for (size_t i = 0; i < n; ++i)
+                        direct.SetAt(static_cast<int>(i), VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0));
+                } else {
+                    auto& direct = static_cast<VykLayerElementNormal*>(element)->GetDirectArray();
+                    direct.SetCount(source.count);
+                    for (size_t i = 0; i < n; ++i)
+                        direct.SetAt(static_cast<int>(i), VykVector4(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0));
+                }
+                IndexArray* indices = &static_cast<VykLayerElementArraysBase*>(element)->GetIndexArray();
+                // A second input on the same element replaces the first.
+                for (PrimitiveInput& other : entries) {
+                    if (other.indices == indices)
+                        other.indices = nullptr;
+                }
+                entry.indices = indices;
+                entry.bound = source.count;
+                if (std::find(arrays.begin(), arrays.end(), indices) == arrays.end())
+                    arrays.push_back(indices);
+            }
+            entries.push_back(entry);
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const PrimitiveInput& a, const PrimitiveInput& b) { return a.offset < b.offset; });
+        if (vertexOffset < 0) {
+            ReportError(VykString("No vertices defined in mesh ") + geometryId);
+            return false;
+        }
+        // Arrays this primitive does not fill keep their place for its corners.
+        AlignIndexArrays(arrays, mesh->GetPolygonVertexCount());
+
+        // Entries by tuple position, so each value goes straight to its arrays.
+        std::vector<std::vector<const PrimitiveInput*>> byPosition(static_cast<size_t>(maxOffset) + 1);
+        for (const PrimitiveInput& entry : entries)
+            byPosition[static_cast<size_t>(entry.offset)].push_back(&entry);
+
+        const bool triangles = VykColladaDom::IsNamed(primitive, "triangles");
+        const bool polylist = VykColladaDom::IsNamed(primitive, "polylist");
+        xmlNodePtr vcountElement = polylist ? VykColladaDom::FindChild(primitive, "vcount") : nullptr;
+        // Reads one value at the cursor into the tuple; false at the end of the
+        // text, with bad set for an index out of range.
+        bool bad = false;
+        int position = 0;
+        auto readValue = [&](const char*& cursor, bool& cornerDone) {
+            int32_t value = 0;
+            cornerDone = false;
+            if (!VykColladaText::ParseInt(cursor, value, &cursor))
+                return false;
+            if (position == vertexOffset) {
+                if (value < 0 || value >= points) {
+                    bad = true;
+                    return false;
+                }
+                mesh->AddPolygon(value);
+            }
+            for (const PrimitiveInput* entry : byPosition[static_cast<size_t>(position)]) {
+                if (!entry->indices)
+                    continue;
+                if (value < 0 || value >= entry->bound) {
+                    bad = true;
+                    return false;
+                }
+                static_cast<IndexArray*>(entry->indices)->Add(value);
+            }
+            if (position == maxOffset) {
+                position = 0;
+                cornerDone = true;
+            } else {
+                ++position;
+            }
+            return true;
+        };
+        for (xmlNodePtr p = VykColladaDom::FindChild(primitive, "p"); p; p = VykColladaDom::FindChild(primitive, "p", p)) {
+            VykColladaTextCursor text(p);
+            const char* cursor = text.GetText();
+            position = 0;
+            bool cornerDone = false;
+            if (triangles) {
+                int corners = 0;
+                bool open = false;
+                while (true) {
+                    if (!open && position == 0) {
+                        // A triangle begins only where a value follows.
+                        const char* peek = cursor;
+                        int32_t ignored = 0;
+                        if (!VykColladaText::ParseInt(peek, ignored))
+                            break;
+                        mesh->BeginPolygon(materialIndex, -1, -1, false);
+                        open = true;
+                        corners = 0;
+                    }
+                    if (!readValue(cursor, cornerDone))
+                        break;
+                    if (cornerDone && ++corners == 3) {
+                        mesh->EndPolygon();
+                        open = false;
+                    }
+                }
+                if (open)
+                    mesh->EndPolygon();
+            } else if (polylist) {
+                VykColladaTextCursor counts(vcountElement);
+                const char* countCursor = counts.GetText();
+                int32_t size = 0;
+                bool more = true;
+                while (more && VykColladaText::ParseInt(countCursor, size, &countCursor)) {
+                    if (size < 0) {
+                        bad = true;
+                        break;
+                    }
+                    mesh->BeginPolygon(materialIndex, -1, -1, false);
+                    for (int32_t corner = 0; corner < size;) {
+                        if (!readValue(cursor, cornerDone)) {
+                            more = false;
+                            break;
+                        }
+                        if (cornerDone)
+                            ++corner;
+                    }
+                    mesh->EndPolygon();
+                }
+            } else {
+                mesh->BeginPolygon(materialIndex, -1, -1, false);
+                while (readValue(cursor, cornerDone)) {
+                }
+                mesh->EndPolygon();
+            }
+            if (bad) {
+                RefuseEntry(geometryId);
+                return false;
+            }
+            AlignIndexArrays(arrays, mesh->GetPolygonVertexCount());
+        }
+        AlignIndexArrays(arrays, mesh->GetPolygonVertexCount());
+    }
+    return true;
+}

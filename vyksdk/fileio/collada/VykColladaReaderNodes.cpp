@@ -1,0 +1,440 @@
+// The visual scene: nodes with their instances, technique extras, display
+// layers, look-at targets and the visual scene's own unit.
+#include "vyksdk/fileio/collada/VykColladaReader.h"
+
+#include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vyk_collada_nodes_detail {
+
+// The number in the element's text, 0 when there is none.
+double ElementNumber(xmlNodePtr element)
+{
+    VykColladaTextCursor text(element);
+    double value = 0.0;
+    VykColladaText::ParseDouble(text.GetText(), value);
+    return value;
+}
+
+VykString Quoted(const VykString& text)
+{
+    return VykString("\"") + text + "\"";
+}
+
+const char* NameOf(xmlNodePtr element)
+{
+    return reinterpret_cast<const char*>(element->name);
+}
+
+// The "symbol" of every instance_material bound to the instance.
+std::vector<VykString> CollectSymbols(xmlNodePtr instance)
+{
+    std::vector<VykString> symbols;
+    xmlNodePtr technique =
+        VykColladaDom::FindChild(VykColladaDom::FindChild(instance, "bind_material"), "technique_common");
+    for (xmlNodePtr material = VykColladaDom::FindChild(technique, "instance_material"); material;
+         material = VykColladaDom::FindChild(technique, "instance_material", material))
+        symbols.push_back(VykColladaDom::GetAttribute(material, "symbol"));
+    return symbols;
+}
+
+} // namespace vyk_collada_nodes_detail
+
+VykNode* VykColladaReader::NewNode()
+{
+    if (mNodeCount >= kMaxNodes)
+        return nullptr;
+    ++mNodeCount;
+    return VykNode::Create(static_cast<VykObject*>(mScene), "");
+}
+
+bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
+{
+    using namespace vyk_collada_nodes_detail;
+    const VykString id = VykColladaDom::GetAttribute(visualScene, "id");
+    VykColladaDom::SetObjectNameAndId(mScene, VykColladaDom::GetAttribute(visualScene, "name").Buffer(), id.Buffer());
+    VykSystemUnit unit = mHasAsset ? mUnit : VykSystemUnit(1.0, 1.0);
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    for (xmlNodePtr child = visualScene->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = NameOf(child);
+        if (std::strcmp(name, "node") == 0) {
+            if (VykNode* node = ImportNode(child, 0))
+                mScene->GetRootNode()->AddChild(node);
+        } else if (std::strcmp(name, "extra") == 0) {
+            for (xmlNodePtr technique = VykColladaDom::FindChild(child, "technique"); technique;
+                 technique = VykColladaDom::FindChild(child, "technique", technique)) {
+                const VykString profile = VykColladaDom::GetAttribute(technique, "profile");
+                if (profile == "KETRA3D") {
+                    for (xmlNodePtr item = technique->children; item; item = item->next) {
+                        if (item->type != XML_ELEMENT_NODE)
+                            continue;
+                        if (!VykColladaDom::IsNamed(item, "frame_rate")) {
+                            ReportWarning(VykString("The unsupported element in visual_scene KETRA3D extension: ") +
+                                          Quoted(NameOf(item)));
+                            continue;
+                        }
+                        const double rate = ElementNumber(item);
+                        if (!std::isfinite(rate) || rate <= 0.0) {
+                            ReportWarning("The frame rate of the visual_scene KETRA3D extension is not a positive "
+                                          "finite number; it is ignored.");
+                            continue;
+                        }
+                        VykTimeMode mode = VykGetTimeModeFromFrameRate(rate, 1e-8);
+                        if (mode == VykTimeMode::Default || mode == VykTimeMode::Custom) {
+                            settings->SetCustomFrameRate(rate);
+                            mode = VykTimeMode::Custom;
+                        }
+                        settings->SetTimeMode(static_cast<int>(mode));
+                    }
+                } else if (profile == "FCOLLADA") {
+                    ImportSceneTimeRangeExtra(technique);
+                } else if (profile == "ORUN") {
+                    ImportSceneLayersExtra(technique);
+                } else {
+                    ReportWarning(VykString("The unsupported technique element with profile ") + Quoted(profile) +
+                                  " in visual_scene element " + Quoted(id));
+                }
+            }
+        } else if (std::strcmp(name, "asset") == 0) {
+            if (xmlNodePtr unitElement = VykColladaDom::FindChild(child, "unit")) {
+                const VykSystemUnit read = VykColladaDom::ReadUnit(unitElement);
+                if (std::isfinite(read.GetScaleFactor()) && read.GetScaleFactor() > 0.0)
+                    unit = read;
+                else
+                    ReportWarning("The unit of the visual scene is not a positive finite number of metres; it is "
+                                  "ignored.");
+            }
+        } else {
+            ReportError(VykString("Structure ") + name + " unknown");
+        }
+    }
+    for (const auto& [node, targetId] : mPendingTargets) {
+        const auto found = mNodesById.find(targetId.Buffer());
+        if (node && found != mNodesById.end() && found->second)
+            node->SetTarget(found->second);
+    }
+    if (mHasAsset && (std::fabs(unit.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 ||
+                      std::fabs(unit.GetMultiplier() - mUnit.GetMultiplier()) > 1e-6)) {
+        const VykUnitConversionOptions options{true, true, true, true, true, true};
+        mUnit.ConvertChildren(mScene->GetRootNode(), unit, &options);
+    }
+    return true;
+}
+
+void VykColladaReader::ImportSceneTimeRangeExtra(xmlNodePtr technique)
+{
+    using namespace vyk_collada_nodes_detail;
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        const bool start = VykColladaDom::IsNamed(item, "start_time");
+        if (!start && !VykColladaDom::IsNamed(item, "end_time")) {
+            ReportWarning(VykString("The unsupported element in visual_scene FCOLLADA extension: ") +
+                          Quoted(NameOf(item)));
+            continue;
+        }
+        const double seconds = ElementNumber(item);
+        if (!std::isfinite(seconds)) {
+            ReportWarning(VykString("The ") + NameOf(item) + " of the visual_scene FCOLLADA extension is not finite; "
+                                                               "it is ignored.");
+            continue;
+        }
+        VykTime time;
+        time.SetSecondDouble(seconds);
+        VykTimeSpan span;
+        settings->GetTimelineDefaultTimeSpan(span);
+        if (start)
+            span.SetStart(time);
+        else
+            span.SetStop(time);
+        settings->SetTimelineDefaultTimeSpan(span);
+    }
+}
+
+void VykColladaReader::ImportSceneLayersExtra(xmlNodePtr technique)
+{
+    using namespace vyk_collada_nodes_detail;
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        if (!VykColladaDom::IsNamed(item, "layer")) {
+            ReportWarning(VykString("The unsupported element in visual_scene ORUN extension: ") + Quoted(NameOf(item)));
+            continue;
+        }
+        const VykString layerName = VykColladaDom::GetAttribute(item, "name");
+        if (layerName.IsEmpty())
+            continue;
+        VykDisplayLayer* layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
+        VykColladaTextCursor text(item);
+        VykString word;
+        const char* p = text.GetText();
+        while (VykColladaText::ParseToken(p, word, &p)) {
+            const auto found = mNodesById.find(word.Buffer());
+            if (found != mNodesById.end() && found->second)
+                layer->AddMember(found->second);
+        }
+    }
+}
+
+void VykColladaReader::ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node)
+{
+    using namespace vyk_collada_nodes_detail;
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        if (!VykColladaDom::IsNamed(item, "ZU_Visibility")) {
+            ReportWarning(VykString("The unsupported element in node ZUL extension: ") + Quoted(NameOf(item)));
+            continue;
+        }
+        xmlNodePtr flag = VykColladaDom::FindChildByAttribute(item, "sid", "visibility", "");
+        VykColladaTextCursor text(flag);
+        VykString word;
+        if (!flag || !VykColladaText::ParseToken(text.GetText(), word))
+            continue;
+        if (word == "TRUE")
+            node->FindProperty("Visibility").Set(1.0, false);
+        else if (word == "FALSE")
+            node->FindProperty("Visibility").Set(0.0, false);
+    }
+}
+
+void VykColladaReader::ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node)
+{
+    using namespace vyk_collada_nodes_detail;
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        if (!VykColladaDom::IsNamed(item, "target")) {
+            ReportWarning(VykString("The unsupported element in node VYK extension: ") + Quoted(NameOf(item)));
+            continue;
+        }
+        VykColladaTextCursor text(item);
+        VykString word;
+        if (!VykColladaText::ParseToken(text.GetText(), word) || word.IsEmpty())
+            continue;
+        mPendingTargets[node] = VykString(word.Buffer() + 1);
+    }
+}
+
+int64_t VykColladaReader::CountInstanceNodes(xmlNodePtr element, int depth)
+{
+    const auto known = mInstanceSizes.find(element);
+    if (known != mInstanceSizes.end())
+        return known->second;
+    if (depth > kMaxDepth || std::find(mInstancing.begin(), mInstancing.end(), element) != mInstancing.end())
+        return -1;
+    mInstancing.push_back(element);
+    int64_t total = 1;
+    for (xmlNodePtr child = element->children; child && total >= 0 && total <= kMaxNodes; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        int64_t part = 0;
+        if (VykColladaDom::IsNamed(child, "node")) {
+            part = CountInstanceNodes(child, depth + 1);
+        } else if (VykColladaDom::IsNamed(child, "instance_node")) {
+            VykString document;
+            const VykString id = VykColladaDom::GetUrlId(child, document);
+            IdEntry* entry = document.IsEmpty() ? FindEntry(VykColladaLibrary::Nodes, id) : nullptr;
+            part = entry ? CountInstanceNodes(entry->element, depth + 1) : 0;
+        } else if (std::strncmp(reinterpret_cast<const char*>(child->name), "instance_", 9) == 0) {
+            part = 1;
+        }
+        total = part < 0 ? -1 : total + part;
+    }
+    mInstancing.pop_back();
+    if (total > kMaxNodes)
+        total = kMaxNodes + 1;
+    mInstanceSizes[element] = total;
+    return total;
+}
+
+VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
+{
+    using namespace vyk_collada_nodes_detail;
+    static const char* const kToolCameras[] = {"persp", "top", "bottom", "left", "right", "side", "front", "back"};
+    const VykString name = VykColladaDom::GetAttribute(element, "name");
+    const VykString id = VykColladaDom::GetAttribute(element, "id");
+    const VykString sid = VykColladaDom::GetAttribute(element, "sid");
+    const VykString layerName = VykColladaDom::GetAttribute(element, "layer");
+    for (const char* camera : kToolCameras) {
+        if (id == camera) {
+            ReportWarning(VykString("Camera ") + id + " will not be imported.");
+            return nullptr;
+        }
+    }
+    if (depth > kMaxDepth) {
+        ReportError(VykString("The <node> element with ID ") + Quoted(id) + " is nested too deeply.");
+        return nullptr;
+    }
+    VykNode* node = NewNode();
+    if (!node) {
+        ReportError(VykString("The document makes more than 1000000 nodes; the <node> element with ID ") + Quoted(id) +
+                    " is not imported.");
+        return nullptr;
+    }
+    VykDisplayLayer* layer = nullptr;
+    if (!layerName.IsEmpty()) {
+        layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
+        layer->AddMember(node);
+    }
+    VykNode* current = node;
+    ImportTransforms(element, node);
+
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* childName = NameOf(child);
+        if (std::strcmp(childName, "instance_geometry") == 0) {
+            if (!current)
+                continue;
+            const std::vector<VykString> symbols = CollectSymbols(child);
+            const VykString geometryId = VykColladaDom::GetUrlId(child);
+            if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
+                current->SetName(geometry->GetName());
+                IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
+                if (entry && !entry->objects.empty()) {
+                    for (VykObject* object : entry->objects)
+                        current->AddNodeAttribute(
+                            object && object->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(object)
+                                                                                     : nullptr);
+                } else {
+                    current->SetNodeAttribute(geometry);
+                }
+            }
+        } else if (std::strcmp(childName, "instance_controller") == 0) {
+            // Controllers are not read yet.
+        } else if (std::strcmp(childName, "instance_light") == 0 || std::strcmp(childName, "instance_camera") == 0) {
+            if (!current)
+                continue;
+            const bool isLight = childName[9] == 'l';
+            VykObject* object = GetLibraryObject(isLight ? VykColladaLibrary::Lights : VykColladaLibrary::Cameras,
+                                                 VykColladaDom::GetUrlId(child));
+            if (!object || !object->GetClassId().Is(isLight ? VykLight::ClassId : VykCamera::ClassId))
+                continue;
+            current->SetName(object->GetName());
+            // The attribute's own orientation adds to the node's post-rotation.
+            VykVector4 turn(0.0, -90.0, 0.0, 0.0);
+            if (isLight) {
+                const int type = static_cast<VykLight*>(object)->LightType.GetInt();
+                turn = VykVector4(type == 1 || type == 2 ? -90.0 : 0.0, 0.0, 0.0, 0.0);
+            } else {
+                ApplyCameraLookAt(element, current, static_cast<VykCamera*>(object));
+            }
+            if (turn[0] != 0.0 || turn[1] != 0.0) {
+                const VykVector4& post = current->GetPostRotation(0);
+                current->SetPostRotation(0, VykVector4(post[0] + turn[0], post[1] + turn[1], post[2] + turn[2], 0.0));
+                current->SetRotationActive(true);
+            }
+            current->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
+        } else if (std::strcmp(childName, "node") == 0) {
+            if (VykNode* childNode = ImportNode(child, depth + 1))
+                node->AddChild(childNode);
+        } else if (std::strcmp(childName, "instance_node") == 0) {
+            VykString document;
+            const VykString fragment = VykColladaDom::GetUrlId(child, document);
+            if (!document.IsEmpty()) {
+                ReportWarning(VykString("External file reference is not supported: ") +
+                              Quoted(document + "#" + fragment));
+                continue;
+            }
+            IdEntry* entry = FindEntry(VykColladaLibrary::Nodes, fragment);
+            if (entry) {
+                const int64_t size = CountInstanceNodes(entry->element, 0);
+                if (size < 0) {
+                    ReportError(VykString("The <node> element with ID ") + Quoted(fragment) +
+                                " instances itself; the instance is not imported.");
+                    continue;
+                }
+                if (mNodeCount + size > kMaxNodes) {
+                    ReportError(VykString("Instancing the <node> element with ID ") + Quoted(fragment) +
+                                " would make more than 1000000 nodes; the instance is not imported.");
+                    continue;
+                }
+                if (std::find(mInstancing.begin(), mInstancing.end(), entry->element) != mInstancing.end()) {
+                    ReportError(VykString("The <node> element with ID ") + Quoted(fragment) +
+                                " instances itself; the instance is not imported.");
+                    continue;
+                }
+            }
+            mInstancing.push_back(entry ? entry->element : nullptr);
+            VykObject* instance = GetLibraryObject(VykColladaLibrary::Nodes, fragment);
+            mInstancing.pop_back();
+            if (instance && instance->GetClassId().Is(VykNode::ClassId))
+                node->AddChild(static_cast<VykNode*>(instance));
+        } else if (std::strcmp(childName, "extra") == 0) {
+            for (xmlNodePtr technique = VykColladaDom::FindChild(child, "technique"); technique;
+                 technique = VykColladaDom::FindChild(child, "technique", technique)) {
+                const VykString profile = VykColladaDom::GetAttribute(technique, "profile");
+                if (profile == "FCOLLADA") {
+                    for (xmlNodePtr item = technique->children; item; item = item->next) {
+                        if (item->type != XML_ELEMENT_NODE)
+                            continue;
+                        if (VykColladaDom::IsNamed(item, "visibility"))
+                            node->FindProperty("Visibility").Set(ElementNumber(item), false);
+                        else
+                            ReportWarning(VykString("The unsupported element in node FCOLLADA extension: ") +
+                                          Quoted(NameOf(item)));
+                    }
+                } else if (profile == "ZUL") {
+                    ImportNodeVisibilityFlagExtra(technique, node);
+                } else if (profile == "VYK") {
+                    ImportNodeTargetExtra(technique, node);
+                } else {
+                    ReportWarning(VykString("The unsupported technique element with profile ") + Quoted(profile) +
+                                  " in node element " + Quoted(id));
+                }
+            }
+        } else if (std::strcmp(childName, "lookat") == 0 || std::strcmp(childName, "matrix") == 0 ||
+                   std::strcmp(childName, "rotate") == 0 || std::strcmp(childName, "scale") == 0 ||
+                   std::strcmp(childName, "skew") == 0 || std::strcmp(childName, "translate") == 0) {
+            // Read by the transform import.
+        } else {
+            ReportError(VykString("Structure ") + childName + " unknown");
+        }
+        if (current && current->GetNodeAttribute()) {
+            if (current != node)
+                node->AddChild(current);
+            current = NewNode();
+            if (current && layer)
+                layer->AddMember(current);
+        }
+    }
+    if (current && current != node && !current->GetNodeAttribute()) {
+        current->Destroy();
+        --mNodeCount;
+    }
+    VykColladaDom::SetObjectNameAndId(node, name.Buffer(), id.Buffer());
+    if (!node->GetNodeAttribute()) {
+        if (VykColladaDom::AttributeEquals(element, "type", "JOINT")) {
+            VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
+            VykColladaDom::SetObjectNameAndId(skeleton, name.Buffer(), id.Buffer());
+            skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
+            node->SetNodeAttribute(skeleton);
+        } else if (node->GetChildCount() == 0) {
+            node->SetNodeAttribute(VykNull::Create(static_cast<VykObject*>(mScene), ""));
+        }
+    }
+    if (!id.IsEmpty())
+        mNodesById[id.Buffer()] = node;
+    if (!sid.IsEmpty())
+        mNodesBySid[sid.Buffer()] = node;
+    return node;
+}

@@ -1,0 +1,219 @@
+// A node's transform elements: mapped onto the node transform model when
+// their kinds and sids fit it, else multiplied into one matrix and stored as
+// its translation, rotation and scaling; the channels that animate them.
+#include "vyksdk/fileio/collada/VykColladaReader.h"
+
+#include "vyksdk/fileio/collada/VykColladaSampler.h"
+#include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/nodes/VykNode.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vyk_collada_transforms_detail {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+const char* const kAxisChannels[3] = {"X", "Y", "Z"};
+
+bool IsOneOf(const char* text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (std::strcmp(text, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+VykDouble3 GetDouble3(VykNode* node, const char* name)
+{
+    return node->FindProperty(name).GetDouble3();
+}
+
+void SetDouble3(VykNode* node, const char* name, const double (&v)[3])
+{
+    node->FindProperty(name).Set(VykDouble3(v[0], v[1], v[2]), false);
+}
+
+VykVector4 Vector(const double (&v)[3])
+{
+    return VykVector4(v[0], v[1], v[2], 0.0);
+}
+
+// The rotation about the axis as written (not normalized), angle in degrees.
+VykAffineMatrix AxisRotation(const double (&r)[4])
+{
+    const double half = r[3] * kDegreesToRadians * 0.5;
+    const double s = std::sin(half);
+    VykAffineMatrix matrix;
+    matrix.SetQ(VykQuaternion(r[0] * s, r[1] * s, r[2] * s, std::cos(half)));
+    return matrix;
+}
+
+} // namespace vyk_collada_transforms_detail
+
+int VykColladaReader::ReadRotation(xmlNodePtr element, double (&v)[3])
+{
+    using namespace vyk_collada_transforms_detail;
+    VykColladaTextCursor text(element);
+    double r[4] = {0.0, 0.0, 0.0, 0.0};
+    VykColladaText::ParseDouble4(text.GetText(), r);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (r[axis] == 1.0 && r[(axis + 1) % 3] == 0.0 && r[(axis + 2) % 3] == 0.0) {
+            v[axis] = r[3];
+            return axis;
+        }
+    }
+    const VykVector4 angles = AxisRotation(r).GetR();
+    for (int i = 0; i < 3; ++i)
+        v[i] = angles[i];
+    return 0;
+}
+
+bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
+{
+    using namespace vyk_collada_transforms_detail;
+    node->SetInheritType(1);
+    const VykString id = VykColladaDom::GetAttribute(element, "id");
+    const bool compatible = VykColladaDom::IsTransformStackMappable(element);
+    VykAffineMatrix M;
+    std::vector<int> axes;
+    const VykString prefix = id + "/";
+
+    auto animate = [&](const char* property, const VykString& path, const char* channel) {
+        VykProperty target = node->FindProperty(property);
+        ImportPropertyAnimation(target, path, channel);
+    };
+    // The channels of a three-valued element: the whole and each component.
+    auto animateVector = [&](const char* property, const VykString& sid) {
+        animate(property, prefix + sid, nullptr);
+        for (int c = 0; c < 3; ++c)
+            animate(property, prefix + sid + "." + kAxisChannels[c], kAxisChannels[c]);
+    };
+
+    for (xmlNodePtr child = element->last; child; child = child->prev) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        const VykString sid = VykColladaDom::GetAttribute(child, "sid");
+        const char* s = sid.Buffer();
+        if (std::strcmp(name, "perspective") == 0 || std::strcmp(name, "skew") == 0) {
+            ReportWarning(VykString("<") + name + "> is not supported.");
+        } else if (std::strcmp(name, "matrix") == 0) {
+            VykColladaTextCursor text(child);
+            VykAffineMatrix m;
+            VykColladaText::ParseMatrix(text.GetText(), m);
+            M = m * M;
+            for (const char* path : {"/matrix", "/transform"}) {
+                if (!ImportMatrixAnimation(node, id + path))
+                    Fail("Corrupted data structure");
+            }
+        } else if (std::strcmp(name, "rotate") == 0) {
+            if (!compatible) {
+                VykColladaTextCursor text(child);
+                double r[4] = {0.0, 0.0, 0.0, 0.0};
+                VykColladaText::ParseDouble4(text.GetText(), r);
+                if (r[3] != 0.0)
+                    M = AxisRotation(r) * M;
+            } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
+                const VykVector4& current = node->GetPreRotation(0);
+                double v[3] = {current[0], current[1], current[2]};
+                ReadRotation(child, v);
+                node->SetPreRotation(0, Vector(v));
+                node->SetRotationActive(true);
+            } else if (IsOneOf(s, {"post-rotationX", "post-rotationY", "post-rotationZ", "rotateAxisX", "rotateAxisY",
+                                   "rotateAxisZ"})) {
+                const VykVector4& current = node->GetPostRotation(0);
+                double v[3] = {current[0], current[1], current[2]};
+                const int k = ReadRotation(child, v);
+                if (std::strncmp(s, "rotateAxis", 10) == 0)
+                    v[k] = -v[k];
+                node->SetPostRotation(0, Vector(v));
+                node->SetRotationActive(true);
+            } else {
+                const VykDouble3 current = GetDouble3(node, "Lcl Rotation");
+                double v[3] = {current[0], current[1], current[2]};
+                const int k = ReadRotation(child, v);
+                axes.push_back(k);
+                SetDouble3(node, "Lcl Rotation", v);
+                node->SetRotationActive(true);
+                animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
+            }
+        } else if (std::strcmp(name, "scale") == 0) {
+            VykColladaTextCursor text(child);
+            double v[3] = {0.0, 0.0, 0.0};
+            VykColladaText::ParseDouble3(text.GetText(), v);
+            if (!compatible) {
+                if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
+                    VykAffineMatrix m;
+                    m.SetS(Vector(v));
+                    M = m * M;
+                }
+            } else if (sid.IsEmpty() || sid == "scale") {
+                SetDouble3(node, "Lcl Scaling", v);
+                animateVector("Lcl Scaling", sid);
+            } else {
+                ReportWarning(VykString("Unknown <scale> element with SID \"") + sid + "\"");
+            }
+        } else if (std::strcmp(name, "translate") == 0) {
+            VykColladaTextCursor text(child);
+            double v[3] = {0.0, 0.0, 0.0};
+            VykColladaText::ParseDouble3(text.GetText(), v);
+            if (!compatible) {
+                if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
+                    VykAffineMatrix m;
+                    m.SetT(Vector(v));
+                    M = m * M;
+                }
+            } else if (sid == "rotatePivot") {
+                node->SetRotationPivot(0, Vector(v));
+            } else if (sid == "scalePivot") {
+                node->SetScalingPivot(0, Vector(v));
+            } else if (sid == "rotatePivotTranslation") {
+                node->SetRotationOffset(0, Vector(v));
+            } else if (sid == "scalePivotTranslation") {
+                node->SetScalingOffset(0, Vector(v));
+            } else if (sid == "rotatePivotInverse" || sid == "scalePivotInverse") {
+                // Implied by the transform model.
+            } else {
+                const VykDouble3 current = GetDouble3(node, "Lcl Translation");
+                const double sum[3] = {current[0] + v[0], current[1] + v[1], current[2] + v[2]};
+                SetDouble3(node, "Lcl Translation", sum);
+                if (sid == "origin")
+                    VykColladaSampler::OffsetTranslationCurves(node, v);
+                else
+                    animateVector("Lcl Translation", sid);
+            }
+        } else if (IsOneOf(name, {"instance_geometry", "extra", "instance_camera", "instance_light",
+                                  "instance_controller", "boundingbox", "node", "lookat", "instance_node"})) {
+            // Read by the node import.
+        } else {
+            ReportError(VykString("Structure ") + name + " unknown\n");
+            return false;
+        }
+    }
+    if (!compatible) {
+        const VykVector4 t = M.GetT();
+        const VykVector4 r = M.GetR();
+        const VykVector4 sc = M.GetS();
+        node->FindProperty("Lcl Translation").Set(VykDouble3(t[0], t[1], t[2]), false);
+        node->FindProperty("Lcl Rotation").Set(VykDouble3(r[0], r[1], r[2]), false);
+        node->SetRotationActive(true);
+        node->FindProperty("Lcl Scaling").Set(VykDouble3(sc[0], sc[1], sc[2]), false);
+        ReportWarning(VykString("The transform of node \"") + id +
+                      "\" is not compatible with VYK, so it is baked into TRS.");
+    }
+    animate("Visibility", prefix + "visibility", nullptr);
+    int order = 0;
+    if (axes.size() == 3) {
+        static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+        for (int o = 0; o < 6; ++o) {
+            if (axes[0] == kOrders[o][0] && axes[1] == kOrders[o][1] && axes[2] == kOrders[o][2])
+                order = o;
+        }
+    }
+    node->SetRotationOrder(0, order);
+    node->UpdatePropertiesFromPivotsAndLimits();
+    return true;
+}

@@ -1,0 +1,51 @@
+// The text parsers the COLLADA reader and writer share: numbers, words,
+// vectors and matrices out of element and attribute texts (independent of the
+// process locale), the percent-decoding of url texts and the table of input
+// semantics. Every parser takes an optional cursor, where it stores the
+// position it stopped at; a null text fails without touching anything.
+#pragma once
+
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+
+#include <cstdint>
+
+struct VykColladaSemantic
+{
+    VykLayerElementType type;
+    int components;
+};
+
+class VykColladaText
+{
+public:
+    // One optionally signed decimal integer; false (value 0) without a digit.
+    // Values beyond the 32-bit range saturate instead of wrapping.
+    static bool ParseInt(const char* text, int32_t& value, const char** cursor = nullptr);
+    // One decimal number with an optional fraction and exponent. A value
+    // beyond the double range gives infinity of its sign and false; one below
+    // it gives zero of its sign. False (value 0) without a digit.
+    static bool ParseDouble(const char* text, double& value, const char** cursor = nullptr);
+    // The next run of characters that are not white space; false, the output
+    // unchanged, when there is none.
+    static bool ParseToken(const char* text, VykString& token, const char** cursor = nullptr);
+    // Several numbers in a row, each continuing where the last stopped; the
+    // first failure stops (the failed slot holds its parse result).
+    static bool ParseDouble3(const char* text, double (&values)[3], const char** cursor = nullptr);
+    static bool ParseDouble4(const char* text, double (&values)[4], const char** cursor = nullptr);
+    // x, y, z; w becomes 1 only when all three were read.
+    static bool ParsePoint(const char* text, VykVector4& point, const char** cursor = nullptr);
+    // Sixteen numbers written row by row in the column-vector convention,
+    // stored transposed (value k at row k mod 4, column k div 4).
+    static bool ParseMatrix(const char* text, VykAffineMatrix& matrix, const char** cursor = nullptr);
+    // Percent escapes of two hexadecimal digits become their byte; a short or
+    // malformed escape, or one of the byte 0, makes the whole result empty.
+    static VykString DecodeUrl(const VykString& url);
+    // The layer element an input semantic fills, with its component count;
+    // type 0 and 0 components for any other text.
+    static VykColladaSemantic ClassifySemantic(const char* semantic);
+    // Whether c is white space in the "C" sense.
+    static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+};
