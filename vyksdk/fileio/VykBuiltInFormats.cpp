@@ -8,6 +8,8 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
+#include "vyksdk/fileio/motion/VykBvhReader.h"
+#include "vyksdk/fileio/motion/VykBvhWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
@@ -106,10 +108,12 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
+    {&VykCreateBvhReader, &VykBvhReaderInfo, &VykFillBvhImportOptions, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
+    {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
 };
 
 // How a probe opens the importer's input.

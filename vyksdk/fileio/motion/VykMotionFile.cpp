@@ -183,6 +183,15 @@ bool VykMotionFile::NextLine()
     }
 }
 
+int64_t VykMotionFile::GetBytesLeft()
+{
+    if (!mFile.IsOpen())
+        return 0;
+    const int64_t at = mFile.Tell();
+    const int64_t size = mFile.GetSize();
+    return at >= 0 && size > at ? size - at : 0;
+}
+
 const char* VykMotionFile::SkipSeparators(const char* text) const
 {
     if (!text)

@@ -18,6 +18,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 bool VykNativeWriter7Impl::WriteMediaContent(const VykString& absolute, const VykString& relative,
