@@ -57,11 +57,12 @@ void VykBvhFile::WriteMotionHeader(int32_t frameCount, double frameTime)
 void VykBvhFile::WriteFrameValues(bool isRoot, const VykVector4& translation, const VykVector4& rotation,
                                   bool rotationOnly)
 {
+    // Adding zero turns a negative zero of the decomposition into "0".
+    const double z = rotation[2] + 0.0, x = rotation[1] + 0.0, y = rotation[0] + 0.0;
     if (!isRoot && rotationOnly)
-        Print(0, "%g %g %g ", rotation[2], rotation[1], rotation[0]);
+        Print(0, "%g %g %g ", z, x, y);
     else
-        Print(0, "%g %g %g %g %g %g ", translation[0], translation[1], translation[2], rotation[2], rotation[1],
-              rotation[0]);
+        Print(0, "%g %g %g %g %g %g ", translation[0] + 0.0, translation[1] + 0.0, translation[2] + 0.0, z, x, y);
 }
 
 void VykBvhFile::EndFrame()
