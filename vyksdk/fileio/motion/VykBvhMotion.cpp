@@ -125,20 +125,35 @@ bool VykBvhFile::BuildScene(VykManager* manager, VykScene* scene, VykNode* paren
 void VykBvhFile::ComposeFrame(VykBvhJoint* joint, const double* values)
 {
     joint->translation = joint->offset;
-    VykAffineMatrix rotation;
+    // The product of the channels' single-axis rotations, the file's first
+    // channel outermost (each new factor acts first on points, which are
+    // rows). Each factor mixes two rows: one sine and cosine per channel.
+    double m[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+    bool rotated = false;
     for (int32_t c = 0; c < joint->channelCount; ++c) {
         const int32_t kind = joint->channelKinds[c];
         if (kind < 3) {
             joint->translation[kind] = values[c];
             continue;
         }
-        VykVector4 euler;
-        euler[kind - 3] = values[c];
-        VykAffineMatrix axis;
-        axis.SetRotationEulerXYZ(euler);
-        // The right-hand factor acts first: the file's first channel is outermost.
-        rotation *= axis;
+        const double radians = values[c] * (M_PI / 180.0);
+        const double sine = std::sin(radians), cosine = std::cos(radians);
+        // Rows a and b turn; for X (1, 2), Y (2, 0), Z (0, 1).
+        const int a = (kind - 3 + 1) % 3, b = (kind - 3 + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const double ma = m[a][j], mb = m[b][j];
+            m[a][j] = ma * cosine + mb * sine;
+            m[b][j] = mb * cosine - ma * sine;
+        }
+        rotated = true;
     }
+    if (!rotated) {
+        joint->rotation = VykVector4();
+        return;
+    }
+    VykAffineMatrix rotation;
+    for (int i = 0; i < 3; ++i)
+        rotation.SetRow(i, VykVector4(m[i][0], m[i][1], m[i][2], 0.0));
     joint->rotation = rotation.RotationToEulerXYZ();
 }
 
