@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
+#include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
@@ -109,6 +110,8 @@ constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
     {&VykCreateBvhReader, &VykBvhReaderInfo, &VykFillBvhImportOptions, false},
+    {&VykCreateAsfReader, &VykAsfReaderInfo, &VykFillAsfImportOptions, false},
+    {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
