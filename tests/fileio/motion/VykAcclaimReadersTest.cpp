@@ -1,5 +1,6 @@
 // ASF and AMC through the importer: the skeleton held between the two, the
 // takes, the reference node and what a failure leaves.
+#include "VykAcclaimTestData.h"
 #include "VykBvhTestSupport.h"
 
 #include "vyksdk/fileio/VykMotionFileSettings.h"
@@ -8,16 +9,9 @@
 
 namespace vyk_acclaim_readers_test {
 
+using vyk_acclaim_test::kLegAsf;
 using vyk_bvh_test::FindNode;
 
-const char* const kLegAsf = ":version 1.10\n:name leg\n:units\n  length 1\n  angle deg\n"
-                            ":root\n  order TX TY TZ RX RY RZ\n  axis XYZ\n  position 0 0 0\n  orientation 0 0 0\n"
-                            ":bonedata\n"
-                            "  begin\n    name hip\n    direction 0 -1 0\n    length 2\n    axis 0 0 20 XYZ\n"
-                            "    dof rx ry rz\n  end\n"
-                            "  begin\n    name knee\n    direction 0 -1 0\n    length 3\n    axis 0 0 0 XYZ\n"
-                            "    dof rx\n  end\n"
-                            ":hierarchy\n  begin\n    root hip\n    hip knee\n  end\n";
 
 std::string Motion(int frames, const std::string& header = ":FULLY-SPECIFIED\n:DEGREES\n")
 {

@@ -9,6 +9,7 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include "VykAcclaimTestData.h"
 #include "VykBvhTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,15 @@
 
 namespace vyk_amc_file_test {
 
+using vyk_acclaim_test::CollectMessage;
+using vyk_acclaim_test::gMessages;
+using vyk_acclaim_test::kLegAsf;
 using vyk_bvh_test::AxisRotation;
 using vyk_bvh_test::FindNode;
 using vyk_bvh_test::Mat3;
 using vyk_bvh_test::Multiply;
 
-std::vector<std::string> gAmcMessages;
-void CollectAmc(const char* message)
-{
-    gAmcMessages.emplace_back(message);
-}
 
-const char* const kLegAsf = ":version 1.10\n:name leg\n:units\n  length 1\n  angle deg\n"
-                            ":root\n  order TX TY TZ RX RY RZ\n  axis XYZ\n  position 0 0 0\n  orientation 0 0 0\n"
-                            ":bonedata\n"
-                            "  begin\n    name hip\n    direction 0 -1 0\n    length 2\n    axis 0 0 20 XYZ\n"
-                            "    dof rx ry rz\n  end\n"
-                            "  begin\n    name knee\n    direction 0 -1 0\n    length 3\n    axis 0 0 0 XYZ\n"
-                            "    dof rx\n  end\n"
-                            ":hierarchy\n  begin\n    root hip\n    hip knee\n  end\n";
 
 const std::vector<std::vector<double>> kRoot = {{1, 2, 3, 10, 20, 30}, {1.5, 2, 3, 12, 18, 33}, {2, 2.5, 3, 14, 16, 36}};
 const std::vector<std::vector<double>> kHip = {{5, 10, 15}, {7, 9, 20}, {9, 8, 25}};
@@ -62,7 +53,7 @@ class AmcFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gAmcMessages.clear();
+        gMessages.clear();
         mManager = VykManager::Create();
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
@@ -79,7 +70,7 @@ protected:
     bool ReadMotion(VykAsfSkeleton& skeleton, const std::string& text, bool header, bool base = false)
     {
         VykAmcFile file(true);
-        file.SetErrorCallback(&CollectAmc);
+        file.SetErrorCallback(&CollectMessage);
         file.SetSettings(mSettings);
         if (!file.Open(mFolder.WriteFile("leg.amc", text).c_str(), "r"))
             return false;
@@ -179,12 +170,12 @@ TEST_F(AmcFile, DamagedMotionFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gAmcMessages.clear();
+        gMessages.clear();
         VykAsfSkeleton skeleton;
         ASSERT_TRUE(ReadSkeleton(skeleton));
         EXPECT_FALSE(ReadMotion(skeleton, c.text, false));
-        ASSERT_FALSE(gAmcMessages.empty());
-        EXPECT_NE(gAmcMessages.back().find(c.message), std::string::npos) << gAmcMessages.back();
+        ASSERT_FALSE(gMessages.empty());
+        EXPECT_NE(gMessages.back().find(c.message), std::string::npos) << gMessages.back();
     }
 }
 

@@ -1,5 +1,7 @@
 // ASF skeleton files: every section read, the warnings and errors, the text
 // written, round trips, the DOF rotation orders and the nodes a skeleton makes.
+#include "VykAcclaimTestData.h"
+
 #include "vyksdk/fileio/motion/VykAsfFile.h"
 #include "vyksdk/fileio/motion/VykAsfSkeleton.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -16,11 +18,9 @@
 
 namespace vyk_asf_file_test {
 
-std::vector<std::string> gAsfMessages;
-void CollectAsf(const char* message)
-{
-    gAsfMessages.emplace_back(message);
-}
+using vyk_acclaim_test::CollectMessage;
+using vyk_acclaim_test::gMessages;
+
 
 const char* const kWalkAsf = ":version 1.10\n"
                              ":name walker\n"
@@ -78,22 +78,22 @@ const char* const kWalkAsf = ":version 1.10\n"
 class AsfFile : public ::testing::Test
 {
 protected:
-    void SetUp() override { gAsfMessages.clear(); }
+    void SetUp() override { gMessages.clear(); }
 
     // Reads text with warnings and errors collected.
     bool Read(const std::string& text, VykAsfSkeleton& skeleton, bool collapse = false, bool baseT = false,
               bool baseR = false)
     {
         VykAsfFile file(true);
-        file.SetWarningCallback(&CollectAsf);
-        file.SetErrorCallback(&CollectAsf);
+        file.SetWarningCallback(&CollectMessage);
+        file.SetErrorCallback(&CollectMessage);
         if (!file.Open(mFolder.WriteFile("s.asf", text).c_str(), "r"))
             return false;
         return file.Read(&skeleton, collapse, baseT, baseR);
     }
     bool HasMessage(const std::string& part) const
     {
-        for (const std::string& message : gAsfMessages) {
+        for (const std::string& message : gMessages) {
             if (message.find(part) != std::string::npos)
                 return true;
         }
@@ -146,7 +146,7 @@ TEST_F(AsfFile, ReadsEverySection)
     };
     for (const std::string& message : expected)
         EXPECT_TRUE(HasMessage(message)) << message;
-    EXPECT_EQ(gAsfMessages.size(), expected.size());
+    EXPECT_EQ(gMessages.size(), expected.size());
     EXPECT_TRUE(HasMessage("ASF read warning (line 22): Begin/End keyword expected"));
 }
 
@@ -195,13 +195,13 @@ TEST_F(AsfFile, FailuresAndWarnings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gAsfMessages.clear();
+        gMessages.clear();
         VykAsfSkeleton skeleton;
         EXPECT_EQ(Read(c.text, skeleton), c.reads);
         if (c.message)
-            EXPECT_TRUE(HasMessage(c.message)) << (gAsfMessages.empty() ? "" : gAsfMessages.back());
+            EXPECT_TRUE(HasMessage(c.message)) << (gMessages.empty() ? "" : gMessages.back());
         else
-            EXPECT_TRUE(gAsfMessages.empty() || !c.reads);
+            EXPECT_TRUE(gMessages.empty() || !c.reads);
     }
 }
 

@@ -2,19 +2,17 @@
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykAmcFile.h"
 #include "vyksdk/fileio/motion/VykAsfFile.h"
 #include "vyksdk/fileio/motion/VykAsfSkeleton.h"
-#include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include <climits>
 #include <cstdio>
@@ -106,18 +104,6 @@ void DestroyHeldCurves(VykAsfBone* bone)
     bone->scene = nullptr;
     for (int i = 0; i < bone->children.GetCount(); ++i)
         DestroyHeldCurves(bone->children[i]);
-}
-
-void* AcclaimInfo(int request, const char* const* extensions, const char* const* descriptions)
-{
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(extensions);
-    case eDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
 }
 
 template <typename Reader>
@@ -321,36 +307,20 @@ bool VykAmcReader::Read(VykDocument* document)
                                                      options.baseR));
     DestroyHeldCurves(skeleton->root);
 
-    const VykTime start = mSettings->GetTime(kVykMotionImportStart, VykTime(0));
-    VykTime stop = start;
-    const int frames = mSettings->GetInt(kVykMotionImportFrameCount, 0);
-    if (frames > 0) {
-        VykTime period;
-        mSettings->GetImportMotionSettings().GetFramePeriod(period);
-        int64_t span = 0, end = 0;
-        if (!__builtin_mul_overflow(period.Get(), static_cast<int64_t>(frames - 1), &span) &&
-            !__builtin_add_overflow(start.Get(), span, &end))
-            stop = VykTime(end);
-    }
-    VykTakeInfo info;
-    info.name = take;
-    info.localTimeSpan.Set(start, stop);
-    info.referenceTimeSpan.Set(start, stop);
-    scene->SetTakeInfo(info);
-    scene->ActiveAnimStackName.Set(take.Buffer());
+    VykMotionAddTake(scene, mSettings, take);
     return true;
 }
 
 void* VykAsfReaderInfo(int request, int)
 {
     using namespace vyk_acclaim_readers_detail;
-    return AcclaimInfo(request, kAsfExtensions, kAsfDescriptions);
+    return VykMotionFormatInfo(request, kAsfExtensions, kAsfDescriptions);
 }
 
 void* VykAmcReaderInfo(int request, int)
 {
     using namespace vyk_acclaim_readers_detail;
-    return AcclaimInfo(request, kAmcExtensions, kAmcDescriptions);
+    return VykMotionFormatInfo(request, kAmcExtensions, kAmcDescriptions);
 }
 
 VykFileReader* VykCreateAsfReader(VykManager* manager, VykImporter* importer, int, int readerId)

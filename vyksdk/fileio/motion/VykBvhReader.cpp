@@ -6,11 +6,11 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
 
 namespace vyk_bvh_reader_detail {
 
@@ -121,40 +121,14 @@ bool VykBvhReader::Read(VykDocument* document)
     if (!mFile->ReadMotion())
         return fail(kCorrupted);
 
-    const VykTime start = mSettings->GetTime(kVykMotionImportStart, VykTime(0));
-    VykTime stop = start;
-    const int frames = mSettings->GetInt(kVykMotionImportFrameCount, 0);
-    if (frames > 0) {
-        VykTime period;
-        mSettings->GetImportMotionSettings().GetFramePeriod(period);
-        if (period.Get() <= 0)
-            period = VykTime(VykTime::GetFrameDuration());
-        int64_t span = 0;
-        int64_t end = 0;
-        if (!__builtin_mul_overflow(period.Get(), static_cast<int64_t>(frames - 1), &span) &&
-            !__builtin_add_overflow(start.Get(), span, &end))
-            stop = VykTime(end);
-    }
-    VykTakeInfo info;
-    info.name = take;
-    info.localTimeSpan.Set(start, stop);
-    info.referenceTimeSpan.Set(start, stop);
-    scene->SetTakeInfo(info);
-    scene->ActiveAnimStackName.Set(take.Buffer());
+    VykMotionAddTake(scene, mSettings, take);
     return true;
 }
 
 void* VykBvhReaderInfo(int request, int)
 {
     using namespace vyk_bvh_reader_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykMotionFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileReader* VykCreateBvhReader(VykManager* manager, VykImporter* importer, int, int readerId)

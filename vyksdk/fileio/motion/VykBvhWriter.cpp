@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -201,14 +202,7 @@ bool VykBvhWriter::Write(VykDocument* document)
 void* VykBvhWriterInfo(int request, int)
 {
     using namespace vyk_bvh_writer_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykMotionFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileWriter* VykCreateBvhWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
