@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -556,11 +558,35 @@ TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)
          child = child.GetSibling())
         names.push_back(child.GetName());
     EXPECT_EQ(names, advanced);
-    // The built-in readers' groups come first: the 3DS reader is built in,
-    // the OBJ row is still a test entry registered behind them.
-    const std::vector<std::string> importFormats = {"Vyk", "Ketra_3ds", "Obj", "Motion_Base", "Biovision_BVH",
-                                                    "MotionAnalysis_HTR", "MotionAnalysis_TRC", "Acclaim_ASF",
-                                                    "Acclaim_AMC"};
+    // The groups each reader's filler adds below "FileFormat", met in the
+    // registry's entry order (formats built in so far come before the ones
+    // the test registers).
+    const std::vector<std::pair<std::string, std::vector<std::string>>> groupsOfReader = {
+        {"VYK (*.vyk)", {"Vyk"}},
+        {"Tessil OBJ (*.obj)", {"Obj"}},
+        {"Velmar 3DS (*.3ds)", {"Ketra_3ds"}},
+        {"Biovision BVH (*.bvh)", {"Motion_Base", "Biovision_BVH"}},
+        {"Motion Analysis HTR (*.htr)", {"Motion_Base", "MotionAnalysis_HTR"}},
+        {"Motion Analysis TRC (*.trc)", {"Motion_Base", "MotionAnalysis_TRC"}},
+        {"Acclaim ASF (*.asf)", {"Motion_Base", "Acclaim_ASF"}},
+        {"Acclaim AMC (*.amc)", {"Motion_Base", "Acclaim_AMC"}},
+        {"Vicon C3D (*.c3d)", {"Motion_Base"}},
+        {"Adaptive Optics AOA (*.aoa)", {"Motion_Base"}},
+        {"Superfluo MCD (*.mcd)", {"Motion_Base"}},
+    };
+    std::vector<std::string> importFormats;
+    const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+    for (int i = 0; i < registry->GetReaderFormatCount(); ++i) {
+        for (const auto& [description, groups] : groupsOfReader) {
+            if (description != registry->GetReaderFormatDescription(i))
+                continue;
+            for (const std::string& group : groups) {
+                if (std::find(importFormats.begin(), importFormats.end(), group) == importFormats.end())
+                    importFormats.push_back(group);
+            }
+        }
+    }
+    ASSERT_EQ(importFormats.size(), 9u);
     names.clear();
     for (VykProperty child = settings->FindProperty("Import|AdvOptGrp|FileFormat").GetChild(); child.IsValid();
          child = child.GetSibling())

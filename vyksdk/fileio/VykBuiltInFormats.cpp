@@ -12,6 +12,9 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
+#include "vyksdk/fileio/motion/VykAcclaimReaders.h"
+#include "vyksdk/fileio/motion/VykBvhReader.h"
+#include "vyksdk/fileio/motion/VykBvhWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
@@ -111,12 +114,16 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
     {&VykCreate3dsReader, &Vyk3dsReaderInfo, &VykFill3dsImportOptions, false},
-    {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
     {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
+    {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
+    {&VykCreateBvhReader, &VykBvhReaderInfo, &VykFillBvhImportOptions, false},
+    {&VykCreateAsfReader, &VykAsfReaderInfo, &VykFillAsfImportOptions, false},
+    {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
+    {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };
 

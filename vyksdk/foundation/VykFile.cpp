@@ -181,18 +181,24 @@ size_t VykFile::Write(const void* data, size_t size)
 
 bool VykFile::Print(const char* format, ...)
 {
-    if (!mIsOpen || !format)
-        return false;
-    char local[vyk_file_detail::kPrintBuffer];
     va_list args;
     va_start(args, format);
+    const int64_t length = PrintV(format, args);
+    va_end(args);
+    return length >= 0;
+}
+
+int64_t VykFile::PrintV(const char* format, va_list args)
+{
+    if (!mIsOpen || !format)
+        return -1;
+    char local[vyk_file_detail::kPrintBuffer];
     va_list again;
     va_copy(again, args);
     const int length = VykFormatTextV(local, sizeof(local), format, args);
-    va_end(args);
     if (length < 0) {
         va_end(again);
-        return false;
+        return -1;
     }
     // A text that does not fit the local buffer is formatted again in a heap
     // block of its size rather than cut.
@@ -204,7 +210,7 @@ bool VykFile::Print(const char* format, ...)
         text = large.Get();
     }
     va_end(again);
-    return VykFile::Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
+    return VykFile::Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length) ? length : -1;
 }
 
 bool VykFile::Truncate(int64_t size)

@@ -5,6 +5,7 @@
 
 #include "vyksdk/foundation/VykString.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,9 @@ public:
     // Formats like printf, numbers in the "C" locale's form, and writes the
     // whole text (no length limit); false when closed or when the output fails.
     virtual bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same over a va_list; the length written, or -1 when closed or when
+    // the output fails.
+    int64_t PrintV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     // Sets the size of a file opened by path; false when closed, over a stream
     // or on failure.

@@ -183,6 +183,15 @@ bool VykMotionFile::NextLine()
     }
 }
 
+int64_t VykMotionFile::GetBytesLeft()
+{
+    if (!mFile.IsOpen())
+        return 0;
+    const int64_t at = mFile.Tell();
+    const int64_t size = mFile.GetSize();
+    return at >= 0 && size > at ? size - at : 0;
+}
+
 const char* VykMotionFile::SkipSeparators(const char* text) const
 {
     if (!text)
@@ -422,22 +431,9 @@ int32_t VykMotionFile::Print(int32_t indent, const char* format, ...)
         return -1;
     if (indent > 0 && !mFile.Print("%*s", 2 * (indent > INT32_MAX / 2 ? INT32_MAX / 2 : indent), ""))
         return -1;
-    // Sized first, so a long line is written whole in one heap block.
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    char local[512];
-    const int length = VykFormatTextV(local, sizeof(local), format, args);
+    const int64_t length = mFile.PrintV(format, args);
     va_end(args);
-    char* text = local;
-    if (length >= 0 && static_cast<size_t>(length) >= sizeof(local)) {
-        text = static_cast<char*>(VykMalloc(static_cast<size_t>(length) + 1));
-        VykFormatTextV(text, static_cast<size_t>(length) + 1, format, again);
-    }
-    va_end(again);
-    const bool written = length >= 0 && mFile.Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
-    if (text != local)
-        VykFree(text);
-    return written ? length : -1;
+    return length < 0 || length > INT32_MAX ? -1 : static_cast<int32_t>(length);
 }

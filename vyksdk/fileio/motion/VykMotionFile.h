@@ -103,6 +103,9 @@ public:
     bool IsOpen() const { return mFile.IsOpen(); }
 
 protected:
+    // The bytes between the read position and the end of the file; 0 when
+    // closed. Lets a reader bound what a count from the file may reserve.
+    int64_t GetBytesLeft();
     // Moves the cursor; the pointer must lie in the current line (or be null).
     void SetCursor(const char* cursor) { mCursor = const_cast<char*>(cursor); }
 

@@ -1,0 +1,79 @@
+// Splits one input in two at the first NUL byte (or in the middle without
+// one): the first part is read as an ASF skeleton, the second as AMC motion
+// over it; the skeleton then becomes nodes with the curves, and both files
+// are written back.
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/motion/VykAmcFile.h"
+#include "vyksdk/fileio/motion/VykAsfFile.h"
+#include "vyksdk/fileio/motion/VykAsfSkeleton.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace vyk_asf_amc_fuzz {
+
+std::string TempPath(const char* name)
+{
+    return "/tmp/vyk_asf_amc_fuzz_" + std::to_string(getpid()) + name;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return true;
+}
+
+} // namespace vyk_asf_amc_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vyk_asf_amc_fuzz;
+    const void* nul = std::memchr(data, 0, size);
+    const size_t split = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : size / 2;
+    const std::string asf = TempPath(".asf");
+    const std::string amc = TempPath(".amc");
+    if (!WriteBytes(asf, data, split) || !WriteBytes(amc, data + split + (nul ? 1 : 0), size - split - (nul ? 1 : 0)))
+        return 0;
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "fuzz");
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    settings->GetImportMotionSettings().Init(0);
+    scene->CreateAnimStackWithLayer("take");
+    const bool collapse = size % 2 == 1;
+    const bool base = size % 3 == 1;
+    VykAsfSkeleton skeleton;
+    bool read = false;
+    {
+        VykAsfFile file(false);
+        read = file.Open(asf.c_str(), "r") && file.Read(&skeleton, collapse, base, base);
+    }
+    if (read) {
+        VykAmcFile file(false);
+        file.SetSettings(settings);
+        if (file.Open(amc.c_str(), "r"))
+            file.Read(scene, &skeleton, base, base);
+        if (VykNode* top = skeleton.CreateNodes(scene, "take", true, base, base))
+            scene->GetRootNode()->AddChild(top);
+        VykAsfFile out(false);
+        if (out.Open(TempPath(".out.asf").c_str(), "w"))
+            out.Write(&skeleton);
+        VykAmcFile motion(false);
+        if (motion.Open(TempPath(".out.amc").c_str(), "w")) {
+            motion.WriteHeader(&skeleton, true, 30.0, true, 1, 2);
+            motion.WriteFrame(&skeleton, VykTime(0), 1, nullptr);
+        }
+    }
+    manager->Destroy();
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "vyksdk/fileio/motion/VykBvhReader.h"
+
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/motion/VykBvhFile.h"
+#include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+namespace vyk_bvh_reader_detail {
+
+const char* const kExtensions[] = {"bvh", nullptr};
+const char* const kDescriptions[] = {"Biovision BVH (*.bvh)", nullptr};
+constexpr const char* kNotOpened = "File not opened";
+constexpr const char* kCorrupted = "File is corrupted (or invalid)";
+
+} // namespace vyk_bvh_reader_detail
+
+VykBvhReader::VykBvhReader(VykManager* manager, int readerId, VykStatus* status)
+    : VykFileReader(manager, readerId, status)
+{
+}
+
+VykBvhReader::~VykBvhReader()
+{
+    delete mFile;
+}
+
+bool VykBvhReader::FileOpen(const char* fileName)
+{
+    if (mFile)
+        FileClose();
+    mFile = new VykBvhFile;
+    mFile->SetSettings(mSettings);
+    if (fileName && mFile->Open(fileName, "r")) {
+        mFileName = fileName;
+        return true;
+    }
+    delete mFile;
+    mFile = nullptr;
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "%s", vyk_bvh_reader_detail::kNotOpened);
+    return false;
+}
+
+bool VykBvhReader::FileClose()
+{
+    if (!mFile) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", vyk_bvh_reader_detail::kNotOpened);
+        return false;
+    }
+    delete mFile;
+    mFile = nullptr;
+    mFileName = "";
+    return true;
+}
+
+bool VykBvhReader::IsFileOpen()
+{
+    return mFile != nullptr;
+}
+
+bool VykBvhReader::GetReadOptions(bool)
+{
+    using namespace vyk_bvh_reader_detail;
+    if (!mFile) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", kNotOpened);
+        return false;
+    }
+    if (mSettings)
+        mSettings->GetImportMotionSettings().Init(0);
+    mFile->SetSettings(mSettings);
+    if (mFile->ReadHeader())
+        return true;
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "%s", kCorrupted);
+    return false;
+}
+
+bool VykBvhReader::Read(VykDocument* document)
+{
+    using namespace vyk_bvh_reader_detail;
+    const auto fail = [this](const char* message) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", message);
+        return false;
+    };
+    if (!document)
+        return fail("Invalid document handle");
+    if (!document->GetClassId().Is(VykScene::ClassId))
+        return fail("Document not supported");
+    if (!mFile)
+        return fail(kNotOpened);
+    if (!mSettings)
+        return fail(kCorrupted);
+    mFile->SetSettings(mSettings);
+    if (!mFile->ReadHierarchy())
+        return fail(kCorrupted);
+
+    VykScene* scene = static_cast<VykScene*>(document);
+    const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
+    VykNode* parent = scene->GetRootNode();
+    if (mSettings->GetBool(kVykBvhCreateReferenceNode, true)) {
+        VykNode* reference = VykNode::Create(mManager, "BVH:reference");
+        parent->AddChild(reference);
+        parent = reference;
+    }
+    mFile->BuildScene(mManager, scene, parent, take.Buffer());
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+        VykString names;
+        if (!CheckDuplicateNodeNames(parent->GetChild(i), names, 0))
+            return fail(kCorrupted);
+    }
+    if (!mFile->ReadMotion())
+        return fail(kCorrupted);
+
+    VykMotionAddTake(scene, mSettings, take);
+    return true;
+}
+
+void* VykBvhReaderInfo(int request, int)
+{
+    using namespace vyk_bvh_reader_detail;
+    return VykMotionFormatInfo(request, kExtensions, kDescriptions);
+}
+
+VykFileReader* VykCreateBvhReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    VykBvhReader* reader = new VykBvhReader(manager, readerId, importer ? &importer->GetStatus() : nullptr);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}

@@ -1,0 +1,31 @@
+// The reader plug-in of BVH files: a skeleton of nodes (below "BVH:reference"
+// unless that option is off) with one take of filtered curves.
+#pragma once
+
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/foundation/VykString.h"
+
+class VykBvhFile;
+class VykImporter;
+
+class VykBvhReader : public VykFileReader
+{
+public:
+    VykBvhReader(VykManager* manager, int readerId, VykStatus* status);
+    ~VykBvhReader() override;
+
+    using VykFileReader::FileOpen;
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    // Resets the import motion settings and scans the motion header.
+    bool GetReadOptions(bool parseFileAsNeeded) override;
+    bool Read(VykDocument* document) override;
+
+private:
+    VykBvhFile* mFile = nullptr;
+    VykString mFileName;
+};
+
+void* VykBvhReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateBvhReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);

@@ -1,0 +1,214 @@
+#include "vyksdk/fileio/motion/VykBvhWriter.h"
+
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/motion/VykBvhFile.h"
+#include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykLimitsHelper.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstring>
+
+namespace vyk_bvh_writer_detail {
+
+const char* const kExtensions[] = {"bvh", nullptr};
+const char* const kDescriptions[] = {"Biovision BVH (*.bvh)", nullptr};
+constexpr const char* kNotOpened = "File not opened";
+
+VykVector4 BvhScaled(const VykVector4& a, const VykVector4& b)
+{
+    return VykVector4(a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]);
+}
+
+} // namespace vyk_bvh_writer_detail
+
+VykBvhWriter::VykBvhWriter(VykManager* manager, int writerId, VykStatus* status)
+    : VykFileWriter(manager, writerId, status)
+{
+}
+
+// Closes quietly: the exporter's status keeps the outcome of the export.
+VykBvhWriter::~VykBvhWriter()
+{
+    delete mFile;
+}
+
+bool VykBvhWriter::FileCreate(const char* fileName)
+{
+    delete mFile;
+    mFile = new VykBvhFile;
+    mFile->SetSettings(mSettings);
+    if (fileName && mFile->Open(fileName, "w"))
+        return true;
+    delete mFile;
+    mFile = nullptr;
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
+    return false;
+}
+
+bool VykBvhWriter::FileClose()
+{
+    if (!mFile) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", vyk_bvh_writer_detail::kNotOpened);
+        return false;
+    }
+    delete mFile;
+    mFile = nullptr;
+    return true;
+}
+
+bool VykBvhWriter::IsFileOpen()
+{
+    return mFile != nullptr;
+}
+
+void VykBvhWriter::GetWriteOptions()
+{
+    if (!mSettings)
+        return;
+    mSettings->GetExportMotionSettings().Init(1);
+    mSettings->SetBool(kVykBvhTranslation, false);
+    mSettings->SetBool(kVykMotionExportFromGlobal, false);
+}
+
+bool VykBvhWriter::IsEndSite(VykNode* node)
+{
+    if (!node || node->GetChildCount() != 0)
+        return false;
+    if (VykNode* parent = node->GetParent(); parent && parent->GetChildCount() != 1)
+        return false;
+    VykSkeleton* skeleton = node->GetSkeleton();
+    if (!skeleton || skeleton->GetSkeletonType() != VykSkeleton::eLimbNode)
+        return true;
+    const bool animated = node->GetNodeProperties()[VykNodeProperty::LclTranslation].IsAnimated() ||
+                          node->GetNodeProperties()[VykNodeProperty::LclRotation].IsAnimated();
+    const char* name = node->GetName();
+    return !animated || (name && std::strstr(name, "_End"));
+}
+
+const VykAffineMatrix& VykBvhWriter::NodeTransform(VykNode* node, const VykTime& time)
+{
+    if (node == mRoot && mFromGlobalPosition)
+        return node->EvaluateGlobalTransform(time);
+    return node->EvaluateLocalTransform(time);
+}
+
+void VykBvhWriter::WriteHierarchy(VykNode* node, int32_t indent, const VykVector4& scale)
+{
+    using vyk_bvh_writer_detail::BvhScaled;
+    VykVector4 translation;
+    VykVector4 scaling;
+    if (node->GetScene()) {
+        const VykAffineMatrix& m = NodeTransform(node, VykTime(VykTime::kInfinite));
+        translation = m.GetT();
+        scaling = m.GetS();
+    }
+    translation = BvhScaled(translation, scale);
+    scaling = BvhScaled(scaling, scale);
+    if (IsEndSite(node)) {
+        mFile->WriteEndSite(translation, indent);
+        return;
+    }
+    mFile->WriteJointHeader(node->GetName(), node == mRoot, translation, indent, mRotationOnly);
+    const int children = node->GetChildCount();
+    if (children == 0) {
+        // A leaf joint ends on a site along its bone axis.
+        VykLimitsHelper limits(node);
+        limits.UpdateFromPose(node);
+        VykAffineMatrix axis;
+        axis.SetRotationEulerXYZ(node->GetPostRotation(0));
+        const VykVector4 bone = axis.GetRow(0) * limits.GetAxisLength();
+        mFile->WriteEndSite(BvhScaled(VykVector4(bone[0], bone[1], bone[2], 0.0), scaling), indent + 1);
+    }
+    for (int i = 0; i < children; ++i)
+        WriteHierarchy(node->GetChild(i), indent + 1, scaling);
+    mFile->WriteJointEnd(indent);
+}
+
+void VykBvhWriter::WriteFrame(VykNode* node, const VykTime& time, const VykVector4& scale)
+{
+    using vyk_bvh_writer_detail::BvhScaled;
+    if (IsEndSite(node))
+        return;
+    const VykAffineMatrix& m = NodeTransform(node, time);
+    const VykVector4 translation = BvhScaled(m.GetT(), scale);
+    const VykVector4 scaling = BvhScaled(m.GetS(), scale);
+    // The rotation as angles applied Y, then X, then Z: the channels' Z X Y.
+    VykAffineMatrix rotation;
+    rotation.SetRotationEulerXYZ(m.GetR());
+    mFile->WriteFrameValues(node == mRoot, translation, rotation.GetROrdered(eVykEulerYXZ), mRotationOnly);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WriteFrame(node->GetChild(i), time, scaling);
+}
+
+bool VykBvhWriter::Write(VykDocument* document)
+{
+    const auto fail = [this](const char* message) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", message);
+        return false;
+    };
+    if (!document)
+        return fail("Invalid document handle");
+    if (!document->GetClassId().Is(VykScene::ClassId))
+        return fail("Document not supported");
+    VykScene& scene = *static_cast<VykScene*>(document);
+    const VykVector4 scale(1.0, 1.0, 1.0, 1.0);
+    PreprocessScene(scene);
+    if (!mFile)
+        return fail(vyk_bvh_writer_detail::kNotOpened);
+    mRoot = FindRootNode(scene);
+    if (!mRoot)
+        return fail("Can not find root node");
+    VykString blanks;
+    if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
+        mRoot = nullptr;
+        VykString message = "Spaces are not allowed in BVH node names:";
+        message += blanks;
+        return fail(message.Buffer());
+    }
+    mRotationOnly = mSettings ? !mSettings->GetBool(kVykBvhTranslation, true) : false;
+    mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
+    mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+    WriteHierarchy(mRoot, 0, scale);
+
+    const int frames = mSettings ? mSettings->GetInt(kVykMotionExportFrameCount, 0) : 0;
+    VykTime time = mSettings ? mSettings->GetTime(kVykMotionExportStart, VykTime(0)) : VykTime(0);
+    VykTime period;
+    if (mSettings)
+        mSettings->GetExportMotionSettings().GetFramePeriod(period);
+    if (period.Get() <= 0)
+        period = VykTime(VykTime::GetFrameDuration());
+    mFile->WriteMotionHeader(frames < 0 ? 0 : frames, period.GetSecondDouble());
+    for (int i = 0; i < frames; ++i) {
+        mFile->BeginFrame();
+        WriteFrame(mRoot, time, scale);
+        mFile->EndFrame();
+        time = VykTime(time.Get() + period.Get());
+    }
+    mRoot = nullptr;
+    PostprocessScene(scene);
+    return true;
+}
+
+void* VykBvhWriterInfo(int request, int)
+{
+    using namespace vyk_bvh_writer_detail;
+    return VykMotionFormatInfo(request, kExtensions, kDescriptions);
+}
+
+VykFileWriter* VykCreateBvhWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
+{
+    VykBvhWriter* writer = new VykBvhWriter(manager, writerId, exporter ? &exporter->GetStatus() : nullptr);
+    if (exporter)
+        writer->SetSettings(exporter->GetSettings());
+    return writer;
+}

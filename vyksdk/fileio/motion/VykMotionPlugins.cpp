@@ -1,0 +1,47 @@
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
+
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
+void* VykMotionFormatInfo(int request, const char* const* extensions, const char* const* descriptions)
+{
+    switch (request) {
+    case eExtensions:
+        return const_cast<char**>(extensions);
+    case eDescriptions:
+        return const_cast<char**>(descriptions);
+    default:
+        return nullptr;
+    }
+}
+
+void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name)
+{
+    if (!scene || !settings)
+        return;
+    const VykTime start = settings->GetTime(kVykMotionImportStart, VykTime(0));
+    VykTime stop = start;
+    const int frames = settings->GetInt(kVykMotionImportFrameCount, 0);
+    if (frames > 0) {
+        VykTime period;
+        settings->GetImportMotionSettings().GetFramePeriod(period);
+        if (period.Get() <= 0)
+            period = VykTime(VykTime::GetFrameDuration());
+        int64_t span = 0;
+        int64_t end = 0;
+        if (!__builtin_mul_overflow(period.Get(), static_cast<int64_t>(frames - 1), &span) &&
+            !__builtin_add_overflow(start.Get(), span, &end))
+            stop = VykTime(end);
+    }
+    VykTakeInfo info;
+    info.name = name;
+    info.localTimeSpan.Set(start, stop);
+    info.referenceTimeSpan.Set(start, stop);
+    scene->SetTakeInfo(info);
+    scene->ActiveAnimStackName.Set(name.Buffer());
+}
