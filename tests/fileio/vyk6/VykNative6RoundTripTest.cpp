@@ -101,6 +101,9 @@ protected:
 
         VykGlobalSettings* settings = scene->GetGlobalSettings();
         settings->SetTimeMode(static_cast<int>(VykTimeMode::PAL));
+        // The version-5 settings store the protocol in effect, so the scene
+        // names one rather than the default.
+        settings->SetTimeProtocol(1);
         for (int i = 0; i < 3; ++i)
             settings->AddTimeMarker(VykTimeMarker(("mark" + std::to_string(i)).c_str(), VykTime(1000 * i), i == 1));
         settings->SetCurrentTimeMarker(2);
@@ -120,7 +123,7 @@ protected:
 
     // Nodes, their attributes and properties, shading, culling and the
     // scene-wide settings of both scenes agree.
-    static void ExpectSameScene(VykScene* expected, VykScene* actual)
+    static void ExpectSameScene(VykScene* expected, VykScene* actual, double tolerance = 0.0)
     {
         const auto expectedNodes = NodesOf(expected);
         const auto actualNodes = NodesOf(actual);
@@ -131,17 +134,18 @@ protected:
             const auto found = actualNodes.find(name);
             ASSERT_NE(found, actualNodes.end());
             VykNode* read = found->second;
-            vyk7_test::ExpectSameProperties(node, read);
+            vyk7_test::ExpectSameProperties(node, read, tolerance);
             EXPECT_EQ(read->GetShadingMode(), node->GetShadingMode());
             EXPECT_EQ(read->cullingMode, node->cullingMode);
             EXPECT_STREQ(read->GetTypeName(), node->GetTypeName());
             if (node->GetNodeAttribute() && read->GetNodeAttribute())
-                vyk7_test::ExpectSameProperties(node->GetNodeAttribute(), read->GetNodeAttribute());
+                vyk7_test::ExpectSameProperties(node->GetNodeAttribute(), read->GetNodeAttribute(), tolerance);
         }
-        vyk7_test::ExpectSameProperties(expected->GetGlobalSettings(), actual->GetGlobalSettings());
+        vyk7_test::ExpectSameProperties(expected->GetGlobalSettings(), actual->GetGlobalSettings(), tolerance);
         EXPECT_EQ(actual->GetGlobalSettings()->GetTimeMarkerCount(), 3);
         EXPECT_EQ(actual->GetGlobalSettings()->GetCurrentTimeMarker(), 2);
-        EXPECT_EQ(actual->GetGlobalLightSettings().GetShadowPlaneCount(), 1);
+        EXPECT_EQ(actual->GetGlobalLightSettings().GetShadowPlaneCount(),
+                  expected->GetGlobalLightSettings().GetShadowPlaneCount());
         ASSERT_NE(actual->GetDocumentInfo(), nullptr);
         EXPECT_EQ(actual->GetDocumentInfo()->mTitle, "The title");
     }
@@ -160,7 +164,8 @@ TEST_F(Native6RoundTrip, EveryFileTypeKeepsNodesAttributesPropertiesAndSettings)
         if (skipped)
             GTEST_SKIP() << "the VYK 6 reader reads no content yet";
         ASSERT_EQ(code, 0);
-        ExpectSameScene(scene, read);
+        // ASCII files keep doubles to 15 significant digits.
+        ExpectSameScene(scene, read, format == 4 ? 1e-14 : 0.0);
     }
 }
 

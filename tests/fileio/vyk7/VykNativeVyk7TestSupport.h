@@ -12,6 +12,8 @@
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -129,9 +131,35 @@ inline void AddUserProperties(VykObject* object)
     }
 }
 
+// Doubles of the two properties agree within a relative tolerance (ASCII
+// files keep 15 significant digits).
+inline bool DoublesNear(const VykProperty& a, const VykProperty& b, double tolerance)
+{
+    const auto near = [tolerance](double x, double y) {
+        return std::abs(x - y) <= tolerance * std::max({1.0, std::abs(x), std::abs(y)});
+    };
+    switch (a.GetPropertyType()) {
+    case eVykDouble:
+        return near(a.GetDouble(), b.GetDouble());
+    case eVykDouble3: {
+        const VykDouble3 x = a.GetDouble3();
+        const VykDouble3 y = b.GetDouble3();
+        return near(x[0], y[0]) && near(x[1], y[1]) && near(x[2], y[2]);
+    }
+    case eVykDouble4: {
+        const VykDouble4 x = a.GetDouble4();
+        const VykDouble4 y = b.GetDouble4();
+        return near(x[0], y[0]) && near(x[1], y[1]) && near(x[2], y[2]) && near(x[3], y[3]);
+    }
+    default:
+        return a.CompareValue(b);
+    }
+}
+
 // Every property of expected has a same-named property on actual with an
-// equal value and the same saved flags; a mismatch names the property.
-inline void ExpectSameProperties(VykObject* expected, VykObject* actual)
+// equal value (doubles within a relative tolerance when one is given) and the
+// same saved flags; a mismatch names the property.
+inline void ExpectSameProperties(VykObject* expected, VykObject* actual, double tolerance = 0.0)
 {
     const VykProperty expectedRoot = expected->GetRootProperty();
     const VykProperty actualRoot = actual->GetRootProperty();
@@ -146,7 +174,7 @@ inline void ExpectSameProperties(VykObject* expected, VykObject* actual)
         const VykString name = p.GetHierarchicalName();
         const VykProperty q = actualRoot.FindHierarchical(name.Buffer());
         ASSERT_TRUE(q.IsValid()) << name.Buffer();
-        EXPECT_TRUE(q.CompareValue(p)) << name.Buffer();
+        EXPECT_TRUE(tolerance > 0.0 ? DoublesNear(q, p, tolerance) : q.CompareValue(p)) << name.Buffer();
         EXPECT_EQ(q.GetFlags() & 0x7ff6u, p.GetFlags() & 0x7ff6u) << name.Buffer();
         if (p.GetFlag(eVykPropertyUserDefined) && p.GetFlag(eVykPropertyAnimatable) && p.SupportsLimits() &&
             p.GetPropertyType() != eVykBool && p.GetPropertyType() != eVykFloat) {

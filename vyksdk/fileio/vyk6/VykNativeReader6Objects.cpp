@@ -194,17 +194,7 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
         node->legacyModelVersion = true;
     if (io.BeginReadField("Hidden"))
         io.EndReadField();
-    int32_t shading = 0;
-    const VykString shadingText = io.ReadStringField("Shading", "");
-    switch (shadingText.IsEmpty() ? '\0' : shadingText.Buffer()[0]) {
-    case 'W': shading = 1; break;
-    case 'F': shading = 2; break;
-    case 'Y': shading = 3; break;
-    case 'T': shading = 4; break;
-    case 'U': shading = 5; break;
-    default: break;
-    }
-    node->SetShadingMode(shading);
+    node->SetShadingMode(VykNativeReader7Impl::ReadShadingField(io));
     const VykString culling = io.ReadStringField("Culling", "");
     node->cullingMode = culling == "CullingOnCCW" ? 1 : culling == "CullingOnCW" ? 2 : 0;
     double rotation[3] = {0.0, 0.0, 0.0};

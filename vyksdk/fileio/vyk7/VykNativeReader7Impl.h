@@ -164,6 +164,8 @@ public:
 
     // ---- Nodes and node attributes
     bool ReadModel(VykNode* node);
+    // The model's "Shading" letter as a shading mode (0 when absent or unknown).
+    static int32_t ReadShadingField(VykFieldIO& io);
     // The attribute of a "NodeAttribute" record, or null.
     VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
     bool ReadCamera(VykCamera* camera);

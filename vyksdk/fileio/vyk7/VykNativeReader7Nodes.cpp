@@ -50,6 +50,18 @@ void SetDouble(VykObject& object, const char* property, double value)
 
 } // namespace vyk_native_reader7_nodes_detail
 
+int32_t VykNativeReader7Impl::ReadShadingField(VykFieldIO& io)
+{
+    int32_t shading = 0;
+    if (io.BeginReadField("Shading")) {
+        const char value = io.GetRemainingValueCount() > 0 ? io.ReadChar() : 0;
+        const char* found = value ? std::strchr("WFYTU", value) : nullptr;
+        shading = found ? static_cast<int32_t>(found - "WFYTU") + 1 : 0;
+        io.EndReadField();
+    }
+    return shading;
+}
+
 bool VykNativeReader7Impl::ReadModel(VykNode* node)
 {
     using namespace vyk_native_reader7_nodes_detail;
@@ -61,14 +73,7 @@ bool VykNativeReader7Impl::ReadModel(VykNode* node)
             io.ReadString();
         io.EndReadField();
     }
-    int32_t shading = 0;
-    if (io.BeginReadField("Shading")) {
-        const char value = io.GetRemainingValueCount() > 0 ? io.ReadChar() : 0;
-        const char* found = value ? std::strchr("WFYTU", value) : nullptr;
-        shading = found ? static_cast<int32_t>(found - "WFYTU") + 1 : 0;
-        io.EndReadField();
-    }
-    node->SetShadingMode(shading);
+    node->SetShadingMode(ReadShadingField(io));
     const VykString culling = io.ReadStringField("Culling", "");
     node->cullingMode = culling == "CullingOnCCW" ? 1 : culling == "CullingOnCW" ? 2 : 0;
     VykDouble3 rotation(0.0, 0.0, 0.0);
