@@ -54,7 +54,10 @@ int32_t VykNativeReader7Impl::ReadShadingField(VykFieldIO& io)
 {
     int32_t shading = 0;
     if (io.BeginReadField("Shading")) {
-        const char value = io.GetRemainingValueCount() > 0 ? io.ReadChar() : 0;
+        // One character; a file that stores it as a text gives its first letter.
+        char value = 0;
+        if (io.GetRemainingValueCount() > 0)
+            value = io.GetNextValueType() == 'S' ? io.ReadString()[0] : io.ReadChar();
         const char* found = value ? std::strchr("WFYTU", value) : nullptr;
         shading = found ? static_cast<int32_t>(found - "WFYTU") + 1 : 0;
         io.EndReadField();
