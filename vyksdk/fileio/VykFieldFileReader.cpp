@@ -5,6 +5,8 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 VykFieldFileReader::VykFieldFileReader(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
     : VykFileReader(manager, readerId, status), mImporter(importer)
@@ -115,4 +117,32 @@ void VykFieldFileReader::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callba
 {
     if (mFieldIO)
         mFieldIO->SetEmbeddedFileCallback(callback);
+}
+
+bool VykFieldFileReader::Read(VykDocument* document)
+{
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    if (scene)
+        PluginsReadBegin(*scene);
+    bool read = false;
+    {
+        // Numbers are parsed in the C locale on this thread only.
+        VykPlatformCLocaleScope cLocale;
+        read = ReadDocument(document, nullptr);
+    }
+    if (scene)
+        PluginsReadEnd(*scene);
+    return read;
+}
+
+bool VykFieldFileReader::ReadDocument(VykDocument*, VykFieldIO*)
+{
+    if (mStatus)
+        mStatus->SetCodeMessage(VykStatus::UnknownError, "Unknown error");
+    return false;
 }

@@ -34,6 +34,13 @@ public:
     // file opens: what a reader keeps from the header beyond that (the scene
     // information) is skipped. The reader factory's probes set it.
     void SetProbeOpen(bool probe) { mProbeOpen = probe; }
+    // Reads the document through ReadDocument, between the plug-ins' read
+    // events of a scene and with numbers parsed in the C locale on this
+    // thread; "Invalid document handle" for none.
+    bool Read(VykDocument* document) override;
+    // The format's read of a document from fieldIO (the open file when null).
+    // False with code 1 by default.
+    virtual bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO);
 
 protected:
     enum class Source { Name, File, Stream };

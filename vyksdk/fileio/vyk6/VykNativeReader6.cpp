@@ -125,26 +125,6 @@ bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
     return result;
 }
 
-bool VykNativeReader6::Read(VykDocument* document)
-{
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
-        return false;
-    }
-    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
-    if (scene)
-        PluginsReadBegin(*scene);
-    bool read = false;
-    {
-        // Numbers are parsed in the C locale on this thread only.
-        VykPlatformCLocaleScope cLocale;
-        read = ReadDocument(document, nullptr);
-    }
-    if (scene)
-        PluginsReadEnd(*scene);
-    return read;
-}
 
 bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {

@@ -32,9 +32,8 @@ public:
     // With a given field IO the options are read from it, the reader's own
     // file staying as it was.
     virtual bool GetReadOptions(VykFieldIO* fieldIO, bool parseAll);
-    bool Read(VykDocument* document) override;
     // The read driver; fieldIO, when given, replaces the open file for the read.
-    virtual bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO);
+    bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO) override;
     VykDocumentInfo* GetSceneInfo() override;
     bool GetStatistics(VykStatistics* statistics) override;
     bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;

@@ -222,26 +222,6 @@ void VykNativeReader7::SetEmbeddingExtractionFolder(const char* folder)
         mFieldIO->SetExtractionFolder(folder);
 }
 
-bool VykNativeReader7::Read(VykDocument* document)
-{
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
-        return false;
-    }
-    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
-    if (scene)
-        PluginsReadBegin(*scene);
-    bool read = false;
-    {
-        // Numbers are parsed in the C locale on this thread only.
-        VykPlatformCLocaleScope cLocale;
-        read = ReadDocument(document, nullptr);
-    }
-    if (scene)
-        PluginsReadEnd(*scene);
-    return read;
-}
 
 bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {

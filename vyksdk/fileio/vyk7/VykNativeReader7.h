@@ -23,9 +23,8 @@ public:
     bool FileClose() override;
     bool GetReadOptions(bool parseFileAsNeeded) override;
     virtual bool GetReadOptions(VykFieldIO* fieldIO, bool parseAll);
-    bool Read(VykDocument* document) override;
     // Reads the sections from fieldIO when given, else from the open file.
-    virtual bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO);
+    bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO) override;
     VykDocumentInfo* GetSceneInfo() override;
     // The object counts of the file's "Definitions", read at open.
     bool GetStatistics(VykStatistics* statistics) override;
