@@ -1,8 +1,8 @@
 // One mesh record into one VykMesh: the smoothing split, world to local
 // space, materials and up to two texture maps per face, UVs and normals.
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"
-#include "vyksdk/fileio/3ds/Vyk3dsReaderUVCopy.h"
 
+#include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
@@ -307,7 +307,8 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             }
             if (uvs && layer && uvs->GetMappingMode() == eVykByPolygonVertex &&
                 uvs->GetReferenceMode() == eVykIndexToDirect)
-                Vyk3dsCopyUVElement(static_cast<VykLayerElementUV*>(uvs), layer->GetUVs(eVykTextureDiffuse));
+                VykMaterialConverter::CopyUVElement(static_cast<VykLayerElementUV*>(uvs),
+                                                    layer->GetUVs(eVykTextureDiffuse));
         }
     }
     if (failed) {
