@@ -65,8 +65,9 @@ struct CraftedFile6
         info.fileVersion = 6100;
         ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 6100, binary, false));
         ASSERT_TRUE(io.WriteHeader(&info));
-        if (!password.empty())
+        if (!password.empty()) {
             ASSERT_TRUE(io.WritePassword(password.c_str()));
+        }
         io.BeginWriteField("Document");
         io.BeginWriteBlock();
         io.WriteStringField("Name", documentName.c_str());
