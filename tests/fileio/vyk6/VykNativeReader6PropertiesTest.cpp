@@ -1,4 +1,4 @@
-#include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
+#include "tests/fileio/vyk6/VykNativeReader6Fixture.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -22,19 +22,9 @@ namespace vyk6_properties_test {
 
 using vyk6_test::CraftedFile6;
 
-class NativeReader6Properties : public VykTempFolderTest
+class NativeReader6Properties : public vyk6_test::NativeReader6Fixture
 {
 protected:
-    void SetUp() override
-    {
-        VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-        mManager->SetIOSettings(mSettings);
-        mScene = VykScene::Create(mManager, "scene");
-    }
-    void TearDown() override { mManager->Destroy(); }
-
     // Reads one "Model" record whose property blocks the callback writes;
     // the node read, or null. status gets the importer's status code.
     VykNode* ReadNode(const std::function<void(VykFieldIO&)>& blocks, bool binary = true, const char* subtype = "")
@@ -59,10 +49,6 @@ protected:
         VykNode* root = mScene->GetRootNode();
         return read && root->GetChildCount() == 1 ? root->GetChild(0) : nullptr;
     }
-
-    VykManager* mManager = nullptr;
-    VykIOSettings* mSettings = nullptr;
-    VykScene* mScene = nullptr;
     int mStatusCode = 0;
     std::string mMessage;
 };

@@ -1,4 +1,4 @@
-#include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
+#include "tests/fileio/vyk6/VykNativeReader6Fixture.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -36,20 +36,11 @@
 namespace vyk6_sections_test {
 
 using vyk6_test::CraftedFile6;
+using vyk6_test::NativeReader6Fixture;
 
-class NativeReader6Sections : public VykTempFolderTest
+class NativeReader6Sections : public NativeReader6Fixture
 {
 protected:
-    void SetUp() override
-    {
-        VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-        mManager->SetIOSettings(mSettings);
-        mScene = VykScene::Create(mManager, "scene");
-    }
-    void TearDown() override { mManager->Destroy(); }
-
     bool Read(const CraftedFile6& file)
     {
         const std::string path = PathOf("sections.vyk");
@@ -62,28 +53,11 @@ protected:
         return read;
     }
 
-    VykNode* Child(const char* name) const
-    {
-        VykNode* root = mScene->GetRootNode();
-        for (int i = 0; i < root->GetChildCount(); ++i) {
-            if (std::string(root->GetChild(i)->GetName()) == name)
-                return root->GetChild(i);
-        }
-        return nullptr;
-    }
-
     static void Model(VykFieldIO& io, const char* name, const char* subtype,
                       const std::function<void(VykFieldIO&)>& body = nullptr)
     {
-        CraftedFile6::BeginRecord(io, "Model", name, subtype);
-        if (body)
-            body(io);
-        io.EndWriteBlockAndField();
+        ModelRecord(io, name, subtype, body, 0);
     }
-
-    VykManager* mManager = nullptr;
-    VykIOSettings* mSettings = nullptr;
-    VykScene* mScene = nullptr;
 };
 
 TEST_F(NativeReader6Sections, ConnectionsOfEveryKindFindTheirEnds)

@@ -1,4 +1,4 @@
-#include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
+#include "tests/fileio/vyk6/VykNativeReader6Fixture.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -23,19 +23,9 @@
 
 namespace vyk6_test {
 
-class NativeReader6 : public VykTempFolderTest
+class NativeReader6 : public NativeReader6Fixture
 {
 protected:
-    void SetUp() override
-    {
-        VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-        mManager->SetIOSettings(mSettings);
-        mScene = VykScene::Create(mManager, "scene");
-    }
-    void TearDown() override { mManager->Destroy(); }
-
     // Imports the file into the scene; the importer's status code.
     int Import(const std::string& path)
     {
@@ -49,29 +39,11 @@ protected:
         return code;
     }
 
-    VykNode* Child(const char* name) const
-    {
-        VykNode* root = mScene->GetRootNode();
-        for (int i = 0; i < root->GetChildCount(); ++i) {
-            if (std::string(root->GetChild(i)->GetName()) == name)
-                return root->GetChild(i);
-        }
-        return nullptr;
-    }
-
     static void Model(VykFieldIO& io, const char* name, const char* subtype,
                       const std::function<void(VykFieldIO&)>& body = nullptr)
     {
-        CraftedFile6::BeginRecord(io, "Model", name, subtype);
-        io.WriteIntField("Version", 232);
-        if (body)
-            body(io);
-        io.EndWriteBlockAndField();
+        ModelRecord(io, name, subtype, body, 232);
     }
-
-    VykManager* mManager = nullptr;
-    VykIOSettings* mSettings = nullptr;
-    VykScene* mScene = nullptr;
 };
 
 TEST_F(NativeReader6, ModelsTakeTheirAttributesPropertiesAndParents)
