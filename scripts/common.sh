@@ -9,6 +9,7 @@ VYK_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
               lib3ds-dev     # tests only: a second reader of the 3DS files the toolkit writes
               assimp-utils   # tests only: a second reader of exported files
               python3-tinyobjloader # tests only: a second reader of exported OBJ files
+              python3-collada opencollada-tools docbook5-xml # tests only: COLLADA checks
               libassimp-dev) # benchmarks only: import speed compared with a second reader
 
 vyk_install_missing() {
