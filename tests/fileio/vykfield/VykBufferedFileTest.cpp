@@ -325,3 +325,56 @@ TEST_F(BufferedFileTest, AFailedWriteBehindIsReported)
     EXPECT_NE(file.GetError(), 0);
     EXPECT_FALSE(file.Close());
 }
+
+// A file smaller than the buffer, read past its end, then sought around its
+// end (which the read-ahead serves), and grown by another writer: every answer
+// is the plain file's.
+TEST_F(BufferedFileTest, AroundTheEndOfAReadFileEveryAnswerIsThePlainFiles)
+{
+    const std::string path = PathOf("end.bin");
+    const std::vector<uint8_t> bytes = Pattern(5000);
+    WriteBytes(path, bytes);
+    VykBufferedFile buffered;
+    VykFile plain;
+    ASSERT_TRUE(buffered.Open(path.c_str(), VykFile::kModeRead, true));
+    ASSERT_TRUE(plain.Open(path.c_str(), VykFile::kModeRead, true));
+
+    enum class Op { Read, SeekSet, SeekEnd, Grow };
+    struct Step {
+        Op op;
+        int64_t value;
+    };
+    const Step steps[] = {
+        {Op::Read, 6000},   {Op::SeekEnd, 0},     {Op::Read, 1},       {Op::SeekEnd, -16},  {Op::Read, 20},
+        {Op::SeekSet, 100}, {Op::Read, 10},       {Op::SeekEnd, 0},    {Op::SeekSet, 4990}, {Op::Read, 100},
+        {Op::Grow, 300},    {Op::Read, 10},       {Op::SeekSet, 5000}, {Op::Read, 200},     {Op::SeekEnd, -50},
+        {Op::Read, 100},    {Op::SeekSet, 5300},  {Op::Read, 1},       {Op::SeekEnd, 10},   {Op::Read, 1},
+    };
+    std::vector<uint8_t> fromBuffered(8192);
+    std::vector<uint8_t> fromPlain(8192);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        switch (step.op) {
+        case Op::Read: {
+            const size_t got = buffered.Read(fromBuffered.data(), static_cast<size_t>(step.value));
+            ASSERT_EQ(got, plain.Read(fromPlain.data(), static_cast<size_t>(step.value))) << "step " << i;
+            EXPECT_EQ(std::memcmp(fromBuffered.data(), fromPlain.data(), got), 0) << "step " << i;
+            break;
+        }
+        case Op::SeekSet:
+        case Op::SeekEnd: {
+            const int origin = step.op == Op::SeekSet ? 0 : 2;
+            ASSERT_EQ(buffered.Seek(step.value, origin), plain.Seek(step.value, origin)) << "step " << i;
+            break;
+        }
+        case Op::Grow: {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(bytes.data()), step.value);
+            break;
+        }
+        }
+        EXPECT_EQ(buffered.Tell(), plain.Tell()) << "step " << i;
+        EXPECT_EQ(buffered.EndOfFile(), plain.EndOfFile()) << "step " << i;
+        EXPECT_EQ(buffered.GetSize(), plain.GetSize()) << "step " << i;
+    }
+}

@@ -2,8 +2,26 @@
 
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include <cstring>
+
+namespace vyk_buffered_file_detail {
+
+// The size of a regular file read through stream, from the descriptor's status:
+// what a seek to the end would give, without dropping the run-time's buffer.
+// -1 for anything else (the caller then seeks).
+int64_t RegularFileSize(FILE* stream)
+{
+    VykFileStatus status;
+    if (!stream || !VykPlatformStatDescriptor(VykPlatformStreamDescriptor(stream), status))
+        return -1;
+    if ((status.mode & kVykFileTypeMask) != kVykFileTypeRegular)
+        return -1;
+    return status.size;
+}
+
+} // namespace vyk_buffered_file_detail
 
 // Opened through Open, the file has a buffer and follows the read-ahead or
 // write-behind rules below; opened over a stream it has none and every
@@ -41,6 +59,7 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     mWriting = fileMode >= kModeWrite;
     mWriteFailed = false;
     mReadAhead = false;
+    mEndCleared = false;
     mBufferPosition = 0;
     mBufferLength = 0;
     mFilePosition = 0;
@@ -52,6 +71,7 @@ void VykBufferedFile::ReleaseBuffer()
     VykFree(mBuffer);
     mBuffer = nullptr;
     mReadAhead = false;
+    mEndCleared = false;
     mBufferPosition = 0;
     mBufferLength = 0;
     mFilePosition = 0;
@@ -94,14 +114,25 @@ bool VykBufferedFile::SettleWrite()
     return flushed;
 }
 
+void VykBufferedFile::ClearStreamEnd()
+{
+    if (!mEndCleared)
+        return;
+    mEndCleared = false;
+    // The stream stands at mFilePosition; a seek there clears its end state.
+    VykFile::Seek(mFilePosition, 0);
+}
+
 void VykBufferedFile::SettleRead()
 {
+    ClearStreamEnd();
     if (!mReadAhead)
         return;
     const int64_t logical = mFilePosition - mBufferLength + mBufferPosition;
     VykFile::Seek(logical, 0);
     mFilePosition = logical;
     mReadAhead = false;
+    mEndCleared = false;
     mBufferPosition = 0;
     mBufferLength = 0;
 }
@@ -134,9 +165,13 @@ size_t VykBufferedFile::Read(void* buffer, size_t size)
         mBufferPosition = mBufferLength;
         done = left;
     }
-    mReadAhead = false;
+    // At the end of the file the read-ahead stays, so that a seek back into
+    // it needs no new read.
+    ClearStreamEnd();
     if (!mIsOpen || VykFile::EndOfFile())
         return done;
+    mReadAhead = false;
+    mEndCleared = false;
     const size_t rest = size - done;
     if (rest >= static_cast<size_t>(mCapacity)) {
         const size_t got = VykFile::Read(out + done, rest);
@@ -150,6 +185,7 @@ size_t VykBufferedFile::Read(void* buffer, size_t size)
         return done;
     mFilePosition += static_cast<int64_t>(filled);
     mReadAhead = true;
+    mEndCleared = false;
     const size_t take = rest < filled ? rest : filled;
     std::memcpy(out + done, mBuffer, take);
     mBufferPosition = static_cast<int64_t>(take);
@@ -201,11 +237,21 @@ bool VykBufferedFile::Seek(int64_t offset, int origin)
         offset += Tell();
         origin = 0;
     }
+    if (origin == 2 && !mWriting) {
+        // A regular file read: the end is known from its size, and a position
+        // inside the read-ahead keeps the buffer.
+        const int64_t size = vyk_buffered_file_detail::RegularFileSize(mFile);
+        if (size >= 0) {
+            offset += size;
+            origin = 0;
+        }
+    }
     if (origin == 2) {
         bool flushed = true;
         if (mWriting)
             flushed = FlushPending();
         mReadAhead = false;
+        mEndCleared = false;
         mBufferPosition = 0;
         mBufferLength = 0;
         const bool moved = VykFile::Seek(offset, 2);
@@ -217,11 +263,17 @@ bool VykBufferedFile::Seek(int64_t offset, int origin)
         return false;
     if (!mWriting) {
         const int64_t bufferStart = mFilePosition - mBufferLength;
-        if (mReadAhead && bufferStart <= offset && offset < mFilePosition) {
+        // The end of the read-ahead counts as inside it: the next read goes on
+        // from there. The stream's own seek there would have cleared its
+        // end-of-file state: that is noted instead of done.
+        if (mReadAhead && bufferStart <= offset && offset <= mFilePosition) {
             mBufferPosition = offset - bufferStart;
+            if (offset == mFilePosition && VykFile::EndOfFile())
+                mEndCleared = true;
             return true;
         }
         mReadAhead = false;
+        mEndCleared = false;
         mBufferPosition = 0;
         mBufferLength = 0;
         const bool moved = VykFile::Seek(offset, 0);
@@ -288,6 +340,8 @@ bool VykBufferedFile::Truncate(int64_t)
 
 bool VykBufferedFile::EndOfFile()
 {
+    if (mBuffer && mEndCleared)
+        return false;
     if (mBuffer && mReadAhead)
         return mBufferPosition >= mBufferLength && VykFile::EndOfFile();
     return VykFile::EndOfFile();
@@ -299,6 +353,16 @@ int64_t VykBufferedFile::GetSize()
         return 0;
     if (!mBuffer)
         return VykFile::GetSize();
+    if (!mWriting) {
+        // The seek to the end and back would have cleared the stream's
+        // end-of-file state: noted, as for a seek inside the read-ahead.
+        const int64_t size = vyk_buffered_file_detail::RegularFileSize(mFile);
+        if (size >= 0) {
+            if (VykFile::EndOfFile())
+                mEndCleared = true;
+            return size;
+        }
+    }
     // The file's own position is restored, so the buffer stays valid.
     const int64_t here = VykFile::Tell();
     int64_t size = 0;

@@ -60,11 +60,16 @@ private:
     bool SettleWrite();
     // Drops the read-ahead and puts the file at the logical position.
     void SettleRead();
+    // Clears the stream's end-of-file state when mEndCleared says so.
+    void ClearStreamEnd();
     void ReleaseBuffer();
 
     int64_t mCapacity = kDefaultCapacity;
     uint8_t* mBuffer = nullptr;
     bool mReadAhead = false;
+    // A seek or size query that the stream did not see would have cleared
+    // its end-of-file state: it counts as cleared until the stream is used.
+    bool mEndCleared = false;
     int64_t mBufferPosition = 0;
     int64_t mBufferLength = 0;
     int64_t mFilePosition = 0;
