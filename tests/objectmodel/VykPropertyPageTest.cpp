@@ -391,6 +391,14 @@ TEST_F(PropertyPages, EntryNodesComeFromAGrowingPoolAndAreReused)
     EXPECT_EQ(object.GetPage()->GetPoolNodeCount(), 36) << "flag overrides that come and go reuse nodes";
 }
 
+TEST_F(PropertyPages, AnInstanceThatOverridesAnInheritedEntryTakesASmallBlock)
+{
+    const VykPropertyHandle object = NewObject(mClass);
+    ASSERT_TRUE(On(object, mAlpha).ModifyFlag(0x2, true));
+    EXPECT_EQ(object.GetPage()->GetPoolBlockCount(), 1);
+    EXPECT_EQ(object.GetPage()->GetPoolNodeCount(), VykPropertyPage::kFirstLocalBlockNodes);
+}
+
 TEST_F(PropertyPages, InvalidHandlesAndUnknownIdsChangeNothing)
 {
     const VykPropertyHandle unknown(mClass.GetPage(), 999);

@@ -561,7 +561,7 @@ VykPageEntryNode* VykPropertyPage::LastNode() const
     return static_cast<VykPageEntryNode*>(VykMapTree::Last(mEntries));
 }
 
-VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
+VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockNodes)
 {
     VykMapLinks* parent = nullptr;
     bool asRightChild = false;
@@ -570,7 +570,7 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId)
         asRightChild = static_cast<VykPageEntryNode*>(link)->id < id;
         link = asRightChild ? link->right : link->left;
     }
-    VykPageEntryNode* node = AllocateNode();
+    VykPageEntryNode* node = AllocateNode(firstBlockNodes);
     node->id = id;
     node->entry.parentId = parentId;
     if (parentId > mMaxParentId)
@@ -621,7 +621,7 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
     mFreeNodes = node;
 }
 
-VykPageEntryNode* VykPropertyPage::AllocateNode()
+VykPageEntryNode* VykPropertyPage::AllocateNode(int firstBlockNodes)
 {
     static_assert(sizeof(NodeBlock) % alignof(VykPageEntryNode) == 0);
     if (VykPageEntryNode* node = mFreeNodes) {
@@ -630,9 +630,9 @@ VykPageEntryNode* VykPropertyPage::AllocateNode()
     }
     NodeBlock* block = mBlocks;
     if (!block || block->used == block->capacity) {
-        int32_t capacity = kFirstBlockNodes;
+        int32_t capacity = firstBlockNodes;
         if (mBlocks)
-            capacity = mPoolNodeCount < 8 ? 2 : mPoolNodeCount / 8;
+            capacity = mPoolNodeCount < kFirstBlockNodes ? mPoolNodeCount : mPoolNodeCount / 8;
         const uint64_t bytes = sizeof(NodeBlock) + VykMultiplyChecked(static_cast<uint64_t>(capacity),
                                                                        sizeof(VykPageEntryNode));
         block = static_cast<NodeBlock*>(VykMalloc(static_cast<size_t>(bytes)));
@@ -936,7 +936,7 @@ VykPageEntry* VykPropertyPage::MakeLocal(int id)
     if (!above)
         return nullptr;
     const int parentId = above->parentId;
-    VykPageEntry& entry = InsertEntry(id, parentId);
+    VykPageEntry& entry = InsertEntry(id, parentId, kFirstLocalBlockNodes);
     return &entry;
 }
 

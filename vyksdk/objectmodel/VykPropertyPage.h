@@ -51,6 +51,11 @@ class VykPropertyPage
 public:
     // Number of map nodes in a page's first node block.
     static constexpr int kFirstBlockNodes = 32;
+    // The first block of a page whose first entry is a local copy of an
+    // inherited one (a connection point, a value or flags set on an
+    // instance): most such pages hold a few. Its later blocks double up to
+    // kFirstBlockNodes nodes in all.
+    static constexpr int kFirstLocalBlockNodes = 4;
 
     // A new, empty root page starting a new id family at 0.
     static VykPropertyPage* CreateRoot();
@@ -203,10 +208,11 @@ private:
     VykPageEntryNode* LowerBound(int id) const;
     VykPageEntryNode* FirstNode() const;
     VykPageEntryNode* LastNode() const;
-    // A new node holding an empty entry for id (which must be absent) under parentId.
-    VykPageEntry& InsertEntry(int id, int parentId);
+    // A new node holding an empty entry for id (which must be absent) under
+    // parentId; a page without nodes yet takes firstBlockNodes at once.
+    VykPageEntry& InsertEntry(int id, int parentId, int firstBlockNodes = kFirstBlockNodes);
     void RemoveNode(VykPageEntryNode* node);
-    VykPageEntryNode* AllocateNode();
+    VykPageEntryNode* AllocateNode(int firstBlockNodes);
     void FreeNodeBlocks();
     // Makes the direct index when the page's ids are dense enough; false when not.
     bool BuildDenseIndex() const;
