@@ -204,6 +204,32 @@ TEST_F(VykSceneTest, ARootNodeOrEvaluatorDestroyedByTheUserIsForgotten)
     EXPECT_EQ(MemberNames(mScene), expected);
 }
 
+// One evaluator set as the evaluator of three scenes (one of them twice),
+// with a scene that does not hold it listed first, and a clone's root node:
+// each is forgotten by every scene that holds it when destroyed.
+TEST_F(VykSceneTest, ARootNodeOrEvaluatorHeldBySeveralScenesIsForgottenByEach)
+{
+    VykScene* bystander = VykScene::Create(mManager, "Bystander");
+    VykScene* second = VykScene::Create(mManager, "Second");
+    VykScene* third = VykScene::Create(mManager, "Third");
+    VykAnimEvaluator* shared = second->GetAnimationEvaluator();
+    mScene->SetAnimationEvaluator(shared);
+    third->SetAnimationEvaluator(shared);
+    third->SetAnimationEvaluator(shared);
+    shared->Destroy();
+    for (VykScene* scene : {mScene, second, third})
+        EXPECT_EQ(scene->GetAnimationEvaluator(), nullptr) << scene->GetName();
+    ASSERT_NE(bystander->GetAnimationEvaluator(), nullptr);
+
+    auto* clone = static_cast<VykScene*>(mScene->Clone(0));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->GetRootNode(), nullptr);
+    clone->GetRootNode()->Destroy();
+    EXPECT_EQ(clone->GetRootNode(), nullptr);
+    EXPECT_NE(mScene->GetRootNode(), nullptr);
+    EXPECT_NE(bystander->GetRootNode(), nullptr);
+}
+
 TEST_F(VykSceneTest, ActiveStackFollowsTheStoredNameOnlyAmongSeveralStacks)
 {
     struct Case {

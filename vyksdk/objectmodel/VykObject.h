@@ -218,6 +218,8 @@ protected:
     VykObject& operator=(const VykObject&) = delete;
 
 private:
+    friend class VykScene;
+
     struct UserDataPair {
         const void* key;
         void* value;
@@ -237,6 +239,10 @@ private:
     // Set while Destroy runs, so that a cycle of owned sources cannot destroy
     // this object a second time.
     bool mDestroying = false;
+    // How many times a scene took this object as its root node or evaluator
+    // (kept at 255 from there on): no scene holds it as such when 0, so its
+    // destruction looks for none.
+    uint8_t mFixedSceneCount = 0;
 };
 
 // The process-wide fast-destroy flag (false at start): while set, destruction

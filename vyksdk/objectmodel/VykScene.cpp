@@ -46,6 +46,7 @@
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <new>
 #include <utility>
@@ -225,10 +226,12 @@ void VykScene::Construct(const VykObject* source)
     using namespace vyk_scene_detail;
     VykDocument::Construct(source);
     mRootNode = VykNode::Create(this, kRootNodeName);
+    NoteFixedMember(mRootNode);
     mGlobalLightSettings = NewValue<VykGlobalLightSettings>();
     mGlobalCameraSettings = NewValue<VykGlobalCameraSettings>(GetManager(), this);
     VykGlobalSettings::Create(this, kGlobalSettingsName);
     mSceneEvaluator = VykAnimEvalClassic::Create(this, kSceneEvaluatorName);
+    NoteFixedMember(mSceneEvaluator);
     mActiveAnimStack = nullptr;
 
     if (!source || !source->IsRuntime(VykScene::ClassId))
@@ -359,6 +362,7 @@ VykObject* VykScene::Clone(int cloneType, VykObject* container, VykCloneSet* clo
     vyk_scene_detail::MirrorMemberships(*this, *scene, set);
     VykObject* root = scene->GetRootProperty().FindSrcObject(vyk_scene_detail::kRootNodeName);
     scene->mRootNode = root && root->IsRuntime(VykNode::ClassId) ? static_cast<VykNode*>(root) : nullptr;
+    NoteFixedMember(scene->mRootNode);
     return scene;
 }
 
@@ -370,15 +374,35 @@ void VykScene::ReleaseFixedMember(const VykObject* member)
         mSceneEvaluator = nullptr;
 }
 
+void VykScene::NoteFixedMember(VykObject* member)
+{
+    if (member && member->mFixedSceneCount < UINT8_MAX)
+        ++member->mFixedSceneCount;
+}
+
+void VykScene::SetAnimationEvaluator(VykAnimEvaluator* evaluator)
+{
+    mSceneEvaluator = evaluator;
+    NoteFixedMember(mSceneEvaluator);
+}
+
 void VykScene::ReleaseFixedMemberEverywhere(const VykObject* member)
 {
     VykManager* manager = member ? member->GetManager() : nullptr;
-    if (!manager)
+    if (!manager || member->mFixedSceneCount == 0)
         return;
-    for (int i = 0; i < manager->GetDocumentCount(); ++i) {
+    // The count never falls short of the scenes holding the member (it only
+    // grows): once that many let it go, no other scene can hold it.
+    int holders = member->mFixedSceneCount == UINT8_MAX ? INT_MAX : member->mFixedSceneCount;
+    for (int i = 0; i < manager->GetDocumentCount() && holders > 0; ++i) {
         VykDocument* document = manager->GetDocument(i);
-        if (document && document->IsRuntime(VykScene::ClassId))
-            static_cast<VykScene*>(document)->ReleaseFixedMember(member);
+        if (!document || !document->IsRuntime(VykScene::ClassId))
+            continue;
+        VykScene* scene = static_cast<VykScene*>(document);
+        if (scene->mRootNode == member || scene->mSceneEvaluator == member) {
+            scene->ReleaseFixedMember(member);
+            --holders;
+        }
     }
 }
 
@@ -441,8 +465,10 @@ void VykScene::Clear()
         root.ConnectSrcObject(mRootNode);
     if (mSceneEvaluator)
         root.ConnectSrcObject(mSceneEvaluator);
-    else
+    else {
         mSceneEvaluator = VykAnimEvalClassic::Create(this, kSceneEvaluatorName);
+        NoteFixedMember(mSceneEvaluator);
+    }
     VykGlobalSettings* settings = VykGlobalSettings::Create(GetManager(), kGlobalSettingsName);
     if (settings)
         root.ConnectSrcObject(settings);

@@ -83,7 +83,7 @@ class VykScene : public VykDocument
     const VykGlobalCameraSettings& GetGlobalCameraSettings() const { return *mGlobalCameraSettings; }
     VykAnimEvaluator* GetAnimationEvaluator() const { return mSceneEvaluator; }
     // Stores the pointer only: no connection is made or removed.
-    void SetAnimationEvaluator(VykAnimEvaluator* evaluator) { mSceneEvaluator = evaluator; }
+    void SetAnimationEvaluator(VykAnimEvaluator* evaluator);
 
     // ---- Active animation stack
     // The cached stack; otherwise, with several stacks, the first whose name
@@ -265,6 +265,8 @@ private:
     void DetachFromOtherMembers(VykObject* fixed);
     // Destroys, recursively, every member but the root node and the evaluator.
     void DestroyMembersButFixedOnes();
+    // Counts a scene's taking member as its root node or evaluator.
+    static void NoteFixedMember(VykObject* member);
 
     VykNode* mRootNode = nullptr;
     VykGlobalLightSettings* mGlobalLightSettings = nullptr;
