@@ -93,10 +93,10 @@ private:
     std::map<std::string, MaterialEntry, VykObjNameLess> mMaterials;
     std::vector<std::unique_ptr<Library>> mLibraries;
 
-    std::vector<VykVector4> mVertices;
-    std::vector<VykVector2> mTexCoords;
-    std::vector<VykVector4> mNormals;
-    std::vector<VykVector4> mParameterVertices;
+    VykObjBlockArray<VykVector4> mVertices;
+    VykObjBlockArray<VykVector2> mTexCoords;
+    VykObjBlockArray<VykVector4> mNormals;
+    VykObjBlockArray<VykVector4> mParameterVertices;
 
     // Parse state.
     std::string mGroupName;

@@ -21,15 +21,21 @@
 
 namespace vyk_obj_scene_detail {
 
+// An element array brought to count values and locked for writing them in
+// place; null when it cannot be.
+template <typename T>
+T* LockForFill(VykLayerElementArrayTemplate<T>& array, int count)
+{
+    if (array.GetCount() != count)
+        array.Resize(count);
+    return count > 0 && array.GetCount() == count ? array.GetLocked(eVykArrayAccessWrite) : nullptr;
+}
+
 // Copies values into an element array in one locked write.
 template <typename T>
 void FillArray(VykLayerElementArrayTemplate<T>& array, const std::vector<T>& values)
 {
-    array.Clear();
-    array.Resize(static_cast<int>(values.size()));
-    if (values.empty())
-        return;
-    if (T* target = array.GetLocked(eVykArrayAccessWrite)) {
+    if (T* target = LockForFill(array, static_cast<int>(values.size()))) {
         std::copy(values.begin(), values.end(), target);
         array.Release(&target);
     }
@@ -130,20 +136,26 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
             layer->SetUVs(uvs);
         }
         if (uvs) {
-            std::vector<VykVector2> direct;
-            std::vector<int> indices;
-            direct.reserve(static_cast<size_t>(corners));
-            indices.reserve(static_cast<size_t>(corners));
-            VykVector2 previous(0.0, 0.0);
-            for (const auto& [key, list] : group.lists)
-                for (const VykObjCorner& corner : list.corners) {
-                    if (corner.vt >= 0 && static_cast<size_t>(corner.vt) < mTexCoords.size())
-                        previous = mTexCoords[static_cast<size_t>(corner.vt)];
-                    indices.push_back(static_cast<int>(direct.size()));
-                    direct.push_back(previous);
-                }
-            FillArray(uvs->GetDirectArray(), direct);
-            FillArray(uvs->GetIndexArray(), indices);
+            // One UV per corner: the corner's own, else the previous corner's.
+            uvs->GetDirectArray().Clear();
+            uvs->GetIndexArray().Clear();
+            VykVector2* direct = LockForFill(uvs->GetDirectArray(), corners);
+            int* indices = direct ? LockForFill(uvs->GetIndexArray(), corners) : nullptr;
+            if (indices) {
+                VykVector2 previous(0.0, 0.0);
+                int k = 0;
+                const size_t texCoordCount = mTexCoords.size();
+                for (const auto& [key, list] : group.lists)
+                    for (const VykObjCorner& corner : list.corners) {
+                        if (corner.vt >= 0 && static_cast<size_t>(corner.vt) < texCoordCount)
+                            previous = mTexCoords[static_cast<size_t>(corner.vt)];
+                        indices[k] = k;
+                        direct[k++] = previous;
+                    }
+                uvs->GetIndexArray().Release(&indices);
+            }
+            if (direct)
+                uvs->GetDirectArray().Release(&direct);
         }
     }
     if (group.anyTextured) {
@@ -168,13 +180,16 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         }
         smoothingValues.reserve(static_cast<size_t>(polygons));
     }
-    std::vector<VykVector4> normals;
+    // Normals, one per corner, written in place while the polygons are made.
+    VykLayerElementNormal* normalElement = nullptr;
+    VykVector4* normals = nullptr;
     if (group.allNormals) {
         mesh->InitNormals(corners);
-        if (VykLayerElementNormal* element = layer->GetNormals()) {
-            element->SetMappingMode(eVykByPolygonVertex);
-            element->SetReferenceMode(eVykDirect);
-            normals.reserve(static_cast<size_t>(corners));
+        normalElement = layer->GetNormals();
+        if (normalElement) {
+            normalElement->SetMappingMode(eVykByPolygonVertex);
+            normalElement->SetReferenceMode(eVykDirect);
+            normals = LockForFill(normalElement->GetDirectArray(), corners);
         }
     }
 
@@ -211,8 +226,8 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
             mesh->BeginPolygon(material, texture, -1, group.anyTextured);
             const VykObjCorner* corner = list.corners.data() + face.firstCorner;
             for (int32_t k = 0; k < face.cornerCount; ++k, ++corner) {
-                if (group.allNormals)
-                    normals.push_back(mNormals[static_cast<size_t>(corner->vn)]);
+                if (normals)
+                    *normals++ = mNormals[static_cast<size_t>(corner->vn)];
                 mesh->AddPolygon(mPointOfVertex[static_cast<size_t>(corner->v)], -1);
             }
             mesh->EndPolygon();
@@ -220,8 +235,10 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
                 smoothingValues.push_back(static_cast<int>(static_cast<int64_t>(key)));
         }
     }
-    if (VykLayerElementNormal* element = group.allNormals ? layer->GetNormals() : nullptr)
-        FillArray(element->GetDirectArray(), normals);
+    if (normals) {
+        normals -= corners;
+        normalElement->GetDirectArray().Release(&normals);
+    }
     if (smoothingElement)
         FillArray(smoothingElement->GetDirectArray(), smoothingValues);
     for (int32_t v : vertexOfPoint)

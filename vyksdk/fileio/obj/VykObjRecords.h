@@ -5,11 +5,39 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VykFileTexture;
 class VykSurfaceMaterial;
+
+// An array that grows by blocks and never moves what it holds: large files
+// append millions of values without copying them again.
+template <typename T>
+class VykObjBlockArray
+{
+public:
+    static constexpr size_t kBlockShift = 16;
+    static constexpr size_t kBlockSize = size_t(1) << kBlockShift;
+
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    const T& operator[](size_t i) const { return mBlocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
+    template <typename... Args>
+    void emplace_back(Args&&... args)
+    {
+        if ((mSize & (kBlockSize - 1)) == 0)
+            mBlocks.emplace_back(new T[kBlockSize]);
+        mBlocks.back()[mSize & (kBlockSize - 1)] = T(std::forward<Args>(args)...);
+        ++mSize;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> mBlocks;
+    size_t mSize = 0;
+};
 
 // One corner: converted indexes, -1 for none.
 struct VykObjCorner
