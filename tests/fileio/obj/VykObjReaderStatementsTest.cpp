@@ -250,7 +250,7 @@ TEST_F(VykObjTest, MaterialBodiesAndTheirKinds)
 TEST_F(VykObjTest, MissingMaterialsLeaveOnlyTheirOwnFacesWithout)
 {
     mFolder.WriteFile("m.mtl", "newmtl red\nKd 1 0 0\n");
-    ASSERT_TRUE(ImportText(kEightPoints + "usemtl red\nf 1 2 3\nmtllib m.mtl missing.mtl\nusemtl red\nf 2 3 4\n"
+    ASSERT_TRUE(ImportText(kEightPoints + "usemtl red\nf 1 2 3\nmtllib m.mtl\tmissing.mtl\nusemtl red\nf 2 3 4\n"
                                           "usemtl blue\nf 3 4 5\nusemtl red\nf 4 5 6\nusemtl blue\nf 5 6 7\n"));
     EXPECT_EQ(CountNotices("Unable to load material library"), 1);
     EXPECT_EQ(CountNotices("Unable to read material \"red\""), 1);

@@ -3,6 +3,7 @@
 // our own reader.
 #include "tests/fileio/obj/VykObjTestSupport.h"
 
+#include "tests/support/VykTestLocale.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/materials/VykFileTexture.h"
@@ -354,6 +355,57 @@ TEST_F(VykObjWriterTest, FirstMeshWithoutMaterialUsesTheDefault)
     EXPECT_NE(std::find(group, lines.end(), "usemtl default1"), lines.end());
     // Triangulated by default: the quad gives two triangles.
     EXPECT_EQ(CheckIndexes(path).f, 3);
+}
+
+TEST_F(VykObjWriterTest, TexturesPerPolygonWriteOneUVPerCornerAndShortNormalsNone)
+{
+    VykNode* node = AddCube();
+    VykMesh* mesh = node->GetMesh();
+    node->GetMaterial(0)->FindProperty("DiffuseColor").DisconnectAllSrcObject();
+    // Two textures by polygon, the second one with its UVs swapped.
+    auto* second = VykFileTexture::Create(mScene, "second");
+    second->SetFileName(mTexturePath.c_str());
+    second->UVSwap.Set(true);
+    auto* first = VykFileTexture::Create(mScene, "first");
+    first->SetFileName(mTexturePath.c_str());
+    mesh->InitTextureIndices(eVykByPolygon);
+    mesh->AddTexture(first, 0, eVykTextureDiffuse);
+    mesh->AddTexture(second, 0, eVykTextureDiffuse);
+    VykLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures(eVykTextureDiffuse);
+    textures->GetIndexArray().Clear();
+    for (int p = 0; p < 6; ++p)
+        textures->GetIndexArray().Add(p < 3 ? 0 : 1);
+    // Fewer normals than points: none are written.
+    mesh->GetLayer(0)->GetNormals()->GetDirectArray().Resize(5);
+    ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", false));
+    const std::string path = mFolder.PathOf("corners.obj");
+    ASSERT_TRUE(Export(path));
+    const ObjCounts counts = CheckIndexes(path);
+    EXPECT_EQ(counts.vt, 24);
+    EXPECT_EQ(counts.vn, 0);
+    const std::vector<std::string> lines = ReadLines(path);
+    // Corner 12 (the fourth polygon's first) has UV (12 / 24, 0.5), written as v, u.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt 0.500000 0.500000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt 0.500000 0.541667"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "f 1/1 3/2 4/3 2/4"), lines.end());
+    const std::vector<std::string> mtl = ReadLines(mFolder.PathOf("corners.mtl"));
+    EXPECT_EQ(std::count(mtl.begin(), mtl.end(), "newmtl red_plastic"), 1);
+    EXPECT_EQ(std::count(mtl.begin(), mtl.end(), "newmtl red_plastic1"), 1);
+}
+
+TEST_F(VykObjWriterTest, NumbersIgnoreTheDecimalCommaOfTheLocale)
+{
+    VykDecimalCommaLocale comma;
+    AddQuad();
+    const std::string path = mFolder.PathOf("comma.obj");
+    ASSERT_TRUE(Export(path));
+    const std::vector<std::string> lines = ReadLines(path);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "v 11.000000 1.000000 0.000000"), lines.end());
+    VykScene* back = VykScene::Create(mManager, "back");
+    ASSERT_TRUE(Import(mFolder.WriteFile("half.obj", "v 0.5 1.25 2\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), back));
+    VykNode* node = back->FindNodeByName("default");
+    ASSERT_TRUE(node && node->GetMesh());
+    EXPECT_EQ(node->GetMesh()->GetControlPoints()[0], VykVector4(0.5, 1.25, 2.0, 1.0));
 }
 
 } // namespace vyk_obj_test

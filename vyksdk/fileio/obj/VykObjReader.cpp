@@ -127,7 +127,7 @@ bool VykObjReader::Read(VykDocument* document)
     mCurrentGroup = nullptr;
     mCurrentList = nullptr;
 
-    VykObjStatementReader input(mFile);
+    VykObjStatementReader input(mFile, mFile->GetSize());
     if (!ParseStatements(input))
         return Fail();
     mLibraries.clear();

@@ -14,9 +14,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace vyk_obj_text_detail
 
-VykObjStatementReader::VykObjStatementReader(VykFile* file) : mFile(file)
+VykObjStatementReader::VykObjStatementReader(VykFile* file, int64_t sizeHint) : mFile(file)
 {
-    mBuffer.resize(vyk_obj_text_detail::kBlockSize);
+    using namespace vyk_obj_text_detail;
+    size_t block = kBlockSize;
+    if (sizeHint >= 0 && static_cast<uint64_t>(sizeHint) < kBlockSize)
+        block = static_cast<size_t>(sizeHint) + 1 < 4096 ? 4096 : static_cast<size_t>(sizeHint) + 1;
+    mBuffer.resize(block);
 }
 
 VykObjStatementReader::VykObjStatementReader(std::string_view bytes) : mBuffer(bytes.begin(), bytes.end())

@@ -19,8 +19,9 @@ public:
     static constexpr size_t kMaxStatementLength = size_t(64) << 20;
     static constexpr size_t kMaxKeywordLength = 20;
 
-    // Reads the open file (not owned) block by block.
-    explicit VykObjStatementReader(VykFile* file);
+    // Reads the open file (not owned) block by block; sizeHint, the file's
+    // size when known, keeps the block of a small file small.
+    explicit VykObjStatementReader(VykFile* file, int64_t sizeHint = -1);
     // Reads the bytes (copied).
     explicit VykObjStatementReader(std::string_view bytes);
 
