@@ -15,6 +15,8 @@
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
+#include "vyksdk/fileio/obj/VykObjReader.h"
+#include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
@@ -113,6 +115,7 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 // these tables in their row's position as their readers and writers are built.
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
+    {&VykCreateObjReader, &VykObjReaderInfo, &VykFillObjImportOptions, false},
     {&VykCreate3dsReader, &Vyk3dsReaderInfo, &VykFill3dsImportOptions, false},
     {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
@@ -123,6 +126,7 @@ constexpr BuiltInReader kReaders[] = {
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
+    {&VykCreateObjWriter, &VykObjWriterInfo, &VykFillObjExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };

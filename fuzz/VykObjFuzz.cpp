@@ -1,0 +1,86 @@
+// One input split at its first NUL byte into an OBJ file and the MTL library
+// it may name ("mtllib f.mtl"), imported, exported as OBJ with its material
+// file, and the written file read again.
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/obj/VykObjReader.h"
+#include "vyksdk/fileio/obj/VykObjWriter.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyk_obj_fuzz {
+
+// A folder of this process, so the material library has a fixed name.
+std::string Folder()
+{
+    static const std::string folder = [] {
+        std::string path = "/tmp/vyk_obj_fuzz_" + std::to_string(getpid());
+        mkdir(path.c_str(), 0700);
+        return path;
+    }();
+    return folder;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    if (size > 0)
+        std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return true;
+}
+
+bool ReadInto(VykManager* manager, VykIOSettings* settings, const std::string& path, VykScene* scene)
+{
+    VykStatus status;
+    VykObjReader reader(manager, 0, &status);
+    reader.SetSettings(settings);
+    const bool read = reader.FileOpen(path.c_str()) && reader.Read(scene);
+    reader.FileClose();
+    return read;
+}
+
+} // namespace vyk_obj_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vyk_obj_fuzz;
+    const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+    const size_t objSize = split ? static_cast<size_t>(split - data) : size;
+    const std::string obj = Folder() + "/f.obj";
+    const std::string mtl = Folder() + "/f.mtl";
+    if (!WriteBytes(obj, data, objSize) || !WriteBytes(mtl, split ? split + 1 : data, split ? size - objSize - 1 : 0))
+        return 0;
+    VykManager* manager = VykManager::Create();
+    VykIssueLog::Create(manager, VykString(), VykString());
+    VykScene* scene = VykScene::Create(manager, "fuzz");
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    if (ReadInto(manager, settings, obj, scene)) {
+        const std::string out = Folder() + "/out/g.obj";
+        VykStatus status;
+        {
+            VykObjWriter writer(manager, 0, &status);
+            writer.SetSettings(settings);
+            if (writer.FileCreate(out.c_str())) {
+                writer.Write(scene);
+                writer.FileClose();
+            }
+        }
+        VykScene* again = VykScene::Create(manager, "again");
+        ReadInto(manager, settings, out, again);
+    }
+    VykIssueLog::Destroy(manager);
+    manager->Destroy();
+    return 0;
+}

@@ -1,0 +1,241 @@
+// Blend shapes and skins baked into points for the OBJ and DXF writers,
+// against arithmetic done by hand, and through an OBJ export.
+#include "tests/fileio/obj/VykObjTestSupport.h"
+
+#include "vyksdk/fileio/dxf/VykDeformationBaking.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+
+#include <fstream>
+#include <map>
+
+namespace vyk_obj_test {
+
+VykAffineMatrix Translation(double x, double y, double z)
+{
+    VykAffineMatrix m;
+    m.SetIdentity();
+    m.SetT(VykVector4(x, y, z, 0.0));
+    return m;
+}
+
+VykAffineMatrix Scaling(double x, double y, double z)
+{
+    VykAffineMatrix m;
+    m.SetIdentity();
+    m.SetS(VykVector4(x, y, z, 0.0));
+    return m;
+}
+
+void ExpectNear(const VykVector4& actual, const VykVector4& expected, const char* what)
+{
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(actual[j], expected[j], 1e-9) << what << " component " << j;
+}
+
+class VykDeformationBakingTest : public VykObjTest
+{
+protected:
+    VykMesh* MakeMesh(const std::vector<VykVector4>& points)
+    {
+        VykMesh* mesh = VykMesh::Create(mScene, "mesh");
+        mesh->InitControlPoints(static_cast<int>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+            mesh->SetControlPointAt(points[i], static_cast<int>(i));
+        return mesh;
+    }
+    VykShape* MakeShape(const std::vector<VykVector4>& points)
+    {
+        VykShape* shape = VykShape::Create(mScene, "target");
+        shape->InitControlPoints(static_cast<int>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+            shape->SetControlPointAt(points[i], static_cast<int>(i));
+        return shape;
+    }
+    VykNode* MakeNode(const char* name)
+    {
+        VykNode* node = VykNode::Create(mScene, name);
+        mScene->GetRootNode()->AddChild(node);
+        return node;
+    }
+    VykCluster* AddCluster(VykSkin* skin, VykNode* link, int mode, const std::vector<std::pair<int, double>>& weights)
+    {
+        VykCluster* cluster = VykCluster::Create(mScene, "cluster");
+        cluster->SetLink(link);
+        cluster->SetLinkMode(mode);
+        for (const auto& [index, weight] : weights)
+            cluster->AddControlPointIndex(index, weight);
+        VykAffineMatrix identity;
+        identity.SetIdentity();
+        cluster->SetTransformMatrix(identity);
+        cluster->SetTransformLinkMatrix(identity);
+        skin->AddCluster(cluster);
+        return cluster;
+    }
+};
+
+TEST_F(VykDeformationBakingTest, BlendShapeTargetsByStrictIntervals)
+{
+    struct Case
+    {
+        std::vector<double> fullWeights;
+        double percent;
+        int target; // -1 none
+    };
+    const Case cases[] = {{{100}, 50, 0}, {{100}, 0, -1}, {{100}, 100, -1}, {{100}, 150, -1},
+                          {{50, 100}, 25, 0}, {{50, 100}, 75, 1}, {{50, 100}, 50, -1}, {{50, 100}, -10, -1}};
+    const VykVector4 base(1.0, 2.0, 3.0, 1.0);
+    const VykVector4 targets[2] = {VykVector4(3.0, 2.0, 3.0, 1.0), VykVector4(1.0, 6.0, 3.0, 1.0)};
+    for (const Case& c : cases) {
+        VykMesh* mesh = MakeMesh({base, base});
+        VykBlendShape* blendShape = VykBlendShape::Create(mScene, "blend");
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "channel");
+        for (size_t k = 0; k < c.fullWeights.size(); ++k)
+            // The second target holds one point only: it is read no further.
+            channel->AddTargetShape(MakeShape(k == 0 ? std::vector<VykVector4>{targets[0], targets[0]}
+                                                     : std::vector<VykVector4>{targets[1]}),
+                                    c.fullWeights[k]);
+        channel->DeformPercent.Set(c.percent);
+        blendShape->AddBlendShapeChannel(channel);
+        mesh->AddDeformer(blendShape);
+        std::vector<VykVector4> points = {base, base};
+        BakeBlendShapes(mesh, points.data(), 2);
+        VykVector4 expected = base;
+        if (c.target >= 0)
+            for (int j = 0; j < 4; ++j)
+                expected[j] += (targets[c.target][j] - base[j]) * c.percent * 0.01;
+        ExpectNear(points[0], expected, "first point");
+        ExpectNear(points[1], c.target == 1 ? base : expected, "second point");
+    }
+}
+
+TEST_F(VykDeformationBakingTest, SkinModes)
+{
+    const VykVector4 p(1.0, 1.0, 1.0, 1.0);
+    std::map<VykNode*, VykAffineMatrix> globals;
+    const VykGlobalMatrixSource source = [&globals](VykNode* node) { return globals.at(node); };
+    VykNode* a = MakeNode("a");
+    VykNode* b = MakeNode("b");
+    VykNode* model = MakeNode("model");
+    globals[a] = Translation(2.0, 0.0, 0.0);
+    globals[b] = Translation(0.0, 4.0, 0.0);
+    globals[model] = Translation(0.0, 2.0, 0.0);
+    VykAffineMatrix identity;
+    identity.SetIdentity();
+
+    {   // Normalize, two clusters of weight 0.5: the average of both moves.
+        VykMesh* mesh = MakeMesh({p});
+        VykSkin* skin = VykSkin::Create(mScene, "skin");
+        AddCluster(skin, a, 0, {{0, 0.5}});
+        AddCluster(skin, b, 0, {{0, 0.5}, {7, 1.0}, {-1, 1.0}});
+        mesh->AddDeformer(skin);
+        VykVector4 q = p;
+        BakeSkin(identity, mesh, &q, 1, source);
+        ExpectNear(q, VykVector4(2.0, 3.0, 1.0, 1.0), "normalize");
+    }
+    {   // Total one at weight 0.5 keeps half of the point itself.
+        VykMesh* mesh = MakeMesh({p});
+        VykSkin* skin = VykSkin::Create(mScene, "skin");
+        AddCluster(skin, a, 2, {{0, 0.5}});
+        mesh->AddDeformer(skin);
+        VykVector4 q = p;
+        BakeSkin(identity, mesh, &q, 1, source);
+        ExpectNear(q, VykVector4(1.0 + 0.5 * 2.0 * 1.0, 1.0, 1.0, 1.0), "total one");
+    }
+    {   // Additive with an associate model: V moves by K, by R^-1 and by A.
+        VykMesh* mesh = MakeMesh({p});
+        VykSkin* skin = VykSkin::Create(mScene, "skin");
+        VykCluster* cluster = AddCluster(skin, a, 1, {{0, 0.5}});
+        cluster->SetAssociateModel(model);
+        cluster->SetTransformAssociateModelMatrix(Translation(0.0, 0.0, 3.0));
+        mesh->AddDeformer(skin);
+        VykVector4 q = p;
+        BakeSkin(identity, mesh, &q, 1, source);
+        ExpectNear(q, VykVector4(1.0 + 0.5 * 2.0, 1.0 - 0.5 * 2.0, 1.0 + 0.5 * 3.0, 1.0), "additive");
+    }
+    {   // A link that has not moved since binding (K = L, R = A) moves nothing.
+        VykMesh* mesh = MakeMesh({p});
+        VykSkin* skin = VykSkin::Create(mScene, "skin");
+        VykCluster* cluster = AddCluster(skin, a, 0, {{0, 1.0}});
+        cluster->SetTransformLinkMatrix(globals[a]);
+        cluster->SetTransformMatrix(Translation(4.0, 5.0, 6.0));
+        mesh->AddDeformer(skin);
+        VykVector4 q = p;
+        BakeSkin(Translation(4.0, 5.0, 6.0), mesh, &q, 1, source);
+        ExpectNear(q, p, "K = L");
+    }
+}
+
+TEST_F(VykDeformationBakingTest, NormalsAreCarriedAsTips)
+{
+    VykNode* bone = MakeNode("bone");
+    VykMesh* mesh = MakeMesh({VykVector4(1.0, 1.0, 0.0, 1.0)});
+    VykSkin* skin = VykSkin::Create(mScene, "skin");
+    AddCluster(skin, bone, 0, {{0, 1.0}});
+    mesh->AddDeformer(skin);
+    VykVector4 point(1.0, 1.0, 0.0, 1.0);
+    VykVector4 normal(1.0, 0.0, 0.0, 0.0);
+    VykAffineMatrix identity;
+    identity.SetIdentity();
+    VykBakeDeformations(identity, mesh, &point, 1, &normal, 1,
+                        [](VykNode*) { return Scaling(2.0, 3.0, 1.0); });
+    ExpectNear(point, VykVector4(2.0, 3.0, 0.0, 1.0), "point");
+    ExpectNear(normal, VykVector4(2.0, 0.0, 0.0, 0.0), "normal");
+    // Fewer normals than points: the points alone are baked.
+    VykVector4 points[2] = {VykVector4(1.0, 1.0, 0.0, 1.0), VykVector4(1.0, 1.0, 0.0, 1.0)};
+    VykBakeDeformations(identity, mesh, points, 2, &normal, 1, [](VykNode*) { return Scaling(2.0, 3.0, 1.0); });
+    ExpectNear(normal, VykVector4(2.0, 0.0, 0.0, 0.0), "normal untouched");
+}
+
+TEST_F(VykDeformationBakingTest, StaticGlobalMatricesComposeFromTheRoot)
+{
+    VykNode* parent = MakeNode("parent");
+    VykNode* child = VykNode::Create(mScene, "child");
+    parent->AddChild(child);
+    parent->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 0.0, 0.0));
+    child->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 2.0, 0.0));
+    child->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(2.0, 2.0, 2.0));
+    const VykAffineMatrix global = ComputeNodeGlobalMatrix(child);
+    ExpectNear(global.MultT(VykVector4(0.0, 0.0, 0.0, 1.0)), VykVector4(1.0, 2.0, 0.0, 1.0), "origin");
+    ExpectNear(global.MultT(VykVector4(1.0, 0.0, 0.0, 1.0)), VykVector4(3.0, 2.0, 0.0, 1.0), "point");
+    child->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 0.0, 90.0));
+    ExpectNear(ComputeNodeLocalMatrix(child).MultT(VykVector4(1.0, 0.0, 0.0, 1.0)), VykVector4(0.0, 4.0, 0.0, 1.0),
+               "rotated");
+}
+
+TEST_F(VykDeformationBakingTest, ObjExportBakesOnlyWhenAsked)
+{
+    VykNode* node = MakeNode("skinned");
+    VykMesh* mesh = MakeMesh({VykVector4(1.0, 0.0, 0.0, 1.0), VykVector4(0.0, 1.0, 0.0, 1.0),
+                              VykVector4(0.0, 0.0, 1.0, 1.0)});
+    node->SetNodeAttribute(mesh);
+    mesh->BeginPolygon();
+    for (int corner : {0, 1, 2})
+        mesh->AddPolygon(corner);
+    VykNode* bone = MakeNode("bone");
+    bone->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(5.0, 0.0, 0.0));
+    VykSkin* skin = VykSkin::Create(mScene, "skin");
+    AddCluster(skin, bone, 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}});
+    mesh->AddDeformer(skin);
+
+    auto firstVertex = [](const std::string& path) {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("v ", 0) == 0)
+                return line;
+        return std::string();
+    };
+    ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", false));
+    ASSERT_TRUE(Export(mFolder.PathOf("still.obj")));
+    EXPECT_EQ(firstVertex(mFolder.PathOf("still.obj")), "v 1.000000 0.000000 0.000000");
+    ExpectNear(mesh->GetControlPoints()[0], VykVector4(1.0, 0.0, 0.0, 1.0), "stored point kept");
+    ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true));
+    ASSERT_TRUE(Export(mFolder.PathOf("baked.obj")));
+    EXPECT_EQ(firstVertex(mFolder.PathOf("baked.obj")), "v 6.000000 0.000000 0.000000");
+}
+
+} // namespace vyk_obj_test

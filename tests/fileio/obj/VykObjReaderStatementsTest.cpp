@@ -1,0 +1,292 @@
+// Statement parsing: keywords, continuations, groups, smoothing groups,
+// corner forms and index conversion, shown through the meshes they build.
+#include "tests/fileio/obj/VykObjTestSupport.h"
+
+#include "vyksdk/fileio/obj/VykObjText.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
+
+#include <climits>
+#include <sstream>
+
+namespace vyk_obj_test {
+
+// Eight points whose x is their number in the file.
+const std::string kEightPoints = "v 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\nv 6 0 0\nv 7 0 0\nv 8 0 0\n";
+
+// "name:(x x x)(x x x) name2:(...)": every mesh node below the import root,
+// each polygon as the x of its corners' points.
+std::string Describe(VykScene* scene, const char* rootName = "t_root")
+{
+    std::ostringstream out;
+    VykNode* root = scene->FindNodeByName(rootName);
+    for (int i = 0; root && i < root->GetChildCount(); ++i) {
+        VykNode* node = root->GetChild(i);
+        VykMesh* mesh = node->GetMesh();
+        if (!mesh)
+            continue;
+        out << (i ? " " : "") << node->GetName() << ":";
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+            out << "(";
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+                out << (k ? " " : "") << mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)][0];
+            out << ")";
+        }
+    }
+    return out.str();
+}
+
+struct StatementCase
+{
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+class VykObjStatementTest : public VykObjTest, public ::testing::WithParamInterface<StatementCase>
+{
+};
+
+TEST_P(VykObjStatementTest, BuildsTheExpectedPolygons)
+{
+    ASSERT_TRUE(ImportText(GetParam().text)) << mStatus.GetErrorString();
+    EXPECT_EQ(Describe(mScene), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, VykObjStatementTest,
+    ::testing::Values(
+        StatementCase{"LastLineWithoutBreak", kEightPoints + "f 1 2 3", "default:(1 2 3)"},
+        StatementCase{"TwoCornersOrVertexZeroDropTheFace", kEightPoints + "f 1 2\nf 0 1 2\nf 1 2 3\n",
+                      "default:(1 2 3)"},
+        StatementCase{"LaterVertexDropsOnlyItsCorner", kEightPoints + "f 1 2 9\n", "default:(1 2)"},
+        StatementCase{"NegativeIndexesCountBack", kEightPoints + "f -1 -2 -3\n", "default:(8 7 6)"},
+        StatementCase{"IndexesNameOnlyEarlierPoints", "v 1 0 0\nv 2 0 0\nf 1 2 3\nv 3 0 0\nf 1 2 3\n",
+                      "default:(1 2)(1 2 3)"},
+        StatementCase{"IntLimitsConvertWithoutOverflow",
+                      kEightPoints + "f 1 2 3 -2147483648 2147483647 99999999999999999999 -99999999999999999999\n",
+                      "default:(1 2 3)"},
+        StatementCase{"TabsSeparateCorners", kEightPoints + "f\t1\t2 \t 3\n", "default:(1 2 3)"},
+        StatementCase{"BackslashJoinsLines", kEightPoints + "f 1 2 \\\n 3\nf 4 5 \\   \n6\n",
+                      "default:(1 2 3)(4 5 6)"},
+        StatementCase{"LoneCarriageReturnJoinsLines", kEightPoints + "f 1 2\r3\r\nf 4 5 6\r\n",
+                      "default:(1 2 3)(4 5 6)"},
+        StatementCase{"GroupsJoinIgnoringCaseAndBlanks",
+                      kEightPoints + "g Left Arm\nf 1 2 3\ng Left_Arm\nf 4 5 6\ng cube\nf 1 2 4\ng Cube\nf 6 7 8\n",
+                      "cube:(1 2 4)(6 7 8) Left_Arm:(1 2 3)(4 5 6)"},
+        StatementCase{"GroupsInNameOrder", kEightPoints + "g b\nf 1 2 3\ng a\nf 4 5 6\n", "a:(4 5 6) b:(1 2 3)"},
+        StatementCase{"SmoothingGroupsAscendingNegativeLast",
+                      kEightPoints + "s 2\nf 1 2 3\ns -1\nf 2 3 4\ns 1\nf 3 4 5\ns off\nf 4 5 6\n",
+                      "default:(4 5 6)(3 4 5)(1 2 3)(2 3 4)"},
+        StatementCase{"OtherSmoothingWordKeepsTheGroup", kEightPoints + "s 3\nf 1 2 3\ns smooth\nf 2 3 4\ns 0\nf 3 4 5\n",
+                      "default:(3 4 5)(1 2 3)(2 3 4)"},
+        StatementCase{"CommentsAndCurvesAreSkipped",
+                      kEightPoints + "#f 1 2 3\n# f 1 2 3\ncurv 0 1 1 2\nf 1 2 3\nend\nf 4 5 6\n", "default:(4 5 6)"},
+        StatementCase{"LongKeywordIsNotRecognised", kEightPoints + "fffffffffffffffffffffffff 1 2 3\nf 1 2 3\n",
+                      "default:(1 2 3)"},
+        StatementCase{"CornerForms", kEightPoints + "vt 0 0\nvn 0 0 1\nf 1/1 2/1 3/1\nf 4//1 5//1 6//1\nf 6/1/1 7/1/1 8/1/1\n",
+                      "default:(1 2 3)(4 5 6)(6 7 8)"},
+        StatementCase{"NumbersInTheCLocaleForm", "v +1.5e0 0 0\nv 2. 0 0\nv .3e1 0 0\nf 1 2 3\n",
+                      "default:(1.5 2 3)"}),
+    [](const ::testing::TestParamInfo<StatementCase>& info) { return std::string(info.param.name); });
+
+TEST(VykObjText, IndexConversionAtTheLimits)
+{
+    struct Case
+    {
+        int64_t written, count;
+        int32_t expected;
+    };
+    const Case cases[] = {{1, 8, 0},        {8, 8, 7},       {9, 8, -1},      {0, 8, -1},
+                          {-1, 8, 7},       {-8, 8, 0},      {-9, 8, -1},     {INT64_MIN, 8, -1},
+                          {INT64_MAX, 8, -1}, {INT_MIN, 8, -1}, {INT_MAX, 8, -1}, {-1, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VykObjConvertIndex(c.written, c.count), c.expected) << c.written << " of " << c.count;
+    int64_t value = 0;
+    ASSERT_TRUE(VykObjScanInt("-2147483648", value));
+    EXPECT_EQ(value, INT_MIN);
+    ASSERT_TRUE(VykObjScanInt("-99999999999999999999999", value));
+    EXPECT_EQ(value, INT64_MIN);
+    EXPECT_FALSE(VykObjScanInt("x1", value));
+}
+
+TEST_F(VykObjTest, CornersWithoutNormalsOrUVsDropThemForTheGroup)
+{
+    ASSERT_TRUE(ImportText(kEightPoints + "vt 0.5 0.25\nvn 0 0 1\n"
+                                          "g a\nf 1/1/1 2/1/1 3/1/1\n"
+                                          "g b\nf 1/1/1 2/1/1 3/1/1\nf 4/1 5/1 6/1\n"
+                                          "g c\nf 1//1 2//1 3/1/1\n"));
+    VykMesh* a = MeshOf("a");
+    VykMesh* b = MeshOf("b");
+    VykMesh* c = MeshOf("c");
+    ASSERT_TRUE(a && b && c);
+    ASSERT_NE(a->GetLayer(0)->GetNormals(), nullptr);
+    EXPECT_EQ(a->GetLayer(0)->GetNormals()->GetMappingMode(), eVykByPolygonVertex);
+    EXPECT_EQ(a->GetLayer(0)->GetNormals()->GetReferenceMode(), eVykDirect);
+    EXPECT_EQ(a->GetLayer(0)->GetNormals()->GetDirectArray().GetCount(), 3);
+    EXPECT_EQ(b->GetLayer(0)->GetNormals(), nullptr);
+    // A corner without UV takes the previous corner's, the first (0, 0).
+    VykLayerElementUV* uvs = c->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    ASSERT_EQ(uvs->GetDirectArray().GetCount(), 3);
+    EXPECT_EQ(uvs->GetDirectArray().GetAt(0), VykVector2(0.0, 0.0));
+    EXPECT_EQ(uvs->GetDirectArray().GetAt(2), VykVector2(0.5, 0.25));
+    ASSERT_NE(c->GetLayer(0)->GetNormals(), nullptr);
+}
+
+TEST_F(VykObjTest, VertexColourLinesKeepWeightOne)
+{
+    ASSERT_TRUE(ImportText("v 1 0 0 0.5 0.5 0.5\nv 2 0 0 2\nv 3 0 0\nf 1 2 3\n"));
+    VykMesh* mesh = MeshOf("default");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetControlPoints()[0][3], 1.0);
+    EXPECT_EQ(mesh->GetControlPoints()[1][3], 2.0);
+}
+
+TEST_F(VykObjTest, UnsupportedKeywordsAreNoticedOnce)
+{
+    ASSERT_TRUE(ImportText(kEightPoints + "l 1 2\np 1\nparm u 0 1\nfffffffffffffffffffffffff\nf 1 2 3\n"));
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"Object not supported : l\n", "Object not supported : p\n",
+                                                   "Object not supported : parm\n",
+                                                   "Object not supported : ffffffffffffffffffff\n"}));
+}
+
+TEST_F(VykObjTest, RationalBSplineSurfaceBecomesNurbsWithSwappedDirections)
+{
+    // A 3 x 2 grid (u x v) of degree 1 x 1, control points numbered by x.
+    const std::string text = "v 1 0 0 1\nv 2 0 0 2\nv 3 0 0 1\nv 4 0 0 1\nv 5 0 0 1\nv 6 0 0 1\n"
+                             "g s\ncstype rat bspline\ndeg 1 1\nsurf 0 2 0 1 1 2 3 4 5 6\n"
+                             "parm u 0 0 1 2 2\nparm v 0 0 1 1\nend\n"
+                             "cstype bspline\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+    ASSERT_TRUE(ImportText(text));
+    VykNode* node = mScene->FindNodeByName("s");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetParent(), mScene->GetRootNode());
+    auto* nurbs = static_cast<VykNurbs*>(node->GetNodeAttribute());
+    ASSERT_NE(nurbs, nullptr);
+    ASSERT_EQ(nurbs->GetAttributeType(), 5);
+    EXPECT_EQ(nurbs->GetUCount(), 2);
+    EXPECT_EQ(nurbs->GetVCount(), 3);
+    EXPECT_EQ(nurbs->GetUOrder(), 2);
+    EXPECT_EQ(nurbs->GetVOrder(), 2);
+    const double* uKnots = nurbs->GetUKnotVector();
+    const double* vKnots = nurbs->GetVKnotVector();
+    EXPECT_EQ(std::vector<double>(uKnots, uKnots + 4), (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(std::vector<double>(vKnots, vKnots + 5), (std::vector<double>{0, 0, 1, 2, 2}));
+    // File point k at (k mod 3) * 2 + k div 3.
+    const VykVector4* points = nurbs->GetControlPoints();
+    const double expectedX[] = {1, 4, 2, 5, 3, 6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(points[i][0], expectedX[i]) << i;
+    EXPECT_EQ(points[2][3], 2.0);
+    // The later block is not rational: no second surface node.
+    EXPECT_EQ(mScene->FindNodeByName("s1"), nullptr);
+}
+
+TEST_F(VykObjTest, SurfaceWithBadCountsGivesNoNode)
+{
+    const std::string cases[] = {
+        "v 0 0 0\ncstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1\nparm u 0 1\nparm v 0 0 1 1\nend\n",
+        "v 0 0 0\ncstype rat bspline\ndeg -5 1\nsurf 0 1 0 1 1\nparm u 0 1\nparm v 0 0 1 1\nend\n",
+        "v 0 0 0\ncstype rat bspline\ndeg 0 0\nsurf 0 1 0 1 1 1 1\nparm u 0 1\nparm v 0 1\nend\n",
+    };
+    for (const std::string& text : cases) {
+        VykScene* scene = VykScene::Create(mManager, "s");
+        ASSERT_TRUE(Import(mFolder.WriteFile("t.obj", text), scene)) << text;
+        EXPECT_EQ(scene->GetMemberCount<VykNurbs>(), 0) << text;
+    }
+}
+
+TEST_F(VykObjTest, MaterialBodiesAndTheirKinds)
+{
+    mFolder.WriteFile("m.mtl", "newmtl lam\nillum 1\nKa 0.5 0.5 0.5\nKs 1 1 1\nNs 20\nd 0.25\n"
+                               "newmtl pho\nKd 0 0 0\nKs 0.5 0.5 0.5\nNs 30\nTr 0.5\nTr x\nmap_Kd  tex.png  \n"
+                               "newmtl tf\nTf 0.5 0.5 0.5\nKa 1 2\n"
+                               "newmtl last");
+    ASSERT_TRUE(ImportText(kEightPoints + "mtllib m.mtl\nusemtl lam\nf 1 2 3\nusemtl pho\nf 2 3 4\n"
+                                          "usemtl tf\nf 3 4 5\nusemtl last\nf 4 5 6\nusemtl lam\nf 5 6 7\n"));
+    auto find = [this](const char* name) {
+        for (int i = 0; i < mScene->GetMemberCount<VykSurfaceMaterial>(); ++i)
+            if (std::string(mScene->GetMember<VykSurfaceMaterial>(i)->GetName()) == name)
+                return mScene->GetMember<VykSurfaceMaterial>(i);
+        return static_cast<VykSurfaceMaterial*>(nullptr);
+    };
+    // Each material is read once.
+    EXPECT_EQ(mScene->GetMemberCount<VykSurfaceMaterial>(), 4);
+    VykSurfaceMaterial* lam = find("lam");
+    ASSERT_NE(lam, nullptr);
+    EXPECT_FALSE(lam->IsRuntime(VykSurfacePhong::ClassId));
+    VykDouble3 color;
+    double value = 0.0;
+    ASSERT_TRUE(lam->FindProperty("AmbientColor").Get(color));
+    EXPECT_EQ(Triple(color), (std::vector<double>{0.5, 0.5, 0.5}));
+    ASSERT_TRUE(lam->FindProperty("TransparencyFactor").Get(value));
+    EXPECT_EQ(value, 0.75);
+    ASSERT_TRUE(lam->FindProperty("TransparentColor").Get(color));
+    EXPECT_EQ(Triple(color), (std::vector<double>{1.0, 1.0, 1.0}));
+
+    VykSurfaceMaterial* pho = find("pho");
+    ASSERT_NE(pho, nullptr);
+    ASSERT_TRUE(pho->IsRuntime(VykSurfacePhong::ClassId));
+    // A textured material with a black diffuse colour turns white.
+    ASSERT_TRUE(pho->FindProperty("DiffuseColor").Get(color));
+    EXPECT_EQ(Triple(color), (std::vector<double>{1.0, 1.0, 1.0}));
+    ASSERT_TRUE(pho->FindProperty("ShininessExponent").Get(value));
+    EXPECT_EQ(value, 30.0);
+    auto* texture =
+        static_cast<VykFileTexture*>(pho->FindProperty("DiffuseColor").GetSrcObject(0));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(std::string(texture->GetFileName()), mFolder.PathOf("tex.png"));
+
+    VykSurfaceMaterial* tf = find("tf");
+    ASSERT_NE(tf, nullptr);
+    ASSERT_TRUE(tf->FindProperty("TransparencyFactor").Get(value));
+    EXPECT_EQ(value, 0.5);
+    ASSERT_NE(find("last"), nullptr);
+    EXPECT_TRUE(find("last")->IsRuntime(VykSurfacePhong::ClassId));
+    EXPECT_EQ(MeshOf("default")->GetNode()->GetShadingMode(), 5);
+}
+
+TEST_F(VykObjTest, MissingMaterialsLeaveOnlyTheirOwnFacesWithout)
+{
+    mFolder.WriteFile("m.mtl", "newmtl red\nKd 1 0 0\n");
+    ASSERT_TRUE(ImportText(kEightPoints + "usemtl red\nf 1 2 3\nmtllib m.mtl\tmissing.mtl\nusemtl red\nf 2 3 4\n"
+                                          "usemtl blue\nf 3 4 5\nusemtl red\nf 4 5 6\nusemtl blue\nf 5 6 7\n"));
+    EXPECT_EQ(CountNotices("Unable to load material library"), 1);
+    EXPECT_EQ(CountNotices("Unable to read material \"red\""), 1);
+    EXPECT_EQ(CountNotices("Unable to read material \"blue\""), 1);
+    // Each "usemtl" of a missing material posts its notice again.
+    EXPECT_EQ(CountPostings(), 4);
+    VykNode* node = mScene->FindNodeByName("default");
+    ASSERT_NE(node, nullptr);
+    VykLayerElementMaterial* materials = node->GetMesh()->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    ASSERT_EQ(node->GetMaterialCount(), 1);
+    const int expected[] = {-1, 0, -1, 0, -1};
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(materials->GetIndexArray().GetAt(p), expected[p]) << p;
+}
+
+TEST_F(VykObjTest, NodeNamesAreNumberedAndTheReferenceNodeIsOptional)
+{
+    const std::string text = kEightPoints + "v 0 0 0 1\ng a\ncstype rat bspline\ndeg 0 0\nsurf 0 1 0 1 9\n"
+                                            "parm u 0 1\nparm v 0 1\nend\nf 1 2 3\ng a1\nf 4 5 6\n";
+    ASSERT_TRUE(ImportText(text));
+    VykNode* root = mScene->GetRootNode();
+    std::vector<std::string> names;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        names.emplace_back(root->GetChild(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "t_root"}));
+    VykNode* reference = mScene->FindNodeByName("t_root");
+    ASSERT_EQ(reference->GetChildCount(), 2);
+    EXPECT_STREQ(reference->GetChild(0)->GetName(), "a1");
+    EXPECT_STREQ(reference->GetChild(1)->GetName(), "a1");
+
+    ASSERT_TRUE(mSettings->SetBool("Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", false));
+    VykScene* scene = VykScene::Create(mManager, "flat");
+    ASSERT_TRUE(Import(mFolder.WriteFile("u.obj", kEightPoints + "f 1 2 3\n"), scene));
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(scene->GetRootNode()->GetChild(0)->GetName(), "default");
+}
+
+} // namespace vyk_obj_test

@@ -1,0 +1,387 @@
+#include "vyksdk/fileio/obj/VykObjReader.h"
+
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/obj/VykObjText.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace vyk_obj_reader_detail {
+
+const char* const kExtensions[] = {"obj", nullptr};
+const char* const kDescriptions[] = {"Tessil OBJ (*.obj)", nullptr};
+
+int32_t ClampToInt(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int CurveTypeOf(const std::string& word)
+{
+    static const char* const kTypes[] = {"bmatrix", "bezier", "bspline", "cardinal", "taylor"};
+    for (int i = 0; i < 5; ++i)
+        if (word == kTypes[i])
+            return i + 1;
+    return 0;
+}
+
+} // namespace vyk_obj_reader_detail
+
+bool VykObjNameLess::operator()(const std::string& a, const std::string& b) const
+{
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+VykObjReader::VykObjReader(VykManager* manager, int readerId, VykStatus* status)
+    : VykFileReader(manager, readerId, status), mFile(new VykFile())
+{
+}
+
+VykObjReader::~VykObjReader()
+{
+    delete mFile;
+}
+
+bool VykObjReader::FileOpen(const char* fileName)
+{
+    mFile->Close();
+    if (!fileName || !mFile->Open(fileName, VykFile::kModeRead, false)) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "File not opened");
+        return false;
+    }
+    mFileName = fileName;
+    return true;
+}
+
+bool VykObjReader::FileClose()
+{
+    mFile->Close();
+    mFileName = "";
+    return true;
+}
+
+bool VykObjReader::IsFileOpen()
+{
+    return mFile->IsOpen();
+}
+
+bool VykObjReader::Fail()
+{
+    if (mStatus && mStatus->GetCode() == 0)
+        mStatus->SetCodeMessage(1, "File is corrupted (or invalid)");
+    mLibraries.clear();
+    mGroups.clear();
+    return false;
+}
+
+void VykObjReader::Notice(const std::string& text)
+{
+    if (VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr)
+        log->AddDetail(7, VykString(text.c_str()));
+}
+
+bool VykObjReader::Read(VykDocument* document)
+{
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Invalid document handle");
+        return false;
+    }
+    if (!document->GetClassId().Is(VykScene::ClassId)) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Document not supported");
+        return false;
+    }
+    if (!mFile->IsOpen()) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "File not opened");
+        return false;
+    }
+    mScene = static_cast<VykScene*>(document);
+    mReferenceNode = mSettings ? mSettings->GetBool("Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", true) : true;
+
+    mGroupName = "default";
+    mSmoothing = 0;
+    mMaterial = nullptr;
+    mTexture = nullptr;
+    mCurveType = 0;
+    mRational = false;
+    mDegreeU = 0;
+    mDegreeV = 0;
+    mCurrentGroup = nullptr;
+    mCurrentList = nullptr;
+
+    VykObjStatementReader input(mFile, mFile->GetSize());
+    if (!ParseStatements(input))
+        return Fail();
+    mLibraries.clear();
+    return BuildScene() || Fail();
+}
+
+bool VykObjReader::ParseStatements(VykObjStatementReader& input)
+{
+    using namespace vyk_obj_reader_detail;
+    bool have = input.Next();
+    while (have) {
+        const std::string& keyword = input.Keyword();
+        const std::string& line = input.Line();
+        if (keyword[0] == '#') {
+        } else if (keyword == "v" || keyword == "vn" || keyword == "vt" || keyword == "vp") {
+            if (!ReadVertexData(keyword, line))
+                return false;
+        } else if (keyword == "f") {
+            ParseFace(line);
+        } else if (keyword == "g") {
+            mCurrentList = nullptr;
+            mGroupName = line.empty() ? std::string("default") : line;
+            for (char& c : mGroupName)
+                if (c == ' ')
+                    c = '_';
+        } else if (keyword == "s") {
+            mCurrentList = nullptr;
+            int64_t value = 0;
+            if (VykObjScanInt(line, value)) {
+                mSmoothing = ClampToInt(value);
+            } else {
+                std::vector<std::string_view> words;
+                VykObjSplit(line, words);
+                if (!words.empty() && words[0].substr(0, VykObjStatementReader::kMaxKeywordLength) == "off")
+                    mSmoothing = 0;
+            }
+        } else if (keyword == "mtllib") {
+            mMaterialsActive = true;
+            if (!LoadMaterialLibraries(line))
+                Notice("Unable to load material library\n");
+        } else if (keyword == "usemtl") {
+            UseMaterial(line);
+        } else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step") {
+        } else if (keyword == "cstype") {
+            std::vector<std::string_view> words;
+            VykObjSplit(line, words);
+            std::string first = words.size() > 0 ? std::string(words[0].substr(0, 20)) : std::string();
+            if (first == "rat") {
+                mRational = true;
+                first = words.size() > 1 ? std::string(words[1].substr(0, 20)) : std::string();
+            } else {
+                mRational = false;
+            }
+            mCurveType = CurveTypeOf(first);
+        } else if (keyword == "deg") {
+            int64_t u = 0;
+            std::vector<std::string_view> words;
+            VykObjSplit(line, words);
+            if (words.size() > 0 && VykObjScanInt(words[0], u)) {
+                mDegreeU = ClampToInt(u);
+                int64_t v = 0;
+                if (words.size() > 1 && VykObjScanInt(words[1], v))
+                    mDegreeV = ClampToInt(v);
+            }
+        } else if (keyword == "curv" || keyword == "curv2") {
+            while ((have = input.Next()) && input.Keyword() != "end") {
+            }
+            if (!have)
+                break;
+        } else if (keyword == "surf") {
+            if (mCurveType == 0)
+                return false;
+            VykObjSurface surface;
+            surface.curveType = mCurveType;
+            surface.rational = mRational;
+            surface.degreeU = mDegreeU;
+            surface.degreeV = mDegreeV;
+            surface.material = mMaterial;
+            surface.texture = mTexture;
+            ParseSurfaceLine(surface, line);
+            while ((have = input.Next()) && input.Keyword() != "end")
+                if (input.Keyword() == "parm")
+                    ParseParm(surface, input.Line());
+            // A block that the end of the file cuts off is built all the same.
+            AddSurfaceNode(surface);
+            if (!have)
+                break;
+        } else {
+            Notice("Object not supported : " + keyword + "\n");
+        }
+        have = input.Next();
+    }
+    return !input.IsTooLong();
+}
+
+bool VykObjReader::ReadVertexData(const std::string& keyword, const std::string& line)
+{
+    double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    if (keyword == "v") {
+        // w only from exactly four numbers: colour lines (x y z r g b) keep w = 1.
+        const int n = VykObjScanDoubles(line, values, 5);
+        if (n < 3)
+            return false;
+        mVertices.emplace_back(values[0], values[1], values[2], n == 4 ? values[3] : 1.0);
+    } else if (keyword == "vn") {
+        if (VykObjScanDoubles(line, values, 3) < 3)
+            return false;
+        mNormals.emplace_back(values[0], values[1], values[2], 0.0);
+    } else if (keyword == "vt") {
+        const int n = VykObjScanDoubles(line, values, 3);
+        if (n < 1)
+            return false;
+        mTexCoords.emplace_back(values[0], n > 1 ? values[1] : 0.0);
+    } else {
+        const int n = VykObjScanDoubles(line, values, 3);
+        if (n < 1)
+            return false;
+        mParameterVertices.emplace_back(values[0], n > 1 ? values[1] : 0.0, n > 2 ? values[2] : 1.0, 0.0);
+    }
+    return true;
+}
+
+bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner) const
+{
+    int64_t numbers[3] = {0, 0, 0};
+    size_t slash = token.find('/');
+    VykObjScanInt(token.substr(0, slash), numbers[0]);
+    if (slash != std::string_view::npos) {
+        std::string_view rest = token.substr(slash + 1);
+        if (!rest.empty() && rest[0] == '/') {
+            const std::string_view after = rest.substr(1);
+            VykObjScanInt(after.substr(0, after.find('/')), numbers[2]);
+        } else {
+            const size_t second = rest.find('/');
+            VykObjScanInt(rest.substr(0, second), numbers[1]);
+            if (second != std::string_view::npos) {
+                std::string_view third = rest.substr(second + 1);
+                VykObjScanInt(third.substr(0, third.find('/')), numbers[2]);
+            }
+        }
+    }
+    if (numbers[0] == 0)
+        return false;
+    corner.v = VykObjConvertIndex(numbers[0], static_cast<int64_t>(mVertices.size()));
+    corner.vt = VykObjConvertIndex(numbers[1], static_cast<int64_t>(mTexCoords.size()));
+    corner.vn = VykObjConvertIndex(numbers[2], static_cast<int64_t>(mNormals.size()));
+    return true;
+}
+
+void VykObjReader::ParseFace(const std::string& line)
+{
+    VykObjSplit(line, mTokens);
+    if (mTokens.size() < 3)
+        return;
+    // The group and face list of the last face serve until "g" or "s" changes them.
+    if (!mCurrentList) {
+        auto found = mGroups.find(mGroupName);
+        if (found == mGroups.end()) {
+            found = mGroups.emplace(mGroupName, VykObjGroup()).first;
+            found->second.name = mGroupName;
+        }
+        mCurrentGroup = &found->second;
+        mCurrentList = &mCurrentGroup->lists[static_cast<uint64_t>(static_cast<int64_t>(mSmoothing))];
+    }
+    VykObjGroup& group = *mCurrentGroup;
+    VykObjFaceList& list = *mCurrentList;
+
+    VykObjFaceList::Face face;
+    face.firstCorner = static_cast<int32_t>(list.corners.size());
+    face.material = mMaterial;
+    face.texture = mTexture;
+    for (std::string_view token : mTokens) {
+        VykObjCorner corner;
+        if (!ParseCorner(token, corner)) {
+            list.corners.resize(static_cast<size_t>(face.firstCorner));
+            return;
+        }
+        if (corner.v < 0)
+            continue;
+        face.hasNormals = face.hasNormals && corner.vn >= 0;
+        face.hasUVs = face.hasUVs && corner.vt >= 0;
+        list.corners.push_back(corner);
+        ++face.cornerCount;
+    }
+    // A face that kept no corner would be an empty polygon: it is dropped.
+    if (face.cornerCount == 0)
+        return;
+    list.faces.push_back(face);
+    group.allNormals = group.allNormals && face.hasNormals;
+    group.allUVs = group.allUVs && face.hasUVs;
+    group.allTextured = group.allTextured && face.texture != nullptr;
+    group.anyTextured = group.anyTextured || face.texture != nullptr;
+    ++group.faceCount;
+    group.cornerCount += face.cornerCount;
+}
+
+void VykObjReader::ParseSurfaceLine(VykObjSurface& surface, const std::string& line) const
+{
+    std::vector<std::string_view> tokens;
+    VykObjSplit(line, tokens);
+    if (tokens.size() < 4)
+        return;
+    double range[4] = {0.0, 0.0, 0.0, 0.0};
+    VykObjScanDoubles(line, range, 4);
+    surface.s0 = range[0];
+    surface.s1 = range[1];
+    surface.t0 = range[2];
+    surface.t1 = range[3];
+    for (size_t i = 4; i < tokens.size(); ++i) {
+        VykObjCorner corner;
+        if (!ParseCorner(tokens[i], corner))
+            break;
+        if (corner.v >= 0)
+            surface.controlPoints.push_back(corner.v);
+    }
+}
+
+void VykObjReader::ParseParm(VykObjSurface& surface, const std::string& line)
+{
+    std::vector<std::string_view> tokens;
+    VykObjSplit(line, tokens);
+    if (tokens.size() < 2)
+        return;
+    std::vector<double>* target = tokens[0][0] == 'u' ? &surface.uParameters
+                                  : tokens[0][0] == 'v' ? &surface.vParameters
+                                                        : nullptr;
+    if (!target)
+        return;
+    double previous = 0.0;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        double value = 0.0;
+        if (VykObjScanDoubles(tokens[i], &value, 1) == 1)
+            previous = value;
+        target->push_back(previous);
+    }
+}
+
+void* VykObjReaderInfo(int request, int)
+{
+    using namespace vyk_obj_reader_detail;
+    switch (request) {
+    case eExtensions:
+        return const_cast<char**>(kExtensions);
+    case eDescriptions:
+        return const_cast<char**>(kDescriptions);
+    default:
+        return nullptr;
+    }
+}
+
+VykFileReader* VykCreateObjReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    VykObjReader* reader = new VykObjReader(manager, readerId, importer ? &importer->GetStatus() : nullptr);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}

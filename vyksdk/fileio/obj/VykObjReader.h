@@ -1,0 +1,120 @@
+// The reader plug-in of OBJ files (".obj") with the MTL material libraries
+// they name: one node with a mesh per group, sorted by name, under a node
+// named after the file with "_root" (unless that option is off), and one node
+// with a NURBS surface per rational B-spline "surf" block.
+#pragma once
+
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/VykNameProcessor.h"
+#include "vyksdk/fileio/obj/VykObjRecords.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykVector2.h"
+#include "vyksdk/foundation/VykVector4.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class VykFile;
+class VykImporter;
+class VykMesh;
+class VykNode;
+class VykNurbs;
+class VykObjStatementReader;
+class VykScene;
+
+class VykObjReader : public VykFileReader
+{
+public:
+    VykObjReader(VykManager* manager, int readerId, VykStatus* status);
+    ~VykObjReader() override;
+
+    using VykFileReader::FileOpen;
+    // Opens the file for reading; "File not opened" (code 1) when it cannot.
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    bool GetReadOptions(bool) override { return true; }
+    // Parses the whole file and builds the scene. A false result always
+    // carries a status: the messages of the framework, or code 1 "File is
+    // corrupted (or invalid)" for data that cannot be read (a "v" without
+    // three numbers, a "surf" before any known "cstype").
+    bool Read(VykDocument* document) override;
+
+private:
+    // A loaded material library: its bytes and, per "newmtl" name (the first
+    // of each), the offset of the material's body.
+    struct Library
+    {
+        std::string bytes;
+        std::map<std::string, size_t> bodies;
+    };
+    struct MaterialEntry
+    {
+        VykSurfaceMaterial* material = nullptr;
+        VykFileTexture* texture = nullptr;
+    };
+
+    bool Fail();
+    void Notice(const std::string& text);
+    bool ParseStatements(VykObjStatementReader& input);
+    bool ReadVertexData(const std::string& keyword, const std::string& line);
+    void ParseFace(const std::string& line);
+    bool ParseCorner(std::string_view token, VykObjCorner& corner) const;
+    void ParseSurfaceLine(VykObjSurface& surface, const std::string& line) const;
+    static void ParseParm(VykObjSurface& surface, const std::string& line);
+
+    // Material libraries and materials.
+    bool LoadMaterialLibraries(const std::string& line);
+    void UseMaterial(const std::string& line);
+    bool ReadMaterial(const std::string& name, VykSurfaceMaterial*& material, VykFileTexture*& texture);
+    void ReadMaterialBody(VykObjStatementReader& input, const std::string& name, VykSurfaceMaterial*& material,
+                          VykFileTexture*& texture);
+    VykString BesideFile(const char* name) const;
+
+    // Scene building.
+    VykString UniqueName(const std::string& name);
+    bool BuildScene();
+    VykMesh* BuildMesh(VykObjGroup& group, VykNode* node);
+    VykNurbs* BuildNurbs(const VykObjSurface& surface, VykNode* node);
+    void AddSurfaceNode(const VykObjSurface& surface);
+
+    VykFile* mFile = nullptr;
+    VykString mFileName;
+    bool mReferenceNode = true;
+    VykUniqueNamer mNodeNames;
+    bool mMaterialsActive = false;
+    bool mTextured = false;
+    VykScene* mScene = nullptr;
+
+    std::map<std::string, VykObjGroup, VykObjNameLess> mGroups;
+    std::map<std::string, MaterialEntry, VykObjNameLess> mMaterials;
+    std::vector<std::unique_ptr<Library>> mLibraries;
+
+    VykObjBlockArray<VykVector4> mVertices;
+    VykObjBlockArray<VykVector2> mTexCoords;
+    VykObjBlockArray<VykVector4> mNormals;
+    VykObjBlockArray<VykVector4> mParameterVertices;
+
+    // Parse state.
+    std::string mGroupName;
+    int32_t mSmoothing = 0;
+    VykSurfaceMaterial* mMaterial = nullptr;
+    VykFileTexture* mTexture = nullptr;
+    int32_t mCurveType = 0;
+    bool mRational = false;
+    int32_t mDegreeU = 0;
+    int32_t mDegreeV = 0;
+
+    VykObjGroup* mCurrentGroup = nullptr;
+    VykObjFaceList* mCurrentList = nullptr;
+
+    // Scratch of the face parser and the mesh builder.
+    std::vector<std::string_view> mTokens;
+    std::vector<int32_t> mPointOfVertex;
+};
+
+void* VykObjReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateObjReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);

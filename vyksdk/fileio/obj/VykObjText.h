@@ -1,0 +1,77 @@
+// The text layer of OBJ and MTL files: statements (a keyword of at most 20
+// characters and the rest of its line, joined across "\" continuations) read
+// from a file in blocks or from memory, and the number scans of their lines.
+// Numbers are read in the "C" locale's form whatever the process's locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class VykFile;
+
+class VykObjStatementReader
+{
+public:
+    // A statement longer than this fails the read: no real file comes near it.
+    static constexpr size_t kMaxStatementLength = size_t(64) << 20;
+    static constexpr size_t kMaxKeywordLength = 20;
+
+    // Reads the open file (not owned) block by block; sizeHint, the file's
+    // size when known, keeps the block of a small file small.
+    explicit VykObjStatementReader(VykFile* file, int64_t sizeHint = -1);
+    // Reads the bytes (copied).
+    explicit VykObjStatementReader(std::string_view bytes);
+
+    // The next statement: false at the end of the input (keyword empty) or
+    // when the statement is too long (IsTooLong).
+    bool Next();
+    const std::string& Keyword() const { return mKeyword; }
+    const std::string& Line() const { return mLine; }
+    bool IsTooLong() const { return mTooLong; }
+
+    // Offset of the next unread byte; in-memory readers may go back to one.
+    size_t Offset() const { return mPos; }
+    void SeekTo(size_t offset);
+
+private:
+    int Peek();
+    int Get();
+    // Appends one physical line to mLine (its line break consumed).
+    bool AppendPhysicalLine(bool skipLeading);
+    void TrimTrailing();
+
+    VykFile* mFile = nullptr;
+    std::vector<char> mBuffer;
+    size_t mPos = 0;
+    size_t mEnd = 0;
+    size_t mBase = 0; // file offset of mBuffer[0] when streaming
+    bool mEof = false;
+    bool mTooLong = false;
+    std::string mKeyword;
+    std::string mLine;
+};
+
+// White space as the "C" locale's isspace sees it.
+inline bool VykObjIsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits text at runs of white space.
+void VykObjSplit(std::string_view text, std::vector<std::string_view>& tokens);
+
+// Scans up to count doubles as a "%lf%lf..." conversion does: white space
+// skipped before each; stops at the first that does not convert. Returns the
+// number converted. rest, when given, receives the unread text.
+int VykObjScanDoubles(std::string_view text, double* values, int count, std::string_view* rest = nullptr);
+// One "%d" conversion into a 64-bit value, clamped to its range; false when
+// nothing converts.
+bool VykObjScanInt(std::string_view text, int64_t& value);
+
+// An index written in the file against the count of elements read so far:
+// 0-based, or -1 for 0 and for anything outside them (no overflow at the
+// limits of any integer).
+int32_t VykObjConvertIndex(int64_t written, int64_t count);
