@@ -141,7 +141,7 @@ TEST_F(Native5, RecordsHoldTheirFieldsInOrder)
                                   "Channel"},
                                  true)},
         {"Model::Bone", withTail({"Type", "TypeFlags", "Properties"}, true)},
-        {"Model::Switch", withTail({"AnimationMode", "Version", "Name", "CameraId", "CameraName"}, false)},
+        {"Model::Switch", withTail({"Type", "AnimationMode", "Version", "Name", "CameraId", "CameraName"}, false)},
     };
     for (const Case& c : cases) {
         bool found = false;

@@ -140,7 +140,14 @@ void VykNativeReader5::ReadCamera(VykCamera* camera)
     mImpl->ReadCamera(camera);
     if (!io.IsOldLayout())
         return;
-    const int32_t version = io.ReadIntField("Version", 0);
+    // The camera's "Version" follows the model's in the block.
+    int32_t version = 0;
+    const int32_t versions = io.GetFieldInstanceCount("Version");
+    if (versions > 0 && io.BeginReadFieldInstance("Version", versions - 1)) {
+        if (io.GetRemainingValueCount() > 0)
+            version = io.ReadInt();
+        io.EndReadField();
+    }
     SetProperty(camera, "Roll", io.ReadDoubleField("Roll", 0.0));
     // The projection type is the second "Type" field: the first is the
     // attribute's word.

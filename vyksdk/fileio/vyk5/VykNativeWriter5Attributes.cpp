@@ -228,6 +228,8 @@ void VykNativeWriter5::WriteCameraSwitcherAttribute(VykCameraSwitcher* switcher)
 {
     using namespace vyk_native_writer5_attributes_detail;
     VykFieldIO& io = *mRecords->fieldIO;
+    // The type word first: a record without one reads back as a mesh.
+    io.WriteStringField("Type", "CameraSwitcher");
     io.WriteStringField("AnimationMode", "Global");
     io.WriteIntField("Version", 100);
     io.WriteStringField("Name", "Camera Switcher");
