@@ -3,6 +3,8 @@
 // attribute kinds.
 #pragma once
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykLight.h"
@@ -12,6 +14,10 @@
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace vyk5_test {
 
@@ -23,6 +29,54 @@ inline std::string BinaryName(const std::string& prefixed)
     if (cut == std::string::npos)
         return prefixed;
     return prefixed.substr(cut + 2) + std::string("\0\x01", 2) + prefixed.substr(0, cut);
+}
+
+// Writes a file of the version by hand: the body writes the main section's
+// top-level fields. The field IO writes version 5800 only: other versions
+// are patched into the header and footer words afterwards.
+inline void WriteCrafted(const std::string& path, int32_t version, const std::function<void(VykFieldIO&)>& body,
+                         bool binary = true)
+{
+    {
+        VykStatus status;
+        VykFieldIO io(false, &status);
+        VykHeaderInfo info;
+        info.fileVersion = 5800;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 5800, binary, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        body(io);
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    if (version == 5800)
+        return;
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto word = [](int32_t value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+    };
+    const std::string from = word(5800);
+    const std::string to = word(version);
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 4))
+        text.replace(at, 4, to);
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// A top-level "Model" with its block: name is the prefixed name.
+inline void Model(VykFieldIO& io, const char* name, const std::function<void(VykFieldIO&)>& body)
+{
+    io.BeginWriteField("Model");
+    io.WriteString(name);
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 194);
+    body(io);
+    io.EndWriteBlockAndField();
 }
 
 class Native5 : public vyk7_test::NativeVyk7
