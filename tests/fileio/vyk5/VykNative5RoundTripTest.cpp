@@ -3,6 +3,8 @@
 // transforms, every non-geometry attribute's fields, user-property
 // definitions, scene information with its thumbnail, the switcher; and the
 // embedded roads of the exporter and importer.
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
@@ -197,6 +199,62 @@ TEST_F(Native5RoundTrip, BinaryAndAsciiFilesReadBackEqual)
         ASSERT_EQ(Import(read, path), 0);
         ExpectSameScene(scene, read, fileType == 0 ? 1e-12 : 0.0);
     }
+}
+
+} // namespace vyk5_round_trip_test
+
+namespace vyk5_round_trip_test {
+
+// The exporter writes the scene into a block of the caller's open file
+// (no header of its own, no summary, the block still open afterwards);
+// the importer reads it back from there.
+TEST_F(Native5RoundTrip, EmbeddedRoadsWriteAndReadInsideTheCallersBlock)
+{
+    VykScene* scene = RichScene();
+    const std::string path = PathOf("embedded.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(false, &status);
+        VykHeaderInfo info;
+        info.fileVersion = 5800;
+        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 5800, true, false));
+        ASSERT_TRUE(io.WriteHeader(&info));
+        io.SetOldLayout(true);
+        io.BeginWriteField("PoseScene");
+        io.BeginWriteBlock();
+        VykExporter* exporter = VykExporter::Create(mManager, "");
+        EXPECT_TRUE(exporter->ExportToOpenFile(scene, &io));
+        EXPECT_FALSE(exporter->ExportToOpenFile(scene, nullptr));
+        EXPECT_STREQ(exporter->GetStatus().GetErrorString(), "File not created");
+        exporter->Destroy();
+        io.EndWriteBlockAndField();
+        io.WriteIntField("After", 1);
+        io.CloseSection();
+        io.Close();
+        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    }
+    VykStatus status;
+    VykFieldIO io(false, &status);
+    ASSERT_TRUE(io.OpenFile(path.c_str()));
+    if (io.GetSectionIndex() < 0)
+        ASSERT_TRUE(io.OpenMainSection());
+    EXPECT_EQ(io.GetExtraSectionCount(), 0);
+    // The records stand inside the block, none at the top level.
+    EXPECT_EQ(io.GetFieldInstanceCount("PoseScene"), 1);
+    EXPECT_EQ(io.GetFieldInstanceCount("Model"), 0);
+    EXPECT_EQ(io.GetFieldInstanceCount("Switcher"), 0);
+    EXPECT_EQ(io.ReadIntField("After", 0), 1);
+    io.SetOldLayout(true);
+    ASSERT_TRUE(io.BeginReadField("PoseScene") && io.BeginReadBlock());
+    EXPECT_EQ(io.GetFieldInstanceCount("Summary"), 0);
+    VykScene* read = VykScene::Create(mManager, "read");
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    EXPECT_TRUE(importer->ImportFromOpenFile(read, &io)) << importer->GetStatus().GetErrorString();
+    EXPECT_FALSE(importer->ImportFromOpenFile(read, nullptr));
+    importer->Destroy();
+    io.EndReadBlock();
+    io.EndReadField();
+    ExpectSameScene(scene, read, 0.0);
 }
 
 } // namespace vyk5_round_trip_test
