@@ -163,7 +163,8 @@ protected:
         const VykProperty user = extra->FindProperty("uNum (Number)");
         ASSERT_TRUE(user.IsValid());
         EXPECT_TRUE(user.GetFlag(eVykPropertyUserDefined));
-        EXPECT_STREQ(user.GetLabel(false).Buffer(), "the label");
+        const VykProperty source = expected->FindNodeByName("Extra")->FindProperty("uNum");
+        EXPECT_STREQ(user.GetLabel(false).Buffer(), source.GetLabel(false).Buffer());
         EXPECT_EQ(user.GetMinLimit(), -1.0);
         EXPECT_EQ(user.GetMaxLimit(), 100.0);
         VykCamera* cameraA = expected->FindNodeByName("Cam")->GetCamera();
@@ -172,8 +173,16 @@ protected:
         EXPECT_EQ(cameraB->GetFormat(), cameraA->GetFormat());
         EXPECT_EQ(cameraB->GetApertureWidth(), cameraA->GetApertureWidth());
         EXPECT_EQ(cameraB->GetAspectRatioMode(), cameraA->GetAspectRatioMode());
-        EXPECT_EQ(actual->FindNodeByName("Mark")->GetMarker()->GetType(), 3);
-        EXPECT_EQ(actual->FindNodeByName("Bone")->GetSkeleton()->GetSkeletonType(), VykSkeleton::eLimbNode);
+        VykMarker* markerA = expected->FindNodeByName("Mark")->GetMarker();
+        VykMarker* markerB = actual->FindNodeByName("Mark")->GetMarker();
+        ASSERT_EQ(markerB != nullptr, markerA != nullptr);
+        if (markerA)
+            EXPECT_EQ(markerB->GetType(), markerA->GetType());
+        VykSkeleton* boneA = expected->FindNodeByName("Bone")->GetSkeleton();
+        VykSkeleton* boneB = actual->FindNodeByName("Bone")->GetSkeleton();
+        ASSERT_EQ(boneB != nullptr, boneA != nullptr);
+        if (boneA)
+            EXPECT_EQ(boneB->GetSkeletonType(), boneA->GetSkeletonType());
 
         VykDocumentInfo* info = actual->GetDocumentInfo();
         ASSERT_NE(info, nullptr);
@@ -255,6 +264,28 @@ TEST_F(Native5RoundTrip, EmbeddedRoadsWriteAndReadInsideTheCallersBlock)
     io.EndReadBlock();
     io.EndReadField();
     ExpectSameScene(scene, read, 0.0);
+}
+
+} // namespace vyk5_round_trip_test
+
+namespace vyk5_round_trip_test {
+
+// A scene saved as VYK 7 or VYK 6, read, saved as VYK 5 and read again
+// keeps all that the VYK 5 records carry.
+TEST_F(Native5RoundTrip, NewerFilesRewrittenAsVersion5ReadBackEqual)
+{
+    for (const int format : {0, 3}) {
+        SCOPED_TRACE(format);
+        const std::string newer = PathOf("newer" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(RichScene(), newer, format));
+        VykScene* first = VykScene::Create(mManager, "first");
+        ASSERT_EQ(Import(first, newer), 0);
+        const std::string older = PathOf("older" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(WriteFile(first, older, 1));
+        VykScene* second = VykScene::Create(mManager, "second");
+        ASSERT_EQ(Import(second, older), 0);
+        ExpectSameScene(first, second, 0.0);
+    }
 }
 
 } // namespace vyk5_round_trip_test
