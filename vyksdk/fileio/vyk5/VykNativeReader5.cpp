@@ -343,6 +343,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
                 if (io->BeginReadBlock()) {
                     VykReadAmbientFogShadows(*io, scene);
                     VykReadTimeSettings(*io, scene);
+                    ReadRendererSetting(scene);
                     io->EndReadBlock();
                 }
                 io->EndReadField();
@@ -390,4 +391,24 @@ bool VykNativeReader5::ReadOldLayoutModels(VykScene* scene)
         io.EndReadField();
     }
     return !(mStatus && mStatus->GetCode() == VykStatus::InvalidFile);
+}
+
+void VykNativeReader5::ReadRendererSetting(VykScene* scene)
+{
+    VykFieldIO& io = *mFieldIO;
+    VykGlobalSettings* global = scene->GetGlobalSettings();
+    if (!global || !io.BeginReadField("RendererSetting"))
+        return;
+    if (io.BeginReadBlock()) {
+        VykGlobalCameraSettings& cameras = scene->GetGlobalCameraSettings();
+        const VykString current = global->GetDefaultCamera();
+        const VykString stored = io.ReadStringField("DefaultCamera", current.Buffer());
+        const char* cut = std::strstr(stored.Buffer(), "::");
+        const VykString camera = VykNativeReader7Impl::ProducerCameraNameFromModelName(cut ? cut + 2 : stored.Buffer());
+        global->SetDefaultCamera(camera.Buffer());
+        cameras.SetDefaultCamera(camera.Buffer());
+        cameras.SetDefaultViewingMode(io.ReadIntField("DefaultViewingMode", cameras.GetDefaultViewingMode()));
+        io.EndReadBlock();
+    }
+    io.EndReadField();
 }

@@ -55,6 +55,9 @@ public:
     static VykFileReader* Construct(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
 
 private:
+    // "DefaultCamera" and "DefaultViewingMode" of the new layout's "Version5".
+    void ReadRendererSetting(VykScene* scene);
+
     // ---- Objects
     bool ReadOldLayoutModels(VykScene* scene);
     void ReadDefinitions(std::vector<VykString>& typeNames);

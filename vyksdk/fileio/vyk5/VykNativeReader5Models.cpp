@@ -318,7 +318,8 @@ void VykNativeReader5::ReadUserProperties(VykNode* node)
 void VykNativeReader5::ReadProperties(VykObject* object)
 {
     VykFieldIO& io = *mFieldIO;
-    if (io.IsOldLayout() || !object || !io.BeginReadField("Properties"))
+    // The first instance: an attribute reader may have read the block too.
+    if (io.IsOldLayout() || !object || !io.BeginReadFieldInstance("Properties", 0))
         return;
     if (io.BeginReadBlock()) {
         if (io.ReadIntField("Version", 0) >= 100) {
