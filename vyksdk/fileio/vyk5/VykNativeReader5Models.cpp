@@ -3,8 +3,6 @@
 // (new layout), user properties and the static values of the channels.
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -44,23 +42,33 @@ VykVector4 Vector(const double* v)
     return VykVector4(v[0], v[1], v[2], 0.0);
 }
 
-// The values a legacy channel holds as curve defaults: one per child (at
-// most 16), or its own curve's for a channel without children.
-int ChannelValues(const KFCurveNode* channel, double* values)
+// The values the current channel field holds as curve defaults: one per
+// child channel (at most 16 kept), or its own "Default" without children.
+// The count; 0 when the channel holds more than 16 values.
+int ChannelValues(VykFieldIO& io, double* values)
 {
-    const int children = channel->GetCount();
+    values[0] = 0.0;
+    if (!io.BeginReadBlock())
+        return 0;
+    const int32_t children = io.GetFieldInstanceCount("Channel");
+    int count = 1;
     if (children == 0) {
-        const KFCurve* curve = channel->GetCurve();
-        values[0] = curve ? curve->GetDefaultValue() : 0.0;
-        return 1;
+        values[0] = io.ReadDoubleField("Default", 0.0);
+    } else {
+        count = children <= 16 ? children : 0;
+        for (int32_t i = 0; i < count; ++i) {
+            values[i] = 0.0;
+            if (!io.BeginReadFieldInstance("Channel", i))
+                continue;
+            if (io.BeginReadBlock()) {
+                values[i] = io.ReadDoubleField("Default", 0.0);
+                io.EndReadBlock();
+            }
+            io.EndReadField();
+        }
     }
-    const int count = children < 16 ? children : 16;
-    for (int i = 0; i < count; ++i) {
-        const KFCurveNode* child = channel->Get(i);
-        const KFCurve* curve = child ? child->GetCurve() : nullptr;
-        values[i] = curve ? curve->GetDefaultValue() : 0.0;
-    }
-    return children <= 16 ? children : 0;
+    io.EndReadBlock();
+    return count;
 }
 
 // Sets the property from n values; counts of no known value type store
@@ -236,28 +244,42 @@ void VykNativeReader5::ReadChannels(VykNode* node)
 {
     using namespace vyk_native_reader5_models_detail;
     VykFieldIO& io = *mFieldIO;
-    // The channels of the record as one tree; each property of the node
-    // takes its static value from the channel named like it.
-    KFCurveNode* tree = KFCurveNode::Create("temp", nullptr, 0, 0);
-    while (KFCurveNode* channel = KFCurveNode::RetrieveNew(io, false, false))
-        tree->Add(channel);
-    if (tree->GetCount() > 0) {
-        const VykProperty root = node->GetRootProperty();
-        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
-            const char* name = p.GetName();
-            const char* stored = std::strcmp(name, "Lcl Translation") == 0 ? "T"
-                                 : std::strcmp(name, "Lcl Rotation") == 0  ? "R"
-                                 : std::strcmp(name, "Lcl Scaling") == 0   ? "S"
-                                                                           : name;
-            const KFCurveNode* channel = tree->FindRecursive(stored);
-            if (!channel)
-                continue;
-            double values[16];
-            const int count = ChannelValues(channel, values);
-            SetFromValues(p, values, count);
+    // Only the static values are taken here (the keys come with the takes):
+    // each channel gives its property, named like it, the curve defaults.
+    // The transform's channels stand inside "Transform" as "T", "R", "S".
+    const auto apply = [&io, node](const char* stored) {
+        const char* name = std::strcmp(stored, "T") == 0   ? "Lcl Translation"
+                           : std::strcmp(stored, "R") == 0 ? "Lcl Rotation"
+                           : std::strcmp(stored, "S") == 0 ? "Lcl Scaling"
+                                                           : stored;
+        VykProperty property = node->FindProperty(name);
+        if (!property.IsValid())
+            return;
+        double values[16];
+        SetFromValues(property, values, ChannelValues(io, values));
+    };
+    const int32_t count = io.GetFieldInstanceCount("Channel");
+    for (int32_t i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance("Channel", i))
+            continue;
+        const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        if (name == "Transform") {
+            if (io.BeginReadBlock()) {
+                const int32_t parts = io.GetFieldInstanceCount("Channel");
+                for (int32_t k = 0; k < parts; ++k) {
+                    if (!io.BeginReadFieldInstance("Channel", k))
+                        continue;
+                    const VykString part = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                    apply(part.Buffer());
+                    io.EndReadField();
+                }
+                io.EndReadBlock();
+            }
+        } else if (!name.IsEmpty()) {
+            apply(name.Buffer());
         }
+        io.EndReadField();
     }
-    KFCurveNode::Destroy(tree);
 }
 
 void VykNativeReader5::ReadUserProperties(VykNode* node)

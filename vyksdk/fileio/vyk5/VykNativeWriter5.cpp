@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vyk6/VykLegacyLightSections.h"
@@ -155,6 +156,7 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     records.scene = scene;
     records.document = document;
+    mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
     // Media, gobos, takes, characters and poses join with their records:
     // until then the media count stays 0 and those steps write nothing.

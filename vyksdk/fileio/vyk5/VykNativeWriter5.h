@@ -89,6 +89,9 @@ private:
 
     VykNativeWriter7Impl* mRecords;
     VykExporter* mExporter;
+    // Whether the scene being written holds any animation curve node: the
+    // animation tests of the records are skipped for a still scene.
+    bool mSceneHasCurveNodes = false;
 };
 
 // True when some property of the object whose data type is named typeName

@@ -121,9 +121,9 @@ void VykNativeWriter5::WriteMarkerAttribute(VykNode* node)
     io.WriteIntField("ShowLabel", BoolOf(marker, "ShowLabel") ? 1 : 0);
     io.EndWriteBlockAndField();
     if (type == 3) {
-        if (!VykHasAnimatedPropertyOfType(node, "IK Reach Translation"))
+        if (!mSceneHasCurveNodes || !VykHasAnimatedPropertyOfType(node, "IK Reach Translation"))
             io.WriteDoubleField("IKReachTranslation", DoubleOf(marker, "IK Reach Translation"));
-        if (!VykHasAnimatedPropertyOfType(node, "IK Reach Rotation"))
+        if (!mSceneHasCurveNodes || !VykHasAnimatedPropertyOfType(node, "IK Reach Rotation"))
             io.WriteDoubleField("IKReachRotation", DoubleOf(marker, "IK Reach Rotation"));
     }
     // The colour once more in the older channel form.

@@ -3,7 +3,6 @@
 // "Properties" block of the new layout and the "Channel" records.
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
 
-#include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -51,26 +50,27 @@ bool HasKeyedXYZ(VykObject* object, const char* property)
     return object && HasKeyedChannel(object->FindProperty(property), kXYZ, 3);
 }
 
-// A legacy channel holding the values as curve defaults: one curve of its
-// own for one value, else one child per component.
-KFCurveNode* StaticChannel(const char* name, const double* values, int count)
+// A channel holding the values as curve defaults, as a legacy curve node
+// without keys stores them: one "Default" of its own for one value, else
+// one child channel per component.
+void WriteStaticChannel(VykFieldIO& io, const char* name, const double* values, int count)
 {
-    static const char* const kComponents[] = {"X", "Y", "Z", "W"};
-    KFCurveNode* node = KFCurveNode::Create(name, nullptr, 0, 0);
+    static const char* const kComponents[] = {"X", "Y", "Z"};
+    io.BeginWriteField("Channel");
+    io.WriteString(name);
+    io.BeginWriteBlock();
     if (count == 1) {
-        KFCurve* curve = KFCurve::Create();
-        curve->SetDefaultValue(static_cast<float>(values[0]));
-        node->SetCurve(curve, false);
-        return node;
+        io.WriteDoubleField("Default", static_cast<float>(values[0]));
+    } else {
+        for (int i = 0; i < count && i < 3; ++i) {
+            io.BeginWriteField("Channel");
+            io.WriteString(kComponents[i]);
+            io.BeginWriteBlock();
+            io.WriteDoubleField("Default", static_cast<float>(values[i]));
+            io.EndWriteBlockAndField();
+        }
     }
-    for (int i = 0; i < count && i < 4; ++i) {
-        KFCurveNode* child = KFCurveNode::Create(kComponents[i], nullptr, 0, 0);
-        KFCurve* curve = KFCurve::Create();
-        curve->SetDefaultValue(static_cast<float>(values[i]));
-        child->SetCurve(curve, false);
-        node->Add(child);
-    }
-    return node;
+    io.EndWriteBlockAndField();
 }
 
 void WriteDoubles3(VykFieldIO& io, const char* field, const VykVector4& value)
@@ -237,9 +237,9 @@ void VykNativeWriter5::WriteAnimatedProperties(VykNode* node)
     std::vector<std::pair<const char*, VykString>> entries = {{"mTranslationProperty", "Lcl Translation"},
                                                               {"mRotationProperty", "Lcl Rotation"},
                                                               {"mScalingProperty", "Lcl Scaling"}};
-    if (VykHasAnimatedPropertyOfType(node, "Visibility"))
+    VykNodeAttribute* attribute = mSceneHasCurveNodes ? node->GetNodeAttribute() : nullptr;
+    if (mSceneHasCurveNodes && VykHasAnimatedPropertyOfType(node, "Visibility"))
         entries.emplace_back("mVisibilityProperty", "Visibility");
-    VykNodeAttribute* attribute = node->GetNodeAttribute();
     const auto type = attribute ? static_cast<VykAttributeType>(attribute->GetAttributeType()) : VykAttributeType::Unknown;
     if (type == VykAttributeType::Light && HasKeyedXYZ(attribute, "Color"))
         entries.emplace_back("mLightColor", "Color");
@@ -398,7 +398,8 @@ void VykNativeWriter5::WriteModelChannels(VykNode* node)
     // The transform and the visibility always get their channel: a property
     // without a curve node carries its static value as channel defaults.
     const auto storeProperty = [&](const VykProperty& property, const char* name, bool nested) {
-        VykAnimCurveNode* curveNode = property.IsValid() ? property.GetCurveNode(false) : nullptr;
+        VykAnimCurveNode* curveNode =
+            mSceneHasCurveNodes && property.IsValid() ? property.GetCurveNode(false) : nullptr;
         if (curveNode) {
             if (KFCurveNode* legacy = curveNode->GetKFCurveNode(false)) {
                 legacy->Store(io, false, true, true, "Channel", false, keyVersion);
@@ -419,9 +420,7 @@ void VykNativeWriter5::WriteModelChannels(VykNode* node)
         } else {
             values[0] = property.GetDouble();
         }
-        KFCurveNode* channel = StaticChannel(name, values, count);
-        channel->Store(io, false, true, true, "Channel", false, keyVersion);
-        KFCurveNode::Destroy(channel);
+        WriteStaticChannel(io, name, values, count);
     };
     io.BeginWriteField("Channel");
     io.WriteString("Transform");
@@ -432,10 +431,11 @@ void VykNativeWriter5::WriteModelChannels(VykNode* node)
     io.EndWriteBlockAndField();
     storeProperty(node->FindProperty("Visibility"), "Visibility", false);
     // The attribute's animated properties keep their curves.
-    if (VykNodeAttribute* attribute = node->GetNodeAttribute()) {
+    VykNodeAttribute* attribute = mSceneHasCurveNodes ? node->GetNodeAttribute() : nullptr;
+    if (attribute) {
         const VykProperty root = attribute->GetRootProperty();
         for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
-            VykAnimCurveNode* curveNode = p.GetCurveNode(false);
+            VykAnimCurveNode* curveNode = p.GetFlag(eVykPropertyAnimatable) ? p.GetCurveNode(false) : nullptr;
             if (!curveNode)
                 continue;
             if (KFCurveNode* legacy = curveNode->GetKFCurveNode(false)) {

@@ -40,6 +40,7 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mCapacity), 1));
     mWriting = fileMode >= kModeWrite;
     mWriteFailed = false;
+    mReadSize = -1;
     mReadAhead = false;
     mBufferPosition = 0;
     mBufferLength = 0;
@@ -65,6 +66,7 @@ bool VykBufferedFile::Close()
     ReleaseBuffer();
     mWriting = false;
     mWriteFailed = false;
+    mReadSize = -1;
     const bool closed = VykFile::Close();
     return flushed && closed;
 }
@@ -299,6 +301,9 @@ int64_t VykBufferedFile::GetSize()
         return 0;
     if (!mBuffer)
         return VykFile::GetSize();
+    // A file opened for reading keeps its size.
+    if (!mWriting && mReadSize >= 0)
+        return mReadSize;
     // The file's own position is restored, so the buffer stays valid.
     const int64_t here = VykFile::Tell();
     int64_t size = 0;
@@ -307,5 +312,9 @@ int64_t VykBufferedFile::GetSize()
     VykFile::Seek(here, 0);
     if (mWriting && mFilePosition + mBufferLength > size)
         size = mFilePosition + mBufferLength;
-    return size < 0 ? 0 : size;
+    if (size < 0)
+        size = 0;
+    if (!mWriting)
+        mReadSize = size;
+    return size;
 }

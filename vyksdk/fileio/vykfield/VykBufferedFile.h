@@ -70,4 +70,7 @@ private:
     int64_t mFilePosition = 0;
     bool mWriting = false;
     bool mWriteFailed = false;
+    // The size of a file opened for reading, found once (-1: not yet): the
+    // readers ask for it at every block they parse.
+    int64_t mReadSize = -1;
 };
