@@ -3,6 +3,8 @@
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+#include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykIOStream.h"
@@ -251,16 +253,18 @@ void VykExporter::SetTimeCodeDefinition(int value)
     VykSetTimeCodeDefinition(value);
 }
 
-bool VykExporter::ExportToOpenFile(VykDocument*, VykFieldIO* fieldIO)
+bool VykExporter::ExportToOpenFile(VykDocument* document, VykFieldIO* fieldIO)
 {
     if (!fieldIO) {
         mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
         return false;
     }
-    // The version-5 layout writer is not part of this SDK build yet: the
-    // write cannot be done, and says so with the general failure code.
-    mStatus.SetCode(VykStatus::UnknownError);
-    return false;
+    VykNativeWriter5 writer(GetManager(), this, -1, &mStatus);
+    if (!writer.WriteDocument(document, fieldIO)) {
+        mStatus.SetCodeMessage(1, "Out of disk space");
+        return false;
+    }
+    return true;
 }
 
 bool VykExporter::ExportToOpenFile(VykFieldIO* fieldIO)

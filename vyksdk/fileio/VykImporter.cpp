@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykIOStream.h"
@@ -339,9 +340,12 @@ bool VykImporter::GetImportOptions(VykFieldIO* fieldIO)
         mStatus.SetCodeMessage(1, "File not created");
         return false;
     }
-    // The version-5 layout reader is not part of this SDK build yet.
-    mStatus.SetCode(VykStatus::UnknownError);
-    return false;
+    VykNativeReader5 reader(GetManager(), this, -1, &mStatus);
+    if (!reader.ReadOptionsFrom(fieldIO, true)) {
+        mStatus.SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    return true;
 }
 
 bool VykImporter::ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO)
@@ -350,11 +354,19 @@ bool VykImporter::ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO)
         mStatus.SetCodeMessage(1, "File not created");
         return false;
     }
-    // Only scenes can be read this way, and the version-5 layout reader is
-    // not part of this SDK build yet.
-    (void)document;
-    mStatus.SetCode(VykStatus::UnknownError);
-    return false;
+    // Only scenes are read this way: the nested VYK 5 document read from the
+    // caller's position.
+    if (!document || !document->GetClassId().Is(VykScene::ClassId)) {
+        mStatus.SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    VykNativeReader5 reader(GetManager(), this, -1, &mStatus);
+    if (!reader.ReadDocument(document, fieldIO)) {
+        if (mStatus.GetCode() == 0)
+            mStatus.SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    return true;
 }
 
 bool VykImporter::IsNativeFormat() const

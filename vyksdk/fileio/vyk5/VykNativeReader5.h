@@ -1,22 +1,102 @@
-// The VYK 5 format reader (files of major version below 6). The VYK reader
-// entry's factory builds it for those versions. It opens, closes and tells
-// the version of a file; reading the content comes with its records, until
-// then Read and GetReadOptions fail with code 1.
+// The VYK 5 format reader (files of major version below 6, and the nested
+// VYK 5 documents of other readers' files). The VYK reader entry's factory
+// builds it for those versions; the importer builds one for a document
+// inside another reader's open file. The old layout holds top-level "Model"
+// records whose "Children" lists make the hierarchy; the new layout (5.8
+// with "Definitions", later 5.x) holds "Objects" and "Connections".
 #pragma once
 
 #include "vyksdk/fileio/VykFieldFileReader.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class VykCamera;
+class VykConstraint;
+class VykDocumentInfo;
+class VykNativeReader7Impl;
+class VykNode;
+class VykObject;
+class VykScene;
 
 class VykNativeReader5 : public VykFieldFileReader
 {
 public:
     VykNativeReader5(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
+    ~VykNativeReader5() override;
 
     // The flags are ignored.
     bool FileOpen(const char* name, int openFlags) override;
     using VykFieldFileReader::FileOpen;
     bool GetReadOptions(bool parseFileAsNeeded) override;
-    bool Read(VykDocument* document) override;
+    // The options of fieldIO when given (the reader's own file staying as it
+    // was), else of the open file.
+    bool ReadOptionsFrom(VykFieldIO* fieldIO, bool parseAll);
+    // fieldIO, when given, is another reader's open file positioned inside
+    // an open section: the document is read from there, without password
+    // check or layout rule, and the file is left as the records leave it.
+    bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO) override;
+    VykDocumentInfo* GetSceneInfo() override;
+    VykArray<VykTakeInfo*>* GetTakeInfo() override;
+    bool GetFrameRate(VykTimeMode& mode) override;
+    void SetEmbeddingExtractionFolder(const char* folder) override;
 
-    // The registry's constructor hook for the 5.x probe.
+    // Decides the field IO's old-layout flag from the file version; for
+    // 5.8.0 by a "Definitions" field in the main section, which is opened
+    // and closed for it unless a section is open already.
+    void ApplyLayoutRule(bool sectionOpen);
+    // Without a summary: the options a scan of the open main section gives.
+    void ScanContent();
+    // A file being read is never written: refused (false), status left clear.
+    bool AppendSummary();
+
     static VykFileReader* Construct(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
+
+private:
+    // "DefaultCamera" and "DefaultViewingMode" of the new layout's "Version5".
+    void ReadRendererSetting(VykScene* scene);
+
+    // ---- Objects
+    bool ReadOldLayoutModels(VykScene* scene);
+    void ReadDefinitions(std::vector<VykString>& typeNames);
+    void ReadObjects(VykScene* scene, const std::vector<VykString>& typeNames);
+    void ReadObject(VykScene* scene, const char* type, const char* subtype, const char* name, const char* fullName);
+    void ReadConnections();
+    // The properties of the new layout, then for a parent constraint of
+    // "Version" 101 its first offset pair from "Offset".
+    bool ReadConstraint(VykConstraint* constraint);
+
+    // ---- Models
+    void ReadModel(VykNode* node);
+    void ReadLimits(VykNode* node);
+    void ReadPivots(VykNode* node);
+    void ReadChannels(VykNode* node);
+    void ReadUserProperties(VykNode* node);
+    // The "Properties" block of the new layout; nothing in the old one.
+    void ReadProperties(VykObject* object);
+
+    // ---- Node attributes
+    void ReadNodeAttribute(VykNode* node);
+    void ReadCamera(VykCamera* camera);
+    void ReadLight(VykObject* light);
+
+    // ---- Passes after the objects
+    bool LinkObjects(VykNode* root);
+    void LinkTargets(VykNode* root);
+    void ConnectCameraBackgrounds(VykScene* scene);
+    void MergeDuplicateTextures(VykScene* scene);
+    void MergeDuplicateMaterials(VykScene* scene);
+
+    VykNativeReader7Impl* mImpl;
+    VykDocumentInfo* mSceneInfo = nullptr;
+    // The read running: the models by name, the targets and backgrounds
+    // named by them, and every object by the name the file gives it.
+    std::map<std::string, VykNode*> mModels;
+    std::vector<std::pair<std::string, VykNode*>> mLookAtTargets;
+    std::vector<std::pair<std::string, VykNode*>> mUpVectorTargets;
+    std::vector<std::pair<std::string, VykCamera*>> mCameraBackgrounds;
+    std::map<std::string, VykObject*> mObjects;
+    int64_t mNextLocalId = 0;
 };

@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk6/VykSummarySection.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykStatistics.h"
@@ -23,50 +24,7 @@ VykString CountOption(const char* name)
 
 bool VykNativeReader6::ReadSummary(int* sectionIndex)
 {
-    using namespace vyk_native_reader6_summary_detail;
-    if (!mFieldIO)
-        return false;
-    VykFieldIO& io = *mFieldIO;
-    for (int section = io.GetExtraSectionCount(); section >= 1; --section) {
-        if (!io.OpenSection(section))
-            continue;
-        if (!io.BeginReadField("Summary")) {
-            io.CloseSection();
-            continue;
-        }
-        if (io.BeginReadBlock()) {
-            const int32_t version = io.ReadIntField("Version", 100);
-            if (mSettings) {
-                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", io.ReadIntField("Template", 0) != 0);
-                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable",
-                                   io.ReadIntField("PasswordProtection", 0) != 0);
-            }
-            if (io.BeginReadField("ContentCount")) {
-                if (io.BeginReadBlock()) {
-                    for (const char* name : kCountNames) {
-                        const int32_t count = io.ReadIntField(name, 0);
-                        if (mSettings)
-                            mSettings->SetInt(CountOption(name).Buffer(), count);
-                    }
-                    io.EndReadBlock();
-                }
-                io.EndReadField();
-            }
-            if (version > 100) {
-                if (mSummarySceneInfo)
-                    mSummarySceneInfo->Destroy();
-                mSummarySceneInfo = mImpl->ReadSceneInfo();
-            }
-            mImpl->ReadTakeInfos();
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-        io.CloseSection();
-        if (sectionIndex)
-            *sectionIndex = section;
-        return true;
-    }
-    return false;
+    return mFieldIO && VykReadSummarySection(*mFieldIO, mSettings, *mImpl, mSummarySceneInfo, sectionIndex);
 }
 
 void VykNativeReader6::ScanMainSection()

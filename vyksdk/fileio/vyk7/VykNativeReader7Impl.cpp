@@ -234,6 +234,11 @@ bool VykNativeReader7Impl::ReadThumbnailPixels(VykThumbnail* thumbnail)
     int32_t copied = 0;
     if (io.BeginReadField("ImageData")) {
         while (copied < size && io.GetRemainingValueCount() > 0) {
+            if (layout6 && io.GetNextValueType() != 'R') {
+                // The older layouts store one int value per pixel byte.
+                pixels[copied++] = static_cast<uint8_t>(io.ReadInt() & 0xFF);
+                continue;
+            }
             int32_t length = 0;
             const void* bytes = io.ReadRaw(&length);
             if (!bytes || length <= 0)

@@ -1,0 +1,366 @@
+// The VYK 5 reader's objects and links: the definitions and "Objects" of the
+// new layout with their dispatch, "Connections", constraints; the hierarchy
+// from "Children" names, targets, camera backgrounds and the merging of
+// duplicate textures and materials.
+#include "vyksdk/fileio/vyk5/VykNativeReader5.h"
+
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykConstraintAim.h"
+#include "vyksdk/nodes/VykConstraintParent.h"
+#include "vyksdk/nodes/VykConstraintPosition.h"
+#include "vyksdk/nodes/VykConstraintRotation.h"
+#include "vyksdk/nodes/VykConstraintScale.h"
+#include "vyksdk/nodes/VykConstraintSingleChainIK.h"
+#include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyk_native_reader5_objects_detail {
+
+// Moves every connection that names the duplicate onto the object kept,
+// then destroys the duplicate.
+void ReplaceAndDestroy(VykObject* duplicate, VykObject* kept)
+{
+    const VykProperty root = duplicate->GetRootProperty();
+    for (int i = root.GetDstCount() - 1; i >= 0; --i) {
+        VykProperty destination = root.GetDst(i);
+        if (!destination.IsValid())
+            continue;
+        if (!destination.IsConnectedSrcObject(kept))
+            destination.ConnectSrcObject(kept);
+        destination.DisconnectSrcObject(duplicate);
+    }
+    duplicate->Destroy();
+}
+
+} // namespace vyk_native_reader5_objects_detail
+
+void VykNativeReader5::ReadDefinitions(std::vector<VykString>& typeNames)
+{
+    VykFieldIO& io = *mFieldIO;
+    typeNames.clear();
+    if (io.IsOldLayout() || !io.BeginReadField("Definitions"))
+        return;
+    if (io.BeginReadBlock()) {
+        const int32_t count = io.GetFieldInstanceCount("ObjectType");
+        for (int32_t i = 0; i < count; ++i) {
+            if (!io.BeginReadFieldInstance("ObjectType", i))
+                continue;
+            const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            io.EndReadField();
+            if (std::find(typeNames.begin(), typeNames.end(), name) == typeNames.end())
+                typeNames.push_back(name);
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+}
+
+void VykNativeReader5::ReadObjects(VykScene* scene, const std::vector<VykString>& typeNames)
+{
+    VykFieldIO& io = *mFieldIO;
+    if (!io.BeginReadField("Objects"))
+        return;
+    if (io.BeginReadBlock()) {
+        for (const VykString& type : typeNames) {
+            const int32_t count = io.GetFieldInstanceCount(type.Buffer());
+            for (int32_t i = 0; i < count; ++i) {
+                if (!io.BeginReadFieldInstance(type.Buffer(), i))
+                    continue;
+                const VykString fullName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                const VykString subtype = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                if (io.BeginReadBlock()) {
+                    const char* cut = std::strstr(fullName.Buffer(), "::");
+                    const int code = mStatus ? mStatus->GetCode() : 0;
+                    const VykString message = mStatus ? mStatus->GetErrorString() : "";
+                    ReadObject(scene, type.Buffer(), subtype.Buffer(), cut ? cut + 2 : fullName.Buffer(),
+                               fullName.Buffer());
+                    // A record reader cannot wipe an earlier error.
+                    if (code != 0 && mStatus && mStatus->GetCode() == 0)
+                        mStatus->SetCodeMessage(code, "%s", message.Buffer());
+                    io.EndReadBlock();
+                }
+                io.EndReadField();
+            }
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+}
+
+void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char* subtype, const char* name,
+                                  const char* fullName)
+{
+    VykFieldIO& io = *mFieldIO;
+    const VykString kind(type);
+    const VykString sub(subtype);
+    if (kind == "SceneInfo") {
+        VykDocumentInfo* info = mImpl->ReadSceneInfoBody(subtype);
+        scene->SetDocumentInfo(info);
+        return;
+    }
+    if (kind == "Model") {
+        VykNode* node = VykNode::Create(scene, name);
+        if (!node)
+            return;
+        ReadModel(node);
+        mModels.emplace(node->GetName(), node);
+        mObjects.emplace(fullName, reinterpret_cast<VykObject*>(node));
+        return;
+    }
+    if (kind == "GenericNode") {
+        io.ReadIntField("Version", 100);
+        if (VykGenericNode* generic = VykGenericNode::Create(scene, name))
+            mObjects.emplace(fullName, generic);
+        return;
+    }
+    if (kind == "Constraint") {
+        static const char* const kSubtypes[] = {"Position From Positions", "Rotation From Rotations",
+                                                "Scale From Scales",      "Parent-Child",
+                                                "Single Chain IK",        "Aim"};
+        for (int i = 0; i < 6; ++i) {
+            if (sub != kSubtypes[i])
+                continue;
+            VykConstraint* constraint = nullptr;
+            switch (i) {
+            case 0: constraint = VykConstraintPosition::Create(mManager, name); break;
+            case 1: constraint = VykConstraintRotation::Create(mManager, name); break;
+            case 2: constraint = VykConstraintScale::Create(mManager, name); break;
+            case 3: constraint = VykConstraintParent::Create(mManager, name); break;
+            case 4: constraint = VykConstraintSingleChainIK::Create(mManager, name); break;
+            default: constraint = VykConstraintAim::Create(mManager, name); break;
+            }
+            if (!constraint)
+                return;
+            if (!ReadConstraint(constraint)) {
+                constraint->Destroy();
+                return;
+            }
+            scene->GetRootProperty().ConnectSrcObject(constraint);
+            mObjects.emplace(fullName, constraint);
+            return;
+        }
+    }
+    // Materials, textures, videos, deformers, characters, control-set plugs
+    // and poses are read with their records; until then they are skipped.
+}
+
+bool VykNativeReader5::ReadConstraint(VykConstraint* constraint)
+{
+    VykFieldIO& io = *mFieldIO;
+    if (!mImpl->GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Constraint", true))
+        return false;
+    ReadProperties(constraint);
+    if (constraint->GetConstraintType() != static_cast<int32_t>(VykConstraintType::Parent) ||
+        io.ReadIntField("Version", 0) != 101)
+        return true;
+    const VykProperty root = constraint->GetRootProperty();
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        const VykString name = p.GetNameString();
+        const char* found = std::strstr(name.Buffer(), ".Offset R");
+        if (!found)
+            continue;
+        double values[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        if (io.BeginReadField("Offset")) {
+            for (double& value : values) {
+                if (io.GetRemainingValueCount() > 0)
+                    value = io.ReadDouble();
+            }
+            io.EndReadField();
+        }
+        VykProperty rotation = p;
+        rotation.Set(VykDouble3(values[0], values[1], values[2]), false);
+        VykString translationName(name.Buffer(), static_cast<int>(found - name.Buffer()));
+        translationName += ".Offset T";
+        VykProperty translation = constraint->FindProperty(translationName.Buffer());
+        if (translation.IsValid())
+            translation.Set(VykDouble3(values[3], values[4], values[5]), false);
+        break;
+    }
+    return true;
+}
+
+void VykNativeReader5::ReadConnections()
+{
+    VykFieldIO& io = *mFieldIO;
+    if (!io.BeginReadField("Connections"))
+        return;
+    if (io.BeginReadBlock()) {
+        const auto find = [this](const VykString& name) -> VykObject* {
+            const auto found = mObjects.find(name.Buffer());
+            return found == mObjects.end() ? nullptr : found->second;
+        };
+        const int32_t count = io.GetFieldInstanceCount("Connect");
+        for (int32_t i = 0; i < count; ++i) {
+            if (!io.BeginReadFieldInstance("Connect", i))
+                continue;
+            VykString values[4];
+            int read = 0;
+            for (; read < 4 && io.GetRemainingValueCount() > 0; ++read)
+                values[read] = io.ReadString();
+            io.EndReadField();
+            // Kinds of any length are compared whole.
+            const VykString& kind = values[0];
+            VykObject* source = nullptr;
+            VykObject* destination = nullptr;
+            VykProperty sourceProperty;
+            VykProperty destinationProperty;
+            if (kind == "OO" && read >= 3) {
+                source = find(values[1]);
+                destination = find(values[2]);
+            } else if (kind == "PO" && read >= 4) {
+                source = find(values[1]);
+                destination = find(values[3]);
+                sourceProperty = source ? source->FindProperty(values[2].Buffer()) : VykProperty();
+                if (!sourceProperty.IsValid())
+                    continue;
+            } else if (kind == "OP" && read >= 4) {
+                source = find(values[1]);
+                destination = find(values[2]);
+                destinationProperty = destination ? destination->FindProperty(values[3].Buffer()) : VykProperty();
+                if (!destinationProperty.IsValid())
+                    continue;
+            }
+            if (!source || !destination)
+                continue;
+            VykProperty target = destinationProperty.IsValid() ? destinationProperty : destination->GetRootProperty();
+            if (sourceProperty.IsValid()) {
+                if (!target.IsConnectedSrc(sourceProperty))
+                    target.ConnectSrc(sourceProperty);
+            } else if (!target.IsConnectedSrcObject(source)) {
+                target.ConnectSrcObject(source);
+            }
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+}
+
+bool VykNativeReader5::LinkObjects(VykNode* root)
+{
+    if (!root)
+        return true;
+    for (const auto& [name, node] : mModels) {
+        for (int i = 0; i < node->GetChildNameCount(); ++i) {
+            const auto found = mModels.find(node->GetChildName(i));
+            if (found == mModels.end())
+                continue;
+            VykNode* child = found->second;
+            // A node never becomes its own ancestor: a list that would close
+            // a cycle is a damaged file.
+            if (child == node || !node->AddChild(child)) {
+                if (mStatus)
+                    mStatus->SetCodeMessage(VykStatus::InvalidFile, "Malformed scene graph");
+                return false;
+            }
+        }
+    }
+    for (const auto& [name, node] : mModels) {
+        if (!node->GetParent())
+            root->AddChild(node);
+    }
+    if (root->GetChildCount() == 0) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::InvalidFile, "Malformed scene graph");
+        return false;
+    }
+    LinkTargets(root);
+    return true;
+}
+
+void VykNativeReader5::LinkTargets(VykNode* root)
+{
+    std::stable_sort(mLookAtTargets.begin(), mLookAtTargets.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(mUpVectorTargets.begin(), mUpVectorTargets.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, node] : mLookAtTargets) {
+        if (VykNode* target = root->FindChild(name.c_str(), true))
+            node->SetTarget(target);
+    }
+    for (const auto& [name, node] : mUpVectorTargets) {
+        if (VykNode* target = root->FindChild(name.c_str(), true))
+            node->SetTargetUp(target);
+    }
+}
+
+void VykNativeReader5::ConnectCameraBackgrounds(VykScene* scene)
+{
+    std::stable_sort(mCameraBackgrounds.begin(), mCameraBackgrounds.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, camera] : mCameraBackgrounds) {
+        for (int i = 0; i < scene->GetTextureCount(); ++i) {
+            VykTexture* texture = scene->GetTexture(i);
+            if (!texture || !texture->GetClassId().Is(VykFileTexture::ClassId) || name != texture->GetName())
+                continue;
+            VykProperty background = camera->FindProperty("Background Texture");
+            if (!background.IsValid() || background.GetSrcObject(0) == texture)
+                break;
+            background.DisconnectAllSrcObject();
+            background.ConnectSrcObject(texture);
+            break;
+        }
+    }
+}
+
+void VykNativeReader5::MergeDuplicateTextures(VykScene* scene)
+{
+    for (int j = 0; j < scene->GetTextureCount(); ++j) {
+        VykTexture* kept = scene->GetTexture(j);
+        if (!kept || !kept->GetClassId().Is(VykFileTexture::ClassId))
+            continue;
+        for (int k = scene->GetTextureCount() - 1; k > j; --k) {
+            VykTexture* other = scene->GetTexture(k);
+            if (!other || !other->GetClassId().Is(VykFileTexture::ClassId) ||
+                !(*static_cast<VykFileTexture*>(other) == *static_cast<VykFileTexture*>(kept)))
+                continue;
+            mObjects.erase(other->GetNameWithPrefix().Buffer());
+            // Every texture element of every channel that names the
+            // duplicate names the texture kept, before the duplicate goes.
+            for (int g = 0; g < scene->GetGeometryCount(); ++g) {
+                VykGeometry* geometry = scene->GetGeometry(g);
+                for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l) {
+                    VykLayer* layer = geometry->GetLayer(l);
+                    for (int channel = 14; layer && channel <= 30; ++channel) {
+                        VykLayerElementTexture* element = layer->GetTextures(channel);
+                        if (!element)
+                            continue;
+                        auto& direct = element->GetDirectArray();
+                        for (int e = 0; e < direct.GetCount(); ++e) {
+                            if (direct.GetAt(e) == other)
+                                direct.SetAt(e, kept);
+                        }
+                    }
+                }
+            }
+            vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
+        }
+    }
+}
+
+void VykNativeReader5::MergeDuplicateMaterials(VykScene* scene)
+{
+    for (int j = 0; j < scene->GetMaterialCount(); ++j) {
+        VykSurfaceMaterial* kept = scene->GetMaterial(j);
+        for (int k = scene->GetMaterialCount() - 1; kept && k > j; --k) {
+            VykSurfaceMaterial* other = scene->GetMaterial(k);
+            if (!other || !other->HasSamePropertyValues(kept))
+                continue;
+            mObjects.erase(other->GetNameWithPrefix().Buffer());
+            vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
+        }
+    }
+}

@@ -1,0 +1,290 @@
+#include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk6/VykLegacyLightSections.h"
+#include "vyksdk/fileio/vyk6/VykSummarySection.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <vector>
+
+VykNativeWriter5::VykNativeWriter5(VykManager* manager, VykExporter* exporter, int writerId, VykStatus* status)
+    : VykFileWriter(manager, writerId, status),
+      mRecords(new VykNativeWriter7Impl(manager, exporter, this, status)),
+      mExporter(exporter)
+{
+    VykIOSettings* settings = exporter ? exporter->GetSettings() : nullptr;
+    VykFileWriter::SetSettings(settings);
+    mRecords->settings = settings;
+    // The shared record writers (scene information, thumbnails) take the
+    // older layouts' forms.
+    mRecords->layout6.on = true;
+    mRecords->fileType = 1;
+}
+
+VykNativeWriter5::~VykNativeWriter5()
+{
+    if (mRecords->fieldIO) {
+        mRecords->fieldIO->Close();
+        delete mRecords->fieldIO;
+        mRecords->fieldIO = nullptr;
+    }
+    delete mRecords;
+}
+
+int VykNativeWriter5::GetFileType() const
+{
+    return mRecords->fileType;
+}
+
+void VykNativeWriter5::SetFileType(int fileType)
+{
+    mRecords->fileType = fileType;
+}
+
+bool VykNativeWriter5::PrepareFieldIO()
+{
+    if (!mRecords->fieldIO) {
+        mRecords->fieldIO = new VykFieldIO(false, mStatus);
+        mRecords->fieldIO->SetCacheSize(mRecords->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
+        mRecords->fieldIO->SetOldLayout(true);
+    }
+    return true;
+}
+
+bool VykNativeWriter5::FileCreate(const char* name)
+{
+    PrepareFieldIO();
+    VykHeaderInfo local;
+    VykHeaderInfo* header = mExporter ? mExporter->GetHeaderInfo() : &local;
+    header->fileVersion = kFileVersion;
+    header->timeStampPresent = false;
+    const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
+    const int fileType = mRecords->fileType;
+    return mRecords->fieldIO->CreateFile(path.Buffer(), this, fileType != 0, fileType == 2, header);
+}
+
+bool VykNativeWriter5::FileCreate(VykIOStream* stream, void* streamData)
+{
+    PrepareFieldIO();
+    VykHeaderInfo local;
+    VykHeaderInfo* header = mExporter ? mExporter->GetHeaderInfo() : &local;
+    header->fileVersion = kFileVersion;
+    header->timeStampPresent = false;
+    const int fileType = mRecords->fileType;
+    return mRecords->fieldIO->CreateStream(stream, streamData, this, fileType != 0, fileType == 2, header);
+}
+
+bool VykNativeWriter5::FileClose()
+{
+    if (!mRecords->fieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    const bool closed = mRecords->fieldIO->Close();
+    delete mRecords->fieldIO;
+    mRecords->fieldIO = nullptr;
+    return closed;
+}
+
+bool VykNativeWriter5::IsFileOpen()
+{
+    return mRecords->fieldIO != nullptr;
+}
+
+bool VykNativeWriter5::PostprocessScene(VykScene&)
+{
+    return mExportVersion == "VYK53_CM55";
+}
+
+bool VykNativeWriter5::CheckStepStatus()
+{
+    if (mStatus && mStatus->GetCode() != 0) {
+        mStatus->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
+        return false;
+    }
+    return true;
+}
+
+bool VykNativeWriter5::Write(VykDocument* document)
+{
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    if (!document->GetClassId().Is(VykScene::ClassId)) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Document not supported");
+        return false;
+    }
+    VykPlatformCLocaleScope cLocale;
+    auto* scene = static_cast<VykScene*>(document);
+    PreprocessScene(*scene);
+    const bool written = WriteDocument(document, nullptr);
+    PostprocessScene(*scene);
+    return written;
+}
+
+bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
+{
+    if (!document || !document->GetClassId().Is(VykScene::ClassId))
+        return false;
+    auto* scene = static_cast<VykScene*>(document);
+    VykNativeWriter7Impl& records = *mRecords;
+    VykFieldIO* own = records.fieldIO;
+    if (fieldIO) {
+        records.fieldIO = fieldIO;
+    } else if (!own) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not created");
+        return false;
+    }
+    records.scene = scene;
+    records.document = document;
+    mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
+    VykFieldIO& io = *records.fieldIO;
+    // Media, gobos, takes, characters and poses join with their records:
+    // until then the media count stays 0 and those steps write nothing.
+    const int32_t mediaCount = 0;
+    bool ok = true;
+
+    // Stage 1.
+    if (ok && scene->GetMemberCount(VykCriteria::ObjectType(VykCamera::ClassId)) > 0) {
+        WriteSwitcher(scene);
+        ok = CheckStepStatus();
+    }
+    if (ok) {
+        if (VykNode* root = scene->GetRootNode())
+            WriteHierarchy(root);
+        ok = CheckStepStatus();
+    }
+    if (ok) {
+        const VykString password = records.GetStringOption("Export|AdvOptGrp|Vyk|Password", "");
+        if (records.GetBoolOption("Export|AdvOptGrp|Vyk|Password_Enable", true) && !password.IsEmpty())
+            io.WritePassword(password.Buffer());
+        ok = CheckStepStatus();
+    }
+    // Stage 2.
+    VykDocumentInfo* info = scene->GetDocumentInfo();
+    if (ok && info) {
+        io.BeginWriteField("SceneGenericPersistence");
+        io.BeginWriteBlock();
+        records.WriteSceneInfo(info, true);
+        io.EndWriteBlockAndField();
+        ok = CheckStepStatus();
+    }
+    if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true) && scene->GetCharacterCount() > 0) {
+        WriteCharacterConstraints(scene);
+        ok = CheckStepStatus();
+    }
+    if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Global_Settings", true)) {
+        WriteGlobalSettings(scene);
+        ok = CheckStepStatus();
+    }
+
+    if (fieldIO) {
+        records.fieldIO = own;
+    } else {
+        own->CloseSection();
+        VykWriteSummarySection(records, scene, mediaCount, scene->GetCharacterCount());
+    }
+    records.scene = nullptr;
+    records.document = nullptr;
+    return ok;
+}
+
+void VykNativeWriter5::WriteSwitcher(VykScene* scene)
+{
+    VykFieldIO& io = *mRecords->fieldIO;
+    io.BeginWriteField("Switcher");
+    io.BeginWriteBlock();
+    if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher()) {
+        if (VykNode* node = switcher->GetNode(0))
+            WriteModelBody(node);
+    }
+    io.BeginWriteField("CameraIndexName");
+    const int count = scene->GetMemberCount(VykCriteria::ObjectType(VykCamera::ClassId));
+    for (int i = 0; i < count; ++i) {
+        auto* camera = static_cast<VykCamera*>(
+            scene->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykCamera::ClassId), i));
+        VykNode* node = camera ? camera->GetNode(0) : nullptr;
+        io.WriteString(node ? node->GetNameWithPrefix().Buffer() : camera ? camera->GetNameWithPrefix().Buffer() : "");
+    }
+    io.EndWriteField();
+    io.EndWriteBlockAndField();
+}
+
+void VykNativeWriter5::WriteHierarchy(VykNode* root)
+{
+    VykFieldIO& io = *mRecords->fieldIO;
+    // Depth first, each node before its children, with an explicit stack.
+    std::vector<VykNode*> pending;
+    for (int i = root->GetChildCount() - 1; i >= 0; --i)
+        pending.push_back(root->GetChild(i));
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        io.BeginWriteField("Model");
+        io.WriteString(node->GetNameWithPrefix().Buffer());
+        io.BeginWriteBlock();
+        WriteModelBody(node);
+        WriteModelChannels(node);
+        if (node->GetChildCount() > 0) {
+            io.BeginWriteField("Children");
+            for (int i = 0; i < node->GetChildCount(); ++i)
+                io.WriteString(node->GetChild(i)->GetNameWithPrefix().Buffer());
+            io.EndWriteField();
+        }
+        io.EndWriteBlockAndField();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+}
+
+void VykNativeWriter5::WriteCharacterConstraints(VykScene* scene)
+{
+    VykFieldIO& io = *mRecords->fieldIO;
+    io.BeginWriteField("Constraints");
+    io.BeginWriteBlock();
+    io.WriteDoubleField("Version", 4.0);
+    io.BeginWriteField("Group");
+    io.WriteString("Constraint Group");
+    io.BeginWriteBlock();
+    for (int i = 0; i < scene->GetCharacterCount(); ++i) {
+        VykCharacter* character = scene->GetCharacter(i);
+        io.BeginWriteField("Constraint");
+        io.WriteString(character ? character->GetName() : "");
+        io.BeginWriteBlock();
+        io.WriteStringField("Type", "Character");
+        io.WriteBoolField("MultiLayer", true);
+        io.WriteStringField("Flags", "Active");
+        io.WriteStringField("Description", "Character");
+        io.EndWriteBlockAndField();
+    }
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+}
+
+void VykNativeWriter5::WriteGlobalSettings(VykScene* scene)
+{
+    // The ambient light, fog and shadow planes; the renderer and time
+    // settings follow with the settings records.
+    VykWriteLegacyLightSections(*mRecords->fieldIO, *scene);
+}
