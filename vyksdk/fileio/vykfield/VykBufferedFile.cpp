@@ -371,9 +371,5 @@ int64_t VykBufferedFile::GetSize()
     VykFile::Seek(here, 0);
     if (mWriting && mFilePosition + mBufferLength > size)
         size = mFilePosition + mBufferLength;
-    if (size < 0)
-        size = 0;
-    if (!mWriting)
-        mReadSize = size;
-    return size;
+    return size < 0 ? 0 : size;
 }
