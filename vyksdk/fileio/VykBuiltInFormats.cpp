@@ -13,6 +13,7 @@
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
+#include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
@@ -124,6 +125,8 @@ constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
+    {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
+    {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };
 
