@@ -1,7 +1,8 @@
 // Splits one input in two at the first NUL byte (or in the middle without
 // one): the first part is read as an ASF skeleton, the second as AMC motion
 // over it; the skeleton then becomes nodes with the curves, and both files
-// are written back.
+// are written back, once from the skeleton read and once from a skeleton
+// built from the nodes and bound to them.
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/motion/VykAmcFile.h"
 #include "vyksdk/fileio/motion/VykAsfFile.h"
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.SetSettings(settings);
         if (file.Open(amc.c_str(), "r"))
             file.Read(scene, &skeleton, base, base);
-        if (VykNode* top = skeleton.CreateNodes(scene, "take", true, base, base))
+        VykNode* top = skeleton.CreateNodes(scene, "take", true, base, base);
+        if (top)
             scene->GetRootNode()->AddChild(top);
         VykAsfFile out(false);
         if (out.Open(TempPath(".out.asf").c_str(), "w"))
@@ -72,6 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (motion.Open(TempPath(".out.amc").c_str(), "w")) {
             motion.WriteHeader(&skeleton, true, 30.0, true, 1, 2);
             motion.WriteFrame(&skeleton, VykTime(0), 1, nullptr);
+        }
+        VykAsfSkeleton built;
+        if (top && built.BuildFromScene(top, collapse, VykVector4(1, 1, 1, 1), !base) && built.BindNodes(top)) {
+            VykAsfFile again(false);
+            if (again.Open(TempPath(".built.asf").c_str(), "w"))
+                again.Write(&built);
+            VykAmcFile frames(false);
+            if (frames.Open(TempPath(".built.amc").c_str(), "w")) {
+                frames.WriteHeader(&built, true, 30.0, true, 1, 2);
+                for (int64_t f = 0; f < 2; ++f)
+                    frames.WriteFrame(&built, VykTime(f * VykTime::GetFrameDuration()), int32_t(f + 1), nullptr);
+            }
+            built.root->DetachFromScene();
         }
     }
     manager->Destroy();

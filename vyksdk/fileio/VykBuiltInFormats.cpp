@@ -13,6 +13,7 @@
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
+#include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
@@ -128,6 +129,8 @@ constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
     {&VykCreateObjWriter, &VykObjWriterInfo, &VykFillObjExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
+    {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
+    {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };
 

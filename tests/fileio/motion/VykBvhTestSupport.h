@@ -28,6 +28,24 @@ namespace vyk_bvh_test {
 
 const std::string kBvhData = VYK_TEST_DATA_DIR "/bvh/";
 
+// Four frames of a root with two branches, one of them two joints deep,
+// with End Sites and turns past 90 degrees.
+inline const std::string kTripBvh = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
+                                   "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                                   "  JOINT Spine\n  {\n    OFFSET 0 10 0\n"
+                                   "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                   "    JOINT Neck\n    {\n      OFFSET 0 8 1\n"
+                                   "      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                   "      End Site\n      {\n        OFFSET 0 3 0\n      }\n    }\n  }\n"
+                                   "  JOINT Leg\n  {\n    OFFSET 2 -1 0\n"
+                                   "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                   "    End Site\n    {\n      OFFSET 0 -9 0\n    }\n  }\n}\n"
+                                   "MOTION\nFrames: 4\nFrame Time: 0.0333333\n"
+                                   "1 2 3 10 20 30 5 -5 15 40 0 -10 0 0 0\n"
+                                   "1.5 2 3 170 -80 60 15 5 25 -30 10 20 1 2 3\n"
+                                   "2 2.5 3 -175 85 -100 25 15 35 20 20 10 4 5 6\n"
+                                   "2.5 3 3.5 90 -45 135 35 25 45 10 -60 0 7 8 9\n";
+
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
 inline Mat3 Identity3()

@@ -68,41 +68,66 @@ bool KFCurveFilterUnroll::Apply(KFCurveNode& node, bool)
     }
     const VykTime a(std::max(GetStartTime().Get(), first)), b(std::min(GetStopTime().Get(), last));
 
-    KFCurveNode* clone = node.Clone(false);
-    KFCurve* copies[3] = {clone->Get(0)->GetCurve(), clone->Get(1)->GetCurve(), clone->Get(2)->GetCurve()};
+    KFCurve* curves[3] = {node.Get(0)->GetCurve(), node.Get(1)->GetCurve(), node.Get(2)->GetCurve()};
     KFCurveFilterKeySynchronizer synchronizer;
     synchronizer.SetStartTime(GetStartTime());
     synchronizer.SetStopTime(GetStopTime());
+    // Over the whole time line, with keys at the same times on the three
+    // curves, replacing the curves by unrolled copies changes only the key
+    // values: they are set in place, without the copies.
+    if (GetStartTime().Get() <= KFCurve::kOpenStart && GetStopTime().Get() == INT64_MAX &&
+        !synchronizer.NeedApply(curves, 3)) {
+        for (KFCurve* curve : curves)
+            curve->BeginModify();
+        const bool unrolled = UnrollKeys(curves, a, b, true);
+        for (KFCurve* curve : curves)
+            curve->EndModify();
+        return unrolled ? true : Fail("No key to be filtered");
+    }
+
+    KFCurveNode* clone = node.Clone(false);
+    KFCurve* copies[3] = {clone->Get(0)->GetCurve(), clone->Get(1)->GetCurve(), clone->Get(2)->GetCurve()};
     if (synchronizer.NeedApply(copies, 3))
         synchronizer.Apply(copies, 3);
     int hint = 0;
-    const int h = int(copies[0]->FindKey(a, &hint));
-    const int e = int(copies[0]->FindKey(b, &hint));
-    if (h == -1) {
+    if (copies[0]->FindKey(a, &hint) == -1) {
         KFCurveNode::Destroy(clone);
         return Fail("No key to be filtered");
     }
+    if (UnrollKeys(copies, a, b, false))
+        node.Replace(clone, GetStartTime(), GetStopTime(), false, true, VykTime(0));
+    KFCurveNode::Destroy(clone);
+    return true;
+}
+
+bool KFCurveFilterUnroll::UnrollKeys(KFCurve** curves, VykTime a, VykTime b, bool onlyWhenReplaced)
+{
+    int hint = 0;
+    const int h = int(curves[0]->FindKey(a, &hint));
+    const int e = int(curves[0]->FindKey(b, &hint));
+    if (h == -1)
+        return false;
+    // A single key is not replaced: its values stay.
+    if (onlyWhenReplaced && h == e)
+        return true;
     double reference[3] = {0.0, 0.0, 0.0};
     if (h > 0) {
         for (int c = 0; c < 3; ++c)
-            reference[c] = copies[c]->GetKeyValue(h);
+            reference[c] = curves[c]->GetKeyValue(h);
     }
-    // Keys the other copies lack (a time past their keys) are left alone.
-    const int end = std::min({e, copies[1]->GetKeyCount() - 1, copies[2]->GetKeyCount() - 1});
+    // Keys the other curves lack (a time past their keys) are left alone.
+    const int end = std::min({e, curves[1]->GetKeyCount() - 1, curves[2]->GetKeyCount() - 1});
     for (int i = h; i <= end; ++i) {
         VykVector4 closest;
         VykRotationOrder::ClosestEuler(
             mRotationOrder, closest,
-            VykVector4(copies[0]->GetKeyValue(i), copies[1]->GetKeyValue(i), copies[2]->GetKeyValue(i), 0.0),
+            VykVector4(curves[0]->GetKeyValue(i), curves[1]->GetKeyValue(i), curves[2]->GetKeyValue(i), 0.0),
             VykVector4(reference[0], reference[1], reference[2], 0.0));
         for (int c = 0; c < 3; ++c)
-            copies[c]->SetKeyValueRaw(i, float(closest[c]));
+            curves[c]->SetKeyValueRaw(i, float(closest[c]));
         const double reached[3] = {closest[0], closest[1], closest[2]};
         if (!mPathTest || PathRatio(reference, reached) >= mQuality)
             std::copy(reached, reached + 3, reference);
     }
-    if (h != e)
-        node.Replace(clone, GetStartTime(), GetStopTime(), false, true, VykTime(0));
-    KFCurveNode::Destroy(clone);
-    return true;
+    return h != e;
 }

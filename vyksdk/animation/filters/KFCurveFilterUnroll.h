@@ -1,11 +1,13 @@
 // "Unroll Filter" on key-curve engines: each key of a rotation node becomes
 // the equivalent triple nearest the previous one, on a synchronised copy of
-// the node that then replaces the node's keys over the filter's range. With
+// the node that then replaces the node's keys over the filter's range (in
+// place when the range is the whole time line and the keys are synchronised). With
 // the path test a key is a new reference only when the change of triple
 // matches the true change of rotation.
 #pragma once
 
 #include "vyksdk/animation/filters/KFCurveFilter.h"
+#include "vyksdk/foundation/VykTime.h"
 
 #include <cstdint>
 
@@ -35,6 +37,12 @@ public:
     static double PathRatio(const double* a, const double* b);
 
 private:
+    // Unrolls the keys of three synchronised curves from a to b; false when
+    // no key is at or after a (h == -1) or, unless onlyWhenReplaced, when a
+    // single key would be replaced; with onlyWhenReplaced a single key is
+    // left alone and the answer is true.
+    bool UnrollKeys(KFCurve** curves, VykTime a, VykTime b, bool onlyWhenReplaced);
+
     double mQuality = 0.25;
     bool mPathTest = false;
     int32_t mRotationOrder = 0;

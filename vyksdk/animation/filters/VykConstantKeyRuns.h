@@ -108,22 +108,56 @@ protected:
 
 namespace vyk_constant_key_runs_detail {
 
-// Key k and its two neighbours on each side within [first, last] are flat
-// (cubic keys only) and inside [low, high]; a NaN fails.
-template <class Keys>
-bool WindowPasses(Keys& keys, int k, int first, int last, double low, double high, bool onlyAuto)
+// Whether each key of the last few windows is flat (not cubic, or cubic with
+// both auto slopes zero and, with onlyAuto, an auto tangent), by key index;
+// cleared whenever keys are removed or set aside, since slopes follow their
+// neighbours.
+class FlatKeys
 {
-    for (int j = k + 2; j >= k - 2; --j) {
-        if (j < first || j > last)
-            continue;
-        if (keys.IsCubic(j)) {
-            if (onlyAuto && !keys.HasAutoTangent(j))
-                return false;
-            if (!(keys.LeftAuto(j) == 0.0f) || !(keys.RightAuto(j) == 0.0f))
-                return false;
+public:
+    template <class Keys>
+    bool IsFlat(Keys& keys, int j, bool onlyAuto)
+    {
+        Slot& slot = mSlots[j & (kSlots - 1)];
+        if (slot.index != j) {
+            slot.index = j;
+            slot.flat = !keys.IsCubic(j) || ((!onlyAuto || keys.HasAutoTangent(j)) && keys.LeftAuto(j) == 0.0f &&
+                                              keys.RightAuto(j) == 0.0f);
         }
+        return slot.flat;
+    }
+    void Clear()
+    {
+        for (Slot& slot : mSlots)
+            slot.index = -1;
+    }
+
+private:
+    static constexpr int kSlots = 8;
+    struct Slot
+    {
+        int index = -1;
+        bool flat = false;
+    };
+    Slot mSlots[kSlots];
+};
+
+// Key k and its two neighbours on each side within [first, last] are flat
+// (cubic keys only) and inside [low, high]; a NaN fails. The values are
+// looked at first: they are read straight from the keys, while a flat test
+// works out the auto slopes.
+template <class Keys>
+bool WindowPasses(Keys& keys, FlatKeys& flat, int k, int first, int last, double low, double high, bool onlyAuto)
+{
+    const int top = k + 2 < last ? k + 2 : last;
+    const int bottom = k - 2 > first ? k - 2 : first;
+    for (int j = top; j >= bottom; --j) {
         const double v = keys.Value(j);
         if (!(v >= low && v <= high))
+            return false;
+    }
+    for (int j = top; j >= bottom; --j) {
+        if (!flat.IsFlat(keys, j, onlyAuto))
             return false;
     }
     return true;
@@ -147,11 +181,11 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
     }
     int k = hi;
     int aside = 0;
+    vyk_constant_key_runs_detail::FlatKeys flat;
     while (k >= lo) {
-        while (keys.Count() - 1 - k > options.setAsideMargin && keys.CanSetAside()) {
-            keys.SetLastAside();
-            ++aside;
-        }
+        // Keys far above the run are set aside only when a run is removed:
+        // the walk never reads them, so a curve without runs moves no key.
+        const int runTop = k;
         const double reference = keys.Value(k);
         double low = reference - options.valuePrecision, high = reference + options.valuePrecision;
         if (options.floatBand) {
@@ -160,7 +194,8 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
         }
         int n = 0, first = -1;
         for (;;) {
-            if (!vyk_constant_key_runs_detail::WindowPasses(keys, k, s, e, low, high, options.onlyAutoTangentKeys)) {
+            if (!vyk_constant_key_runs_detail::WindowPasses(keys, flat, k, s, e, low, high,
+                                                            options.onlyAutoTangentKeys)) {
                 --k;
                 break;
             }
@@ -172,6 +207,11 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
         }
         if (n == 0)
             continue;
+        while (keys.Count() - 1 - runTop > options.setAsideMargin && keys.CanSetAside()) {
+            keys.SetLastAside();
+            ++aside;
+        }
+        flat.Clear();
         if (n == keys.Count() + aside) {
             if (options.keepOneKey)
                 keys.RemoveKeys(s + 1, e);

@@ -39,11 +39,7 @@ struct AcclaimOptions
 
 VykString AcclaimPath(const char* group, const char* option)
 {
-    VykString path = "Import|AdvOptGrp|FileFormat|";
-    path += group;
-    path += "|";
-    path += option;
-    return path;
+    return VykMotionOptionPath("Import", group, option);
 }
 
 AcclaimOptions ReadAcclaimOptions(const VykIOSettings* settings, const char* group)
@@ -90,31 +86,6 @@ VykNode* FindNodeNamed(VykNode* node, const char* name)
     return nullptr;
 }
 
-// Curves a bone still holds belong to the scene: they go before the
-// skeleton, which outlives the scene, could point at them.
-void DestroyHeldCurves(VykAsfBone* bone)
-{
-    if (!bone)
-        return;
-    for (VykAnimCurve*& curve : bone->curves) {
-        if (curve)
-            curve->Destroy();
-        curve = nullptr;
-    }
-    bone->scene = nullptr;
-    for (int i = 0; i < bone->children.GetCount(); ++i)
-        DestroyHeldCurves(bone->children[i]);
-}
-
-template <typename Reader>
-VykFileReader* CreateAcclaimReader(VykManager* manager, VykImporter* importer, int readerId)
-{
-    Reader* reader = new Reader(manager, readerId, importer ? &importer->GetStatus() : nullptr);
-    if (importer)
-        reader->SetSettings(importer->GetSettings());
-    return reader;
-}
-
 } // namespace vyk_acclaim_readers_detail
 
 VykAcclaimReader::VykAcclaimReader(VykManager* manager, int readerId, VykStatus* status)
@@ -129,13 +100,7 @@ VykAcclaimReader::~VykAcclaimReader()
 
 bool VykAcclaimReader::Fail(int code, const char* message)
 {
-    if (mStatus) {
-        if (message)
-            mStatus->SetCodeMessage(code, "%s", message);
-        else
-            mStatus->SetCode(code);
-    }
-    return false;
+    return VykMotionFail(mStatus, code, message);
 }
 
 bool VykAcclaimReader::FileOpen(const char* fileName)
@@ -217,7 +182,7 @@ bool VykAsfReader::Read(VykDocument* document)
     } else {
         scene->GetRootNode()->AddChild(top);
     }
-    DestroyHeldCurves(skeleton->root);
+    skeleton->root->DetachFromScene();
     if (mSettings) {
         VykMotionFileSettings& motion = mSettings->GetImportMotionSettings();
         // The skeleton held before is released rather than lost.
@@ -265,7 +230,7 @@ bool VykAmcReader::Read(VykDocument* document)
     VykAmcFile* file = static_cast<VykAmcFile*>(mFile);
     file->SetSettings(mSettings);
     if (!file->Read(scene, skeleton, options.baseT, options.baseR)) {
-        DestroyHeldCurves(skeleton->root);
+        skeleton->root->DetachFromScene();
         return Fail(7, kCorrupted);
     }
 
@@ -285,7 +250,7 @@ bool VykAmcReader::Read(VykDocument* document)
         scene->CreateAnimStackWithLayer(take.Buffer());
     VykAnimStack* stack = scene->FindAnimStack(take.Buffer());
     if (!stack || stack->GetLayerCount() == 0) {
-        DestroyHeldCurves(skeleton->root);
+        skeleton->root->DetachFromScene();
         return Fail(1, nullptr);
     }
     VykNode* parent = scene->GetRootNode();
@@ -305,7 +270,7 @@ bool VykAmcReader::Read(VykDocument* document)
     else
         parent->AddChild(skeleton->root->CreateNodes(scene, take.Buffer(), options.limits, options.baseT,
                                                      options.baseR));
-    DestroyHeldCurves(skeleton->root);
+    skeleton->root->DetachFromScene();
 
     VykMotionAddTake(scene, mSettings, take);
     return true;
@@ -325,10 +290,10 @@ void* VykAmcReaderInfo(int request, int)
 
 VykFileReader* VykCreateAsfReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    return vyk_acclaim_readers_detail::CreateAcclaimReader<VykAsfReader>(manager, importer, readerId);
+    return VykCreateMotionPlugin<VykAsfReader>(manager, importer, readerId);
 }
 
 VykFileReader* VykCreateAmcReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    return vyk_acclaim_readers_detail::CreateAcclaimReader<VykAmcReader>(manager, importer, readerId);
+    return VykCreateMotionPlugin<VykAmcReader>(manager, importer, readerId);
 }

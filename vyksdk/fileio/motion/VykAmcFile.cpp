@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
 
 #include <climits>
@@ -30,16 +31,20 @@ bool AmcSameNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// The three channel values of a bound curve node at time; zero (one for
-// scaling) when the node is not bound.
-VykVector4 AmcChannels(VykAnimCurveNode* curveNode, VykTime time, double unbound)
+// The three channel values of a bound curve node at time; without one the
+// static value of the bound node's property (a node whose property never
+// got a curve node keeps its pose), else zero (one for scaling).
+VykVector4 AmcChannels(VykAnimCurveNode* curveNode, VykNode* node, VykNodeProperty property, VykTime time,
+                       double unbound)
 {
-    if (!curveNode)
-        return VykVector4(unbound, unbound, unbound, 0.0);
     double values[16] = {};
-    if (!curveNode->EvaluateChannels(values, 16, time))
-        return VykVector4(unbound, unbound, unbound, 0.0);
-    return VykVector4(values[0], values[1], values[2], 0.0);
+    if (curveNode && curveNode->EvaluateChannels(values, 16, time))
+        return VykVector4(values[0], values[1], values[2], 0.0);
+    if (!curveNode && node) {
+        const VykDouble3 value = node->GetNodeProperties()[property].GetDouble3();
+        return VykVector4(value[0], value[1], value[2], 0.0);
+    }
+    return VykVector4(unbound, unbound, unbound, 0.0);
 }
 
 VykAffineMatrix AmcRotationInOrder(const VykVector4& perAxis, int32_t order)
@@ -271,10 +276,11 @@ void VykAmcFile::WriteBoneValues(VykAsfSkeleton* skeleton, VykAsfBone* bone, Vyk
     if (parent)
         scaling.SetS(parent->GetS());
     if (bone->dofCount > 0) {
-        VykVector4 t = AmcChannels(bone->translationCurveNode, time, 0.0);
-        VykVector4 r = AmcChannels(bone->rotationCurveNode, time, 0.0);
+        VykVector4 t =
+            AmcChannels(bone->translationCurveNode, bone->node, VykNodeProperty::LclTranslation, time, 0.0);
+        VykVector4 r = AmcChannels(bone->rotationCurveNode, bone->node, VykNodeProperty::LclRotation, time, 0.0);
         if (bone->scalingCurveNode)
-            scaling.SetS(AmcChannels(bone->scalingCurveNode, time, 1.0));
+            scaling.SetS(AmcChannels(bone->scalingCurveNode, nullptr, VykNodeProperty::LclScaling, time, 1.0));
         const int32_t order = VykAsfDofRotationOrder(bone->dof, bone->dofCount);
         if (bone == skeleton->root) {
             t = bone->position + t;

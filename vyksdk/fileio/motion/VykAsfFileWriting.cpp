@@ -52,9 +52,11 @@ void VykAsfFile::WriteBone(VykAsfBone* bone, int32_t& id)
     Print(1, "begin\n");
     Print(2, "%s %d\n", "id", id++);
     Print(2, "%s %s\n", "name", bone->name);
-    Print(2, "%s %g %g %g\n", "direction", bone->direction[0], bone->direction[1], bone->direction[2]);
+    // Adding zero writes a negative zero as "0".
+    Print(2, "%s %g %g %g\n", "direction", bone->direction[0] + 0.0, bone->direction[1] + 0.0,
+          bone->direction[2] + 0.0);
     Print(2, "%s %g\n", "length", bone->length);
-    Print(2, "%s %g %g %g %s\n", "axis", bone->axis[0], bone->axis[1], bone->axis[2], "xyz");
+    Print(2, "%s %g %g %g %s\n", "axis", bone->axis[0] + 0.0, bone->axis[1] + 0.0, bone->axis[2] + 0.0, "xyz");
     if (bone->dofCount > 0) {
         Print(2, "%s", "dof");
         for (int32_t i = 0; i < bone->dofCount; ++i)

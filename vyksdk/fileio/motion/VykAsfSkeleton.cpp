@@ -21,6 +21,15 @@ VykVector4 AsfScaled(const VykVector4& v, double s)
     return VykVector4(v[0] * s, v[1] * s, v[2] * s, 0.0);
 }
 
+void AsfDestroyBoneCurves(VykAnimCurve** curves)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (curves[i])
+            curves[i]->Destroy();
+        curves[i] = nullptr;
+    }
+}
+
 } // namespace vyk_asf_skeleton_detail
 
 VykAsfBone* VykAsfBone::Create()
@@ -34,12 +43,20 @@ void VykAsfBone::Free(VykAsfBone* bone)
         return;
     for (int i = 0; i < bone->children.GetCount(); ++i)
         Free(bone->children[i]);
-    for (VykAnimCurve*& curve : bone->curves) {
-        if (curve)
-            curve->Destroy();
-        curve = nullptr;
-    }
+    vyk_asf_skeleton_detail::AsfDestroyBoneCurves(bone->curves);
     delete bone;
+}
+
+void VykAsfBone::DetachFromScene()
+{
+    vyk_asf_skeleton_detail::AsfDestroyBoneCurves(curves);
+    translationCurveNode = nullptr;
+    rotationCurveNode = nullptr;
+    scalingCurveNode = nullptr;
+    node = nullptr;
+    scene = nullptr;
+    for (int i = 0; i < children.GetCount(); ++i)
+        children[i]->DetachFromScene();
 }
 
 void VykAsfBone::AddChild(VykAsfBone* child)

@@ -69,6 +69,17 @@ struct VykAsfBone
     void SetFrameKeys(const double* values, VykTime time, double translationScale, double rotationScale,
                       bool baseTranslationInOffset, bool baseRotationInPreRotation);
     void FinishCurves();
+    // Destroys the curves the subtree still holds and forgets its scene and
+    // curve nodes, so that the skeleton never points into a scene.
+    void DetachFromScene();
+
+    // Takes the node's scene (once), pivot values and curve nodes.
+    void BindNode(VykNode* node);
+    // Binds each child bone to the node of its name below node; a child
+    // without one stays unbound and its children search below node.
+    void BindChildren(VykNode* node, VykAsfBone* frame);
+    // Frees the leaf children of length 0 whose transform is not animated.
+    void PruneBones();
 
     char name[kNameSize] = {};
     int32_t dofCount = 0;
@@ -92,6 +103,8 @@ struct VykAsfBone
     VykAnimCurveNode* translationCurveNode = nullptr;
     VykAnimCurveNode* rotationCurveNode = nullptr;
     VykAnimCurveNode* scalingCurveNode = nullptr;
+    // The node bound; its static values stand in for missing curve nodes.
+    VykNode* node = nullptr;
     VykVector4 basePosition;
     VykVector4 preRotation;
     VykVector4 postRotation;
@@ -121,12 +134,34 @@ public:
     VykNode* CreateNodes(VykScene* scene, const char* takeName, bool limits, bool baseTranslationInOffset,
                          bool baseRotationInPreRotation);
 
+    // A new bone tree from the skeleton nodes below rootNode, the root bone
+    // bound to rootNode; always true.
+    bool BuildFromScene(VykNode* rootNode, bool translation, const VykVector4& scale, bool defaultsAsBase);
+    void BuildBones(VykNode* node, VykAsfBone* bone, bool translation, const VykVector4& scale,
+                    bool defaultsAsBase);
+    // The bone's axes from its parent's and r, its position, direction and
+    // length from the translation t scaled by s.
+    void SetBoneFrame(VykAsfBone* bone, const VykVector4& t, const VykVector4& r, const VykVector4& s);
+    // The root bone bound to rootNode, every other bone to its node by name.
+    bool BindNodes(VykNode* rootNode);
+
     char name[kNameSize] = {};
     double massUnit = 1.0;
     double lengthUnit = 1.0;
     double angleUnit = 1.0;
     VykAsfBone* root = nullptr;
 };
+
+// The rotation order, pre- and post-rotation a node's transform applies:
+// pivot set 0's while its rotation limits are active and not for the limits
+// only; otherwise Euler XYZ without pre- or post-rotation.
+struct VykAsfNodeRotation
+{
+    int32_t order = 0;
+    VykVector4 preRotation;
+    VykVector4 postRotation;
+};
+VykAsfNodeRotation VykAsfAppliedRotation(const VykNode* node);
 
 // The rotation order the rotation channels of a DOF list make: the first
 // listed rotation is applied first. XYZ without rotations.

@@ -133,8 +133,5 @@ void* VykBvhReaderInfo(int request, int)
 
 VykFileReader* VykCreateBvhReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    VykBvhReader* reader = new VykBvhReader(manager, readerId, importer ? &importer->GetStatus() : nullptr);
-    if (importer)
-        reader->SetSettings(importer->GetSettings());
-    return reader;
+    return VykCreateMotionPlugin<VykBvhReader>(manager, importer, readerId);
 }

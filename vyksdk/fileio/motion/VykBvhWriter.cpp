@@ -207,8 +207,5 @@ void* VykBvhWriterInfo(int request, int)
 
 VykFileWriter* VykCreateBvhWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    VykBvhWriter* writer = new VykBvhWriter(manager, writerId, exporter ? &exporter->GetStatus() : nullptr);
-    if (exporter)
-        writer->SetSettings(exporter->GetSettings());
-    return writer;
+    return VykCreateMotionPlugin<VykBvhWriter>(manager, exporter, writerId);
 }

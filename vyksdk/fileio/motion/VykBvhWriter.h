@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
 

@@ -5,10 +5,50 @@
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 namespace vyk_motion_file_detail {
+
+// A plain decimal number ([+-]digits[.digits]) as the C library reads it: the
+// end of the number, or null for any other text, which the full scanner
+// reads. A mantissa of at most 2^53 divided by a power of ten of at most
+// 10^22 is one correctly rounded division, so the value is the scanner's.
+const char* ScanPlainDecimal(const char* text, double& out)
+{
+    constexpr uint64_t kExact = uint64_t(1) << 53;
+    const char* q = text;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-')
+        ++q;
+    uint64_t mantissa = 0;
+    int fraction = 0;
+    bool digits = false;
+    for (; *q >= '0' && *q <= '9'; ++q) {
+        if (mantissa > (kExact - 9) / 10)
+            return nullptr;
+        mantissa = mantissa * 10 + uint64_t(*q - '0');
+        digits = true;
+    }
+    if (*q == '.') {
+        for (++q; *q >= '0' && *q <= '9'; ++q) {
+            if (mantissa > (kExact - 9) / 10 || fraction == 22)
+                return nullptr;
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+            ++fraction;
+            digits = true;
+        }
+    }
+    // Exponents and hexadecimal forms go to the full scanner.
+    if (!digits || *q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')
+        return nullptr;
+    static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double value = double(mantissa) / kPowers[fraction];
+    out = (negative ? -1.0 : 1.0) * value;
+    return q;
+}
 
 // The foundation's open mode for a stdio mode text; 0 when unknown.
 int ModeFromText(const char* mode)
@@ -305,6 +345,12 @@ bool VykMotionFile::ReadDouble(double& value, double scale)
 {
     if (AtLineEnd())
         return false;
+    double plain = 0.0;
+    if (const char* end = vyk_motion_file_detail::ScanPlainDecimal(mCursor, plain)) {
+        value = plain * scale;
+        SetCursor(SkipSeparators(end));
+        return true;
+    }
     const auto same = [this](const char* word) {
         return mCaseSensitive ? std::strcmp(mCursor, word) == 0 : VykCompareNoCase(mCursor, word) == 0;
     };

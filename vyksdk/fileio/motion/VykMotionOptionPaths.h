@@ -6,6 +6,7 @@ inline constexpr const char* kVykMotionImportFrameCount = "Import|AdvOptGrp|File
 inline constexpr const char* kVykMotionImportFrameRate = "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate";
 inline constexpr const char* kVykMotionExportStart = "Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart";
 inline constexpr const char* kVykMotionExportFrameCount = "Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount";
+inline constexpr const char* kVykMotionExportFrameRate = "Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate";
 inline constexpr const char* kVykMotionExportFromGlobal =
     "Export|AdvOptGrp|FileFormat|Motion_Base|MotionFromGlobalPosition";
 

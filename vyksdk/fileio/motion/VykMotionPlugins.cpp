@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
@@ -44,4 +45,25 @@ void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString&
     info.referenceTimeSpan.Set(start, stop);
     scene->SetTakeInfo(info);
     scene->ActiveAnimStackName.Set(name.Buffer());
+}
+
+VykString VykMotionOptionPath(const char* side, const char* group, const char* option)
+{
+    VykString path = side;
+    path += "|AdvOptGrp|FileFormat|";
+    path += group;
+    path += "|";
+    path += option;
+    return path;
+}
+
+bool VykMotionFail(VykStatus* status, int code, const char* message)
+{
+    if (status) {
+        if (message)
+            status->SetCodeMessage(code, "%s", message);
+        else
+            status->SetCode(code);
+    }
+    return false;
 }

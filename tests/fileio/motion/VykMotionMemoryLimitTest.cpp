@@ -1,0 +1,91 @@
+// Damaged motion files are read within a bounded address space: the reads
+// run in a child process whose address space may grow by 256 MiB only, so a
+// count taken from a file that sized a buffer would end the child.
+#include "VykAcclaimTestData.h"
+#include "VykBvhDamagedCases.h"
+#include "VykBvhTestSupport.h"
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VYK_MOTION_LIMIT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VYK_MOTION_LIMIT_UNDER_ASAN 1
+#endif
+#endif
+
+namespace vyk_motion_memory_limit_test {
+
+using namespace vyk_bvh_test;
+
+constexpr rlim_t kHeadroom = rlim_t(256) << 20;
+
+// The process's address-space size in bytes; 0 when unknown.
+rlim_t AddressSpaceSize()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            rlim_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes << 10;
+        }
+    }
+    return 0;
+}
+
+class MotionMemoryLimit : public BvhSceneTest
+{
+};
+
+TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
+{
+#ifdef VYK_MOTION_LIMIT_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#else
+    std::vector<std::string> bvh;
+    for (const DamagedBvh& c : DamagedBvhCases())
+        bvh.push_back(mFolder.WriteFile("damaged" + std::to_string(bvh.size()) + ".bvh", c.text));
+    // Skeleton and motion pairs that must not crash: a cyclic hierarchy, two
+    // roots in a frame, a format the reader refuses and a huge range.
+    const std::string leg = vyk_acclaim_test::kLegAsf;
+    const std::string cyclic = leg.substr(0, leg.find(":hierarchy")) +
+                               ":hierarchy\n  begin\n    root hip\n    hip knee\n    knee hip\n  end\n";
+    const std::pair<std::string, std::string> acclaim[] = {
+        {cyclic, "1\nroot 0 0 0 0 0 0\nhip 1 2 3\n"},
+        {leg, "1\nroot 0 0 0 0 0 0\nroot 0 0 0 0 0 0\n"},
+        {leg, ":FORMAT FIRSTFRAME-INDEXED\n1\nroot 0 0 0 0 0 0\n"},
+        {leg, ":FRAME-RANGE 1-2000000000\n1\nroot 0 0 0 0 0 0\n2\nroot 1 1 1 1 1 1\n"},
+    };
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& [asf, amc] : acclaim) {
+        const std::string name = "pair" + std::to_string(pairs.size());
+        pairs.emplace_back(mFolder.WriteFile(name + ".asf", asf), mFolder.WriteFile(name + ".amc", amc));
+    }
+    const auto readAll = [&] {
+        const rlim_t used = AddressSpaceSize();
+        const rlimit limit{used + kHeadroom, used + kHeadroom};
+        if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(2);
+        size_t refused = 0;
+        for (const std::string& path : bvh) {
+            mScene->Clear();
+            refused += Import(path) ? 0 : 1;
+        }
+        for (const auto& [asf, amc] : pairs) {
+            mScene->Clear();
+            if (Import(asf))
+                Import(amc);
+        }
+        std::_Exit(refused == bvh.size() ? 0 : 1);
+    };
+    EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+} // namespace vyk_motion_memory_limit_test
