@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -271,11 +272,8 @@ void VykNativeWriter6::GatherNestedDocumentObjects(VykDocument* document, std::v
         table.clear();
     std::vector<VykDocument*> nested;
     const VykProperty root = document->GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* source = root.GetSrcObject(i);
-        if (source && source->GetClassId().Is(VykDocument::ClassId))
-            nested.push_back(static_cast<VykDocument*>(source));
-    }
+    for (VykObject* source : VykSourcesOfClass(*document, VykDocument::ClassId))
+        nested.push_back(static_cast<VykDocument*>(source));
     for (VykDocument* inner : nested) {
         std::vector<FlattenedObject> innerTable;
         GatherNestedDocumentObjects(inner, innerTable, false);
@@ -345,10 +343,8 @@ void VykNativeWriter6::CollectObjectTypes(VykDocument* document)
         addObject(*info);
     const bool characters = records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     const VykObject* rootNode = records.scene ? reinterpret_cast<VykObject*>(records.scene->GetRootNode()) : nullptr;
-    const VykProperty root = document->GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* object = root.GetSrcObject(i);
-        if (!object || object == rootNode || !object->GetObjectFlags(eVykObjectSavable) || !IsWrittenAsObject(object))
+    for (VykObject* object : VykSourcesOfClass(*document, VykObject::ClassId)) {
+        if (object == rootNode || !object->GetObjectFlags(eVykObjectSavable) || !IsWrittenAsObject(object))
             continue;
         const bool character =
             characters && object->GetClassId().Is(VykConstraint::ClassId) &&
