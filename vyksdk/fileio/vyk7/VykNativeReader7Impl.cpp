@@ -422,6 +422,10 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
     VykNodeAttribute* attribute = nullptr;
     if (layout6 && object->IsRuntime(VykNode::ClassId))
         attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+    // Blocks list an object's properties in their own order: the property
+    // after the last one found is tried before any search.
+    VykProperty expected;
+    VykObject* expectedOwner = nullptr;
     const int32_t count = io.GetFieldInstanceCount(entryName);
     for (int32_t i = 0; i < count; ++i) {
         if (!io.BeginReadFieldInstance(entryName, i))
@@ -451,7 +455,12 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             target = attribute;
             targetRoot = attribute->GetRootProperty();
         }
-        VykProperty property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
+        VykProperty property;
+        if (expectedOwner == target && expected.IsValid() && std::strcmp(expected.GetName(), name.Buffer()) == 0 &&
+            expected.GetParent() == targetRoot && !std::strchr(name.Buffer(), '|'))
+            property = expected;
+        else
+            property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
         if (!property.IsValid() && attribute && !flags.attribute) {
             property = attribute->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
             if (property.IsValid())
@@ -475,6 +484,8 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             io.EndReadField();
             continue;
         }
+        expectedOwner = target;
+        expected = target->GetRootProperty().GetNextDescendent(property);
         SetFlagIfDifferent(property, eVykPropertyAnimatable, flags.animatable);
         SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
         SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
