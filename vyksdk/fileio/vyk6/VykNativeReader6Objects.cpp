@@ -231,6 +231,9 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
         if (same.IsValid() && same.GetPropertyDataType() == property.GetPropertyDataType())
             property.CopyValue(same);
     }
+    // Binary files carry a stereo camera's precomputation file.
+    if (attribute->IsRuntime(VykCameraStereo::ClassId) && io.IsBinary())
+        mImpl->ExtractStereoPrecomp(static_cast<VykCameraStereo*>(attribute));
     static const char* const kProducers[] = {"Producer Perspective", "Producer Top",   "Producer Front",
                                              "Producer Back",        "Producer Right", "Producer Left",
                                              "Producer Bottom"};
