@@ -201,6 +201,13 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = false;
     }
 
+    // A scene's material and texture elements as the file wants them, and
+    // media clips for the file textures without one; both undone at the end.
+    if (scene) {
+        records.SyncLayerElements(scene);
+        records.CreateMissingMediaClips(document);
+    }
+
     if (ok) {
         WriteDocumentDescription(document);
         ok = CheckSectionStatus();
@@ -254,6 +261,10 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         own->CloseSection();
         if (scene && ok)
             WriteSummary(scene, 0);
+    }
+    if (scene) {
+        records.RemoveCreatedMediaClips();
+        records.UndoLayerElementSync();
     }
     RestoreNestedDocumentObjects(document);
     records.objectTypes.clear();
