@@ -39,6 +39,18 @@ void EncodeString(const char* text, size_t textLength, uint8_t* payload)
     VykStoreU32LE(payload, static_cast<uint32_t>(textLength));
 }
 
+// The three header words of a record, little-endian, width bytes each.
+void StoreHeaderWords(uint8_t* out, int width, uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength)
+{
+    const uint64_t words[3] = {endOffset, valueCount, valueListLength};
+    for (int i = 0; i < 3; ++i) {
+        if (width == 8)
+            VykStoreU64LE(out + 8 * i, words[i]);
+        else
+            VykStoreU32LE(out + 4 * i, static_cast<uint32_t>(words[i]));
+    }
+}
+
 // The size of a record header with words of width bytes and its name-length byte.
 constexpr int64_t HeaderSize(int width)
 {
@@ -256,13 +268,7 @@ bool VykBinaryRecordWriter::WriteWords(uint64_t endOffset, uint64_t valueCount, 
 {
     const int width = mCore.GetRecordWordWidth();
     uint8_t header[24];
-    const uint64_t words[3] = {endOffset, valueCount, valueListLength};
-    for (int i = 0; i < 3; ++i) {
-        if (width == 8)
-            VykStoreU64LE(header + 8 * i, words[i]);
-        else
-            VykStoreU32LE(header + 4 * i, static_cast<uint32_t>(words[i]));
-    }
+    vyk_binary_record_detail::StoreHeaderWords(header, width, endOffset, valueCount, valueListLength);
     const size_t size = static_cast<size_t>(3 * width);
     return mCore.file->Write(header, size) == size;
 }
@@ -447,13 +453,7 @@ bool VykBinaryRecordWriter::WriteLeafField(const char* name, const VykFieldWrite
     uint8_t* record = local;
     if (recordLength > sizeof(local))
         record = heap = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(recordLength)));
-    const uint64_t words[3] = {endOffset, static_cast<uint64_t>(count), valueListLength};
-    for (int i = 0; i < 3; ++i) {
-        if (width == 8)
-            VykStoreU64LE(record + 8 * i, words[i]);
-        else
-            VykStoreU32LE(record + 4 * i, static_cast<uint32_t>(words[i]));
-    }
+    detail::StoreHeaderWords(record, width, endOffset, static_cast<uint64_t>(count), valueListLength);
     size_t at = static_cast<size_t>(3 * width);
     record[at++] = static_cast<uint8_t>(nameLength);
     std::memcpy(record + at, name, nameLength);
