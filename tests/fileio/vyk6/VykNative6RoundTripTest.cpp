@@ -21,7 +21,10 @@
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace vyk6_round_trip_test {
@@ -207,6 +210,69 @@ TEST_F(Native6RoundTrip, AVyk7SceneReadAndWrittenAsVyk6ReadsBackEqual)
         GTEST_SKIP() << "the VYK 6 reader reads no content yet";
     ASSERT_EQ(code, 0);
     ExpectSameScene(middle, read);
+}
+
+// A stereo camera gets its eye cameras back through the connections; with
+// embedding on, a binary file carries its precomputation file, extracted
+// into the media folder on reading, and an ASCII file none.
+TEST_F(Native6RoundTrip, AStereoCameraKeepsItsEyesAndBinaryFilesCarryItsPrecomputedFile)
+{
+    const std::string content = "precomputed stereo data";
+    std::ofstream(PathOf("eyes.dat"), std::ios::binary) << content;
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|EMBEDDED", true);
+    VykScene* scene = VykScene::Create(mManager, "source");
+    VykCameraStereo* stereo = VykCameraStereo::Create(scene, "stereo");
+    stereo->PrecompFileName.Set(VykString(PathOf("eyes.dat").c_str()));
+    stereo->RelativePrecompFileName.Set(VykString("eyes.dat"));
+    VykNode* stereoNode = VykNode::Create(scene, "StereoNode");
+    stereoNode->SetNodeAttribute(stereo);
+    scene->GetRootNode()->AddChild(stereoNode);
+    for (const char* side : {"Left", "Right"}) {
+        VykCamera* eye = VykCamera::Create(scene, side);
+        VykNode* eyeNode = VykNode::Create(scene, (std::string(side) + "Eye").c_str());
+        eyeNode->SetNodeAttribute(eye);
+        stereoNode->AddChild(eyeNode);
+        side[0] == 'L' ? stereo->SetLeftCamera(eye) : stereo->SetRightCamera(eye);
+    }
+    struct Case {
+        int format;
+        bool embedded;
+    };
+    for (const Case& c : {Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.format);
+        const std::string name = "stereo" + std::to_string(c.format);
+        const std::string path = PathOf(name + ".vyk");
+        ASSERT_TRUE(Export(scene, path, c.format));
+        std::stringstream bytes;
+        bytes << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_EQ(bytes.str().find("PrecompFileContent") != std::string::npos, c.embedded);
+
+        VykScene* read = VykScene::Create(mManager, "read");
+        bool skipped = false;
+        const int code = ImportOrSkip(read, path, &skipped);
+        if (skipped)
+            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
+        ASSERT_EQ(code, 0);
+        const auto nodes = NodesOf(read);
+        ASSERT_EQ(nodes.count("StereoNode"), 1u);
+        auto* readStereo = static_cast<VykCameraStereo*>(nodes.at("StereoNode")->GetNodeAttribute());
+        ASSERT_TRUE(readStereo && readStereo->IsRuntime(VykCameraStereo::ClassId));
+        ASSERT_NE(readStereo->GetLeftCamera(), nullptr);
+        ASSERT_NE(readStereo->GetRightCamera(), nullptr);
+        EXPECT_STREQ(readStereo->GetLeftCamera()->GetNode(0)->GetName(), "LeftEye");
+        EXPECT_STREQ(readStereo->GetRightCamera()->GetNode(0)->GetName(), "RightEye");
+        EXPECT_STREQ(readStereo->RelativePrecompFileName.GetString().Buffer(), "eyes.dat");
+        std::string extracted;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf(""))) {
+            const std::string found = entry.path().string();
+            if (entry.path().filename() == "eyes.dat" && found.find(name) != std::string::npos) {
+                std::stringstream text;
+                text << std::ifstream(found, std::ios::binary).rdbuf();
+                extracted = text.str();
+            }
+        }
+        EXPECT_EQ(extracted, c.embedded ? content : std::string());
+    }
 }
 
 } // namespace vyk6_round_trip_test

@@ -5,8 +5,11 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
@@ -20,6 +23,7 @@
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalLightSettings.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykObjectMetaData.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
@@ -513,6 +517,53 @@ TEST_F(NativeWriter6, ConnectionsNameTheRootSceneAndNestedObjectsTheirDocument)
     // The camera sits in its node's record: no link from it to the node.
     for (const auto& connect : connects)
         EXPECT_NE(connect.at(1), "NodeAttribute::CamAttr");
+}
+
+// While a scene is written its layer textures are its nodes' sources and its
+// file textures have media clips, as the file wants them; afterwards the
+// scene is as it was.
+TEST_F(NativeWriter6, AWriteLinksLayerTexturesAndMediaClipsOnlyForItsOwnTime)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykMesh* mesh = VykMesh::Create(scene, "mesh");
+    mesh->CreateLayer();
+    VykNode* box = VykNode::Create(scene, "Box");
+    box->SetNodeAttribute(mesh);
+    scene->GetRootNode()->AddChild(box);
+    VykFileTexture* texture = VykFileTexture::Create(scene, "tex");
+    texture->SetFileName("image.png");
+    VykLayerElementTexture* element = VykLayerElementTexture::Create(mesh, "");
+    element->SetReferenceMode(eVykDirect);
+    element->GetDirectArray().Add(texture);
+    mesh->GetLayer(0)->SetTextures(VykLayer::kFirstTextureChannel, element);
+
+    const std::string path = PathOf("media.vyk");
+    ASSERT_TRUE(Export(scene, path, kBinary6));
+    const VykCriteria ofTextures = VykCriteria::ObjectType(VykTexture::ClassId);
+    EXPECT_EQ(box->GetRootProperty().GetSrcObjectCountByCriteria(ofTextures), 0);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(VykLayer::kFirstTextureChannel), element);
+    EXPECT_EQ(element->GetReferenceMode(), eVykDirect);
+    EXPECT_EQ(scene->GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykVideo::ClassId)), 0);
+
+    ReadBack file(path);
+    ASSERT_TRUE(file.opened) << file.status.GetErrorString();
+    ASSERT_TRUE(file.Enter("Definitions"));
+    std::vector<std::string> types;
+    for (int32_t i = 0, n = file.io.GetFieldInstanceCount("ObjectType"); i < n; ++i) {
+        ASSERT_TRUE(file.io.BeginReadFieldInstance("ObjectType", i));
+        types.push_back(file.io.ReadString());
+        file.io.EndReadField();
+    }
+    file.Leave();
+    EXPECT_NE(std::find(types.begin(), types.end(), "Video"), types.end());
+    ASSERT_TRUE(file.Enter("Connections"));
+    bool linked = false;
+    for (int32_t i = 0, n = file.io.GetFieldInstanceCount("Connect"); i < n; ++i) {
+        ASSERT_TRUE(file.io.BeginReadFieldInstance("Connect", i));
+        linked = linked || file.Strings() == std::vector<std::string>{"OO", "Texture::tex", "Model::Box"};
+        file.io.EndReadField();
+    }
+    EXPECT_TRUE(linked);
 }
 
 TEST_F(NativeWriter6, Version5SettingsHoldLightsTimeAndRenderer)

@@ -2,6 +2,7 @@
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -368,6 +369,89 @@ TEST(VykBinaryRecord, StopsAtTheFirstErrorAndWritesNothingAfter)
         encoder.WriteNullRecord();
         EXPECT_EQ(out.Size(), size);
         EXPECT_STREQ(out.status.GetErrorString(), c.message);
+    }
+}
+
+// A record written whole from gathered values has the bytes of the same
+// record written value by value, its neighbours' headers included; what the
+// whole write cannot take is left to the value writers.
+TEST(VykBinaryRecord, WritesALeafRecordWholeWithTheBytesOfOneWrittenValueByValue)
+{
+    VykFieldWriteValues values;
+    values.AddString("Lcl Translation");
+    values.AddString("Model::Cube");
+    values.AddChar('T');
+    values.AddInt8(-3);
+    values.AddUInt16(65000);
+    values.AddInt(-7);
+    values.AddUInt64(1ull << 40);
+    values.AddFloat(1.5f);
+    const double triple[3] = {1.0, -2.5, 1e300};
+    values.AddDoubles(triple, 3);
+    values.AddString("");
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        const auto write = [&](EncoderFile& out, bool whole) {
+            VykBinaryRecordWriter encoder = out.Encoder();
+            encoder.BeginField("Block");
+            encoder.BeginBlock();
+            for (int record = 0; record < 3; ++record) {
+                if (whole) {
+                    EXPECT_TRUE(encoder.WriteLeafField("Property", values));
+                    continue;
+                }
+                encoder.BeginField("Property");
+                encoder.WriteString("Lcl Translation");
+                encoder.WriteString("Model::Cube");
+                encoder.WriteChar('T');
+                encoder.WriteScalar(static_cast<uint64_t>(int64_t{-3}), VykValueCode::kInt8);
+                encoder.WriteScalar(65000, VykValueCode::kInt16);
+                encoder.WriteScalar(static_cast<uint64_t>(int64_t{-7}), VykValueCode::kInt32);
+                encoder.WriteScalar(1ull << 40, VykValueCode::kInt64);
+                encoder.WriteFloat(1.5f);
+                for (const double value : triple)
+                    encoder.WriteDouble(value);
+                encoder.WriteString("");
+                encoder.EndField();
+            }
+            encoder.EndBlock();
+            encoder.WriteNullRecord();
+        };
+        EncoderFile byValue(wide);
+        EncoderFile whole(wide);
+        write(byValue, false);
+        write(whole, true);
+        EXPECT_EQ(whole.status.GetCode(), 0);
+        EXPECT_EQ(whole.Bytes(), byValue.Bytes());
+    }
+
+    struct Case {
+        const char* what;
+        std::string name;
+        bool fieldOpen;
+        const char* text;
+        bool time;
+    };
+    const Case cases[] = {
+        {"a field still open", "P", true, "x", false},
+        {"a name past 255 bytes", std::string(256, 'n'), false, "x", false},
+        {"a null text", "P", false, nullptr, false},
+        {"a time", "P", false, "x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EncoderFile out(false);
+        VykBinaryRecordWriter encoder = out.Encoder();
+        if (c.fieldOpen)
+            encoder.BeginField("Open");
+        const int64_t size = out.Size();
+        VykFieldWriteValues refused;
+        refused.AddString(c.text);
+        if (c.time)
+            refused.AddTime(VykTime(5));
+        EXPECT_FALSE(encoder.WriteLeafField(c.name.c_str(), refused));
+        EXPECT_EQ(out.Size(), size);
+        EXPECT_EQ(out.status.GetCode(), 0);
     }
 }
 

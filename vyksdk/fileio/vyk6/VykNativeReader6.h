@@ -112,6 +112,8 @@ private:
     std::map<std::string, VykObject*> mObjectsByName;
     // The kept camera vectors of the last camera fields read.
     double mKeptCamera[3][3] = {};
+    // The property names of the model being read, sorted (reused).
+    std::vector<const char*> mNodePropertyNames;
     VykDocumentInfo* mSummarySceneInfo = nullptr;
     // Ids the objects handed to the shared record readers are registered
     // under: negative, so they never meet an id a file names.

@@ -20,6 +20,7 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyk_native_reader6_objects_detail {
@@ -211,13 +212,28 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     if (!attribute)
         return;
-    // Attribute properties the node carries too take the node's values.
-    for (VykProperty property = attribute->GetRootProperty().GetFirstDescendent(); property.IsValid();
-         property = attribute->GetRootProperty().GetNextDescendent(property)) {
+    // Attribute properties the node carries too take the node's values. Most
+    // have no namesake: the node's names, sorted once, rule those out.
+    std::vector<const char*>& nodeNames = mNodePropertyNames;
+    nodeNames.clear();
+    const VykProperty nodeRoot = node->GetRootProperty();
+    for (VykProperty property = nodeRoot.GetFirstDescendent(); property.IsValid();
+         property = nodeRoot.GetNextDescendent(property))
+        nodeNames.push_back(property.GetName());
+    const auto byName = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
+    std::sort(nodeNames.begin(), nodeNames.end(), byName);
+    const VykProperty attributeRoot = attribute->GetRootProperty();
+    for (VykProperty property = attributeRoot.GetFirstDescendent(); property.IsValid();
+         property = attributeRoot.GetNextDescendent(property)) {
+        if (!std::binary_search(nodeNames.begin(), nodeNames.end(), property.GetName(), byName))
+            continue;
         const VykProperty same = node->FindProperty(property.GetName());
         if (same.IsValid() && same.GetPropertyDataType() == property.GetPropertyDataType())
             property.CopyValue(same);
     }
+    // Binary files carry a stereo camera's precomputation file.
+    if (attribute->IsRuntime(VykCameraStereo::ClassId) && io.IsBinary())
+        mImpl->ExtractStereoPrecomp(static_cast<VykCameraStereo*>(attribute));
     static const char* const kProducers[] = {"Producer Perspective", "Producer Top",   "Producer Front",
                                              "Producer Back",        "Producer Right", "Producer Left",
                                              "Producer Bottom"};

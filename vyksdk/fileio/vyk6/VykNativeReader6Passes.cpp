@@ -1,5 +1,8 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
+#include "vyksdk/fileio/vyk6/VykLegacyLayerPasses.h"
 #include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
+
+#include "vyksdk/conversion/VykMaterialConverter.h"
 
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -13,6 +16,7 @@
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,5 +77,28 @@ void VykAttachSubdivisionMeshes(VykScene* scene)
         VykNodeAttribute* finest = count > 2 ? node->GetNodeAttributeByIndex(count - 1) : nullptr;
         if (finest && finest->IsRuntime(VykMesh::ClassId))
             subdiv->SetFinestMesh(static_cast<VykMesh*>(finest));
+    }
+}
+
+void VykResolveLegacyLayerElements(VykScene* scene)
+{
+    if (!scene)
+        return;
+    try {
+        scene->ResolveIndexedMaterialLayers();
+        scene->ResolveTextureLayerIndices();
+    } catch (const std::runtime_error&) {
+        // An element without direct array: the elements before it are done.
+    }
+}
+
+void VykMoveLegacyLayerTexturesToMaterials(VykScene* scene)
+{
+    if (!scene)
+        return;
+    try {
+        VykMaterialConverter(scene->GetManager()).MoveLayerTexturesToMaterials(scene);
+    } catch (const std::runtime_error&) {
+        // As above: an element without direct array stops the conversion.
     }
 }

@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -35,34 +36,9 @@ VykFileWriter* VykNativeWriter6::Construct(VykManager* manager, VykExporter* exp
 
 VykNativeWriter6::VykNativeWriter6(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
                                    VykStatus* status)
-    : VykFileWriter(manager, writerId, status),
-      mRecords(new VykNativeWriter7Impl(manager, exporter, this, status))
+    : VykNativeWriterBase(manager, exporter, fileType, writerId, status)
 {
-    VykIOSettings* settings = exporter ? exporter->GetSettings() : nullptr;
-    VykFileWriter::SetSettings(settings);
-    mRecords->settings = settings;
     mRecords->layout6.on = true;
-    SetFileType(fileType);
-}
-
-VykNativeWriter6::~VykNativeWriter6()
-{
-    if (mRecords->fieldIO) {
-        mRecords->fieldIO->Close();
-        delete mRecords->fieldIO;
-        mRecords->fieldIO = nullptr;
-    }
-    delete mRecords;
-}
-
-int VykNativeWriter6::GetFileType() const
-{
-    return mRecords->fileType;
-}
-
-void VykNativeWriter6::SetFileType(int fileType)
-{
-    mRecords->fileType = fileType;
 }
 
 bool VykNativeWriter6::PrepareFieldIO()
@@ -97,41 +73,6 @@ bool VykNativeWriter6::FileCreate(VykIOStream* stream, void* streamData)
     return mRecords->fieldIO->CreateStream(stream, streamData, this, fileType != 0, fileType == 2, header);
 }
 
-bool VykNativeWriter6::FileClose()
-{
-    if (!mRecords->fieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
-    const bool closed = mRecords->fieldIO->Close();
-    delete mRecords->fieldIO;
-    mRecords->fieldIO = nullptr;
-    return closed;
-}
-
-bool VykNativeWriter6::IsFileOpen()
-{
-    return mRecords->fieldIO != nullptr;
-}
-
-void VykNativeWriter6::SetProgressHandler(VykProgressTracker* progress)
-{
-    mRecords->progress = progress;
-}
-
-void VykNativeWriter6::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback)
-{
-    if (mRecords->fieldIO)
-        mRecords->fieldIO->SetEmbeddedFileCallback(callback);
-}
-
-void VykNativeWriter6::PluginWriteParameters(VykObject& parameters)
-{
-    if (mRecords->fieldIO)
-        mRecords->WriteObjectProperties(&parameters);
-}
-
 bool VykNativeWriter6::CheckSectionStatus()
 {
     if (mStatus && mStatus->GetCode() != 0) {
@@ -151,27 +92,12 @@ bool VykNativeWriter6::Write(VykDocument* document)
     }
     // Numbers are formatted in the C locale on this thread only.
     VykPlatformCLocaleScope cLocale;
-    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     if (mExportVersion.IsEmpty())
         mExportVersion = kDefaultTarget;
     const bool compatible = mExportVersion == kVersion7CompatibleTarget;
     mRecords->layout6.properties70 = compatible;
     mRecords->layout6.skipInherited = compatible;
-    VykManager* manager = document->GetManager();
-    if (manager)
-        manager->EmitPluginsEvent(VykEventPreExport(document));
-    if (scene) {
-        PreprocessScene(*scene);
-        PluginsWriteBegin(*scene);
-    }
-    const bool written = WriteDocument(document, nullptr);
-    if (scene) {
-        PluginsWriteEnd(*scene);
-        PostprocessScene(*scene);
-    }
-    if (manager)
-        manager->EmitPluginsEvent(VykEventPostExport(document));
-    return written;
+    return WriteBetweenEvents(document);
 }
 
 bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
@@ -198,6 +124,13 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (mStatus)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "File not created");
         ok = false;
+    }
+
+    // A scene's material and texture elements as the file wants them, and
+    // media clips for the file textures without one; both undone at the end.
+    if (scene) {
+        records.SyncLayerElements(scene);
+        records.CreateMissingMediaClips(document);
     }
 
     if (ok) {
@@ -254,6 +187,10 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (scene && ok)
             WriteSummary(scene, 0);
     }
+    if (scene) {
+        records.RemoveCreatedMediaClips();
+        records.UndoLayerElementSync();
+    }
     RestoreNestedDocumentObjects(document);
     records.objectTypes.clear();
     records.objectTypeTotal = 0;
@@ -271,11 +208,8 @@ void VykNativeWriter6::GatherNestedDocumentObjects(VykDocument* document, std::v
         table.clear();
     std::vector<VykDocument*> nested;
     const VykProperty root = document->GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* source = root.GetSrcObject(i);
-        if (source && source->GetClassId().Is(VykDocument::ClassId))
-            nested.push_back(static_cast<VykDocument*>(source));
-    }
+    for (VykObject* source : VykSourcesOfClass(*document, VykDocument::ClassId))
+        nested.push_back(static_cast<VykDocument*>(source));
     for (VykDocument* inner : nested) {
         std::vector<FlattenedObject> innerTable;
         GatherNestedDocumentObjects(inner, innerTable, false);
@@ -345,10 +279,8 @@ void VykNativeWriter6::CollectObjectTypes(VykDocument* document)
         addObject(*info);
     const bool characters = records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     const VykObject* rootNode = records.scene ? reinterpret_cast<VykObject*>(records.scene->GetRootNode()) : nullptr;
-    const VykProperty root = document->GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* object = root.GetSrcObject(i);
-        if (!object || object == rootNode || !object->GetObjectFlags(eVykObjectSavable) || !IsWrittenAsObject(object))
+    for (VykObject* object : VykSourcesOfClass(*document, VykObject::ClassId)) {
+        if (object == rootNode || !object->GetObjectFlags(eVykObjectSavable) || !IsWrittenAsObject(object))
             continue;
         const bool character =
             characters && object->GetClassId().Is(VykConstraint::ClassId) &&

@@ -4,7 +4,7 @@
 // entries; the records it shares with the VYK 7 layout come from the VYK 7
 // record writers in their VYK 6 form.
 #pragma once
-#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriterBase.h"
 
 #include "vyksdk/foundation/VykString.h"
 
@@ -19,38 +19,28 @@ class VykNode;
 class VykNodeAttribute;
 class VykProperty;
 
-class VykNativeWriter6 : public VykFileWriter
+class VykNativeWriter6 : public VykNativeWriterBase
 {
 public:
     // fileType: 0 ASCII, 1 binary, 2 encrypted binary. The exporter's IO
     // settings become the writer's.
     VykNativeWriter6(VykManager* manager, VykExporter* exporter, int fileType, int writerId, VykStatus* status);
-    ~VykNativeWriter6() override;
 
     // Creates the file (or the stream) with version 6100 and 32-bit record
     // words, header included.
     bool FileCreate(VykIOStream* stream, void* streamData) override;
     bool FileCreate(const char* name) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     // The VYK 6 writer has no preferred defaults of its own.
     void GetWriteOptions() override {}
     bool Write(VykDocument* document) override;
     // The downgrade passes for older targets are not part of this writer yet.
     bool PreprocessScene(VykScene&) override { return true; }
     bool PostprocessScene(VykScene&) override { return true; }
-    void SetProgressHandler(VykProgressTracker* progress) override;
-    void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
-    bool SupportsStreams() const override { return true; }
-    void PluginWriteParameters(VykObject& parameters) override;
     // Writes the sections into fieldIO when given (the caller's file is left
     // open and the writer's own restored), else into the writer's own file,
     // which it closes and follows with the summary section. False whenever
     // a failure was reported.
     virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
-
-    int GetFileType() const;
-    void SetFileType(int fileType);
 
     // The registry's constructor hook for the three VYK 6 writer entries.
     static VykFileWriter* Construct(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
@@ -116,7 +106,6 @@ private:
     // Turns an error left by a section into code 1 "Out of disk space".
     bool CheckSectionStatus();
 
-    VykNativeWriter7Impl* mRecords;
     std::vector<FlattenedObject> mFlattenedObjects;
     VykNode* mWritingNode = nullptr;
 };

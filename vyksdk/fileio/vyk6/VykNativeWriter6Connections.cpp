@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykControlSetPlug.h"
@@ -72,8 +73,12 @@ void VykNativeWriter6::WriteObjectConnections(VykDocument* document, VykObject* 
          property = root.GetNextDescendent(property)) {
         if (property.GetFlag(eVykPropertyNotSavable))
             continue;
+        const int propertySources = property.GetSrcPropertyCount();
+        const int objectSources = property.GetSrcObjectCount();
+        if (propertySources == 0 && objectSources == 0)
+            continue;
         const VykString propertyName = property.GetHierarchicalName();
-        for (int i = 0; i < property.GetSrcPropertyCount(); ++i) {
+        for (int i = 0; i < propertySources; ++i) {
             const VykProperty source = property.GetSrcProperty(i);
             VykObject* owner = source.IsValid() ? source.GetOwner() : nullptr;
             if (!owner || source.GetFlag(eVykPropertyNotSavable) || !owner->GetObjectFlags(eVykObjectSavable))
@@ -81,7 +86,7 @@ void VykNativeWriter6::WriteObjectConnections(VykDocument* document, VykObject* 
             WriteConnect("PP", ConnectionName(owner).Buffer(), source.GetHierarchicalName().Buffer(),
                          objectName.Buffer(), propertyName.Buffer());
         }
-        for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
+        for (int i = 0; i < objectSources; ++i) {
             VykObject* source = property.GetSrcObject(i);
             if (!source || !source->GetObjectFlags(eVykObjectSavable))
                 continue;
@@ -119,11 +124,9 @@ void VykNativeWriter6::WriteConnections(VykDocument* document)
     const VykString rootName = rootNode ? VykString(rootNode->GetName()) : VykString();
     if (rootNode)
         rootNode->SetName("Scene");
-    const VykProperty root = document->GetRootProperty();
     std::vector<VykObject*> constraints;
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* object = root.GetSrcObject(i);
-        if (!object || object->GetClassId().Is(VykControlSetPlug::ClassId))
+    for (VykObject* object : VykSourcesOfClass(*document, VykObject::ClassId)) {
+        if (object->GetClassId().Is(VykControlSetPlug::ClassId))
             continue;
         if (object->GetClassId().Is(VykConstraint::ClassId)) {
             constraints.push_back(object);

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -84,12 +85,8 @@ template <typename T>
 std::vector<T*> SourcesOf(VykDocument* document)
 {
     std::vector<T*> list;
-    const VykProperty root = document->GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* object = root.GetSrcObject(i);
-        if (object && object->GetClassId().Is(T::ClassId))
-            list.push_back(static_cast<T*>(object));
-    }
+    for (VykObject* object : VykSourcesOfClass(*document, T::ClassId))
+        list.push_back(static_cast<T*>(object));
     return list;
 }
 
@@ -281,10 +278,8 @@ void VykNativeWriter6::WriteGenericObjects(VykDocument* document)
 {
     VykNativeWriter7Impl& records = *mRecords;
     VykFieldIO& io = *records.fieldIO;
-    const VykProperty root = document->GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        VykObject* object = root.GetSrcObject(i);
-        if (!object || !object->GetObjectFlags(eVykObjectSavable))
+    for (VykObject* object : VykSourcesOfClass(*document, VykObject::ClassId)) {
+        if (!object->GetObjectFlags(eVykObjectSavable))
             continue;
         const char* typeName = object->GetRuntimeClassId().GetFileTypeName(true);
         const auto* entry = typeName ? records.FindObjectType(typeName) : nullptr;

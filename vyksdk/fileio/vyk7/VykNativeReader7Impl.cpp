@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vyk_native_reader7_impl_detail {
 
@@ -82,6 +85,26 @@ void SetGroup(VykProperty& property, uint32_t mask, int shift, uint32_t value)
     for (int bit = 0; bit < 4; ++bit)
         property.ModifyFlag(1u << (shift + bit), ((value >> bit) & 1u) != 0);
 }
+
+// The data types of the type names met in one property block; the texts
+// compared are the file's, as given.
+struct DataTypesByName
+{
+    std::vector<std::pair<std::string, VykDataType>> entries;
+
+    VykDataType Find(VykManager* manager, const char* name)
+    {
+        if (!manager || !name || !*name)
+            return VykDataType();
+        for (const auto& [text, type] : entries) {
+            if (text == name)
+                return type;
+        }
+        const VykDataType type = manager->FindDataTypeByName(name);
+        entries.emplace_back(name, type);
+        return type;
+    }
+};
 
 // Values a record does not carry read as zero.
 template <typename T>
@@ -427,23 +450,32 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
     VykNodeAttribute* attribute = nullptr;
     if (layout6 && object->IsRuntime(VykNode::ClassId))
         attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+    DataTypesByName types;
+    // Blocks list an object's properties in their own order: the property
+    // after the last one found is tried before any search.
+    VykProperty expected;
+    VykObject* expectedOwner = nullptr;
     const int32_t count = io.GetFieldInstanceCount(entryName);
     for (int32_t i = 0; i < count; ++i) {
         if (!io.BeginReadFieldInstance(entryName, i))
             continue;
         const VykString name = Next(io, &VykFieldIO::ReadString);
-        const VykString typeName = Next(io, &VykFieldIO::ReadString);
-        const VykString dataTypeName = withSubtype ? VykString(Next(io, &VykFieldIO::ReadString)) : VykString();
-        const PropertyFlags flags = ParseFlags(VykString(Next(io, &VykFieldIO::ReadString)).Buffer());
+        // The sub-type's data type wins over the type's. Each text is used
+        // before the next read replaces it.
+        VykDataType dataType = types.Find(manager, Next(io, &VykFieldIO::ReadString));
+        if (withSubtype) {
+            const char* dataTypeName = Next(io, &VykFieldIO::ReadString);
+            if (*dataTypeName) {
+                const VykDataType subtype = types.Find(manager, dataTypeName);
+                if (subtype.IsValid())
+                    dataType = subtype;
+            }
+        }
+        const PropertyFlags flags = ParseFlags(Next(io, &VykFieldIO::ReadString));
         if (layout6 && flags.attribute && !acceptAttributeEntries) {
             io.EndReadField();
             continue;
         }
-        VykDataType dataType;
-        if (manager && !dataTypeName.IsEmpty())
-            dataType = manager->FindDataTypeByName(dataTypeName.Buffer());
-        if (manager && !dataType.IsValid())
-            dataType = manager->FindDataTypeByName(typeName.Buffer());
         if (!dataType.IsValid() || name.IsEmpty()) {
             io.EndReadField();
             continue;
@@ -456,7 +488,12 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             target = attribute;
             targetRoot = attribute->GetRootProperty();
         }
-        VykProperty property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
+        VykProperty property;
+        if (expectedOwner == target && expected.IsValid() && std::strcmp(expected.GetName(), name.Buffer()) == 0 &&
+            expected.GetParent() == targetRoot && !std::strchr(name.Buffer(), '|'))
+            property = expected;
+        else
+            property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
         if (!property.IsValid() && attribute && !flags.attribute) {
             property = attribute->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
             if (property.IsValid())
@@ -480,10 +517,21 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             io.EndReadField();
             continue;
         }
-        SetFlagIfDifferent(property, eVykPropertyAnimatable, flags.animatable);
-        SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
-        SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
-        SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
+        expectedOwner = target;
+        expected = target->GetRootProperty().GetNextDescendent(property);
+        // Most entries change no flag: one look tells.
+        const uint32_t held = property.GetFlags();
+        const uint32_t wanted = (flags.animatable ? eVykPropertyAnimatable : 0u) |
+                                (flags.userDefined ? eVykPropertyUserDefined : 0u) |
+                                (flags.animated ? eVykPropertyAnimated : 0u) | (flags.hidden ? eVykPropertyHidden : 0u);
+        const uint32_t checked = eVykPropertyAnimatable | eVykPropertyUserDefined | eVykPropertyAnimated |
+                                 eVykPropertyHidden;
+        if ((held & checked) != wanted) {
+            SetFlagIfDifferent(property, eVykPropertyAnimatable, flags.animatable);
+            SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
+            SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
+            SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
+        }
         if (!layout6) {
             SetGroup(property, 0x780u, 7, flags.groupL);
             SetGroup(property, 0x7800u, 11, flags.groupM);

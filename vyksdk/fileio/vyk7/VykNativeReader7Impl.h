@@ -23,6 +23,7 @@ class VykGeometryWeightedMap;
 class VykSkin;
 class VykCache;
 class VykCamera;
+class VykCameraStereo;
 class VykCharacter;
 class VykCharacterPose;
 class VykConstraint;
@@ -169,6 +170,9 @@ public:
     // The attribute of a "NodeAttribute" record, or null.
     VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
     bool ReadCamera(VykCamera* camera);
+    // The record's "PrecompFileContent" goes to the media folder under the
+    // stereo camera's file names, when extraction is on and both are set.
+    void ExtractStereoPrecomp(VykCameraStereo* stereo);
     bool ReadMarker(VykMarker* marker);
 
     // ---- Passes after the sections over nodes and geometries of a scene:

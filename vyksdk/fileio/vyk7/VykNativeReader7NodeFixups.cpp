@@ -3,6 +3,7 @@
 // skeleton inherit types of old files, trim regions, the channel types of
 // vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vyk6/VykLegacyLayerPasses.h"
 #include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
 #include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
 
@@ -139,6 +140,9 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
         return;
     AddBaseLayers(target);
     FixProducerCamerasAndSwitcher(target);
+    // VYK 6 geometries name their materials and textures by index.
+    if (layout6)
+        VykResolveLegacyLayerElements(target);
     target->FixSkeletonInheritTypes(target->GetRootNode());
     RemapSwitcherCameraIndices(target);
     const VykCriteria ofTrimmed = VykCriteria::ObjectType(VykTrimNurbsSurface::ClassId);
@@ -151,6 +155,8 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
         VykAttachSubdivisionMeshes(target);
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
+    if (layout6)
+        VykMoveLegacyLayerTexturesToMaterials(target);
     FixLayeredTextureAlphas(target);
     // VYK 6 files carry names the writer made unique: they come back here.
     if (layout6)

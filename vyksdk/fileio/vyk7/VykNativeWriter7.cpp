@@ -58,33 +58,8 @@ VykFileWriter* VykNativeWriter7::Construct(VykManager* manager, VykExporter* exp
 
 VykNativeWriter7::VykNativeWriter7(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
                                    VykStatus* status)
-    : VykFileWriter(manager, writerId, status),
-      mImpl(new VykNativeWriter7Impl(manager, exporter, this, status))
+    : VykNativeWriterBase(manager, exporter, fileType, writerId, status)
 {
-    VykIOSettings* settings = exporter ? exporter->GetSettings() : nullptr;
-    VykFileWriter::SetSettings(settings);
-    mImpl->settings = settings;
-    SetFileType(fileType);
-}
-
-VykNativeWriter7::~VykNativeWriter7()
-{
-    if (mImpl->fieldIO) {
-        mImpl->fieldIO->Close();
-        delete mImpl->fieldIO;
-        mImpl->fieldIO = nullptr;
-    }
-    delete mImpl;
-}
-
-int VykNativeWriter7::GetFileType() const
-{
-    return mImpl->fileType;
-}
-
-void VykNativeWriter7::SetFileType(int fileType)
-{
-    mImpl->fileType = fileType;
 }
 
 bool VykNativeWriter7::PrepareFieldIO(int32_t* headerVersion)
@@ -93,11 +68,11 @@ bool VykNativeWriter7::PrepareFieldIO(int32_t* headerVersion)
     *headerVersion = MapHeaderVersion(mExportVersion.Buffer(), &replace);
     if (replace)
         mExportVersion = vyk_native_writer7_detail::kNewestIdentifier;
-    if (!mImpl->fieldIO) {
-        mImpl->fieldIO = new VykFieldIO(Uses64BitRecords(*headerVersion), mStatus);
-        mImpl->fieldIO->SetCacheSize(mImpl->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
+    if (!mRecords->fieldIO) {
+        mRecords->fieldIO = new VykFieldIO(Uses64BitRecords(*headerVersion), mStatus);
+        mRecords->fieldIO->SetCacheSize(mRecords->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
     }
-    mImpl->fieldIO->SetVersion7Mode(true);
+    mRecords->fieldIO->SetVersion7Mode(true);
     return true;
 }
 
@@ -106,40 +81,22 @@ bool VykNativeWriter7::FileCreate(const char* name)
     int32_t headerVersion = 0;
     PrepareFieldIO(&headerVersion);
     const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
-    const int fileType = mImpl->fileType;
-    return mImpl->fieldIO->OpenFileForWriting(path.Buffer(), this, headerVersion, fileType != 0, fileType == 2);
+    const int fileType = mRecords->fileType;
+    return mRecords->fieldIO->OpenFileForWriting(path.Buffer(), this, headerVersion, fileType != 0, fileType == 2);
 }
 
 bool VykNativeWriter7::FileCreate(VykIOStream* stream, void* streamData)
 {
     int32_t headerVersion = 0;
     PrepareFieldIO(&headerVersion);
-    const int fileType = mImpl->fileType;
-    return mImpl->fieldIO->OpenStreamForWriting(stream, streamData, this, headerVersion, fileType != 0,
+    const int fileType = mRecords->fileType;
+    return mRecords->fieldIO->OpenStreamForWriting(stream, streamData, this, headerVersion, fileType != 0,
                                                 fileType == 2);
-}
-
-bool VykNativeWriter7::FileClose()
-{
-    if (!mImpl->fieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
-    const bool closed = mImpl->fieldIO->Close();
-    delete mImpl->fieldIO;
-    mImpl->fieldIO = nullptr;
-    return closed;
-}
-
-bool VykNativeWriter7::IsFileOpen()
-{
-    return mImpl->fieldIO != nullptr;
 }
 
 void VykNativeWriter7::GetWriteOptions()
 {
-    VykIOSettings* settings = mImpl->settings;
+    VykIOSettings* settings = mRecords->settings;
     if (!settings)
         return;
     settings->SetBool("Export|AdvOptGrp|Vyk|EMBEDDED", true);
@@ -160,28 +117,6 @@ void VykNativeWriter7::GetWriteOptions()
     }
 }
 
-void VykNativeWriter7::SetProgressHandler(VykProgressTracker* progress)
-{
-    mImpl->progress = progress;
-}
-
-void VykNativeWriter7::SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback)
-{
-    if (mImpl->fieldIO)
-        mImpl->fieldIO->SetEmbeddedFileCallback(callback);
-}
-
-void VykNativeWriter7::PluginWriteParameters(VykObject& parameters)
-{
-    if (mImpl->fieldIO)
-        mImpl->WriteObjectProperties(&parameters);
-}
-
-bool VykNativeWriter7::SupportsStreams() const
-{
-    return true;
-}
-
 bool VykNativeWriter7::Write(VykDocument* document)
 {
     if (!document) {
@@ -194,30 +129,17 @@ bool VykNativeWriter7::Write(VykDocument* document)
     // Numbers are formatted in the C locale on this thread only.
     VykPlatformCLocaleScope cLocale;
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
-    mImpl->scene = scene;
-    mImpl->document = document;
-    VykManager* manager = document->GetManager();
-    if (manager)
-        manager->EmitPluginsEvent(VykEventPreExport(document));
-    if (scene) {
-        PreprocessScene(*scene);
-        PluginsWriteBegin(*scene);
-    }
-    const bool written = WriteDocument(document, nullptr);
-    if (scene) {
-        PluginsWriteEnd(*scene);
-        PostprocessScene(*scene);
-    }
-    if (manager)
-        manager->EmitPluginsEvent(VykEventPostExport(document));
-    mImpl->scene = nullptr;
-    mImpl->document = nullptr;
+    mRecords->scene = scene;
+    mRecords->document = document;
+    const bool written = WriteBetweenEvents(document);
+    mRecords->scene = nullptr;
+    mRecords->document = nullptr;
     return written;
 }
 
 bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
-    VykNativeWriter7Impl& impl = *mImpl;
+    VykNativeWriter7Impl& impl = *mRecords;
     if (!document) {
         if (mStatus)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");

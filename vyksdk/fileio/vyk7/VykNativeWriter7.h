@@ -3,7 +3,7 @@
 // to 7700). The registry builds it for the exporter, which creates the file,
 // calls Write and destroys the writer.
 #pragma once
-#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriterBase.h"
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykProperty.h"
@@ -13,38 +13,26 @@
 
 class VykExporter;
 class VykFieldIO;
-class VykNativeWriter7Impl;
 
-class VykNativeWriter7 : public VykFileWriter
+class VykNativeWriter7 : public VykNativeWriterBase
 {
 public:
     // fileType: 0 ASCII, 1 binary, 2 encrypted binary. The exporter's IO
     // settings become the writer's.
     VykNativeWriter7(VykManager* manager, VykExporter* exporter, int fileType, int writerId, VykStatus* status);
-    ~VykNativeWriter7() override;
 
     // Creates the file (or the stream) for the header version that the
     // export version identifier maps to; writes nothing yet.
     bool FileCreate(VykIOStream* stream, void* streamData) override;
     bool FileCreate(const char* name) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     // Writes the writer's preferred defaults into the IO settings.
     void GetWriteOptions() override;
     bool Write(VykDocument* document) override;
     bool PreprocessScene(VykScene& scene) override;
     bool PostprocessScene(VykScene& scene) override;
-    void SetProgressHandler(VykProgressTracker* progress) override;
-    void SetEmbeddedFileCallback(VykEmbeddedFileCallback* callback) override;
-    bool SupportsStreams() const override;
-    // Writes a plug-in's parameters as the block of its "PluginParameters" record.
-    void PluginWriteParameters(VykObject& parameters) override;
     // Writes the sections into fieldIO when given (the section is then left
     // open), else into the writer's own file, which it finishes.
     virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
-
-    int GetFileType() const;
-    void SetFileType(int fileType);
 
     // The header version an export version identifier gives, and whether it
     // replaces the identifier (an empty or unknown one becomes "VYK202000").
@@ -121,6 +109,4 @@ private:
     std::vector<HiddenProperty> mHiddenProperties;
     std::vector<VykObject*> mExcludedObjects;
     std::vector<VykObject*> mAddedLayers;
-
-    VykNativeWriter7Impl* mImpl;
 };

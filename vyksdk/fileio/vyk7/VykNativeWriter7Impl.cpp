@@ -34,6 +34,7 @@
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykChunkSource.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -93,7 +94,29 @@ T Saturate(double value)
     return static_cast<T>(value);
 }
 
+// The name a property's record carries: its own for a property right below
+// the root, else its path; storage holds a built path.
+const char* RecordName(const VykProperty& property, VykString& storage)
+{
+    const VykProperty parent = property.GetParent();
+    if (!parent.IsValid() || parent.GetHandle().GetId() == 0)
+        return property.GetName();
+    storage = property.GetHierarchicalName();
+    return storage.Buffer();
+}
+
 } // namespace vyk_native_writer7_impl_detail
+
+const char* VykNativeWriter7Impl::WriteTypeNames::Find(const VykDataType& dataType)
+{
+    for (const auto& [type, name] : entries) {
+        if (type == dataType)
+            return name;
+    }
+    const char* name = dataType.GetWriteTypeName();
+    entries.emplace_back(dataType, name);
+    return name;
+}
 
 VykNativeWriter7Impl::VykNativeWriter7Impl(VykManager* manager_, VykExporter* exporter_, VykFileWriter* writer_,
                                            VykStatus* status_)
@@ -384,6 +407,7 @@ void VykNativeWriter7Impl::WritePropertyTemplate(const VykClassId& classId)
     const VykProperty first = root.GetFirstDescendent();
     if (!first.IsValid() || first.GetFlag(eVykPropertyNotSavable))
         return;
+    writeTypeNames.Clear();
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField("PropertyTemplate");
     io.WriteString(classId.GetName());
@@ -501,6 +525,8 @@ bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
 
 bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
 {
+    // Data types live as long as one block at least.
+    writeTypeNames.Clear();
     if (layout6.on)
         return WriteVersion6PropertyBlock(object);
     const ObjectType* entry = FindObjectType(vyk_native_writer7_impl_detail::FileTypeNameOf(*object));
@@ -559,29 +585,33 @@ void VykNativeWriter7Impl::WriteBinaryData(VykChunkSource& source)
 void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEntry)
 {
     using namespace vyk_native_writer7_impl_detail;
-    if (!property.IsValid() || property.GetFlag(eVykPropertyNotSavable))
+    if (!property.IsValid())
         return;
-    VykFieldIO& io = *fieldIO;
-    const VykDataType dataType = property.GetPropertyDataType();
     const uint32_t flags = property.GetFlags();
+    if (flags & eVykPropertyNotSavable)
+        return;
+    const VykDataType dataType = property.GetPropertyDataType();
     const bool animatable = (flags & eVykPropertyAnimatable) != 0;
     const bool userDefined = (flags & eVykPropertyUserDefined) != 0;
 
-    io.BeginWriteField(layout6.on ? "Property" : "P");
-    io.WriteString(property.GetHierarchicalName().Buffer());
+    // Every text below stays alive until the record is written.
+    VykString nameStorage;
+    VykFieldWriteValues& values = propertyValues;
+    values.Clear();
+    values.AddString(RecordName(property, nameStorage));
     char flagText[9] = {};
     size_t flagLength = 0;
-    const char* typeName = animatable ? dataType.GetName() : dataType.GetWriteTypeName();
+    const char* typeName = animatable ? dataType.GetName() : writeTypeNames.Find(dataType);
     if (animatable) {
         flagText[flagLength++] = 'A';
         if (flags & eVykPropertyAnimated)
             flagText[flagLength++] = '+';
     }
-    io.WriteString(typeName);
+    values.AddString(typeName);
     if (!layout6.on)
-        io.WriteString(std::strcmp(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
+        values.AddString(std::strcmp(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
     else if (layout6.properties70)
-        io.WriteString(VykString(dataType.GetName()).CompareNoCase(typeName) != 0 ? dataType.GetName() : "");
+        values.AddString(VykCompareNoCase(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
     if (userDefined)
         flagText[flagLength++] = 'U';
     if (flags & eVykPropertyHidden)
@@ -593,54 +623,64 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
         AppendGroup(flagText, flagLength, 'L', (flags & 0x780u) >> 7);
         AppendGroup(flagText, flagLength, 'M', (flags & 0x7800u) >> 11);
     }
-    io.WriteString(flagText);
+    values.AddString(flagText);
 
+    VykString text;
     const int type = property.GetPropertyType();
     switch (type) {
-    case eVykChar: io.WriteInt8(property.GetChar()); break;
-    case eVykUChar: io.WriteUInt8(property.GetUChar()); break;
-    case eVykShort: io.WriteInt16(property.GetShort()); break;
-    case eVykUShort: io.WriteUInt16(property.GetUShort()); break;
-    case eVykUInt: io.WriteUInt32(property.GetUInt()); break;
-    case eVykLongLong: io.WriteInt64(property.GetInt64()); break;
-    case eVykULongLong: io.WriteUInt64(property.GetUInt64()); break;
+    case eVykChar: values.AddInt8(property.GetChar()); break;
+    case eVykUChar: values.AddUInt8(property.GetUChar()); break;
+    case eVykShort: values.AddInt16(property.GetShort()); break;
+    case eVykUShort: values.AddUInt16(property.GetUShort()); break;
+    case eVykUInt: values.AddUInt32(property.GetUInt()); break;
+    case eVykLongLong: values.AddInt64(property.GetInt64()); break;
+    case eVykULongLong: values.AddUInt64(property.GetUInt64()); break;
     case eVykHalfFloat: {
         float value = 0.0f;
         property.Get(&value, eVykFloat);
-        io.WriteFloat(value);
+        values.AddFloat(value);
         break;
     }
-    case eVykBool: io.WriteInt(property.GetBool() ? 1 : 0); break;
-    case eVykInt: io.WriteInt(property.GetInt()); break;
-    case eVykFloat: io.WriteFloat(property.GetFloat()); break;
-    case eVykDouble: io.WriteDouble(property.GetDouble()); break;
-    case eVykDouble2: io.WriteDoubles(property.GetDouble2().mData, 2); break;
-    case eVykDouble3: io.WriteDoubles(property.GetDouble3().mData, 3); break;
-    case eVykDouble4: io.WriteDoubles(property.GetDouble4().mData, 4); break;
+    case eVykBool: values.AddInt(property.GetBool() ? 1 : 0); break;
+    case eVykInt: values.AddInt(property.GetInt()); break;
+    case eVykFloat: values.AddFloat(property.GetFloat()); break;
+    case eVykDouble: values.AddDouble(property.GetDouble()); break;
+    case eVykDouble2: values.AddDoubles(property.GetDouble2().mData, 2); break;
+    case eVykDouble3: values.AddDoubles(property.GetDouble3().mData, 3); break;
+    case eVykDouble4: values.AddDoubles(property.GetDouble4().mData, 4); break;
     case eVykDouble4x4: {
         const VykDouble4x4 matrix = property.GetMatrix();
         for (int row = 0; row < 4; ++row)
-            io.WriteDoubles(matrix[row].mData, 4);
+            values.AddDoubles(matrix[row].mData, 4);
         break;
     }
     case eVykEnum:
-    case eVykEnumM: io.WriteInt(property.GetInt()); break;
-    case eVykString: io.WriteString(property.GetString().Buffer()); break;
-    case eVykTime: io.WriteTime(property.GetTime()); break;
+    case eVykEnumM: values.AddInt(property.GetInt()); break;
+    case eVykString:
+    case eVykDateTime:
+        text = property.GetString();
+        values.AddString(text.Buffer());
+        break;
+    case eVykTime: values.AddTime(property.GetTime()); break;
     case eVykBlob: {
+        // The bytes follow in a block of the record.
         const VykBlob blob = property.GetBlob();
-        io.WriteInt(blob.GetSize());
+        values.AddInt(blob.GetSize());
+        VykFieldIO& io = *fieldIO;
+        io.BeginWriteField(layout6.on ? "Property" : "P");
+        io.WriteValues(values);
         VykBlobChunkSource source(blob);
         WriteBinaryData(source);
-        break;
+        io.EndWriteField();
+        return;
     }
     case eVykDistance: {
         const VykDistance distance = property.GetDistance();
-        io.WriteFloat(distance.GetValue());
-        io.WriteString(distance.GetUnitName().Buffer());
+        values.AddFloat(distance.GetValue());
+        text = distance.GetUnitName();
+        values.AddString(text.Buffer());
         break;
     }
-    case eVykDateTime: io.WriteString(property.GetString().Buffer()); break;
     default: break;
     }
 
@@ -660,20 +700,20 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
         }
         for (const double limit : {minimum, maximum}) {
             switch (type) {
-            case eVykChar: io.WriteInt8(Saturate<int8_t>(limit)); break;
-            case eVykUChar: io.WriteUInt8(Saturate<uint8_t>(limit)); break;
-            case eVykShort: io.WriteInt16(Saturate<int16_t>(limit)); break;
-            case eVykUShort: io.WriteUInt16(Saturate<uint16_t>(limit)); break;
-            case eVykUInt: io.WriteUInt32(Saturate<uint32_t>(limit)); break;
-            case eVykLongLong: io.WriteInt64(Saturate<int64_t>(limit)); break;
-            case eVykULongLong: io.WriteUInt64(Saturate<uint64_t>(limit)); break;
-            case eVykInt: io.WriteInt(Saturate<int32_t>(limit)); break;
-            default: io.WriteDouble(limit); break;
+            case eVykChar: values.AddInt8(Saturate<int8_t>(limit)); break;
+            case eVykUChar: values.AddUInt8(Saturate<uint8_t>(limit)); break;
+            case eVykShort: values.AddInt16(Saturate<int16_t>(limit)); break;
+            case eVykUShort: values.AddUInt16(Saturate<uint16_t>(limit)); break;
+            case eVykUInt: values.AddUInt32(Saturate<uint32_t>(limit)); break;
+            case eVykLongLong: values.AddInt64(Saturate<int64_t>(limit)); break;
+            case eVykULongLong: values.AddUInt64(Saturate<uint64_t>(limit)); break;
+            case eVykInt: values.AddInt(Saturate<int32_t>(limit)); break;
+            default: values.AddDouble(limit); break;
             }
         }
     }
+    VykString names;
     if (userDefined && (type == eVykEnum || type == eVykEnumM)) {
-        VykString names;
         const int count = property.GetEnumCount();
         for (int i = 0; i < count; ++i) {
             if (i > 0)
@@ -681,7 +721,7 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
             const char* name = property.GetEnumValue(i);
             names += name ? name : "";
         }
-        io.WriteString(names.Buffer());
+        values.AddString(names.Buffer());
     }
-    io.EndWriteField();
+    fieldIO->WriteField(layout6.on ? "Property" : "P", values);
 }

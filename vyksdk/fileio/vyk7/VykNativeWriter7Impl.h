@@ -1,6 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
+#include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykClassId.h"
@@ -175,6 +176,16 @@ public:
     // One "P" entry, or in the VYK 6 layout one "Property" entry;
     // attributeEntry adds the letter "N" there.
     void WriteProperty(VykProperty property, bool attributeEntry = false);
+    // The values of the property record being written.
+    VykFieldWriteValues propertyValues;
+    // The write-type names of the data types met in one property block.
+    struct WriteTypeNames
+    {
+        std::vector<std::pair<VykDataType, const char*>> entries;
+        const char* Find(const VykDataType& dataType);
+        void Clear() { entries.clear(); }
+    };
+    WriteTypeNames writeTypeNames;
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
 

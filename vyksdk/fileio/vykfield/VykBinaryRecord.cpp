@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/fileio/vykfield/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -19,6 +20,36 @@ constexpr const char* kNullValue = "Write field error : NULL value";
 constexpr int64_t kMaxNameLength = 255;
 // Payloads of split strings up to this size are built on the stack.
 constexpr size_t kStackStringBuffer = 16384;
+
+// A string value's payload: its length, then its bytes, a text holding "::"
+// as name part, 0x00, 0x01, class part (as many bytes as the text).
+void EncodeString(const char* text, size_t textLength, uint8_t* payload)
+{
+    const char* split = std::strstr(text, "::");
+    if (split) {
+        const size_t classLength = static_cast<size_t>(split - text);
+        const size_t nameLength = textLength - classLength - 2;
+        std::memcpy(payload + 4, split + 2, nameLength);
+        payload[4 + nameLength] = 0x00;
+        payload[5 + nameLength] = 0x01;
+        std::memcpy(payload + 6 + nameLength, text, classLength);
+    } else {
+        std::memcpy(payload + 4, text, textLength);
+    }
+    VykStoreU32LE(payload, static_cast<uint32_t>(textLength));
+}
+
+// The three header words of a record, little-endian, width bytes each.
+void StoreHeaderWords(uint8_t* out, int width, uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength)
+{
+    const uint64_t words[3] = {endOffset, valueCount, valueListLength};
+    for (int i = 0; i < 3; ++i) {
+        if (width == 8)
+            VykStoreU64LE(out + 8 * i, words[i]);
+        else
+            VykStoreU32LE(out + 4 * i, static_cast<uint32_t>(words[i]));
+    }
+}
 
 // The size of a record header with words of width bytes and its name-length byte.
 constexpr int64_t HeaderSize(int width)
@@ -237,13 +268,7 @@ bool VykBinaryRecordWriter::WriteWords(uint64_t endOffset, uint64_t valueCount, 
 {
     const int width = mCore.GetRecordWordWidth();
     uint8_t header[24];
-    const uint64_t words[3] = {endOffset, valueCount, valueListLength};
-    for (int i = 0; i < 3; ++i) {
-        if (width == 8)
-            VykStoreU64LE(header + 8 * i, words[i]);
-        else
-            VykStoreU32LE(header + 4 * i, static_cast<uint32_t>(words[i]));
-    }
+    vyk_binary_record_detail::StoreHeaderWords(header, width, endOffset, valueCount, valueListLength);
     const size_t size = static_cast<size_t>(3 * width);
     return mCore.file->Write(header, size) == size;
 }
@@ -308,6 +333,147 @@ void VykBinaryRecordWriter::BeginField(const char* name)
     if (!written && mCore.status->GetCode() == 0)
         mCore.status->SetCode(VykStatus::UnknownError);
     CheckFileError(nullptr);
+}
+
+namespace vyk_binary_record_detail {
+
+// The bytes of one gathered value, code included; 0 for a value that has to
+// go through the value writers (a null text, a time).
+size_t LeafValueSize(const VykFieldWriteValues::Value& value)
+{
+    switch (value.kind) {
+    case VykFieldWriteValues::Kind::Char: return 2;
+    case VykFieldWriteValues::Kind::Float: return 5;
+    case VykFieldWriteValues::Kind::Double: return 9;
+    case VykFieldWriteValues::Kind::String: return value.text ? 5 + std::strlen(value.text) : 0;
+    case VykFieldWriteValues::Kind::Integer:
+        switch (value.code) {
+        case VykValueCode::kInt8: return 2;
+        case VykValueCode::kInt16: return 3;
+        case VykValueCode::kInt32: return 5;
+        case VykValueCode::kInt64: return 9;
+        default: return 0;
+        }
+    case VykFieldWriteValues::Kind::Time: return 0;
+    }
+    return 0;
+}
+
+// Encodes a value LeafValueSize measured; the bytes written.
+size_t EncodeLeafValue(const VykFieldWriteValues::Value& value, size_t size, uint8_t* out)
+{
+    uint8_t* payload = out + 1;
+    switch (value.kind) {
+    case VykFieldWriteValues::Kind::Char:
+        out[0] = static_cast<uint8_t>(VykValueCode::kChar);
+        payload[0] = static_cast<uint8_t>(value.character);
+        break;
+    case VykFieldWriteValues::Kind::Float: {
+        out[0] = static_cast<uint8_t>(VykValueCode::kFloat);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value.single, sizeof(bits));
+        VykStoreU32LE(payload, bits);
+        break;
+    }
+    case VykFieldWriteValues::Kind::Double: {
+        out[0] = static_cast<uint8_t>(VykValueCode::kDouble);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value.number, sizeof(bits));
+        VykStoreU64LE(payload, bits);
+        break;
+    }
+    case VykFieldWriteValues::Kind::String:
+        out[0] = static_cast<uint8_t>(VykValueCode::kString);
+        EncodeString(value.text, size - 5, payload);
+        break;
+    case VykFieldWriteValues::Kind::Integer: {
+        out[0] = static_cast<uint8_t>(value.code);
+        uint8_t bytes[8];
+        VykStoreU64LE(bytes, value.integer);
+        std::memcpy(payload, bytes, size - 1);
+        break;
+    }
+    case VykFieldWriteValues::Kind::Time: break;
+    }
+    return size;
+}
+
+// Records up to this size are built on the stack.
+constexpr size_t kStackLeafBuffer = 1024;
+// The sizes of this many values are kept between measuring and encoding.
+constexpr int32_t kMeasuredLeafValues = 32;
+
+} // namespace vyk_binary_record_detail
+
+bool VykBinaryRecordWriter::WriteLeafField(const char* name, const VykFieldWriteValues& values)
+{
+    namespace detail = vyk_binary_record_detail;
+    if (!CanWrite())
+        return true;
+    if (mCore.openFieldValues != 0 || values.HasTime())
+        return false;
+    if (!name)
+        name = "";
+    size_t nameLength = std::strlen(name);
+    if (name[0] == '"') {
+        ++name;
+        nameLength = nameLength >= 2 ? nameLength - 2 : 0;
+    }
+    if (nameLength > static_cast<size_t>(detail::kMaxNameLength))
+        return false;
+    const int32_t count = values.GetCount();
+    size_t sizes[detail::kMeasuredLeafValues];
+    uint64_t valueListLength = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t size = detail::LeafValueSize(values.Get(i));
+        if (size == 0)
+            return false;
+        if (i < detail::kMeasuredLeafValues)
+            sizes[i] = size;
+        valueListLength += size;
+    }
+    if (valueListLength > static_cast<uint64_t>(kVykMaxValueListLength))
+        return false;
+    const int width = mCore.GetRecordWordWidth();
+    const int64_t position = mCore.file->Tell();
+    const uint64_t recordLength = static_cast<uint64_t>(detail::HeaderSize(width)) + nameLength + valueListLength;
+    const uint64_t endOffset = static_cast<uint64_t>(position) + recordLength;
+    if (position < 0 || (width == 4 && endOffset > UINT32_MAX))
+        return false;
+
+    // The record begun last at this level ends here.
+    const uint32_t level = mCore.recordDepth;
+    if (mCore.GetRecordStart(level) != 0) {
+        PatchRecordHeader(position);
+        if (mCore.status->GetCode() != 0)
+            return true;
+    }
+    uint8_t local[detail::kStackLeafBuffer];
+    uint8_t* heap = nullptr;
+    uint8_t* record = local;
+    if (recordLength > sizeof(local))
+        record = heap = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(recordLength)));
+    detail::StoreHeaderWords(record, width, endOffset, static_cast<uint64_t>(count), valueListLength);
+    size_t at = static_cast<size_t>(3 * width);
+    record[at++] = static_cast<uint8_t>(nameLength);
+    std::memcpy(record + at, name, nameLength);
+    at += nameLength;
+    for (int32_t i = 0; i < count; ++i) {
+        const VykFieldWriteValues::Value& value = values.Get(i);
+        const size_t size = i < detail::kMeasuredLeafValues ? sizes[i] : detail::LeafValueSize(value);
+        at += detail::EncodeLeafValue(value, size, record + at);
+    }
+    const bool written = mCore.file->Write(record, at) == at;
+    VykFree(heap);
+    // Complete: nothing of it is left to patch.
+    mCore.SetRecordStart(level, 0);
+    mCore.SetRecordEndOffset(level, endOffset);
+    mCore.SetRecordValueCount(level, static_cast<uint64_t>(count));
+    mCore.SetRecordValueListLength(level, valueListLength);
+    if (!written)
+        mCore.status->SetCode(VykStatus::UnknownError);
+    CheckFileError(nullptr);
+    return true;
 }
 
 void VykBinaryRecordWriter::EndField()
@@ -429,25 +595,13 @@ void VykBinaryRecordWriter::WriteString(const char* text)
         mCore.status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Value list too long");
         return;
     }
-    // Class::Name is stored as Name, 0x00, 0x01, Class: as many bytes as the text.
-    const char* split = std::strstr(text, "::");
     const size_t payloadLength = textLength;
     uint8_t local[vyk_binary_record_detail::kStackStringBuffer];
     uint8_t* heap = nullptr;
     uint8_t* payload = local;
     if (payloadLength + 4 > sizeof(local))
         payload = heap = static_cast<uint8_t*>(VykMalloc(payloadLength + 4));
-    if (split) {
-        const size_t classLength = static_cast<size_t>(split - text);
-        const size_t nameLength = textLength - classLength - 2;
-        std::memcpy(payload + 4, split + 2, nameLength);
-        payload[4 + nameLength] = 0x00;
-        payload[5 + nameLength] = 0x01;
-        std::memcpy(payload + 6 + nameLength, text, classLength);
-    } else {
-        std::memcpy(payload + 4, text, textLength);
-    }
-    VykStoreU32LE(payload, static_cast<uint32_t>(payloadLength));
+    vyk_binary_record_detail::EncodeString(text, textLength, payload);
     WriteValue(VykValueCode::kString, payload, payloadLength + 4, nullptr);
     VykFree(heap);
 }

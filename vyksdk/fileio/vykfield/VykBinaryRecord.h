@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class VykFieldIOCore;
+class VykFieldWriteValues;
 
 // Type codes of binary values.
 namespace VykValueCode {
@@ -99,6 +100,14 @@ public:
     int32_t WriteArray(int32_t tupleCount, const uint64_t* data, int32_t components, int32_t strideBytes, char code);
     int32_t WriteArray(int32_t tupleCount, const float* data, int32_t components, int32_t strideBytes, char code);
     int32_t WriteArray(int32_t tupleCount, const double* data, int32_t components, int32_t strideBytes, char code);
+
+    // A whole record without a block in one write: header, name and values,
+    // the same bytes as BeginField, the values and EndField. False, with
+    // nothing written, when the record has to go value by value: a field is
+    // still open, the name is too long, a text is null, a value is a time,
+    // the value list is too long or the end offset does not fit the header
+    // words. Writes nothing and gives true once the status is set.
+    bool WriteLeafField(const char* name, const VykFieldWriteValues& values);
 
     // Closes the last record of the current level and writes the null record.
     void WriteNullRecord();

@@ -23,6 +23,7 @@ class VykChainedFile;
 class VykEmbeddedFileCallback;
 class VykFieldInstance;
 class VykFieldList;
+class VykFieldWriteValues;
 class VykFile;
 class VykFileWriter;
 class VykIOStream;
@@ -445,6 +446,12 @@ public:
     void EndWriteBlock();
     void EndWriteBlockAndField();
     void BeginWriteObjectField(const char* name, const char* value, const char* typeName = nullptr);
+    // A field holding the gathered values, ended: the bytes of BeginWriteField,
+    // each value's write and EndWriteField; a binary file takes the record in
+    // one write.
+    void WriteField(const char* name, const VykFieldWriteValues& values);
+    // The gathered values into the open field, each as its own write.
+    void WriteValues(const VykFieldWriteValues& values);
     // A comment line of an ASCII file (binary files carry none); every line
     // end in text starts another comment line.
     void WriteComment(const char* text);

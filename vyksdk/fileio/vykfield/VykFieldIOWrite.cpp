@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 
 #include <cstring>
@@ -89,6 +90,32 @@ void VykFieldIO::BeginWriteObjectField(const char* name, const char* value, cons
     BeginWriteBlock();
     if (typeName)
         WriteStringField("Type", typeName);
+}
+
+void VykFieldIO::WriteField(const char* name, const VykFieldWriteValues& values)
+{
+    if (!CanEncode())
+        return;
+    if (mCore->binary && VykBinaryRecordWriter(*mCore).WriteLeafField(name, values))
+        return;
+    BeginWriteField(name);
+    WriteValues(values);
+    EndWriteField();
+}
+
+void VykFieldIO::WriteValues(const VykFieldWriteValues& values)
+{
+    for (int32_t i = 0; i < values.GetCount(); ++i) {
+        const VykFieldWriteValues::Value& value = values.Get(i);
+        switch (value.kind) {
+        case VykFieldWriteValues::Kind::Char: WriteChar(value.character); break;
+        case VykFieldWriteValues::Kind::Integer: WriteIntegerValue(value.integer, value.code, value.isSigned); break;
+        case VykFieldWriteValues::Kind::Float: WriteFloat(value.single); break;
+        case VykFieldWriteValues::Kind::Double: WriteDouble(value.number); break;
+        case VykFieldWriteValues::Kind::String: WriteString(value.text); break;
+        case VykFieldWriteValues::Kind::Time: WriteTime(VykTime(value.time)); break;
+        }
+    }
 }
 
 void VykFieldIO::WriteNullRecord()
