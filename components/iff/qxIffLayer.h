@@ -12,6 +12,8 @@
 #include <limits>
 #include <type_traits>
 
+struct VykFileStatus;
+
 template <class S>
 struct qxIffLayer {
     using Stream = qxIffStreamT<S>;
@@ -106,7 +108,9 @@ struct qxIffLayer {
     static int Redirect(Stream* s);
     static int ProbeAndFilter(Stream* s);
     static Stream* PipeOrFilter(const char* command, const char* mode, Stream* s, bool filter);
-    static int AttachFile(Stream* s, FILE* file, bool borrowed, const char* name);
+    // opened: the file's status taken at its open, if known (saves asking again).
+    static int AttachFile(Stream* s, FILE* file, bool borrowed, const char* name,
+                          const VykFileStatus* opened = nullptr);
 };
 
 // Big-endian stores and loads of header words.

@@ -45,6 +45,7 @@ qxIffStreamT<S>* DetachSource(qxIffStreamT<S>* s)
     shadow->mode = s->mode;
     shadow->flags = s->flags & ~kQxIffDeleteOnClose;
     shadow->file = s->file;
+    shadow->fileBuffer = s->fileBuffer;
     shadow->base = s->base;
     shadow->dataSize = s->dataSize;
     shadow->highWater = s->highWater;
@@ -71,6 +72,7 @@ qxIffStreamT<S>* DetachSource(qxIffStreamT<S>* s)
         qxIffLayer<S>::SetWriteCache(shadow, s->cacheCapacity);
     }
     s->file = nullptr;
+    s->fileBuffer = nullptr;
     s->base = nullptr;
     s->mapped = VykPlatformMappedFile();
     s->savedOutput = nullptr;
@@ -84,6 +86,7 @@ void EndShadow(qxIffStreamT<S>* shadow)
     qxIffLayer<S>::FlushCache(shadow);
     qxIffLayer<S>::CloseSource(shadow);
     qxIffListFreeAll(&shadow->blocks);
+    std::free(shadow->fileBuffer);
     shadow->~qxIffStreamT<S>();
     std::free(shadow);
 }

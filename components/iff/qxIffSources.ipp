@@ -108,6 +108,7 @@ void DeleteStream(qxIffStreamT<S>* s)
     std::free(s->node.name);
     std::free(s->directory);
     std::free(s->plainName);
+    std::free(s->fileBuffer);
     s->~qxIffStreamT<S>();
     std::free(s);
 }
@@ -192,8 +193,18 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::OpenPlain(const char* path, const
         return nullptr;
     }
     s->flags |= kQxIffNoProbe;
-    FILE* file = VykPlatformOpenFile(path, StdioMode(s->mode, s->update));
-    if (!file || AttachFile(s, file, false, path) != 0) {
+    VykFileStatus opened;
+    FILE* file = VykPlatformOpenFileWithStatus(path, StdioMode(s->mode, s->update), opened);
+    // A buffer of our own spares the C library asking the file's status again
+    // on the first transfer.
+    if (file && (opened.mode & kVykFileTypeMask) == kVykFileTypeRegular) {
+        s->fileBuffer = std::malloc(BUFSIZ);
+        if (s->fileBuffer && std::setvbuf(file, static_cast<char*>(s->fileBuffer), _IOFBF, BUFSIZ) != 0) {
+            std::free(s->fileBuffer);
+            s->fileBuffer = nullptr;
+        }
+    }
+    if (!file || AttachFile(s, file, false, path, &opened) != 0) {
         if (!file)
             qxIffSystemFailure();
         const int error = qxIffGetError();
@@ -211,13 +222,16 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::OpenPlain(const char* path, const
 }
 
 template <class S>
-int qxIffLayer<S>::AttachFile(Stream* s, FILE* file, bool borrowed, const char* plainName)
+int qxIffLayer<S>::AttachFile(Stream* s, FILE* file, bool borrowed, const char* plainName,
+                              const VykFileStatus* opened)
 {
     // Steps shared by every C-stream source: its status decides seeking and sizes.
     s->file = file;
     int found = borrowed ? kQxIffBorrowed : 0;
     VykFileStatus status;
-    const bool known = VykPlatformStatDescriptor(VykPlatformStreamDescriptor(file), status);
+    if (opened && opened->mode != 0)
+        status = *opened;
+    const bool known = status.mode != 0 || VykPlatformStatDescriptor(VykPlatformStreamDescriptor(file), status);
     const uint32_t type = known ? (status.mode & kVykFileTypeMask) : 0;
     S size = -16;
     if (known && !borrowed)

@@ -67,6 +67,7 @@ struct qxIffStreamT {
     bool update = false; // opened "r+" or "w+"
     int flags = 0;
     FILE* file = nullptr;
+    void* fileBuffer = nullptr; // stdio buffer of file (or of savedOutput), freed once it is closed
     uint8_t* base = nullptr; // memory or mapped image
     S dataSize = -16;
     S highWater = -16;

@@ -193,8 +193,15 @@ FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** p
     return file;
 }
 
-FILE* VykPlatformOpenFile(const char* path, const char* mode)
+namespace vyk_platform_file_detail {
+
+// Opens as VykPlatformOpenFile; with status given, fills it from the
+// descriptor and keeps O_NONBLOCK off only where it matters: a regular file
+// never waits, so its status flags are left as the open set them.
+FILE* OpenStream(const char* path, const char* mode, VykFileStatus* status)
 {
+    if (status)
+        *status = VykFileStatus();
     const VykPlatformPath native(path);
     if (native.IsEmpty() || !mode || !*mode)
         return nullptr;
@@ -222,16 +229,42 @@ FILE* VykPlatformOpenFile(const char* path, const char* mode)
     const int descriptor = open(native.Get(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0)
         return nullptr;
+    bool regular = false;
+    if (status) {
+        struct stat s = {};
+        if (fstat(descriptor, &s) == 0) {
+            VykPlatformFromStat(s, *status);
+            // O_NONBLOCK changes nothing on a regular file's reads and writes.
+            regular = S_ISREG(s.st_mode);
+        }
+    }
     // F_SETFL sets only the status flags it may change (of those, the open
     // asked for O_APPEND and O_NONBLOCK): this drops O_NONBLOCK alone.
-    if (fcntl(descriptor, F_SETFL, flags & O_APPEND) != 0) {
+    if (!regular && fcntl(descriptor, F_SETFL, flags & O_APPEND) != 0) {
         close(descriptor);
+        if (status)
+            *status = VykFileStatus();
         return nullptr;
     }
     FILE* file = fdopen(descriptor, mode);
-    if (!file)
+    if (!file) {
         close(descriptor);
+        if (status)
+            *status = VykFileStatus();
+    }
     return file;
+}
+
+} // namespace vyk_platform_file_detail
+
+FILE* VykPlatformOpenFile(const char* path, const char* mode)
+{
+    return vyk_platform_file_detail::OpenStream(path, mode, nullptr);
+}
+
+FILE* VykPlatformOpenFileWithStatus(const char* path, const char* mode, VykFileStatus& status)
+{
+    return vyk_platform_file_detail::OpenStream(path, mode, &status);
 }
 
 FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)

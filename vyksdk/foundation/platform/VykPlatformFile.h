@@ -79,6 +79,11 @@ FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** p
 // failure.
 FILE* VykPlatformOpenFile(const char* path, const char* mode);
 
+// As VykPlatformOpenFile, and fills status with the opened file's status (a
+// default status on failure); a regular file is opened with one system call
+// less, as its status already shows it never waits.
+FILE* VykPlatformOpenFileWithStatus(const char* path, const char* mode, VykFileStatus& status);
+
 // Opens a regular file for reading (binary) without ever waiting: a FIFO, a
 // device, a folder or a socket is refused. size (when given) receives the
 // file's size at the open, 0 on failure. Null on failure.
