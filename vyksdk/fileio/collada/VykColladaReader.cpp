@@ -451,6 +451,15 @@ VykObject* VykColladaReader::GetLibraryObject(VykColladaLibrary library, const V
         xmlNodePtr element = entry->element;
         return ImportNode(element, 0);
     }
+    case VykColladaLibrary::Materials:
+        object = ImportMaterial(entry->element);
+        break;
+    case VykColladaLibrary::Effects:
+        object = ImportEffect(entry->element);
+        break;
+    case VykColladaLibrary::Images:
+        object = ImportImage(entry->element);
+        break;
     case VykColladaLibrary::Lights:
         object = ImportLight(entry->element);
         break;

@@ -60,9 +60,9 @@ void AlignIndexArrays(const std::vector<IndexArray*>& arrays, int count)
 
 } // namespace vyk_collada_geometry_detail
 
-void VykColladaReader::RefuseEntry(const VykString& id)
+void VykColladaReader::RefuseEntry(const VykString& id, const char* element)
 {
-    ReportError(VykString("The <geometry> element with ID \"") + id +
+    ReportError(VykString("The <") + element + "> element with ID \"" + id +
                 "\" holds a count or an index out of range; it is not imported.");
     Fail("Corrupted data structure");
 }
