@@ -98,8 +98,8 @@ private:
     struct PrimitiveInput
     {
         int offset = 0;
-        // The index array it fills; null for inputs whose values are skipped.
-        void* indices = nullptr;
+        // The pending index array it fills; -1 for inputs whose values are skipped.
+        int slot = -1;
         int64_t bound = 0;
     };
 
