@@ -149,6 +149,22 @@ TEST_F(ColladaTest, LinksSkinJointsAndMakesABindPosePerNode)
     EXPECT_EQ(Member<VykSkin>(mScene)->GetCluster(1)->GetLink(), nullptr);
     EXPECT_EQ(Points(Member<VykSkin>(mScene)->GetCluster(1)), (Pairs{{0, 0.25}}));
     EXPECT_TRUE(HasDetail("ERROR: There is no joint element with SID \"x\""));
+
+    // The bind poses of one import stop short of a million entries.
+    mScene->Clear();
+    NewLog();
+    std::string many = Skin(Weights("1", "1", "0 0"));
+    std::string names;
+    std::string nodes;
+    for (int i = 0; i < 1000; ++i) {
+        names += " j" + std::to_string(i);
+        nodes += "<node><instance_controller url='#c'/></node>";
+    }
+    many.replace(many.find(">a b<"), 5, ">a b" + names + "<");
+    ASSERT_TRUE(ImportText(SkinnedScene(many, nodes)));
+    EXPECT_TRUE(HasDetail("ERROR: The bind poses of the <controller> element with ID \"c\" would hold more than "
+                          "1000000 entries; they are not made."));
+    EXPECT_EQ(mScene->GetPoseCount(), 0);
 }
 
 TEST_F(ColladaTest, ReadsMorphsAsBlendShapeChannels)

@@ -206,6 +206,8 @@ private:
     std::vector<xmlNodePtr> mInstancing;
     // The controllers being imported (cycle check).
     std::vector<xmlNodePtr> mControllers;
+    // The bind-pose entries made so far (at most kMaxNodes).
+    int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;
     std::vector<VykString> mSamplerWarnings;
 };

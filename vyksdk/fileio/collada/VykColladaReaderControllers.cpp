@@ -81,10 +81,13 @@ VykGeometry* VykColladaReader::ImportController(const VykString& id, const std::
         return entry->object && entry->object->GetClassId().Is(VykGeometry::ClassId)
                    ? static_cast<VykGeometry*>(entry->object)
                    : nullptr;
-    if (std::find(mControllers.begin(), mControllers.end(), entry->element) != mControllers.end() ||
-        mControllers.size() > static_cast<size_t>(kMaxDepth)) {
+    if (std::find(mControllers.begin(), mControllers.end(), entry->element) != mControllers.end()) {
         ReportError(VykString("The <controller> element with ID \"") + id +
                     "\" deforms itself; it is not imported.");
+        return nullptr;
+    }
+    if (mControllers.size() >= static_cast<size_t>(kMaxDepth)) {
+        ReportError(VykString("The <controller> element with ID \"") + id + "\" is nested too deeply.");
         return nullptr;
     }
     mControllers.push_back(entry->element);
@@ -272,6 +275,14 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
     xmlNodePtr inverses = VykColladaDom::FindInputSource(joints, "INV_BIND_MATRIX", mSourceIndex);
     if (clusters.empty() || !inverses)
         return true;
+    // Every node holding the geometry gets an entry per joint: bounded, as instancing is.
+    const int64_t entries = int64_t{geometry->GetNodeCount()} * static_cast<int64_t>(clusters.size() + 1);
+    if (entries > kMaxNodes - mPoseEntries) {
+        ReportError(VykString("The bind poses of the <controller> element with ID \"") + controllerId +
+                    "\" would hold more than 1000000 entries; they are not made.");
+        return true;
+    }
+    mPoseEntries += entries;
     VykColladaTextCursor matrices(VykColladaDom::FindChild(inverses, "float_array"));
     for (int n = 0; n < geometry->GetNodeCount(); ++n) {
         VykNode* node = geometry->GetNode(n);
