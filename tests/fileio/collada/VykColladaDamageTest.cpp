@@ -27,6 +27,18 @@ std::string Mesh(const std::string& positions, const std::string& count, const s
 const std::string kInstance = "<node id='n'><instance_geometry url='#g'/></node>";
 const std::string kTriangle = "<triangles count='1'><input semantic='VERTEX' source='#v' offset='0'/><p>0 1 2</p></triangles>";
 
+// A skin of the mesh "g" with one joint "n" and one weight.
+std::string SkinController(const std::string& count, const std::string& vcount, const std::string& v)
+{
+    return "<library_controllers><controller id='c'><skin source='#g'><source id='j'><IDREF_array id='ja' count='1'>n"
+           "</IDREF_array></source><source id='w'><float_array id='wa' count='1'>1</float_array></source><joints>"
+           "<input semantic='JOINT' source='#j'/></joints><vertex_weights count='" + count +
+           "'><input semantic='JOINT' source='#j' offset='0'/><input semantic='WEIGHT' source='#w' offset='1'/><vcount>" +
+           vcount + "</vcount><v>" + v + "</v></vertex_weights></skin></controller></library_controllers>";
+}
+
+const std::string kSkinned = "<node id='s'><instance_controller url='#c'/></node>";
+
 std::string Nested(int depth)
 {
     std::string text;
@@ -98,6 +110,19 @@ TEST_F(ColladaTest, SurvivesDamagedDocuments)
          Document("<library_controllers><controller id='c'><skin source='#g'><joints/><vertex_weights count='2147483647'>"
                   "<vcount>1</vcount><v>99 99</v></vertex_weights></skin></controller></library_controllers>",
                   "<node id='s'><instance_controller url='#c'/></node>"),
+         true, nullptr},
+        {"skin joint index out of range",
+         Document(Mesh("0 0 0 1 0 0 0 1 0", "3", kTriangle) + SkinController("1", "1", "5 0"), kSkinned), false,
+         "Corrupted data structure"},
+        {"skin vertex out of range",
+         Document(Mesh("0 0 0 1 0 0 0 1 0", "3", kTriangle) + SkinController("4", "0 0 0 1", "0 0"), kSkinned), false,
+         "Corrupted data structure"},
+        {"skin weight count 2^31-1",
+         Document(Mesh("0 0 0 1 0 0 0 1 0", "3", kTriangle) + SkinController("2147483647", "1", "0 0"), kSkinned),
+         false, "Corrupted data structure"},
+        {"cyclic controllers",
+         Document("<library_controllers><controller id='c'><morph source='#c'/></controller></library_controllers>",
+                  kSkinned),
          true, nullptr},
         {"cyclic instancing",
          Document("<library_nodes><node id='a'><instance_node url='#b'/></node><node id='b'><instance_node url='#a'/>"

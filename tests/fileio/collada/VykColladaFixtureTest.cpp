@@ -59,7 +59,7 @@ TEST_F(ColladaTest, ImportsTheSharedDocumentsWithThePeersFigures)
     ASSERT_TRUE(ImportFile(kFixtures + "lights.dae"));
     const VykColor ambient = mScene->GetGlobalSettings()->GetAmbientColor();
     EXPECT_GT(ambient[0] + ambient[1] + ambient[2], 0.0);
-    // The nested animation's joint: its node tree is read; the skin is not yet.
+    // The nested animation's joint and its skinned box (their figures: the controller tests).
     mScene->Clear();
     ASSERT_TRUE(ImportFile(kFixtures + "box_nested_animation.dae"));
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(true) + 1, 4);

@@ -23,9 +23,16 @@ const std::string kSources =
     "<technique_common><accessor source='#g-ta' count='4' stride='2'/></technique_common></source>"
     "<vertices id='g-v'><input semantic='POSITION' source='#g-p'/></vertices>";
 
+// Two materials "ma" and "mb" on effects of their own.
+const std::string kMaterials =
+    "<library_effects><effect id='ea'><profile_COMMON><technique sid='t'><lambert/></technique></profile_COMMON>"
+    "</effect><effect id='eb'><profile_COMMON><technique sid='t'><lambert/></technique></profile_COMMON></effect>"
+    "</library_effects><library_materials><material id='ma'><instance_effect url='#ea'/></material>"
+    "<material id='mb'><instance_effect url='#eb'/></material></library_materials>";
+
 std::string Geometry(const std::string& primitives, const std::string& extra = "")
 {
-    return "<library_geometries><geometry id='g' name='Square'>" + extra + "<mesh>" + kSources + primitives +
+    return kMaterials + "<library_geometries><geometry id='g' name='Square'>" + extra + "<mesh>" + kSources + primitives +
            "</mesh></geometry></library_geometries>";
 }
 
@@ -62,7 +69,7 @@ TEST_F(ColladaTest, ReadsPrimitivesWithTheirLayers)
                  "<polylist count='1' material='B'>" + kVertex +
                  "<input semantic='TEXCOORD' source='#g-t' offset='1' set='1'/><vcount>4</vcount><p>0 3 1 2 2 1 3 0</p>"
                  "</polylist>"),
-        Instance("<instance_material symbol='A' target='#m'/><instance_material symbol='B' target='#m'/>"))))
+        Instance("<instance_material symbol='A' target='#ma'/><instance_material symbol='B' target='#mb'/>"))))
         << (Details().empty() ? "" : Details()[0]);
     VykNode* node = Node("N");
     ASSERT_NE(node, nullptr);
@@ -95,7 +102,7 @@ TEST_F(ColladaTest, AssignsOneMaterialToAllPolygons)
 {
     ASSERT_TRUE(ImportText(Document(Geometry(std::string("<triangles count='1' material='B'>") + kVertex +
                                              "<p>0 1 2</p></triangles>"),
-                                    Instance("<instance_material symbol='A'/><instance_material symbol='B'/>"))));
+                                    Instance("<instance_material symbol='A' target='#ma'/><instance_material symbol='B' target='#mb'/>"))));
     VykLayerElementMaterial* materials = FirstMesh(mScene)->GetLayer(0)->GetMaterials();
     ASSERT_NE(materials, nullptr);
     EXPECT_EQ(materials->GetMappingMode(), eVykAllSame);

@@ -32,6 +32,14 @@ inline std::string Document(const std::string& libraries, const std::string& nod
            "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene></COLLADA>";
 }
 
+// The scene's index-th member of the class T; null when there is none.
+template <class T>
+T* Member(VykScene* scene, int index = 0)
+{
+    const VykCriteria criteria = VykCriteria::ObjectType(T::ClassId);
+    return index < scene->GetMemberCount(criteria) ? static_cast<T*>(scene->GetMember(criteria, index)) : nullptr;
+}
+
 class ColladaTest : public ::testing::Test
 {
 protected:

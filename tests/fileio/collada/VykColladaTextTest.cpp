@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -44,6 +46,19 @@ TEST(ColladaText, ParsesDoublesByTheTable)
         EXPECT_EQ(VykColladaText::ParseDouble(c.text, value, &cursor), c.parsed) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(cursor - c.text, c.stop) << c.text;
+    }
+    // Short numbers take an exact path; every number rounds as the standard conversion does.
+    for (const char* text : {"0.7886752", "-0.5773503", "3.10816e-5", "1e22", "1e23", "123456789012345",
+                             "9007199254740993", "0.000000000000000000001", "4.35e-22", "2.2250738585072014e-308",
+                             "0.30000000000000004", "-17.25E+3", "1234567.1234567"}) {
+        double expected = 0.0;
+        const char* begin = text[0] == '-' ? text + 1 : text;
+        std::from_chars(begin, text + std::strlen(text), expected);
+        if (begin != text)
+            expected = -expected;
+        double value = 0.0;
+        EXPECT_TRUE(VykColladaText::ParseDouble(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
     }
     double untouched = 3.0;
     EXPECT_FALSE(VykColladaText::ParseDouble(nullptr, untouched));

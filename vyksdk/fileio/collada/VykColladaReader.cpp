@@ -138,22 +138,26 @@ bool VykColladaReader::FileOpen(const char* fileName)
     using namespace vyk_collada_reader_detail;
     if (mOpen)
         FileClose();
-    VykFile file;
-    if (!fileName || !*fileName || !file.Open(fileName, VykFile::kModeRead, false)) {
-        Fail("File not opened");
-        return false;
-    }
-    file.Close();
-    mOpen = true;
-    mFileName = fileName;
     FreeDocument();
-
     char* bytes = nullptr;
     int64_t size = 0;
-    if (VykFileUtils::ReadRegularFile(fileName, kVykXmlMaxFileSize, &bytes, &size)) {
-        mDocument = VykXmlParseBytes(bytes, static_cast<size_t>(size), fileName, XML_PARSE_HUGE | XML_PARSE_NONET |
-                                                                                   XML_PARSE_NOWARNING |
-                                                                                   XML_PARSE_NOERROR);
+    const bool read = fileName && *fileName && VykFileUtils::ReadRegularFile(fileName, kVykXmlMaxFileSize, &bytes, &size);
+    if (!read) {
+        // A file that opens but cannot be read whole is no document we accept.
+        VykFile file;
+        if (!fileName || !*fileName || !file.Open(fileName, VykFile::kModeRead, false)) {
+            Fail("File not opened");
+            return false;
+        }
+        file.Close();
+    }
+    mOpen = true;
+    mFileName = fileName;
+    if (read) {
+        // Blank text between elements is never read: it is not kept.
+        mDocument = VykXmlParseBytes(bytes, static_cast<size_t>(size), fileName,
+                                     XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
+                                         XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
         VykFree(bytes);
     }
     mRoot = mDocument ? xmlDocGetRootElement(mDocument) : nullptr;
@@ -451,6 +455,15 @@ VykObject* VykColladaReader::GetLibraryObject(VykColladaLibrary library, const V
         xmlNodePtr element = entry->element;
         return ImportNode(element, 0);
     }
+    case VykColladaLibrary::Materials:
+        object = ImportMaterial(entry->element);
+        break;
+    case VykColladaLibrary::Effects:
+        object = ImportEffect(entry->element);
+        break;
+    case VykColladaLibrary::Images:
+        object = ImportImage(entry->element);
+        break;
     case VykColladaLibrary::Lights:
         object = ImportLight(entry->element);
         break;

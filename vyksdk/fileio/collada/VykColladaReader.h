@@ -1,8 +1,9 @@
 // The built-in reader of COLLADA 1.4 documents (".dae"): FileOpen reads the
 // file through the SDK's file layer, parses it in memory and reads its
 // <asset> and animation clips; Read turns the tree into a scene (settings,
-// nodes with their transforms, geometry and the animations bound to them)
-// under the thread's "C" locale and frees the tree.
+// nodes with their transforms, geometry, skins and morphs, materials and
+// textures, cameras, lights and the animations bound to them) under the
+// thread's "C" locale and frees the tree.
 #pragma once
 
 #include "vyksdk/conversion/VykAxisSystem.h"
@@ -97,8 +98,8 @@ private:
     struct PrimitiveInput
     {
         int offset = 0;
-        // The index array it fills; null for inputs whose values are skipped.
-        void* indices = nullptr;
+        // The pending index array it fills; -1 for inputs whose values are skipped.
+        int slot = -1;
         int64_t bound = 0;
     };
 
@@ -151,7 +152,32 @@ private:
     bool ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, const std::vector<VykString>& symbols,
                           const VykString& geometryId);
     bool ImportLines(const std::vector<xmlNodePtr>& elements, VykLine* line, bool strips, const VykString& geometryId);
-    void RefuseEntry(const VykString& id);
+    // Reports the element's bad count or index: "Corrupted data structure".
+    void RefuseEntry(const VykString& id, const char* element = "geometry");
+
+    // ---- Controllers
+    // The controller's base geometry, imported once; null for an id that is
+    // no controller, or one that deforms itself.
+    VykGeometry* ImportController(const VykString& id, const std::vector<VykString>& symbols);
+    // The controller's base geometry, else the geometry with the id.
+    VykGeometry* ImportBaseGeometry(const VykString& id, const std::vector<VykString>& symbols);
+    VykGeometry* ImportMorph(xmlNodePtr morph, const std::vector<VykString>& symbols);
+    // Run for every pending skin once the node tree exists.
+    bool ImportSkin(xmlNodePtr skin);
+
+    // ---- Materials, effects, textures and images
+    // Connects the materials of the instance's <bind_material> to the node and
+    // appends the symbol of each one connected; false without node or instance.
+    bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols);
+    VykObject* ImportMaterial(xmlNodePtr material);
+    VykObject* ImportEffect(xmlNodePtr effect);
+    void ImportEffectParameter(xmlNodePtr element, VykProperty& property);
+    // True when the shading model gives a transparency or a transparent colour.
+    bool ImportTransparency(xmlNodePtr model, class VykSurfaceLambert* material);
+    VykObject* ImportTexture(xmlNodePtr texture);
+    VykObject* ImportImage(xmlNodePtr image);
+    VykObject* ImportShaderEffect(xmlNodePtr technique);
+    void ImportShaderParameter(VykObject* material, const VykString& name, xmlNodePtr value);
 
     VykStatus mOwnStatus;
     bool mOpen = false;
@@ -178,6 +204,10 @@ private:
     // Nodes made so far, and the library nodes being instanced (cycle check).
     int64_t mNodeCount = 0;
     std::vector<xmlNodePtr> mInstancing;
+    // The controllers being imported (cycle check).
+    std::vector<xmlNodePtr> mControllers;
+    // The bind-pose entries made so far (at most kMaxNodes).
+    int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;
     std::vector<VykString> mSamplerWarnings;
 };

@@ -58,11 +58,54 @@ void AlignIndexArrays(const std::vector<IndexArray*>& arrays, int count)
     }
 }
 
+// Sets the direct array to count values make(0) ... make(count - 1),
+// written through one lock.
+template <class T, class Make>
+void FillDirect(VykLayerElementArrayTemplate<T>& direct, int count, Make make)
+{
+    direct.SetCount(count);
+    T* data = direct.GetLocked(eVykArrayAccessReadWrite);
+    for (size_t i = 0; data && i < static_cast<size_t>(count); ++i)
+        data[i] = make(i);
+    direct.Release(&data);
+}
+
+// The indices one mesh import adds to an index array, kept aside and
+// written in one go: base is the array's length when they began.
+struct PendingIndices
+{
+    IndexArray* array;
+    int base;
+    std::vector<int> values;
+};
+
+// Makes every pending array count entries long, as AlignIndexArrays does.
+void AlignPending(std::vector<PendingIndices>& pending, int count)
+{
+    for (PendingIndices& entry : pending)
+        entry.values.resize(static_cast<size_t>(count - entry.base), 0);
+}
+
+void FlushPending(std::vector<PendingIndices>& pending)
+{
+    for (PendingIndices& entry : pending) {
+        if (entry.values.empty())
+            continue;
+        const int start = entry.array->GetCount();
+        entry.array->AddMultiple(static_cast<int>(entry.values.size()));
+        int* data = entry.array->GetLocked(eVykArrayAccessReadWrite);
+        if (data)
+            std::memcpy(data + start, entry.values.data(), entry.values.size() * sizeof(int));
+        entry.array->Release(&data);
+        entry.values.clear();
+    }
+}
+
 } // namespace vyk_collada_geometry_detail
 
-void VykColladaReader::RefuseEntry(const VykString& id)
+void VykColladaReader::RefuseEntry(const VykString& id, const char* element)
 {
-    ReportError(VykString("The <geometry> element with ID \"") + id +
+    ReportError(VykString("The <") + element + "> element with ID \"" + id +
                 "\" holds a count or an index out of range; it is not imported.");
     Fail("Corrupted data structure");
 }
@@ -232,9 +275,9 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
                     points[i] = VykVector4(rows[3 * size_t(i)], rows[3 * size_t(i) + 1], rows[3 * size_t(i) + 2], 1.0);
             } else {
                 geometry->InitNormals(source.count);
-                VykLayerElementArrayTemplate<VykVector4>& normals = geometry->GetLayer(0)->GetNormals()->GetDirectArray();
-                for (int i = 0; i < source.count; ++i)
-                    normals.SetAt(i, VykVector4(rows[3 * size_t(i)], rows[3 * size_t(i) + 1], rows[3 * size_t(i) + 2], 1.0));
+                FillDirect(geometry->GetLayer(0)->GetNormals()->GetDirectArray(), source.count, [&](size_t i) {
+                    return VykVector4(rows[3 * i], rows[3 * i + 1], rows[3 * i + 2], 1.0);
+                });
             }
         } else if (semantic == "COLOR") {
             if ((source.stride != 3 && source.stride != 4) || !source.ReadRows(4, 1.0, rows)) {
@@ -250,10 +293,9 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
             colors->SetMappingMode(eVykByControlPoint);
             colors->SetReferenceMode(eVykDirect);
             VykLayerElementArrayTemplate<VykColor>& direct = colors->GetDirectArray();
-            direct.SetCount(source.count);
-            for (int i = 0; i < source.count; ++i)
-                direct.SetAt(i, VykColor(rows[4 * size_t(i)], rows[4 * size_t(i) + 1], rows[4 * size_t(i) + 2],
-                                         rows[4 * size_t(i) + 3]));
+            FillDirect(direct, source.count, [&](size_t i) {
+                return VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], rows[4 * i + 3]);
+            });
         } else if (semantic == "TEXCOORD") {
             if (!source.ReadRows(2, 0.0, rows)) {
                 Fail("Corrupted data structure");
@@ -266,9 +308,7 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
             uvs->SetMappingMode(eVykByControlPoint);
             uvs->SetReferenceMode(eVykDirect);
             VykLayerElementArrayTemplate<VykVector2>& direct = uvs->GetDirectArray();
-            direct.SetCount(source.count);
-            for (int i = 0; i < source.count; ++i)
-                direct.SetAt(i, VykVector2(rows[2 * size_t(i)], rows[2 * size_t(i) + 1]));
+            FillDirect(direct, source.count, [&](size_t i) { return VykVector2(rows[2 * i], rows[2 * i + 1]); });
         } else {
             ReportError(semantic + " not supported in vertices element");
         }
@@ -330,7 +370,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
 
     const int points = mesh->GetControlPointsCount();
     // Every index array this mesh fills, kept as long as the corners.
-    std::vector<IndexArray*> arrays;
+    std::vector<PendingIndices> pending;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
         if (symbols.size() > 1) {
@@ -401,33 +441,37 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 }
                 element->SetMappingMode(eVykByPolygonVertex);
                 element->SetReferenceMode(eVykIndexToDirect);
-                const size_t n = static_cast<size_t>(source.count);
                 if (isUV) {
                     auto& direct = static_cast<VykLayerElementUV*>(element)->GetDirectArray();
-                    direct.SetCount(source.count);
-                    for (size_t i = 0; i < n; ++i)
-                        direct.SetAt(static_cast<int>(i), VykVector2(rows[2 * i], rows[2 * i + 1]));
+                    FillDirect(direct, source.count, [&](size_t i) { return VykVector2(rows[2 * i], rows[2 * i + 1]); });
                 } else if (kind.type == eVykLayerElementVertexColor) {
                     auto& direct = static_cast<VykLayerElementVertexColor*>(element)->GetDirectArray();
-                    direct.SetCount(source.count);
-                    for (size_t i = 0; i < n; ++i)
-                        direct.SetAt(static_cast<int>(i), VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0));
+                    FillDirect(direct, source.count, [&](size_t i) {
+                        return VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0);
+                    });
                 } else {
                     auto& direct = static_cast<VykLayerElementNormal*>(element)->GetDirectArray();
-                    direct.SetCount(source.count);
-                    for (size_t i = 0; i < n; ++i)
-                        direct.SetAt(static_cast<int>(i), VykVector4(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0));
+                    FillDirect(direct, source.count, [&](size_t i) {
+                        return VykVector4(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0);
+                    });
                 }
                 IndexArray* indices = &static_cast<VykLayerElementArraysBase*>(element)->GetIndexArray();
+                int pendingSlot = 0;
+                while (pendingSlot < static_cast<int>(pending.size()) &&
+                       pending[static_cast<size_t>(pendingSlot)].array != indices)
+                    ++pendingSlot;
+                if (pendingSlot == static_cast<int>(pending.size())) {
+                    const int corners = mesh->GetPolygonVertexCount();
+                    AlignIndexArrays({indices}, corners);
+                    pending.push_back({indices, corners, {}});
+                }
                 // A second input on the same element replaces the first.
                 for (PrimitiveInput& other : entries) {
-                    if (other.indices == indices)
-                        other.indices = nullptr;
+                    if (other.slot == pendingSlot)
+                        other.slot = -1;
                 }
-                entry.indices = indices;
+                entry.slot = pendingSlot;
                 entry.bound = source.count;
-                if (std::find(arrays.begin(), arrays.end(), indices) == arrays.end())
-                    arrays.push_back(indices);
             }
             entries.push_back(entry);
         }
@@ -438,7 +482,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             return false;
         }
         // Arrays this primitive does not fill keep their place for its corners.
-        AlignIndexArrays(arrays, mesh->GetPolygonVertexCount());
+        AlignPending(pending, mesh->GetPolygonVertexCount());
 
         // Entries by tuple position, so each value goes straight to its arrays.
         std::vector<std::vector<const PrimitiveInput*>> byPosition(static_cast<size_t>(maxOffset) + 1);
@@ -465,13 +509,13 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 mesh->AddPolygon(value);
             }
             for (const PrimitiveInput* entry : byPosition[static_cast<size_t>(position)]) {
-                if (!entry->indices)
+                if (entry->slot < 0)
                     continue;
                 if (value < 0 || value >= entry->bound) {
                     bad = true;
                     return false;
                 }
-                static_cast<IndexArray*>(entry->indices)->Add(value);
+                pending[static_cast<size_t>(entry->slot)].values.push_back(value);
             }
             if (position == maxOffset) {
                 position = 0;
@@ -540,9 +584,10 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 RefuseEntry(geometryId);
                 return false;
             }
-            AlignIndexArrays(arrays, mesh->GetPolygonVertexCount());
+            AlignPending(pending, mesh->GetPolygonVertexCount());
         }
-        AlignIndexArrays(arrays, mesh->GetPolygonVertexCount());
+        AlignPending(pending, mesh->GetPolygonVertexCount());
     }
+    FlushPending(pending);
     return true;
 }

@@ -41,18 +41,6 @@ const char* NameOf(xmlNodePtr element)
     return reinterpret_cast<const char*>(element->name);
 }
 
-// The "symbol" of every instance_material bound to the instance.
-std::vector<VykString> CollectSymbols(xmlNodePtr instance)
-{
-    std::vector<VykString> symbols;
-    xmlNodePtr technique =
-        VykColladaDom::FindChild(VykColladaDom::FindChild(instance, "bind_material"), "technique_common");
-    for (xmlNodePtr material = VykColladaDom::FindChild(technique, "instance_material"); material;
-         material = VykColladaDom::FindChild(technique, "instance_material", material))
-        symbols.push_back(VykColladaDom::GetAttribute(material, "symbol"));
-    return symbols;
-}
-
 } // namespace vyk_collada_nodes_detail
 
 VykNode* VykColladaReader::NewNode()
@@ -125,6 +113,10 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
             ReportError(VykString("Structure ") + name + " unknown");
         }
     }
+    // Skins find their joints among the nodes just read.
+    for (const auto& [controllerId, skin] : mPendingSkins)
+        ImportSkin(skin);
+    mPendingSkins.clear();
     for (const auto& [node, targetId] : mPendingTargets) {
         const auto found = mNodesById.find(targetId.Buffer());
         if (node && found != mNodesById.end() && found->second)
@@ -305,7 +297,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         if (std::strcmp(childName, "instance_geometry") == 0) {
             if (!current)
                 continue;
-            const std::vector<VykString> symbols = CollectSymbols(child);
+            std::vector<VykString> symbols;
+            BindMaterials(current, child, symbols);
             const VykString geometryId = VykColladaDom::GetUrlId(child);
             if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
                 current->SetName(geometry->GetName());
@@ -320,7 +313,14 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                 }
             }
         } else if (std::strcmp(childName, "instance_controller") == 0) {
-            // Controllers are not read yet.
+            if (!current)
+                continue;
+            std::vector<VykString> symbols;
+            BindMaterials(current, child, symbols);
+            if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
+                current->SetName(geometry->GetName());
+                current->SetNodeAttribute(geometry);
+            }
         } else if (std::strcmp(childName, "instance_light") == 0 || std::strcmp(childName, "instance_camera") == 0) {
             if (!current)
                 continue;

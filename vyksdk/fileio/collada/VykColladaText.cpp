@@ -79,21 +79,29 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
     int64_t magnitude = 0;
     bool significant = false;
     int digits = 0;
+    // The significant digits as an integer, while they fit, for the exact path below.
+    uint64_t mantissa = 0;
+    int significantDigits = 0;
+    int fractionDigits = 0;
     for (; IsDigit(*p); ++p, ++digits) {
         if (*p != '0' || significant) {
             significant = true;
             ++magnitude;
+            if (++significantDigits <= 19)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         }
     }
     if (*p == '.') {
         ++p;
-        for (; IsDigit(*p); ++p, ++digits) {
+        for (; IsDigit(*p); ++p, ++digits, ++fractionDigits) {
             if (!significant) {
                 if (*p == '0')
                     --magnitude;
                 else
                     significant = true;
             }
+            if (significant && ++significantDigits <= 19)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         }
     }
     if (digits == 0) {
@@ -119,6 +127,17 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
         }
     }
     Store(cursor, p);
+    // Up to 15 significant digits and a power of ten up to 22 are both exact
+    // doubles, so one multiplication or division rounds correctly.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int64_t scale = exponent - fractionDigits;
+    if (significantDigits <= 15 && scale >= -22 && scale <= 22) {
+        const double whole = static_cast<double>(mantissa);
+        const double exact = scale < 0 ? whole / kPowers[-scale] : whole * kPowers[scale];
+        value = negative ? -exact : exact;
+        return true;
+    }
     double parsed = 0.0;
     const std::from_chars_result result = std::from_chars(start, numberEnd, parsed);
     if (result.ec == std::errc::result_out_of_range) {
