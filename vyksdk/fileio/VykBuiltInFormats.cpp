@@ -12,6 +12,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
+#include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
@@ -123,6 +124,7 @@ constexpr BuiltInReader kReaders[] = {
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
+    {&VykColladaWriter::Create, &VykColladaWriter::Info, &VykFillColladaExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };
