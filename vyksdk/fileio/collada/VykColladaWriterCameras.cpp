@@ -174,6 +174,13 @@ void VykColladaWriter::AdjustCameraLightOrientation(VykNode* node)
         axis = 1;
     }
     if (axis >= 0) {
+        // The turn takes effect only with active rotations; pre- and
+        // post-rotations that did not apply before stay without effect.
+        if (!node->GetRotationActive()) {
+            node->SetPreRotation(0, VykVector4());
+            node->SetPostRotation(0, VykVector4());
+            node->SetRotationActive(true);
+        }
         VykVector4 post = node->GetPostRotation(0);
         post[axis] += 90.0;
         node->SetPostRotation(0, post);
