@@ -22,7 +22,6 @@ TEST_F(ColladaWriterTest, WritesAValidDocumentOfMeshCameraAndLight)
     VykNode* lamp = AddNode("Lamp");
     lamp->SetNodeAttribute(VykLight::Create(mScene, "Sun"));
     const std::string path = Export("frame.dae");
-    std::printf("%s\n", ReadText(path).c_str());
     ExpectPeersAccept(path);
 }
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vyk_collada_test {
 
@@ -64,18 +65,22 @@ inline PeerResult Validate(const std::string& path)
     return result;
 }
 
-// The Python loader's strict load; prints the counts of geometries,
-// materials, effects, images, cameras, lights, controllers and scene nodes.
-inline PeerResult PythonLoad(const std::string& path)
+// The Python loader's strict load of each document, one call for all (its
+// start is slow); prints per document the counts of geometries, materials,
+// effects, images, cameras, lights, controllers and geometry instances.
+inline PeerResult PythonLoad(const std::vector<std::string>& paths)
 {
     if (std::system("/usr/bin/python3 -c 'import collada' >/dev/null 2>&1") != 0)
         return {};
-    return RunCommand("/usr/bin/python3 -c \"import collada,sys\n"
-                      "d=collada.Collada(sys.argv[1])\n"
-                      "n=len(list(d.scene.objects('geometry'))) if d.scene else 0\n"
-                      "print(len(d.geometries),len(d.materials),len(d.effects),len(d.images),len(d.cameras),"
-                      "len(d.lights),len(d.controllers),n)\" '" +
-                      path + "'");
+    std::string command = "/usr/bin/python3 -c \"import collada,sys\n"
+                          "for p in sys.argv[1:]:\n"
+                          " d=collada.Collada(p)\n"
+                          " n=len(list(d.scene.objects('geometry'))) if d.scene else 0\n"
+                          " print(len(d.geometries),len(d.materials),len(d.effects),len(d.images),len(d.cameras),"
+                          "len(d.lights),len(d.controllers),n)\"";
+    for (const std::string& path : paths)
+        command += " '" + path + "'";
+    return RunCommand(command);
 }
 
 inline PeerResult AssimpInfo(const std::string& path)
@@ -127,20 +132,23 @@ protected:
     }
     void SetFrameRate(double rate) { mSettings->SetDouble("Export|AdvOptGrp|Collada|FrameRate", rate); }
 
-    // The three peers accept the document (each skipped when missing).
-    void ExpectPeersAccept(const std::string& path)
+    // The three peers accept the documents (each peer skipped when missing).
+    void ExpectPeersAccept(const std::vector<std::string>& paths)
     {
-        const PeerResult validated = Validate(path);
-        if (validated.ran)
-            EXPECT_TRUE(validated.passed) << path << "\n" << validated.output;
-        const PeerResult loaded = PythonLoad(path);
+        for (const std::string& path : paths) {
+            const PeerResult validated = Validate(path);
+            if (validated.ran)
+                EXPECT_TRUE(validated.passed) << path << "\n" << validated.output;
+            const PeerResult info = AssimpInfo(path);
+            if (info.ran)
+                EXPECT_TRUE(info.passed || info.output.find("File came out empty") != std::string::npos)
+                    << path << "\n" << info.output;
+        }
+        const PeerResult loaded = PythonLoad(paths);
         if (loaded.ran)
-            EXPECT_TRUE(loaded.passed) << path << "\n" << loaded.output;
-        const PeerResult info = AssimpInfo(path);
-        if (info.ran)
-            EXPECT_TRUE(info.passed || info.output.find("File came out empty") != std::string::npos)
-                << path << "\n" << info.output;
+            EXPECT_TRUE(loaded.passed) << loaded.output;
     }
+    void ExpectPeersAccept(const std::string& path) { ExpectPeersAccept(std::vector<std::string>{path}); }
 
     VykNode* AddNode(const char* name, VykNode* parent = nullptr)
     {
