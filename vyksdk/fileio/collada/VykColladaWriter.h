@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+class VykAnimCurve;
 class VykAnimLayer;
 class VykAnimStack;
 class VykDocumentInfo;
@@ -127,6 +128,9 @@ private:
     bool ExportMorphController(VykMesh* mesh, const std::string& name);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
+    void ExportNodeAnimation(VykNode* node);
+    // The channel's curve in the writer's layer when it has minimumKeys keys.
+    VykAnimCurve* KeyedCurve(const VykProperty& property, int channel, int minimumKeys) const;
 
     // ---- Cameras and lights
     xmlNodePtr ExportCamera(VykNode* node);
