@@ -383,6 +383,8 @@ xmlNodePtr VykColladaWriter::ExportVisualScene(VykScene& scene)
     xmlNodePtr visualScene = W::NewElement("visual_scene");
     W::SetAttribute(visualScene, "id", sceneId);
     W::SetAttribute(visualScene, "name", sceneId);
+    // Every node's id is known before any element refers to it.
+    AssignNodeIds(rootNode);
     for (int i = 0; rootNode && i < rootNode->GetChildCount(); ++i)
         ExportNode(visualScene, rootNode->GetChild(i));
     ExportMorphTargetGeometries();

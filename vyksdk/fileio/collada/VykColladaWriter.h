@@ -17,6 +17,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,7 @@ class VykLayerElementTemplate;
 class VykMesh;
 class VykNode;
 class VykProperty;
+class VykShape;
 class VykSurfaceMaterial;
 class VykTexture;
 
@@ -95,6 +97,9 @@ private:
     xmlNodePtr ExportNode(xmlNodePtr parent, VykNode* node);
     xmlNodePtr ExportNodeElement(xmlNodePtr parent, VykNode* node);
     bool ExportTransform(xmlNodePtr element, VykNode* node);
+    // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
+    std::string AssignNodeId(VykNode* node);
+    void AssignNodeIds(VykNode* node);
     bool ExportNodeAttribute(xmlNodePtr target, VykNode* node);
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
     bool IsAnimated(const VykProperty& property, int channel) const;
@@ -124,8 +129,11 @@ private:
     VykSurfaceMaterial* TextureMaterial(VykTexture* texture, int channel);
 
     // ---- Controllers and animation
-    bool ExportSkinController(VykMesh* mesh, const std::string& name);
-    bool ExportMorphController(VykMesh* mesh, const std::string& name);
+    // Each writes its controller on top of the source id and names it in
+    // mControllerId; false, writing nothing, without a linked cluster or a
+    // target shape.
+    bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source);
+    bool ExportMorphController(VykMesh* mesh, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
     void ExportNodeAnimation(VykNode* node);
@@ -164,7 +172,9 @@ private:
     std::unordered_set<std::string> mEffects;
     std::unordered_map<const void*, std::string> mImages;
     // Morph-target geometries written after the node tree: id and mesh.
-    std::vector<std::pair<std::string, VykMesh*>> mMorphTargets;
+    std::vector<std::tuple<std::string, VykMesh*, VykShape*>> mMorphTargets;
+    // The top-most ancestor of the last skin's joints.
+    VykNode* mSkeletonRoot = nullptr;
     std::string mLastError;
     // Set by the node element for the node's closing extra.
     bool mNodeExtra = false;

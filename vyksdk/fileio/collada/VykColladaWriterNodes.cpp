@@ -123,12 +123,8 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     if (!element)
         return nullptr;
     const std::string name = node->GetName();
-    std::string wanted = name;
-    const VykProperty idProperty = node->FindProperty("COLLADA_ID");
-    if (idProperty.IsValid() && !idProperty.GetString().IsEmpty())
-        wanted = idProperty.GetString().Buffer();
-    const std::string id = UniqueId(wanted);
-    mObjectIds[node] = id;
+    auto known = mObjectIds.find(node);
+    const std::string id = known != mObjectIds.end() ? known->second : AssignNodeId(node);
     W::SetAttribute(element, "name", name);
     W::SetAttribute(element, "id", id);
     const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
@@ -174,6 +170,25 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     SetSuccess(attributeDone);
     mNodeExtra = attributeDone;
     return element;
+}
+
+std::string VykColladaWriter::AssignNodeId(VykNode* node)
+{
+    std::string wanted = node->GetName();
+    const VykProperty idProperty = node->FindProperty("COLLADA_ID");
+    if (idProperty.IsValid() && !idProperty.GetString().IsEmpty())
+        wanted = idProperty.GetString().Buffer();
+    const std::string id = UniqueId(wanted);
+    mObjectIds[node] = id;
+    return id;
+}
+
+void VykColladaWriter::AssignNodeIds(VykNode* node)
+{
+    for (int i = 0; node && i < node->GetChildCount(); ++i) {
+        AssignNodeId(node->GetChild(i));
+        AssignNodeIds(node->GetChild(i));
+    }
 }
 
 bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) const
@@ -350,12 +365,25 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     xmlAddChild(element, mesh);
     xmlAddChild(Library("library_geometries", mLibraryGeometries), element);
 
-    const int clusters = ClusterCount(geometry);
-    const int shapes = geometry ? geometry->GetShapeCount() : 0;
+    // A morph on the geometry, then a skin on the morph (or the geometry).
+    mControllerId.clear();
+    mSkeletonRoot = nullptr;
+    const std::vector<std::string> symbols = mMeshSymbols;
+    if (geometry->GetShapeCount() > 0)
+        ExportMorphController(geometry, name, geometryId);
+    if (ClusterCount(geometry) > 0) {
+        const std::string source = mControllerId.empty() ? geometryId : mControllerId;
+        if (!ExportSkinController(geometry, name, source))
+            mSkeletonRoot = nullptr;
+    }
+    mMeshSymbols = symbols;
     xmlNodePtr instance = nullptr;
-    if (clusters > 0 || shapes > 0) {
+    if (!mControllerId.empty()) {
         instance = W::AddChild(target, "instance_controller");
-        W::SetAttribute(instance, "url", "#" + (mControllerId.empty() ? geometryId : mControllerId));
+        W::SetAttribute(instance, "url", "#" + mControllerId);
+        auto root = mSkeletonRoot ? mObjectIds.find(mSkeletonRoot) : mObjectIds.end();
+        if (mSkeletonRoot)
+            W::AddChild(instance, "skeleton", "#" + (root != mObjectIds.end() ? root->second : LegalId(mSkeletonRoot->GetName())));
     } else {
         instance = W::AddChild(target, "instance_geometry");
         W::SetAttribute(instance, "url", "#" + geometryId);
