@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 namespace vyk_collada_writer_detail {
 
@@ -275,16 +276,21 @@ bool VykColladaWriter::Write(VykDocument* document)
     W::SetAttribute(root, "xmlns", kNamespace);
     W::SetAttribute(root, "version", "1.4.1");
 
-    xmlNodePtr asset = ExportAsset(root, scene.GetDocumentInfo());
-    mSuccess = asset != nullptr;
-    xmlNodePtr sceneElement = nullptr;
-    if (mSuccess) {
-        sceneElement = ExportVisualScene(scene);
-        if (sceneElement)
-            xmlAddChild(root, sceneElement);
+    xmlNodePtr asset = nullptr;
+    try {
+        asset = ExportAsset(root, scene.GetDocumentInfo());
+        mSuccess = asset != nullptr;
+        if (mSuccess) {
+            if (xmlNodePtr sceneElement = ExportVisualScene(scene))
+                xmlAddChild(root, sceneElement);
+        }
+        if (mSuccess)
+            mSuccess = ExportAnimations(scene.GetRootNode());
+    } catch (const std::exception& error) {
+        // An array without storage or memory running out: nothing is written.
+        PostError(error.what());
+        mSuccess = false;
     }
-    if (mSuccess)
-        mSuccess = ExportAnimations(scene.GetRootNode());
 
     xmlDocPtr xml = nullptr;
     if (mSuccess) {
