@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes, as a .dae file, through the COLLADA reader's
-// FileOpen and Read into a scene.
+// FileOpen and Read into a scene, and writes the scene read as a COLLADA
+// document again (to the null device).
 #include "vyksdk/fileio/collada/VykColladaReader.h"
+#include "vyksdk/fileio/collada/VykColladaWriter.h"
+#include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -71,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reader.FileOpen(InputPath().c_str()))
             reader.Read(scene);
         reader.FileClose();
+    }
+    {
+        VykStatus status;
+        VykColladaWriter writer(gSession.manager, 0, &status);
+        if (writer.FileCreate("/dev/null"))
+            writer.Write(scene);
     }
     scene->Destroy();
     return 0;

@@ -550,9 +550,10 @@ TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)
     // The standard groups are still complete and come first.
     for (const Node& node : kStandardNodes)
         ExpectNode(*settings, node);
-    // Readers' groups come before writers', each in entry order.
-    const std::vector<std::string> advanced = {"UnitsGrp", "AxisConvGrp", "UI", "Cache", "FileFormat", "Vyk", "Dxf",
-                                               "Collada"};
+    // Readers' groups come before writers', each in entry order (the built-in
+    // COLLADA writer before the DXF entry the test registers).
+    const std::vector<std::string> advanced = {"UnitsGrp", "AxisConvGrp", "UI", "Cache", "FileFormat", "Vyk",
+                                               "Collada", "Dxf"};
     std::vector<std::string> names;
     for (VykProperty child = settings->FindProperty("Export|AdvOptGrp").GetChild(); child.IsValid();
          child = child.GetSibling())

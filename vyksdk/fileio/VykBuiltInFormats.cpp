@@ -12,6 +12,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
+#include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
@@ -128,6 +129,7 @@ constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
     {&VykCreateObjWriter, &VykObjWriterInfo, &VykFillObjExportOptions, false},
+    {&VykColladaWriter::Create, &VykColladaWriter::Info, &VykFillColladaExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
     {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
     {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},

@@ -379,6 +379,8 @@ bool VykColladaSampler::SetFromCurve(VykAnimCurve* curve, double factor)
             cubic = true;
             break;
         default:
+            // An interpolation COLLADA has no name for is written as linear.
+            mInterpolations[static_cast<size_t>(i)] = "LINEAR";
             break;
         }
     }

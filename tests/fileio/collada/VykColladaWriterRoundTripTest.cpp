@@ -1,0 +1,115 @@
+// Round trips through the reader: global transforms of nodes with pivots,
+// offsets, pre-rotations and rotation orders in both transform forms; the
+// names of every kind; camera and light values; material colours.
+#include "VykColladaWriterTestSupport.h"
+
+#include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+
+#include <map>
+
+namespace vyk_collada_writer_round_trip_test {
+
+using namespace vyk_collada_test;
+
+class ColladaWriterRoundTrip : public ColladaWriterTest
+{
+protected:
+    // A hierarchy with every transform feature, a camera and lights.
+    void Build()
+    {
+        VykNode* a = AddNode("My Box");
+        VykNodeProperties& p = a->GetNodeProperties();
+        p[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, -2.0, 3.5));
+        p[VykNodeProperty::LclRotation].Set(VykDouble3(10.0, 20.0, 30.0));
+        // Uniform: a child's global transform under a non-uniform scaling
+        // with rotations is no product of local matrices.
+        p[VykNodeProperty::LclScaling].Set(VykDouble3(1.5, 1.5, 1.5));
+        a->SetRotationOrder(0, 3);
+        a->SetRotationPivot(0, VykVector4(0.5, 0.25, 0.0, 0.0));
+        a->SetScalingPivot(0, VykVector4(-1.0, 0.0, 2.0, 0.0));
+        a->SetRotationOffset(0, VykVector4(0.0, 1.0, 0.0, 0.0));
+        a->SetRotationActive(true);
+        a->SetPreRotation(0, VykVector4(0.0, 0.0, 45.0, 0.0));
+        AddQuad(a, true);
+        VykNode* b = AddNode("a:b", a);
+        b->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 4.0, 0.0));
+        b->SetGeometricTranslation(0, VykVector4(0.0, 5.0, 0.0, 0.0));
+        AddQuad(b, true);
+        VykNode* c = AddNode("R&D \xC3\x9Cml", b);
+        c->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 90.0, 0.0));
+        VykNode* cam = AddNode("1st", a);
+        VykCamera* camera = VykCamera::Create(mScene, "Lens");
+        camera->ApertureMode.Set(int32_t(1));
+        camera->FieldOfView.Set(40.0);
+        camera->NearPlane.Set(0.5);
+        camera->FarPlane.Set(900.0);
+        cam->SetNodeAttribute(camera);
+        cam->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 0.0, 10.0));
+        const int types[] = {0, 1, 2};
+        for (int type : types) {
+            VykNode* lamp = AddNode(("Lamp" + std::to_string(type)).c_str());
+            VykLight* light = VykLight::Create(mScene, "");
+            light->LightType.Set(int32_t(type));
+            light->Intensity.Set(50.0 * (type + 1));
+            light->OuterAngle.Set(35.0);
+            light->FindProperty("Color").Set(VykDouble3(0.25, 0.5, 1.0));
+            lamp->SetNodeAttribute(light);
+            lamp->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 30.0 * type, 10.0));
+            lamp->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(1.0, 2.0, 0.5));
+        }
+    }
+
+    static void Globals(VykNode* node, std::map<std::string, VykAffineMatrix>& out)
+    {
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            VykNode* child = node->GetChild(i);
+            out[child->GetName()] = child->EvaluateGlobalTransform(VykTime(0));
+            Globals(child, out);
+        }
+    }
+};
+
+TEST_F(ColladaWriterRoundTrip, GlobalTransformsAndNamesComeBackInBothForms)
+{
+    std::vector<std::string> paths;
+    for (bool singleMatrix : {true, false}) {
+        SCOPED_TRACE(singleMatrix ? "single matrix" : "stack");
+        TearDown();
+        SetUp();
+        Build();
+        SetOption("SingleMatrix", singleMatrix);
+        std::map<std::string, VykAffineMatrix> before;
+        Globals(mScene->GetRootNode(), before);
+        const std::string path = Export(singleMatrix ? "matrix.dae" : "stack.dae");
+        paths.push_back(path);
+        VykScene* back = VykScene::Create(mManager, "back");
+        VykColladaReader reader(mManager, 0);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+        std::map<std::string, VykAffineMatrix> after;
+        Globals(back->GetRootNode(), after);
+        for (const auto& [name, matrix] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            for (int r = 0; r < 4; ++r) {
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(after[name][r][k], matrix[r][k], 1e-5) << name << " [" << r << "][" << k << "]";
+            }
+        }
+        VykNode* cam = back->GetRootNode()->FindChild("1st");
+        ASSERT_TRUE(cam && cam->GetCamera());
+        EXPECT_NEAR(cam->GetCamera()->NearPlane.GetDouble(), 0.5, 1e-6);
+        EXPECT_NEAR(cam->GetCamera()->FarPlane.GetDouble(), 900.0, 1e-6);
+        VykNode* spot = back->GetRootNode()->FindChild("Lamp2");
+        ASSERT_TRUE(spot && spot->GetLight());
+        EXPECT_EQ(spot->GetLight()->LightType.GetInt(), 2);
+        EXPECT_NEAR(spot->GetLight()->Intensity.GetDouble(), 150.0, 1e-4);
+        EXPECT_NEAR(spot->GetLight()->OuterAngle.GetDouble(), 35.0, 1e-6);
+        const VykDouble3 color = spot->GetLight()->FindProperty("Color").GetDouble3();
+        EXPECT_NEAR(color[2], 1.0, 1e-6);
+    }
+    ExpectPeersAccept(paths);
+}
+
+} // namespace vyk_collada_writer_round_trip_test

@@ -1,0 +1,189 @@
+// The built-in writer of COLLADA 1.4.1 documents (".dae"). Write prepares the
+// scene (legal, unique names; camera and light orientation; pivots baked in
+// single-matrix mode; material textures moved to layer elements; an
+// animation stack), builds the document as an XML tree (asset, node tree
+// with geometry, materials, effects and images, cameras and lights), links
+// the filled libraries in their fixed order with the scene last, and writes
+// the serialised document through the file FileCreate opened. Numbers are
+// written with six decimals whatever the process locale.
+#pragma once
+
+#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/collada/VykColladaElementWriter.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykTime.h"
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class VykAnimCurve;
+class VykAnimLayer;
+class VykAnimStack;
+class VykDocumentInfo;
+class VykExporter;
+class VykFileTexture;
+class VykGeometry;
+template <typename T>
+class VykLayerElementTemplate;
+class VykMesh;
+class VykNode;
+class VykProperty;
+class VykShape;
+class VykSurfaceMaterial;
+class VykTexture;
+
+class VykColladaWriter : public VykFileWriter
+{
+public:
+    // The six effect channels that can carry a texture.
+    enum Channel : int { eAmbient, eDiffuse, eEmission, eReflective, eSpecular, eTransparent, eChannelCount };
+
+    VykColladaWriter(VykManager* manager, int writerId, VykStatus* status);
+    ~VykColladaWriter() override;
+
+    // The registry's callbacks of the built-in COLLADA writer entry.
+    static VykFileWriter* Create(VykManager* manager, VykExporter* exporter, int subFormat, int writerId);
+    static void* Info(int request, int subFormat);
+
+    // Opens the file for writing (creating its folder); "File not opened".
+    bool FileCreate(const char* name) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile.IsOpen(); }
+    void GetWriteOptions() override {}
+    // "Invalid document handle", "Document not supported"; a failed step of
+    // the export gives code 1 with its message and false, writing nothing.
+    bool Write(VykDocument* document) override;
+    bool PreprocessScene(VykScene& scene) override;
+    // Moves the layer textures back to the materials; false.
+    bool PostprocessScene(VykScene& scene) override;
+
+    // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
+    void PostError(const std::string& text);
+    void PostWarning(const std::string& text);
+
+    // The options read by the last Write.
+    bool GetTriangulate() const { return mTriangulate; }
+    bool GetSingleMatrix() const { return mSingleMatrix; }
+    const VykTime& GetFramePeriod() const { return mFramePeriod; }
+
+    // The name of a channel ("INVALID" outside the six).
+    static const char* GetChannelName(int channel);
+
+private:
+    using W = VykColladaElementWriter;
+
+    // ---- The frame
+    void ReadOptions();
+    void ResetLibraries();
+    xmlNodePtr ExportAsset(xmlNodePtr root, VykDocumentInfo* info);
+    xmlNodePtr ExportVisualScene(VykScene& scene);
+    bool SaveDocument(xmlDocPtr document);
+    void Fail(const char* message);
+    // id when no element of the document has it yet, else id with the first
+    // free "_<n>"; the result is reserved.
+    std::string UniqueId(const std::string& id);
+    static std::string LegalId(const std::string& text);
+    xmlNodePtr& Library(const char* name, xmlNodePtr& slot);
+    // Keeps a failure: a later step that succeeds does not clear it.
+    void SetSuccess(bool success) { mSuccess = mSuccess && success; }
+
+    // ---- Nodes and transforms
+    xmlNodePtr ExportNode(xmlNodePtr parent, VykNode* node);
+    xmlNodePtr ExportNodeElement(xmlNodePtr parent, VykNode* node);
+    bool ExportTransform(xmlNodePtr element, VykNode* node);
+    // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
+    std::string AssignNodeId(VykNode* node);
+    void AssignNodeIds(VykNode* node);
+    bool ExportNodeAttribute(xmlNodePtr target, VykNode* node);
+    bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
+    bool IsAnimated(const VykProperty& property, int channel) const;
+
+    // ---- Geometry
+    struct ElementInput;
+    // The free "mesh" element of the node's mesh; null after an error.
+    xmlNodePtr ExportMesh(VykNode* node, const std::string& name);
+    // Sources, vertices and primitives of a mesh into the mesh element, the
+    // primitives grouped by mMeshSymbols (node: the material element's owner).
+    bool ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name);
+    bool ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name,
+                          const std::string& verticesId, const std::vector<ElementInput>& inputs);
+    template <typename T>
+    bool PrepareElement(const VykLayerElementTemplate<T>* element, VykMesh* mesh, int kind, ElementInput& input,
+                        std::vector<T>& values);
+
+    // ---- Materials, effects, images
+    xmlNodePtr ExportMaterial(VykSurfaceMaterial* material);
+    void ExportEffect(VykSurfaceMaterial* material, const std::string& effectId);
+    std::string ExportImage(VykFileTexture* texture);
+    bool ExportTextures(VykMesh* mesh, VykNode* node);
+    bool AddTextureToMaterial(xmlNodePtr material, VykTexture* texture, const std::string& imageId, int layer,
+                              int channel);
+    void WriteShaderParamValue(const VykProperty& property, xmlNodePtr parent);
+    // The material made for a texture that does not use the node's materials.
+    VykSurfaceMaterial* TextureMaterial(VykTexture* texture, int channel);
+
+    // ---- Controllers and animation
+    // Each writes its controller on top of the source id and names it in
+    // mControllerId; false, writing nothing, without a linked cluster or a
+    // target shape.
+    bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source);
+    bool ExportMorphController(VykMesh* mesh, const std::string& name, const std::string& source);
+    bool ExportMorphTargetGeometries();
+    bool ExportAnimations(VykNode* node);
+    void ExportNodeAnimation(VykNode* node);
+    // The channel's curve in the writer's layer when it has minimumKeys keys.
+    VykAnimCurve* KeyedCurve(const VykProperty& property, int channel, int minimumKeys) const;
+
+    // ---- Cameras and lights
+    xmlNodePtr ExportCamera(VykNode* node);
+    xmlNodePtr ExportLight(VykNode* node);
+    void ExportSceneAmbient(xmlNodePtr visualScene);
+    void AdjustCameraLightOrientation(VykNode* node);
+
+    VykStatus mOwnStatus;
+    VykFile mFile;
+    VykString mFileName;
+    bool mSuccess = false;
+    VykScene* mScene = nullptr;
+    VykAnimStack* mAnimStack = nullptr;
+    VykAnimLayer* mAnimLayer = nullptr;
+    xmlNodePtr mLibraryImages = nullptr;
+    xmlNodePtr mLibraryMaterials = nullptr;
+    xmlNodePtr mLibraryEffects = nullptr;
+    xmlNodePtr mLibraryGeometries = nullptr;
+    xmlNodePtr mLibraryControllers = nullptr;
+    xmlNodePtr mLibraryAnimations = nullptr;
+    xmlNodePtr mLibraryLights = nullptr;
+    xmlNodePtr mLibraryCameras = nullptr;
+    xmlNodePtr mLibraryVisualScenes = nullptr;
+    bool mTriangulate = false;
+    bool mSingleMatrix = false;
+    VykTime mFramePeriod;
+    // Ids written so far; the elements written for shared objects by object.
+    std::unordered_set<std::string> mIds;
+    std::unordered_map<const void*, std::string> mObjectIds;
+    std::unordered_map<const void*, xmlNodePtr> mMaterials;
+    std::unordered_set<std::string> mEffects;
+    std::unordered_map<const void*, std::string> mImages;
+    // Morph-target geometries written after the node tree: id and mesh.
+    std::vector<std::tuple<std::string, VykMesh*, VykShape*>> mMorphTargets;
+    // The top-most ancestor of the last skin's joints.
+    VykNode* mSkeletonRoot = nullptr;
+    std::string mLastError;
+    // Set by the node element for the node's closing extra.
+    bool mNodeExtra = false;
+    // What the last ExportMesh wrote: the material symbols of its primitive
+    // elements in order, and the id of the controller to instance (empty
+    // without one).
+    std::vector<std::string> mMeshSymbols;
+    std::string mControllerId;
+    // Material symbol -> id of its "material" element.
+    std::unordered_map<std::string, std::string> mMaterialIds;
+    std::unordered_map<std::string, VykSurfaceMaterial*> mTextureMaterials;
+};

@@ -1,0 +1,404 @@
+// The node tree: one "node" element per scene node with its transform (a
+// single matrix, or the translate/rotate/scale stack of its pivot set 0), a
+// "-Pivot" child for a geometric transform, the instance of its attribute
+// with the material binding, and its extra techniques after the children.
+#include "vyksdk/fileio/collada/VykColladaWriter.h"
+
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/fileio/collada/VykColladaElementWriter.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/geometry/VykLayerElementArray.h"
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/VykDisplayLayer.h"
+
+#include <cmath>
+
+namespace vyk_collada_writer_nodes_detail {
+
+using W = VykColladaElementWriter;
+
+constexpr double kZero = 1e-6;
+constexpr int kSkinDeformer = 1;
+
+bool IsZero(const VykVector4& v)
+{
+    return std::fabs(v[0]) < kZero && std::fabs(v[1]) < kZero && std::fabs(v[2]) < kZero;
+}
+
+bool IsNeutralScaling(const VykVector4& v)
+{
+    return std::fabs(v[0] - 1.0) < kZero && std::fabs(v[1] - 1.0) < kZero && std::fabs(v[2] - 1.0) < kZero;
+}
+
+std::string VectorText(const VykVector4& v, double sign = 1.0)
+{
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        if (i)
+            text += ' ';
+        W::AppendDouble(text, sign * v[i]);
+    }
+    return text;
+}
+
+void AddTranslate(xmlNodePtr element, const char* sid, const VykVector4& v, double sign = 1.0)
+{
+    xmlNodePtr translate = W::AddChild(element, "translate", VectorText(v, sign));
+    if (sid)
+        W::SetAttribute(translate, "sid", sid);
+}
+
+void AddRotate(xmlNodePtr element, const char* sid, int axis, double angle)
+{
+    static const char* const kAxes[] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
+    std::string text = kAxes[axis];
+    W::AppendDouble(text, angle);
+    W::SetAttribute(W::AddChild(element, "rotate", text), "sid", sid);
+}
+
+// The rotation axes in document order for a rotation order (first applied last).
+const int* RotationAxes(int order)
+{
+    static const int kOrders[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
+    return kOrders[order >= 1 && order <= 5 ? order : 0];
+}
+
+int ClusterCount(VykGeometry* geometry)
+{
+    int count = 0;
+    for (int i = 0; geometry && i < geometry->GetDeformerCount(kSkinDeformer); ++i) {
+        if (VykSkin* skin = static_cast<VykSkin*>(geometry->GetDeformer(i, kSkinDeformer)))
+            count += skin->GetClusterCount();
+    }
+    return count;
+}
+
+} // namespace vyk_collada_writer_nodes_detail
+
+xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
+{
+    using W = VykColladaElementWriter;
+    if (!node)
+        return nullptr;
+    const std::string name = node->GetName();
+    xmlNodePtr element = ExportNodeElement(parent, node);
+    if (!element) {
+        PostError("Could not export node " + name);
+        SetSuccess(false);
+        return nullptr;
+    }
+    const bool withExtra = mNodeExtra;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        ExportNode(element, node->GetChild(i));
+    // The extra closes the node: the schema puts it after the child nodes.
+    if (withExtra) {
+        xmlNodePtr extra = W::AddChild(element, "extra");
+        const VykProperty& visibility = node->GetNodeProperties()[VykNodeProperty::Visibility];
+        W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
+                    W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0));
+        if (VykNode* target = node->GetTarget())
+            W::AddChild(W::AddTechnique(extra, "VYK"), "target", std::string("#") + target->GetName());
+    }
+    return element;
+}
+
+xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    mNodeExtra = false;
+    xmlNodePtr element = W::AddChild(parent, "node");
+    if (!element)
+        return nullptr;
+    const std::string name = node->GetName();
+    auto known = mObjectIds.find(node);
+    const std::string id = known != mObjectIds.end() ? known->second : AssignNodeId(node);
+    W::SetAttribute(element, "name", name);
+    W::SetAttribute(element, "id", id);
+    const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
+    if (VykObject* layer = node->GetRootProperty().GetDstObjectByCriteria(layers, 0))
+        W::SetAttribute(element, "layer", LegalId(layer->GetName()));
+    W::SetAttribute(element, "sid", LegalId(name));
+
+    const bool transformDone = ExportTransform(element, node);
+    xmlNodePtr target = element;
+    const VykVector4 t = node->GetGeometricTranslation(0);
+    const VykVector4 r = node->GetGeometricRotation(0);
+    const VykVector4 s = node->GetGeometricScaling(0);
+    if (transformDone && (!IsZero(t) || !IsZero(r) || !IsNeutralScaling(s))) {
+        xmlNodePtr pivot = W::AddChild(element, "node");
+        if (!pivot)
+            return element;
+        const std::string pivotName = name + "-Pivot";
+        W::SetAttribute(pivot, "id", UniqueId(pivotName));
+        W::SetAttribute(pivot, "name", LegalId(pivotName));
+        AddTranslate(pivot, nullptr, t);
+        VykAffineMatrix rotation;
+        rotation.SetR(r);
+        const VykQuaternion q = rotation.GetQ();
+        const double w = q[3] > 1.0 ? 1.0 : q[3] < -1.0 ? -1.0 : q[3];
+        const double angle = 2.0 * std::acos(w) * 57.29577951308232;
+        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        VykVector4 axis(0.0, 0.0, 0.0, 0.0);
+        if (length > static_cast<double>(1e-6f)) {
+            for (int i = 0; i < 3; ++i)
+                axis[i] = static_cast<float>(q[i] / length);
+        }
+        // An axis of no length is no rotation: written about X.
+        if (IsZero(axis))
+            axis = VykVector4(1.0, 0.0, 0.0, 0.0);
+        std::string text = VectorText(axis) + ' ';
+        W::AppendDouble(text, angle);
+        W::AddChild(pivot, "rotate", text);
+        if (!IsNeutralScaling(s))
+            W::AddChild(pivot, "scale", VectorText(s));
+        target = pivot;
+    }
+    const bool attributeDone = ExportNodeAttribute(target, node);
+    SetSuccess(attributeDone);
+    mNodeExtra = attributeDone;
+    return element;
+}
+
+std::string VykColladaWriter::AssignNodeId(VykNode* node)
+{
+    std::string wanted = node->GetName();
+    const VykProperty idProperty = node->FindProperty("COLLADA_ID");
+    if (idProperty.IsValid() && !idProperty.GetString().IsEmpty())
+        wanted = idProperty.GetString().Buffer();
+    const std::string id = UniqueId(wanted);
+    mObjectIds[node] = id;
+    return id;
+}
+
+void VykColladaWriter::AssignNodeIds(VykNode* node)
+{
+    for (int i = 0; node && i < node->GetChildCount(); ++i) {
+        AssignNodeId(node->GetChild(i));
+        AssignNodeIds(node->GetChild(i));
+    }
+}
+
+bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) const
+{
+    if (!mAnimLayer || !property.IsValid())
+        return false;
+    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(mAnimLayer, false);
+    if (!curveNode)
+        return false;
+    for (int i = 0; i < curveNode->GetChannelCount(); ++i) {
+        if (channel >= 0 && i != channel)
+            continue;
+        VykAnimCurve* curve = curveNode->GetCurve(i);
+        if (curve && curve->GetKeyCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    if (attribute && attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Mesh) &&
+        ClusterCount(static_cast<VykGeometry*>(attribute)) > 0)
+        return true;
+    if (mSingleMatrix) {
+        const VykTime zero(0);
+        VykAffineMatrix local = node->EvaluateGlobalTransform(zero, 1);
+        if (VykNode* parent = node->GetParent()) {
+            const VykAffineMatrix parentGlobal = parent->EvaluateGlobalTransform(zero, 1);
+            local = parentGlobal.Inverse() * local;
+        }
+        W::SetAttribute(W::AddChild(element, "matrix", W::FormatMatrixValue(local)), "sid", "matrix");
+        return true;
+    }
+
+    VykNodeProperties& properties = node->GetNodeProperties();
+    const VykProperty& translation = properties[VykNodeProperty::LclTranslation];
+    const VykProperty& rotation = properties[VykNodeProperty::LclRotation];
+    const VykProperty& scaling = properties[VykNodeProperty::LclScaling];
+    const VykVector4 t(translation.GetDouble3());
+    const VykVector4 r(rotation.GetDouble3());
+    const VykVector4 s(scaling.GetDouble3());
+    const VykVector4 ro = node->GetRotationOffset(0);
+    const VykVector4 rp = node->GetRotationPivot(0);
+    const VykVector4 so = node->GetScalingOffset(0);
+    const VykVector4 sp = node->GetScalingPivot(0);
+    const bool limitOnly = node->GetRotationSpaceForLimitOnly(0);
+    const VykVector4 pre = limitOnly ? VykVector4() : node->GetPreRotation(0);
+    const VykVector4 post = limitOnly ? VykVector4() : node->GetPostRotation(0);
+    int32_t order = 0;
+    node->GetRotationOrder(0, order);
+
+    if (!IsZero(t) || IsAnimated(translation, -1))
+        AddTranslate(element, "translate", t);
+    if (!IsZero(ro))
+        AddTranslate(element, "rotatePivotTranslation", ro);
+    if (!IsZero(rp))
+        AddTranslate(element, "rotatePivot", rp);
+    static const char* const kJointOrient[] = {"jointOrientX", "jointOrientY", "jointOrientZ"};
+    for (int axis = 2; axis >= 0; --axis) {
+        if (std::fabs(pre[axis]) >= kZero)
+            AddRotate(element, kJointOrient[axis], axis, pre[axis]);
+    }
+    static const char* const kRotate[] = {"rotateX", "rotateY", "rotateZ"};
+    const int* axes = RotationAxes(order);
+    const bool allAxes = order != 0;
+    for (int k = 0; k < 3; ++k) {
+        const int axis = axes[k];
+        if (allAxes || std::fabs(r[axis]) >= kZero || IsAnimated(rotation, axis))
+            AddRotate(element, kRotate[axis], axis, r[axis]);
+    }
+    static const char* const kPostRotation[] = {"post-rotationX", "post-rotationY", "post-rotationZ"};
+    for (int axis = 2; axis >= 0; --axis) {
+        if (std::fabs(post[axis]) >= kZero)
+            AddRotate(element, kPostRotation[axis], axis, post[axis]);
+    }
+    if (!IsZero(rp))
+        AddTranslate(element, "rotatePivotInverse", rp, -1.0);
+    if (!IsZero(so))
+        AddTranslate(element, "scalePivotTranslation", so);
+    if (!IsZero(sp))
+        AddTranslate(element, "scalePivot", sp);
+    if (!IsNeutralScaling(s) || IsAnimated(scaling, -1))
+        W::SetAttribute(W::AddChild(element, "scale", VectorText(s)), "sid", "scale");
+    if (!IsZero(sp))
+        AddTranslate(element, "scalePivotInverse", sp, -1.0);
+    return true;
+}
+
+bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
+{
+    using W = VykColladaElementWriter;
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute)
+        return true;
+    const std::string tail =
+        std::string("Only the transform data of node: '") + node->GetName() + "' will be saved.";
+    switch (static_cast<VykAttributeType>(attribute->GetAttributeType())) {
+    case VykAttributeType::Null:
+        PostWarning("'Null' type not supported by COLLADA. " + tail);
+        return true;
+    case VykAttributeType::Marker:
+        PostWarning("'Marker' type not supported by COLLADA. " + tail);
+        return true;
+    case VykAttributeType::Skeleton:
+        W::SetAttribute(target, "type", "JOINT");
+        return true;
+    case VykAttributeType::Mesh:
+    case VykAttributeType::Nurbs:
+    case VykAttributeType::Patch:
+        return ExportGeometryAttribute(target, node);
+    case VykAttributeType::Camera: {
+        auto known = mObjectIds.find(attribute);
+        if (known == mObjectIds.end()) {
+            xmlNodePtr camera = ExportCamera(node);
+            if (!camera)
+                return false;
+            xmlAddChild(Library("library_cameras", mLibraryCameras), camera);
+            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(camera, "id").Buffer()).first;
+        }
+        W::SetAttribute(W::AddChild(target, "instance_camera"), "url", "#" + known->second);
+        return true;
+    }
+    case VykAttributeType::CameraSwitcher:
+        PostWarning("'CameraSwitcher' type not supported by COLLADA. " + tail);
+        return true;
+    case VykAttributeType::Light: {
+        auto known = mObjectIds.find(attribute);
+        if (known == mObjectIds.end()) {
+            xmlNodePtr light = ExportLight(node);
+            if (!light)
+                return false;
+            xmlAddChild(Library("library_lights", mLibraryLights), light);
+            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(light, "id").Buffer()).first;
+        }
+        W::SetAttribute(W::AddChild(target, "instance_light"), "url", "#" + known->second);
+        return true;
+    }
+    default:
+        PostWarning("Unknown type. " + tail);
+        return true;
+    }
+}
+
+bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    const std::string name = node->GetName();
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    const auto type = static_cast<VykAttributeType>(attribute->GetAttributeType());
+    if (type != VykAttributeType::Mesh) {
+        PostWarning("Nurbs and Patches not supported by COLLADA. Node '" + name + "' will be triangulated.");
+        VykNodeAttribute* mesh = VykGeometryConverter(mManager).Triangulate(attribute, true, false);
+        if (!mesh || mesh->GetAttributeType() != static_cast<int32_t>(VykAttributeType::Mesh)) {
+            PostError("Could not triangulate node " + name);
+            return false;
+        }
+    } else if (mTriangulate) {
+        // A mesh that cannot be triangulated keeps its polygons (written as a polylist).
+        VykGeometryConverter(mManager).Triangulate(attribute, true, false);
+    }
+    VykMesh* geometry = node->GetMesh();
+    xmlNodePtr element = W::NewElement("geometry");
+    const std::string geometryId = UniqueId(name + "-lib");
+    W::SetAttribute(element, "id", geometryId);
+    W::SetAttribute(element, "name", LegalId(name + "Mesh"));
+    xmlNodePtr mesh = ExportMesh(node, name);
+    if (!mesh) {
+        xmlFreeNode(element);
+        return false;
+    }
+    xmlAddChild(element, mesh);
+    xmlAddChild(Library("library_geometries", mLibraryGeometries), element);
+
+    // A morph on the geometry, then a skin on the morph (or the geometry).
+    mControllerId.clear();
+    mSkeletonRoot = nullptr;
+    const std::vector<std::string> symbols = mMeshSymbols;
+    if (geometry->GetShapeCount() > 0)
+        ExportMorphController(geometry, name, geometryId);
+    if (ClusterCount(geometry) > 0) {
+        const std::string source = mControllerId.empty() ? geometryId : mControllerId;
+        if (!ExportSkinController(geometry, name, source))
+            mSkeletonRoot = nullptr;
+    }
+    mMeshSymbols = symbols;
+    xmlNodePtr instance = nullptr;
+    if (!mControllerId.empty()) {
+        instance = W::AddChild(target, "instance_controller");
+        W::SetAttribute(instance, "url", "#" + mControllerId);
+        auto root = mSkeletonRoot ? mObjectIds.find(mSkeletonRoot) : mObjectIds.end();
+        if (mSkeletonRoot)
+            W::AddChild(instance, "skeleton", "#" + (root != mObjectIds.end() ? root->second : LegalId(mSkeletonRoot->GetName())));
+    } else {
+        instance = W::AddChild(target, "instance_geometry");
+        W::SetAttribute(instance, "url", "#" + geometryId);
+    }
+
+    // The binding: texture materials first, then the node's materials; each
+    // symbol once, as the primitives name them.
+    if (mMeshSymbols.empty())
+        return true;
+    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
+    for (const std::string& symbol : mMeshSymbols) {
+        auto material = mMaterialIds.find(symbol);
+        xmlNodePtr bound = W::AddChild(common, "instance_material");
+        W::SetAttribute(bound, "symbol", symbol);
+        W::SetAttribute(bound, "target", "#" + (material != mMaterialIds.end() ? material->second : symbol));
+    }
+    return true;
+}
