@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsCameraMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
@@ -164,6 +165,11 @@ bool Vyk3dsReader::Read(VykDocument* document)
     bool built = CollectRecords();
     if (built)
         built = BuildScene(mScene);
+    // The textures the meshes' layers hold move onto their materials.
+    if (built) {
+        VykMaterialConverter converter(mManager);
+        converter.MoveLayerTexturesToMaterials(mScene);
+    }
     ReleaseRecords();
     CloseOwnFile();
     SetStatusSink3ds(nullptr);
