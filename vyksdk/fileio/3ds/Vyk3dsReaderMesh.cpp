@@ -260,12 +260,26 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     polygonTextures.resize(size_t(polygonCount));
     polygonFirstMaps.resize(size_t(polygonCount));
 
+    // A textured mesh of one material and one texture is handed to the
+    // material converter with one index for all polygons, which it converts
+    // as one polygon; SpreadUniformMaterials gives the polygons theirs after.
+    const bool uniform = textureCount > 0 && !secondMap && polygonCount > 1 &&
+                         std::all_of(polygonMaterials.begin(), polygonMaterials.end(),
+                                     [&](int m) { return m == polygonMaterials.front(); }) &&
+                         std::all_of(polygonTextures.begin(), polygonTextures.end(),
+                                     [&](int t) { return t == polygonTextures.front(); });
+    if (uniform) {
+        polygonMaterials.resize(1);
+        polygonTextures.resize(1);
+        mUniformMeshes.push_back(mesh);
+    }
+    const VykMappingMode byPolygon = uniform ? eVykAllSame : eVykByPolygon;
     mesh->InitNormals(0);
-    mesh->InitMaterialIndices(eVykByPolygon);
+    mesh->InitMaterialIndices(byPolygon);
     // Only a textured mesh keeps a texture element: the material converter
     // gives a mesh with texture elements a material of its own when it has none.
     if (textureCount > 0)
-        mesh->InitTextureIndices(eVykByPolygon, eVykTextureDiffuse);
+        mesh->InitTextureIndices(byPolygon, eVykTextureDiffuse);
     mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
     VykLayer* layer = mesh->GetLayer(0);
     if (layer) {
@@ -353,4 +367,26 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     }
     direct.Release(&normals);
     return true;
+}
+
+void Vyk3dsReader::SpreadUniformMaterials()
+{
+    using namespace vyk_3ds_mesh_detail;
+    for (VykMesh* mesh : mUniformMeshes) {
+        VykLayer* layer = mesh->GetLayer(0);
+        if (!layer)
+            continue;
+        const size_t polygonCount = static_cast<size_t>(std::max(mesh->GetPolygonCount(), 0));
+        for (VykLayerElementArraysBase* element : {static_cast<VykLayerElementArraysBase*>(layer->GetMaterials()),
+                                                   static_cast<VykLayerElementArraysBase*>(
+                                                       layer->GetTextures(eVykTextureDiffuse))}) {
+            if (!element || element->GetMappingMode() != eVykAllSame)
+                continue;
+            VykLayerElementArrayTemplate<int>& indexes = element->GetIndexArray();
+            const int value = indexes.GetCount() > 0 ? indexes.GetAt(0) : 0;
+            element->SetMappingMode(eVykByPolygon);
+            WriteInts(element, std::vector<int>(polygonCount, value));
+        }
+    }
+    mUniformMeshes.clear();
 }
