@@ -1,7 +1,7 @@
 // 3DS import figures: test1.3ds and a generated file of 100,000 faces (two
 // meshes with texture coordinates, smoothing groups and a material, written
 // once with the chunk toolkit's writer to the temporary folder), each
-// imported into a new scene, against the general importer of the second
+// imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 
@@ -60,18 +60,18 @@ std::string FileOf(int which)
     return which == 0 ? std::string(VYK_BENCH_DATA_DIR) + "/3ds/test1.3ds" : LargeFile();
 }
 
-void Import3ds(benchmark::State& state)
+// Imports into one scene the benchmark reuses, emptied after each import
+// (VykScene::Clear), so that no scene is made or destroyed per iteration.
+// With the clearing timed the figure compares with the second importer's,
+// which releases what it read; Import3ds leaves the clearing out.
+void ImportIntoReusedScene(benchmark::State& state, bool timeClearing)
 {
     const std::string path = FileOf(static_cast<int>(state.range(0)));
     VykManager* manager = VykManager::Create();
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     VykFill3dsImportOptions(settings);
+    VykScene* scene = VykScene::Create(manager, "bench");
     for (auto _ : state) {
-        // The import fills a scene the caller made: its making and
-        // destruction are not timed.
-        state.PauseTiming();
-        VykScene* scene = VykScene::Create(manager, "bench");
-        state.ResumeTiming();
         VykStatus status;
         Vyk3dsReader reader(manager, 3, &status);
         reader.SetSettings(settings);
@@ -80,11 +80,23 @@ void Import3ds(benchmark::State& state)
             state.SkipWithError(status.GetErrorString());
             break;
         }
-        state.PauseTiming();
-        scene->Destroy();
-        state.ResumeTiming();
+        if (!timeClearing)
+            state.PauseTiming();
+        scene->Clear();
+        if (!timeClearing)
+            state.ResumeTiming();
     }
     manager->Destroy();
+}
+
+void Import3ds(benchmark::State& state)
+{
+    ImportIntoReusedScene(state, false);
+}
+
+void Import3dsAndClear(benchmark::State& state)
+{
+    ImportIntoReusedScene(state, true);
 }
 
 #ifdef VYK_HAVE_ASSIMP
@@ -105,5 +117,6 @@ BENCHMARK(ImportAssimp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 #endif
 
 BENCHMARK(Import3ds)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Import3dsAndClear)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace vyk_3ds_import_bench

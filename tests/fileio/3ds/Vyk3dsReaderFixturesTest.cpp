@@ -70,13 +70,28 @@ TEST_F(Vyk3dsImportTest, DefaultsChangeOnlyControlPointsAndKeys)
 }
 
 // A texture name stored upper-cased finds the file in its other letter case.
+// The cube's one textured material ends with the texture on its diffuse
+// colour and an index per polygon.
 TEST_F(Vyk3dsImportTest, TextureNamesTakeTheLetterCaseOnDisk)
 {
     ASSERT_TRUE(Import(k3dsData + "cube_with_diffuse_texture.3DS")) << mStatus.GetErrorString();
     ASSERT_EQ(mScene->GetMemberCount<VykFileTexture>(), 1);
-    const VykFileTexture* texture = mScene->GetMember<VykFileTexture>(0);
+    VykFileTexture* texture = mScene->GetMember<VykFileTexture>(0);
     EXPECT_STREQ(texture->GetName(), "TEST.PNG");
     EXPECT_EQ(std::string(texture->GetFileName()), k3dsData + "test.png");
+
+    ASSERT_EQ(mScene->GetMemberCount<VykSurfaceMaterial>(), 1);
+    EXPECT_EQ(mScene->GetMember<VykSurfaceMaterial>(0)->FindProperty("DiffuseColor").GetSrcObject(0), texture);
+    auto* mesh = mScene->GetMember<VykMesh>(0);
+    ASSERT_NE(mesh->GetNode(), nullptr);
+    EXPECT_EQ(mesh->GetNode()->GetMaterialCount(), 1);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(eVykTextureDiffuse), nullptr);
+    const VykLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetMappingMode(), eVykByPolygon);
+    ASSERT_EQ(materials->GetIndexArray().GetCount(), 12);
+    for (int p = 0; p < 12; ++p)
+        EXPECT_EQ(materials->GetIndexArray().GetAt(p), 0) << p;
 }
 
 } // namespace vyk_3ds_reader_test

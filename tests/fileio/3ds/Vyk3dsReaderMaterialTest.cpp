@@ -4,6 +4,7 @@
 #include "tests/support/VykTestTempFolder.h"
 
 #include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 
 #include <cmath>
@@ -115,33 +116,53 @@ TEST_F(Vyk3dsMaterialImport, TexturePlacementAlphaAndWrap)
 }
 
 // A bitmap name taken by an earlier material's texture gets "-j"; a second
-// map ".2" as well; the faces carry the second map on layer 0 and the first
-// on layer 1, added on top.
+// map ".2" as well. The faces carry the second map on layer 0 and the first
+// on layer 1, added on top; at the end the textures move onto the materials:
+// a material with both maps gets a layered texture of the two. A mesh without
+// material groups gets no material.
 TEST_F(Vyk3dsMaterialImport, SharedBitmapNamesAndSecondMaps)
 {
     mFile.Material("first", "wall.jpg");
     mFile.Material("second", "wall.jpg", "wall.jpg");
+    mFile.Material("plain");
     Tk3dsMesh* mesh = mFile.Mesh("box", 8, 4, true);
     Vyk3dsTestFile::Groups(mesh, {{"first", {0, 1}}, {"second", {2, 3}}});
+    mFile.Mesh("bare", 8, 4, true);
     WriteAndImport();
     EXPECT_NE(Texture("wall.jpg"), nullptr);
     EXPECT_NE(Texture("wall.jpg-1"), nullptr);
     EXPECT_NE(Texture("wall.jpg-1.2"), nullptr);
-    VykMesh* imported = mScene->GetMember<VykMesh>(0);
+    EXPECT_EQ(mScene->GetMemberCount<VykSurfaceMaterial>(), 3);
+    const VykCriteria textures = VykCriteria::ObjectType(VykTexture::ClassId);
+    ASSERT_NE(Material("first"), nullptr);
+    ASSERT_EQ(Material("first")->DiffuseColor.GetSrcObjectCountByCriteria(textures), 1);
+    EXPECT_EQ(Material("first")->DiffuseColor.GetSrcObjectByCriteria(textures, 0), Texture("wall.jpg"));
+    ASSERT_NE(Material("second"), nullptr);
+    auto* layered = static_cast<VykLayeredTexture*>(
+        Material("second")->DiffuseColor.GetSrcObjectByCriteria(VykCriteria::ObjectType(VykLayeredTexture::ClassId), 0));
+    ASSERT_NE(layered, nullptr);
+    ASSERT_EQ(layered->GetRootProperty().GetSrcObjectCountByCriteria(textures), 2);
+    EXPECT_EQ(layered->GetRootProperty().GetSrcObjectByCriteria(textures, 0), Texture("wall.jpg-1.2"));
+    EXPECT_EQ(layered->GetRootProperty().GetSrcObjectByCriteria(textures, 1), Texture("wall.jpg-1"));
+    int mode = -1;
+    ASSERT_TRUE(layered->GetTextureBlendMode(1, mode));
+    EXPECT_EQ(mode, 1);
+
+    VykNode* box = Node("box");
+    VykNode* bare = Node("bare");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(bare, nullptr);
+    auto* imported = static_cast<VykMesh*>(box->GetNodeAttribute());
     ASSERT_GE(imported->GetLayerCount(), 2);
-    VykLayerElementTexture* top = imported->GetLayer(0)->GetTextures(eVykTextureDiffuse);
-    VykLayerElementTexture* under = imported->GetLayer(1)->GetTextures(eVykTextureDiffuse);
-    ASSERT_NE(top, nullptr);
-    ASSERT_NE(under, nullptr);
-    EXPECT_EQ(under->GetBlendMode(), 1);
-    ASSERT_EQ(top->GetIndexArray().GetCount(), 4);
-    EXPECT_EQ(top->GetDirectArray().GetAt(top->GetIndexArray().GetAt(3)), Texture("wall.jpg-1.2"));
-    EXPECT_EQ(top->GetDirectArray().GetAt(top->GetIndexArray().GetAt(0)), Texture("wall.jpg"));
-    EXPECT_EQ(top->GetDirectArray().GetAt(under->GetIndexArray().GetAt(3)), Texture("wall.jpg-1"));
+    for (int l = 0; l < imported->GetLayerCount(); ++l)
+        EXPECT_EQ(imported->GetLayer(l)->GetTextures(eVykTextureDiffuse), nullptr) << l;
     const VykLayerElementUV* uvs = imported->GetLayer(1)->GetUVs();
     ASSERT_NE(uvs, nullptr);
     EXPECT_EQ(uvs->GetIndexArray().GetCount(), 12);
-    EXPECT_EQ(imported->GetMaterialCount(), 2);
+    ASSERT_EQ(box->GetMaterialCount(), 2);
+    EXPECT_STREQ(box->GetMaterial(0)->GetName(), "first");
+    EXPECT_STREQ(box->GetMaterial(1)->GetName(), "second");
+    EXPECT_EQ(bare->GetMaterialCount(), 0);
 }
 
 // With the Material option off nothing is made and faces take material 0;

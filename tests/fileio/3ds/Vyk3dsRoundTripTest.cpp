@@ -1,32 +1,14 @@
 // Scenes written by the 3DS writer and read back by the registry's 3DS
 // reader. The tests skip while no 3DS reader is registered.
 #include "tests/fileio/3ds/Vyk3dsWriterTestSupport.h"
-#include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
 
 #include <cmath>
 
 namespace vyk_3ds_round_trip_test {
 
-class Vyk3dsRoundTrip : public Vyk3dsWriterTest
-{
-protected:
-    // The written file imported into a new scene with Filter off; null when
-    // no reader is registered (the test then skips).
-    VykScene* ReadBack(const std::string& path)
-    {
-        int reader = -1;
-        if (!mManager->GetIOPluginRegistry()->DetectReaderFileFormat(path.c_str(), reader))
-            return nullptr;
-        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Ketra_3ds|Filter", false);
-        VykScene* scene = VykScene::Create(mManager, "readBack");
-        VykImporter* importer = VykImporter::Create(mManager, "importer");
-        const bool read = importer->Initialize(path.c_str(), reader, mSettings) && importer->Import(scene);
-        EXPECT_TRUE(read) << importer->GetStatus().GetErrorString();
-        importer->Destroy();
-        return read ? scene : nullptr;
-    }
-};
+using Vyk3dsRoundTrip = Vyk3dsWriterTest;
 
 TEST_F(Vyk3dsRoundTrip, TexturedQuadsReturnWithTheirPositionsUvsAndColours)
 {
@@ -86,6 +68,51 @@ TEST_F(Vyk3dsRoundTrip, AnimatedDummiesReturnWithTheirTranslationAtEveryFrame)
         const VykVector4 t = node->EvaluateLocalTranslation(time);
         EXPECT_NEAR(t[0], x->Evaluate(time), 1e-5 * std::fmax(1.0, std::fabs(t[0]))) << frame;
     }
+}
+
+// A material with a layered texture of two inputs is written with two maps
+// and returns with the same two textures, in the same order.
+TEST_F(Vyk3dsRoundTrip, ALayeredTextureReturnsAsTheSameTwoMaps)
+{
+    VykNode* node = AddTexturedQuads("Quads");
+    auto* blue = static_cast<VykSurfacePhong*>(node->GetMaterial(1));
+    VykLayeredTexture* layered = VykLayeredTexture::Create(mScene, "layers");
+    for (const char* name : {"under.png", "over.png"}) {
+        auto* texture = VykFileTexture::Create(mScene, name);
+        texture->SetFileName(mFolder.WriteFile(name, name).c_str());
+        layered->GetRootProperty().ConnectSrcObject(texture);
+    }
+    layered->SetTextureBlendMode(1, 1);
+    blue->DiffuseColor.ConnectSrcObject(layered);
+    const std::vector<std::string> before = Vyk3dsSceneSnapshot(mScene);
+    VykScene* back = ReadBack(Export("layered.3ds"));
+    EXPECT_EQ(Vyk3dsSceneSnapshot(mScene), before);
+    if (!back)
+        GTEST_SKIP() << "no 3DS reader is registered";
+    VykNode* quads = back->FindNodeByName("Quads");
+    ASSERT_NE(quads, nullptr);
+    ASSERT_EQ(quads->GetMaterialCount(), 2);
+    const VykCriteria textures = VykCriteria::ObjectType(VykTexture::ClassId);
+    const VykCriteria layeredTextures = VykCriteria::ObjectType(VykLayeredTexture::ClassId);
+    int found = 0;
+    for (int m = 0; m < 2; ++m) {
+        const VykProperty diffuse = quads->GetMaterial(m)->FindProperty("DiffuseColor");
+        auto* twoMaps = static_cast<VykLayeredTexture*>(diffuse.GetSrcObjectByCriteria(layeredTextures, 0));
+        if (!twoMaps) {
+            auto* single = static_cast<VykFileTexture*>(diffuse.GetSrcObjectByCriteria(textures, 0));
+            ASSERT_NE(single, nullptr);
+            EXPECT_EQ(VykPathUtils::GetFileName(single->GetFileName()), VykString("longtext.png"));
+            continue;
+        }
+        ++found;
+        ASSERT_EQ(twoMaps->GetRootProperty().GetSrcObjectCountByCriteria(textures), 2);
+        const char* names[] = {"under.png", "over.png"};
+        for (int i = 0; i < 2; ++i) {
+            auto* input = static_cast<VykFileTexture*>(twoMaps->GetRootProperty().GetSrcObjectByCriteria(textures, i));
+            EXPECT_EQ(VykPathUtils::GetFileName(input->GetFileName()), VykString(names[i])) << i;
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 
 } // namespace vyk_3ds_round_trip_test

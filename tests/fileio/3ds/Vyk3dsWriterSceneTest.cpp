@@ -60,6 +60,8 @@ TEST_F(Vyk3dsWriterScene, AnEmptySceneHoldsTheMeshSettingsAndAHundredFrames)
         const std::string path = Export("empty.3ds");
         Tk3dsPeerCounts expected;
         expected.nodes = c.nodes;
+        // Position, rotation and scale of the root's dummy.
+        expected.keys = 3 * c.nodes;
         expected.frames = 100;
         ExpectReaders(path, expected, 0);
         Vyk3dsReadBack file(path);
@@ -92,6 +94,7 @@ TEST_F(Vyk3dsWriterScene, TexturedQuadsKeepPositionsUvsColoursAndShortTextureNam
     expected.faces = 4;
     expected.materials = 2;
     expected.nodes = 3;
+    expected.keys = 9;
     expected.frames = 100;
     ExpectReaders(path, expected, 2);
 
@@ -160,6 +163,8 @@ TEST_F(Vyk3dsWriterScene, DummiesAnimatedOverThirtyOneFramesGetAKeyPerFrame)
 
     Tk3dsPeerCounts expected;
     expected.nodes = 3;
+    // The root's dummy and the group cover their children's keys: three tracks of 31 keys each.
+    expected.keys = 3 * 3 * 31;
     expected.frames = 30;
     ExpectReaders(path, expected, 0);
 
@@ -247,6 +252,8 @@ TEST_F(Vyk3dsWriterScene, CamerasAndLightsWithAndWithoutTargets)
     expected.cameras = 2;
     expected.lights = 3;
     expected.nodes = 11;
+    // Three tracks per camera, spot, mesh and dummy, two for the omni, one per target.
+    expected.keys = 24;
     expected.frames = 100;
     ExpectReaders(path, expected, 1);
 
@@ -360,6 +367,7 @@ TEST_F(Vyk3dsWriterScene, AHundredThousandFacesSplitIntoPartsWithinBothLimits)
         expected.faces = 100000;
         expected.materials = 1;
         expected.nodes = c.parts + 2;
+        expected.keys = 3 * expected.nodes;
         expected.frames = 100;
         ExpectReaders(path, expected, static_cast<int>(c.parts));
     }

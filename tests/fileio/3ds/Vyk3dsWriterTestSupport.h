@@ -14,6 +14,8 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -179,6 +181,22 @@ protected:
         return path;
     }
 
+    // A 3DS file imported into a new scene with Filter off; null when no
+    // reader is registered (the test then skips).
+    VykScene* ReadBack(const std::string& path)
+    {
+        int reader = -1;
+        if (!mManager->GetIOPluginRegistry()->DetectReaderFileFormat(path.c_str(), reader))
+            return nullptr;
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Ketra_3ds|Filter", false);
+        VykScene* scene = VykScene::Create(mManager, "readBack");
+        VykImporter* importer = VykImporter::Create(mManager, "importer");
+        const bool read = importer->Initialize(path.c_str(), reader, mSettings) && importer->Import(scene);
+        EXPECT_TRUE(read) << importer->GetStatus().GetErrorString();
+        importer->Destroy();
+        return read ? scene : nullptr;
+    }
+
     void SetOption(const char* name, bool value)
     {
         mSettings->SetBool((std::string("Export|AdvOptGrp|FileFormat|Ketra_3ds|") + name).c_str(), value);
@@ -208,6 +226,7 @@ protected:
             EXPECT_EQ(counts.lights, expected.lights);
             EXPECT_EQ(counts.nodes, expected.nodes);
             EXPECT_EQ(counts.frames, expected.frames);
+            EXPECT_EQ(counts.keys, expected.keys);
         }
         if (expected.faces > 0 && Vyk3dsAssimpAvailable()) {
             Vyk3dsAssimpCounts counts;

@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
+#include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykDeformer.h"

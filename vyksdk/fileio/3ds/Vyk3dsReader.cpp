@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsCameraMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
@@ -164,6 +165,12 @@ bool Vyk3dsReader::Read(VykDocument* document)
     bool built = CollectRecords();
     if (built)
         built = BuildScene(mScene);
+    // The textures the meshes' layers hold move onto their materials.
+    if (built) {
+        VykMaterialConverter converter(mManager);
+        converter.MoveLayerTexturesToMaterials(mScene);
+    }
+    SpreadUniformMaterials();
     ReleaseRecords();
     CloseOwnFile();
     SetStatusSink3ds(nullptr);
@@ -232,10 +239,10 @@ VykNode* Vyk3dsReader::ImportRoot() const
 void Vyk3dsReader::SetTakeSpan()
 {
     using namespace vyk_3ds_reader_detail;
-    // The keys of every imported node count: the interval takes the subtree in.
-    VykTimeSpan span;
-    const bool keyed = mScene->GetRootNode()->GetAnimationInterval(span, mAnimStack, 0);
-    if (!keyed || span.GetStart().Get() == INT64_MAX || span.GetStop().Get() == -INT64_MAX) {
+    // The keys of every imported node count, as the root's animation
+    // interval over its subtree counts them: the layer is the reader's own.
+    VykTimeSpan span = mKeySpan;
+    if (!mKeyed || span.GetStart().Get() == INT64_MAX || span.GetStop().Get() == -INT64_MAX) {
         VykTime stop;
         stop.SetTime(0, 0, 0, kDefaultTakeFrames, 0, VykTimeMode::Frames30);
         span = VykTimeSpan(VykTime(0), stop);

@@ -7,6 +7,7 @@
 
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
 
 #include <cstdint>
 #include <map>
@@ -134,6 +135,8 @@ private:
     // The bitmap in the 3DS file's folder, in the letter case found on disk.
     VykString TexturePath(const char* bitmapName);
     bool CreateNodes();
+    // The meshes given one material index for all polygons get one per polygon.
+    void SpreadUniformMaterials();
     void ParentNode(VykNode* node, const char* parentName);
     // Spots turn by (0, 0, 90) degrees after their target.
     void LinkTargets(VykNode* node, VykNode* target, const char* parentName, const char* targetParentName,
@@ -165,6 +168,9 @@ private:
     std::vector<std::vector<VykSurfaceMaterial*>> mMeshMaterials;
     std::vector<Tk3dsMeshMotion*> mMeshMotions;
     std::vector<VykNode*> mMeshNodes;
+    // Textured meshes of one material and texture, indexed all-same until
+    // the material converter has run.
+    std::vector<VykMesh*> mUniformMeshes;
 
     std::vector<Tk3dsMaterial*> mMaterials;
     std::vector<TexturePair> mTexturePairs;
@@ -190,6 +196,9 @@ private:
     std::vector<VykNode*> mCameraNodes;
     std::vector<VykNode*> mCameraTargetNodes;
 
+    // The span of the keys the tracks made.
+    VykTimeSpan mKeySpan{VykTime(INT64_MAX), VykTime(-INT64_MAX)};
+    bool mKeyed = false;
     VykAnimStack* mAnimStack = nullptr;
     VykAnimLayer* mAnimLayer = nullptr;
     VykScene* mScene = nullptr;

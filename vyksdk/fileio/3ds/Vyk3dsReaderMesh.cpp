@@ -230,7 +230,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
         if (m < 0 || m >= std::max(materialCount, 1))
             m = 0;
         int t = mOptions.texture ? faceTextures[f] : 0;
-        int t1 = 0;
+        int t1 = -1; // no first map on layer 1 unless the face has a second map
         if (mOptions.texture && faceSecond[f] > 0) {
             t1 = t;
             t = faceSecond[f];
@@ -260,14 +260,32 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     polygonTextures.resize(size_t(polygonCount));
     polygonFirstMaps.resize(size_t(polygonCount));
 
+    // A textured mesh of one material and one texture is handed to the
+    // material converter with one index for all polygons, which it converts
+    // as one polygon; SpreadUniformMaterials gives the polygons theirs after.
+    const bool uniform = textureCount > 0 && !secondMap && polygonCount > 1 &&
+                         std::all_of(polygonMaterials.begin(), polygonMaterials.end(),
+                                     [&](int m) { return m == polygonMaterials.front(); }) &&
+                         std::all_of(polygonTextures.begin(), polygonTextures.end(),
+                                     [&](int t) { return t == polygonTextures.front(); });
+    if (uniform) {
+        polygonMaterials.resize(1);
+        polygonTextures.resize(1);
+        mUniformMeshes.push_back(mesh);
+    }
+    const VykMappingMode byPolygon = uniform ? eVykAllSame : eVykByPolygon;
     mesh->InitNormals(0);
-    mesh->InitMaterialIndices(eVykByPolygon);
-    mesh->InitTextureIndices(eVykByPolygon, eVykTextureDiffuse);
+    mesh->InitMaterialIndices(byPolygon);
+    // Only a textured mesh keeps a texture element: the material converter
+    // gives a mesh with texture elements a material of its own when it has none.
+    if (textureCount > 0)
+        mesh->InitTextureIndices(byPolygon, eVykTextureDiffuse);
     mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
     VykLayer* layer = mesh->GetLayer(0);
     if (layer) {
         WriteInts(layer->GetMaterials(), polygonMaterials);
-        WriteInts(layer->GetTextures(eVykTextureDiffuse), polygonTextures);
+        if (textureCount > 0)
+            WriteInts(layer->GetTextures(eVykTextureDiffuse), polygonTextures);
         if (VykLayerElementUV* uvElement = layer->GetUVs(eVykTextureDiffuse)) {
             // Each corner's UV index is its source vertex.
             VykLayerElementArrayTemplate<int>& cornerUVs = uvElement->GetIndexArray();
@@ -293,17 +311,22 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
         }
     }
 
-    // The first map's textures go on layer 1, added on top of layer 0's.
+    // The first map's textures go on layer 1, added on top of layer 0's. Layer
+    // 1 takes no material element and holds the texture list of layer 0, so
+    // that its indexes name textures of its own: the material converter reads
+    // materials on layer 0 only and each texture element's indexes in its own list.
     if (secondMap) {
         while (mesh->GetLayerCount() < 2 && mesh->CreateLayer() >= 0) {
         }
         if (VykLayer* second = mesh->GetLayer(1)) {
-            WriteInts(EnsureElement(second, eVykLayerElementMaterial, false, eVykByPolygon), polygonMaterials);
             VykLayerElementArraysBase* uvs = EnsureElement(second, eVykTextureDiffuse, true, eVykByPolygonVertex);
             VykLayerElementArraysBase* textures = EnsureElement(second, eVykTextureDiffuse, false, eVykByPolygon);
             if (textures) {
-                static_cast<VykLayerElementTexture*>(textures)->SetBlendMode(1);
+                auto* firstMaps = static_cast<VykLayerElementTexture*>(textures);
+                firstMaps->SetBlendMode(1);
                 WriteInts(textures, polygonFirstMaps);
+                if (const VykLayerElementTexture* secondMaps = layer ? layer->GetTextures(eVykTextureDiffuse) : nullptr)
+                    firstMaps->GetDirectArray() = secondMaps->GetDirectArray();
             }
             if (uvs && layer && uvs->GetMappingMode() == eVykByPolygonVertex &&
                 uvs->GetReferenceMode() == eVykIndexToDirect)
@@ -344,4 +367,26 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     }
     direct.Release(&normals);
     return true;
+}
+
+void Vyk3dsReader::SpreadUniformMaterials()
+{
+    using namespace vyk_3ds_mesh_detail;
+    for (VykMesh* mesh : mUniformMeshes) {
+        VykLayer* layer = mesh->GetLayer(0);
+        if (!layer)
+            continue;
+        const size_t polygonCount = static_cast<size_t>(std::max(mesh->GetPolygonCount(), 0));
+        for (VykLayerElementArraysBase* element : {static_cast<VykLayerElementArraysBase*>(layer->GetMaterials()),
+                                                   static_cast<VykLayerElementArraysBase*>(
+                                                       layer->GetTextures(eVykTextureDiffuse))}) {
+            if (!element || element->GetMappingMode() != eVykAllSame)
+                continue;
+            VykLayerElementArrayTemplate<int>& indexes = element->GetIndexArray();
+            const int value = indexes.GetCount() > 0 ? indexes.GetAt(0) : 0;
+            element->SetMappingMode(eVykByPolygon);
+            WriteInts(element, std::vector<int>(polygonCount, value));
+        }
+    }
+    mUniformMeshes.clear();
 }

@@ -175,16 +175,25 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
     }
     for (int c = 0; c < channels; ++c)
         curves[c]->EndKeyChanges();
-    if (rotation) {
+    // A single key leaves the filters nothing to change.
+    if (rotation && accepted > 1) {
         VykAnimCurveFilterUnroll unroll;
         unroll.SetPathTest(true);
         unroll.SetQuality(0.25);
         unroll.Apply(curves, 3, nullptr);
     }
-    if (mOptions.filter) {
+    if (mOptions.filter && accepted > 1) {
         VykAnimCurveFilterBezierFitKeyReducer reducer;
         reducer.SetPrecision(1.0);
         reducer.Apply(curves, channels, nullptr);
+    }
+    // The take spans the keys as they stand after the filters.
+    for (int c = 0; c < channels; ++c) {
+        VykTimeSpan curveSpan(VykTime(0), VykTime(0));
+        if (curves[c]->GetTimeSpan(curveSpan)) {
+            mKeySpan.Combine(curveSpan, 1);
+            mKeyed = true;
+        }
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -128,14 +129,26 @@ struct Geometry
 };
 
 // The diffuse textures the faces refer to by number: those of layer 0's
-// texture element, or, without one, those connected to the node's materials
-// (each face then uses its material's first texture).
+// texture element, or, without one, those connected to the node's materials.
+// A material's layered texture stands for its inputs on successive layers, as
+// they are when a material's textures move into layer elements: its first
+// input (layer 0) is the second map, its second input (layer 1) the first.
 struct TextureTable
 {
     std::vector<VykTexture*> textures;
-    std::vector<int32_t> ofMaterial; // without an element: material -> texture number, -1 none
+    // Without an element: material -> first and second map numbers, -1 none.
+    std::vector<int32_t> ofMaterial, secondOfMaterial;
     bool fromElement = false;
     VykTexture* At(int i) const { return i >= 0 && i < static_cast<int>(textures.size()) ? textures[i] : nullptr; }
+    int32_t NumberOf(VykTexture* texture)
+    {
+        if (!texture)
+            return -1;
+        const auto number = static_cast<int32_t>(std::find(textures.begin(), textures.end(), texture) - textures.begin());
+        if (number == static_cast<int32_t>(textures.size()))
+            textures.push_back(texture);
+        return number;
+    }
 };
 
 TextureTable CollectTextures(VykNode* node, VykMesh* mesh)
@@ -149,22 +162,31 @@ TextureTable CollectTextures(VykNode* node, VykMesh* mesh)
             table.textures.push_back(mesh->GetTexture(i, 0, kDiffuse));
         return table;
     }
+    const VykCriteria plain = VykCriteria::ObjectType(VykTexture::ClassId);
+    const VykCriteria layeredTextures = VykCriteria::ObjectType(VykLayeredTexture::ClassId);
     const int materials = node ? node->GetMaterialCount() : 0;
     for (int m = 0; m < materials; ++m) {
-        int32_t number = -1;
-        if (const VykSurfaceMaterial* material = node->GetMaterial(m)) {
-            const VykProperty diffuse = material->FindProperty("DiffuseColor");
-            VykObject* source = diffuse.IsValid()
-                                    ? diffuse.GetSrcObjectByCriteria(VykCriteria::ObjectType(VykTexture::ClassId), 0)
-                                    : nullptr;
-            if (auto* texture = static_cast<VykTexture*>(source)) {
-                const auto known = std::find(table.textures.begin(), table.textures.end(), texture);
-                number = static_cast<int32_t>(known - table.textures.begin());
-                if (known == table.textures.end())
-                    table.textures.push_back(texture);
+        VykTexture* first = nullptr;
+        VykTexture* second = nullptr;
+        const VykSurfaceMaterial* material = node->GetMaterial(m);
+        const VykProperty diffuse = material ? material->FindProperty("DiffuseColor") : VykProperty();
+        VykObject* layered = diffuse.IsValid() ? diffuse.GetSrcObjectByCriteria(layeredTextures, 0) : nullptr;
+        if (layered) {
+            // The plain inputs in order; nested layered textures are not followed.
+            std::vector<VykTexture*> inputs;
+            const VykProperty root = layered->GetRootProperty();
+            for (int i = 0; i < root.GetSrcObjectCountByCriteria(plain) && inputs.size() < 2; ++i) {
+                auto* input = static_cast<VykTexture*>(root.GetSrcObjectByCriteria(plain, i));
+                if (!input->GetClassId().Is(VykLayeredTexture::ClassId))
+                    inputs.push_back(input);
             }
+            first = inputs.size() > 1 ? inputs[1] : inputs.empty() ? nullptr : inputs[0];
+            second = inputs.size() > 1 ? inputs[0] : nullptr;
+        } else if (diffuse.IsValid()) {
+            first = static_cast<VykTexture*>(diffuse.GetSrcObjectByCriteria(plain, 0));
         }
-        table.ofMaterial.push_back(number);
+        table.ofMaterial.push_back(table.NumberOf(first));
+        table.secondOfMaterial.push_back(table.NumberOf(second));
     }
     return table;
 }
@@ -310,8 +332,9 @@ bool BuildGeometry(Vyk3dsExportContext& context, VykNode* node, VykMesh* mesh, c
         if (useTextures) {
             if (!textures.fromElement) {
                 const int m = material >= 0 ? material : 0;
-                first = m < static_cast<int>(textures.ofMaterial.size()) ? textures.ofMaterial[m] : -1;
-                second = -1;
+                const bool known = m < static_cast<int>(textures.ofMaterial.size());
+                first = known ? textures.ofMaterial[m] : -1;
+                second = known ? textures.secondOfMaterial[m] : -1;
             } else if (firstTextures.Mapping() == eVykAllSame) {
                 first = firstTextures.EntryAt(0);
                 second = twoTextures ? secondTextures.EntryAt(0) : -1;

@@ -383,10 +383,10 @@ TEST(Tk3dsDatabaseTest, ASecondReaderCountsTheWrittenFilesAsTheOriginals)
         Tk3dsPeerCounts counts;
     };
     const Case cases[] = {
-        {"test1.3ds", {9, 288, 108, 288, 3, 0, 0, 9, 100}},
-        {"RotatingCube.3DS", {1, 26, 12, 26, 0, 0, 0, 1, 300}},
-        {"CameraRollAnimWithChildObject.3ds", {2, 52, 24, 52, 0, 1, 0, 4, 300}},
-        {"cube_with_diffuse_texture.3DS", {1, 32, 12, 32, 1, 0, 0, 1, 100}},
+        {"test1.3ds", {9, 288, 108, 288, 3, 0, 0, 9, 100, 27}},
+        {"RotatingCube.3DS", {1, 26, 12, 26, 0, 0, 0, 1, 300, 184}},
+        {"CameraRollAnimWithChildObject.3ds", {2, 52, 24, 52, 0, 1, 0, 4, 300, 131}},
+        {"cube_with_diffuse_texture.3DS", {1, 32, 12, 32, 1, 0, 0, 1, 100, 3}},
     };
     VykTestTempFolder folder("tk3dspeer");
     for (const Case& c : cases) {

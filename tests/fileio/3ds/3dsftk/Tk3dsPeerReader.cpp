@@ -18,6 +18,50 @@ uint32_t Tk3dsPeerNodes(const Lib3dsNode* node)
     return count;
 }
 
+template <typename Track>
+uint32_t Tk3dsPeerTrackKeys(const Track& track)
+{
+    uint32_t count = 0;
+    for (auto* key = track.keyL; key; key = key->next)
+        ++count;
+    return count;
+}
+
+// The keys of the tracks the SDK's reader imports: position, rotation and
+// scale of objects; position, field of view and roll of cameras; position
+// of targets; position and colour of lights, and the hotspot of spots.
+uint32_t Tk3dsPeerKeys(const Lib3dsNode* node)
+{
+    uint32_t count = 0;
+    for (; node; node = node->next) {
+        const Lib3dsNodeData& data = node->data;
+        switch (node->type) {
+        case LIB3DS_OBJECT_NODE:
+            count += Tk3dsPeerTrackKeys(data.object.pos_track) + Tk3dsPeerTrackKeys(data.object.rot_track) +
+                     Tk3dsPeerTrackKeys(data.object.scl_track);
+            break;
+        case LIB3DS_CAMERA_NODE:
+            count += Tk3dsPeerTrackKeys(data.camera.pos_track) + Tk3dsPeerTrackKeys(data.camera.fov_track) +
+                     Tk3dsPeerTrackKeys(data.camera.roll_track);
+            break;
+        case LIB3DS_TARGET_NODE:
+            count += Tk3dsPeerTrackKeys(data.target.pos_track);
+            break;
+        case LIB3DS_LIGHT_NODE:
+            count += Tk3dsPeerTrackKeys(data.light.pos_track) + Tk3dsPeerTrackKeys(data.light.col_track) +
+                     Tk3dsPeerTrackKeys(data.light.hotspot_track);
+            break;
+        case LIB3DS_SPOT_NODE:
+            count += Tk3dsPeerTrackKeys(data.spot.pos_track);
+            break;
+        default:
+            break;
+        }
+        count += Tk3dsPeerKeys(node->childs);
+    }
+    return count;
+}
+
 } // namespace
 
 bool Tk3dsPeerAvailable()
@@ -45,6 +89,7 @@ bool Tk3dsPeerCount(const std::string& path, Tk3dsPeerCounts* counts)
         ++counts->lights;
     counts->nodes = Tk3dsPeerNodes(file->nodes);
     counts->frames = static_cast<uint32_t>(file->frames);
+    counts->keys = Tk3dsPeerKeys(file->nodes);
     lib3ds_file_free(file);
     return true;
 }

@@ -10,6 +10,8 @@ struct Tk3dsPeerCounts
     uint32_t meshes = 0, points = 0, faces = 0, texels = 0;
     uint32_t materials = 0, cameras = 0, lights = 0, nodes = 0;
     uint32_t frames = 0;
+    // Keys of the tracks the SDK's reader imports.
+    uint32_t keys = 0;
     bool operator==(const Tk3dsPeerCounts&) const = default;
 };
 

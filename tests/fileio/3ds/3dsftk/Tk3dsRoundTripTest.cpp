@@ -304,9 +304,12 @@ TEST(Tk3dsRoundTripTest, EveryRecordKindIsWrittenReloadedAndReadBackEqual)
     expected.lights = 2;
     expected.nodes = 7; // with the targets of the camera and the spot light
     expected.frames = 40;
+    // Dummy 3, mesh 6, omni 3, spot 4 and its target 2, camera 5 and its target 1.
+    expected.keys = 24;
     EXPECT_EQ(counts, expected) << counts.meshes << " " << counts.points << " " << counts.faces << " "
                                 << counts.texels << " " << counts.materials << " " << counts.cameras << " "
-                                << counts.lights << " " << counts.nodes << " " << counts.frames;
+                                << counts.lights << " " << counts.nodes << " " << counts.frames << " "
+                                << counts.keys;
 }
 
 } // namespace
