@@ -4,6 +4,7 @@
 
 #include "vyksdk/fileio/obj/VykObjText.h"
 #include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 
 #include <climits>

@@ -113,8 +113,9 @@ TEST_F(Native5Reader, TheLayoutFollowsTheVersionAndDefinitions)
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(expected->GetParent(), scene->GetRootNode());
         EXPECT_EQ(scene->FindNodeByName(c.oldLayout ? "New" : "Old"), nullptr);
-        if (!c.oldLayout)
+        if (!c.oldLayout) {
             EXPECT_EQ(expected->GetNodeAttribute()->FindProperty("Size").GetDouble(), 33.0);
+        }
     }
 }
 
