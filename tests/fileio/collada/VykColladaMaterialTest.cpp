@@ -2,6 +2,7 @@
 #include "VykColladaTestScene.h"
 
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykFileTexture.h"

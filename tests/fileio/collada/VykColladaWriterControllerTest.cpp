@@ -78,11 +78,13 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
     // follow; the validator and assimp take it, and the loader takes the
     // skin and the morph each alone.
     const PeerResult validated = Validate(path);
-    if (validated.ran)
+    if (validated.ran) {
         EXPECT_TRUE(validated.passed) << validated.output;
+    }
     const PeerResult info = AssimpInfo(path);
-    if (info.ran)
+    if (info.ran) {
         EXPECT_TRUE(info.passed) << info.output;
+    }
     mesh->RemoveDeformer(1);
     const std::string skinOnly = Export("skinOnly.dae");
     EXPECT_NE(ReadText(skinOnly).find("<skin source=\"#Body-lib\">"), std::string::npos);

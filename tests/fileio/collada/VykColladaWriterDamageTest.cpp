@@ -98,12 +98,14 @@ TEST_F(ColladaWriterTest, DamagedScenesGiveValidDocumentsOrFalse)
         const bool exported = exporter->Initialize(path.c_str(), -1, mSettings) && exporter->Export(mScene);
         const VykStatus status = exporter->GetStatus();
         exporter->Destroy();
-        if (exported)
+        if (exported) {
             paths.push_back(path);
-        else
+        } else {
             EXPECT_TRUE(status.GetCode() != 0 && *status.GetErrorString()) << test.name;
-        if (test.detail)
+        }
+        if (test.detail) {
             EXPECT_TRUE(HasDetail(test.detail)) << test.detail;
+        }
     }
     EXPECT_FALSE(paths.empty());
     ExpectPeersAccept(paths);

@@ -137,16 +137,19 @@ protected:
     {
         for (const std::string& path : paths) {
             const PeerResult validated = Validate(path);
-            if (validated.ran)
+            if (validated.ran) {
                 EXPECT_TRUE(validated.passed) << path << "\n" << validated.output;
+            }
             const PeerResult info = AssimpInfo(path);
-            if (info.ran)
+            if (info.ran) {
                 EXPECT_TRUE(info.passed || info.output.find("File came out empty") != std::string::npos)
                     << path << "\n" << info.output;
+            }
         }
         const PeerResult loaded = PythonLoad(paths);
-        if (loaded.ran)
+        if (loaded.ran) {
             EXPECT_TRUE(loaded.passed) << loaded.output;
+        }
     }
     void ExpectPeersAccept(const std::string& path) { ExpectPeersAccept(std::vector<std::string>{path}); }
 
