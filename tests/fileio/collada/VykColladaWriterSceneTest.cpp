@@ -123,8 +123,9 @@ TEST_F(ColladaWriterTest, AnEmptySceneWritesNoVisualScene)
     EXPECT_EQ(text.find("library_visual_scenes"), std::string::npos);
     ExpectPeersAccept(path);
     const PeerResult info = AssimpInfo(path);
-    if (info.ran)
+    if (info.ran) {
         EXPECT_NE(info.output.find("File came out empty"), std::string::npos) << info.output;
+    }
 }
 
 TEST_F(ColladaWriterTest, FailuresGiveFalseWithAStatus)
