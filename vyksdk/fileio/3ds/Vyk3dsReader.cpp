@@ -10,6 +10,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -258,20 +259,10 @@ void Vyk3dsReader::SetTakeSpan()
 void* Vyk3dsReaderInfo(int request, int)
 {
     using namespace vyk_3ds_reader_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileReader* VykCreate3dsReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    Vyk3dsReader* reader = new Vyk3dsReader(manager, readerId, importer ? &importer->GetStatus() : nullptr);
-    if (importer)
-        reader->SetSettings(importer->GetSettings());
-    return reader;
+    return VykCreateFormatPlugin<Vyk3dsReader>(manager, importer, readerId);
 }

@@ -20,6 +20,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -119,23 +120,13 @@ Vyk3dsWriter::~Vyk3dsWriter()
 
 VykFileWriter* Vyk3dsWriter::Create(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    Vyk3dsWriter* writer = new Vyk3dsWriter(manager, writerId, exporter ? &exporter->GetStatus() : nullptr);
-    if (exporter)
-        writer->SetSettings(exporter->GetSettings());
-    return writer;
+    return VykCreateFormatPlugin<Vyk3dsWriter>(manager, exporter, writerId);
 }
 
 void* Vyk3dsWriter::Info(int request, int)
 {
     using namespace vyk_3ds_writer_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 bool Vyk3dsWriter::FileCreate(const char* name)

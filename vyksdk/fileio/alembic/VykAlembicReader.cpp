@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/alembic/VykAlembicArchive.h"
@@ -75,14 +76,7 @@ void VykAlembicReader::SetProgressHandler(VykProgressTracker* progress)
 void* VykAlembicReaderInfo(int request, int)
 {
     using namespace vyk_alembic_reader_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileReader* VykCreateAlembicReader(VykManager* manager, VykImporter* importer, int, int readerId)

@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIssueLog.h"
@@ -515,14 +516,7 @@ void VykColladaReader::CheckMesh(VykMesh* mesh)
 void* VykColladaReaderInfo(int request, int)
 {
     using namespace vyk_collada_reader_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileReader* VykCreateColladaReader(VykManager* manager, VykImporter* importer, int, int readerId)

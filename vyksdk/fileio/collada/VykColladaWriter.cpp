@@ -6,6 +6,7 @@
 #include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/conversion/VykSystemUnit.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
@@ -73,23 +74,13 @@ VykColladaWriter::~VykColladaWriter()
 
 VykFileWriter* VykColladaWriter::Create(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    VykColladaWriter* writer = new VykColladaWriter(manager, writerId, exporter ? &exporter->GetStatus() : nullptr);
-    if (exporter)
-        writer->SetSettings(exporter->GetSettings());
-    return writer;
+    return VykCreateFormatPlugin<VykColladaWriter>(manager, exporter, writerId);
 }
 
 void* VykColladaWriter::Info(int request, int)
 {
     using namespace vyk_collada_writer_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 const char* VykColladaWriter::GetChannelName(int channel)

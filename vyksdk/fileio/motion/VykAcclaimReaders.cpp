@@ -2,6 +2,7 @@
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
@@ -279,21 +280,21 @@ bool VykAmcReader::Read(VykDocument* document)
 void* VykAsfReaderInfo(int request, int)
 {
     using namespace vyk_acclaim_readers_detail;
-    return VykMotionFormatInfo(request, kAsfExtensions, kAsfDescriptions);
+    return VykAnswerFormatInfo(request, kAsfExtensions, kAsfDescriptions);
 }
 
 void* VykAmcReaderInfo(int request, int)
 {
     using namespace vyk_acclaim_readers_detail;
-    return VykMotionFormatInfo(request, kAmcExtensions, kAmcDescriptions);
+    return VykAnswerFormatInfo(request, kAmcExtensions, kAmcDescriptions);
 }
 
 VykFileReader* VykCreateAsfReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    return VykCreateMotionPlugin<VykAsfReader>(manager, importer, readerId);
+    return VykCreateFormatPlugin<VykAsfReader>(manager, importer, readerId);
 }
 
 VykFileReader* VykCreateAmcReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    return VykCreateMotionPlugin<VykAmcReader>(manager, importer, readerId);
+    return VykCreateFormatPlugin<VykAmcReader>(manager, importer, readerId);
 }

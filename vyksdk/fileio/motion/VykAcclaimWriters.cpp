@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
@@ -258,10 +259,10 @@ void* VykAmcWriterInfo(int request, int subFormat)
 
 VykFileWriter* VykCreateAsfWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    return VykCreateMotionPlugin<VykAsfWriter>(manager, exporter, writerId);
+    return VykCreateFormatPlugin<VykAsfWriter>(manager, exporter, writerId);
 }
 
 VykFileWriter* VykCreateAmcWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    return VykCreateMotionPlugin<VykAmcWriter>(manager, exporter, writerId);
+    return VykCreateFormatPlugin<VykAmcWriter>(manager, exporter, writerId);
 }

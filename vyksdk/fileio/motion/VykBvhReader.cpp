@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -128,10 +129,10 @@ bool VykBvhReader::Read(VykDocument* document)
 void* VykBvhReaderInfo(int request, int)
 {
     using namespace vyk_bvh_reader_detail;
-    return VykMotionFormatInfo(request, kExtensions, kDescriptions);
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileReader* VykCreateBvhReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    return VykCreateMotionPlugin<VykBvhReader>(manager, importer, readerId);
+    return VykCreateFormatPlugin<VykBvhReader>(manager, importer, readerId);
 }

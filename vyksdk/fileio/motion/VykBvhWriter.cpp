@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
 
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
@@ -202,10 +203,10 @@ bool VykBvhWriter::Write(VykDocument* document)
 void* VykBvhWriterInfo(int request, int)
 {
     using namespace vyk_bvh_writer_detail;
-    return VykMotionFormatInfo(request, kExtensions, kDescriptions);
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileWriter* VykCreateBvhWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    return VykCreateMotionPlugin<VykBvhWriter>(manager, exporter, writerId);
+    return VykCreateFormatPlugin<VykBvhWriter>(manager, exporter, writerId);
 }

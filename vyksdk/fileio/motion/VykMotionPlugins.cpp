@@ -9,18 +9,6 @@
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
-void* VykMotionFormatInfo(int request, const char* const* extensions, const char* const* descriptions)
-{
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(extensions);
-    case eDescriptions:
-        return const_cast<char**>(descriptions);
-    default:
-        return nullptr;
-    }
-}
-
 void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name)
 {
     if (!scene || !settings)

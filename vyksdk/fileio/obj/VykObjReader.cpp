@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/obj/VykObjReader.h"
 
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -368,20 +369,10 @@ void VykObjReader::ParseParm(VykObjSurface& surface, const std::string& line)
 void* VykObjReaderInfo(int request, int)
 {
     using namespace vyk_obj_reader_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileReader* VykCreateObjReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    VykObjReader* reader = new VykObjReader(manager, readerId, importer ? &importer->GetStatus() : nullptr);
-    if (importer)
-        reader->SetSettings(importer->GetSettings());
-    return reader;
+    return VykCreateFormatPlugin<VykObjReader>(manager, importer, readerId);
 }

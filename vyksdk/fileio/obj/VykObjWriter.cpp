@@ -4,6 +4,7 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
@@ -432,20 +433,10 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
 void* VykObjWriterInfo(int request, int)
 {
     using namespace vyk_obj_writer_detail;
-    switch (request) {
-    case eExtensions:
-        return const_cast<char**>(kExtensions);
-    case eDescriptions:
-        return const_cast<char**>(kDescriptions);
-    default:
-        return nullptr;
-    }
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
 }
 
 VykFileWriter* VykCreateObjWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
 {
-    VykObjWriter* writer = new VykObjWriter(manager, writerId, exporter ? &exporter->GetStatus() : nullptr);
-    if (exporter)
-        writer->SetSettings(exporter->GetSettings());
-    return writer;
+    return VykCreateFormatPlugin<VykObjWriter>(manager, exporter, writerId);
 }
