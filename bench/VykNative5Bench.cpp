@@ -3,6 +3,7 @@
 // same run. Reported: the four times, the ratios of VYK 5 to VYK 7, both
 // file sizes and whether each read succeeded. VYK_BENCH_NODES sets the node
 // count (10,000 by default).
+#include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -51,16 +52,6 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Export7(VykManager* manager, VykScene* scene, const std::string& path)
-{
-    const auto start = std::chrono::steady_clock::now();
-    VykExporter* exporter = VykExporter::Create(manager, "");
-    exporter->Initialize(path.c_str(), kVyk7Binary, manager->GetIOSettings());
-    exporter->Export(scene, false);
-    exporter->Destroy();
-    return Seconds(start);
-}
-
 double Export5(VykManager* manager, VykScene* scene, const std::string& path)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -77,18 +68,6 @@ double Export5(VykManager* manager, VykScene* scene, const std::string& path)
     return Seconds(start);
 }
 
-double Import(VykManager* manager, const std::string& path, bool* read)
-{
-    const auto start = std::chrono::steady_clock::now();
-    VykScene* scene = VykScene::Create(manager, "read");
-    VykImporter* importer = VykImporter::Create(manager, "");
-    *read = importer->Initialize(path.c_str(), -1, manager->GetIOSettings()) && importer->Import(scene, false);
-    importer->Destroy();
-    const double seconds = Seconds(start);
-    scene->Destroy();
-    return seconds;
-}
-
 void Native5AgainstNative7(benchmark::State& state)
 {
     const char* override = std::getenv("VYK_BENCH_NODES");
@@ -101,22 +80,13 @@ void Native5AgainstNative7(benchmark::State& state)
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
         VykScene* scene = VykScene::Create(manager, "bench");
         BuildScene(scene, nodes);
-        const double write7 = Export7(manager, scene, path7);
-        const double write5 = Export5(manager, scene, path5);
-        bool read7ok = false;
-        bool read5ok = false;
-        const double read7 = Import(manager, path7, &read7ok);
-        const double read5 = Import(manager, path5, &read5ok);
-        state.counters["write5_s"] = write5;
-        state.counters["write7_s"] = write7;
-        state.counters["write5_over_7"] = write7 > 0.0 ? write5 / write7 : 0.0;
-        state.counters["read5_s"] = read5;
-        state.counters["read7_s"] = read7;
-        state.counters["read5_over_7"] = read7 > 0.0 ? read5 / read7 : 0.0;
-        state.counters["read5_ok"] = read5ok ? 1 : 0;
-        state.counters["read7_ok"] = read7ok ? 1 : 0;
-        state.counters["size5_bytes"] = static_cast<double>(std::filesystem::file_size(path5));
-        state.counters["size7_bytes"] = static_cast<double>(std::filesystem::file_size(path7));
+        VykBenchNativeRun seven{0.0, 0.0, false, path7};
+        VykBenchNativeRun five{0.0, 0.0, false, path5};
+        seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary);
+        five.write = Export5(manager, scene, path5);
+        seven.read = VykBenchTimedImport(manager, path7, &seven.readOk);
+        five.read = VykBenchTimedImport(manager, path5, &five.readOk);
+        VykBenchCountAgainst7(state, "5", five, seven);
         manager->Destroy();
     }
     std::filesystem::remove(path5);

@@ -4,6 +4,7 @@
 // VYK 7, both file sizes and whether each read succeeded (a VYK 6 read
 // counts only once the reader reads content). VYK_BENCH_NODES sets the node
 // count (10,000 by default).
+#include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -59,28 +60,6 @@ void BuildScene(VykScene* scene, int nodes)
     }
 }
 
-double Export(VykManager* manager, VykScene* scene, const std::string& path, int format)
-{
-    const auto start = std::chrono::steady_clock::now();
-    VykExporter* exporter = VykExporter::Create(manager, "");
-    exporter->Initialize(path.c_str(), format, manager->GetIOSettings());
-    exporter->Export(scene, false);
-    exporter->Destroy();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Import(VykManager* manager, const std::string& path, bool* read)
-{
-    const auto start = std::chrono::steady_clock::now();
-    VykScene* scene = VykScene::Create(manager, "read");
-    VykImporter* importer = VykImporter::Create(manager, "");
-    *read = importer->Initialize(path.c_str(), -1, manager->GetIOSettings()) && importer->Import(scene, false);
-    importer->Destroy();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    scene->Destroy();
-    return seconds;
-}
-
 void Native6AgainstNative7(benchmark::State& state)
 {
     const char* override = std::getenv("VYK_BENCH_NODES");
@@ -93,22 +72,13 @@ void Native6AgainstNative7(benchmark::State& state)
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
         VykScene* scene = VykScene::Create(manager, "bench");
         BuildScene(scene, nodes);
-        const double write7 = Export(manager, scene, path7, kVyk7Binary);
-        const double write6 = Export(manager, scene, path6, kVyk6Binary);
-        bool read7ok = false;
-        bool read6ok = false;
-        const double read7 = Import(manager, path7, &read7ok);
-        const double read6 = Import(manager, path6, &read6ok);
-        state.counters["write6_s"] = write6;
-        state.counters["write7_s"] = write7;
-        state.counters["write6_over_7"] = write7 > 0.0 ? write6 / write7 : 0.0;
-        state.counters["read6_s"] = read6;
-        state.counters["read7_s"] = read7;
-        state.counters["read6_over_7"] = read7 > 0.0 ? read6 / read7 : 0.0;
-        state.counters["read6_ok"] = read6ok ? 1 : 0;
-        state.counters["read7_ok"] = read7ok ? 1 : 0;
-        state.counters["size6_bytes"] = static_cast<double>(std::filesystem::file_size(path6));
-        state.counters["size7_bytes"] = static_cast<double>(std::filesystem::file_size(path7));
+        VykBenchNativeRun seven{0.0, 0.0, false, path7};
+        VykBenchNativeRun six{0.0, 0.0, false, path6};
+        seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary);
+        six.write = VykBenchTimedExport(manager, scene, path6, kVyk6Binary);
+        seven.read = VykBenchTimedImport(manager, path7, &seven.readOk);
+        six.read = VykBenchTimedImport(manager, path6, &six.readOk);
+        VykBenchCountAgainst7(state, "6", six, seven);
         manager->Destroy();
     }
     std::filesystem::remove(path6);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a .dae file, through the COLLADA reader's
 // FileOpen and Read into a scene, and writes the scene read as a COLLADA
 // document again (to the null device).
+#include "fuzz/VykReaderFuzzSession.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -19,21 +20,13 @@ namespace vyk_collada_fuzz {
 // One file per process, in the temporary folder, rewritten for every input.
 const std::string& InputPath()
 {
-    static const std::string path = [] {
-        const char* folder = getenv("TMPDIR");
-        return std::string(folder && *folder ? folder : "/tmp") + "/vyk_collada_fuzz_" + std::to_string(getpid()) +
-               ".dae";
-    }();
+    static const std::string path = vyk_reader_fuzz_session::ProcessInputPath("vyk_collada_fuzz_", ".dae");
     return path;
 }
 
 bool WriteInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    return vyk_reader_fuzz_session::WriteInputTo(InputPath(), data, size);
 }
 
 // One manager serves many inputs and is made anew now and then, so that the

@@ -1,5 +1,5 @@
-// Shared by the VYK reader fuzz targets: the input written to a file of its
-// own per process, and a manager with its option tree and target scene that
+// Shared by the reader fuzz targets: the input written to a file of its own
+// per process, and, for the VYK targets, a manager with its option tree and target scene that
 // serve many inputs.
 #pragma once
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -15,24 +15,34 @@
 
 namespace vyk_reader_fuzz_session {
 
-// One file per process, in the temporary folder, rewritten for every input.
+// A file of this process's own in the temporary folder: stem, process id,
+// extension.
+inline std::string ProcessInputPath(const char* stem, const char* extension)
+{
+    const char* folder = getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/" + stem + std::to_string(getpid()) + extension;
+}
+
+// Writes the input whole to path; false when it cannot.
+inline bool WriteInputTo(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// The VYK targets' file, rewritten for every input.
 inline const std::string& InputPath()
 {
-    static const std::string path = [] {
-        const char* folder = getenv("TMPDIR");
-        return std::string(folder && *folder ? folder : "/tmp") + "/vyk_reader_fuzz_" + std::to_string(getpid()) +
-               ".vyk";
-    }();
+    static const std::string path = ProcessInputPath("vyk_reader_fuzz_", ".vyk");
     return path;
 }
 
 inline bool WriteInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    return WriteInputTo(InputPath(), data, size);
 }
 
 // One manager with its option tree and one target scene serve many inputs

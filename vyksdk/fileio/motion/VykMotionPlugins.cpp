@@ -1,6 +1,5 @@
 #include "vyksdk/fileio/motion/VykMotionPlugins.h"
 
-#include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"

@@ -1,0 +1,63 @@
+// Shared by the native-file benchmarks: a timed export and import through the
+// exporter and importer, and the counters comparing one version with VYK 7.
+#pragma once
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+// Seconds to write scene to path in the writer format given.
+inline double VykBenchTimedExport(VykManager* manager, VykScene* scene, const std::string& path, int format)
+{
+    const auto start = std::chrono::steady_clock::now();
+    VykExporter* exporter = VykExporter::Create(manager, "");
+    exporter->Initialize(path.c_str(), format, manager->GetIOSettings());
+    exporter->Export(scene, false);
+    exporter->Destroy();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds to read path into a new scene (destroyed untimed); read tells
+// whether the import succeeded.
+inline double VykBenchTimedImport(VykManager* manager, const std::string& path, bool* read)
+{
+    const auto start = std::chrono::steady_clock::now();
+    VykScene* scene = VykScene::Create(manager, "read");
+    VykImporter* importer = VykImporter::Create(manager, "");
+    *read = importer->Initialize(path.c_str(), -1, manager->GetIOSettings()) && importer->Import(scene, false);
+    importer->Destroy();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    scene->Destroy();
+    return seconds;
+}
+
+// The times, ratios, file sizes and read results of version v against VYK 7:
+// "write<v>_s", "write<v>_over_7", "read<v>_ok", "size<v>_bytes" and so on.
+struct VykBenchNativeRun
+{
+    double write = 0.0;
+    double read = 0.0;
+    bool readOk = false;
+    std::string path;
+};
+
+inline void VykBenchCountAgainst7(benchmark::State& state, const std::string& v, const VykBenchNativeRun& other,
+                                  const VykBenchNativeRun& seven)
+{
+    state.counters["write" + v + "_s"] = other.write;
+    state.counters["write7_s"] = seven.write;
+    state.counters["write" + v + "_over_7"] = seven.write > 0.0 ? other.write / seven.write : 0.0;
+    state.counters["read" + v + "_s"] = other.read;
+    state.counters["read7_s"] = seven.read;
+    state.counters["read" + v + "_over_7"] = seven.read > 0.0 ? other.read / seven.read : 0.0;
+    state.counters["read" + v + "_ok"] = other.readOk ? 1 : 0;
+    state.counters["read7_ok"] = seven.readOk ? 1 : 0;
+    state.counters["size" + v + "_bytes"] = static_cast<double>(std::filesystem::file_size(other.path));
+    state.counters["size7_bytes"] = static_cast<double>(std::filesystem::file_size(seven.path));
+}
