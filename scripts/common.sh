@@ -10,6 +10,7 @@ VYK_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
               assimp-utils   # tests only: a second reader of exported files
               python3-tinyobjloader # tests only: a second reader of exported OBJ files
               python3-collada opencollada-tools docbook5-xml # tests only: COLLADA checks
+              python3-ezdxf unzip # tests only: DXF and zip checks
               libassimp-dev) # benchmarks only: import speed compared with a second reader
 
 vyk_install_missing() {
