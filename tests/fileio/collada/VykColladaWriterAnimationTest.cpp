@@ -1,11 +1,17 @@
 // Animation: per-channel curves key by key, the matrix baked at the frame
-// period, and both back through the reader.
+// period, the curves of visibility, lights, cameras and blend-shape weights,
+// and what the reader reads of them back.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 
 namespace vyk_collada_writer_animation_test {
@@ -36,6 +42,28 @@ protected:
         curve->SetKeyFields(2, Seconds(1.0), -1.0f, eVykKeyLinear);
         return node;
     }
+    VykAnimLayer* Layer()
+    {
+        if (!mLayer) {
+            VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
+            mLayer = VykAnimLayer::Create(mScene, "Base");
+            stack->AddMember(mLayer);
+        }
+        return mLayer;
+    }
+    // Two linear keys, at 0 and 1 s.
+    static void Key(VykAnimCurve* curve, float first, float second)
+    {
+        curve->SetKeyFields(0, Seconds(0.0), first, eVykKeyLinear);
+        curve->SetKeyFields(1, Seconds(1.0), second, eVykKeyLinear);
+    }
+    static VykAnimCurve* BackCurve(VykScene* back, VykProperty property, const char* channel = nullptr)
+    {
+        VykAnimStack* stack = back->GetActiveAnimStack();
+        if (!stack || stack->GetLayerCount() == 0)
+            return nullptr;
+        return property.GetCurve(stack->GetLayer(0), property.GetName(), channel);
+    }
     VykScene* Import(const std::string& path)
     {
         VykScene* back = VykScene::Create(mManager, "back");
@@ -43,6 +71,7 @@ protected:
         EXPECT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
         return back;
     }
+    VykAnimLayer* mLayer = nullptr;
 };
 
 TEST_F(ColladaWriterAnimation, WritesChannelCurvesKeyByKey)
@@ -90,6 +119,132 @@ TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheFramePeriod)
     int i = 0;
     for (double t : {0.0, 0.25, 0.5, 0.9})
         EXPECT_NEAR(node->EvaluateGlobalTransform(Seconds(t))[3][0], expected[i++], 1e-5) << t;
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterAnimation, VisibilityAloneGetsItsCurveWithoutAMatrix)
+{
+    VykNode* node = AddNode("Blink");
+    Key(node->GetNodeProperties()[VykNodeProperty::Visibility].GetCurve(Layer(), "Visibility", nullptr, true), 1.0f,
+        0.0f);
+    const std::string path = Export("visibility.dae");
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("target=\"Blink/visibility\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("/matrix\""), std::string::npos);
+    VykScene* back = Import(path);
+    VykNode* blink = back->GetRootNode()->FindChild("Blink");
+    ASSERT_NE(blink, nullptr);
+    VykAnimCurve* curve = BackCurve(back, blink->GetNodeProperties()[VykNodeProperty::Visibility]);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->GetKeyCount(), 2);
+    EXPECT_NEAR(curve->GetKeyValue(1), 0.0f, 1e-6);
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterAnimation, LightCurvesTargetTheLightAndIntensityIsAFraction)
+{
+    VykNode* node = AddNode("Lamp");
+    VykLight* light = VykLight::Create(mScene, "LampLight");
+    light->LightType.SetInt(2);
+    node->SetNodeAttribute(light);
+    Key(light->Intensity.GetCurve(Layer(), "Intensity", nullptr, true), 100.0f, 50.0f);
+    VykProperty color = light->FindProperty("Color");
+    Key(color.GetCurve(Layer(), "Color", "X", true), 0.25f, 0.75f);
+    Key(light->OuterAngle.GetCurve(Layer(), "OuterAngle", nullptr, true), 30.0f, 60.0f);
+    const std::string path = Export("light.dae");
+    const std::string text = ReadText(path);
+    for (const char* target : {"LampLight/intensity", "LampLight/color.R", "LampLight/angle"})
+        EXPECT_NE(text.find(std::string("target=\"") + target + "\""), std::string::npos) << target;
+    EXPECT_NE(text.find(">1.000000 0.500000</float_array>"), std::string::npos) << text;
+
+    VykScene* back = Import(path);
+    VykNode* lamp = back->GetRootNode()->FindChild("Lamp");
+    ASSERT_TRUE(lamp && lamp->GetLight());
+    VykLight* backLight = lamp->GetLight();
+    const struct
+    {
+        VykProperty property;
+        const char* channel;
+        float second;
+    } rows[] = {{backLight->Intensity, nullptr, 50.0f},
+                {backLight->FindProperty("Color"), "X", 0.75f},
+                {backLight->OuterAngle, nullptr, 60.0f}};
+    for (const auto& row : rows) {
+        VykAnimCurve* curve = BackCurve(back, row.property, row.channel);
+        ASSERT_NE(curve, nullptr) << row.property.GetName();
+        ASSERT_EQ(curve->GetKeyCount(), 2);
+        EXPECT_NEAR(curve->GetKeyValue(1), row.second, 1e-4) << row.property.GetName();
+    }
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterAnimation, CameraCurvesFollowTheApertureMode)
+{
+    VykNode* wide = AddNode("Wide");
+    VykCamera* fov = VykCamera::Create(mScene, "WideCam");
+    fov->ApertureMode.SetInt(1);
+    wide->SetNodeAttribute(fov);
+    Key(fov->FieldOfView.GetCurve(Layer(), "FieldOfView", nullptr, true), 40.0f, 60.0f);
+
+    VykNode* lens = AddNode("Lens");
+    VykCamera* focal = VykCamera::Create(mScene, "LensCam");
+    focal->ApertureMode.SetInt(3);
+    lens->SetNodeAttribute(focal);
+    VykAnimCurve* focalCurve = focal->FocalLength.GetCurve(Layer(), "FocalLength", nullptr, true);
+    // Slopes of 10 mm/s on both sides of the middle key.
+    focalCurve->SetKeyFields(0, Seconds(0.0), 35.0f, eVykKeyCubic, eVykKeyTangentUser, 10.0f, 10.0f);
+    focalCurve->SetKeyFields(1, Seconds(0.5), 50.0f, eVykKeyCubic, eVykKeyTangentUser, 10.0f, 10.0f);
+    focalCurve->SetKeyFields(2, Seconds(1.0), 85.0f, eVykKeyLinear);
+    const double fovAt50 = focal->ComputeFieldOfView(50.0);
+    // The slope over the key's left tangent handle (a third of the half
+    // second), converted last, so the unbroken key keeps it on both sides.
+    const double h = 0.5 * focalCurve->GetKeyLeftWeight(1);
+    const double slopeAt50 = (fovAt50 - focal->ComputeFieldOfView(50.0 - h * 10.0)) / h;
+
+    const std::string path = Export("camera.dae");
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("target=\"WideCam/xfov\""), std::string::npos) << text;
+    EXPECT_NE(text.find("target=\"LensCam/xfov\""), std::string::npos);
+    EXPECT_TRUE(HasDetail("Warning: Camera Focal Length converted to Field Of View"));
+
+    VykScene* back = Import(path);
+    VykNode* wideBack = back->GetRootNode()->FindChild("Wide");
+    VykNode* lensBack = back->GetRootNode()->FindChild("Lens");
+    ASSERT_TRUE(wideBack && wideBack->GetCamera() && lensBack && lensBack->GetCamera());
+    VykAnimCurve* wideCurve = BackCurve(back, wideBack->GetCamera()->FieldOfView);
+    ASSERT_TRUE(wideCurve && wideCurve->GetKeyCount() == 2);
+    EXPECT_NEAR(wideCurve->GetKeyValue(1), 60.0f, 1e-4);
+    // The focal lengths come back as the fields of view they give, the user
+    // slope of the middle key converted with them.
+    VykAnimCurve* lensCurve = BackCurve(back, lensBack->GetCamera()->FieldOfView);
+    ASSERT_TRUE(lensCurve && lensCurve->GetKeyCount() == 3);
+    EXPECT_NEAR(lensCurve->GetKeyValue(0), focal->ComputeFieldOfView(35.0), 1e-4);
+    EXPECT_NEAR(lensCurve->GetKeyValue(1), fovAt50, 1e-4);
+    EXPECT_NEAR(lensCurve->GetKeyRightDerivative(1), slopeAt50, std::fabs(slopeAt50) * 0.01);
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterAnimation, BlendShapeWeightsTargetTheMorphWeightsByIndex)
+{
+    VykNode* node = AddNode("Face");
+    VykMesh* mesh = AddQuad(node);
+    VykBlendShape* blend = VykBlendShape::Create(mScene, "");
+    mesh->AddDeformer(blend);
+    for (const char* name : {"Smile", "Frown"}) {
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "");
+        VykShape* shape = VykShape::Create(mScene, name);
+        shape->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i)
+            shape->SetControlPointAt(VykVector4(i, 1.0, 0.5, 1.0), i);
+        channel->AddTargetShape(shape);
+        blend->AddBlendShapeChannel(channel);
+    }
+    Key(mesh->GetShapeChannel(0, 1, Layer(), true), 0.0f, 50.0f);
+    const std::string path = Export("morph.dae");
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("target=\"Face-lib-morph-weights(1)\""), std::string::npos) << text;
+    EXPECT_NE(text.find(">0.000000 0.500000</float_array>"), std::string::npos);
+    EXPECT_EQ(text.find("weights(0)"), std::string::npos);
     ExpectPeersAccept(path);
 }
 

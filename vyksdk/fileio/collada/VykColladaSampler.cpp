@@ -411,12 +411,16 @@ bool VykColladaSampler::SetFromCurve(VykAnimCurve* curve, double factor)
 
 bool VykColladaSampler::Write(xmlNodePtr parent, const char* target, const char* path)
 {
+    const std::string targetName = target ? target : "";
+    const std::string channelPath = path ? path : "";
+    return Write(parent, targetName + "-" + channelPath, targetName + "/" + channelPath);
+}
+
+bool VykColladaSampler::Write(xmlNodePtr parent, const std::string& base, const std::string& channelTarget)
+{
     using namespace vyk_collada_sampler_detail;
     if (!parent)
         return true;
-    const std::string targetName = target ? target : "";
-    const std::string channelPath = path ? path : "";
-    const std::string base = targetName + "-" + channelPath;
     xmlNodePtr animation = NewChild(parent, "animation");
     struct Written
     {
@@ -453,7 +457,7 @@ bool VykColladaSampler::Write(xmlNodePtr parent, const char* target, const char*
     }
     xmlNodePtr channel = NewChild(animation, "channel");
     SetAttribute(channel, "source", ("#" + base).c_str());
-    SetAttribute(channel, "target", (targetName + "/" + channelPath).c_str());
+    SetAttribute(channel, "target", channelTarget.c_str());
     return true;
 }
 

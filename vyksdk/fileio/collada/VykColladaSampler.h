@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class VykAnimCurve;
@@ -64,6 +65,9 @@ public:
     // An "animation" under parent with the sources, the sampler named
     // target-path and a channel on target/path.
     bool Write(xmlNodePtr parent, const char* target, const char* path);
+    // The same with the element ids derived from base and the channel's
+    // target given whole.
+    bool Write(xmlNodePtr parent, const std::string& base, const std::string& channelTarget);
 
     int GetOutputStride() const { return mOutputStride; }
     int GetKeyCount() const { return mKeyCount; }

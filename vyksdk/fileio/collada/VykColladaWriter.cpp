@@ -161,6 +161,7 @@ void VykColladaWriter::ResetLibraries()
     mEffects.clear();
     mImages.clear();
     mMorphTargets.clear();
+    mMorphWeights.clear();
     mTextureMaterials.clear();
     mMaterialIds.clear();
     mLastError.clear();

@@ -20,11 +20,13 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class VykAnimCurve;
 class VykAnimLayer;
 class VykAnimStack;
+class VykCamera;
 class VykDocumentInfo;
 class VykExporter;
 class VykFileTexture;
@@ -137,6 +139,17 @@ private:
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
     void ExportNodeAnimation(VykNode* node);
+    // The curves of the node's visibility, light, camera and blend-shape
+    // weights into the node's "animation" (made on first use).
+    void ExportAttributeAnimation(VykNode* node, const std::string& id, xmlNodePtr& element);
+    // One curve of at least two keys as a sampler under the node's
+    // "animation": ids from base, element and channel, values and slopes
+    // divided by factor.
+    void ExportCurveAnimation(xmlNodePtr nodeElement, VykAnimCurve* curve, const std::string& base,
+                              const std::string& element, const std::string& channel, const std::string& target,
+                              double factor);
+    // Fills destination with the field of view each focal-length key gives.
+    static void ConvertFocalLengthCurve(VykAnimCurve* destination, VykAnimCurve* source, VykCamera* camera);
     // The channel's curve in the writer's layer when it has minimumKeys keys.
     VykAnimCurve* KeyedCurve(const VykProperty& property, int channel, int minimumKeys) const;
 
@@ -173,6 +186,8 @@ private:
     std::unordered_map<const void*, std::string> mImages;
     // Morph-target geometries written after the node tree: id and mesh.
     std::vector<std::tuple<std::string, VykMesh*, VykShape*>> mMorphTargets;
+    // Per blend-shape channel written: the weights source id and its index there.
+    std::unordered_map<const void*, std::pair<std::string, int>> mMorphWeights;
     // The top-most ancestor of the last skin's joints.
     VykNode* mSkeletonRoot = nullptr;
     std::string mLastError;

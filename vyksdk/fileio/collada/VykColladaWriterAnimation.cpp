@@ -1,22 +1,32 @@
 // Animation export: per animated node an "animation" in "library_animations"
 // holding its transform curves, either the local matrix sampled at the frame
 // period (single-matrix form) or one sampler per keyed channel of the
-// transform stack, each targeting the node by the id written for it.
+// transform stack, then the curves of its visibility, light, camera and
+// blend-shape weights, each targeting the id written for what it animates.
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+
+#include <string>
+#include <vector>
 
 namespace vyk_collada_writer_animation_detail {
 
 // The most samples one baked matrix animation takes; a longer interval is
 // sampled more sparsely.
 constexpr int64_t kMaxSamples = 1000000;
+constexpr int kBlendShapeDeformerType = 2;
 
 struct ChannelRow
 {
@@ -77,12 +87,7 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         return element;
     };
 
-    if (mSingleMatrix) {
-        bool keyed = false;
-        for (const ChannelRow& row : kChannels)
-            keyed = keyed || KeyedCurve(properties[row.property], row.channel, 1);
-        if (!keyed)
-            return;
+    const auto bakeMatrix = [&]() {
         VykTimeSpan span;
         node->GetAnimationInterval(span, mAnimStack);
         const int64_t start = span.GetStart().Get();
@@ -123,14 +128,158 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         xmlNodePtr channel = W::AddChild(animation, "channel");
         W::SetAttribute(channel, "source", "#" + sampler);
         W::SetAttribute(channel, "target", id + "/matrix");
-        return;
+    };
+
+    if (mSingleMatrix) {
+        bool keyed = false;
+        for (const ChannelRow& row : kChannels)
+            keyed = keyed || KeyedCurve(properties[row.property], row.channel, 1);
+        if (keyed)
+            bakeMatrix();
+    } else {
+        for (const ChannelRow& row : kChannels) {
+            VykAnimCurve* curve = KeyedCurve(properties[row.property], row.channel, 2);
+            if (!curve)
+                continue;
+            VykColladaSampler sampler;
+            sampler.SetFromCurve(curve, 1.0);
+            sampler.Write(nodeElement(), id.c_str(), row.path);
+        }
     }
-    for (const ChannelRow& row : kChannels) {
-        VykAnimCurve* curve = KeyedCurve(properties[row.property], row.channel, 2);
-        if (!curve)
+    ExportAttributeAnimation(node, id, element);
+}
+
+void VykColladaWriter::ExportAttributeAnimation(VykNode* node, const std::string& id, xmlNodePtr& element)
+{
+    const auto nodeElement = [&]() {
+        if (!element) {
+            element = W::AddChild(Library("library_animations", mLibraryAnimations), "animation");
+            W::SetAttribute(element, "id", UniqueId(id + "-anim"));
+            W::SetAttribute(element, "name", node->GetName());
+        }
+        return element;
+    };
+    // One curve: base names the ids, target the channel's target.
+    const auto write = [&](VykAnimCurve* curve, const std::string& base, const std::string& target,
+                           const std::string& elementName, const std::string& channel, double factor) {
+        if (curve)
+            ExportCurveAnimation(nodeElement(), curve, base, elementName, channel, target, factor);
+    };
+    static const char* const kColorChannels[3] = {"R", "G", "B"};
+
+    write(KeyedCurve(node->GetNodeProperties()[VykNodeProperty::Visibility], 0, 2), id, id + "/visibility",
+          "visibility", "", 1.0);
+
+    if (VykLight* light = node->GetLight()) {
+        auto written = mObjectIds.find(light);
+        if (written != mObjectIds.end()) {
+            const std::string& lightId = written->second;
+            const VykProperty color = light->FindProperty("Color");
+            for (int c = 0; c < 3; ++c)
+                write(KeyedCurve(color, c, 2), lightId, lightId + "/color." + kColorChannels[c], "color",
+                      kColorChannels[c], 1.0);
+            // The intensity is written as a fraction, its keys too.
+            write(KeyedCurve(light->Intensity, 0, 2), lightId, lightId + "/intensity", "intensity", "", 100.0);
+            // Only a spot light has the angle the curve targets.
+            if (light->LightType.GetInt() == 2)
+                write(KeyedCurve(light->OuterAngle, 0, 2), lightId, lightId + "/angle", "angle", "", 1.0);
+        }
+    }
+
+    VykCamera* camera = node->GetCamera();
+    if (camera && camera->CameraProjectionType.GetInt() == 0) {
+        auto written = mObjectIds.find(camera);
+        if (written != mObjectIds.end()) {
+            const std::string& cameraId = written->second;
+            const auto fieldOfView = [&](const VykProperty& property, const char* name) {
+                write(KeyedCurve(property, 0, 2), cameraId, cameraId + "/" + name, name, "", 1.0);
+            };
+            switch (camera->ApertureMode.GetInt()) {
+            case 0:
+                fieldOfView(camera->FieldOfViewX, "xfov");
+                fieldOfView(camera->FieldOfViewY, "yfov");
+                break;
+            case 1:
+                fieldOfView(camera->FieldOfView, "xfov");
+                break;
+            case 2:
+                fieldOfView(camera->FieldOfView, "yfov");
+                break;
+            case 3:
+                if (VykAnimCurve* focal = KeyedCurve(camera->FocalLength, 0, 2)) {
+                    // The camera element holds an "xfov" in this mode: the
+                    // converted curve targets it.
+                    VykAnimCurve* converted = VykAnimCurve::Create(mManager, "tmpFOV");
+                    ConvertFocalLengthCurve(converted, focal, camera);
+                    PostWarning("Camera Focal Length converted to Field Of View");
+                    write(converted, cameraId, cameraId + "/xfov", "xfov", "", 1.0);
+                    converted->Destroy();
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    if (VykMesh* mesh = node->GetMesh()) {
+        for (int b = 0; b < mesh->GetDeformerCount(vyk_collada_writer_animation_detail::kBlendShapeDeformerType); ++b) {
+            auto* blend = static_cast<VykBlendShape*>(mesh->GetDeformer(b, vyk_collada_writer_animation_detail::kBlendShapeDeformerType));
+            for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c) {
+                auto weights = mMorphWeights.find(blend->GetBlendShapeChannel(c));
+                VykAnimCurve* curve = mesh->GetShapeChannel(b, c, mAnimLayer, false);
+                if (weights == mMorphWeights.end() || !curve || curve->GetKeyCount() < 2)
+                    continue;
+                const std::string channel = "Weight_" + std::to_string(b) + "_" + std::to_string(c);
+                write(curve, id + "-lib", weights->second.first + "(" + std::to_string(weights->second.second) + ")",
+                      "morph-weights", channel, 100.0);
+            }
+        }
+    }
+}
+
+void VykColladaWriter::ExportCurveAnimation(xmlNodePtr nodeElement, VykAnimCurve* curve, const std::string& base,
+                                            const std::string& element, const std::string& channel,
+                                            const std::string& target, double factor)
+{
+    VykColladaSampler sampler;
+    sampler.SetFromCurve(curve, factor);
+    sampler.Write(nodeElement, UniqueId(LegalId(base + "-" + element + "-animation" + channel)), target);
+}
+
+void VykColladaWriter::ConvertFocalLengthCurve(VykAnimCurve* destination, VykAnimCurve* source, VykCamera* camera)
+{
+    const auto fov = [camera](double focalLength) { return camera->ComputeFieldOfView(focalLength); };
+    const int n = source->GetKeyCount();
+    std::vector<int> keys(static_cast<size_t>(n));
+    // Every key first: a slope needs the neighbouring key in place.
+    for (int i = 0; i < n; ++i) {
+        const int k = destination->AddDefaultKey(source->GetKeyTime(i));
+        destination->SetKeyValue(k, static_cast<float>(fov(source->GetKeyValue(i))));
+        keys[static_cast<size_t>(i)] = k;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (source->GetKeyInterpolation(i) != eVykKeyCubic || !(source->GetKeyTangentMode(i) & eVykKeyTangentUser))
             continue;
-        VykColladaSampler sampler;
-        sampler.SetFromCurve(curve, 1.0);
-        sampler.Write(nodeElement(), id.c_str(), row.path);
+        const int k = keys[static_cast<size_t>(i)];
+        // The converted slopes are the key's own, not recomputed ones.
+        destination->SetKeyInterpolation(k, eVykKeyCubic);
+        destination->SetKeyTangentMode(k, eVykKeyTangentUser);
+        const double value = source->GetKeyValue(i);
+        const double t = source->GetKeyTime(i).GetSecondDouble();
+        if (i + 1 < n) {
+            const double d = source->GetKeyTime(i + 1).GetSecondDouble() - t;
+            const double h = (t + d * source->GetKeyRightWeight(i)) - t;
+            if (h != 0.0)
+                destination->SetKeyRightDerivative(
+                    k, static_cast<float>((fov(value + h * source->GetKeyRightDerivative(i)) - fov(value)) / h));
+        }
+        if (i > 0) {
+            const double d = t - source->GetKeyTime(i - 1).GetSecondDouble();
+            const double h = t - (t - d * source->GetKeyLeftWeight(i));
+            if (h != 0.0)
+                destination->SetKeyLeftDerivative(
+                    k, static_cast<float>((fov(value) - fov(value - h * source->GetKeyLeftDerivative(i))) / h));
+        }
     }
 }

@@ -129,6 +129,7 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, const std::string& n
     {
         VykShape* shape;
         double weight;
+        const VykBlendShapeChannel* channel;
     };
     std::vector<Target> targets;
     for (int d = 0; d < mesh->GetDeformerCount(kBlendShapeDeformer); ++d) {
@@ -137,7 +138,7 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, const std::string& n
             VykBlendShapeChannel* channel = blend->GetBlendShapeChannel(c);
             VykShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
             if (shape)
-                targets.push_back({shape, channel->DeformPercent.GetDouble() / 100.0});
+                targets.push_back({shape, channel->DeformPercent.GetDouble() / 100.0, channel});
         }
     }
     if (targets.empty())
@@ -163,6 +164,9 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, const std::string& n
     if (xmlNodePtr array = VykColladaDom::FindChild(VykColladaDom::FindChild(morph, "source"), "Name_array"))
         xmlNodeSetName(array, reinterpret_cast<const xmlChar*>("IDREF_array"));
     W::WriteSource(morph, weightsId, {"WEIGHT"}, weights, true);
+    // Weight curves target their channel's entry of this source.
+    for (size_t t = 0; t < targets.size(); ++t)
+        mMorphWeights[targets[t].channel] = {weightsId, static_cast<int>(t)};
     xmlNodePtr targetsElement = W::AddChild(morph, "targets");
     W::WriteInput(targetsElement, "MORPH_TARGET", targetsId, -1, -1);
     W::WriteInput(targetsElement, "MORPH_WEIGHT", weightsId, -1, -1);

@@ -107,8 +107,10 @@ xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
     if (withExtra) {
         xmlNodePtr extra = W::AddChild(element, "extra");
         const VykProperty& visibility = node->GetNodeProperties()[VykNodeProperty::Visibility];
-        W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
-                    W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0));
+        // The sid lets a visibility curve target the value.
+        W::SetAttribute(W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
+                                    W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0)),
+                        "sid", "visibility");
         if (VykNode* target = node->GetTarget())
             W::AddChild(W::AddTechnique(extra, "VYK"), "target", std::string("#") + target->GetName());
     }
