@@ -1,8 +1,11 @@
 // Round trips through the reader: global transforms of nodes with pivots,
 // offsets, pre-rotations and rotation orders in both transform forms; the
-// names of every kind; camera and light values; material colours.
+// names of every kind; camera and light values; material classes, colours
+// times factors and texture file names.
 #include "VykColladaWriterTestSupport.h"
 
+#include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
@@ -110,6 +113,82 @@ TEST_F(ColladaWriterRoundTrip, GlobalTransformsAndNamesComeBackInBothForms)
         EXPECT_NEAR(color[2], 1.0, 1e-6);
     }
     ExpectPeersAccept(paths);
+}
+
+TEST_F(ColladaWriterRoundTrip, MaterialsComeBackWithClassColoursTimesFactorsAndTextureFiles)
+{
+    const std::string image = mFolder.WriteFile("brick wall.png", "not read");
+    VykNode* wall = AddNode("Wall");
+    AddQuad(wall, true);
+    VykSurfacePhong* brick = VykSurfacePhong::Create(mScene, "Brick");
+    brick->DiffuseColor.Set(VykDouble3(0.8, 0.4, 0.2));
+    brick->DiffuseFactor.Set(0.5);
+    brick->SpecularColor.Set(VykDouble3(1.0, 1.0, 0.5));
+    brick->SpecularFactor.Set(0.25);
+    brick->ShininessExponent.Set(12.0);
+    VykFileTexture* bricks = VykFileTexture::Create(mScene, "Bricks");
+    bricks->SetFileName(image.c_str());
+    bricks->SetMaterialUse(0);
+    brick->AmbientColor.Set(VykDouble3(0.1, 0.2, 0.3));
+    brick->EmissiveColor.ConnectSrcObject(bricks);
+    wall->AddMaterial(brick);
+    VykNode* floor = AddNode("Floor");
+    AddQuad(floor, true);
+    VykSurfaceLambert* matte = VykSurfaceLambert::Create(mScene, "Matte");
+    matte->DiffuseColor.Set(VykDouble3(0.3, 0.6, 0.9));
+    matte->DiffuseFactor.Set(1.0);
+    floor->AddMaterial(matte);
+    for (VykNode* node : {wall, floor}) {
+        VykMesh* mesh = node->GetMesh();
+        VykLayerElementMaterial* materials = VykLayerElementMaterial::Create(mesh, "");
+        materials->SetMappingMode(eVykAllSame);
+        materials->SetReferenceMode(eVykIndexToDirect);
+        materials->GetIndexArray().Add(0);
+        mesh->GetLayer(0)->SetMaterials(materials);
+    }
+
+    const std::string path = Export("materials.dae");
+    VykScene* back = VykScene::Create(mManager, "back");
+    VykColladaReader reader(mManager, 0);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    VykNode* wallBack = back->GetRootNode()->FindChild("Wall");
+    VykNode* floorBack = back->GetRootNode()->FindChild("Floor");
+    ASSERT_TRUE(wallBack && wallBack->GetMaterialCount() == 1 && floorBack && floorBack->GetMaterialCount() == 1);
+    ASSERT_TRUE(wallBack->GetMaterial(0)->GetClassId().Is(VykSurfacePhong::ClassId));
+    auto* brickBack = static_cast<VykSurfacePhong*>(wallBack->GetMaterial(0));
+    ASSERT_TRUE(floorBack->GetMaterial(0)->GetClassId().Is(VykSurfaceLambert::ClassId));
+    EXPECT_FALSE(floorBack->GetMaterial(0)->GetClassId().Is(VykSurfacePhong::ClassId));
+    auto* matteBack = static_cast<VykSurfaceLambert*>(floorBack->GetMaterial(0));
+    // Each colour times its factor, as COLLADA keeps it.
+    const auto product = [](const VykProperty& color, const VykProperty& factor) {
+        const VykDouble3 c = color.GetDouble3();
+        const double f = factor.IsValid() ? factor.GetDouble() : 1.0;
+        return VykDouble3(c[0] * f, c[1] * f, c[2] * f);
+    };
+    const struct
+    {
+        VykDouble3 before, after;
+        const char* what;
+    } rows[] = {
+        {product(brick->DiffuseColor, brick->DiffuseFactor), product(brickBack->DiffuseColor, brickBack->DiffuseFactor),
+         "diffuse"},
+        {product(brick->SpecularColor, brick->SpecularFactor),
+         product(brickBack->SpecularColor, brickBack->SpecularFactor), "specular"},
+        {product(brick->AmbientColor, brick->AmbientFactor), product(brickBack->AmbientColor, brickBack->AmbientFactor),
+         "ambient"},
+        {product(matte->DiffuseColor, matte->DiffuseFactor), product(matteBack->DiffuseColor, matteBack->DiffuseFactor),
+         "matte diffuse"},
+    };
+    for (const auto& row : rows) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(row.after[c], row.before[c], 1e-6) << row.what << " " << c;
+    }
+    EXPECT_NEAR(brickBack->ShininessExponent.GetDouble(), 12.0, 1e-6);
+    VykObject* source = brickBack->EmissiveColor.GetSrcObject(0);
+    ASSERT_TRUE(source && source->GetClassId().Is(VykFileTexture::ClassId));
+    auto* textureBack = static_cast<VykFileTexture*>(source);
+    EXPECT_EQ(std::string(textureBack->GetFileName()), image);
+    ExpectPeersAccept(path);
 }
 
 } // namespace vyk_collada_writer_round_trip_test
