@@ -1,10 +1,11 @@
 // Geometry: sources by kind, elements by control point in "vertices",
 // running offsets, one primitive per material, and the round trip through
 // the reader of points, normals, UVs and colours per corner in every mapping
-// and reference mode.
+// and reference mode; NURBS surfaces written as triangle meshes.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 
 #include <type_traits>
@@ -215,6 +216,44 @@ TEST_F(ColladaWriterTest, WritesOnePrimitivePerMaterialWithRunningOffsets)
     const std::string triangles = ReadText(Export("triangles.dae"));
     EXPECT_NE(triangles.find("<triangles count=\"4\">"), std::string::npos) << triangles;
     EXPECT_EQ(triangles.find("<polylist"), std::string::npos);
+}
+
+TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
+{
+    // An open cubic surface of 5 x 4 points with varied weights.
+    VykNode* node = AddNode("Hull");
+    VykNurbs* nurbs = VykNurbs::Create(mScene, "HullSurface");
+    nurbs->SetOrder(4, 4);
+    nurbs->InitControlPoints(5, eVykNurbsOpen, 4, eVykNurbsOpen);
+    nurbs->SetStep(2, 2);
+    const double u[9] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+    const double v[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::copy(u, u + 9, nurbs->GetUKnotVector());
+    std::copy(v, v + 8, nurbs->GetVKnotVector());
+    for (int i = 0; i < 20; ++i)
+        nurbs->SetControlPointAt(VykVector4(i % 5, i / 5, 0.5 * (i % 3), 0.5 + 0.1 * (i % 7)), i);
+    node->SetNodeAttribute(nurbs);
+
+    // Triangulated whatever the option says.
+    SetOption("Triangulate", false);
+    const std::string path = Export("nurbs.dae");
+    EXPECT_TRUE(HasDetail("Warning: Nurbs and Patches not supported by COLLADA. Node 'Hull' will be triangulated."));
+    VykScene* back = VykScene::Create(mManager, "back");
+    VykColladaReader reader(mManager, 0);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    VykNode* hull = back->GetRootNode()->FindChild("Hull");
+    ASSERT_TRUE(hull && hull->GetMesh());
+    VykMesh* mesh = hull->GetMesh();
+    ASSERT_GT(mesh->GetPolygonCount(), 0);
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+        ASSERT_EQ(mesh->GetPolygonSize(p), 3) << p;
+    // The surface stays within its control points' hull.
+    for (int i = 0; i < mesh->GetControlPointsCount(); ++i) {
+        const VykVector4 point = mesh->GetControlPointAt(i);
+        EXPECT_TRUE(point[0] >= -1e-6 && point[0] <= 4.0 + 1e-6 && point[1] >= -1e-6 && point[1] <= 3.0 + 1e-6)
+            << i;
+    }
+    ExpectPeersAccept(path);
 }
 
 } // namespace vyk_collada_writer_geometry_test
