@@ -1,10 +1,15 @@
 // Round trips through the reader: global transforms of nodes with pivots,
 // offsets, pre-rotations and rotation orders in both transform forms; the
 // names of every kind; camera and light values; material classes, colours
-// times factors and texture file names.
+// times factors and texture file names; a scene that went through a VYK
+// file first.
 #include "VykColladaWriterTestSupport.h"
 
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCamera.h"
@@ -188,6 +193,57 @@ TEST_F(ColladaWriterRoundTrip, MaterialsComeBackWithClassColoursTimesFactorsAndT
     ASSERT_TRUE(source && source->GetClassId().Is(VykFileTexture::ClassId));
     auto* textureBack = static_cast<VykFileTexture*>(source);
     EXPECT_EQ(std::string(textureBack->GetFileName()), image);
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterRoundTrip, AVykFileReadBackExportsAsTheSceneItHeld)
+{
+    Build();
+    VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
+    VykAnimLayer* layer = VykAnimLayer::Create(mScene, "Base");
+    stack->AddMember(layer);
+    VykNode* box = mScene->GetRootNode()->FindChild("My Box");
+    ASSERT_NE(box, nullptr);
+    VykAnimCurve* curve =
+        box->GetNodeProperties()[VykNodeProperty::LclTranslation].GetCurve(layer, "Lcl Translation", "Y", true);
+    VykTime half;
+    half.SetSecondDouble(0.5);
+    curve->SetKeyFields(0, VykTime(0), -2.0f, eVykKeyLinear);
+    curve->SetKeyFields(1, half, 3.0f, eVykKeyLinear);
+    std::map<std::string, VykAffineMatrix> before;
+    Globals(mScene->GetRootNode(), before);
+    const VykAffineMatrix boxAtHalf = box->EvaluateGlobalTransform(half);
+
+    const std::string native = Export("scene.vyk");
+    VykScene* middle = VykScene::Create(mManager, "middle");
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(native.c_str(), -1, mSettings));
+    ASSERT_TRUE(importer->Import(middle, false)) << importer->GetStatus().GetErrorString();
+    importer->Destroy();
+    SetOption("SingleMatrix", false);
+    const std::string path = Export("scene.dae", true, middle);
+
+    VykScene* back = VykScene::Create(mManager, "back");
+    VykColladaReader reader(mManager, 0);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    std::map<std::string, VykAffineMatrix> after;
+    Globals(back->GetRootNode(), after);
+    for (const auto& [name, matrix] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(after[name][r][k], matrix[r][k], 1e-5) << name << " [" << r << "][" << k << "]";
+        }
+    }
+    VykNode* boxBack = back->GetRootNode()->FindChild("My Box");
+    ASSERT_NE(boxBack, nullptr);
+    EXPECT_NEAR(boxBack->EvaluateGlobalTransform(half)[3][1], boxAtHalf[3][1], 1e-4);
+    VykNode* cam = back->GetRootNode()->FindChild("1st");
+    ASSERT_TRUE(cam && cam->GetCamera());
+    EXPECT_NEAR(cam->GetCamera()->FarPlane.GetDouble(), 900.0, 1e-6);
+    VykNode* spot = back->GetRootNode()->FindChild("Lamp2");
+    ASSERT_TRUE(spot && spot->GetLight());
+    EXPECT_NEAR(spot->GetLight()->Intensity.GetDouble(), 150.0, 1e-4);
     ExpectPeersAccept(path);
 }
 
