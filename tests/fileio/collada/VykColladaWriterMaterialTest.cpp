@@ -1,7 +1,8 @@
 // Materials, effects and images: the shading element by material class or
 // model, colours times factors, textures bound through a sampler replacing
 // the channel's colour, materials made for textures that do not use the
-// node's, and image paths as file urls.
+// node's, elements in Index mode naming the scene's textures and materials,
+// and image paths as file urls.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
@@ -67,6 +68,45 @@ TEST_F(ColladaWriterTest, BindsTexturesIntoTheEffectsTheirPolygonsUse)
     EXPECT_NE(text.find("<constant>\n            <emission>\n              <color sid=\"emission\">0.000000  0.000000 "
                         "0.000000 1.000000</color>\n            </emission>\n          </constant>"),
               std::string::npos);
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterTest, IndexModeElementsNameTheScenesTexturesAndMaterials)
+{
+    const std::string image = mFolder.WriteFile("tiles.png", "not read");
+    // Scene order: the unused material and texture come first.
+    VykSurfaceLambert* spare = VykSurfaceLambert::Create(mScene, "Spare");
+    VykFileTexture* unused = VykFileTexture::Create(mScene, "Unused");
+    unused->SetFileName(image.c_str());
+    unused->SetMaterialUse(0);
+    VykSurfaceLambert* stone = VykSurfaceLambert::Create(mScene, "Stone");
+    VykFileTexture* tiles = VykFileTexture::Create(mScene, "Tiles");
+    tiles->SetFileName(image.c_str());
+    tiles->SetMaterialUse(0);
+    VykNode* floor = AddNode("Floor");
+    VykMesh* mesh = AddQuad(floor, true);
+    floor->AddMaterial(spare);
+    floor->AddMaterial(stone);
+    mesh->CreateLayer();
+    VykLayerElementMaterial* materials = VykLayerElementMaterial::Create(mesh, "");
+    materials->SetMappingMode(eVykByPolygon);
+    materials->SetReferenceMode(eVykIndex);
+    VykLayerElementTexture* textures = VykLayerElementTexture::Create(mesh, "");
+    textures->SetMappingMode(eVykByPolygon);
+    textures->SetReferenceMode(eVykIndex);
+    for (int p = 0; p < 2; ++p) {
+        materials->GetIndexArray().Add(1); // Stone in the scene's materials
+        textures->GetIndexArray().Add(1);  // Tiles in the scene's textures
+    }
+    mesh->GetLayer(0)->SetMaterials(materials);
+    mesh->GetLayer(0)->SetTextures(eVykTextureDiffuse, textures);
+
+    const std::string path = Export("index.dae");
+    const std::string text = ReadText(path);
+    const size_t stoneEffect = text.find("<effect id=\"Stone-fx\"");
+    ASSERT_NE(stoneEffect, std::string::npos) << text;
+    EXPECT_NE(text.find("<texture texture=\"Tiles-image-sampler\"", stoneEffect), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unused-image-sampler"), std::string::npos) << text;
     ExpectPeersAccept(path);
 }
 

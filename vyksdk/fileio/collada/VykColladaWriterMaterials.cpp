@@ -19,6 +19,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -296,6 +297,17 @@ bool VykColladaWriter::ExportTextures(VykMesh* mesh, VykNode* node)
     const std::string nodePart = node ? std::string(" in mesh for node ") + node->GetName() + "." : std::string();
     const int materialCount = node ? node->GetMaterialCount() : 0;
     const VykLayerElementMaterial* materials = nullptr;
+    // Elements in Index mode index the scene's textures and materials.
+    VykArray<VykTexture*> sceneTextures;
+    VykArray<VykSurfaceMaterial*> sceneMaterials;
+    bool sceneArraysFilled = false;
+    const auto fillSceneArrays = [&]() {
+        if (!sceneArraysFilled && mScene) {
+            mScene->FillTextureArray(sceneTextures);
+            mScene->FillMaterialArray(sceneMaterials);
+        }
+        sceneArraysFilled = true;
+    };
     for (int i = 0; i < mesh->GetLayerCount(); ++i) {
         const VykLayer* layer = mesh->GetLayer(i);
         if (layer->GetMaterials())
@@ -304,7 +316,11 @@ bool VykColladaWriter::ExportTextures(VykMesh* mesh, VykNode* node)
             const VykLayerElementTexture* element = layer->GetTextures(kLayerChannels[c]);
             if (!element)
                 continue;
+            const bool sceneIndexed = element->GetReferenceMode() == eVykIndex;
+            if (sceneIndexed || (materials && materials->GetReferenceMode() == eVykIndex))
+                fillSceneArrays();
             auto& direct = element->GetDirectArray();
+            const int textureCount = sceneIndexed ? sceneTextures.GetCount() : direct.GetCount();
             std::vector<int> textureIndex;
             if (element->IsIndexed())
                 textureIndex = [&] {
@@ -314,8 +330,8 @@ bool VykColladaWriter::ExportTextures(VykMesh* mesh, VykNode* node)
                         values.push_back(index.GetAt(k));
                     return values;
                 }();
-            for (int t = 0; t < direct.GetCount(); ++t) {
-                VykTexture* texture = direct.GetAt(t);
+            for (int t = 0; t < textureCount; ++t) {
+                VykTexture* texture = sceneIndexed ? sceneTextures[t] : direct.GetAt(t);
                 if (!texture || !texture->GetClassId().Is(VykFileTexture::ClassId)) {
                     PostWarning("Could not find texture " + std::to_string(t) + " of layer " + std::to_string(i) +
                                 nodePart);
@@ -335,6 +351,8 @@ bool VykColladaWriter::ExportTextures(VykMesh* mesh, VykNode* node)
                     int entry = k;
                     if (materials->IsIndexed())
                         entry = k < materials->GetIndexArray().GetCount() ? materials->GetIndexArray().GetAt(k) : -1;
+                    if (materials->GetReferenceMode() == eVykIndex && materialCount > 0)
+                        return entry >= 0 && entry < sceneMaterials.GetCount() ? sceneMaterials[entry] : nullptr;
                     return entry >= 0 && entry < materialCount ? node->GetMaterial(entry) : nullptr;
                 };
                 if (file->GetMaterialUse() == 1 || materialCount == 0) {
