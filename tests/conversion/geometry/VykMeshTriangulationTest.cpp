@@ -166,6 +166,35 @@ TEST_F(MeshTriangulation, CollinearPolygonStillGivesNMinusTwoTriangles)
         EXPECT_TRUE(c >= 0 && c < 5);
 }
 
+// Warped polygons whose projection folds over itself keep all their surface.
+TEST_F(MeshTriangulation, WarpedPolygonsStillGiveNMinusTwoTriangles)
+{
+    const struct
+    {
+        std::vector<VykVector4> points;
+        const char* what;
+    } cases[] = {
+        {{{82.8336, 116.065, -0.2435, 1}, {82.8751, 115.658, -0.544518, 1}, {81.6235, 116.026, -5.37269, 1},
+          {82.3865, 115.792, -3.39975, 1}},
+         "folded quad"},
+        {{{72.8947, 115.268, -34.2906, 1}, {74.1796, 115.013, -31.4161, 1}, {74.7186, 115.201, -29.2771, 1},
+          {73.0971, 114.872, -34.0422, 1}},
+         "second folded quad"},
+        {{{0, 0, 0, 1}, {2, 2, 0, 1}, {2, 0, 0, 1}, {0, 2, 0, 1}, {1, 3, 0, 1}}, "bow tie with a tail"},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> polygon;
+        for (int i = 0; i < static_cast<int>(c.points.size()); ++i)
+            polygon.push_back(i);
+        VykMesh* mesh = MakeMesh(c.points, {polygon});
+        VykMesh* result = VykGeometryConverter(mManager).TriangulateMesh(mesh);
+        ASSERT_NE(result, nullptr) << c.what;
+        EXPECT_EQ(result->GetPolygonCount(), static_cast<int>(c.points.size()) - 2) << c.what;
+        std::vector<int> corners = Corners(result);
+        EXPECT_EQ(std::set<int>(corners.begin(), corners.end()).size(), c.points.size()) << c.what;
+    }
+}
+
 // Convex quads take the diagonal the triangulator takes.
 TEST_F(MeshTriangulation, ConvexQuadShortcutAgreesWithTheTriangulator)
 {

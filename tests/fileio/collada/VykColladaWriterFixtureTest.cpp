@@ -21,11 +21,13 @@ TEST_F(ColladaWriterTest, SharedDocumentsReadAndWrittenAgainStayValid)
         }
     }
     ExpectPeersAccept(paths);
-    // The duck's polygons, triangulated by assimp as it reads them, give the
-    // original's 4212 triangles.
+    // The duck's polygons, triangulated by assimp as it reads them or by the
+    // writer, give the original's 4212 triangles.
     if (HasProgram("assimp")) {
-        const PeerResult duck = RunCommand("assimp info '" + paths[0] + "'");
-        EXPECT_EQ(CountAfter(duck.output, "Faces:"), 4212) << duck.output;
+        for (const std::string& path : {paths[0], paths[1]}) {
+            const PeerResult duck = RunCommand("assimp info '" + path + "'");
+            EXPECT_EQ(CountAfter(duck.output, "Faces:"), 4212) << path << "\n" << duck.output;
+        }
     }
 }
 

@@ -346,7 +346,8 @@ bool CutConvexQuad(const VykGeoPoint2 q[4], int32_t out[6])
 }
 
 // Cuts one polygon of the current path into local triangles (three local
-// corners each): the triangulator on its projection, the strip on failure.
+// corners each): the triangulator on its projection, the strip on failure or
+// when the projection is no simple polygon.
 class PolygonCutter
 {
 public:
@@ -372,9 +373,12 @@ public:
             mLoop[size_t(i)] = i;
         mLoop[size_t(n)] = 0;
         mSizes.assign(1, n + 1);
-        if (mTriangulator.Triangulate(mPoints, 0, mLoop, mSizes, true, mTriangles) && !mTriangles.empty()
-            && mTriangles.size() % 3 == 0)
-            return static_cast<int>(mTriangles.size() / 3);
+        // One simple loop of n corners gives n - 2 triangles; any other count
+        // means the projection folds over itself (a warped polygon), and the
+        // strip keeps all of its surface.
+        if (mTriangulator.Triangulate(mPoints, 0, mLoop, mSizes, true, mTriangles)
+            && mTriangles.size() == 3 * size_t(n - 2))
+            return n - 2;
         mTriangles.resize(3 * size_t(n - 2));
         VykFillStripTriangleIndices(mTriangles.data(), n);
         return n - 2;
