@@ -1,6 +1,7 @@
 // Controllers: a skinned, morphed mesh with its joints, weights through
 // single precision, a cluster without link, and a target shape with fewer
-// points than its base.
+// points than its base; links, weights, link matrices and blend-shape
+// percents back through the reader.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -93,6 +94,81 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
     const std::string morphOnly = Export("morphOnly.dae");
     EXPECT_NE(ReadText(morphOnly).find("<instance_controller url=\"#Body-lib-morph\""), std::string::npos);
     ExpectPeersAccept({skinOnly, morphOnly});
+}
+
+TEST_F(ColladaWriterTest, SkinsAndMorphsComeBackThroughTheReader)
+{
+    VykNode* hip = AddNode("Hip");
+    hip->SetNodeAttribute(VykSkeleton::Create(mScene, "hipBone"));
+    hip->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 0.0, 30.0));
+    VykNode* knee = AddNode("Knee", hip);
+    knee->SetNodeAttribute(VykSkeleton::Create(mScene, "kneeBone"));
+    knee->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0.0, 2.0, 0.5));
+    VykNode* body = AddNode("Body");
+    VykMesh* mesh = AddQuad(body, true);
+    VykSkin* skin = VykSkin::Create(mScene, "");
+    mesh->AddDeformer(skin);
+    const double weights[2][4] = {{1.0, 0.75, 0.25, 0.5}, {0.0, 0.25, 0.75, 0.5}};
+    int joint = 0;
+    for (VykNode* link : {hip, knee}) {
+        VykCluster* cluster = VykCluster::Create(mScene, "");
+        cluster->SetLink(link);
+        cluster->SetLinkMode(0);
+        // Bound where the joint stands.
+        cluster->SetTransformLinkMatrix(link->EvaluateGlobalTransform(VykTime(0)));
+        for (int p = 0; p < 4; ++p) {
+            if (weights[joint][p] > 0.0)
+                cluster->AddControlPointIndex(p, weights[joint][p]);
+        }
+        skin->AddCluster(cluster);
+        ++joint;
+    }
+    VykBlendShape* blend = VykBlendShape::Create(mScene, "");
+    mesh->AddDeformer(blend);
+    VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "");
+    channel->DeformPercent.Set(40.0);
+    VykShape* raised = VykShape::Create(mScene, "Raised");
+    raised->InitControlPoints(4);
+    for (int i = 0; i < 4; ++i)
+        raised->SetControlPointAt(mesh->GetControlPointAt(i) + VykVector4(0.0, 0.0, 1.0, 0.0), i);
+    channel->AddTargetShape(raised);
+    blend->AddBlendShapeChannel(channel);
+
+    const std::string path = Export("controllers.dae");
+    VykScene* back = VykScene::Create(mManager, "back");
+    VykColladaReader reader(mManager, 0);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    VykNode* bodyBack = back->GetRootNode()->FindChild("Body");
+    ASSERT_TRUE(bodyBack && bodyBack->GetMesh());
+    VykMesh* meshBack = bodyBack->GetMesh();
+    ASSERT_EQ(meshBack->GetDeformerCount(1), 1);
+    auto* skinBack = static_cast<VykSkin*>(meshBack->GetDeformer(0, 1));
+    ASSERT_EQ(skinBack->GetClusterCount(), 2);
+    for (int c = 0; c < 2; ++c) {
+        const VykCluster* cluster = skinBack->GetCluster(c);
+        ASSERT_NE(cluster->GetLink(), nullptr);
+        const std::string name = cluster->GetLink()->GetName();
+        const int j = name == "Hip" ? 0 : 1;
+        EXPECT_EQ(name, j == 0 ? "Hip" : "Knee");
+        double found[4] = {0, 0, 0, 0};
+        for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k)
+            found[cluster->GetControlPointIndices()[k]] = cluster->GetControlPointWeights()[k];
+        for (int p = 0; p < 4; ++p)
+            EXPECT_NEAR(found[p], weights[j][p], 1e-6) << name << " point " << p;
+        const VykAffineMatrix expected = (j == 0 ? hip : knee)->EvaluateGlobalTransform(VykTime(0));
+        const VykAffineMatrix link = cluster->GetTransformLinkMatrix();
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(link[r][k], expected[r][k], 1e-5) << name << " [" << r << "][" << k << "]";
+        }
+    }
+    ASSERT_EQ(meshBack->GetDeformerCount(2), 1);
+    auto* blendBack = static_cast<VykBlendShape*>(meshBack->GetDeformer(0, 2));
+    ASSERT_EQ(blendBack->GetBlendShapeChannelCount(), 1);
+    EXPECT_NEAR(blendBack->GetBlendShapeChannel(0)->DeformPercent.GetDouble(), 40.0, 1e-4);
+    VykShape* shapeBack = blendBack->GetBlendShapeChannel(0)->GetTargetShape(0);
+    ASSERT_TRUE(shapeBack && shapeBack->GetControlPointsCount() == 4);
+    EXPECT_NEAR(shapeBack->GetControlPointAt(2)[2], 1.0, 1e-6);
 }
 
 } // namespace vyk_collada_writer_controller_test
