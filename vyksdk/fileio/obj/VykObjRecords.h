@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,28 +16,36 @@ class VykFileTexture;
 class VykSurfaceMaterial;
 
 // An array that grows by blocks and never moves what it holds: large files
-// append millions of values without copying them again.
+// append millions of values without copying them again. A block's storage is
+// left unconstructed until values arrive, so a small file touches only the
+// pages its values fill.
 template <typename T>
 class VykObjBlockArray
 {
+    static_assert(std::is_trivially_destructible_v<T>, "blocks are freed without destroying their values");
+
 public:
     static constexpr size_t kBlockShift = 16;
     static constexpr size_t kBlockSize = size_t(1) << kBlockShift;
 
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
-    const T& operator[](size_t i) const { return mBlocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
+    const T& operator[](size_t i) const { return mBlocks[i >> kBlockShift].get()[i & (kBlockSize - 1)]; }
     template <typename... Args>
     void emplace_back(Args&&... args)
     {
         if ((mSize & (kBlockSize - 1)) == 0)
-            mBlocks.emplace_back(new T[kBlockSize]);
-        mBlocks.back()[mSize & (kBlockSize - 1)] = T(std::forward<Args>(args)...);
+            mBlocks.emplace_back(static_cast<T*>(::operator new(sizeof(T) * kBlockSize)));
+        new (mBlocks.back().get() + (mSize & (kBlockSize - 1))) T(std::forward<Args>(args)...);
         ++mSize;
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> mBlocks;
+    struct FreeBlock
+    {
+        void operator()(T* block) const { ::operator delete(static_cast<void*>(block)); }
+    };
+    std::vector<std::unique_ptr<T, FreeBlock>> mBlocks;
     size_t mSize = 0;
 };
 
