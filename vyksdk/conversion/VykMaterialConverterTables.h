@@ -55,15 +55,22 @@ public:
     {
         mEntries.Clear();
         mHeads.Clear();
+        mLast = -1;
         mHeads.Resize(bucketCount > 0 ? bucketCount : 1);
         for (int b = 0; b < mHeads.GetCount(); ++b)
             mHeads[b] = -1;
     }
     Value* Find(const VykPolygonMaterialRecord& record)
     {
+        // Neighbouring polygons mostly share their record: the entry found
+        // last is tried before hashing.
+        if (mLast >= 0 && VykSameRecord(mEntries[mLast].record, record))
+            return &mEntries[mLast].value;
         for (int e = mHeads[Bucket(record)]; e >= 0; e = mEntries[e].next) {
-            if (VykSameRecord(mEntries[e].record, record))
+            if (VykSameRecord(mEntries[e].record, record)) {
+                mLast = e;
                 return &mEntries[e].value;
+            }
         }
         return nullptr;
     }
@@ -72,6 +79,7 @@ public:
         const int bucket = Bucket(record);
         mEntries.Add(Entry{record, value, mHeads[bucket]});
         mHeads[bucket] = mEntries.GetCount() - 1;
+        mLast = mHeads[bucket];
     }
     int GetCount() const { return mEntries.GetCount(); }
     const Entry& GetEntry(int index) const { return mEntries[index]; }
@@ -84,6 +92,7 @@ private:
 
     VykArray<Entry> mEntries;
     VykArray<int> mHeads;
+    int mLast = -1;
 };
 
 // Chained table of layered textures, compared with their equality operator.

@@ -16,6 +16,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace vyk_material_converter_to_materials_detail {
 
@@ -237,6 +238,15 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
         }
     }
 
+    // The node's materials do not change before every polygon is read:
+    // looked up once instead of by a connection search per polygon.
+    std::vector<VykSurfaceMaterial*> nodeMaterials(static_cast<size_t>(node->GetMaterialCount()));
+    for (size_t m = 0; m < nodeMaterials.size(); ++m)
+        nodeMaterials[m] = node->GetMaterial(static_cast<int>(m));
+    const auto nodeMaterial = [&nodeMaterials](int index) -> VykSurfaceMaterial* {
+        return index >= 0 && static_cast<size_t>(index) < nodeMaterials.size() ? nodeMaterials[static_cast<size_t>(index)]
+                                                                              : nullptr;
+    };
     VykMaterialRecordTable<int> slotsOfRecords(polygonCount);
     int layeredCount = 0;
     detail::PolygonWork work;
@@ -249,10 +259,10 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
                 if (materials->GetReferenceMode() == eVykIndexToDirect) {
                     record.materialIndex = materials->GetIndexArray().GetAt(p);
                     record.material =
-                        record.materialIndex == -1 ? GetDefaultMaterial() : node->GetMaterial(record.materialIndex);
+                        record.materialIndex == -1 ? GetDefaultMaterial() : nodeMaterial(record.materialIndex);
                 } else if (materials->GetReferenceMode() == eVykDirect) {
                     record.materialIndex = p;
-                    record.material = node->GetMaterial(p);
+                    record.material = nodeMaterial(p);
                 }
             }
             for (int c = 0; c < detail::kChannelCount; ++c) {
