@@ -24,10 +24,13 @@ namespace vyk_obj_import_bench {
 
 const std::string kSpider = VYK_BENCH_DATA_DIR "/obj/spider.obj";
 
+bool gGridWritten = false;
+
 // The grid file, written once per run into the temporary folder.
 const std::string& GridPath()
 {
     static const std::string path = [] {
+        gGridWritten = true;
         const std::string name = "/tmp/vyk_obj_bench_grid_" + std::to_string(getpid()) + ".obj";
         FILE* file = std::fopen(name.c_str(), "wb");
         if (!file)
@@ -61,7 +64,8 @@ struct GridRemover
 {
     ~GridRemover()
     {
-        if (!GridPath().empty())
+        // Only a run that wrote the grid removes it.
+        if (gGridWritten && !GridPath().empty())
             std::remove(GridPath().c_str());
     }
 } gRemover;

@@ -13,6 +13,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace vyk_material_converter_detail {
 
@@ -54,8 +55,12 @@ bool MaterialElementConvertible(VykNode& node, VykLayerElementMaterial& element,
 {
     if (element.GetReferenceMode() < eVykIndexToDirect || !MappingAccepted(element, polygonCount, 1))
         return false;
-    return IndicesNameObjects(element.GetIndexArray(), node.GetMaterialCount(),
-                              [&node](int index) { return node.GetMaterial(index) != nullptr; });
+    // Whether each material is there is asked once, not once per index.
+    std::vector<char> present(static_cast<size_t>(node.GetMaterialCount()));
+    for (size_t m = 0; m < present.size(); ++m)
+        present[m] = node.GetMaterial(static_cast<int>(m)) != nullptr;
+    return IndicesNameObjects(element.GetIndexArray(), static_cast<int>(present.size()),
+                              [&present](int index) { return present[static_cast<size_t>(index)] != 0; });
 }
 
 bool TextureElementConvertible(VykLayerElementTexture& element, int polygonCount)

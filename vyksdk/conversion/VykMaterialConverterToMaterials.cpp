@@ -95,12 +95,19 @@ struct PolygonWork {
     VykArray<VykLayeredTexture*> made;
     VykArray<VykLayeredTexture*> doomed;
 
+    // Empties the arrays keeping their blocks: the next polygon reuses them.
     void Clear()
     {
-        records.Clear();
-        layers.Clear();
-        made.Clear();
-        doomed.Clear();
+        Empty(records);
+        Empty(layers);
+        Empty(made);
+        Empty(doomed);
+    }
+    template <typename T>
+    static void Empty(VykArray<T>& array)
+    {
+        while (array.GetCount() > 0)
+            array.RemoveLast();
     }
 };
 
