@@ -230,6 +230,22 @@ TEST_F(VykSceneTest, ARootNodeOrEvaluatorHeldBySeveralScenesIsForgottenByEach)
     EXPECT_NE(bystander->GetRootNode(), nullptr);
 }
 
+TEST_F(VykSceneTest, AnEvaluatorSharedWithAnotherSceneIsForgottenWhenItsOwnSceneGoes)
+{
+    VykScene* bystander = VykScene::Create(mManager, "Bystander");
+    VykScene* owner = VykScene::Create(mManager, "Owner");
+    VykAnimEvaluator* shared = owner->GetAnimationEvaluator();
+    ASSERT_NE(shared, nullptr);
+    mScene->SetAnimationEvaluator(shared);
+    const int objects = mManager->GetObjectCount();
+    owner->Destroy();
+    // The owner took its evaluator along; the scene that shared it let it go.
+    ASSERT_LT(mManager->GetObjectCount(), objects);
+    EXPECT_EQ(mScene->GetAnimationEvaluator(), nullptr);
+    EXPECT_NE(bystander->GetAnimationEvaluator(), nullptr);
+    EXPECT_NE(bystander->GetRootNode(), nullptr);
+}
+
 TEST_F(VykSceneTest, ActiveStackFollowsTheStoredNameOnlyAmongSeveralStacks)
 {
     struct Case {

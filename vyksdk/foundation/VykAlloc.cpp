@@ -1,13 +1,27 @@
 #include "vyksdk/foundation/VykAlloc.h"
 
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-void* RuntimeMalloc(size_t size) { return std::malloc(size); }
+// Blocks from the main heap land on pages populated in bulk when the heap
+// grows (see VykPlatformPopulateHeapGrowth).
+void* RuntimeMalloc(size_t size)
+{
+    void* block = std::malloc(size);
+    VykPlatformPopulateHeapGrowth();
+    return block;
+}
 void* RuntimeCalloc(size_t count, size_t size) { return std::calloc(count, size); }
-void* RuntimeRealloc(void* block, size_t size) { return std::realloc(block, size); }
+void* RuntimeRealloc(void* block, size_t size)
+{
+    void* grown = std::realloc(block, size);
+    VykPlatformPopulateHeapGrowth();
+    return grown;
+}
 void RuntimeFree(void* block) { std::free(block); }
 
 // Constant-initialised: the run-time functions are in place before any

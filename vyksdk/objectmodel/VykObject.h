@@ -239,9 +239,9 @@ private:
     // Set while Destroy runs, so that a cycle of owned sources cannot destroy
     // this object a second time.
     bool mDestroying = false;
-    // How many times a scene took this object as its root node or evaluator
-    // (kept at 255 from there on): no scene holds it as such when 0, so its
-    // destruction looks for none.
+    // How many times a scene took this object as its root node or evaluator,
+    // less the times a scene let it go (kept at 255 once there): no scene
+    // holds it as such when 0, so its destruction looks for none.
     uint8_t mFixedSceneCount = 0;
 };
 

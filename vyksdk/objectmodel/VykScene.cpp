@@ -250,6 +250,7 @@ void VykScene::Construct(const VykObject* source)
 void VykScene::Destruct(bool recursive)
 {
     using namespace vyk_scene_detail;
+    LetGoFixedMember(mSceneEvaluator);
     mSceneEvaluator = nullptr;
     mActiveAnimStack = nullptr;
     DeleteOwnedSettings();
@@ -380,6 +381,13 @@ void VykScene::NoteFixedMember(VykObject* member)
         ++member->mFixedSceneCount;
 }
 
+void VykScene::LetGoFixedMember(VykObject* member)
+{
+    // A count that reached 255 no longer tells how many scenes hold the member.
+    if (member && member->mFixedSceneCount > 0 && member->mFixedSceneCount < UINT8_MAX)
+        --member->mFixedSceneCount;
+}
+
 void VykScene::SetAnimationEvaluator(VykAnimEvaluator* evaluator)
 {
     mSceneEvaluator = evaluator;
@@ -391,12 +399,23 @@ void VykScene::ReleaseFixedMemberEverywhere(const VykObject* member)
     VykManager* manager = member ? member->GetManager() : nullptr;
     if (!manager || member->mFixedSceneCount == 0)
         return;
-    // The count never falls short of the scenes holding the member (it only
-    // grows): once that many let it go, no other scene can hold it.
+    // The count never falls short of the scenes holding the member (a scene
+    // lowers it only when it lets the member go): once that many let it go,
+    // no other scene can hold it.
     int holders = member->mFixedSceneCount == UINT8_MAX ? INT_MAX : member->mFixedSceneCount;
+    // The member's own scene is the usual holder: it is asked first, so that
+    // the search ends there without passing every document.
+    VykDocument* own = member->GetDocument();
+    if (own && own->IsRuntime(VykScene::ClassId)) {
+        VykScene* scene = static_cast<VykScene*>(own);
+        if (scene->mRootNode == member || scene->mSceneEvaluator == member) {
+            scene->ReleaseFixedMember(member);
+            --holders;
+        }
+    }
     for (int i = 0; i < manager->GetDocumentCount() && holders > 0; ++i) {
         VykDocument* document = manager->GetDocument(i);
-        if (!document || !document->IsRuntime(VykScene::ClassId))
+        if (!document || document == own || !document->IsRuntime(VykScene::ClassId))
             continue;
         VykScene* scene = static_cast<VykScene*>(document);
         if (scene->mRootNode == member || scene->mSceneEvaluator == member) {

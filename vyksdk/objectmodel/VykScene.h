@@ -267,6 +267,8 @@ private:
     void DestroyMembersButFixedOnes();
     // Counts a scene's taking member as its root node or evaluator.
     static void NoteFixedMember(VykObject* member);
+    // The count's other half: a scene that no longer holds member lowers it.
+    static void LetGoFixedMember(VykObject* member);
 
     VykNode* mRootNode = nullptr;
     VykGlobalLightSettings* mGlobalLightSettings = nullptr;

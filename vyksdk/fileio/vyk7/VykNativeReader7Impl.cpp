@@ -96,14 +96,44 @@ struct DataTypesByName
     {
         if (!manager || !name || !*name)
             return VykDataType();
+        const size_t length = std::strlen(name);
         for (const auto& [text, type] : entries) {
-            if (text == name)
+            if (text.size() == length && text[0] == name[0] && std::memcmp(text.data(), name, length) == 0)
                 return type;
         }
         const VykDataType type = manager->FindDataTypeByName(name);
         entries.emplace_back(name, type);
         return type;
     }
+};
+
+// A copy of a record's text that outlives the next read: on the stack when
+// short, as most property names are.
+class RecordText
+{
+public:
+    explicit RecordText(const char* text)
+    {
+        const size_t length = text ? std::strlen(text) : 0;
+        if (length < sizeof(mShort)) {
+            if (length)
+                std::memcpy(mShort, text, length);
+            mShort[length] = '\0';
+        } else {
+            mLong = text;
+            mText = mLong.Buffer();
+        }
+    }
+    RecordText(const RecordText&) = delete;
+    RecordText& operator=(const RecordText&) = delete;
+
+    const char* Buffer() const { return mText; }
+    bool IsEmpty() const { return *mText == '\0'; }
+
+private:
+    char mShort[128];
+    VykString mLong;
+    const char* mText = mShort;
 };
 
 // Values a record does not carry read as zero.
@@ -459,7 +489,7 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
     for (int32_t i = 0; i < count; ++i) {
         if (!io.BeginReadFieldInstance(entryName, i))
             continue;
-        const VykString name = Next(io, &VykFieldIO::ReadString);
+        const RecordText name(Next(io, &VykFieldIO::ReadString));
         // The sub-type's data type wins over the type's. Each text is used
         // before the next read replaces it.
         VykDataType dataType = types.Find(manager, Next(io, &VykFieldIO::ReadString));

@@ -1004,8 +1004,8 @@ bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, Eleme
 {
     using namespace vyk_ascii_record_detail;
     *count = 0;
-    const char* token = mValues ? mValues->GetToken(index) : nullptr;
-    if (!token || mValues->GetValueType(index) != 'a' || !list || !list->GetFile())
+    const char* token = mValues.GetToken(index);
+    if (!token || mValues.GetValueType(index) != 'a' || !list || !list->GetFile())
         return false;
     int declared = 0;
     if (!VykScanInt(token + 1, declared) || declared <= 0)
@@ -1044,7 +1044,7 @@ bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, Eleme
     // checked against the text before the elements are allocated.
     if (!block.ReadAsciiText(&text, &length) || declared > length / 2 + 1)
         return false;
-    void* scratch = mValues->ReplaceScratch(static_cast<size_t>(declared) * elementSize);
+    void* scratch = mValues.ReplaceScratch(static_cast<size_t>(declared) * elementSize);
     // The block must hold one field with one instance of exactly the
     // declared number of values (the field list's rule), read here without
     // keeping a copy of every token.

@@ -80,12 +80,19 @@ struct RecordHeader {
 template <typename Word>
 bool ReadRecordHeader(VykChainedFile* file, bool bigEndian, RecordHeader* header)
 {
-    if (!ReadWord<Word>(file, bigEndian, &header->endOffset) ||
-        !ReadWord<Word>(file, bigEndian, &header->valueCount) ||
-        !ReadWord<Word>(file, bigEndian, &header->valueListLength))
+    // The three words and the name length in one read.
+    constexpr size_t kFixed = 3 * sizeof(Word) + 1;
+    uint8_t bytes[kFixed];
+    if (file->Read(bytes, kFixed) != kFixed)
         return false;
-    if (file->Read(&header->nameLength, 1) != 1)
-        return false;
+    const auto word = [&](int i) {
+        const uint8_t* at = bytes + i * sizeof(Word);
+        return sizeof(Word) == 8 ? VykLoadU64(at, bigEndian) : uint64_t{VykLoadU32(at, bigEndian)};
+    };
+    header->endOffset = word(0);
+    header->valueCount = word(1);
+    header->valueListLength = word(2);
+    header->nameLength = bytes[kFixed - 1];
     if (header->nameLength != 0 && file->Read(header->name, header->nameLength) != header->nameLength)
         return false;
     header->name[header->nameLength] = '\0';

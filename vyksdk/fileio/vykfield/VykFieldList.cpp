@@ -113,16 +113,6 @@ VykFieldValues::~VykFieldValues()
     VykFree(mScratch);
 }
 
-void* VykFieldValues::operator new(size_t size)
-{
-    return VykMalloc(size);
-}
-
-void VykFieldValues::operator delete(void* block)
-{
-    VykFree(block);
-}
-
 void VykFieldValues::AddToken(const char* text, bool array)
 {
     if (mData || !text)
@@ -178,18 +168,27 @@ void* VykFieldValues::ReplaceScratch(size_t size)
 {
     VykFree(mScratch);
     mScratch = nullptr;
+    mStringScratchSize = 0;
     mScratch = VykMalloc(size > 0 ? size : 1);
     // A large array is written once into fresh pages: fewer, larger pages fault faster.
     VykPlatformAdviseLargeBlock(mScratch, size);
     return mScratch;
 }
 
-// ---- VykFieldInstance ----
-
-VykFieldInstance::~VykFieldInstance()
+char* VykFieldValues::StringScratch(size_t size)
 {
-    delete mValues;
+    if (size <= sizeof(mShortString))
+        return mShortString;
+    if (mScratch && size <= mStringScratchSize)
+        return static_cast<char*>(mScratch);
+    // Room for a few longer texts to come.
+    const size_t capacity = size < 64 ? 64 : size;
+    char* block = static_cast<char*>(ReplaceScratch(capacity));
+    mStringScratchSize = capacity;
+    return block;
 }
+
+// ---- VykFieldInstance ----
 
 void* VykFieldInstance::operator new(size_t size)
 {
@@ -201,21 +200,12 @@ void VykFieldInstance::operator delete(void* block)
     VykFree(block);
 }
 
-VykFieldValues* VykFieldInstance::GetValues()
-{
-    if (!mValues)
-        mValues = new VykFieldValues();
-    return mValues;
-}
-
 char VykFieldInstance::GetChar(int32_t index) const
 {
-    if (!mValues)
-        return 0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return token[0];
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload || available < 1 || payload[-1] != VykValueCode::kChar)
         return 0;
     return static_cast<char>(payload[0]);
@@ -223,67 +213,55 @@ char VykFieldInstance::GetChar(int32_t index) const
 
 uint8_t VykFieldInstance::GetByte(int32_t index, bool) const
 {
-    if (!mValues)
-        return 0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return static_cast<uint8_t>(VykTextToIntC(token));
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     return payload && available >= 1 ? payload[0] : 0;
 }
 
 uint16_t VykFieldInstance::GetShort(int32_t index, bool bigEndian) const
 {
-    if (!mValues)
-        return 0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return static_cast<uint16_t>(vyk_field_list_detail::ScanSigned64(token));
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     return payload && available >= 2 ? VykLoadU16(payload, bigEndian) : 0;
 }
 
 uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
 {
-    if (!mValues)
-        return 0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return static_cast<uint32_t>(vyk_field_list_detail::ScanUnsigned64(token));
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     return payload && available >= 4 ? VykLoadU32(payload, bigEndian) : 0;
 }
 
 int64_t VykFieldInstance::GetInt64(int32_t index, bool bigEndian) const
 {
-    if (!mValues)
-        return 0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return vyk_field_list_detail::ScanSigned64(token);
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     return payload && available >= 8 ? static_cast<int64_t>(VykLoadU64(payload, bigEndian)) : 0;
 }
 
 uint64_t VykFieldInstance::GetUInt64(int32_t index, bool bigEndian) const
 {
-    if (!mValues)
-        return 0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return vyk_field_list_detail::ScanUnsigned64(token);
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     return payload && available >= 8 ? VykLoadU64(payload, bigEndian) : 0;
 }
 
 double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
 {
-    if (!mValues)
-        return 0.0;
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return vyk_field_list_detail::FlushDouble(VykTextToDoubleC(token));
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload)
         return 0.0;
     if (payload[-1] == VykValueCode::kDouble && available >= 8) {
@@ -303,22 +281,18 @@ double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
 
 float VykFieldInstance::GetFloat(int32_t index, bool bigEndian) const
 {
-    if (!mValues)
-        return 0.0f;
     const char type = GetValueType(index);
-    if (!mValues->GetToken(index) && type != VykValueCode::kDouble && type != VykValueCode::kFloat)
+    if (!mValues.GetToken(index) && type != VykValueCode::kDouble && type != VykValueCode::kFloat)
         return 0.0f;
     return vyk_field_list_detail::FlushFloat(vyk_field_list_detail::NarrowToFloat(GetDouble(index, bigEndian)));
 }
 
 const char* VykFieldInstance::GetString(int32_t index, bool bigEndian)
 {
-    if (!mValues)
-        return "";
-    if (const char* token = mValues->GetToken(index))
+    if (const char* token = mValues.GetToken(index))
         return token;
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload || payload[-1] != VykValueCode::kString || available < 4)
         return "";
     int64_t length = static_cast<int32_t>(VykLoadU32(payload, bigEndian));
@@ -329,7 +303,7 @@ const char* VykFieldInstance::GetString(int32_t index, bool bigEndian)
         length = available - 4;
     const uint8_t* text = payload + 4;
     // Room for the text, "::" and the terminator.
-    char* out = static_cast<char*>(mValues->ReplaceScratch(static_cast<size_t>(length) + 3));
+    char* out = mValues.StringScratch(static_cast<size_t>(length) + 3);
     const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
     const int64_t nameLength = zero ? static_cast<const uint8_t*>(zero) - text : length;
     if (zero && nameLength + 1 < length && text[nameLength + 1] == 0x01) {
@@ -352,14 +326,12 @@ const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* len
     if (!length)
         length = &ignored;
     *length = 0;
-    if (!mValues)
-        return nullptr;
-    if (const char* token = mValues->GetToken(index)) {
+    if (const char* token = mValues.GetToken(index)) {
         const size_t textLength = std::strlen(token);
         if (textLength == 0 || textLength > static_cast<size_t>(INT32_MAX))
             return nullptr;
         const int capacity = static_cast<int>(textLength / 4 * 3 + 3);
-        void* out = mValues->ReplaceScratch(static_cast<size_t>(capacity));
+        void* out = mValues.ReplaceScratch(static_cast<size_t>(capacity));
         const int decoded = VykBase64Decode(token, static_cast<int>(textLength), out, capacity);
         if (decoded <= 0)
             return nullptr;
@@ -367,7 +339,7 @@ const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* len
         return out;
     }
     int64_t available = 0;
-    const uint8_t* payload = mValues->GetPayload(index, &available);
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload || available < 4 ||
         (payload[-1] != VykValueCode::kRaw && payload[-1] != VykValueCode::kString))
         return nullptr;
@@ -384,7 +356,7 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
     *count = 0;
     *inflated = false;
     int64_t available = 0;
-    const uint8_t* payload = mValues ? mValues->GetPayload(index, &available) : nullptr;
+    const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload || available < kVykArrayHeaderSize)
         return nullptr;
     const uint32_t elements = VykLoadU32(payload, bigEndian);
@@ -403,7 +375,7 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
         *inflated = true;
         if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
             return nullptr;
-        out = static_cast<uint8_t*>(mValues->ReplaceScratch(static_cast<size_t>(bytes)));
+        out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
         uint64_t produced = 0;
         VykCompressor compressor;
         const int32_t consumed = compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
@@ -419,7 +391,7 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
             *count = static_cast<int32_t>(elements);
             return const_cast<uint8_t*>(data);
         }
-        out = static_cast<uint8_t*>(mValues->ReplaceScratch(static_cast<size_t>(bytes)));
+        out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
         std::memcpy(out, data, static_cast<size_t>(bytes));
     }
     if (swap)
@@ -434,14 +406,14 @@ template <typename T>
 VykFieldArray<T> VykFieldInstance::GetArray(int32_t index, bool bigEndian, VykFieldList* list, ElementKind kind)
 {
     const VykFieldArray<T> empty{0, &vyk_field_list_detail::kZeroElement<T>};
-    if (!mValues || index < 0 || index >= mValues->GetValueCount())
+    if (index < 0 || index >= mValues.GetValueCount())
         return empty;
     int32_t count = 0;
     T* elements = nullptr;
-    if (!mValues->IsBinary()) {
+    if (!mValues.IsBinary()) {
         if (!DecodeAsciiArray(index, list, kind, &count))
             return empty;
-        elements = static_cast<T*>(mValues->GetScratch());
+        elements = static_cast<T*>(mValues.GetScratch());
     } else {
         bool inflated = false;
         // Booleans are normalised below, so they always get a copy.
@@ -606,6 +578,7 @@ void VykFieldList::DestroyGroups()
     for (int32_t i = 0; i < mGroups.GetCount(); ++i)
         delete reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i));
     mGroups.Clear();
+    mRecent = RecentGroup();
 }
 
 const char* VykFieldList::GetFieldName(int32_t index)
@@ -626,10 +599,22 @@ VykFieldGroup* VykFieldList::GetGroupAt(int32_t index)
 
 VykFieldGroup* VykFieldList::FindGroup(const char* name, int32_t* index)
 {
+    // No two keys are equal without regard to case, so a key equal to name
+    // byte for byte is the one the set would find.
+    if (mRecent.group && name && std::strcmp(name, mRecent.key) == 0) {
+        if (index)
+            *index = mRecent.index;
+        return mRecent.group;
+    }
     int found = -1;
     VykFieldGroup* group = name ? reinterpret_cast<VykFieldGroup*>(mGroups.Find(name, &found)) : nullptr;
-    if (!group)
+    if (group) {
+        char* key = nullptr;
+        mGroups.GetAt(found, &key);
+        mRecent = RecentGroup{key, found, group};
+    } else {
         found = -1;
+    }
     if (index)
         *index = found;
     return group;
@@ -643,6 +628,7 @@ VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
     if (!group) {
         group = new VykFieldGroup();
         mGroups.Add(name, reinterpret_cast<intptr_t>(group));
+        mRecent = RecentGroup();
     }
     group->AddInstance();
     return group;

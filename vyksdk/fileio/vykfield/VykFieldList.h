@@ -34,9 +34,6 @@ public:
     VykFieldValues& operator=(const VykFieldValues&) = delete;
     ~VykFieldValues();
 
-    static void* operator new(size_t size);
-    static void operator delete(void* block);
-
     // Takes a binary value list and indexes its values. Every value must start
     // and end inside the list and carry a known type code; false otherwise.
     // With ownsValues the list is freed with these values.
@@ -69,6 +66,11 @@ public:
     // The scratch block that holds the last decoded string, array or raw copy
     // handed out; replaced (and the old one freed) by every such read.
     void* ReplaceScratch(size_t size);
+    // The same for a decoded string: a short text goes to a buffer held in
+    // the values and a longer one to a held block large enough, written over
+    // instead of replaced, since names and short texts are read by the
+    // hundred thousand.
+    char* StringScratch(size_t size);
     void* GetScratch() const { return mScratch; }
 
 private:
@@ -90,6 +92,9 @@ private:
     int64_t mBlockOffset = 0;
     int64_t mBlockLimit = 0;
     void* mScratch = nullptr;
+    // Bytes of mScratch that StringScratch may reuse; 0 for any other block.
+    size_t mStringScratchSize = 0;
+    char mShortString[32];
 };
 
 // One instance of a field: its values and the cursor of the read interface.
@@ -99,20 +104,20 @@ public:
     VykFieldInstance() = default;
     VykFieldInstance(const VykFieldInstance&) = delete;
     VykFieldInstance& operator=(const VykFieldInstance&) = delete;
-    ~VykFieldInstance();
+    ~VykFieldInstance() = default;
 
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
-    // The value list; made on first use.
-    VykFieldValues* GetValues();
+    // The value list, held in the instance (one block per record).
+    VykFieldValues* GetValues() { return &mValues; }
 
     int32_t GetValueCursor() const { return mValueCursor; }
     void SetValueCursor(int32_t cursor) { mValueCursor = cursor; }
 
-    int32_t GetValueCount() const { return mValues ? mValues->GetValueCount() : 0; }
-    char GetValueType(int32_t index) const { return mValues ? mValues->GetValueType(index) : 'S'; }
-    int64_t GetBlockOffset() const { return mValues ? mValues->GetBlockOffset() : 0; }
+    int32_t GetValueCount() const { return mValues.GetValueCount(); }
+    char GetValueType(int32_t index) const { return mValues.GetValueType(index); }
+    int64_t GetBlockOffset() const { return mValues.GetBlockOffset(); }
     void SetBlockOffset(int64_t offset) { GetValues()->SetBlockOffset(offset); }
     void AddToken(const char* text, bool array = false) { GetValues()->AddToken(text, array); }
 
@@ -167,7 +172,7 @@ private:
     bool DecodeAsciiArray(int32_t index, VykFieldList* list, ElementKind kind, int32_t* count);
 
     int32_t mValueCursor = 0;
-    VykFieldValues* mValues = nullptr;
+    VykFieldValues mValues;
 };
 
 // All instances of one field name in one level.
@@ -268,7 +273,10 @@ public:
     VykFieldGroup* FindGroup(const char* name, int32_t* index = nullptr);
     void SetCurrentGroup(int32_t index) { mCurrentGroup = index; }
     // Null when the current index is out of range.
-    VykFieldGroup* GetCurrentGroup() { return GetGroupAt(mCurrentGroup); }
+    VykFieldGroup* GetCurrentGroup()
+    {
+        return mRecent.group && mRecent.index == mCurrentGroup ? mRecent.group : GetGroupAt(mCurrentGroup);
+    }
     int32_t GetCurrentGroupIndex() const { return mCurrentGroup; }
     // Finds or creates the group of name and adds a new instance to it.
     VykFieldGroup* AddFieldInstance(const char* name);
@@ -310,6 +318,15 @@ private:
 
     int32_t mCurrentGroup = 0;
     VykCharPtrSet mGroups{20};
+    // The group last found or added, its key (owned by mGroups) and index:
+    // parsers and readers ask for one name many times in a row. Cleared when
+    // a group is added (indices move) or the groups are destroyed.
+    struct RecentGroup
+    {
+        const char* key = nullptr;
+        int32_t index = -1;
+        VykFieldGroup* group = nullptr;
+    } mRecent;
     VykChainedFile* mFile = nullptr;
     int64_t mStartOffset = 0;
     bool mBinary = true;
