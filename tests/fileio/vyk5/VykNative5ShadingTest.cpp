@@ -8,6 +8,8 @@
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 
@@ -417,30 +419,14 @@ TEST_F(Native5Shading, ClipBytesTravelInBinaryFilesOnlyAndComeBackBesideTheFile)
     }
 }
 
+// The fixture holds one model and, in "Media", the clips "../evil" and
+// "/tmp/../evil2" of "Version" 101 whose names and relative names are
+// their clip names and whose "Content" is 7 bytes.
 TEST_F(Native5Shading, EmbeddedClipNamedOutsideTheMediaFolderWritesNothingThere)
 {
     std::filesystem::create_directories(PathOf("inner"));
-    const std::string path = PathOf("inner/evil.vyk");
-    WriteCrafted(path, 5800, [](VykFieldIO& io) {
-        io.BeginWriteField("Media");
-        io.BeginWriteBlock();
-        io.BeginWriteField("Video");
-        io.BeginWriteBlock();
-        for (const char* name : {"../evil", "/tmp/../evil2"}) {
-            io.BeginWriteField("Video");
-            io.WriteString(name);
-            io.BeginWriteBlock();
-            io.WriteStringField("Type", "Clip");
-            io.WriteIntField("Version", 101);
-            io.WriteStringField("Filename", name);
-            io.WriteStringField("RelativeFilename", name);
-            io.WriteRawField("Content", "payload", 7);
-            io.EndWriteBlockAndField();
-        }
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
-        vyk5_test::Model(io, "Model::Only", [](VykFieldIO&) {});
-    });
+    const std::string path = PathOf("inner/evil-content.vyk");
+    std::filesystem::copy_file(VYK_TEST_DATA_DIR "/vyk5/evil-content.vyk", path);
     VykScene* read = VykScene::Create(mManager, "read");
     EXPECT_EQ(Import(read, path), 0);
     EXPECT_FALSE(std::filesystem::exists(PathOf("evil")));
@@ -535,6 +521,83 @@ TEST_F(Native5Shading, ProducerCamerasAreWrittenInTheirOrderAndKeepTheirDisplayS
         EXPECT_EQ(back.GetDefaultViewingMode(), 2);
         EXPECT_EQ(back.GetCameraProducerPerspective()->FindProperty("FocalLength").GetDouble(), 77.0);
     }
+}
+
+TEST_F(Native5Shading, NewLayoutTexturesMaterialsAndVideosAreObjects)
+{
+    const std::string path = PathOf("objects.vyk");
+    const std::string image = MakeFile("wood.png", "png");
+    WriteCrafted(path, 5800, [&](VykFieldIO& io) {
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        for (const char* type : {"Model", "Texture", "Material", "Video"}) {
+            io.BeginWriteField("ObjectType");
+            io.WriteString(type);
+            io.EndWriteField();
+        }
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        io.BeginWriteField("Model");
+        io.WriteString("Model::Box");
+        io.WriteString("Null");
+        io.BeginWriteBlock();
+        io.WriteStringField("Type", "Null");
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Texture");
+        io.WriteString("Texture::Tex");
+        io.WriteString("");
+        io.BeginWriteBlock();
+        io.WriteStringField("TextureName", "Texture::Tex");
+        io.WriteStringField("FileName", image.c_str());
+        io.WriteStringField("RelativeFilename", "wood.png");
+        io.WriteStringField("Media", "Video::wood");
+        io.BeginWriteField("Cropping");
+        for (const int32_t value : {1, 2, 3, 4})
+            io.WriteInt(value);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Material");
+        io.WriteString("Material::Mat");
+        io.WriteString("");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 102);
+        io.WriteStringField("ShadingModel", "Phong");
+        io.WriteIntField("MultiLayer", 1);
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Video");
+        io.WriteString("Video::wood");
+        io.WriteString("Clip");
+        io.BeginWriteBlock();
+        io.WriteStringField("Type", "Clip");
+        io.WriteStringField("RelativeFilename", "wood.png");
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Connections");
+        io.BeginWriteBlock();
+        io.BeginWriteField("Connect");
+        for (const char* value : {"OO", "Model::Box", "Model::Scene"})
+            io.WriteString(value);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+    });
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    ASSERT_EQ(read->GetTextureCount(), 1);
+    auto* texture = static_cast<VykFileTexture*>(read->GetTexture(0));
+    ASSERT_TRUE(texture->GetClassId().Is(VykFileTexture::ClassId));
+    EXPECT_STREQ(texture->GetName(), "Tex");
+    EXPECT_STREQ(texture->GetFileName(), image.c_str());
+    EXPECT_STREQ(texture->GetMediaName(), "wood");
+    EXPECT_EQ(texture->GetCroppingRight(), 2);
+    ASSERT_EQ(read->GetMaterialCount(), 1);
+    EXPECT_EQ(read->GetMaterial(0)->ShadingModel.GetString(), "phong");
+    EXPECT_TRUE(read->GetMaterial(0)->MultiLayer.GetBool());
+    const VykCriteria videos = VykCriteria::ObjectType(VykVideo::ClassId);
+    ASSERT_EQ(read->GetRootProperty().GetSrcObjectCountByCriteria(videos), 1);
+    auto* video = static_cast<VykVideo*>(read->GetRootProperty().GetSrcObjectByCriteria(videos, 0));
+    // No file at the stored name: the relative name beside the file read.
+    EXPECT_EQ(std::string(video->GetFileName().Buffer()), image);
 }
 
 } // namespace vyk5_shading_test

@@ -1,6 +1,7 @@
 // The VYK 5 reader's "Media" section (clip names turned back into file
 // paths, embedded bytes extracted into the media folder) and its gobo table.
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
+#include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
 
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -51,11 +52,7 @@ struct GoboRecord
 
 int VykNativeReader5::FindMediaIndex(const std::vector<VykString>& names, const char* name)
 {
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return VykFindStringIndex(names, VykString(name ? name : ""));
 }
 
 VykString VykNativeReader5::ChooseMediaPath(const char* fileName, const char* relativeName)
