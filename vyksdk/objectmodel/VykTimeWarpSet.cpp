@@ -1,5 +1,6 @@
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
+#include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/foundation/VykAlloc.h"
 
 #include <new>
@@ -23,6 +24,8 @@ bool VykTimeWarpSet::Release()
 {
     if (--mRefCount > 0)
         return false;
+    for (KFCurveNode* node : mOwned)
+        KFCurveNode::Destroy(node);
     this->~VykTimeWarpSet();
     VykFree(this);
     return true;
@@ -36,6 +39,14 @@ bool VykTimeWarpSet::SetWarp(int32_t number, KFCurveNode* node)
     if (mWarps.SetValue(key, reinterpret_cast<intptr_t>(node)))
         return true;
     return mWarps.Add(key, reinterpret_cast<intptr_t>(node));
+}
+
+bool VykTimeWarpSet::AdoptWarp(int32_t number, KFCurveNode* node)
+{
+    if (!SetWarp(number, node))
+        return false;
+    mOwned.Add(node);
+    return true;
 }
 
 KFCurveNode* VykTimeWarpSet::GetWarp(int32_t number)

@@ -1,9 +1,11 @@
 // The time warps of one take of the legacy take model: warp number -> the
 // legacy curve node holding that warp's curve. Scenes share these records
 // (a copied scene refers to the same record); the last scene to let go
-// frees it. The curve nodes are not owned.
+// frees it. The curve nodes are not owned, except those given with
+// AdoptWarp, which the record destroys when it is freed.
 #pragma once
 
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykSet.h"
 
 #include <cstdint>
@@ -23,6 +25,9 @@ public:
 
     // Stores (or replaces) the node of a warp number; false for a null node.
     bool SetWarp(int32_t number, KFCurveNode* node);
+    // Stores the node like SetWarp and destroys it when the record is freed
+    // (a reader's warps live as long as the scenes holding the record).
+    bool AdoptWarp(int32_t number, KFCurveNode* node);
     // The node of a warp number; null when absent.
     KFCurveNode* GetWarp(int32_t number);
     int GetWarpCount() const { return mWarps.GetCount(); }
@@ -31,6 +36,7 @@ public:
 
     VykPointerSet mWarps{20};
     int32_t mRefCount = 1;
+    VykArray<KFCurveNode*> mOwned;
 
 private:
     VykTimeWarpSet() = default;

@@ -51,11 +51,14 @@ TEST_F(Native5, ABinaryFileCarriesTheVersion5FrameSectionsAndSummary)
     const std::vector<std::string> names = NamesOf(top);
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names[0], "VYKHeaderExtension");
-    // Switcher, then the models depth first, then the persistence record
-    // and the settings.
+    // Media, switcher, the models depth first, takes, gobos, then the
+    // persistence record and the settings.
     std::vector<std::string> content(names.begin() + 4, names.end());
-    const std::vector<std::string> expected = {"Switcher", "Model", "Model", "Model", "Model", "Model",
-                                               "SceneGenericPersistence", "AmbientRenderSettings", "FogOptions"};
+    const std::vector<std::string> expected = {
+        "Media",       "Switcher",       "Model",           "Model",
+        "Model",       "Model",          "Model",           "Takes",
+        "GoboManager", "SceneGenericPersistence", "AmbientRenderSettings", "FogOptions",
+        "RendererSetting", "Settings"};
     EXPECT_EQ(content, expected);
     const Level extension = DecodeLevel(bytes, top.records.at(0).children, 4);
     std::map<std::string, int32_t> header;

@@ -327,7 +327,16 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         ConnectCameraBackgrounds(scene);
         MergeDuplicateTextures(scene);
         MergeDuplicateMaterials(scene);
-        // Media, gobos, characters and poses are read with their records.
+        if (impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Texture", true))
+            ReadMedia(scene);
+        if (impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Gobo", true) && io->BeginReadField("GoboManager")) {
+            if (io->BeginReadBlock()) {
+                ReadGobos(scene);
+                io->EndReadBlock();
+            }
+            io->EndReadField();
+        }
+        // Characters and poses are read with their records.
         if (io->BeginReadField("SceneGenericPersistence")) {
             if (io->BeginReadBlock()) {
                 if (VykDocumentInfo* info = impl.ReadSceneInfo())
@@ -339,6 +348,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Global_Settings", true)) {
             if (oldLayout) {
                 VykReadAmbientFogShadows(*io, scene);
+                ReadRendererAndSettings(scene);
             } else if (io->BeginReadField("Version5")) {
                 if (io->BeginReadBlock()) {
                     VykReadAmbientFogShadows(*io, scene);
@@ -351,6 +361,8 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         }
         if (!oldLayout)
             ReadConnections();
+        if (impl.GetBoolOption("Import|IncludeGrp|Animation", true) && impl.takeInfos.GetCount() > 0)
+            ok = ReadTakes(scene);
     }
     if (ok && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false)) {
         VykSceneValidator validator(scene, mStatus, nullptr);

@@ -16,6 +16,9 @@
 class VykCamera;
 class VykConstraint;
 class VykDocumentInfo;
+class VykFileTexture;
+class VykSurfaceMaterial;
+class VykVideo;
 class VykNativeReader7Impl;
 class VykNode;
 class VykObject;
@@ -54,6 +57,13 @@ public:
 
     static VykFileReader* Construct(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
 
+    // The path of a clip: the file name, else the relative name, resolved
+    // against the folder of the file read, the first that exists; else the
+    // file name's path, else the relative name's, else empty.
+    VykString ChooseMediaPath(const char* fileName, const char* relativeName);
+    // The position of the first entry equal to name; -1 when absent.
+    static int FindMediaIndex(const std::vector<VykString>& names, const char* name);
+
 private:
     // "DefaultCamera" and "DefaultViewingMode" of the new layout's "Version5".
     void ReadRendererSetting(VykScene* scene);
@@ -88,6 +98,22 @@ private:
     void ConnectCameraBackgrounds(VykScene* scene);
     void MergeDuplicateTextures(VykScene* scene);
     void MergeDuplicateMaterials(VykScene* scene);
+
+    // ---- Textures, materials, videos, media, gobos, takes and settings
+    bool ReadTexture(VykFileTexture* texture);
+    bool ReadMaterial(VykSurfaceMaterial* material);
+    // True when the clip ends up with a file name.
+    bool ReadVideo(VykVideo* video);
+    // Old layout: the clips of "Media" turned back into the paths of the
+    // file textures, camera backgrounds and light gobos that name them.
+    void ReadMedia(VykScene* scene);
+    VykString ReadClipFileName();
+    // The current block's "Gobo" and "LightGobo" records onto the lights.
+    void ReadGobos(VykScene* scene);
+    bool ReadTakes(VykScene* scene);
+    // Old layout: the camera settings' defaults, "RendererSetting", then
+    // "Settings" with the producer cameras and the time settings.
+    void ReadRendererAndSettings(VykScene* scene);
 
     VykNativeReader7Impl* mImpl;
     VykDocumentInfo* mSceneInfo = nullptr;

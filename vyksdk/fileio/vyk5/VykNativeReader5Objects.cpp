@@ -12,6 +12,8 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykConstraintAim.h"
@@ -154,8 +156,26 @@ void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char*
             return;
         }
     }
-    // Materials, textures, videos, deformers, characters, control-set plugs
-    // and poses are read with their records; until then they are skipped.
+    if (kind == "Texture" || kind == "Material" || kind == "Video") {
+        VykObject* object = nullptr;
+        if (kind == "Texture") {
+            VykFileTexture* texture = VykFileTexture::Create(scene, name);
+            if (texture && ReadTexture(texture))
+                object = texture;
+        } else if (kind == "Material") {
+            VykSurfacePhong* material = VykSurfacePhong::Create(scene, name);
+            if (material && ReadMaterial(material))
+                object = material;
+        } else if (VykVideo* video = VykVideo::Create(scene, name)) {
+            ReadVideo(video);
+            object = video;
+        }
+        if (object)
+            mObjects.emplace(fullName, object);
+        return;
+    }
+    // Deformers, characters, control-set plugs and poses are read with their
+    // records; until then they are skipped.
 }
 
 bool VykNativeReader5::ReadConstraint(VykConstraint* constraint)

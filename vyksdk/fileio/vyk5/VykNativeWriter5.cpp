@@ -158,12 +158,16 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     records.document = document;
     mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
-    // Media, gobos, takes, characters and poses join with their records:
-    // until then the media count stays 0 and those steps write nothing.
-    const int32_t mediaCount = 0;
+    // Characters and poses join with their records: until then those steps
+    // write nothing.
+    int32_t mediaCount = 0;
     bool ok = true;
 
     // Stage 1.
+    if (records.GetBoolOption("Export|AdvOptGrp|Vyk|Texture", true)) {
+        mediaCount = WriteMedia(scene, records.GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false));
+        ok = CheckStepStatus();
+    }
     if (ok && scene->GetMemberCount(VykCriteria::ObjectType(VykCamera::ClassId)) > 0) {
         WriteSwitcher(scene);
         ok = CheckStepStatus();
@@ -179,7 +183,15 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
             io.WritePassword(password.Buffer());
         ok = CheckStepStatus();
     }
+    if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true)) {
+        WriteTakes(scene);
+        ok = CheckStepStatus();
+    }
     // Stage 2.
+    if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Gobo", true)) {
+        WriteGobos(scene);
+        ok = CheckStepStatus();
+    }
     VykDocumentInfo* info = scene->GetDocumentInfo();
     if (ok && info) {
         io.BeginWriteField("SceneGenericPersistence");
@@ -284,7 +296,8 @@ void VykNativeWriter5::WriteCharacterConstraints(VykScene* scene)
 
 void VykNativeWriter5::WriteGlobalSettings(VykScene* scene)
 {
-    // The ambient light, fog and shadow planes; the renderer and time
-    // settings follow with the settings records.
+    // The ambient light, fog and shadow planes, then the renderer and time
+    // settings.
     VykWriteLegacyLightSections(*mRecords->fieldIO, *scene);
+    WriteRendererAndSettings(scene);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class VykCamera;
 class VykCameraSwitcher;
@@ -21,6 +22,9 @@ class VykNode;
 class VykNodeAttribute;
 class VykObject;
 class VykProperty;
+class VykScene;
+class VykSurfaceMaterial;
+class VykTexture;
 
 class VykNativeWriter5 : public VykFileWriter
 {
@@ -87,6 +91,22 @@ private:
     bool WriteSkeletonAttribute(VykNodeAttribute* skeleton);
     void WriteOpticalReferenceAttribute();
 
+    // ---- Textures, materials, media, gobos, takes and settings
+    void WriteTexture(VykTexture* texture);
+    void WriteMaterial(VykSurfaceMaterial* material);
+    // Gives the file textures and camera backgrounds their clip names and
+    // writes "Media" (the bytes embedded in binary files when embed is set);
+    // returns the number of clips.
+    int32_t WriteMedia(VykScene* scene, bool embed);
+    // "GoboManager": one "Gobo" per distinct path and switches, last first,
+    // then one "LightGobo" per light.
+    void WriteGobos(VykScene* scene);
+    bool WriteTakes(VykScene* scene);
+    // "RendererSetting", then "Settings" with the producer cameras and the
+    // time settings.
+    void WriteRendererAndSettings(VykScene* scene);
+    void WriteProducerCamera(const char* name, VykCamera* camera);
+
     VykNativeWriter7Impl* mRecords;
     VykExporter* mExporter;
     // Whether the scene being written holds any animation curve node: the
@@ -100,3 +120,5 @@ bool VykHasAnimatedPropertyOfType(VykObject* object, const char* typeName);
 // Removes one trailing " (Bool)", " (Number)", " (Color)", " (Integer)" or
 // " (Vector)", the first of that list the name ends with.
 void VykStripDataTypeSuffix(VykString& name);
+// The index of the first entry equal to text (case-sensitive); -1 when absent.
+int VykFindStringIndex(const std::vector<VykString>& list, const VykString& text);

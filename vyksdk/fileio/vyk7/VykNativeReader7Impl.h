@@ -8,6 +8,7 @@
 #include "vyksdk/objectmodel/VykClassId.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -377,3 +378,11 @@ public:
 private:
     VykNativeReader7Impl& mImpl;
 };
+
+// A take file lies beside the file it belongs to: false for an empty name, a
+// name with a folder separator or a drive, "." and "..".
+bool VykIsPlainTakeFileName(const char* name);
+// Opens the take file (a narrow-record file of the older layouts or of
+// version 7) at its main section, runs read on it and closes it; false when
+// it does not open.
+bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read);

@@ -19,11 +19,7 @@ constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Curr
 // separator, a ".." or a drive or root is never opened.
 bool IsPlainFileName(const char* name)
 {
-    if (!name || !*name)
-        return false;
-    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strchr(name, ':'))
-        return false;
-    return std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
+    return VykIsPlainTakeFileName(name);
 }
 
 void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
@@ -37,24 +33,38 @@ void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
 // Take files are narrow-record files of the older layout or of version 7.
 bool ReadTakeFile(const VykString& path, VykTakeInfo& take)
 {
+    return VykReadTakeFile(path.Buffer(), [&take](VykFieldIO& takeFile) { ReadTakeFields(takeFile, take); });
+}
+
+} // namespace vyk_native_reader7_takes_detail
+
+bool VykIsPlainTakeFileName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strchr(name, ':'))
+        return false;
+    return std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
+}
+
+bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read)
+{
     for (const bool version7 : {false, true}) {
         VykStatus status;
         VykFieldIO takeFile(false, &status);
         takeFile.SetVersion7Mode(version7);
-        if (!takeFile.OpenFile(path.Buffer()))
+        if (!takeFile.OpenFile(path))
             continue;
-        bool read = true;
+        bool opened = true;
         if (takeFile.GetSectionIndex() < 0)
-            read = takeFile.OpenMainSection();
-        if (read)
-            ReadTakeFields(takeFile, take);
+            opened = takeFile.OpenMainSection();
+        if (opened)
+            read(takeFile);
         takeFile.Close();
-        return read;
+        return opened;
     }
     return false;
 }
-
-} // namespace vyk_native_reader7_takes_detail
 
 void VykNativeReader7Impl::ReadTakeInfos()
 {

@@ -376,3 +376,8 @@ public:
     std::map<VykDocument*, VykDocument*> mirrorDocuments;
     std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
 };
+
+// The material compatibility arithmetic older layouts share: a colour times
+// its factor, and the mean of a colour's three components.
+VykDouble3 VykScaleColor(const VykDouble3& color, double factor);
+double VykColorMean(const VykDouble3& color);

@@ -45,15 +45,12 @@ struct CompatibilityProperty
 
 VykDouble3 Scaled(const VykProperty& color, const VykProperty& factor)
 {
-    const VykDouble3 c = color.GetDouble3();
-    const double f = factor.GetDouble();
-    return VykDouble3(c[0] * f, c[1] * f, c[2] * f);
+    return VykScaleColor(color.GetDouble3(), factor.GetDouble());
 }
 
 double Average(const VykProperty& color)
 {
-    const VykDouble3 c = color.GetDouble3();
-    return (c[0] + c[1] + c[2]) / 3.0;
+    return VykColorMean(color.GetDouble3());
 }
 
 // Whether the colour and factor (or the single value) equal the source's.
@@ -127,6 +124,16 @@ const char* AlphaSourceText(int source)
 }
 
 } // namespace vyk_native_writer7_shading_detail
+
+VykDouble3 VykScaleColor(const VykDouble3& color, double factor)
+{
+    return VykDouble3(color[0] * factor, color[1] * factor, color[2] * factor);
+}
+
+double VykColorMean(const VykDouble3& color)
+{
+    return (color[0] + color[1] + color[2]) / 3.0;
+}
 
 void VykNativeWriter7Impl::WriteMaterial(VykSurfaceMaterial* material)
 {

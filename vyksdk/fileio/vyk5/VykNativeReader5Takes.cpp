@@ -1,0 +1,356 @@
+// The takes of the older layouts as the readers take them: per listed take a
+// stack with a layer "Layer0", its channels from the take file beside the
+// file or from the take's block, its time warps and its import offset.
+#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vyk5/VykNativeReader5.h"
+
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/KFCurveNode.h"
+#include "vyksdk/animation/KFCurveTimeWarps.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/bridge/VykMergeLayerAndTimewarp.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/VykTimeWarpSet.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace vyk_native_reader5_takes_detail {
+
+constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name";
+constexpr const char* kMergeOption = "Import|AdvOptGrp|FileFormat|Vyk|Merge_Layer_and_Timewarp";
+
+// a + b held inside the time range instead of wrapping.
+int64_t SaturatedSum(int64_t a, int64_t b)
+{
+    if (b > 0 && a > std::numeric_limits<int64_t>::max() - b)
+        return std::numeric_limits<int64_t>::max();
+    if (b < 0 && a < -std::numeric_limits<int64_t>::max() - b)
+        return -std::numeric_limits<int64_t>::max();
+    return a + b;
+}
+
+// The property a stored channel name stands for on the object, then on a
+// node's attribute.
+VykProperty PropertyOf(VykObject* object, const char* stored)
+{
+    const char* name = std::strcmp(stored, "T") == 0   ? "Lcl Translation"
+                       : std::strcmp(stored, "R") == 0 ? "Lcl Rotation"
+                       : std::strcmp(stored, "S") == 0 ? "Lcl Scaling"
+                                                       : stored;
+    VykProperty property = object->FindProperty(name);
+    if (!property.IsValid() && object->GetClassId().Is(VykNode::ClassId)) {
+        VykNodeAttribute* attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+        if (attribute)
+            property = attribute->FindProperty(name);
+    }
+    return property;
+}
+
+// Reads the channel record of the field begun onto the property's curve node
+// in layer: the record is retrieved into the node's legacy tree, whose leaves
+// share the engines of the channels' curves.
+void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer,
+                         std::vector<VykAnimCurveNode*>& bound)
+{
+    if (!property.IsValid() || !property.GetFlag(eVykPropertyAnimatable))
+        return;
+    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, true);
+    if (!curveNode || curveNode->GetChannelCount() == 0)
+        return;
+    for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
+        if (!curveNode->GetCurve(c, 0))
+            curveNode->CreateCurve(curveNode->GetName(), c);
+    }
+    KFCurveNode* tree = curveNode->GetKFCurveNode(false);
+    if (!tree)
+        return;
+    tree->RetrieveBody(io, false, false, false);
+    curveNode->SyncChannelValuesFromCurves();
+    bound.push_back(curveNode);
+}
+
+void ReadChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer, std::vector<VykAnimCurveNode*>& bound,
+                  int depth)
+{
+    const int32_t count = io.GetFieldInstanceCount("Channel");
+    for (int32_t i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance("Channel", i))
+            continue;
+        const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        if (name == "Transform" && depth == 0) {
+            if (io.BeginReadBlock()) {
+                ReadChannels(io, object, layer, bound, depth + 1);
+                io.EndReadBlock();
+            }
+        } else if (!name.IsEmpty()) {
+            ReadPropertyChannel(io, PropertyOf(object, name.Buffer()), layer, bound);
+        }
+        io.EndReadField();
+    }
+}
+
+// The take's warps, each a curve of the scene held by a warp node, in the
+// scene's warp set of the take; that set is the current one while the take's
+// channels are read.
+void ReadTimeWarps(VykFieldIO& io, VykScene* scene, const VykTakeInfo& take)
+{
+    VykTimeWarpSet* warps = scene->CreateTimeWarpSet(take.importName.Buffer());
+    if (warps && io.BeginReadField("TimeWarps")) {
+        if (io.BeginReadBlock()) {
+            io.ReadIntField("Version", 100);
+            const int32_t count = io.GetFieldInstanceCount("TW");
+            for (int32_t i = 0; i < count; ++i) {
+                if (!io.BeginReadFieldInstance("TW", i))
+                    continue;
+                const int32_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt() : 0;
+                if (io.BeginReadBlock()) {
+                    if (KFCurveNode* warp = KFCurveNode::RetrieveNew(io, false, false)) {
+                        if (warp->GetCurve() && warp->GetCount() == 0)
+                            warps->AdoptWarp(id, warp);
+                        else
+                            KFCurveNode::Destroy(warp);
+                    }
+                    io.EndReadBlock();
+                }
+                io.EndReadField();
+            }
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    KFCurveSetTimeWarpSet(warps);
+}
+
+const char* const kRecords[] = {"Model", "GenericNode", "Texture", "Material", "Constraint"};
+
+bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene, VykTakeInfo& take,
+                     const VykLegacyTakeObjectFinder& find)
+{
+    ReadTimeWarps(io, scene, take);
+    VykDocumentInfo* info = scene->GetDocumentInfo();
+    if (info && !info->GetSceneThumbnail()) {
+        VykFieldIO* own = impl.fieldIO;
+        impl.fieldIO = &io;
+        if (VykThumbnail* thumbnail = impl.ReadThumbnail())
+            info->SetSceneThumbnail(thumbnail);
+        impl.fieldIO = own;
+    }
+    VykAnimStack* stack = scene->FindAnimStack(take.importName.Buffer());
+    VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+    if (!layer) {
+        KFCurveSetTimeWarpSet(nullptr);
+        return false;
+    }
+    const bool merge = impl.GetBoolOption(kMergeOption, false);
+    for (const char* record : kRecords) {
+        const int32_t count = io.GetFieldInstanceCount(record);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!io.BeginReadFieldInstance(record, i))
+                continue;
+            const VykString stored = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            VykObject* object = find(record, VykStripNamePrefix(stored).Buffer());
+            if (object && io.BeginReadBlock()) {
+                std::vector<VykAnimCurveNode*> bound;
+                ReadChannels(io, object, layer, bound, 0);
+                io.EndReadBlock();
+                if (merge && std::strcmp(record, "GenericNode") != 0 && std::strcmp(record, "Constraint") != 0)
+                    VykMergeLayerAndTimewarp(object, layer);
+                for (VykAnimCurveNode* curveNode : bound)
+                    curveNode->ReleaseKFCurveNode();
+            }
+            io.EndReadField();
+        }
+    }
+    KFCurveSetTimeWarpSet(nullptr);
+    return true;
+}
+
+bool RetrieveTake(VykNativeReader7Impl& impl, VykScene* scene, VykTakeInfo& take,
+                  const VykLegacyTakeObjectFinder& find)
+{
+    VykFieldIO& io = *impl.fieldIO;
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), take.name.Buffer());
+    if (!stack)
+        return false;
+    stack->Reset(&take);
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "Layer0");
+    if (layer)
+        stack->AddMember(layer);
+    const int savedCode = impl.status ? impl.status->GetCode() : 0;
+    const VykString savedMessage = impl.status ? impl.status->GetErrorString() : "";
+    bool read = false;
+    if (io.BeginReadField("FileName")) {
+        const VykString fileName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        io.EndReadField();
+        // Only a plain name beside the file is ever opened.
+        bool opened = false;
+        if (VykIsPlainTakeFileName(fileName.Buffer())) {
+            const VykString path(io.GetFullFilePath(fileName.Buffer()));
+            opened = VykReadTakeFile(path.Buffer(), [&](VykFieldIO& takeFile) {
+                read = ReadTakeContent(impl, takeFile, scene, take, find);
+            });
+        }
+        if (!opened && io.IsVersion2OrLater())
+            read = ReadTakeContent(impl, io, scene, take, find);
+    } else {
+        read = ReadTakeContent(impl, io, scene, take, find);
+    }
+    if (read)
+        VykApplyTakeImportOffset(scene, take);
+    if (savedCode == VykStatus::InvalidFile && impl.status)
+        impl.status->SetCodeMessage(savedCode, "%s", savedMessage.Buffer());
+    return read;
+}
+
+} // namespace vyk_native_reader5_takes_detail
+
+void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer)
+{
+    std::vector<VykAnimCurveNode*> bound;
+    vyk_native_reader5_takes_detail::ReadChannels(io, object, layer, bound, 0);
+    for (VykAnimCurveNode* curveNode : bound)
+        curveNode->ReleaseKFCurveNode();
+}
+
+void VykApplyTakeImportOffset(VykScene* scene, VykTakeInfo& take)
+{
+    using namespace vyk_native_reader5_takes_detail;
+    VykAnimStack* stack = scene->FindAnimStack(take.importName.Buffer());
+    if (!stack)
+        return;
+    int64_t shift = take.importOffset.Get();
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    const int nodeCount = scene->GetRootProperty().GetSrcObjectCountByCriteria(nodes);
+    if (take.importOffsetType != 1) {
+        // The union of the nodes' intervals; the offset alone when none is animated.
+        VykTimeSpan span(VykTime(INT64_MAX), VykTime(-INT64_MAX));
+        for (int i = 0; i < nodeCount; ++i) {
+            auto* node = static_cast<VykNode*>(scene->GetRootProperty().GetSrcObjectByCriteria(nodes, i));
+            VykTimeSpan part;
+            if (node && node->GetAnimationInterval(part, stack, 0) && part.GetStart() <= part.GetStop())
+                span.Combine(part, 1);
+        }
+        if (span.GetStart() <= span.GetStop())
+            shift = SaturatedSum(shift, -span.GetStart().Get());
+    }
+    if (shift == 0)
+        return;
+    VykAnimCurveFilterTimeShiftAndScale filter;
+    filter.SetShift(VykTime(shift));
+    filter.SetScale(1.0);
+    for (int i = 0; i < nodeCount; ++i) {
+        auto* node = static_cast<VykNode*>(scene->GetRootProperty().GetSrcObjectByCriteria(nodes, i));
+        if (node)
+            filter.Apply(node, stack, nullptr);
+    }
+    take.localTimeSpan.Set(VykTime(SaturatedSum(take.localTimeSpan.GetStart().Get(), shift)),
+                           VykTime(SaturatedSum(take.localTimeSpan.GetStop().Get(), shift)));
+}
+
+bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLegacyTakeObjectFinder& find)
+{
+    using namespace vyk_native_reader5_takes_detail;
+    VykFieldIO& io = *impl.fieldIO;
+    bool result = true;
+    if (io.BeginReadField("Takes")) {
+        if (io.BeginReadBlock()) {
+            const int32_t count = io.GetFieldInstanceCount("Take");
+            for (int32_t i = 0; i < count; ++i) {
+                if (!io.BeginReadFieldInstance("Take", i))
+                    continue;
+                const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                VykTakeInfo* take = nullptr;
+                for (VykTakeInfo* listed : impl.takeInfos) {
+                    if (!name.IsEmpty() && listed->name == name) {
+                        take = listed;
+                        break;
+                    }
+                }
+                if (take && take->select && io.BeginReadBlock()) {
+                    if (RetrieveTake(impl, scene, *take, find))
+                        scene->SetTakeInfo(*take);
+                    else
+                        result = false;
+                    io.EndReadBlock();
+                }
+                io.EndReadField();
+            }
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    const VykString current = impl.GetStringOption(kCurrentTakeOption, "");
+    if (scene->FindTakeInfo(current.Buffer()))
+        scene->ActiveAnimStackName.Set(current.Buffer());
+    return result;
+}
+
+bool VykNativeReader5::ReadTakes(VykScene* scene)
+{
+    VykNode* switcherNode = nullptr;
+    if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
+        switcherNode = switcher->GetNode(0);
+    return VykReadLegacyTakes(*mImpl, scene, [&](const char* record, const char* name) -> VykObject* {
+        const VykString kind(record);
+        if (kind == "Model") {
+            if (std::strcmp(name, "Camera Switcher") == 0)
+                return switcherNode;
+            // By the name the file gives, then by the plain name.
+            VykString full("Model::");
+            full += name;
+            for (const std::string& key : {std::string(full.Buffer()), std::string(name)}) {
+                const auto found = mObjects.find(key);
+                if (found != mObjects.end() && found->second && found->second->GetClassId().Is(VykNode::ClassId))
+                    return found->second;
+            }
+            const auto model = mModels.find(name);
+            return model == mModels.end() ? nullptr : model->second;
+        }
+        if (kind == "GenericNode")
+            return scene->GetGenericNode(name);
+        if (kind == "Texture") {
+            for (int i = 0; i < scene->GetTextureCount(); ++i) {
+                VykTexture* texture = scene->GetTexture(i);
+                if (texture && texture->GetClassId().Is(VykFileTexture::ClassId) && VykString(texture->GetName()) == name)
+                    return texture;
+            }
+            return nullptr;
+        }
+        if (kind == "Material") {
+            for (int i = 0; i < scene->GetMaterialCount(); ++i) {
+                VykSurfaceMaterial* material = scene->GetMaterial(i);
+                if (material && VykString(material->GetName()) == name)
+                    return material;
+            }
+            return nullptr;
+        }
+        const VykCriteria constraints = VykCriteria::ObjectType(VykConstraint::ClassId);
+        for (int i = 0; i < scene->GetRootProperty().GetSrcObjectCountByCriteria(constraints); ++i) {
+            VykObject* constraint = scene->GetRootProperty().GetSrcObjectByCriteria(constraints, i);
+            if (constraint && VykString(constraint->GetName()) == name)
+                return constraint;
+        }
+        return nullptr;
+    });
+}

@@ -1,0 +1,255 @@
+// The takes of the older layouts as the writers put them: per stack a "Take"
+// with its file name, spans, comments, thumbnail and time warps, then the
+// channels of the switcher, of every node, texture and material.
+#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/KFCurveNode.h"
+#include "vyksdk/animation/KFCurveTimeWarps.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/bridge/KFCurveNodeHandle.h"
+#include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/VykTimeWarpSet.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vyk_native_writer5_takes_detail {
+
+// The three comment lines ahead of a part of the section in ASCII files.
+void WriteBanner(VykFieldIO& io, const char* title)
+{
+    if (io.IsBinary())
+        return;
+    io.WriteComment(title);
+    io.WriteComment("----------------------------------------------------");
+    io.WriteComment("");
+}
+
+bool IsZero(const VykTimeSpan& span)
+{
+    return span.GetStart() == VykTime(0) && span.GetStop() == VykTime(0);
+}
+
+// The root node's animated interval united with the switcher's; 0 to 1
+// second when nothing is animated.
+VykTimeSpan AnimatedSpan(VykScene* scene, VykAnimStack* stack)
+{
+    VykTimeSpan span(VykTime(INT64_MAX), VykTime(-INT64_MAX));
+    const auto unite = [&span, stack](VykNode* node) {
+        VykTimeSpan part;
+        if (node && stack && node->GetAnimationInterval(part, stack, 0) && part.GetStart() <= part.GetStop())
+            span.Combine(part, 1);
+    };
+    unite(scene->GetRootNode());
+    if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
+        unite(switcher->GetNode(0));
+    if (span.GetStart() > span.GetStop()) {
+        VykTime second;
+        second.SetTime(0, 0, 1, 0, 0);
+        span.Set(VykTime(0), second);
+    }
+    return span;
+}
+
+// The tree stored with its curve's keys and default times 100, from a copy.
+void StoreScaled(VykFieldIO& io, KFCurveNode* tree, int32_t keyVersion)
+{
+    KFCurve* copy = tree->GetCurve()->Copy();
+    copy->SetDefaultValue(copy->GetDefaultValue() * 100.0f);
+    for (int k = 0; k < copy->GetKeyCount(); ++k) {
+        copy->SetKeyValueRaw(k, copy->GetKeyValue(k) * 100.0f);
+        copy->ScaleKeyTangents(k, 100.0f);
+    }
+    KFCurveNode* scaled = KFCurveNode::Create(tree->GetName(), tree->GetDataType(), 0, 0);
+    scaled->SetCurve(copy, true);
+    scaled->SetTimeWarp(tree->GetTimeWarp());
+    scaled->Store(io, false, true, true, "Channel", false, keyVersion);
+    KFCurveNode::Destroy(scaled);
+}
+
+void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer, VykTimeWarpSet* warps,
+                   const VykLegacyTakeFormat& format, bool scaleShininess)
+{
+    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, false);
+    if (!curveNode || curveNode->GetChannelCount() == 0)
+        return;
+    KFCurveNode* tree = curveNode->GetKFCurveNode(false);
+    if (!tree)
+        return;
+    KFCurveNodeHandle::AssignTimeWarp(curveNode, KFCurveNodeHandle(tree), warps);
+    if (scaleShininess && std::strcmp(property.GetName(), "Shininess") == 0 && tree->GetCount() == 0 &&
+        tree->GetCurve())
+        StoreScaled(io, tree, format.keyVersion);
+    else
+        tree->Store(io, false, true, true, "Channel", false, format.keyVersion);
+    curveNode->ReleaseKFCurveNode();
+}
+
+void WriteObject(VykFieldIO& io, const char* record, VykObject* object, VykAnimLayer* layer,
+                 const VykLegacyTakeFormat& format, bool scaleShininess)
+{
+    io.BeginWriteField(record);
+    io.WriteString(object->GetNameWithPrefix().Buffer());
+    io.BeginWriteBlock();
+    VykWriteLegacyObjectChannels(io, object, layer, format, scaleShininess);
+    io.EndWriteBlockAndField();
+}
+
+// "TimeWarps" with the scene's warps of the take, which become the warps the
+// channel records name by id.
+void WriteTimeWarps(VykFieldIO& io, VykScene* scene, const char* take, const VykLegacyTakeFormat& format)
+{
+    VykTimeWarpSet* warps = scene->FindTimeWarpSet(take);
+    KFCurveSetTimeWarpSet(warps);
+    if (!warps || warps->GetWarpCount() == 0)
+        return;
+    io.BeginWriteField("TimeWarps");
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    for (int i = 0; i < warps->GetWarpCount(); ++i) {
+        int32_t id = 0;
+        KFCurveNode* warp = warps->GetWarpAt(i, &id);
+        if (!warp)
+            continue;
+        io.BeginWriteField("TW");
+        io.WriteInt(id);
+        io.BeginWriteBlock();
+        warp->Store(io, false, true, true, "Channel", false, format.keyVersion);
+        io.EndWriteBlockAndField();
+    }
+    io.EndWriteBlockAndField();
+}
+
+} // namespace vyk_native_writer5_takes_detail
+
+void VykWriteLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
+                                  const VykLegacyTakeFormat& format, bool scaleShininess)
+{
+    using namespace vyk_native_writer5_takes_detail;
+    // The warps the channel records name are the current ones.
+    VykTimeWarpSet* warps = KFCurveGetTimeWarpSet();
+    io.WriteDoubleField("Version", 1.1);
+    const auto walk = [&](VykObject* owner) {
+        const VykProperty root = owner->GetRootProperty();
+        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
+            StoreProperty(io, p, layer, warps, format, scaleShininess);
+    };
+    walk(object);
+    if (object->GetClassId().Is(VykNode::ClassId)) {
+        VykNodeAttribute* attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+        if (attribute && attribute != object)
+            walk(attribute);
+    }
+}
+
+bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const VykLegacyTakeFormat& format)
+{
+    using namespace vyk_native_writer5_takes_detail;
+    if (!scene)
+        return false;
+    VykFieldIO& io = *records.fieldIO;
+    VykArray<VykString*> names;
+    scene->FillAnimStackNameArray(names);
+    WriteBanner(io, "Takes and animation section");
+    io.BeginWriteField("Takes");
+    io.BeginWriteBlock();
+    io.WriteStringField("Current", scene->ActiveAnimStackName.GetString().Buffer());
+    VykDocumentInfo* info = scene->GetDocumentInfo();
+    VykThumbnail* thumbnail = info ? info->GetSceneThumbnail() : nullptr;
+    VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher();
+    for (VykString* entry : names) {
+        const VykString& name = *entry;
+        if (name == "Default")
+            continue;
+        VykTakeInfo* take = scene->FindTakeInfo(name.Buffer());
+        if (!take) {
+            VykTakeInfo fresh;
+            fresh.name = name;
+            scene->SetTakeInfo(fresh);
+            take = scene->FindTakeInfo(name.Buffer());
+        }
+        if (!take || !take->select)
+            continue;
+        io.BeginWriteField("Take");
+        io.WriteString(name.Buffer());
+        io.BeginWriteBlock();
+        VykString fileName = name;
+        fileName += ".tak";
+        for (char* c = fileName.Buffer(); c && *c; ++c) {
+            if (*c == ' ' || *c == '\t')
+                *c = '_';
+        }
+        io.WriteStringField("FileName", fileName.Buffer());
+        VykAnimStack* stack = scene->FindAnimStack(name.Buffer());
+        VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+        const bool localZero = IsZero(take->localTimeSpan);
+        const bool referenceZero = IsZero(take->referenceTimeSpan);
+        if (localZero || referenceZero) {
+            const VykTimeSpan span = AnimatedSpan(scene, stack);
+            if (localZero)
+                take->localTimeSpan = span;
+            if (referenceZero)
+                take->referenceTimeSpan = span;
+        }
+        io.WriteTimeSpanField("LocalTime", take->localTimeSpan);
+        io.WriteTimeSpanField("ReferenceTime", take->referenceTimeSpan);
+        if (!take->description.IsEmpty())
+            io.WriteStringField("Comments", take->description.Buffer());
+        if (thumbnail)
+            records.WriteThumbnail(thumbnail);
+        // A stack without layers has no channels: its take closes here.
+        if (layer) {
+            WriteTimeWarps(io, scene, name.Buffer(), format);
+            WriteBanner(io, "Models animation");
+            if (VykNode* node = switcher ? switcher->GetNode(0) : nullptr)
+                WriteObject(io, "Model", node, layer, format, false);
+            std::vector<VykNode*> pending;
+            VykNode* root = scene->GetRootNode();
+            for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
+                pending.push_back(root->GetChild(i));
+            while (!pending.empty()) {
+                VykNode* node = pending.back();
+                pending.pop_back();
+                if (!node)
+                    continue;
+                WriteObject(io, "Model", node, layer, format, false);
+                for (int i = node->GetChildCount() - 1; i >= 0; --i)
+                    pending.push_back(node->GetChild(i));
+            }
+            WriteBanner(io, "Textures animation");
+            for (int i = 0; i < scene->GetTextureCount(); ++i) {
+                if (VykTexture* texture = scene->GetTexture(i))
+                    WriteObject(io, "Texture", texture, layer, format, false);
+            }
+            WriteBanner(io, "Materials animation");
+            for (int i = 0; i < scene->GetMaterialCount(); ++i) {
+                if (VykSurfaceMaterial* material = scene->GetMaterial(i))
+                    WriteObject(io, "Material", material, layer, format, true);
+            }
+            KFCurveSetTimeWarpSet(nullptr);
+        }
+        io.EndWriteBlockAndField();
+    }
+    io.EndWriteBlockAndField();
+    VykDeleteStringArray(names);
+    return true;
+}
+
+bool VykNativeWriter5::WriteTakes(VykScene* scene)
+{
+    return VykWriteLegacyTakes(*mRecords, scene, VykLegacyTakeFormat());
+}
