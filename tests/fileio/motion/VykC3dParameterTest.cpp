@@ -18,10 +18,7 @@ using namespace vyk_c3d_test;
 
 std::string WriteBytes(const VykTestTempFolder& folder, const std::string& name, const Bytes& bytes)
 {
-    const std::string path = folder.Path() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return folder.WriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string RowText(const VykC3dArray& table, int32_t i)

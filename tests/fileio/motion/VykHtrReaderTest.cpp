@@ -47,7 +47,7 @@ TEST_F(HtrReader, LayoutsImportAsTheTestsKinematicsWithBothBaseOptions)
             SCOPED_TRACE(std::string(c.layout.units) + " " + c.layout.order + (baseOptions ? " base" : " Lcl"));
             mScene->Clear();
             const std::string text = HtrText(segments, c.layout, c.sections);
-            ASSERT_TRUE(ImportText(text, "run.htr", [&](VykIOSettings& settings) {
+            ASSERT_TRUE(ImportHtr(text, "run.htr", [&](VykIOSettings& settings) {
                 settings.SetBool(kVykHtrBaseTInOffset, baseOptions);
                 settings.SetBool(kVykHtrBaseRInPrerotation, baseOptions);
             })) << mStatus.GetErrorString();
@@ -55,10 +55,10 @@ TEST_F(HtrReader, LayoutsImportAsTheTestsKinematicsWithBothBaseOptions)
             VykNode* reference = mScene->GetRootNode()->GetChild(0);
             ASSERT_NE(reference, nullptr);
             EXPECT_STREQ(reference->GetName(), "HTR:reference");
-            VykNode* hips = HtrFindNode(reference, "Hips");
-            VykNode* chest = HtrFindNode(reference, "Chest");
-            VykNode* head = HtrFindNode(reference, "Head");
-            VykNode* end = HtrFindNode(reference, "Head_End");
+            VykNode* hips = FindNode(reference, "Hips");
+            VykNode* chest = FindNode(reference, "Chest");
+            VykNode* head = FindNode(reference, "Head");
+            VykNode* end = FindNode(reference, "Head_End");
             ASSERT_TRUE(hips && chest && head && end);
             EXPECT_EQ(hips->GetParent(), reference);
             EXPECT_EQ(chest->GetParent(), hips);
@@ -125,7 +125,7 @@ TEST_F(HtrReader, LayoutsImportAsTheTestsKinematicsWithBothBaseOptions)
                 const HtrTestPose expected = HtrForwardKinematics(segments, c.layout, frame);
                 const VykTime time(static_cast<int64_t>(frame) * period.Get());
                 for (size_t s = 0; s < segments.size(); ++s) {
-                    VykNode* node = HtrFindNode(reference, segments[s].name);
+                    VykNode* node = FindNode(reference, segments[s].name);
                     const VykAffineMatrix& global = node->EvaluateGlobalTransform(time);
                     const std::string what = segments[s].name + " frame " + std::to_string(frame);
                     for (int i = 0; i < 3; ++i)
@@ -144,13 +144,13 @@ TEST_F(HtrReader, HeaderRulesReachTheImportOptions)
     const std::string good = HtrText(segments, layout, {0, 1, 2}, 24);
     // An unknown calibration unit keeps the unit before it.
     const std::string twice = HtrReplaced(good, "CalibrationUnits mm\n", "CalibrationUnits in\nCalibrationUnits yd\n");
-    ASSERT_TRUE(ImportText(twice, "units.htr", [](VykIOSettings& settings) {
+    ASSERT_TRUE(ImportHtr(twice, "units.htr", [](VykIOSettings& settings) {
         // A lower frame count set after the options step goes back to the file's.
         settings.SetInt("Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 1);
     })) << mStatus.GetErrorString();
     EXPECT_EQ(mSettings->GetInt("Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 0), 3);
     EXPECT_NEAR(mSettings->GetDouble("Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 0.0), 24.0, 1e-9);
-    VykNode* hips = HtrFindNode(mScene->GetRootNode(), "Hips");
+    VykNode* hips = FindNode(mScene->GetRootNode(), "Hips");
     ASSERT_NE(hips, nullptr);
     EXPECT_NEAR(hips->GetRotationOffset(0)[1], 900 * 2.54, 1e-9);
     EXPECT_NE(VykHtrFile::FindRestPose(mScene, "HTR:reference"), nullptr);
@@ -158,7 +158,7 @@ TEST_F(HtrReader, HeaderRulesReachTheImportOptions)
     // Without the reference node the skeleton hangs below the scene root and
     // the pose is named after it.
     mScene->Clear();
-    ASSERT_TRUE(ImportText(good, "root.htr", [](VykIOSettings& settings) {
+    ASSERT_TRUE(ImportHtr(good, "root.htr", [](VykIOSettings& settings) {
         settings.SetBool(kVykHtrCreateReferenceNode, false);
     }));
     EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetName(), "Hips");
@@ -170,7 +170,7 @@ TEST_F(HtrReader, DamagedInputFailsAsCorrupted)
     for (const DamagedHtr& c : DamagedHtrCases()) {
         SCOPED_TRACE(c.what);
         mScene->Clear();
-        EXPECT_FALSE(ImportText(c.text, "damaged.htr"));
+        EXPECT_FALSE(ImportHtr(c.text, "damaged.htr"));
         EXPECT_EQ(mStatus.GetCode(), 1);
     }
 }

@@ -1,69 +1,28 @@
-// What the HTR tests share: a scene and IO settings per test, import and
-// export through the importer and exporter with a hook after the options
-// step, a generator of HTR texts, and the test's own forward kinematics.
+// What the HTR tests share: import with a hook after the options step, a
+// generator of HTR texts, and the test's own forward kinematics.
 #pragma once
 
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
-
-#include "tests/support/VykTestTempFolder.h"
-
-#include <gtest/gtest.h>
+#include "VykBvhTestSupport.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace vyk_htr_test {
 
-using Mat3 = std::array<std::array<double, 3>, 3>;
-
-inline Mat3 HtrIdentity()
-{
-    return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-}
-
-inline Mat3 HtrMultiply(const Mat3& a, const Mat3& b)
-{
-    Mat3 m{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                m[i][j] += a[i][k] * b[k][j];
-    return m;
-}
-
-// A right-handed rotation about one axis, for column vectors.
-inline Mat3 HtrAxisRotation(int axis, double degrees)
-{
-    const double r = degrees * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
-    Mat3 m = HtrIdentity();
-    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-    m[a][a] = c;
-    m[a][b] = -s;
-    m[b][a] = s;
-    m[b][b] = c;
-    return m;
-}
+using vyk_bvh_test::Mat3;
 
 // The rotation of x, y, z angles (degrees) for an order text such as "ZYX":
 // the product of the axis rotations in the text's order, so the last letter
 // turns a vector first.
 inline Mat3 HtrRotation(const std::string& order, const double degrees[3])
 {
-    Mat3 m = HtrIdentity();
+    Mat3 m = vyk_bvh_test::Identity3();
     for (char letter : order)
-        m = HtrMultiply(m, HtrAxisRotation(letter - 'X', degrees[letter - 'X']));
+        m = vyk_bvh_test::Multiply(m, vyk_bvh_test::AxisRotation(letter - 'X', degrees[letter - 'X']));
     return m;
 }
 
@@ -153,9 +112,9 @@ inline HtrTestPose HtrForwardKinematics(const std::vector<HtrTestSegment>& segme
             const HtrTestSegment& s = segments[i];
             const auto& v = s.frames[frame];
             const double frameAngles[3] = {v[3], v[4], v[5]};
-            const Mat3 local = HtrMultiply(HtrRotation(layout.order, s.base + 3), HtrRotation(layout.order, frameAngles));
+            const Mat3 local = vyk_bvh_test::Multiply(HtrRotation(layout.order, s.base + 3), HtrRotation(layout.order, frameAngles));
             const double t[3] = {(s.base[0] + v[0]) * length, (s.base[1] + v[1]) * length, (s.base[2] + v[2]) * length};
-            Mat3 parentRotation = HtrIdentity();
+            Mat3 parentRotation = vyk_bvh_test::Identity3();
             std::array<double, 3> parentPosition{};
             if (parent >= 0) {
                 parentRotation = pose.rotation[static_cast<size_t>(parent)];
@@ -164,7 +123,7 @@ inline HtrTestPose HtrForwardKinematics(const std::vector<HtrTestSegment>& segme
             for (int r = 0; r < 3; ++r)
                 pose.position[i][r] = parentPosition[r] + parentRotation[r][0] * t[0] + parentRotation[r][1] * t[1] +
                                       parentRotation[r][2] * t[2];
-            pose.rotation[i] = HtrMultiply(parentRotation, local);
+            pose.rotation[i] = vyk_bvh_test::Multiply(parentRotation, local);
             done[i] = true;
         }
     }
@@ -185,39 +144,19 @@ inline std::vector<HtrTestSegment> HtrTestSkeleton()
     return segments;
 }
 
-inline VykNode* HtrFindNode(VykNode* node, const std::string& name)
-{
-    if (!node)
-        return nullptr;
-    if (name == node->GetName())
-        return node;
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        if (VykNode* found = HtrFindNode(node->GetChild(i), name))
-            return found;
-    }
-    return nullptr;
-}
+using vyk_bvh_test::FindNode;
+using vyk_bvh_test::ReadText;
 
-inline std::string HtrReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class HtrSceneTest : public ::testing::Test
+// The BVH tests' scene, settings and folder, with a hook between the
+// importer's options step and its read.
+class HtrSceneTest : public vyk_bvh_test::BvhSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        mManager = VykManager::Create();
-        mScene = VykScene::Create(mManager, "scene");
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-    }
-    void TearDown() override { mManager->Destroy(); }
+    using Hook = std::function<void(VykIOSettings&)>;
 
-    // Imports path; afterOptions runs between the options step and the read.
-    bool Import(const std::string& path, const std::function<void(VykIOSettings&)>& afterOptions = {},
-                VykScene* scene = nullptr)
+    // Imports path into scene (the test's scene by default); afterOptions
+    // runs between the options step and the read.
+    bool ImportWith(const std::string& path, const Hook& afterOptions, VykScene* scene = nullptr)
     {
         VykImporter* importer = VykImporter::Create(mManager, "importer");
         bool imported = importer->Initialize(path.c_str(), -1, mSettings);
@@ -228,32 +167,10 @@ protected:
         importer->Destroy();
         return imported;
     }
-    bool ImportText(const std::string& text, const std::string& name = "run.htr",
-                    const std::function<void(VykIOSettings&)>& afterOptions = {})
+    bool ImportHtr(const std::string& text, const std::string& name = "run.htr", const Hook& afterOptions = {})
     {
-        return Import(mFolder.WriteFile(name, text), afterOptions);
+        return ImportWith(mFolder.WriteFile(name, text), afterOptions);
     }
-    // Exports the scene; optionsStep runs the writer's options step first and
-    // beforeWrite then sets what the test wants.
-    bool Export(const std::string& path, bool optionsStep, const std::function<void(VykIOSettings&)>& beforeWrite)
-    {
-        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
-        bool written = exporter->Initialize(path.c_str(), -1, mSettings);
-        if (written && optionsStep)
-            written = exporter->GetExportOptions();
-        if (beforeWrite)
-            beforeWrite(*mSettings);
-        written = written && exporter->Export(mScene);
-        mStatus = exporter->GetStatus();
-        exporter->Destroy();
-        return written;
-    }
-
-    VykManager* mManager = nullptr;
-    VykScene* mScene = nullptr;
-    VykIOSettings* mSettings = nullptr;
-    VykStatus mStatus;
-    VykTestTempFolder mFolder{"vyk-htr"};
 };
 
 } // namespace vyk_htr_test

@@ -62,12 +62,12 @@ TEST_F(HtrWriter, GoldenLinesOfASmallChain)
                                  "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n2\t0\t0\t0\t0\t0\t0\t1.0\n"
                                  "[Chest]\n1\t10\t20\t30\t0\t0\t0\t1.0\n2\t10\t20\t30\t0\t0\t0\t1.0\n"
                                  "[Leaf]\n1\t0\t0\t15\t0\t0\t0\t1.0\n2\t0\t0\t15\t0\t0\t0\t1.0\n[EndOfFile]\n";
-    EXPECT_EQ(HtrReadText(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
 
     // No frames: the header, hierarchy, base positions and empty sections.
     const std::string empty = mFolder.PathOf("empty.htr");
     ASSERT_TRUE(Export(empty, true, HtrFrames(0, 29.97)));
-    const std::string text = HtrReadText(empty);
+    const std::string text = ReadText(empty);
     EXPECT_NE(text.find("NumFrames 0\nDataFrameRate 29\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Hips]\n[Chest]\n[Leaf]\n[EndOfFile]\n"), std::string::npos) << text;
 }
@@ -101,8 +101,8 @@ TEST_F(HtrWriter, RoundTripKeepsTreeAndGlobalMotionWithoutTemporaryCurves)
     const std::vector<HtrTestSegment> segments = HtrTestSkeleton();
     HtrTestLayout layout;
     layout.order = "XYZ";
-    ASSERT_TRUE(ImportText(HtrText(segments, layout, {1, 2, 0}), "trip.htr")) << mStatus.GetErrorString();
-    HtrFindNode(mScene->GetRootNode(), "Hips")->SetSelected(true);
+    ASSERT_TRUE(ImportHtr(HtrText(segments, layout, {1, 2, 0}), "trip.htr")) << mStatus.GetErrorString();
+    FindNode(mScene->GetRootNode(), "Hips")->SetSelected(true);
     VykAnimLayer* layer = mScene->FindAnimStack("trip")->GetLayer(0);
     int curveNodes = -1;
     for (const bool optionsStep : {true, false}) {
@@ -115,12 +115,12 @@ TEST_F(HtrWriter, RoundTripKeepsTreeAndGlobalMotionWithoutTemporaryCurves)
             EXPECT_EQ(layer->GetMemberCount(), curveNodes);
         curveNodes = layer->GetMemberCount();
         VykScene* again = VykScene::Create(mManager, "again");
-        ASSERT_TRUE(Import(path, {}, again)) << mStatus.GetErrorString();
+        ASSERT_TRUE(ImportWith(path, {}, again)) << mStatus.GetErrorString();
         for (size_t frame = 0; frame < 3; ++frame) {
             const VykTime time(static_cast<int64_t>(frame) * (VykTime::kTicksPerSecond / 30));
             for (const HtrTestSegment& s : segments) {
-                const VykAffineMatrix& before = HtrFindNode(mScene->GetRootNode(), s.name)->EvaluateGlobalTransform(time);
-                const VykAffineMatrix& after = HtrFindNode(again->GetRootNode(), s.name)->EvaluateGlobalTransform(time);
+                const VykAffineMatrix& before = FindNode(mScene->GetRootNode(), s.name)->EvaluateGlobalTransform(time);
+                const VykAffineMatrix& after = FindNode(again->GetRootNode(), s.name)->EvaluateGlobalTransform(time);
                 for (int r = 0; r < 4; ++r)
                     for (int c = 0; c < 3; ++c)
                         EXPECT_NEAR(after.GetRow(r)[c], before.GetRow(r)[c], r == 3 ? 1e-3 : 1e-5)
