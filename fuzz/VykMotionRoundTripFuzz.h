@@ -20,9 +20,13 @@ int VykMotionRoundTripFuzz(const std::string& input, const std::string& output, 
 {
     if (!vyk_reader_fuzz_session::WriteInputTo(input, data, size))
         return 0;
-    VykManager* manager = VykManager::Create();
-    VykScene* scene = VykScene::Create(manager, "fuzz");
-    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    // One manager and option tree serve many inputs (building them is far
+    // slower than a read); the scene is emptied for each.
+    vyk_reader_fuzz_session::Session& session = vyk_reader_fuzz_session::UseSession(false);
+    VykManager* manager = session.manager;
+    VykScene* scene = session.scene;
+    VykIOSettings* settings = session.settings;
+    scene->Clear();
     VykStatus status;
     bool read = false;
     {
@@ -45,6 +49,5 @@ int VykMotionRoundTripFuzz(const std::string& input, const std::string& output, 
             writer.FileClose();
         }
     }
-    manager->Destroy();
     return 0;
 }

@@ -135,15 +135,15 @@ TEST_F(C3dStream, RealsConvertBetweenEveryPairOfTypes)
                 Encoder out{to, {}};
                 out.Real(value);
                 uint8_t bytes[4] = {in.bytes[0], in.bytes[1], in.bytes[2], in.bytes[3]};
-                VykC3dStream::ConvertReal(from, to, bytes);
+                VykC3dConvertReal(from, to, bytes);
                 EXPECT_EQ(Bytes(bytes, bytes + 4), out.bytes) << from << " to " << to << " of " << value;
             }
         }
     }
     uint8_t word[2] = {0x12, 0x34};
-    VykC3dStream::SwapWord(kDec, kIntel, word);
+    VykC3dSwapWord(kDec, kIntel, word);
     EXPECT_EQ(word[0], 0x12);
-    VykC3dStream::SwapWord(kMips, kDec, word);
+    VykC3dSwapWord(kMips, kDec, word);
     EXPECT_EQ(word[0], 0x34);
 }
 

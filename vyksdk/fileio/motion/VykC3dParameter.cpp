@@ -352,7 +352,8 @@ void VykC3dArray::Write(VykC3dRecordWriter& writer) const
 void VykC3dArray::GetRow(VykC3dArray& out, int32_t i) const
 {
     out.Release();
-    if (!mData || !mDims || mNdims < 1 || i < 0 || i >= mDims[0])
+    // An array without elements has no rows: every view then lies in the data.
+    if (!mData || !mDims || mNdims < 1 || i < 0 || i >= mDims[0] || GetElementCount() < 1)
         return;
     int64_t rowElements = 1;
     for (int32_t d = 1; d < mNdims; ++d)

@@ -169,7 +169,7 @@ int32_t VykC3dStream::ReadBytes(char* buffer, int32_t n)
     return read;
 }
 
-void VykC3dStream::SwapWord(int32_t fromType, int32_t toType, uint8_t bytes[2])
+void VykC3dSwapWord(int32_t fromType, int32_t toType, uint8_t bytes[2])
 {
     if (fromType != toType && (fromType == eVykC3dMips || toType == eVykC3dMips)) {
         const uint8_t first = bytes[0];
@@ -178,7 +178,7 @@ void VykC3dStream::SwapWord(int32_t fromType, int32_t toType, uint8_t bytes[2])
     }
 }
 
-void VykC3dStream::ConvertReal(int32_t fromType, int32_t toType, uint8_t bytes[4])
+void VykC3dConvertReal(int32_t fromType, int32_t toType, uint8_t bytes[4])
 {
     using namespace vyk_c3d_stream_detail;
     if (fromType == toType || !C3dValidType(fromType) || !C3dValidType(toType))
@@ -204,7 +204,7 @@ int VykC3dStream::ReadWord(uint16_t& out)
     if (!at)
         return 0;
     uint8_t bytes[2] = {at[0], at[1]};
-    SwapWord(fileProcessorType, hostProcessorType, bytes);
+    VykC3dSwapWord(fileProcessorType, hostProcessorType, bytes);
     out = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
     return 1;
 }
@@ -224,7 +224,7 @@ int VykC3dStream::ReadReal(float& out)
     if (!at)
         return 0;
     uint8_t bytes[4] = {at[0], at[1], at[2], at[3]};
-    ConvertReal(fileProcessorType, hostProcessorType, bytes);
+    VykC3dConvertReal(fileProcessorType, hostProcessorType, bytes);
     std::memcpy(&out, bytes, 4);
     return 1;
 }
@@ -545,6 +545,12 @@ void VykC3dPoint::Write(VykC3dStream& stream, double scale, const double positio
 }
 
 // ---- Helpers
+
+void VykC3dCopyBytes(void* dst, const void* src, int32_t n)
+{
+    if (n > 0)
+        std::memmove(dst, src, static_cast<size_t>(n));
+}
 
 int32_t VykC3dRoundUp(int32_t value, int32_t powerOfTwo)
 {

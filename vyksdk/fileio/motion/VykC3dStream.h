@@ -98,11 +98,6 @@ public:
     // The value of a scalar 16-bit parameter; the caller owns the patch.
     VykC3dPatch* WriteWordParameterValue(int value);
 
-    // The file as a C3D file of the host's processor type would hold the
-    // bytes: conversions between any two processor types.
-    static void SwapWord(int32_t fromType, int32_t toType, uint8_t bytes[2]);
-    static void ConvertReal(int32_t fromType, int32_t toType, uint8_t bytes[4]);
-
     FILE* file = nullptr;
     int32_t parameterStart = 0;
     int32_t pointCount = 0;
@@ -157,6 +152,10 @@ struct VykC3dPoint
     int32_t valid = 1;
 };
 
+// A word or a real converted in place from one processor type to another.
+void VykC3dSwapWord(int32_t fromType, int32_t toType, uint8_t bytes[2]);
+void VykC3dConvertReal(int32_t fromType, int32_t toType, uint8_t bytes[4]);
+void VykC3dCopyBytes(void* dst, const void* src, int32_t n);
 // value rounded up to the next multiple of a power of two.
 int32_t VykC3dRoundUp(int32_t value, int32_t powerOfTwo);
 // An n-character field copied without its trailing spaces (dst holds n + 1).
