@@ -17,6 +17,8 @@
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
+#include "vyksdk/fileio/motion/VykHtrReader.h"
+#include "vyksdk/fileio/motion/VykHtrWriter.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
@@ -122,6 +124,7 @@ constexpr BuiltInReader kReaders[] = {
     {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
     {&VykCreateBvhReader, &VykBvhReaderInfo, &VykFillBvhImportOptions, false},
+    {&VykCreateHtrReader, &VykHtrReaderInfo, &VykFillHtrImportOptions, false},
     {&VykCreateAsfReader, &VykAsfReaderInfo, &VykFillAsfImportOptions, false},
     {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
 };
@@ -131,6 +134,7 @@ constexpr BuiltInWriter kWriters[] = {
     {&VykCreateObjWriter, &VykObjWriterInfo, &VykFillObjExportOptions, false},
     {&VykColladaWriter::Create, &VykColladaWriter::Info, &VykFillColladaExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
+    {&VykCreateHtrWriter, &VykHtrWriterInfo, &VykFillHtrExportOptions, false},
     {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
     {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},

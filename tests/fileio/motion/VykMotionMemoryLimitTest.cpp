@@ -4,6 +4,8 @@
 #include "VykAcclaimTestData.h"
 #include "VykBvhDamagedCases.h"
 #include "VykBvhTestSupport.h"
+#include "VykC3dDamagedCases.h"
+#include "VykHtrDamagedCases.h"
 
 #include <sys/resource.h>
 
@@ -41,6 +43,21 @@ rlim_t AddressSpaceSize()
 
 class MotionMemoryLimit : public BvhSceneTest
 {
+protected:
+    // Runs read in a child whose address space may grow by 256 MiB only; the
+    // child exits 0 when read returns true.
+    template <typename Read>
+    void ExpectWithinHeadroom(Read read)
+    {
+        const auto child = [&] {
+            const rlim_t used = AddressSpaceSize();
+            const rlimit limit{used + kHeadroom, used + kHeadroom};
+            if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(2);
+            std::_Exit(read() ? 0 : 1);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    }
 };
 
 TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
@@ -67,11 +84,7 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
         const std::string name = "pair" + std::to_string(pairs.size());
         pairs.emplace_back(mFolder.WriteFile(name + ".asf", asf), mFolder.WriteFile(name + ".amc", amc));
     }
-    const auto readAll = [&] {
-        const rlim_t used = AddressSpaceSize();
-        const rlimit limit{used + kHeadroom, used + kHeadroom};
-        if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-            std::_Exit(2);
+    ExpectWithinHeadroom([&] {
         size_t refused = 0;
         for (const std::string& path : bvh) {
             mScene->Clear();
@@ -82,9 +95,32 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
             if (Import(asf))
                 Import(amc);
         }
-        std::_Exit(refused == bvh.size() ? 0 : 1);
-    };
-    EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");
+        return refused == bvh.size();
+    });
+#endif
+}
+
+TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
+{
+#ifdef VYK_MOTION_LIMIT_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#else
+    std::vector<std::string> htr, c3d;
+    for (const vyk_htr_test::DamagedHtr& c : vyk_htr_test::DamagedHtrCases())
+        htr.push_back(mFolder.WriteFile("damaged" + std::to_string(htr.size()) + ".htr", c.text));
+    for (const vyk_c3d_test::DamagedC3d& c : vyk_c3d_test::DamagedC3dCases())
+        c3d.push_back(mFolder.WriteFile("damaged" + std::to_string(c3d.size()) + ".c3d",
+                                        std::string(c.bytes.begin(), c.bytes.end())));
+    ExpectWithinHeadroom([&] {
+        size_t refused = 0;
+        for (const std::string& path : htr) {
+            mScene->Clear();
+            refused += Import(path) ? 0 : 1;
+        }
+        for (const std::string& path : c3d)
+            vyk_c3d_test::ReadEverything(path);
+        return refused == htr.size();
+    });
 #endif
 }
 

@@ -1,0 +1,130 @@
+#include "vyksdk/fileio/motion/VykHtrReader.h"
+
+#include "vyksdk/fileio/VykFormatPlugin.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/motion/VykHtrFile.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+namespace vyk_htr_reader_detail {
+
+const char* const kHtrReaderExtensions[] = {"htr", nullptr};
+const char* const kHtrReaderDescriptions[] = {"Motion Analysis HTR (*.htr)", nullptr};
+constexpr const char* kHtrNotOpened = "File not opened";
+constexpr const char* kHtrCorrupted = "File is corrupted (or invalid)";
+
+} // namespace vyk_htr_reader_detail
+
+VykHtrReader::VykHtrReader(VykManager* manager, int readerId, VykStatus* status)
+    : VykFileReader(manager, readerId, status)
+{
+}
+
+VykHtrReader::~VykHtrReader()
+{
+    delete mFile;
+}
+
+bool VykHtrReader::Fail(const char* message)
+{
+    return VykMotionFail(mStatus, 1, message);
+}
+
+bool VykHtrReader::FileOpen(const char* fileName)
+{
+    if (mFile)
+        FileClose();
+    mFile = new VykHtrFile;
+    mFile->SetSettings(mSettings);
+    if (fileName && mFile->Open(fileName, "r")) {
+        mFileName = fileName;
+        return true;
+    }
+    delete mFile;
+    mFile = nullptr;
+    return Fail(vyk_htr_reader_detail::kHtrNotOpened);
+}
+
+bool VykHtrReader::FileClose()
+{
+    if (!mFile)
+        return Fail(vyk_htr_reader_detail::kHtrNotOpened);
+    delete mFile;
+    mFile = nullptr;
+    mFileName = "";
+    return true;
+}
+
+bool VykHtrReader::IsFileOpen()
+{
+    return mFile != nullptr;
+}
+
+bool VykHtrReader::GetReadOptions(bool)
+{
+    using namespace vyk_htr_reader_detail;
+    if (!mFile)
+        return Fail(kHtrNotOpened);
+    if (mSettings) {
+        mSettings->GetImportMotionSettings().Init(0);
+        mSettings->SetBool(kVykHtrBaseTInOffset, true);
+        mSettings->SetBool(kVykHtrBaseRInPrerotation, true);
+    }
+    mFile->SetSettings(mSettings);
+    return mFile->ReadHeader() || Fail(kHtrCorrupted);
+}
+
+bool VykHtrReader::Read(VykDocument* document)
+{
+    using namespace vyk_htr_reader_detail;
+    if (!document)
+        return Fail("Invalid document handle");
+    if (!document->GetClassId().Is(VykScene::ClassId))
+        return Fail("Document not supported");
+    if (!mFile)
+        return Fail(kHtrNotOpened);
+    if (!mSettings)
+        return Fail(kHtrCorrupted);
+    mFile->SetSettings(mSettings);
+    if (!mFile->ReadHierarchy())
+        return Fail(kHtrCorrupted);
+
+    VykScene* scene = static_cast<VykScene*>(document);
+    const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
+    VykNode* parent = scene->GetRootNode();
+    if (mSettings->GetBool(kVykHtrCreateReferenceNode, true)) {
+        VykNode* reference = VykNode::Create(mManager, "HTR:reference");
+        parent->AddChild(reference);
+        parent = reference;
+    }
+    if (!mFile->BuildScene(mManager, scene, parent, take.Buffer()))
+        return Fail(kHtrCorrupted);
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+        VykString names;
+        if (!CheckDuplicateNodeNames(parent->GetChild(i), names, 0))
+            return Fail(kHtrCorrupted);
+    }
+    if (!mFile->ReadMotion(parent))
+        return Fail(kHtrCorrupted);
+
+    VykMotionAddTake(scene, mSettings, take);
+    mFile->CreateRestPose(mManager, scene, parent->GetName());
+    return true;
+}
+
+void* VykHtrReaderInfo(int request, int)
+{
+    using namespace vyk_htr_reader_detail;
+    return VykAnswerFormatInfo(request, kHtrReaderExtensions, kHtrReaderDescriptions);
+}
+
+VykFileReader* VykCreateHtrReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    return VykCreateFormatPlugin<VykHtrReader>(manager, importer, readerId);
+}

@@ -1,0 +1,33 @@
+// The reader plug-in of HTR files: a skeleton of nodes (below
+// "HTR:reference" unless that option is off) with one take and a rest pose.
+#pragma once
+
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/foundation/VykString.h"
+
+class VykHtrFile;
+class VykImporter;
+
+class VykHtrReader : public VykFileReader
+{
+public:
+    VykHtrReader(VykManager* manager, int readerId, VykStatus* status);
+    ~VykHtrReader() override;
+
+    using VykFileReader::FileOpen;
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    // Resets the import motion settings, both base options to true, and scans the header.
+    bool GetReadOptions(bool parseFileAsNeeded) override;
+    bool Read(VykDocument* document) override;
+
+private:
+    bool Fail(const char* message);
+
+    VykHtrFile* mFile = nullptr;
+    VykString mFileName;
+};
+
+void* VykHtrReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateHtrReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);
