@@ -772,4 +772,421 @@ TEST_F(Native6Geometry, SkinsClustersVertexCacheDeformersAndWeightedMapsSurviveE
     }
 }
 
+
+template <typename Grid>
+void FillGrid(Grid* grid, double knotBase)
+{
+    for (int i = 0; i < grid->GetControlPointsCount(); ++i)
+        grid->SetControlPointAt(VykVector4(i, 10 + i, -i * 0.5, 1 + i * 0.25), i);
+    for (int k = 0; k < grid->GetUKnotCount(); ++k)
+        grid->GetUKnotVector()[k] = k;
+    for (int k = 0; k < grid->GetVKnotCount(); ++k)
+        grid->GetVKnotVector()[k] = knotBase + k;
+}
+
+template <typename Grid>
+void ExpectSameGrid(Grid* expected, Grid* actual, double tolerance)
+{
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(actual->GetUCount(), expected->GetUCount());
+    EXPECT_EQ(actual->GetVCount(), expected->GetVCount());
+    EXPECT_EQ(actual->GetUOrder(), expected->GetUOrder());
+    EXPECT_EQ(actual->GetVOrder(), expected->GetVOrder());
+    EXPECT_EQ(actual->GetNurbsUType(), expected->GetNurbsUType());
+    EXPECT_EQ(actual->GetNurbsVType(), expected->GetNurbsVType());
+    EXPECT_EQ(actual->GetUStep(), expected->GetUStep());
+    EXPECT_EQ(actual->GetSurfaceMode(), expected->GetSurfaceMode());
+    ASSERT_EQ(actual->GetControlPointsCount(), expected->GetControlPointsCount());
+    for (int i = 0; i < expected->GetControlPointsCount(); ++i)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_TRUE(Near(actual->GetControlPointAt(i)[c], expected->GetControlPointAt(i)[c], tolerance));
+    ASSERT_EQ(actual->GetUKnotCount(), expected->GetUKnotCount());
+    ASSERT_EQ(actual->GetVKnotCount(), expected->GetVKnotCount());
+    for (int k = 0; k < expected->GetVKnotCount(); ++k)
+        EXPECT_TRUE(Near(actual->GetVKnotVector()[k], expected->GetVKnotVector()[k], tolerance));
+}
+
+TEST_F(Native6Geometry, EveryNurbsFamilyKindSurvivesEveryFileType)
+{
+    for (const int format : kVyk6Formats) {
+        SCOPED_TRACE(format);
+        const double tolerance = format == kVyk6Ascii ? 1e-14 : 0.0;
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykNurbs* nurbs = VykNurbs::Create(scene, "nurbs");
+        nurbs->SetOrder(3, 2);
+        ASSERT_TRUE(nurbs->InitControlPoints(4, eVykNurbsOpen, 3, eVykNurbsClosed));
+        FillGrid(nurbs, 50);
+        nurbs->GetUMultiplicityVector()[1] = 2;
+        nurbs->SetStep(5, 7);
+        AddNode(scene, "NurbsNode", nurbs);
+        VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
+        surface->SetOrder(2, 2);
+        ASSERT_TRUE(surface->InitControlPoints(2, eVykNurbsPeriodic, 3, eVykNurbsOpen));
+        FillGrid(surface, 20);
+        surface->SetFlipNormals(true);
+        AddNode(scene, "SurfaceNode", surface);
+        VykPatch* patch = VykPatch::Create(scene, "patch");
+        patch->InitControlPoints(2, eVykPatchBSpline, 3, eVykPatchBezierQuadric);
+        for (int i = 0; i < 6; ++i)
+            patch->SetControlPointAt(VykVector4(i, 1, -i, 1), i);
+        patch->SetClosed(true, false);
+        patch->SetUCapped(false, true);
+        patch->SetVCapped(true, true);
+        AddNode(scene, "PatchNode", patch);
+        VykNurbsCurve* curve = VykNurbsCurve::Create(scene, "curve");
+        curve->SetOrder(3);
+        curve->InitControlPoints(5, eVykCurveClosed);
+        for (int i = 0; i < 5; ++i)
+            curve->SetControlPointAt(VykVector4(i, i * i, 0, 1 + i), i);
+        for (int k = 0; k < curve->GetKnotCount(); ++k)
+            curve->GetKnotVector()[k] = k * 0.5;
+        AddNode(scene, "CurveNode", curve);
+        VykTrimNurbsSurface* trimmed = VykTrimNurbsSurface::Create(scene, "trimmed");
+        VykNurbsSurface* base = VykNurbsSurface::Create(scene, "trimBase");
+        base->SetOrder(2, 2);
+        ASSERT_TRUE(base->InitControlPoints(2, eVykNurbsOpen, 2, eVykNurbsOpen));
+        FillGrid(base, 0);
+        trimmed->SetNurbsSurface(base);
+        VykBoundary* boundary = VykBoundary::Create(scene, "boundary");
+        VykNurbsCurve* edge = VykNurbsCurve::Create(scene, "edge");
+        edge->SetOrder(2);
+        edge->InitControlPoints(2, eVykCurveOpen);
+        for (int i = 0; i < 2; ++i)
+            edge->SetControlPointAt(VykVector4(i, 0, 0, 1), i);
+        for (int k = 0; k < edge->GetKnotCount(); ++k)
+            edge->GetKnotVector()[k] = k;
+        boundary->AddCurve(edge);
+        trimmed->AddBoundary(boundary);
+        trimmed->SetFlipNormals(true);
+        AddNode(scene, "TrimNode", trimmed);
+
+        VykScene* read = RoundTrip(scene, format);
+        ExpectSameGrid(nurbs, static_cast<VykNurbs*>(NodeNamed(read, "NurbsNode")->GetNodeAttribute()), tolerance);
+        auto* nurbsRead = static_cast<VykNurbs*>(NodeNamed(read, "NurbsNode")->GetNodeAttribute());
+        EXPECT_EQ(nurbsRead->GetUMultiplicityVector()[1], 2);
+        EXPECT_EQ(nurbsRead->GetVStep(), 7);
+        auto* surfaceRead = static_cast<VykNurbsSurface*>(NodeNamed(read, "SurfaceNode")->GetNodeAttribute());
+        ExpectSameGrid(surface, surfaceRead, tolerance);
+        EXPECT_TRUE(surfaceRead->GetFlipNormals());
+        auto* patchRead = static_cast<VykPatch*>(NodeNamed(read, "PatchNode")->GetNodeAttribute());
+        ASSERT_NE(patchRead, nullptr);
+        EXPECT_EQ(patchRead->GetPatchUType(), eVykPatchBSpline);
+        EXPECT_EQ(patchRead->GetPatchVType(), eVykPatchBezierQuadric);
+        EXPECT_EQ(patchRead->GetUCount(), 2);
+        EXPECT_EQ(patchRead->GetVCount(), 3);
+        EXPECT_TRUE(patchRead->GetUClosed());
+        EXPECT_FALSE(patchRead->GetVClosed());
+        EXPECT_TRUE(patchRead->GetUCappedTop());
+        EXPECT_FALSE(patchRead->GetUCappedBottom());
+        EXPECT_TRUE(patchRead->GetVCappedBottom());
+        EXPECT_EQ(patchRead->GetControlPointAt(5)[2], -5.0);
+        auto* curveRead = static_cast<VykNurbsCurve*>(NodeNamed(read, "CurveNode")->GetNodeAttribute());
+        ASSERT_NE(curveRead, nullptr);
+        EXPECT_EQ(curveRead->GetOrder(), 3);
+        EXPECT_EQ(curveRead->GetType(), eVykCurveClosed);
+        EXPECT_TRUE(curveRead->GetRational());
+        ASSERT_EQ(curveRead->GetKnotCount(), curve->GetKnotCount());
+        EXPECT_EQ(curveRead->GetKnotVector()[3], 1.5);
+        EXPECT_TRUE(Near(curveRead->GetControlPointAt(4)[3], 5.0, tolerance));
+        auto* trimmedRead = static_cast<VykTrimNurbsSurface*>(NodeNamed(read, "TrimNode")->GetNodeAttribute());
+        ASSERT_NE(trimmedRead, nullptr);
+        EXPECT_TRUE(trimmedRead->GetFlipNormals());
+        ASSERT_NE(trimmedRead->GetNurbsSurface(), nullptr);
+        ExpectSameGrid(base, trimmedRead->GetNurbsSurface(), tolerance);
+        ASSERT_GT(trimmedRead->GetBoundaryCount(0), 0);
+        ASSERT_EQ(trimmedRead->GetBoundary(0, 0)->GetCurveCount(), 1);
+        EXPECT_EQ(trimmedRead->GetBoundary(0, 0)->GetCurve(0)->GetControlPointsCount(), 2);
+    }
+}
+
+TEST_F(Native6Geometry, GridsAskingForASwapAndPatchTypesOutsideTheTableAreWrittenSoTheyReadBack)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNurbs* nurbs = VykNurbs::Create(scene, "nurbs");
+    nurbs->SetOrder(2, 3);
+    ASSERT_TRUE(nurbs->InitControlPoints(4, eVykNurbsOpen, 6, eVykNurbsPeriodic));
+    FillGrid(nurbs, 100);
+    nurbs->SetSwapUV(true);
+    AddNode(scene, "Swapped", nurbs);
+    VykPatch* patch = VykPatch::Create(scene, "patch");
+    patch->InitControlPoints(2, static_cast<VykPatchType>(5), 2, eVykPatchCardinal);
+    AddNode(scene, "OddPatch", patch);
+    VykScene* read = RoundTrip(scene, 3);
+    auto* swapped = static_cast<VykNurbs*>(NodeNamed(read, "Swapped")->GetNodeAttribute());
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_EQ(swapped->GetUCount(), 6);
+    EXPECT_EQ(swapped->GetVCount(), 4);
+    EXPECT_EQ(swapped->GetUOrder(), 3);
+    EXPECT_EQ(swapped->GetUKnotCount(), nurbs->GetVKnotCount());
+    EXPECT_EQ(swapped->GetVKnotCount(), nurbs->GetUKnotCount());
+    EXPECT_EQ(swapped->GetUKnotVector()[1], 101.0);
+    EXPECT_EQ(nurbs->GetUCount(), 4);
+    // The unknown U type is written "Linear": V keeps its own name.
+    auto* patchRead = static_cast<VykPatch*>(NodeNamed(read, "OddPatch")->GetNodeAttribute());
+    ASSERT_NE(patchRead, nullptr);
+    EXPECT_EQ(patchRead->GetPatchUType(), eVykPatchLinear);
+    EXPECT_EQ(patchRead->GetPatchVType(), eVykPatchCardinal);
+}
+
+TEST_F(Native6Geometry, NurbsRecordsCheckKnotsWeightsFormsAndDimensions)
+{
+    struct Case {
+        const char* subtype;
+        int32_t uCount;
+        int32_t vCount;
+        int knots;          // per direction
+        double weight;      // of every point
+        const char* form;   // null: no "Form"
+        int extraPoints;    // values past the grid
+        const char* message; // empty: the surface is kept
+    };
+    const Case cases[] = {
+        {"Nurb", 4, 4, 9, 1.0, "Open", 0, ""},
+        // Both directions report; the status keeps the last message.
+        {"NurbsSurface", 4, 4, 9, 1.0, "Open", 0, "[NurbsSurface] Bad number of elements in array (V Knot)"},
+        {"NurbsSurface", 4, 4, 8, 1.0, "Open", 0, ""},
+        {"Nurb", 4, 4, 11, 1.0, nullptr, 0, ""},
+        {"Nurb", 4, 4, 8, 0.00001, "Open", 0, "[Nurbs] Invalid ControlPoint Weight component value"},
+        {"Nurb", 4, 4, 8, 0.0000101, "Open", 0, ""},
+        {"Nurb", 4, 4, 8, 1.0, "Open", 1, "[Nurbs] Unknown ControlPoints Type"},
+        {"Nurb", 4, 4, 11, 1.0, "Sideways", 0, "[Nurbs] Unknown V Type"},
+        {"Nurb", 100000, 100000, 8, 1.0, "Open", 0, "[Nurbs] Unknown ControlPoints Type"},
+        {"NurbsSurface", -4, 4, 8, 1.0, "Open", 0, "[NurbsSurface] Bad number of elements in array (ControlPoints)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const bool old = std::string(c.subtype) == "Nurb";
+        CraftedFile6 file;
+        file.types = {"Model", "Geometry"};
+        file.objects = [&c, old](VykFieldIO& io) {
+            CraftedFile6::BeginRecord(io, "Model", "Model::Thing", "Null");
+            io.WriteIntField("Version", 232);
+            io.EndWriteBlockAndField();
+            CraftedFile6::BeginRecord(io, "Geometry", "Geometry::grid", c.subtype);
+            io.BeginWriteField(old ? "NurbOrder" : "NurbsSurfaceOrder");
+            io.WriteInt(4);
+            io.WriteInt(4);
+            io.EndWriteField();
+            io.BeginWriteField("Dimensions");
+            io.WriteInt(c.uCount);
+            io.WriteInt(c.vCount);
+            io.EndWriteField();
+            if (c.form) {
+                io.BeginWriteField("Form");
+                io.WriteString(c.form);
+                io.WriteString(c.form);
+                io.EndWriteField();
+            }
+            std::vector<double> points;
+            for (int i = 0; i < 16; ++i)
+                points.insert(points.end(), {double(i), 0.0, 1.0, c.weight});
+            for (int e = 0; e < c.extraPoints; ++e)
+                points.push_back(0.0);
+            DoubleArrayField(io, "Points", points);
+            std::vector<double> knots;
+            for (int k = 0; k < c.knots; ++k)
+                knots.push_back(k);
+            DoubleArrayField(io, "KnotVectorU", knots);
+            DoubleArrayField(io, "KnotVectorV", knots);
+            io.EndWriteBlockAndField();
+        };
+        file.connections = [](VykFieldIO& io) {
+            CraftedFile6::Connect(io, {"OO", "Model::Thing", "Model::Scene"});
+            CraftedFile6::Connect(io, {"OO", "Geometry::grid", "Model::Thing"});
+        };
+        const std::string path = PathOf("grid" + std::to_string(n++) + ".vyk");
+        file.Write(path);
+        VykScene* read = VykScene::Create(mManager, "read");
+        std::string message;
+        ImportWith(read, path, false, &message);
+        const bool kept = *c.message == '\0';
+        EXPECT_EQ(FirstOf<VykNurbs>(read) != nullptr || FirstOf<VykNurbsSurface>(read) != nullptr, kept) << message;
+        if (!kept) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+    }
+}
+
+
+// Begins a layer-element record with its head.
+void ElementHead(VykFieldIO& io, const char* record, int version, const char* mapping, const char* reference)
+{
+    io.BeginWriteField(record);
+    io.WriteInt(0);
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", version);
+    io.WriteStringField("Name", "");
+    io.WriteStringField("MappingInformationType", mapping);
+    io.WriteStringField("ReferenceInformationType", reference);
+}
+
+void LayerRecord(VykFieldIO& io, int32_t number, const std::vector<std::pair<const char*, int>>& entries)
+{
+    io.BeginWriteField("Layer");
+    io.WriteInt(number);
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    for (const auto& [type, typed] : entries) {
+        io.BeginWriteField("LayerElement");
+        io.BeginWriteBlock();
+        io.WriteStringField("Type", type);
+        io.WriteIntField("TypedIndex", typed);
+        io.EndWriteBlockAndField();
+    }
+    io.EndWriteBlockAndField();
+}
+
+TEST_F(Native6Geometry, TextureElementsReadTheirBlendModesAlphasAndIndices)
+{
+    struct Case {
+        const char* blendMode;
+        double alpha;
+        int mode;
+        double alphaRead;
+    };
+    const Case cases[] = {{"Translucent", 0.5, 5, 0.5}, {"Screen", 1.5, 5, 1.0},   {"Screen\t", -1.0, 12, 0.0},
+                          {"Hardlight\t", 0.25, 17, 0.25}, {"Darken", 1.0, 7, 1.0}, {"MaxBlend", 1.0, 31, 1.0}};
+    const std::string path = CraftedModel("Mesh", [&cases](VykFieldIO& io) {
+        SquarePoints(io);
+        IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+        for (const Case& c : cases) {
+            ElementHead(io, "LayerElementBumpTextures", 101, "AllSame", "IndexToDirect");
+            io.WriteStringField("BlendMode", c.blendMode);
+            io.WriteDoubleField("TextureAlpha", c.alpha);
+            IntArrayField(io, "TextureId", {0});
+            io.EndWriteBlockAndField();
+        }
+        // A direct texture element is not kept: its entry gets a fresh one.
+        ElementHead(io, "LayerElementTexture", 101, "AllSame", "Direct");
+        io.EndWriteBlockAndField();
+        for (int l = 0; l < 6; ++l)
+            LayerRecord(io, l, {{"LayerElementBumpTextures", l}, {"LayerElementTexture", 0}});
+    });
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(ImportWith(read, path, false), 0);
+    auto* mesh = static_cast<VykMesh*>(NodeNamed(read, "Thing")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetLayerCount(), 6);
+    for (int l = 0; l < 6; ++l) {
+        SCOPED_TRACE(l);
+        VykLayerElementTexture* bump = mesh->GetLayer(l)->GetTextures(24);
+        ASSERT_NE(bump, nullptr);
+        EXPECT_EQ(bump->GetBlendMode(), cases[l].mode);
+        EXPECT_EQ(bump->GetAlpha(), cases[l].alphaRead);
+        VykLayerElementTexture* diffuse = mesh->GetLayer(l)->GetTextures(14);
+        ASSERT_NE(diffuse, nullptr);
+        EXPECT_EQ(diffuse->GetMappingMode(), eVykAllSame);
+    }
+}
+
+TEST_F(Native6Geometry, DamagedLayersUserDataAndSubdivisionsGiveTheirCodesAndKeepTheRest)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VykFieldIO&)> records;
+        int code;
+        std::function<void(VykMesh*)> check;
+    };
+    const Case cases[] = {
+        {"negative layer number",
+         [](VykFieldIO& io) {
+             ElementHead(io, "LayerElementHole", 100, "ByPolygon", "Direct");
+             IntArrayField(io, "Hole", {1});
+             io.EndWriteBlockAndField();
+             LayerRecord(io, -5, {{"LayerElementHole", 0}});
+             LayerRecord(io, 0, {{"LayerElementHole", 0}});
+         },
+         0,
+         [](VykMesh* mesh) {
+             ASSERT_EQ(mesh->GetLayerCount(), 1);
+             ASSERT_NE(mesh->GetLayer(0)->GetHole(), nullptr);
+             EXPECT_TRUE(mesh->GetLayer(0)->GetHole()->GetDirectArray().GetAt(0));
+         }},
+        {"string user data",
+         [](VykFieldIO& io) {
+             ElementHead(io, "LayerElementUserData", 101, "ByPolygon", "Direct");
+             io.WriteIntField("UserDataId", 3);
+             io.BeginWriteField("UserDataArray");
+             io.BeginWriteBlock();
+             io.WriteStringField("UserDataType", "KString");
+             io.WriteStringField("UserDataName", "text");
+             io.WriteStringField("UserData", "abc");
+             io.EndWriteBlockAndField();
+             io.EndWriteBlockAndField();
+             ElementHead(io, "LayerElementVisibility", 101, "ByPolygon", "Direct");
+             IntArrayField(io, "Visibility", {1});
+             io.EndWriteBlockAndField();
+             LayerRecord(io, 0, {{"LayerElementUserData", 0}, {"LayerElementVisibility", 0}});
+         },
+         0,
+         [](VykMesh* mesh) {
+             ASSERT_EQ(mesh->GetLayerCount(), 1);
+             EXPECT_EQ(mesh->GetLayer(0)->GetUserData(), nullptr);
+             EXPECT_NE(mesh->GetLayer(0)->GetVisibility(), nullptr);
+         }},
+        {"polygon group strict",
+         [](VykFieldIO& io) {
+             ElementHead(io, "LayerElementPolygonGroup", 101, "ByPolygon", "Index");
+             IntArrayField(io, "PolygonGroup", {-7});
+             io.EndWriteBlockAndField();
+             LayerRecord(io, 0, {{"LayerElementPolygonGroup", 0}});
+         },
+         4,
+         [](VykMesh* mesh) {
+             ASSERT_NE(mesh->GetLayer(0)->GetPolygonGroups(), nullptr);
+             EXPECT_EQ(mesh->GetLayer(0)->GetPolygonGroups()->GetIndexArray().GetCount(), 0);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = CraftedModel("Mesh", [&c](VykFieldIO& io) {
+            SquarePoints(io);
+            IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+            c.records(io);
+        }, "damaged" + std::to_string(n++) + ".vyk");
+        VykScene* read = VykScene::Create(mManager, "read");
+        EXPECT_EQ(ImportWith(read, path, false), c.code);
+        auto* mesh = static_cast<VykMesh*>(NodeNamed(read, "Thing")->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        c.check(mesh);
+    }
+
+    // A subdivision without levels is kept without them.
+    CraftedFile6 file;
+    file.types = {"Geometry"};
+    file.objects = [](VykFieldIO& io) {
+        CraftedFile6::BeginRecord(io, "Geometry", "Geometry::sub", "Subdiv");
+        io.WriteIntField("GeometryVersion", 100);
+        io.WriteIntField("LevelCount", -1);
+        io.WriteIntField("CurrentLevel", 3);
+        io.EndWriteBlockAndField();
+    };
+    const std::string subdivPath = PathOf("subdiv.vyk");
+    file.Write(subdivPath);
+    VykScene* read = VykScene::Create(mManager, "read");
+    EXPECT_EQ(ImportWith(read, subdivPath, false), 0);
+    auto* subdiv = FirstOf<VykSubDiv>(read);
+    ASSERT_NE(subdiv, nullptr);
+    EXPECT_EQ(subdiv->GetLevelCount(), 0);
+    EXPECT_EQ(subdiv->GetCurrentLevel(), 3);
+}
+
+TEST_F(Native6Geometry, AFileCutInsideAMeshIsCorrupt)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    AddNode(scene, "Body", RichMesh(scene));
+    const std::string path = PathOf("whole.vyk");
+    ASSERT_TRUE(Export(scene, path, 3));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("PolygonVertexIndex");
+    ASSERT_NE(at, std::string::npos);
+    const std::string cutPath = PathOf("cut.vyk");
+    std::ofstream(cutPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(at + 20));
+    VykScene* read = VykScene::Create(mManager, "read");
+    EXPECT_EQ(ImportWith(read, cutPath, false), 7);
+}
+
 } // namespace vyk6_geometry_test
