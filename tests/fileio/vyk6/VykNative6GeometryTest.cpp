@@ -1189,4 +1189,31 @@ TEST_F(Native6Geometry, AFileCutInsideAMeshIsCorrupt)
     EXPECT_EQ(ImportWith(read, cutPath, false), 7);
 }
 
+
+TEST_F(Native6Geometry, AVyk7SceneWrittenAsVyk6ReadsBackEqualButForTheWValues)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykMesh* mesh = RichMesh(scene);
+    VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+    normals->GetDirectArray().SetAt(2, VykVector4(0, 0.2, 1, 0.5));
+    AddNode(scene, "Body", mesh);
+    AddNode(scene, "Face", MeshWithShapes(scene));
+    const std::string path7 = PathOf("first.vyk");
+    ASSERT_TRUE(Export(scene, path7, 0));
+    VykScene* middle = VykScene::Create(mManager, "middle");
+    ASSERT_EQ(Import(middle, path7), 0);
+    VykScene* read = RoundTrip(middle, 3);
+    auto* before = static_cast<VykMesh*>(NodeNamed(middle, "Body")->GetNodeAttribute());
+    auto* after = static_cast<VykMesh*>(NodeNamed(read, "Body")->GetNodeAttribute());
+    ExpectSameMesh(before, after, 0.0);
+    EXPECT_EQ(before->GetLayer(0)->GetNormals()->GetDirectArray().GetAt(2)[3], 0.5);
+    EXPECT_EQ(after->GetLayer(0)->GetNormals()->GetDirectArray().GetAt(2)[3], 0.0);
+    auto* face = static_cast<VykMesh*>(NodeNamed(read, "Face")->GetNodeAttribute());
+    ASSERT_EQ(face->GetDeformerCount(2), 1);
+    auto* blendShape = static_cast<VykBlendShape*>(face->GetDeformer(0, 2));
+    EXPECT_STREQ(blendShape->GetName(), "Head");
+    ASSERT_EQ(blendShape->GetBlendShapeChannelCount(), 2);
+    EXPECT_DOUBLE_EQ(blendShape->GetBlendShapeChannel(1)->GetTargetShape(0)->GetControlPointAt(3)[2], -0.75);
+}
+
 } // namespace vyk6_geometry_test
