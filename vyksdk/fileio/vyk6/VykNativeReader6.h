@@ -18,6 +18,10 @@ class VykNode;
 class VykNodeAttribute;
 class VykObject;
 
+// The blend mode of a texture element's "BlendMode" text (exact; 5 for
+// "Translucent" and any other unknown text).
+int VykBlendModeFromName(const char* name);
+
 class VykNativeReader6 : public VykFieldFileReader
 {
 public:
@@ -104,6 +108,15 @@ private:
     // The default camera name with "Model::" and any text up to the first
     // "::" taken off, producer camera names mapped to their own.
     static VykString DefaultCameraName(const char* text);
+
+    // ---- Geometry (VykNativeReader6Geometry.cpp)
+    // A "Geometry" record: the subdivision fields, or the shared body
+    // readers with the property block of the bodies that leave it out.
+    void ReadGeometryRecord(VykDocument* document, const char* subtype, const char* name, const char* fullName,
+                            VykObject* referenced);
+    // A mesh, NURBS or patch body inside a "Model" record; null when the
+    // body fails (the object is destroyed).
+    VykNodeAttribute* ReadInlineGeometry(const VykClassId& classId, const char* name, VykObject* referenced);
 
     VykNativeReader7Impl* mImpl;
     bool mReadSettingsOnOpen = false;

@@ -4,6 +4,9 @@
 #include "vyksdk/fileio/vyk6/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
@@ -162,6 +165,10 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
     }
     if (record == "Material" && Find(fullName))
         return;
+    if (record == "Geometry") {
+        ReadGeometryRecord(document, subtype, name, fullName, referenced);
+        return;
+    }
     if (inScene && record == "GlobalSettings") {
         if (VykGlobalSettings* settings = static_cast<VykScene*>(document)->GetGlobalSettings()) {
             io.ReadIntField("Version", 1000);
@@ -350,6 +357,11 @@ VykNodeAttribute* VykNativeReader6::ReadNodeAttribute(const char* subtype, const
             impl.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
     } else if (type == "Optical") {
         object = make(VykOpticalReference::ClassId);
+    } else if (type == "Mesh" || type == "Nurb" || type == "Patch") {
+        object = ReadInlineGeometry(type == "Mesh"   ? VykMesh::ClassId
+                                    : type == "Nurb" ? VykNurbs::ClassId
+                                                     : VykPatch::ClassId,
+                                    name, referenced);
     }
     if (object && !object->IsRuntime(VykNodeAttribute::ClassId)) {
         object->Destroy();

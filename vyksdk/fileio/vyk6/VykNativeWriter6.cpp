@@ -1,5 +1,9 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykShape.h"
+
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
@@ -259,6 +263,12 @@ void VykNativeWriter6::RestoreNestedDocumentObjects(VykDocument*)
 
 bool VykNativeWriter6::IsWrittenAsObject(const VykObject* object) const
 {
+    // Blend shapes, their channels and target shapes travel as "Shape"
+    // sub-records of their base geometry.
+    if (object && (object->GetClassId().Is(VykBlendShape::ClassId) ||
+                   object->GetClassId().Is(VykBlendShapeChannel::ClassId) ||
+                   object->GetClassId().Is(VykShape::ClassId)))
+        return false;
     if (!object || !object->GetClassId().Is(VykNodeAttribute::ClassId))
         return true;
     const auto* attribute = static_cast<const VykNodeAttribute*>(object);

@@ -106,6 +106,12 @@ private:
     // Turns an error left by a section into code 1 "Out of disk space".
     bool CheckSectionStatus();
 
+    // ---- Geometry (VykNativeWriter6Geometry.cpp)
+    // The body of a geometry attribute; false for an attribute of another kind.
+    bool WriteGeometryBody(VykNodeAttribute* attribute);
+    // The "Deformer" records of skins, clusters and vertex-cache deformers.
+    void WriteDeformerRecords(VykDocument* document);
+
     std::vector<FlattenedObject> mFlattenedObjects;
     VykNode* mWritingNode = nullptr;
 };

@@ -209,10 +209,11 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
                 attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Unknown))
                 continue;
             const bool geometry = attribute->GetClassId().Is(VykGeometryBase::ClassId);
-            // Geometry bodies of their own are not written by this writer yet.
-            if (geometry)
+            // Shapes travel inside their base geometry's record.
+            if (attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Shape))
                 continue;
-            WriteObjectHeader(attribute, "NodeAttribute");
+            // A clone whose source is not listed still gets its body.
+            WriteObjectHeader(attribute, geometry ? "Geometry" : "NodeAttribute");
             mRecords->fieldIO->BeginWriteBlock();
             mRecords->WriteObjectProperties(attribute);
             WriteNodeAttribute(attribute);
@@ -223,14 +224,17 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
         PluginsWriteParameters(io, false);
         if (scene->GetRootNode())
             WriteSceneModels(scene);
-        if (models)
+        if (models) {
             writeStandaloneAttributes();
+            records.WriteGeometryWeightedMaps(document);
+        }
         for (int i = 0; i < scene->GetGenericNodeCount(); ++i) {
             if (VykGenericNode* generic = scene->GetGenericNode(i))
                 WriteVersionedRecord(generic, "GenericNode");
         }
         WriteContainers(scene);
         records.WriteSceneInfo(document->GetDocumentInfo());
+        WriteDeformerRecords(scene);
         records.WriteGlobalSettings(scene);
     } else {
         records.WriteSceneInfo(document->GetDocumentInfo());
@@ -382,10 +386,10 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
         else
             named = false;
         break;
+    case VykAttributeType::Shape: break;
     default:
-        // Geometry bodies are not written by this writer yet; the kinds
-        // without a body write nothing.
-        named = false;
+        // The geometry bodies; the kinds without a body write nothing.
+        named = models && WriteGeometryBody(attribute);
         if (!models)
             records.WriteNullAttribute(nullptr);
         break;

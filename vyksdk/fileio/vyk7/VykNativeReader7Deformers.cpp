@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
@@ -45,7 +46,7 @@ void VykNativeReader7Impl::ReadDoubles(int32_t count, double* buffer)
     if (count <= 0 || !buffer)
         return;
     int32_t n = 0;
-    const double* values = fieldIO->ReadDoubleArray(&n);
+    const double* values = VykReadDoubleList(*fieldIO, &n);
     if (!values || n < 0)
         n = 0;
     const int32_t copied = std::min(n, count);
@@ -84,7 +85,7 @@ bool VykNativeReader7Impl::ReadDeformerSkin(VykSkin* skin, int32_t version)
     if (type != 3 || !io.BeginReadFieldInstance("Indexes", 0))
         return true;
     int32_t count = 0;
-    const int32_t* indices = io.ReadIntArray(&count);
+    const int32_t* indices = VykReadIntList(io, &count);
     if (!indices || count < 0)
         count = 0;
     if (skin->SetControlPointIndicesCount(count) && count > 0)
@@ -122,7 +123,7 @@ void VykNativeReader7Impl::ReadClusterBody(VykCluster* cluster, bool plainValues
             for (int32_t i = 0; i < count && indices; ++i)
                 indices[i] = io.ReadInt();
         } else {
-            const int32_t* indices = io.ReadIntArray(&count);
+            const int32_t* indices = VykReadIntList(io, &count);
             if (!indices || count < 0)
                 count = 0;
             cluster->SetControlPointIWCount(count);
@@ -176,7 +177,7 @@ bool VykNativeReader7Impl::ReadBlendShapeChannel(VykBlendShapeChannel* channel)
     if (!io.BeginReadFieldInstance("FullWeights", 0))
         return true;
     int32_t count = 0;
-    const double* values = io.ReadDoubleArray(&count);
+    const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)
         count = 0;
     if (channel->SetFullWeightCount(count) && count > 0)

@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -110,7 +111,7 @@ int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* 
     if (!io.BeginReadFieldInstance(field, 0))
         return -1;
     int32_t count = 0;
-    const double* values = io.ReadDoubleArray(&count);
+    const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)
         count = 0;
     const int points = count / components;
@@ -134,13 +135,15 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
 {
     VykFieldIO& io = *fieldIO;
     io.ReadIntField("GeometryVersion", 0);
-    ReadObjectProperties(mesh);
+    // A VYK 6 mesh body leaves its property block to the record around it.
+    if (!layout6)
+        ReadObjectProperties(mesh);
     ReadMeshSmoothness(mesh);
     ReadPointArray(mesh, "Vertices", 3);
     const int points = mesh->GetControlPointsCount();
     if (io.BeginReadFieldInstance("PolygonVertexIndex", 0)) {
         int32_t count = 0;
-        const int32_t* values = io.ReadIntArray(&count);
+        const int32_t* values = VykReadIntList(io, &count);
         if (!values || count < 0)
             count = 0;
         bool bad = false;
@@ -174,7 +177,7 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
     }
     if (io.BeginReadFieldInstance("Edges", 0)) {
         int32_t count = 0;
-        const int32_t* values = io.ReadIntArray(&count);
+        const int32_t* values = VykReadIntList(io, &count);
         if (!values || count < 0)
             count = 0;
         mesh->SetEdgeCount(count);
@@ -207,7 +210,8 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     const bool old = kind == 0;
     const char* tag = old ? "[Nurbs] " : "[NurbsSurface] ";
     const int32_t version = io.ReadIntField(old ? "NurbVersion" : "NurbsSurfaceVersion", 0);
-    ReadObjectProperties(surface);
+    if (!(layout6 && old))
+        ReadObjectProperties(surface);
     bool failed = false;
     const auto fail = [&](const char* what) {
         VykString message(tag);
@@ -219,10 +223,12 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     int32_t vOrder = surface->GetVOrder();
     if (ReadPair(io, old ? "NurbOrder" : "NurbsSurfaceOrder", uOrder, vOrder))
         surface->SetOrder(uOrder, vOrder);
-    int uType = old ? eVykNurbsPeriodic : 0xFF00;
+    // The VYK 6 layout: both kinds periodic without "Form", an unknown name
+    // periodic too, and its own messages.
+    int uType = old || layout6 ? eVykNurbsPeriodic : 0xFF00;
     int vType = uType;
     if (io.BeginReadFieldInstance("Form", 0)) {
-        const bool closedIsPeriodic = old && version <= 100;
+        const bool closedIsPeriodic = old && version <= 100 && !layout6;
         const VykString uText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const VykString vText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const int u = SurfaceForm(uText.Buffer(), closedIsPeriodic);
@@ -231,15 +237,17 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
             // The older kind's messages name their class twice over.
             ReportRecord(VykStatus::UnknownError, old ? "[Nurbs] Unknown U Type" : "[NurbsSurface] Unknown U Type");
             failed = true;
-            if (old)
+            if (old || layout6)
                 uType = 0;
         } else {
             uType = u;
         }
         if (v < 0) {
-            ReportRecord(VykStatus::UnknownError, old ? "[Nurb] Unknown V Type" : "[NurbsSurface] Unknown V Type");
+            ReportRecord(VykStatus::UnknownError, !old ? "[NurbsSurface] Unknown V Type"
+                                                  : layout6 ? "[Nurbs] Unknown V Type"
+                                                            : "[Nurb] Unknown V Type");
             failed = true;
-            if (old)
+            if (old || layout6)
                 vType = 0;
         } else {
             vType = v;
@@ -267,24 +275,29 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     int32_t pointValues = -1;
     if (io.BeginReadFieldInstance("Points", 0)) {
         int32_t n = 0;
-        pointValues = io.ReadDoubleArray(&n) && n > 0 ? n : 0;
+        pointValues = VykReadDoubleList(io, &n) && n > 0 ? n : 0;
         io.EndReadField();
     }
     const auto knotsPresent = [&](const char* field) -> int64_t {
         int64_t count = -1;
         if (io.BeginReadFieldInstance(field, 0)) {
             int32_t n = 0;
-            count = io.ReadDoubleArray(&n) && n > 0 ? n : 0;
+            count = VykReadDoubleList(io, &n) && n > 0 ? n : 0;
             io.EndReadField();
         }
         return count;
     };
     const int64_t expectedValues = static_cast<int64_t>(uCount) * vCount * 4;
+    const char* pointsWhat = layout6 && old ? "Unknown ControlPoints Type" : "Bad number of elements in array (ControlPoints)";
+    const char* vKnotsWhat = old && !layout6 ? "Bad number of elements in array (V Knots)"
+                                             : "Bad number of elements in array (V Knot)";
+    // "Nurb" records of the VYK 6 layout may hold more knots than needed.
+    const bool knotsAtLeast = layout6 && old;
     bool initialised = false;
     if (dimensions) {
         if (uCount < 0 || vCount < 0 || (pointValues >= 0 && expectedValues != pointValues) ||
             (pointValues < 0 && expectedValues > 0)) {
-            fail("Bad number of elements in array (ControlPoints)");
+            fail(pointsWhat);
         } else {
             const int64_t uKnots = SurfaceKnotCount(uCount, uOrder, uType);
             const int64_t vKnots = SurfaceKnotCount(vCount, vOrder, vType);
@@ -294,7 +307,7 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
             if (!uFits)
                 fail("Bad number of elements in array (U Knot)");
             else if (!vFits)
-                fail(old ? "Bad number of elements in array (V Knots)" : "Bad number of elements in array (V Knot)");
+                fail(vKnotsWhat);
             else
                 initialised = surface->InitControlPoints(uCount, static_cast<VykNurbsType>(uType), vCount,
                                                          static_cast<VykNurbsType>(vType));
@@ -302,11 +315,11 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     }
     if (io.BeginReadFieldInstance("Points", 0)) {
         int32_t n = 0;
-        const double* points = io.ReadDoubleArray(&n);
+        const double* points = VykReadDoubleList(io, &n);
         const int count = surface->GetControlPointsCount();
         if (!initialised || !points || static_cast<int64_t>(n) != static_cast<int64_t>(count) * 4) {
             if (!failed)
-                fail("Bad number of elements in array (ControlPoints)");
+                fail(pointsWhat);
         } else {
             VykVector4* out = surface->GetControlPoints();
             bool weightBad = false;
@@ -326,7 +339,7 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
             if (!io.BeginReadFieldInstance(field, 0))
                 return;
             int32_t n = 0;
-            const int32_t* values = io.ReadIntArray(&n);
+            const int32_t* values = VykReadIntList(io, &n);
             if (!values || n != expected || !out)
                 fail(what);
             else
@@ -343,18 +356,19 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
         if (!io.BeginReadFieldInstance(field, 0))
             return;
         int32_t n = 0;
-        const double* values = io.ReadDoubleArray(&n);
-        if (!values || n != expected || !out || n > allocated)
+        const double* values = VykReadDoubleList(io, &n);
+        const bool countOk = knotsAtLeast ? n >= expected : n == expected;
+        if (!values || !countOk || !out || expected > allocated)
             fail(what);
         else
-            std::copy(values, values + n, out);
+            std::copy(values, values + expected, out);
         io.EndReadField();
     };
     if (initialised) {
         knots("KnotVectorU", surface->GetUKnotCount(), surface->GetUUsableKnotCount(), surface->GetUKnotVector(),
               "Bad number of elements in array (U Knot)");
         knots("KnotVectorV", surface->GetVKnotCount(), surface->GetVUsableKnotCount(), surface->GetVKnotVector(),
-              old ? "Bad number of elements in array (V Knots)" : "Bad number of elements in array (V Knot)");
+              vKnotsWhat);
     }
     return !failed;
 }
@@ -395,7 +409,8 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
     using namespace vyk_native_reader7_geometry_detail;
     VykFieldIO& io = *fieldIO;
     io.ReadIntField("PatchVersion", 100);
-    ReadObjectProperties(patch);
+    if (!layout6)
+        ReadObjectProperties(patch);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
     if (io.BeginReadFieldInstance("PatchType", 0)) {
@@ -407,7 +422,7 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
     int32_t pointValues = 0;
     if (io.BeginReadFieldInstance("Points", 0)) {
         int32_t n = 0;
-        if (io.ReadDoubleArray(&n) && n > 0)
+        if (VykReadDoubleList(io, &n) && n > 0)
             pointValues = n;
         io.EndReadField();
     }
@@ -444,7 +459,7 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
         patch->SetVCapped(a != 0, b != 0);
     if (io.BeginReadFieldInstance("Points", 0)) {
         int32_t n = 0;
-        const double* values = io.ReadDoubleArray(&n);
+        const double* values = VykReadDoubleList(io, &n);
         if (!values || n < 0)
             n = 0;
         const int count = patch->GetControlPointsCount();
@@ -489,7 +504,7 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
     }
     if (!failed && io.BeginReadFieldInstance("Points", 0)) {
         int32_t n = 0;
-        const double* values = io.ReadDoubleArray(&n);
+        const double* values = VykReadDoubleList(io, &n);
         if (!values || n < 0)
             n = 0;
         // The knot vector is sized from the order: an order far past the
@@ -516,7 +531,7 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
     }
     if (!failed && io.BeginReadFieldInstance("KnotVector", 0)) {
         int32_t n = 0;
-        const double* values = io.ReadDoubleArray(&n);
+        const double* values = VykReadDoubleList(io, &n);
         if (!values || n != curve->GetKnotCount() || n > curve->GetAllocatedKnotCount() || !curve->GetKnotVector()) {
             ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Bad number of elements in array (KnotVector)");
             failed = true;
@@ -532,7 +547,8 @@ bool VykNativeReader7Impl::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
 {
     VykFieldIO& io = *fieldIO;
     io.ReadIntField("TrimmedNurbVersion", 0);
-    ReadObjectProperties(trimmed);
+    if (!layout6)
+        ReadObjectProperties(trimmed);
     const bool flip = io.GetFieldInstanceCount("FlipNormals") > 0;
     if (flip)
         trimmed->SetFlipNormals(io.ReadIntField("FlipNormals", 0) != 0);
@@ -554,7 +570,7 @@ bool VykNativeReader7Impl::ReadLine(VykLine* line)
     bool ok = true;
     if (io.BeginReadFieldInstance("Points", 0)) {
         int32_t n = 0;
-        const double* values = io.ReadDoubleArray(&n);
+        const double* values = VykReadDoubleList(io, &n);
         if (!values || n < 0)
             n = 0;
         if (n % 3 != 0) {
@@ -574,7 +590,7 @@ bool VykNativeReader7Impl::ReadLine(VykLine* line)
     }
     if (io.BeginReadFieldInstance("PointsIndex", 0)) {
         int32_t n = 0;
-        const int32_t* values = io.ReadIntArray(&n);
+        const int32_t* values = VykReadIntList(io, &n);
         if (!values || n < 0)
             n = 0;
         line->SetIndexArraySize(0);

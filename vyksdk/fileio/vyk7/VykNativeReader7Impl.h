@@ -253,6 +253,17 @@ public:
     void SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
                        const std::vector<std::vector<VykLayerElement*>>& lists);
 
+    // ---- The VYK 6 geometry layout (vyk6/VykNativeReader6Geometry.cpp)
+    // The "Shape" sub-records of a geometry: one blend shape whose channels
+    // take their names from the text after the last '.'.
+    bool ReadGeometryShapes6(VykGeometryBase* geometry);
+    // One "Shape" block: the base's points (and normals) moved by the deltas.
+    bool ReadShape6(VykShape* shape, VykGeometryBase* base);
+    // The texture element records of one channel (14..30), appended to list.
+    void ReadLayerTextures6(VykLayerContainer* owner, int channel, std::vector<VykLayerElement*>& list);
+    // Where the texture lists of ReadLayers start: after the UV channels.
+    static constexpr int kTextureListBase6 = 31 - 14;
+
     // ---- Shading, animation and embedded media
     // The object of a "Material", "Texture", "Thumbnail", "Video",
     // "Implementation", "BindingTable", "BindingOperator", "LayeredTexture"

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykGeometry.h"
@@ -104,7 +105,7 @@ int VykNativeReader7Impl::ReadIndexArray(const char* field, VykLayerElementArray
     if (!io.BeginReadField(field))
         return 0;
     int32_t count = 0;
-    const int32_t* values = io.ReadIntArray(&count);
+    const int32_t* values = VykReadIntList(io, &count);
     if (!values || count < 0)
         count = 0;
     FillArray(element.GetIndexArray(), values, count, 1, 0);
@@ -202,7 +203,7 @@ void VykNativeReader7Impl::ReadVectorElements(VykLayerContainer* owner, int type
             bool kept = true;
             if (io.BeginReadField(names.values)) {
                 int32_t count = 0;
-                const double* values = io.ReadDoubleArray(&count);
+                const double* values = VykReadDoubleList(io, &count);
                 const int elements = values && count > 0 ? count / 3 : 0;
                 FillArray(element->GetDirectArray(), values, elements, 3, VykVector4());
                 io.EndReadField();
@@ -210,7 +211,7 @@ void VykNativeReader7Impl::ReadVectorElements(VykLayerContainer* owner, int type
             }
             if (kept && version > 101 && io.BeginReadField(names.w)) {
                 int32_t count = 0;
-                const double* values = io.ReadDoubleArray(&count);
+                const double* values = VykReadDoubleList(io, &count);
                 VykLayerElementArrayTemplate<VykVector4>& array = element->GetDirectArray();
                 const int elements = array.GetCount();
                 if (!values)
@@ -293,7 +294,7 @@ void VykNativeReader7Impl::ReadLayerElementsOfKind(VykLayerContainer* owner, int
             if (!io.BeginReadField(name))
                 return;
             int32_t count = 0;
-            const double* values = io.ReadDoubleArray(&count);
+            const double* values = VykReadDoubleList(io, &count);
             const int elements = values && count > 0 ? count / components : 0;
             FillArray(array, values, elements, components, blank);
             io.EndReadField();
@@ -324,14 +325,14 @@ void VykNativeReader7Impl::ReadLayerElementsOfKind(VykLayerContainer* owner, int
         } else if (type == eVykLayerElementMaterial) {
             if (io.BeginReadField("Materials")) {
                 int32_t count = 0;
-                const int32_t* values = io.ReadIntArray(&count);
+                const int32_t* values = VykReadIntList(io, &count);
                 FillArray(arrays->GetIndexArray(), values, values && count > 0 ? count : 0, 1, 0);
                 io.EndReadField();
             }
         } else if (type == eVykLayerElementPolygonGroup) {
             if (io.BeginReadField("PolygonGroup")) {
                 int32_t count = 0;
-                const int32_t* values = io.ReadIntArray(&count);
+                const int32_t* values = VykReadIntList(io, &count);
                 if (!values || count < 0)
                     count = 0;
                 FillArray(arrays->GetIndexArray(), values, count, 1, 0);
@@ -361,19 +362,19 @@ void VykNativeReader7Impl::ReadLayerElementsOfKind(VykLayerContainer* owner, int
         } else if (type == eVykLayerElementSmoothing) {
             auto& array = static_cast<VykLayerElementSmoothing*>(created)->GetDirectArray();
             if (version > 101)
-                readDirect("Smoothing", array, [&](int32_t* n) { return io.ReadIntArray(n); }, "Smoothing");
+                readDirect("Smoothing", array, [&](int32_t* n) { return VykReadIntList(io, n); }, "Smoothing");
             else
-                readDirect("Smoothing", array, [&](int32_t* n) { return io.ReadBoolArray(n); }, "Smoothing");
+                readDirect("Smoothing", array, [&](int32_t* n) { return VykReadBoolList(io, n); }, "Smoothing");
         } else if (type == eVykLayerElementVisibility) {
             readDirect("Visibility", static_cast<VykLayerElementVisibility*>(created)->GetDirectArray(),
-                       [&](int32_t* n) { return io.ReadBoolArray(n); }, "Visibility");
+                       [&](int32_t* n) { return VykReadBoolList(io, n); }, "Visibility");
         } else if (type == eVykLayerElementHole) {
             readDirect("Hole", static_cast<VykLayerElementHole*>(created)->GetDirectArray(),
-                       [&](int32_t* n) { return io.ReadBoolArray(n); }, "Hole");
+                       [&](int32_t* n) { return VykReadBoolList(io, n); }, "Hole");
         } else if (type == eVykLayerElementVertexCrease || type == eVykLayerElementEdgeCrease) {
             readDirect(type == eVykLayerElementEdgeCrease ? "EdgeCrease" : "VertexCrease",
                        static_cast<VykLayerElementCrease*>(created)->GetDirectArray(),
-                       [&](int32_t* n) { return io.ReadDoubleArray(n); }, "Crease");
+                       [&](int32_t* n) { return VykReadDoubleList(io, n); }, "Crease");
         }
         io.EndReadBlock();
         io.EndReadField();
@@ -441,16 +442,16 @@ VykLayerElement* VykNativeReader7Impl::ReadUserDataElement(VykLayerContainer* ow
                     const void* values = nullptr;
                     size_t width = 0;
                     if (base == 9) {
-                        values = io.ReadBoolArray(&count);
+                        values = VykReadBoolList(io, &count);
                         width = sizeof(bool);
                     } else if (base == 10) {
-                        values = io.ReadIntArray(&count);
+                        values = VykReadIntList(io, &count);
                         width = sizeof(int32_t);
                     } else if (base == 11) {
-                        values = io.ReadFloatArray(&count);
+                        values = VykReadFloatList(io, &count);
                         width = sizeof(float);
                     } else if (base == 12) {
-                        values = io.ReadDoubleArray(&count);
+                        values = VykReadDoubleList(io, &count);
                         width = sizeof(double);
                     }
                     if (!values || count < 0)
@@ -496,12 +497,16 @@ bool VykNativeReader7Impl::ReadLayers(VykLayerContainer* owner)
                                  eVykLayerElementTangent,    eVykLayerElementVertexColor, eVykLayerElementPolygonGroup,
                                  eVykLayerElementSmoothing,  eVykLayerElementUserData,    eVykLayerElementVisibility,
                                  eVykLayerElementEdgeCrease, eVykLayerElementVertexCrease, eVykLayerElementHole};
-    // Lists by type 1..13 and by UV channel 14..30.
-    std::vector<std::vector<VykLayerElement*>> lists(kVykTextureChannelFirst + kVykTextureChannelCount);
+    // Lists by type 1..13, by UV channel 14..30 and, for the texture
+    // records of the VYK 6 layout, by texture channel from 31 on.
+    std::vector<std::vector<VykLayerElement*>> lists(kVykTextureChannelFirst + 2 * kVykTextureChannelCount);
     for (int type : kOrder)
         ReadLayerElementsOfKind(owner, type, lists[static_cast<size_t>(type)]);
-    for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount; ++channel)
+    for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount; ++channel) {
+        if (layout6)
+            ReadLayerTextures6(owner, channel, lists[static_cast<size_t>(kTextureListBase6 + channel)]);
         ReadLayerElementsOfKind(owner, channel, lists[static_cast<size_t>(channel)]);
+    }
 
     const int32_t layers = io.GetFieldInstanceCount("Layer");
     for (int32_t l = 0; l < layers; ++l) {
@@ -559,7 +564,9 @@ void VykNativeReader7Impl::SetLayerEntry(VykLayerContainer* owner, VykLayer* lay
     }
     for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount; ++channel) {
         if (std::strcmp(type, VykLayerElementTextureName(channel)) == 0) {
-            if (typed == 0) {
+            if (VykLayerElement* element = listed(kTextureListBase6 + channel))
+                layer->SetTextures(channel, static_cast<VykLayerElementTexture*>(element));
+            else if (typed == 0) {
                 VykLayerElementTexture* texture = VykLayerElementTexture::Create(owner, "");
                 if (texture) {
                     texture->SetMappingMode(eVykAllSame);

@@ -8,6 +8,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vyk7/VykLegacyShapeNormals.h"
 #include "vyksdk/fileio/vyk7/VykShapeElements.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -68,7 +69,7 @@ bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
     VykFieldIO& io = *fieldIO;
     if (io.BeginReadFieldInstance("Indexes", 0)) {
         int32_t count = 0;
-        const int32_t* values = io.ReadIntArray(&count);
+        const int32_t* values = VykReadIntList(io, &count);
         if (!values || count < 0)
             count = 0;
         shape->SetControlPointIndicesCount(count);
@@ -79,7 +80,7 @@ bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
     }
     if (io.BeginReadFieldInstance("Vertices", 0)) {
         int32_t count = 0;
-        const double* values = io.ReadDoubleArray(&count);
+        const double* values = VykReadDoubleList(io, &count);
         if (!values || count < 0)
             count = 0;
         io.EndReadField();
@@ -101,7 +102,7 @@ bool VykNativeReader7Impl::ReadShapeLegacyNormals(VykShape* shape)
     if (!io.BeginReadFieldInstance("Normals", 0))
         return false;
     int32_t count = 0;
-    const double* values = io.ReadDoubleArray(&count);
+    const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)
         count = 0;
     if (VykLayerElementNormal* normals = LegacyNormals(shape)) {
@@ -130,7 +131,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
         return true;
     if (io.BeginReadFieldInstance("Indexes", 0)) {
         int32_t count = 0;
-        const int32_t* values = io.ReadIntArray(&count);
+        const int32_t* values = VykReadIntList(io, &count);
         if (!values || count < 0)
             count = 0;
         shape->SetControlPointIndicesCount(count);
@@ -152,7 +153,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
     }
     if (io.BeginReadFieldInstance("Vertices", 0)) {
         int32_t count = 0;
-        const double* values = io.ReadDoubleArray(&count);
+        const double* values = VykReadDoubleList(io, &count);
         if (!values || count < 0)
             count = 0;
         int n = count / 3;
@@ -170,7 +171,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
     }
     if (io.BeginReadFieldInstance("Normals", 0)) {
         int32_t count = 0;
-        const double* values = io.ReadDoubleArray(&count);
+        const double* values = VykReadDoubleList(io, &count);
         if (!values || count < 0)
             count = 0;
         if (VykLayerElementNormal* normals = vyk_native_reader7_shapes_detail::LegacyNormals(shape)) {
@@ -193,6 +194,10 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
 void VykNativeReader7Impl::ReadGeometryShapes(VykGeometryBase* base)
 {
     using namespace vyk_native_reader7_shapes_detail;
+    if (layout6) {
+        ReadGeometryShapes6(base);
+        return;
+    }
     VykFieldIO& io = *fieldIO;
     const int32_t fields = io.GetFieldInstanceCount("Shape");
     if (fields <= 0 || !manager || !scene || !base->GetClassId().Is(VykGeometry::ClassId) ||

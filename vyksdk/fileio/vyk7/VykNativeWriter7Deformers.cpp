@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -28,7 +29,7 @@ void WriteMatrixField(VykFieldIO& io, const char* field, const VykAffineMatrix& 
         for (int c = 0; c < 4; ++c)
             values[r * 4 + c] = matrix[r][c];
     io.BeginWriteField(field);
-    io.WriteDoubleArray(16, values);
+    VykWriteDoubleList(io, 16, values);
     io.EndWriteField();
 }
 
@@ -46,7 +47,7 @@ void VykNativeWriter7Impl::BeginDeformerRecord(VykObject* object, int32_t versio
 void VykNativeWriter7Impl::WriteSkin(VykSkin* skin)
 {
     VykFieldIO& io = *fieldIO;
-    BeginDeformerRecord(skin, 101);
+    BeginDeformerRecord(skin, layout6.on ? 100 : 101);
     io.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
     if (TargetFormatNumber() > 201100) {
         static const char* const kTypes[] = {nullptr, "Linear", "DualQuaternion", "Blend"};
@@ -56,11 +57,11 @@ void VykNativeWriter7Impl::WriteSkin(VykSkin* skin)
         const int count = skin->GetControlPointIndicesCount();
         if (count > 0) {
             io.BeginWriteField("Indexes");
-            io.WriteIntArray(count, skin->GetControlPointIndices());
+            VykWriteIntList(io, count, skin->GetControlPointIndices());
             io.EndWriteField();
             if (type == 3) {
                 io.BeginWriteField("BlendWeights");
-                io.WriteDoubleArray(count, skin->GetControlPointBlendWeights());
+                VykWriteDoubleList(io, count, skin->GetControlPointBlendWeights());
                 io.EndWriteField();
             }
         }
@@ -84,10 +85,10 @@ void VykNativeWriter7Impl::WriteCluster(VykCluster* cluster)
     const int count = cluster->GetControlPointIndicesCount();
     if (count > 0) {
         io.BeginWriteField("Indexes");
-        io.WriteIntArray(count, cluster->GetControlPointIndices());
+        VykWriteIntList(io, count, cluster->GetControlPointIndices());
         io.EndWriteField();
         io.BeginWriteField("Weights");
-        io.WriteDoubleArray(count, cluster->GetControlPointWeights());
+        VykWriteDoubleList(io, count, cluster->GetControlPointWeights());
         io.EndWriteField();
     }
     const VykAffineMatrix link = cluster->GetTransformLinkMatrix();
@@ -116,7 +117,7 @@ void VykNativeWriter7Impl::WriteBlendShapeChannel(VykBlendShapeChannel* channel)
     const int targets = channel->GetTargetShapeCount();
     if (targets > 0 && channel->GetTargetShapeFullWeights()) {
         io.BeginWriteField("FullWeights");
-        io.WriteDoubleArray(std::min(targets, channel->GetFullWeightCount()), channel->GetTargetShapeFullWeights());
+        VykWriteDoubleList(io, std::min(targets, channel->GetFullWeightCount()), channel->GetTargetShapeFullWeights());
         io.EndWriteField();
     }
     io.EndWriteBlockAndField();

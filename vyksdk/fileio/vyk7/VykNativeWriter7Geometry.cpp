@@ -5,6 +5,7 @@
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -48,7 +49,7 @@ void WriteKnots(VykFieldIO& io, const char* field, const double* knots, int coun
     if (count <= 0 || !knots)
         return;
     io.BeginWriteField(field);
-    io.WriteDoubleArray(count, knots);
+    VykWriteDoubleList(io, count, knots);
     io.EndWriteField();
 }
 
@@ -131,9 +132,9 @@ void VykNativeWriter7Impl::WriteControlPoints(const char* field, int count, cons
             if (withWeight)
                 out[3] = points[i][3];
         }
-        io.WriteDoubleArray(count * components, values.data());
+        VykWriteDoubleList(io, count * components, values.data());
     } else {
-        io.WriteDoubleArray(count, &points[0][0], components, static_cast<int32_t>(sizeof(VykVector4)));
+        VykWriteDoubleList(io, count, &points[0][0], components, static_cast<int32_t>(sizeof(VykVector4)));
     }
     io.EndWriteField();
 }
@@ -148,6 +149,10 @@ void VykNativeWriter7Impl::WriteGeometryPoints(VykGeometryBase* geometry, const 
 
 void VykNativeWriter7Impl::WriteGeometryCommon(VykGeometryBase* geometry)
 {
+    if (layout6.on) {
+        WriteGeometryTail6(geometry);
+        return;
+    }
     fieldIO->WriteIntField("GeometryVersion", 124);
     LayerIndexSet set;
     WriteLayerElements(geometry, set, geometry->GetAttributeType() == 4);
@@ -193,12 +198,12 @@ void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
                 values[static_cast<size_t>(j)] = ~values[static_cast<size_t>(j)];
         }
         io.BeginWriteField("PolygonVertexIndex");
-        io.WriteIntArray(corners, values.data());
+        VykWriteIntList(io, corners, values.data());
         io.EndWriteField();
     }
     if (mesh->GetMeshEdgeCount() > 0) {
         io.BeginWriteField("Edges");
-        io.WriteIntArray(mesh->GetMeshEdgeCount(), mesh->GetEdges());
+        VykWriteIntList(io, mesh->GetMeshEdgeCount(), mesh->GetEdges());
         io.EndWriteField();
     }
     WriteGeometryCommon(mesh);
@@ -228,12 +233,12 @@ void VykNativeWriter7Impl::WriteNurbsBody(VykNurbs* nurbs)
     WriteGeometryPoints(nurbs, "Points", true);
     if (nurbs->GetUCount() > 0 && nurbs->GetUMultiplicityVector()) {
         io.BeginWriteField("MultiplicityU");
-        io.WriteIntArray(nurbs->GetUCount(), nurbs->GetUMultiplicityVector());
+        VykWriteIntList(io, nurbs->GetUCount(), nurbs->GetUMultiplicityVector());
         io.EndWriteField();
     }
     if (nurbs->GetVCount() > 0 && nurbs->GetVMultiplicityVector()) {
         io.BeginWriteField("MultiplicityV");
-        io.WriteIntArray(nurbs->GetVCount(), nurbs->GetVMultiplicityVector());
+        VykWriteIntList(io, nurbs->GetVCount(), nurbs->GetVMultiplicityVector());
         io.EndWriteField();
     }
     WriteKnots(io, "KnotVectorU", nurbs->GetUKnotVector(), nurbs->GetUUsableKnotCount());
@@ -286,6 +291,9 @@ void VykNativeWriter7Impl::WritePatch(VykGeometryBase* geometry)
     for (int type : {static_cast<int>(patch->GetPatchUType()), static_cast<int>(patch->GetPatchVType())}) {
         if (const char* text = PatchTypeText(type))
             io.WriteString(text);
+        else if (layout6.on)
+            io.WriteString("Linear"); // a name left out would shift the V name into U
+
     }
     io.EndWriteField();
     const auto pair = [&](const char* field, int a, int b) {
@@ -373,7 +381,7 @@ void VykNativeWriter7Impl::WriteLine(VykGeometryBase* geometry)
                 values[static_cast<size_t>(p)] = ~values[static_cast<size_t>(p)];
         }
         io.BeginWriteField("PointsIndex");
-        io.WriteIntArray(positions, values.data());
+        VykWriteIntList(io, positions, values.data());
         io.EndWriteField();
     }
 }

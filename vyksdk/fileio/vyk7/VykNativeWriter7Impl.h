@@ -253,6 +253,23 @@ public:
     void WriteUserDataBody(VykLayerElementUserData& element);
     void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
 
+    // ---- The VYK 6 geometry layout (vyk6/VykNativeWriter6Geometry*.cpp)
+    // The tail of every geometry body but "Subdiv": version, element
+    // records, "Layer" records and the "Shape" sub-records.
+    void WriteGeometryTail6(VykGeometryBase* geometry);
+    // The node material and texture elements refer to: the node being
+    // written, else the geometry's first.
+    VykNode* LayerNode6(VykLayerContainer* container) const;
+    // The smoothing records of a VYK 6 file: "Version" 101 with bools (a
+    // by-polygon element converted to by-edge in a copy) for the older
+    // targets, else 102 with ints.
+    void WriteSmoothing6(VykLayerContainer* container, LayerIndexSet& set);
+    // The texture element records of channels 14 to 30.
+    void WriteLayerTextures6(VykLayerContainer* container, LayerIndexSet& set);
+    // One "Shape" sub-record: the points (and normals) that differ from the base.
+    void WriteShape6(VykGeometryBase* shape, const char* name, VykGeometry* base);
+    void WriteSubdivision6(VykNodeAttribute* subdiv);
+
     // ---- Shading, animation and embedded media
     void WriteMaterial(VykSurfaceMaterial* material);
     bool WriteMaterials(VykDocument* document);
@@ -358,6 +375,10 @@ public:
         bool properties70 = false;
         // Property blocks leave out values the class templates carry.
         bool skipInherited = false;
+        // The node whose "Model" record is being written, else none.
+        VykNode* node = nullptr;
+        // The target takes smoothing by edge, as bools.
+        bool boolSmoothing = false;
     };
     Version6Layout layout6;
     int32_t fileType = 1;

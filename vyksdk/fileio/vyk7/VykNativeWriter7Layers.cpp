@@ -3,6 +3,7 @@
 // filter leaves out get no record and no "Layer" entry.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerContainer.h"
@@ -26,7 +27,7 @@ void WriteDoubleValues(VykFieldIO& io, const char* field, VykLayerElementArrayTe
     if (!values)
         return;
     io.BeginWriteField(field);
-    io.WriteDoubleArray(count, reinterpret_cast<const double*>(values), components, static_cast<int32_t>(sizeof(T)));
+    VykWriteDoubleList(io, count, reinterpret_cast<const double*>(values), components, static_cast<int32_t>(sizeof(T)));
     io.EndWriteField();
     array.Release(&values);
 }
@@ -39,7 +40,7 @@ void WriteIntValues(VykFieldIO& io, const char* field, VykLayerElementArrayTempl
     if (!values)
         return;
     io.BeginWriteField(field);
-    io.WriteIntArray(count, values);
+    VykWriteIntList(io, count, values);
     io.EndWriteField();
     array.Release(&values);
 }
@@ -53,7 +54,7 @@ void WriteBoolValues(VykFieldIO& io, const char* field, VykLayerElementArrayTemp
     if (!values)
         return;
     io.BeginWriteField(field);
-    io.WriteBoolArray(count, values);
+    VykWriteBoolList(io, count, values);
     io.EndWriteField();
     array.Release(&values);
 }
@@ -83,7 +84,7 @@ void WriteWValues(VykFieldIO& io, const char* field, VykLayerElementArrayTemplat
     if (!values)
         return;
     io.BeginWriteField(field);
-    io.WriteDoubleArray(count, &values[0][3], 1, static_cast<int32_t>(sizeof(VykVector4)));
+    VykWriteDoubleList(io, count, &values[0][3], 1, static_cast<int32_t>(sizeof(VykVector4)));
     io.EndWriteField();
     array.Release(&values);
 }
@@ -192,7 +193,9 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
                 io.EndWriteBlockAndField();
             });
         }
-        forEachOfKind(eVykLayerElementSmoothing, false, [&](VykLayerElement* base) {
+        if (layout6.on)
+            WriteSmoothing6(container, set);
+        else forEachOfKind(eVykLayerElementSmoothing, false, [&](VykLayerElement* base) {
             auto* element = static_cast<VykLayerElementSmoothing*>(base);
             const int mapping = element->GetMappingMode();
             if ((mapping != eVykByPolygon && mapping != eVykByEdge) || element->GetReferenceMode() != eVykDirect)
@@ -214,17 +217,19 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
             WriteBoolValues(io, "Visibility", element->GetDirectArray());
             io.EndWriteBlockAndField();
         });
+        // The VYK 6 layout gives creases and holes version 100.
+        const int plainVersion = layout6.on ? 100 : 101;
         const auto crease = [&](int type, const char* field) {
             forEachOfKind(type, false, [&](VykLayerElement* base) {
                 auto* element = static_cast<VykLayerElementCrease*>(base);
-                BeginElementRecord(field, set.Add(element, type), 101, *element);
+                BeginElementRecord(field, set.Add(element, type), plainVersion, *element);
                 VykLayerElementArrayTemplate<double>& array = element->GetDirectArray();
                 const int count = array.GetCount();
                 if (count > 0) {
                     double* values = array.GetLocked(eVykArrayAccessRead);
                     if (values) {
                         io.BeginWriteField(type == eVykLayerElementEdgeCrease ? "EdgeCrease" : "VertexCrease");
-                        io.WriteDoubleArray(count, values);
+                        VykWriteDoubleList(io, count, values);
                         io.EndWriteField();
                         array.Release(&values);
                     }
@@ -236,14 +241,17 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
         crease(eVykLayerElementVertexCrease, "LayerElementVertexCrease");
         forEachOfKind(eVykLayerElementHole, false, [&](VykLayerElement* base) {
             auto* element = static_cast<VykLayerElementHole*>(base);
-            BeginElementRecord("LayerElementHole", set.Add(element, eVykLayerElementHole), 101, *element);
+            BeginElementRecord("LayerElementHole", set.Add(element, eVykLayerElementHole), plainVersion, *element);
             WriteBoolValues(io, "Hole", element->GetDirectArray());
             io.EndWriteBlockAndField();
         });
     }
+    // The VYK 6 layout writes material and texture records only for a
+    // geometry with a node.
+    const bool materials = !layout6.on || LayerNode6(container);
     forEachOfKind(eVykLayerElementMaterial, false, [&](VykLayerElement* base) {
         auto* element = static_cast<VykLayerElementMaterial*>(base);
-        if (element->GetReferenceMode() == eVykDirect)
+        if (element->GetReferenceMode() == eVykDirect || !materials)
             return;
         BeginElementRecord("LayerElementMaterial", set.Add(element, eVykLayerElementMaterial), 101, *element);
         VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
@@ -251,6 +259,8 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
         WriteIntValues(io, "Materials", indices, element->GetMappingMode() == eVykAllSame ? (count > 0 ? 1 : 0) : count);
         io.EndWriteBlockAndField();
     });
+    if (layout6.on && materials)
+        WriteLayerTextures6(container, set);
 }
 
 void VykNativeWriter7Impl::WriteUserDataBody(VykLayerElementUserData& element)
@@ -271,13 +281,13 @@ void VykNativeWriter7Impl::WriteUserDataBody(VykLayerElementUserData& element)
             if (values) {
                 io.BeginWriteField("UserData");
                 if (base == 9)
-                    io.WriteBoolArray(count, static_cast<const bool*>(values));
+                    VykWriteBoolList(io, count, static_cast<const bool*>(values));
                 else if (base == 10)
-                    io.WriteIntArray(count, static_cast<const int32_t*>(values));
+                    VykWriteIntList(io, count, static_cast<const int32_t*>(values));
                 else if (base == 11)
-                    io.WriteFloatArray(count, static_cast<const float*>(values));
+                    VykWriteFloatList(io, count, static_cast<const float*>(values));
                 else
-                    io.WriteDoubleArray(count, static_cast<const double*>(values));
+                    VykWriteDoubleList(io, count, static_cast<const double*>(values));
                 io.EndWriteField();
                 array->Release(&values, base);
             }
@@ -321,8 +331,15 @@ void VykNativeWriter7Impl::WriteLayers(VykLayerContainer* container, const Layer
         }
         for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount;
              ++channel) {
-            if (layer->GetTextures(channel))
-                entries.emplace_back(VykLayerElementTextureName(channel), 0);
+            // Texture elements have records in the VYK 6 layout only; one
+            // without a record is named only when its channel has none.
+            if (const VykLayerElement* texture = layer->GetTextures(channel)) {
+                const int textureIndex = layout6.on ? set.Find(texture) : -1;
+                if (textureIndex >= 0)
+                    entries.emplace_back(VykLayerElementTextureName(channel), textureIndex);
+                else if (!layout6.on || !set.HasKind(200 + channel))
+                    entries.emplace_back(VykLayerElementTextureName(channel), 0);
+            }
             const VykLayerElement* uv = layer->GetUVs(channel);
             const int index = uv ? set.Find(uv) : -1;
             if (index >= 0)
