@@ -290,8 +290,12 @@ TEST_F(Native6Shading, AsciiFilesCarryTheVersion6FormsAndNeverEmbed)
 {
     mSettings->SetBool("Export|AdvOptGrp|Vyk|EMBEDDED", true);
     VykScene* scene = BuildScene();
+    // A table known by its absolute name only gets the relative one too.
+    VykBindingTable* absoluteOnly = VykBindingTable::Create(scene, "absoluteOnly");
+    absoluteOnly->DescAbsoluteURL.Set(VykString(PathOf("shaders/one.glsl").c_str()));
     const std::string path = PathOf("forms.vyk");
     ASSERT_TRUE(Export(scene, path, kVyk6Ascii));
+    EXPECT_STREQ(absoluteOnly->DescRelativeURL.GetString().Buffer(), "shaders/one.glsl");
     const std::string text = FileText(path);
     for (const char* expected :
          {"ShadingModel: \"phong\"", "ShadingModel: \"blinn\"", "ShadingModel: \"toon\"", "LayeredTexture: 100",
@@ -385,8 +389,9 @@ TEST_F(Native6Shading, TheMaterialWriterRemovesOnlyTheLegacyPropertiesItMade)
     ASSERT_TRUE(Export(scene, path, kVyk6Binary));
     EXPECT_EQ(phong->FindProperty("Diffuse").GetDouble3()[1], 8.0);
     for (const char* name : kLegacyNames) {
-        if (std::strcmp(name, "Diffuse") != 0)
+        if (std::strcmp(name, "Diffuse") != 0) {
             EXPECT_FALSE(phong->FindProperty(name).IsValid()) << name;
+        }
     }
     VykScene* read = VykScene::Create(mManager, "read");
     ASSERT_EQ(Import(read, path), 0);
@@ -551,8 +556,9 @@ TEST_F(Native6Shading, ExtractionStaysInTheMediaFolderAndMissingFilesAreFoundBes
         EXPECT_FALSE(std::filesystem::exists(PathOf(outside))) << outside;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf(""))) {
         if (entry.is_regular_file() && entry.path().extension() != ".vyk" &&
-            entry.path().filename().string().find("evil") == 0)
+            entry.path().filename().string().find("evil") == 0) {
             EXPECT_EQ(entry.path().string().rfind(mediaFolder, 0), 0u) << entry.path().string();
+        }
     }
     VykVideo* video = Read<VykVideo>(read, "evil");
     EXPECT_EQ(FileText(video->GetFileName().Buffer()), "video bytes");
