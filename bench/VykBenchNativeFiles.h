@@ -4,13 +4,47 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+// A byte figure of /proc/self/status ("VmRSS:" the resident set, "VmHWM:"
+// its high-water mark); 0 when it cannot be read.
+inline long long VykBenchStatusBytes(const char* key)
+{
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, key, length) == 0) {
+            kilobytes = std::atoll(line + length);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kilobytes * 1024;
+}
+
+// Starts a new high-water mark at the current resident set.
+inline void VykBenchResetPeak()
+{
+    if (FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
+}
 
 // Seconds to write scene to path in the writer format given.
 inline double VykBenchTimedExport(VykManager* manager, VykScene* scene, const std::string& path, int format)
@@ -24,8 +58,9 @@ inline double VykBenchTimedExport(VykManager* manager, VykScene* scene, const st
 }
 
 // Seconds to read path into a new scene (destroyed untimed); read tells
-// whether the import succeeded.
-inline double VykBenchTimedImport(VykManager* manager, const std::string& path, bool* read)
+// whether the import succeeded, meshes (when given) how many nodes of the
+// read scene hold a mesh.
+inline double VykBenchTimedImport(VykManager* manager, const std::string& path, bool* read, int* meshes = nullptr)
 {
     const auto start = std::chrono::steady_clock::now();
     VykScene* scene = VykScene::Create(manager, "read");
@@ -33,6 +68,14 @@ inline double VykBenchTimedImport(VykManager* manager, const std::string& path, 
     *read = importer->Initialize(path.c_str(), -1, manager->GetIOSettings()) && importer->Import(scene, false);
     importer->Destroy();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (meshes) {
+        *meshes = 0;
+        for (int i = 0; i < scene->GetNodeCount(); ++i) {
+            const VykNodeAttribute* attribute = scene->GetNode(i)->GetNodeAttribute();
+            if (attribute && attribute->GetClassId().Is(VykMesh::ClassId))
+                ++*meshes;
+        }
+    }
     scene->Destroy();
     return seconds;
 }

@@ -4,6 +4,7 @@
 // scene's in-memory size (resident growth while it is built) and the peak
 // resident growth during the binary import. VYK_BENCH_NODES sets the node
 // count (10,000 by default).
+#include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -23,34 +24,6 @@
 #include <string>
 
 namespace vyk_mesh_scene_bench {
-
-// Resident set and its high-water mark, in bytes, from /proc/self/status.
-long long StatusBytes(const char* key)
-{
-    FILE* file = std::fopen("/proc/self/status", "r");
-    if (!file)
-        return 0;
-    char line[256];
-    long long kilobytes = 0;
-    const size_t length = std::strlen(key);
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, key, length) == 0) {
-            kilobytes = std::atoll(line + length);
-            break;
-        }
-    }
-    std::fclose(file);
-    return kilobytes * 1024;
-}
-
-// Starts a new high-water mark at the current resident set.
-void ResetPeak()
-{
-    if (FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", file);
-        std::fclose(file);
-    }
-}
 
 void BuildScene(VykScene* scene, int nodes)
 {
@@ -117,20 +90,20 @@ void MeshSceneExportImport(benchmark::State& state)
     for (auto _ : state) {
         VykManager* manager = VykManager::Create();
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
-        const long long before = StatusBytes("VmRSS:");
+        const long long before = VykBenchStatusBytes("VmRSS:");
         VykScene* scene = VykScene::Create(manager, "source");
         BuildScene(scene, nodes);
-        const long long sceneBytes = StatusBytes("VmRSS:") - before;
+        const long long sceneBytes = VykBenchStatusBytes("VmRSS:") - before;
         const double exportBinary = Export(manager, scene, binary, 0);
         const double exportAscii = Export(manager, scene, ascii, 1);
         scene->Destroy();
         // The freed scene goes back to the system, so the import's growth is its own.
         malloc_trim(0);
         int polygons = 0;
-        const long long resident = StatusBytes("VmRSS:");
-        ResetPeak();
+        const long long resident = VykBenchStatusBytes("VmRSS:");
+        VykBenchResetPeak();
         const double importBinary = Import(manager, binary, &polygons);
-        const long long peak = StatusBytes("VmHWM:") - resident;
+        const long long peak = VykBenchStatusBytes("VmHWM:") - resident;
         // The ASCII import, too, starts from a trimmed heap: neither import
         // reuses the pages the other one freed.
         malloc_trim(0);

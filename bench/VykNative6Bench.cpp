@@ -1,13 +1,17 @@
-// 10,000 nodes in chains of 100, each with a null, camera or light attribute
-// and five user properties, written and read as VYK 6 binary and as VYK 7
-// binary in the same run. Reported: the four times, the ratios of VYK 6 to
-// VYK 7, both file sizes and whether each read succeeded (a VYK 6 read
-// counts only once the reader reads content). VYK_BENCH_NODES sets the node
-// count (10,000 by default).
+// Two scenes written and read as VYK 6 binary and as VYK 7 binary in the same
+// run: 10,000 nodes in chains of 100, each with a null, camera or light
+// attribute and five user properties; and 10,000 nodes each with a mesh of
+// 1,000 control points (normals and UVs by polygon vertex), a material and a
+// file texture, with the scene's size and each read's peak memory. Reported:
+// the four times, the ratios of VYK 6 to VYK 7, both file sizes and whether
+// each read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 
 namespace vyk_native6_bench {
@@ -87,3 +92,103 @@ void Native6AgainstNative7(benchmark::State& state)
 BENCHMARK(Native6AgainstNative7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace vyk_native6_bench
+
+namespace vyk_native6_mesh_bench {
+
+constexpr int kColumns = 40;
+constexpr int kRows = 25;
+
+// One node per mesh of 1,000 control points (a 40 x 25 grid of quads) with
+// normals and UVs by polygon vertex, a Phong material and a file texture on
+// its diffuse colour.
+void BuildMeshScene(VykScene* scene, int nodes)
+{
+    for (int n = 0; n < nodes; ++n) {
+        const std::string suffix = std::to_string(n);
+        VykMesh* mesh = VykMesh::Create(scene, ("mesh" + suffix).c_str());
+        mesh->InitControlPoints(kColumns * kRows);
+        VykVector4* points = mesh->GetControlPoints();
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                points[r * kColumns + c] = VykVector4(c, r, 0.001 * n, 0);
+        VykLayerElementNormal* normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(eVykByPolygonVertex);
+        normals->SetReferenceMode(eVykDirect);
+        VykLayerElementUV* uvs = mesh->CreateElementUV("map1");
+        uvs->SetMappingMode(eVykByPolygonVertex);
+        uvs->SetReferenceMode(eVykIndexToDirect);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                uvs->GetDirectArray().Add(VykVector2(c / (kColumns - 1.0), r / (kRows - 1.0)));
+        for (int r = 0; r + 1 < kRows; ++r) {
+            for (int c = 0; c + 1 < kColumns; ++c) {
+                mesh->BeginPolygon();
+                for (const int corner : {r * kColumns + c, r * kColumns + c + 1, (r + 1) * kColumns + c + 1,
+                                         (r + 1) * kColumns + c}) {
+                    mesh->AddPolygon(corner);
+                    normals->GetDirectArray().Add(VykVector4(0, 0, 1, 0));
+                    uvs->GetIndexArray().Add(corner);
+                }
+                mesh->EndPolygon();
+            }
+        }
+        VykNode* node = VykNode::Create(scene, ("node" + suffix).c_str());
+        node->SetNodeAttribute(mesh);
+        VykSurfacePhong* material = VykSurfacePhong::Create(scene, ("material" + suffix).c_str());
+        VykFileTexture* texture = VykFileTexture::Create(scene, ("texture" + suffix).c_str());
+        texture->SetFileName(("textures/texture" + suffix + ".png").c_str());
+        material->DiffuseColor.ConnectSrcObject(texture);
+        node->AddMaterial(material);
+        scene->GetRootNode()->AddChild(node);
+    }
+}
+
+// VYK 6 binary against VYK 7 binary for the mesh scene: the four times, the
+// ratios, both file sizes, the scene's size (resident growth while it is
+// built), the peak resident growth of each read and its ratio to the
+// scene's size, and the meshes each read gave back.
+void Native6MeshSceneAgainstNative7(benchmark::State& state)
+{
+    const char* override = std::getenv("VYK_BENCH_NODES");
+    const int nodes = override ? std::atoi(override) : 10000;
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string path6 = folder + "/vyk_native6_mesh_bench_6.vyk";
+    const std::string path7 = folder + "/vyk_native6_mesh_bench_7.vyk";
+    for (auto _ : state) {
+        VykManager* manager = VykManager::Create();
+        manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
+        const long long before = VykBenchStatusBytes("VmRSS:");
+        VykScene* scene = VykScene::Create(manager, "bench");
+        BuildMeshScene(scene, nodes);
+        const long long sceneBytes = VykBenchStatusBytes("VmRSS:") - before;
+        VykBenchNativeRun seven{0.0, 0.0, false, path7};
+        VykBenchNativeRun six{0.0, 0.0, false, path6};
+        seven.write = VykBenchTimedExport(manager, scene, path7, vyk_native6_bench::kVyk7Binary);
+        six.write = VykBenchTimedExport(manager, scene, path6, vyk_native6_bench::kVyk6Binary);
+        scene->Destroy();
+        // Each read starts from a trimmed heap, so its growth is its own.
+        long long peaks[2] = {0, 0};
+        int meshes[2] = {0, 0};
+        VykBenchNativeRun* runs[2] = {&seven, &six};
+        for (int i = 0; i < 2; ++i) {
+            malloc_trim(0);
+            const long long resident = VykBenchStatusBytes("VmRSS:");
+            VykBenchResetPeak();
+            runs[i]->read = VykBenchTimedImport(manager, runs[i]->path, &runs[i]->readOk, &meshes[i]);
+            peaks[i] = VykBenchStatusBytes("VmHWM:") - resident;
+        }
+        VykBenchCountAgainst7(state, "6", six, seven);
+        state.counters["scene_MB"] = sceneBytes / 1e6;
+        state.counters["read7_peak_MB"] = peaks[0] / 1e6;
+        state.counters["read6_peak_MB"] = peaks[1] / 1e6;
+        state.counters["read6_peak_over_scene"] = sceneBytes > 0 ? static_cast<double>(peaks[1]) / sceneBytes : 0.0;
+        state.counters["meshes_read7"] = meshes[0];
+        state.counters["meshes_read6"] = meshes[1];
+        manager->Destroy();
+    }
+    std::filesystem::remove(path6);
+    std::filesystem::remove(path7);
+}
+BENCHMARK(Native6MeshSceneAgainstNative7)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace vyk_native6_mesh_bench

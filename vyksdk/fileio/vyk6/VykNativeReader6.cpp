@@ -233,6 +233,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         ReadVersion5Sections(scene);
     if (ok) {
         ReadConnections(document);
+        ApplyExtractedBindingUrls();
         if (scene && impl.takeInfos.GetCount() > 0 &&
             impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
             impl.ApplyTakeInfos(document);

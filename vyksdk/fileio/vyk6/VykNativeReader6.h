@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+class VykBindingTable;
 class VykCamera;
 class VykMarker;
 class VykNode;
 class VykNodeAttribute;
 class VykObject;
+class VykVideo;
 
 // The blend mode of a texture element's "BlendMode" text (exact; 5 for
 // "Translucent" and any other unknown text).
@@ -86,6 +88,26 @@ private:
     VykClassId FindOrRegisterClass(const char* type, const char* subtype, const VykClassId& parent);
     VykObject* ReadGenericObject(VykDocument* document, const VykClassId& classId, const char* name,
                                  const char* fullName, VykObject* referenced);
+
+    // ---- Videos and binding tables (VykNativeReader6Media.cpp)
+    // Reads a "Video" or "BindingTable" record into a new (or cloned) object,
+    // stored and connected; false for any other record name.
+    bool ReadMediaRecord(VykDocument* document, const char* recordName, const char* name, const char* fullName,
+                         VykObject* referenced);
+    // True when the clip ends up with a file name.
+    bool ReadVideo(VykVideo* video);
+    // The property block's result.
+    bool ReadBindingTable(VykBindingTable* table);
+    // The names of the files extracted for binding tables, set again after
+    // the connections: a clip connected to a table's URL gives it its own.
+    void ApplyExtractedBindingUrls();
+    struct ExtractedBindingUrls
+    {
+        VykBindingTable* table;
+        VykString absolute;
+        VykString relative;
+    };
+    std::vector<ExtractedBindingUrls> mExtractedBindingUrls;
 
     // ---- Models and node attributes
     void ReadModel(VykNode* node, const char* subtype);

@@ -93,6 +93,7 @@ bool VykNativeReader6::ReadObjectsSection(VykDocument* document, const std::vect
 {
     using namespace vyk_native_reader6_objects_detail;
     VykFieldIO& io = *mFieldIO;
+    mExtractedBindingUrls.clear();
     if (!io.BeginReadField("Objects"))
         return true;
     if (!io.BeginReadBlock()) {
@@ -186,6 +187,8 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
         }
         return;
     }
+    if (ReadMediaRecord(document, recordName, name, fullName, referenced))
+        return;
     // Every other record goes through the record readers shared with the
     // VYK 7 reader, under a local id the object is then found by.
     const int64_t id = --mNextLocalId;

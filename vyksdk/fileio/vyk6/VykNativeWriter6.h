@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class VykBindingTable;
 class VykContainer;
 class VykExporter;
 class VykFieldIO;
@@ -86,6 +87,20 @@ private:
     void WriteAttributeNameFields(VykNodeAttribute* attribute);
     bool WriteContainers(VykScene* scene);
     void WriteGenericObjects(VykDocument* document);
+
+    // ---- Shading, media, caches, bindings, selections and collections
+    // The records of these kinds in the objects section; scene adds the
+    // selection and cache records, which only scenes carry.
+    void WriteShadingRecords(VykDocument* document, bool scene);
+    // One "Collection" record per source whose class is exactly the plain collection.
+    void WritePlainCollections(VykDocument* document);
+    void WriteCaches(VykDocument* document);
+    // A "BindingTable" record; with embedding, one "File" block per name of
+    // its URL. False when the content of a found file could not be written.
+    bool WriteBindingTable(VykBindingTable* table, bool embed);
+    // Embedding for binding tables: the option, a binary file, and no
+    // skipped property naming one of the URL properties.
+    bool IsBindingTableEmbeddingOn() const;
 
     void WriteConnections(VykDocument* document);
     void WriteObjectConnections(VykDocument* document, VykObject* object);

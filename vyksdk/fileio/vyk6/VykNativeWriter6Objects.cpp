@@ -234,14 +234,11 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
         }
         WriteContainers(scene);
         records.WriteSceneInfo(document->GetDocumentInfo());
-        WriteDeformerRecords(scene);
+        WriteShadingRecords(document, true);
         records.WriteGlobalSettings(scene);
     } else {
         records.WriteSceneInfo(document->GetDocumentInfo());
-        for (VykCollection* collection : SourcesOf<VykCollection>(document)) {
-            if (collection->GetRuntimeClassId() == VykCollection::ClassId)
-                WriteVersionedRecord(collection, "Collection");
-        }
+        WriteShadingRecords(document, false);
         std::vector<VykThumbnail*> thumbnails = SourcesOf<VykThumbnail>(document);
         std::stable_sort(thumbnails.begin(), thumbnails.end(), [](const VykThumbnail* a, const VykThumbnail* b) {
             return ReferenceDepth(a) < ReferenceDepth(b);

@@ -52,6 +52,7 @@ class VykThumbnail;
 // Shading, animation and embedded media.
 class VykAnimCurve;
 class VykAudio;
+class VykBindingTableBase;
 class VykContainer;
 class VykFileTexture;
 class VykSurfaceMaterial;
@@ -281,6 +282,8 @@ public:
     // textures: every savable object of the class.
     void WriteShadingFamily(VykDocument* document, const VykClassId& classId);
     static const char* ShadingFileTypeName(const VykObject& object);
+    // One "Entry" field per entry: source, its type, destination, its type.
+    void WriteBindingEntries(const VykBindingTableBase* table);
     bool WriteThumbnailObject(VykThumbnail* thumbnail);
     bool WriteThumbnails(VykDocument* document);
     // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.

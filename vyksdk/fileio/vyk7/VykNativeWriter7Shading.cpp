@@ -114,6 +114,27 @@ void ReleaseCompatibility(std::vector<CompatibilityProperty>& list)
     list.clear();
 }
 
+// The name relative to the folder of the file being written; each name of
+// a "|"-joined list (the clip of a binding table's URL) on its own.
+VykString RelativeFileNames(VykFieldIO& io, const VykString& absolute)
+{
+    const char* text = absolute.Buffer();
+    if (!text || !std::strchr(text, '|'))
+        return VykString(io.GetRelativeFilePath(text));
+    VykString joined;
+    for (const char* begin = text;; ) {
+        const char* end = std::strchr(begin, '|');
+        const VykString part = end ? VykString(begin, static_cast<size_t>(end - begin)) : VykString(begin);
+        if (begin != text)
+            joined += "|";
+        if (!part.IsEmpty())
+            joined += io.GetRelativeFilePath(part.Buffer());
+        if (!end)
+            return joined;
+        begin = end + 1;
+    }
+}
+
 const char* AlphaSourceText(int source)
 {
     if (source == 1)
@@ -284,9 +305,15 @@ void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& a
         return;
     }
     io.WriteStringField("Type", ShadingTypeName(*video));
-    const VykString relative = io.GetRelativeFilePath(absolute.Buffer());
+    const VykString relative = RelativeFileNames(io, absolute);
     WriteVideoProperties(video, absolute, relative);
     io.WriteIntField("UseMipMap", video->GetUseMipMap() ? 1 : 0);
+    // VYK 6 files tell an embedded clip by its version and original name.
+    if (layout6.on && embed) {
+        io.WriteIntField("Version", 101);
+        io.WriteIntField("OriginalFormat", 1);
+        io.WriteStringField("OriginalFilename", absolute.Buffer());
+    }
     io.WriteStringField("Filename", absolute.Buffer());
     io.WriteStringField("RelativeFilename", relative.Buffer());
     if (embed)
@@ -296,7 +323,9 @@ void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& a
 
 bool VykNativeWriter7Impl::WriteVideos(VykDocument* root)
 {
-    const bool embedding = GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false);
+    // VYK 6 files embed media in binary files only.
+    const bool embedding =
+        GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || fieldIO->IsBinary());
     ObjectDepthList list;
     CollectObjects(root, VykVideo::ClassId, list, CollectVariant::Plain, nullptr);
     for (const DepthEntry& entry : list) {
@@ -305,7 +334,12 @@ bool VykNativeWriter7Impl::WriteVideos(VykDocument* root)
         VykVideo* video = static_cast<VykVideo*>(entry.object);
         // An image sequence is many files: only a callback can supply it.
         const bool embed = embedding && (!video->GetImageSequence() || fieldIO->HasEmbeddedFileCallback());
-        WriteVideoContent(video, video->GetFileName(), embed);
+        VykString absolute = video->GetFileName();
+        // A VYK 6 file names a clip known only by its relative name from
+        // the folder of the file being written.
+        if (layout6.on && absolute.IsEmpty() && !video->GetRelativeFileName().IsEmpty())
+            absolute = fieldIO->GetFullFilePath(video->GetRelativeFileName().Buffer());
+        WriteVideoContent(video, absolute, embed);
     }
     return true;
 }
@@ -317,7 +351,7 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
     const bool layered = classId == VykLayeredTexture::ClassId;
     const bool procedural = classId == VykProceduralTexture::ClassId;
     const bool table = classId.Is(VykBindingTableBase::ClassId);
-    const bool newer = TargetFormatNumber() > 201100;
+    const bool newer = !layout6.on && TargetFormatNumber() > 201100;
     ObjectDepthList list;
     CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
     for (const DepthEntry& entry : list) {
@@ -355,19 +389,23 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
                 io.EndWriteField();
             }
         }
-        if (table) {
-            const VykBindingTableBase* base = static_cast<VykBindingTableBase*>(object);
-            for (size_t i = 0; i < base->GetEntryCount(); ++i) {
-                const VykBindingTableEntry& row = base->GetEntry(i);
-                io.BeginWriteField("Entry");
-                io.WriteString(row.GetSource());
-                io.WriteString(row.GetEntryType(true));
-                io.WriteString(row.GetDestination());
-                io.WriteString(row.GetEntryType(false));
-                io.EndWriteField();
-            }
-        }
+        if (table)
+            WriteBindingEntries(static_cast<VykBindingTableBase*>(object));
         io.EndWriteBlockAndField();
+    }
+}
+
+void VykNativeWriter7Impl::WriteBindingEntries(const VykBindingTableBase* table)
+{
+    VykFieldIO& io = *fieldIO;
+    for (size_t i = 0; i < table->GetEntryCount(); ++i) {
+        const VykBindingTableEntry& row = table->GetEntry(i);
+        io.BeginWriteField("Entry");
+        io.WriteString(row.GetSource());
+        io.WriteString(row.GetEntryType(true));
+        io.WriteString(row.GetDestination());
+        io.WriteString(row.GetEntryType(false));
+        io.EndWriteField();
     }
 }
 
