@@ -15,8 +15,10 @@
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
+#include "vyksdk/fileio/motion/VykAoaPlugins.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
+#include "vyksdk/fileio/motion/VykTrcPlugins.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
@@ -122,8 +124,11 @@ constexpr BuiltInReader kReaders[] = {
     {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
     {&VykCreateBvhReader, &VykBvhReaderInfo, &VykFillBvhImportOptions, false},
+    {&VykCreateTrcReader, &VykTrcReaderInfo, &VykFillTrcImportOptions, false},
     {&VykCreateAsfReader, &VykAsfReaderInfo, &VykFillAsfImportOptions, false},
     {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
+    {&VykCreateAoaReader, &VykAoaReaderInfo, &VykFillMotionBaseImportOptions, false},
+    {&VykCreateMcdReader, &VykMcdReaderInfo, &VykFillMotionBaseImportOptions, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
@@ -131,8 +136,11 @@ constexpr BuiltInWriter kWriters[] = {
     {&VykCreateObjWriter, &VykObjWriterInfo, &VykFillObjExportOptions, false},
     {&VykColladaWriter::Create, &VykColladaWriter::Info, &VykFillColladaExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
+    {&VykCreateTrcWriter, &VykTrcWriterInfo, &VykFillTrcExportOptions, false},
     {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
     {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},
+    {&VykCreateAoaWriter, &VykAoaWriterInfo, &VykFillMotionBaseExportOptions, false},
+    {&VykCreateMcdWriter, &VykMcdWriterInfo, &VykFillMotionBaseExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };
 
