@@ -1,6 +1,6 @@
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 
-namespace {
+namespace vyk_aoa_reader_test {
 
 using namespace vyk_marker_test;
 
@@ -50,4 +50,4 @@ TEST_F(AoaReaderTest, ReadsMcdFilesTheSameWayUnderTheirOwnName)
     EXPECT_EQ(ChildNames(segment), (std::vector<std::string>{"Marker1"}));
 }
 
-} // namespace
+} // namespace vyk_aoa_reader_test

@@ -1,6 +1,6 @@
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 
-namespace {
+namespace vyk_marker_damaged_test {
 
 using namespace vyk_marker_test;
 
@@ -63,6 +63,8 @@ TEST(VykMarkerDamagedInput, FailsCleanlyOnEveryDamagedFile)
         {"TRC with rate nan", "a.trc",
          kTrcV4Head + "nan\t100\t1\t2\tmm\t100\t1\t1\n" + kTrcNames + "1\t0\t1\t2\t3\t4\t5\t6\n"},
         {"TRC whose keys outgrow the file", "a.trc", TrcExpandingKeys()},
+        {"TRC of 70,000 extra columns", "a.trc",
+         kTrcV4Head + "100\t100\t1\t2\tmm\t100\t1\t1\n" + kTrcNames + "1\t0\t" + std::string(210000, '\t') + "\n"},
         {"AOA without a header", "a.aoa", "1 2 3\n4 5 6\n"},
         {"AOA cut in the header", "a.aoa", "frames = 2 markers ="},
         {"AOA cut in the frames", "a.aoa", "frames = 2 markers = 2 Hz = 60\n1 2 3\n4 5 6\n7 8 9\n"},
@@ -92,4 +94,4 @@ TEST(VykMarkerDamagedInput, FailsCleanlyOnEveryDamagedFile)
     manager->Destroy();
 }
 
-} // namespace
+} // namespace vyk_marker_damaged_test

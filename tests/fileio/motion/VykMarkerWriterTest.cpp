@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace vyk_marker_writer_test {
 
 using namespace vyk_marker_test;
 
@@ -144,4 +144,4 @@ TEST_F(MarkerWriterTest, RoundTripsKeepNamesCountsRateStartOcclusionAndPositions
     }
 }
 
-} // namespace
+} // namespace vyk_marker_writer_test

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace {
+namespace vyk_trc_reader_test {
 
 using namespace vyk_marker_test;
 
@@ -158,4 +158,4 @@ TEST_F(TrcReaderTest, KeysFollowTheFileRateNotAnEarlierImportsTimeMode)
     EXPECT_NEAR(knee.times[2], 0.02, 1e-9);
 }
 
-} // namespace
+} // namespace vyk_trc_reader_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace vyk_unique_name_test {
 
 struct UniqueNameCase
 {
@@ -79,4 +79,4 @@ TEST(VykUniqueNameTable, RemovingFreesSlotsAndNames)
     EXPECT_STREQ(table.Add("M", 1), "M");
 }
 
-} // namespace
+} // namespace vyk_unique_name_test

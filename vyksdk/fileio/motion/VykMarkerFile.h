@@ -3,12 +3,14 @@
 // time. The concrete file closes itself when destroyed.
 #pragma once
 
+#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
+#include <new>
 
 class VykMarkerFile
 {
@@ -50,4 +52,10 @@ VykMarkerFile* VykOpenMarkerFile(const char* fileName, const char* mode)
         return file;
     delete file;
     return nullptr;
+}
+
+// A name for a names array, freed with the array by VykDeleteStringArray.
+inline VykString* VykNewMarkerName(const char* text)
+{
+    return new (VykMalloc(sizeof(VykString))) VykString(text);
 }

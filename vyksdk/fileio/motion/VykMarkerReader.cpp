@@ -27,6 +27,8 @@ namespace vyk_marker_reader_detail {
 constexpr const char* kNotOpened = "File not opened";
 constexpr const char* kCorrupted = "File is corrupted (or invalid)";
 constexpr const char* kChannels[3] = {"X", "Y", "Z"};
+// The most marker nodes one read makes, extra columns included.
+constexpr int32_t kMaxMarkerNodes = 65535;
 
 // Every frame's points in one array: frame i holds points [offsets[i], offsets[i + 1]).
 struct MarkerFrames
@@ -240,6 +242,8 @@ bool VykMotionReader::Read(VykDocument* document)
         return Fail(kCorrupted);
     if (markerCount <= 0)
         return true;
+    if (markerCount > kMaxMarkerNodes)
+        return Fail(kCorrupted);
 
     int32_t n = mSettings ? mSettings->GetInt(kVykMotionImportFrameCount, 0) : 0;
     if (n > fileFrames && mSettings)
@@ -261,7 +265,7 @@ bool VykMotionReader::Read(VykDocument* document)
 
     VykArray<VykString*> names;
     for (int32_t i = 0; i < markerCount; ++i)
-        names.Add(new VykString());
+        names.Add(VykNewMarkerName(""));
     const auto failNames = [&]() {
         VykDeleteStringArray(names);
         return Fail(kCorrupted);
@@ -295,7 +299,8 @@ bool VykMotionReader::Read(VykDocument* document)
         const int32_t count = read.GetCount();
         if (count - markerCount > extra)
             extra = count - markerCount;
-        if ((static_cast<int64_t>(markerCount) + extra) * (i + 1) > mFileSize + 1)
+        if (markerCount + extra > kMaxMarkerNodes ||
+            (static_cast<int64_t>(markerCount) + extra) * (i + 1) > mFileSize + 1)
             return failNames();
         if (carry && i > 0) {
             const int32_t previous = frames.Count(i - 1);

@@ -25,7 +25,9 @@ public:
     // through the import motion settings, which then time the keys), then
     // sets the format's options.
     bool GetReadOptions(bool parseFileAsNeeded) override;
-    // Runs the options step first when it has not run since FileOpen.
+    // Runs the options step first when it has not run since FileOpen. A read
+    // makes at most 65535 marker nodes and no more keys than the file has
+    // bytes: beyond either the file is taken as corrupted.
     bool Read(VykDocument* document) override;
 
     // The format's marker file opened for reading; null when it cannot be opened.

@@ -115,7 +115,7 @@ bool VykMotionWriter::Write(VykDocument* document)
     for (VykNode* node : mNodes) {
         const char* name = node->GetName();
         const char* colon = name ? std::strrchr(name, ':') : nullptr;
-        names.Add(new VykString(colon ? colon + 1 : (name ? name : "")));
+        names.Add(VykNewMarkerName(colon ? colon + 1 : (name ? name : "")));
     }
     mPositions.Clear();
     for (int32_t i = 0; i < mNodes.GetCount(); ++i)
