@@ -1,5 +1,7 @@
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 
+#include "vyksdk/objectmodel/VykCriteria.h"
+
 #include <cmath>
 
 namespace vyk_trc_reader_test {
@@ -81,21 +83,44 @@ TEST_F(TrcReaderTest, ReadsBothVersionsAndEveryUnitWithEveryFrameKeyed)
     }
 }
 
-TEST_F(TrcReaderTest, WithoutCarryingAnEmptyFieldIsOccludedAtTheOrigin)
+TEST_F(TrcReaderTest, OptionsChangedAfterTheOptionsStepApply)
 {
-    // The options step turns carrying on: the test turns it off after it.
+    // The options step turns carrying and optical segments on: the test
+    // turns them off after it and narrows the frame range.
     const std::string path = mFolder.WriteFile("walk.trc", TrcHeader(4, "mm", 3, 2) + kTwoMarkerFrames);
-    VykImporter* importer = VykImporter::Create(mManager, "importer");
-    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
-    ASSERT_TRUE(importer->GetImportOptions(true));
-    mSettings->SetBool("Import|AdvOptGrp|FileFormat|Motion_Base|MotionSetOccludedToLastValidPos", false);
-    mSettings->SetInt("Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 2);
-    ASSERT_TRUE(importer->Import(mScene));
-    importer->Destroy();
-    const MarkerKeys knee = KeysOf(mScene, Segment()->GetChild(0), "walk");
+    const auto import = [&](int frames) {
+        VykImporter* importer = VykImporter::Create(mManager, "importer");
+        bool imported = importer->Initialize(path.c_str(), -1, mSettings) && importer->GetImportOptions(true);
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Motion_Base|MotionSetOccludedToLastValidPos", false);
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Motion_Base|MotionAsOpticalSegments", false);
+        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", frames);
+        imported = imported && importer->Import(mScene);
+        importer->Destroy();
+        return imported;
+    };
+    ASSERT_TRUE(import(2));
+    VykNode* segment = FindNode(mScene->GetRootNode(), "TRC:reference");
+    ASSERT_NE(segment, nullptr);
+    const MarkerKeys knee = KeysOf(mScene, segment->GetChild(0), "walk");
     ASSERT_EQ(knee.x.size(), 2u);
     EXPECT_EQ(knee.x[1], 0.0);
     EXPECT_EQ(knee.occlusion[1], 1.0);
+
+    // No frames: the nodes without keys and a take of one instant. A second
+    // import of the file goes into the same stack.
+    VykScene* scene = mScene;
+    mScene = VykScene::Create(mManager, "empty");
+    ASSERT_TRUE(import(0));
+    VykNode* empty = mScene->GetRootNode()->GetChild(0);
+    EXPECT_EQ(ChildNames(empty), (std::vector<std::string>{"Left_Knee", "LFHD"}));
+    EXPECT_TRUE(KeysOf(mScene, empty->GetChild(0), "walk").x.empty());
+    const VykTakeInfo* take = mScene->FindTakeInfo("walk");
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->localTimeSpan.GetStart(), take->localTimeSpan.GetStop());
+    mScene = scene;
+    ASSERT_TRUE(import(3));
+    EXPECT_EQ(mScene->GetMemberCount(VykCriteria::ObjectType(VykAnimStack::ClassId)), 1);
+    EXPECT_EQ(KeysOf(mScene, mScene->GetRootNode()->GetChild(1)->GetChild(0), "walk").x.size(), 3u);
 }
 
 TEST_F(TrcReaderTest, RefusesAUnitOtherThanMetricOnes)
