@@ -136,20 +136,13 @@ VykNode* MarkerNode(VykManager* manager, const char* name)
     return node;
 }
 
+// A node takes its attribute with it.
 void MarkerDestroyNodes(VykArray<VykNode*>& nodes, VykNode* segment)
 {
-    for (VykNode* node : nodes) {
-        VykNodeAttribute* attribute = node->GetNodeAttribute();
+    for (VykNode* node : nodes)
         node->Destroy();
-        if (attribute)
-            attribute->Destroy();
-    }
-    if (segment) {
-        VykNodeAttribute* attribute = segment->GetNodeAttribute();
+    if (segment)
         segment->Destroy();
-        if (attribute)
-            attribute->Destroy();
-    }
     nodes.Clear();
 }
 
