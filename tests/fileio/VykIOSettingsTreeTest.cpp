@@ -532,14 +532,18 @@ TEST_F(VykIOSettingsFullTreeTest, TheRegistryHoldsTheBuiltInEntriesInTableOrder)
     const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
     ASSERT_EQ(registry->GetReaderFormatCount(), 15);
     ASSERT_EQ(registry->GetWriterFormatCount(), 18);
-    EXPECT_STREQ(registry->GetReaderFormatDescription(13), "Superfluo MCD (*.mcd)");
+    // Entries follow table order whether built in or added here: MCD right after AOA.
+    int aoa = -1;
+    ASSERT_TRUE(registry->DetectReaderFileFormat("take.aoa", aoa));
+    EXPECT_STREQ(registry->GetReaderFormatDescription(aoa + 1), "Superfluo MCD (*.mcd)");
     EXPECT_STREQ(registry->GetWriterFormatDescription(5), "VYK 6.0 encrypted (*.vyk)");
     // The 3DS writer registers itself behind the writers built so far; the
     // entries added for the test follow in table order.
     int writer = -1;
     ASSERT_TRUE(registry->DetectWriterFileFormat("scene.3ds", writer));
     EXPECT_STREQ(registry->GetWriterFormatDescription(writer), "Velmar 3DS (*.3ds)");
-    EXPECT_STREQ(registry->GetWriterFormatDescription(17), "Superfluo MCD (*.mcd)");
+    ASSERT_TRUE(registry->DetectWriterFileFormat("take.aoa", aoa));
+    EXPECT_STREQ(registry->GetWriterFormatDescription(aoa + 1), "Superfluo MCD (*.mcd)");
 }
 
 TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)

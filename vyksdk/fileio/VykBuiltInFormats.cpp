@@ -15,10 +15,12 @@
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
+#include "vyksdk/fileio/motion/VykAoaPlugins.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
 #include "vyksdk/fileio/motion/VykHtrReader.h"
 #include "vyksdk/fileio/motion/VykHtrWriter.h"
+#include "vyksdk/fileio/motion/VykTrcPlugins.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
@@ -125,8 +127,11 @@ constexpr BuiltInReader kReaders[] = {
     {&VykCreateAlembicReader, &VykAlembicReaderInfo, nullptr, false},
     {&VykCreateBvhReader, &VykBvhReaderInfo, &VykFillBvhImportOptions, false},
     {&VykCreateHtrReader, &VykHtrReaderInfo, &VykFillHtrImportOptions, false},
+    {&VykCreateTrcReader, &VykTrcReaderInfo, &VykFillTrcImportOptions, false},
     {&VykCreateAsfReader, &VykAsfReaderInfo, &VykFillAsfImportOptions, false},
     {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
+    {&VykCreateAoaReader, &VykAoaReaderInfo, &VykFillMotionBaseImportOptions, false},
+    {&VykCreateMcdReader, &VykMcdReaderInfo, &VykFillMotionBaseImportOptions, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
@@ -135,8 +140,11 @@ constexpr BuiltInWriter kWriters[] = {
     {&VykColladaWriter::Create, &VykColladaWriter::Info, &VykFillColladaExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},
     {&VykCreateHtrWriter, &VykHtrWriterInfo, &VykFillHtrExportOptions, false},
+    {&VykCreateTrcWriter, &VykTrcWriterInfo, &VykFillTrcExportOptions, false},
     {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
     {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},
+    {&VykCreateAoaWriter, &VykAoaWriterInfo, &VykFillMotionBaseExportOptions, false},
+    {&VykCreateMcdWriter, &VykMcdWriterInfo, &VykFillMotionBaseExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},
 };
 

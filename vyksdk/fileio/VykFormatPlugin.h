@@ -6,11 +6,12 @@
 void* VykAnswerFormatInfo(int request, const char* const* extensions, const char* const* descriptions);
 
 // A plug-in made for an importer or exporter: it reports into the host's
-// status and reads the host's IO settings.
-template <typename Plugin, typename Host, typename Manager>
-Plugin* VykCreateFormatPlugin(Manager* manager, Host* host, int id)
+// status and reads the host's IO settings. Extra constructor arguments stand
+// between the id and the status.
+template <typename Plugin, typename Host, typename Manager, typename... Extra>
+Plugin* VykCreateFormatPlugin(Manager* manager, Host* host, int id, Extra... extra)
 {
-    Plugin* plugin = new Plugin(manager, id, host ? &host->GetStatus() : nullptr);
+    Plugin* plugin = new Plugin(manager, id, extra..., host ? &host->GetStatus() : nullptr);
     if (host)
         plugin->SetSettings(host->GetSettings());
     return plugin;

@@ -1,0 +1,93 @@
+// What the marker-file tests share: the scene test of the motion tests, the
+// curves an import made for one marker node, and a scene of markers to export.
+#pragma once
+
+#include "tests/fileio/motion/VykBvhTestSupport.h"
+
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
+#include <string>
+#include <vector>
+
+namespace vyk_marker_test {
+
+using MarkerSceneTest = vyk_bvh_test::BvhSceneTest;
+using vyk_bvh_test::FindNode;
+using vyk_bvh_test::ReadText;
+
+constexpr const char* kCorrupted = "File is corrupted (or invalid)";
+
+// The keys of one marker node in the first layer of the take's stack.
+struct MarkerKeys
+{
+    std::vector<double> times; // seconds
+    std::vector<double> x, y, z, occlusion;
+};
+
+inline KFCurve* MarkerChannel(VykProperty property, VykAnimLayer* layer, const char* channel)
+{
+    if (!property.IsValid())
+        return nullptr;
+    const VykString name = property.GetNameString();
+    VykAnimCurve* curve = property.GetCurve(layer, name.Buffer(), channel, false);
+    return curve ? curve->GetKFCurve() : nullptr;
+}
+
+inline MarkerKeys KeysOf(VykScene* scene, VykNode* node, const std::string& take)
+{
+    MarkerKeys keys;
+    VykAnimStack* stack = scene->FindAnimStack(take.c_str());
+    VykAnimLayer* layer = stack && stack->GetLayerCount() > 0 ? stack->GetLayer(0) : nullptr;
+    if (!layer || !node)
+        return keys;
+    VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    KFCurve* curves[4] = {MarkerChannel(translation, layer, "X"), MarkerChannel(translation, layer, "Y"),
+                          MarkerChannel(translation, layer, "Z"),
+                          node->GetMarker() ? MarkerChannel(node->GetMarker()->GetOcclusionProperty(), layer, nullptr)
+                                            : nullptr};
+    std::vector<double>* values[4] = {&keys.x, &keys.y, &keys.z, &keys.occlusion};
+    for (int c = 0; c < 4; ++c) {
+        if (!curves[c])
+            continue;
+        for (int i = 0; i < curves[c]->GetKeyCount(); ++i) {
+            values[c]->push_back(curves[c]->GetKeyValue(i));
+            if (c == 0)
+                keys.times.push_back(curves[c]->GetKeyTime(i).GetSecondDouble());
+        }
+    }
+    return keys;
+}
+
+// The names of the children of the segment node, in order.
+inline std::vector<std::string> ChildNames(VykNode* segment)
+{
+    std::vector<std::string> names;
+    for (int i = 0; segment && i < segment->GetChildCount(); ++i)
+        names.push_back(segment->GetChild(i)->GetName());
+    return names;
+}
+
+// Export options for count frames from start seconds at rate.
+inline void SetExportRange(VykIOSettings& settings, double start, int count, double rate)
+{
+    VykTime time;
+    time.SetSecondDouble(start);
+    settings.SetTime("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart", time);
+    settings.SetInt("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", count);
+    settings.GetExportMotionSettings().SetFrameRate(0, rate);
+}
+
+// Selects every child of segment (the marker nodes of an import).
+inline void SelectChildren(VykNode* segment)
+{
+    for (int i = 0; segment && i < segment->GetChildCount(); ++i)
+        segment->GetChild(i)->SetSelected(true);
+}
+
+} // namespace vyk_marker_test

@@ -1,0 +1,355 @@
+#include "vyksdk/fileio/motion/VykMarkerReader.h"
+
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/motion/VykMarkerFile.h"
+#include "vyksdk/fileio/motion/VykMarkerOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/fileio/motion/VykUniqueNameTable.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace vyk_marker_reader_detail {
+
+constexpr const char* kNotOpened = "File not opened";
+constexpr const char* kCorrupted = "File is corrupted (or invalid)";
+constexpr const char* kChannels[3] = {"X", "Y", "Z"};
+// The most marker nodes one read makes, extra columns included.
+constexpr int32_t kMaxMarkerNodes = 65535;
+
+// Every frame's points in one array: frame i holds points [offsets[i], offsets[i + 1]).
+struct MarkerFrames
+{
+    VykArray<VykVector4> points;
+    VykArray<int32_t> offsets;
+
+    int32_t Count(int32_t frame) const { return offsets[frame + 1] - offsets[frame]; }
+    VykVector4* At(int32_t frame) { return points.GetArray() + offsets[frame]; }
+};
+
+bool MarkerGetBool(VykIOSettings* settings, const char* path, bool fallback)
+{
+    return settings ? settings->GetBool(path, fallback) : fallback;
+}
+
+// The stack named take (made with its layer "Layer0" when missing) and its
+// first layer (made when the stack has none); null when none can be had.
+VykAnimLayer* MarkerTakeLayer(VykScene* scene, const char* take)
+{
+    VykAnimStack* stack = scene->FindAnimStack(take);
+    if (!stack) {
+        scene->CreateAnimStackWithLayer(take);
+        stack = scene->FindAnimStack(take);
+    }
+    if (!stack)
+        return nullptr;
+    if (stack->GetLayerCount() > 0)
+        return stack->GetLayer(0);
+    VykAnimLayer* layer = VykAnimLayer::Create(scene, "Layer0");
+    if (layer)
+        stack->AddMember(layer);
+    return layer;
+}
+
+KFCurve* MarkerCurve(VykProperty& property, VykAnimLayer* layer, const char* channel)
+{
+    property.GetCurveNodeOfLayer(layer, true);
+    const VykString name = property.GetNameString();
+    VykAnimCurve* curve = property.GetCurve(layer, name.Buffer(), channel, true);
+    return curve ? curve->GetKFCurve() : nullptr;
+}
+
+// Translation keys (cubic, automatic tangents) and constant occlusion keys
+// for every marker node at start + i * period; a frame without the marker's
+// point keys it at the origin, occluded.
+void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char* take, MarkerFrames& frames,
+                          double unitScale, VykTime start, int64_t period, int32_t n)
+{
+    VykAnimLayer* layer = MarkerTakeLayer(scene, take);
+    if (!layer)
+        return;
+    // Occlusion keys share the attribute of this one constant key.
+    KFCurve* constant = KFCurve::Create();
+    constant->AppendKeyFast(VykTime(0), 0.0f);
+    constant->SetKeyInterpolation(0, eVykKeyConstant);
+    for (int32_t j = 0; j < nodes.GetCount(); ++j) {
+        VykNode* node = nodes[j];
+        VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        KFCurve* curves[4] = {};
+        for (int c = 0; c < 3; ++c)
+            curves[c] = MarkerCurve(translation, layer, kChannels[c]);
+        VykMarker* marker = node->GetMarker();
+        VykProperty occlusion = marker ? marker->GetOcclusionProperty() : VykProperty();
+        if (occlusion.IsValid())
+            curves[3] = MarkerCurve(occlusion, layer, nullptr);
+        for (KFCurve* curve : curves) {
+            if (curve) {
+                curve->ReserveKeys(n);
+                curve->BeginModify();
+            }
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const VykTime time(start.Get() + period * i);
+            VykVector4 point(0.0, 0.0, 0.0, 1.0);
+            if (j < frames.Count(i)) {
+                VykVector4& stored = frames.At(i)[j];
+                for (int c = 0; c < 3; ++c)
+                    stored[c] *= unitScale;
+                point = stored;
+            }
+            for (int c = 0; c < 3; ++c) {
+                if (curves[c])
+                    curves[c]->AppendKeyFast(time, static_cast<float>(point[c]));
+            }
+            if (curves[3]) {
+                const int key = curves[3]->AppendKeyFrom(time, *constant, 0);
+                curves[3]->SetKeyValueRaw(key, static_cast<float>(point[3]));
+            }
+        }
+        for (KFCurve* curve : curves) {
+            if (curve)
+                curve->EndModify();
+        }
+    }
+    KFCurve::Destroy(constant);
+}
+
+VykNode* MarkerNode(VykManager* manager, const char* name)
+{
+    VykNode* node = VykNode::Create(manager, name);
+    VykMarker* marker = VykMarker::Create(manager, "");
+    marker->SetType(VykMarker::eOptical);
+    node->SetNodeAttribute(marker);
+    return node;
+}
+
+// A node takes its attribute with it.
+void MarkerDestroyNodes(VykArray<VykNode*>& nodes, VykNode* segment)
+{
+    for (VykNode* node : nodes)
+        node->Destroy();
+    if (segment)
+        segment->Destroy();
+    nodes.Clear();
+}
+
+} // namespace vyk_marker_reader_detail
+
+VykMotionReader::VykMotionReader(VykManager* manager, int readerId, VykStatus* status)
+    : VykFileReader(manager, readerId, status)
+{
+}
+
+VykMotionReader::~VykMotionReader()
+{
+    delete mMarkerFile;
+}
+
+bool VykMotionReader::Fail(const char* message)
+{
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "%s", message);
+    return false;
+}
+
+bool VykMotionReader::FileOpen(const char* fileName)
+{
+    if (mMarkerFile)
+        FileClose();
+    mOptionsRead = false;
+    mMarkerFile = fileName ? CreateMarkerFile(fileName) : nullptr;
+    if (!mMarkerFile)
+        return Fail(vyk_marker_reader_detail::kNotOpened);
+    mFileName = fileName;
+    struct stat info = {};
+    mFileSize = stat(fileName, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    return true;
+}
+
+bool VykMotionReader::FileClose()
+{
+    if (!mMarkerFile)
+        return Fail(vyk_marker_reader_detail::kNotOpened);
+    delete mMarkerFile;
+    mMarkerFile = nullptr;
+    mFileName = "";
+    mOptionsRead = false;
+    return true;
+}
+
+bool VykMotionReader::IsFileOpen()
+{
+    return mMarkerFile != nullptr;
+}
+
+bool VykMotionReader::GetReadOptions(bool)
+{
+    using namespace vyk_marker_reader_detail;
+    if (!mMarkerFile)
+        return Fail(kNotOpened);
+    int32_t markers = 0, frames = 0;
+    VykTime start(0);
+    double rate = 0.0, unitScale = 1.0;
+    if (!mMarkerFile->ReadMarkerHeader(markers, start, frames, rate, unitScale))
+        return Fail(kCorrupted);
+    if (mSettings) {
+        mSettings->SetTime(kVykMotionImportStart, start);
+        mSettings->SetInt(kVykMotionImportFrameCount, frames);
+        mSettings->GetImportMotionSettings().SetFrameRate(0, rate);
+    }
+    mOptionsRead = true;
+    ReadFormatOptions();
+    return true;
+}
+
+bool VykMotionReader::Read(VykDocument* document)
+{
+    using namespace vyk_marker_reader_detail;
+    if (!document)
+        return Fail("Invalid document handle");
+    if (!document->GetClassId().Is(VykScene::ClassId))
+        return Fail("Document not supported");
+    if (!mMarkerFile)
+        return Fail(kNotOpened);
+    if (!mOptionsRead && !GetReadOptions(true))
+        return false;
+    VykScene* scene = static_cast<VykScene*>(document);
+
+    int32_t markerCount = 0, fileFrames = 0;
+    VykTime start(0);
+    double rate = 0.0, unitScale = 1.0;
+    if (!mMarkerFile->ReadMarkerHeader(markerCount, start, fileFrames, rate, unitScale))
+        return Fail(kCorrupted);
+    if (markerCount <= 0)
+        return true;
+    if (markerCount > kMaxMarkerNodes)
+        return Fail(kCorrupted);
+
+    int32_t n = mSettings ? mSettings->GetInt(kVykMotionImportFrameCount, 0) : 0;
+    if (n > fileFrames && mSettings)
+        mSettings->SetInt(kVykMotionImportFrameCount, fileFrames);
+    start = mSettings ? mSettings->GetTime(kVykMotionImportStart, VykTime(0)) : VykTime(0);
+    VykTime periodTime(0);
+    if (mSettings)
+        mSettings->GetImportMotionSettings().GetFramePeriod(periodTime);
+    int64_t period = periodTime.Get();
+    if (period <= 0)
+        period = VykTime::GetFrameDuration();
+    n = mSettings ? mSettings->GetInt(kVykMotionImportFrameCount, 0) : 0;
+    if (n < 0)
+        n = 0;
+    int64_t stop = start.Get();
+    if (n > 0 && (__builtin_mul_overflow(period, static_cast<int64_t>(n - 1), &stop) ||
+                  __builtin_add_overflow(stop, start.Get(), &stop)))
+        return Fail(kCorrupted);
+
+    VykArray<VykString*> names;
+    for (int32_t i = 0; i < markerCount; ++i)
+        names.Add(VykNewMarkerName(""));
+    const auto failNames = [&]() {
+        VykDeleteStringArray(names);
+        return Fail(kCorrupted);
+    };
+    if (!mMarkerFile->ReadMarkerNames(names, MarkerGetBool(mSettings, kVykMarkerActorPrefix, true)))
+        return failNames();
+    if (MarkerGetBool(mSettings, kVykMarkerRenameDuplicates, true)) {
+        VykUniqueNameTable table(8, 64);
+        for (int32_t i = 0; i < names.GetCount(); ++i) {
+            const char* unique = table.Add(names[i]->Buffer(), static_cast<uint64_t>(i) + 1);
+            if (unique)
+                *names[i] = unique;
+        }
+    }
+    const bool exactZero = MarkerGetBool(mSettings, kVykMarkerExactZero, true);
+    const bool carry = MarkerGetBool(mSettings, kVykMarkerCarryOccluded, true);
+
+    // Frames are kept only as far as they are read: a frame count from the
+    // header sizes nothing. Every key a marker gets must be backed by a byte
+    // of the file, so a header cannot make a small file expand without bound.
+    MarkerFrames frames;
+    frames.offsets.Add(0);
+    VykArray<VykVector4> read;
+    int32_t extra = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        read.Clear();
+        VykTime frameTime(0);
+        int32_t frameIndex = i;
+        if (!mMarkerFile->ReadMarkerFrame(read, markerCount, frameTime, frameIndex, VykTime(period), exactZero))
+            return failNames();
+        const int32_t count = read.GetCount();
+        if (count - markerCount > extra)
+            extra = count - markerCount;
+        if (markerCount + extra > kMaxMarkerNodes ||
+            (static_cast<int64_t>(markerCount) + extra) * (i + 1) > mFileSize + 1)
+            return failNames();
+        if (carry && i > 0) {
+            const int32_t previous = frames.Count(i - 1);
+            const VykVector4* before = frames.At(i - 1);
+            for (int32_t p = 0; p < count && p < previous; ++p) {
+                if (read[p][3] == 1.0) {
+                    read[p][0] = before[p][0];
+                    read[p][1] = before[p][1];
+                    read[p][2] = before[p][2];
+                }
+            }
+        }
+        for (int32_t p = 0; p < count; ++p)
+            frames.points.Add(read[p]);
+        frames.offsets.Add(frames.points.GetCount());
+    }
+    if (!mMarkerFile->FinishRead())
+        return failNames();
+
+    VykArray<VykNode*> nodes;
+    for (VykString* name : names)
+        nodes.Add(MarkerNode(mManager, name->Buffer()));
+    for (int32_t k = 0; k < extra; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "*Unnamed_%d", names.GetCount() + 1 + k);
+        nodes.Add(MarkerNode(mManager, name));
+    }
+    VykDeleteStringArray(names);
+
+    VykString segmentName = mShortName;
+    segmentName += MarkerGetBool(mSettings, kVykMarkerOpticalSegments, true) ? ":optical" : ":reference";
+    VykNode* segment = VykNode::Create(mManager, segmentName.Buffer());
+    segment->SetNodeAttribute(VykOpticalReference::Create(mManager, ""));
+    for (VykNode* node : nodes)
+        segment->AddChild(node);
+    VykString duplicates = "Duplicate names found in ";
+    duplicates += VykPathUtils::GetFileName(mFileName.Buffer(), true);
+    duplicates += ":";
+    if (!CheckDuplicateNodeNames(segment, duplicates, 0)) {
+        MarkerDestroyNodes(nodes, segment);
+        return Fail(kCorrupted);
+    }
+    scene->GetRootNode()->AddChild(segment);
+
+    const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
+    MarkerBuildAnimation(scene, nodes, take.Buffer(), frames, unitScale, start, period, n);
+
+    VykTakeInfo info;
+    info.name = take;
+    info.localTimeSpan.Set(start, VykTime(stop));
+    info.referenceTimeSpan.Set(start, VykTime(stop));
+    scene->SetTakeInfo(info);
+    scene->ActiveAnimStackName.Set(take.Buffer());
+    if (mSettings && mSettings->GetImportMotionSettings().timeMode != 0) {
+        if (VykGlobalSettings* global = scene->GetGlobalSettings())
+            global->SetTimeMode(mSettings->GetImportMotionSettings().timeMode);
+    }
+    return true;
+}

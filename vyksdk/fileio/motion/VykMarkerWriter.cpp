@@ -1,0 +1,155 @@
+#include "vyksdk/fileio/motion/VykMarkerWriter.h"
+
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/motion/VykMarkerFile.h"
+#include "vyksdk/fileio/motion/VykMarkerOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
+#include <cstring>
+
+VykMotionWriter::VykMotionWriter(VykManager* manager, int writerId, VykStatus* status)
+    : VykFileWriter(manager, writerId, status)
+{
+}
+
+VykMotionWriter::~VykMotionWriter()
+{
+    delete mMarkerFile;
+}
+
+bool VykMotionWriter::Fail(const char* message)
+{
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "%s", message);
+    return false;
+}
+
+bool VykMotionWriter::FileCreate(const char* fileName)
+{
+    delete mMarkerFile;
+    mMarkerFile = fileName ? CreateMarkerFile(fileName) : nullptr;
+    if (mMarkerFile)
+        return true;
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
+    return false;
+}
+
+bool VykMotionWriter::FileClose()
+{
+    if (!mMarkerFile)
+        return Fail("File not opened");
+    delete mMarkerFile;
+    mMarkerFile = nullptr;
+    return true;
+}
+
+bool VykMotionWriter::IsFileOpen()
+{
+    return mMarkerFile != nullptr;
+}
+
+void VykMotionWriter::CollectMarkerNodes(VykNode* node)
+{
+    if (!node)
+        return;
+    const VykNodeAttribute* attribute = node->GetNodeAttribute();
+    if (node->IsSelected() && !(attribute && attribute->GetClassId().Is(VykOpticalReference::ClassId)))
+        mNodes.Add(node);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        CollectMarkerNodes(node->GetChild(i));
+}
+
+void VykMotionWriter::SampleMarkerPositions(VykAnimLayer* layer, VykTime time, bool gaps)
+{
+    for (int32_t i = 0; i < mNodes.GetCount(); ++i) {
+        VykNode* node = mNodes[i];
+        const VykVector4 t = node->EvaluateGlobalTransform(time).GetT();
+        double w = 0.0;
+        VykMarker* marker = node->GetMarker();
+        if (!gaps && layer && marker) {
+            VykProperty occlusion = marker->GetOcclusionProperty();
+            VykAnimCurve* curve = occlusion.IsValid() ? occlusion.GetCurve(layer, "Occlusion", nullptr, false) : nullptr;
+            KFCurve* keys = curve ? curve->GetKFCurve() : nullptr;
+            if (keys && keys->Evaluate(time) > 0.5f)
+                w = 1.0;
+        }
+        mPositions[i] = VykVector4(t[0], t[1], t[2], w);
+    }
+}
+
+bool VykMotionWriter::Write(VykDocument* document)
+{
+    if (!document)
+        return Fail("Invalid document handle");
+    if (!document->GetClassId().Is(VykScene::ClassId))
+        return Fail("Document not supported");
+    VykScene& scene = *static_cast<VykScene*>(document);
+    if (!PreprocessScene(scene))
+        return false;
+    if (!mMarkerFile)
+        return Fail("File not opened");
+
+    VykNode* root = nullptr;
+    if (!mSettings || mSettings->GetBool(kVykMotionExportFromGlobal, true))
+        root = FindRootNode(scene);
+    if (!root)
+        root = scene.GetRootNode();
+    root->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+
+    mNodes.Clear();
+    CollectMarkerNodes(root);
+    VykArray<VykString*> names;
+    for (VykNode* node : mNodes) {
+        const char* name = node->GetName();
+        const char* colon = name ? std::strrchr(name, ':') : nullptr;
+        names.Add(VykNewMarkerName(colon ? colon + 1 : (name ? name : "")));
+    }
+    mPositions.Clear();
+    for (int32_t i = 0; i < mNodes.GetCount(); ++i)
+        mPositions.Add(VykVector4());
+
+    VykAnimStack* stack = scene.FindAnimStack(scene.ActiveAnimStackName.GetString().Buffer());
+    if (!stack)
+        stack = static_cast<VykAnimStack*>(scene.GetMember(VykCriteria::ObjectType(VykAnimStack::ClassId), 0));
+    VykAnimLayer* layer = stack && stack->GetLayerCount() > 0 ? stack->GetLayer(0) : nullptr;
+
+    const int32_t n = mSettings ? mSettings->GetInt(kVykMotionExportFrameCount, 0) : 0;
+    VykTime time = mSettings ? mSettings->GetTime(kVykMotionExportStart, VykTime(0)) : VykTime(0);
+    VykTime period(0);
+    if (mSettings)
+        mSettings->GetExportMotionSettings().GetFramePeriod(period);
+    if (period.Get() <= 0)
+        period = VykTime(VykTime::GetFrameDuration());
+    // The header states the rate the frames are sampled at, whatever the
+    // rate option says beside a time mode.
+    const double rate = static_cast<double>(VykTime::kTicksPerSecond) / static_cast<double>(period.Get());
+    const bool gaps = mSettings && mSettings->GetBool(kVykMarkerGapsAsValid, false);
+    const double realFormat = mSettings && mSettings->GetBool(kVykMarkerC3dRealFormat, false) ? -1.0 : 1.0;
+
+    const int32_t count = mNodes.GetCount();
+    mMarkerFile->WriteMarkerHeader(count, time, n < 0 ? 0 : n, rate, realFormat);
+    mMarkerFile->WriteMarkerNames(names);
+    for (int32_t f = 1; f <= n; ++f) {
+        SampleMarkerPositions(layer, time, gaps);
+        mMarkerFile->WriteMarkerFrame(mPositions.GetArray(), count, time, f);
+        time = VykTime(time.Get() + period.Get());
+    }
+    mMarkerFile->FinishWrite();
+    VykDeleteStringArray(names);
+    mNodes.Clear();
+    PostprocessScene(scene);
+    return true;
+}

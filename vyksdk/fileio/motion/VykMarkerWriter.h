@@ -1,0 +1,48 @@
+// The exporter of the marker formats (TRC, AOA, MCD, C3D): the global
+// positions of the selected nodes below the chosen root, sampled over the
+// option's frame range, with an occlusion flag from each node's marker. A
+// format adds its marker file and its options; C3D also its scene check.
+#pragma once
+
+#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVector4.h"
+
+class VykAnimLayer;
+class VykMarkerFile;
+
+class VykMotionWriter : public VykFileWriter
+{
+public:
+    VykMotionWriter(VykManager* manager, int writerId, VykStatus* status);
+    ~VykMotionWriter() override;
+
+    using VykFileWriter::FileCreate;
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    void GetWriteOptions() override { WriteFormatOptions(); }
+    bool Write(VykDocument* document) override;
+    bool PreprocessScene(VykScene&) override { return true; }
+    bool PostprocessScene(VykScene&) override { return true; }
+
+    // The format's marker file opened for writing; null when it cannot be opened.
+    virtual VykMarkerFile* CreateMarkerFile(const char* fileName) = 0;
+    virtual bool WriteFormatOptions() = 0;
+
+    const VykString& GetDescription() const { return mDescription; }
+
+protected:
+    VykMarkerFile* mMarkerFile = nullptr;
+    VykString mDescription;
+
+private:
+    bool Fail(const char* message);
+    void CollectMarkerNodes(VykNode* node);
+    void SampleMarkerPositions(VykAnimLayer* layer, VykTime time, bool gaps);
+
+    VykArray<VykNode*> mNodes;
+    VykArray<VykVector4> mPositions;
+};
