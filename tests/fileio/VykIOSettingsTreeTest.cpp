@@ -532,7 +532,11 @@ TEST_F(VykIOSettingsFullTreeTest, TheRegistryHoldsTheBuiltInEntriesInTableOrder)
     const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
     ASSERT_EQ(registry->GetReaderFormatCount(), 15);
     ASSERT_EQ(registry->GetWriterFormatCount(), 18);
-    EXPECT_STREQ(registry->GetReaderFormatDescription(13), "Superfluo MCD (*.mcd)");
+    // Built-in readers come first: once every reader is built in, MCD is
+    // entry 13 and zip 14; until then the test's entries follow them.
+    EXPECT_STREQ(registry->GetReaderFormatDescription(registry->FindReaderByExtension("mcd")),
+                 "Superfluo MCD (*.mcd)");
+    EXPECT_STREQ(registry->GetReaderFormatDescription(registry->FindReaderByExtension("zip")), "(*.zip)");
     EXPECT_STREQ(registry->GetWriterFormatDescription(5), "VYK 6.0 encrypted (*.vyk)");
     // The 3DS writer registers itself behind the writers built so far; the
     // entries added for the test follow in table order.
@@ -550,10 +554,10 @@ TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)
     // The standard groups are still complete and come first.
     for (const Node& node : kStandardNodes)
         ExpectNode(*settings, node);
-    // Readers' groups come before writers', each in entry order (the built-in
-    // COLLADA writer before the DXF entry the test registers).
+    // Readers' groups come before writers', each in entry order (the DXF
+    // writer before the COLLADA writer).
     const std::vector<std::string> advanced = {"UnitsGrp", "AxisConvGrp", "UI", "Cache", "FileFormat", "Vyk",
-                                               "Collada", "Dxf"};
+                                               "Dxf", "Collada"};
     std::vector<std::string> names;
     for (VykProperty child = settings->FindProperty("Export|AdvOptGrp").GetChild(); child.IsValid();
          child = child.GetSibling())
