@@ -46,7 +46,8 @@ const std::string& GridPath()
                 const int b = a + 1;
                 const int c = a + kColumns + 1;
                 const int d = a + kColumns;
-                for (const int* t : {(const int[]){a, b, c}, (const int[]){a, c, d}})
+                const int triangles[2][3] = {{a, b, c}, {a, c, d}};
+                for (const int* t : triangles)
                     std::fprintf(file, "  0\nVERTEX\n  8\ngrid\n 62\n     %d\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
                                        " 71\n%d\n 72\n%d\n 73\n%d\n",
                                  1 + (x + y) % 7, t[0], t[1], t[2]);

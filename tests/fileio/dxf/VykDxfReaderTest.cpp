@@ -9,6 +9,7 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 
+#include <array>
 #include <cmath>
 
 namespace vyk_dxf_test {

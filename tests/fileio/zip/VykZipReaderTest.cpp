@@ -329,7 +329,8 @@ TEST_F(VykZipTest, ARealArchiveExtractsAsUnzipGivesIt)
     size_t total = 0;
     for (const std::string& file : files)
         total += VykTestTempFolder::ReadFile(file).size();
-    EXPECT_GT(total, 300000u);
+    // The copy kept in the test data: manifest.xml, "duck zae.dae", the texture.
+    EXPECT_EQ(total, 317284u);
     if (system("command -v unzip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "unzip is not installed";
     for (const std::string& file : files) {

@@ -60,7 +60,7 @@ public:
     bool Read(VykDocument* document) override;
 
 private:
-    // Entities that a section reader met: nodes, lists, colours.
+    // One layer's lists in by-layer reading.
     struct LayerEntry
     {
         std::string name;
@@ -124,9 +124,6 @@ private:
     // Blocks being read, innermost last, and the expansions of this read.
     std::vector<std::string> mOpenBlocks;
     int mExpansions = 0;
-    // The layer sets of by-layer reading: name -> index into mLayerLists.
-    VykCharPtrSet* mLayerIndex = nullptr;
-    std::vector<LayerEntry>* mLayerLists = nullptr;
     // The last layer named by an entity in by-layer reading.
     std::string mLayerName;
 };
