@@ -31,7 +31,7 @@ struct PeerFigures
     std::set<std::string> points;
 };
 
-bool ReadWithPeer(const std::string& path, PeerFigures& figures)
+bool ReadWithPeer(const std::string& path, const std::string& scriptPath, PeerFigures& figures)
 {
     const std::string script =
         "import sys, ezdxf\n"
@@ -50,7 +50,6 @@ bool ReadWithPeer(const std::string& path, PeerFigures& figures)
         "                pts.append(v.dxf.location)\n"
         "print(faces, verts)\n"
         "for p in pts: print(p[0], p[1], p[2])\n";
-    const std::string scriptPath = path + ".py";
     {
         FILE* f = std::fopen(scriptPath.c_str(), "w");
         if (!f)
@@ -108,7 +107,7 @@ TEST_F(VykDxfTest, LightwaveEggByLayerKeepsEveryFaceAndEqualsThePeersPoints)
         EXPECT_EQ(mesh->GetControlPointsCount(), points);
         // The peer's points are the distinct corners: welded points equal them.
         PeerFigures peer;
-        if (weld && HasEzdxf() && ReadWithPeer(path, peer)) {
+        if (weld && HasEzdxf() && ReadWithPeer(path, mFolder.PathOf("peer.py"), peer)) {
             EXPECT_EQ(peer.faces, 288);
             EXPECT_EQ(GlobalPoints(node), peer.points);
         }
@@ -148,7 +147,7 @@ TEST_F(VykDxfTest, NewerPolyfaceDrawingWithHandlesReadsEveryVertexAndFaceRecord)
     }
     EXPECT_EQ(colors, (std::set<std::vector<double>>{{1, 1, 1}, {0.33, 0.33, 0.33}}));
     PeerFigures peer;
-    if (HasEzdxf() && ReadWithPeer(path, peer)) {
+    if (HasEzdxf() && ReadWithPeer(path, mFolder.PathOf("peer.py"), peer)) {
         EXPECT_EQ(peer.faces, 1290);
         EXPECT_EQ(peer.vertices, 768);
         EXPECT_EQ(GlobalPoints(node), peer.points);
