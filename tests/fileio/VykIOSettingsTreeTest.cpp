@@ -536,6 +536,7 @@ TEST_F(VykIOSettingsFullTreeTest, TheRegistryHoldsTheBuiltInEntriesInTableOrder)
     int aoa = -1;
     ASSERT_TRUE(registry->DetectReaderFileFormat("take.aoa", aoa));
     EXPECT_STREQ(registry->GetReaderFormatDescription(aoa + 1), "Superfluo MCD (*.mcd)");
+    EXPECT_STREQ(registry->GetReaderFormatDescription(registry->FindReaderByExtension("zip")), "(*.zip)");
     EXPECT_STREQ(registry->GetWriterFormatDescription(5), "VYK 6.0 encrypted (*.vyk)");
     // The 3DS writer registers itself behind the writers built so far; the
     // entries added for the test follow in table order.
@@ -554,10 +555,10 @@ TEST_F(VykIOSettingsFullTreeTest, EveryFormatNodeHasItsLabelTypeDefaultAndFlags)
     // The standard groups are still complete and come first.
     for (const Node& node : kStandardNodes)
         ExpectNode(*settings, node);
-    // Readers' groups come before writers', each in entry order (the built-in
-    // COLLADA writer before the DXF entry the test registers).
+    // Readers' groups come before writers', each in entry order (the DXF
+    // writer before the COLLADA writer).
     const std::vector<std::string> advanced = {"UnitsGrp", "AxisConvGrp", "UI", "Cache", "FileFormat", "Vyk",
-                                               "Collada", "Dxf"};
+                                               "Dxf", "Collada"};
     std::vector<std::string> names;
     for (VykProperty child = settings->FindProperty("Export|AdvOptGrp").GetChild(); child.IsValid();
          child = child.GetSibling())

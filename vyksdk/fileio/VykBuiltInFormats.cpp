@@ -13,6 +13,8 @@
 #include "vyksdk/fileio/alembic/VykAlembicReader.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
+#include "vyksdk/fileio/dxf/VykDxfReader.h"
+#include "vyksdk/fileio/dxf/VykDxfWriter.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 #include "vyksdk/fileio/motion/VykAoaPlugins.h"
@@ -28,6 +30,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
+#include "vyksdk/fileio/zip/VykZipReader.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -121,6 +124,7 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 // these tables in their row's position as their readers and writers are built.
 constexpr BuiltInReader kReaders[] = {
     {&CreateVykReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
+    {&VykCreateDxfReader, &VykDxfReaderInfo, &VykFillDxfImportOptions, false},
     {&VykCreateObjReader, &VykObjReaderInfo, &VykFillObjImportOptions, false},
     {&VykCreate3dsReader, &Vyk3dsReaderInfo, &VykFill3dsImportOptions, false},
     {&VykCreateColladaReader, &VykColladaReaderInfo, nullptr, false},
@@ -132,10 +136,12 @@ constexpr BuiltInReader kReaders[] = {
     {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
     {&VykCreateAoaReader, &VykAoaReaderInfo, &VykFillMotionBaseImportOptions, false},
     {&VykCreateMcdReader, &VykMcdReaderInfo, &VykFillMotionBaseImportOptions, false},
+    {&VykCreateZipReader, &VykZipReaderInfo, nullptr, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
     {&CreateVykWriter6, &VykNativeWriter6Info, &VykFillVykExportOptions, false},
+    {&VykCreateDxfWriter, &VykDxfWriterInfo, &VykFillDxfExportOptions, false},
     {&VykCreateObjWriter, &VykObjWriterInfo, &VykFillObjExportOptions, false},
     {&VykColladaWriter::Create, &VykColladaWriter::Info, &VykFillColladaExportOptions, false},
     {&VykCreateBvhWriter, &VykBvhWriterInfo, &VykFillBvhExportOptions, false},

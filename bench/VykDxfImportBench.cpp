@@ -1,0 +1,170 @@
+// Imports issue_2229.dxf and a generated polyface drawing of 200,000 faces,
+// against a floor that reads the same file's pairs and numbers into flat
+// arrays and nothing more (and, when present, the second importer).
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/dxf/VykDxfReader.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef VYK_HAVE_ASSIMP
+#include <assimp/cimport.h>
+#include <assimp/scene.h>
+#endif
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace vyk_dxf_import_bench {
+
+const std::string kIssue = VYK_BENCH_DATA_DIR "/dxf/issue_2229.dxf";
+
+// A 401 x 251 grid of points as one polyface mesh of 200,000 triangles,
+// written once per run into the temporary folder.
+const std::string& GridPath()
+{
+    static const std::string path = [] {
+        const std::string name = "/tmp/vyk_dxf_bench_grid_" + std::to_string(getpid()) + ".dxf";
+        FILE* file = std::fopen(name.c_str(), "wb");
+        if (!file)
+            return std::string();
+        constexpr int kColumns = 401;
+        constexpr int kRows = 251;
+        std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  8\ngrid\n 66\n     1\n 70\n    64\n");
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x)
+                std::fprintf(file, "  0\nVERTEX\n  8\ngrid\n 10\n%d.5\n 20\n%d.25\n 30\n0.125\n 70\n   192\n", x, y);
+        for (int y = 0; y + 1 < kRows; ++y)
+            for (int x = 0; x + 1 < kColumns; ++x) {
+                const int a = y * kColumns + x + 1;
+                const int b = a + 1;
+                const int c = a + kColumns + 1;
+                const int d = a + kColumns;
+                const int triangles[2][3] = {{a, b, c}, {a, c, d}};
+                for (const int* t : triangles)
+                    std::fprintf(file, "  0\nVERTEX\n  8\ngrid\n 62\n     %d\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
+                                       " 71\n%d\n 72\n%d\n 73\n%d\n",
+                                 1 + (x + y) % 7, t[0], t[1], t[2]);
+            }
+        std::fprintf(file, "  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n");
+        std::fclose(file);
+        return name;
+    }();
+    return path;
+}
+
+struct GridRemover
+{
+    ~GridRemover()
+    {
+        if (!GridPath().empty())
+            std::remove(GridPath().c_str());
+    }
+} gRemover;
+
+void Import(benchmark::State& state, const std::string& path)
+{
+    VykManager* manager = VykManager::Create();
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    VykFillDxfImportOptions(settings);
+    for (auto _ : state) {
+        VykScene* scene = VykScene::Create(manager, "scene");
+        VykStatus status;
+        VykDxfReader reader(manager, 1, &status);
+        reader.SetSettings(settings);
+        if (!(reader.FileOpen(path.c_str()) && reader.Read(scene)))
+            state.SkipWithError("import failed");
+        reader.FileClose();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        scene->Destroy(true);
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+}
+
+// The floor: the file read whole, cut into code and value lines, codes and
+// the numbers of numeric codes converted into flat arrays.
+void Floor(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        std::string bytes;
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            std::fseek(file, 0, SEEK_END);
+            bytes.resize(static_cast<size_t>(std::ftell(file)));
+            std::fseek(file, 0, SEEK_SET);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            std::fclose(file);
+        }
+        std::vector<int> codes;
+        std::vector<int> ints;
+        std::vector<double> reals;
+        const char* p = bytes.data();
+        const char* end = p + bytes.size();
+        auto line = [&](const char*& begin, const char*& stop) {
+            while (p < end && (*p == ' ' || *p == '\t'))
+                ++p;
+            begin = p;
+            while (p < end && *p != '\n' && *p != '\r')
+                ++p;
+            stop = p;
+            while (p < end && (*p == '\n' || *p == '\r'))
+                ++p;
+        };
+        while (p < end) {
+            const char* b = nullptr;
+            const char* e = nullptr;
+            line(b, e);
+            int code = 0;
+            std::from_chars(b, e, code);
+            codes.push_back(code);
+            line(b, e);
+            if (code >= 10 && code < 60) {
+                double v = 0.0;
+                std::from_chars(b, e, v);
+                reals.push_back(v);
+            } else if ((code >= 60 && code < 100) || (code >= 170 && code < 180)) {
+                int v = 0;
+                std::from_chars(b, e, v);
+                ints.push_back(v);
+            }
+        }
+        benchmark::DoNotOptimize(codes.data());
+        benchmark::DoNotOptimize(ints.data());
+        benchmark::DoNotOptimize(reals.data());
+    }
+}
+
+void IssueImport(benchmark::State& state) { Import(state, kIssue); }
+BENCHMARK(IssueImport)->Unit(benchmark::kMillisecond);
+void IssueFloor(benchmark::State& state) { Floor(state, kIssue); }
+BENCHMARK(IssueFloor)->Unit(benchmark::kMillisecond);
+
+void GridImport(benchmark::State& state) { Import(state, GridPath()); }
+BENCHMARK(GridImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+void GridFloor(benchmark::State& state) { Floor(state, GridPath()); }
+BENCHMARK(GridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+#ifdef VYK_HAVE_ASSIMP
+void PeerImport(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        const aiScene* scene = aiImportFile(path.c_str(), 0);
+        if (!scene)
+            state.SkipWithError("peer import failed");
+        aiReleaseImport(scene);
+    }
+}
+void IssuePeer(benchmark::State& state) { PeerImport(state, kIssue); }
+BENCHMARK(IssuePeer)->Unit(benchmark::kMillisecond);
+void GridPeer(benchmark::State& state) { PeerImport(state, GridPath()); }
+BENCHMARK(GridPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
+} // namespace vyk_dxf_import_bench

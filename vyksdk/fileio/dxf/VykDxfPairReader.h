@@ -1,0 +1,50 @@
+// The group-code/value pairs of a DXF text file held in memory. Lines end at
+// LF, CR LF or a lone CR and hold at most 1239 characters (a longer line reads
+// as several); a code line without a number keeps the previous code, a blank
+// value line the previous value, and a value is the first word of its line.
+// A line that runs into the end of the data without a terminator sets the
+// end-of-file flag, which fails the pair it belongs to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class VykDxfPairReader
+{
+public:
+    static constexpr size_t kMaxLine = 1239;
+
+    VykDxfPairReader() = default;
+    explicit VykDxfPairReader(std::string bytes) { Reset(std::move(bytes)); }
+    void Reset(std::string bytes);
+
+    // Reads the next pair; false at the end of the data or when a line of the
+    // pair ends the data.
+    bool Next();
+    int32_t Code() const { return mCode; }
+    std::string_view Value() const { return mValue; }
+    bool Is(int32_t code, std::string_view value) const { return mCode == code && mValue == value; }
+
+    // Offset of the next line; Seek goes back or forth to one (clearing the
+    // end-of-file flag).
+    int64_t Tell() const { return static_cast<int64_t>(mPos); }
+    void Seek(int64_t offset);
+
+    // The value scanned as "%d" (clamped to the int range) or "%lf" in the
+    // "C" locale; false, out untouched, when no number starts it.
+    bool ScanInt(int32_t& out) const;
+    bool ScanDouble(double& out) const;
+
+private:
+    // The next physical line [begin, end) without its terminator; false at
+    // the end of the data.
+    bool ReadLine(const char*& begin, const char*& end);
+
+    std::string mBytes;
+    size_t mPos = 0;
+    bool mEof = false;
+    int32_t mCode = 0;
+    std::string_view mValue;
+};

@@ -1,0 +1,59 @@
+// The writer plug-in of DXF drawings (".dxf"): every node with a mesh becomes
+// one polyface POLYLINE in world coordinates, with a LAYER entry per node
+// coloured after its last material. Meshes are triangulated in place while
+// the LAYER table is written; with "Deformation" blend shapes and skins are
+// baked into the control points first.
+#pragma once
+
+#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/foundation/VykString.h"
+
+#include <string>
+
+class VykExporter;
+class VykFile;
+class VykMesh;
+class VykNode;
+class VykScene;
+class VykSurfaceMaterial;
+
+class VykDxfWriter : public VykFileWriter
+{
+public:
+    VykDxfWriter(VykManager* manager, int writerId, VykStatus* status);
+    ~VykDxfWriter() override;
+
+    using VykFileWriter::FileCreate;
+    // Creates the file in text mode; "File not opened" (code 1) when it cannot.
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    void GetWriteOptions() override {}
+    // Writes the drawing; "File not opened" (code 1) without an open file.
+    bool Write(VykDocument* document) override;
+    // Unique names for the drawing; true.
+    bool PreprocessScene(VykScene& scene) override;
+    bool PostprocessScene(VykScene&) override { return false; }
+
+    // The diffuse colour times its factor (1 when missing); black without one.
+    static void MaterialColor(const VykSurfaceMaterial* material, double rgb[3]);
+
+private:
+    void WriteLayerEntry(VykNode* node);
+    void WriteNodeEntity(VykNode* node);
+    void WriteMesh(VykNode* node, VykMesh* mesh);
+
+    // One pair: the code right-aligned in three characters, then the value.
+    void Pair(int code, const char* value);
+    void PairInt(int code, int value);
+    void PairReal(int code, double value);
+    void Flush();
+
+    VykFile* mFile = nullptr;
+    VykString mFileName;
+    bool mDeformation = true;
+    std::string mOut;
+};
+
+void* VykDxfWriterInfo(int request, int subFormat);
+VykFileWriter* VykCreateDxfWriter(VykManager* manager, VykExporter* exporter, int subFormat, int writerId);

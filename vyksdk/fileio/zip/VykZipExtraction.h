@@ -1,0 +1,40 @@
+// Extraction of a whole zip archive into one folder through minizip, for the
+// zip reader. Entries are written below the folder only: absolute names and
+// names whose ".." parts climb out are skipped, files are created new
+// (O_EXCL, O_NOFOLLOW) through folders opened without following links, and
+// the limits below stop archives that inflate beyond reason, removing what
+// the failed extraction wrote. Nothing is printed; notices go to a callback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VykZipLimits
+{
+    uint64_t maxTotalBytes = uint64_t(4) << 30; // inflated bytes of all entries
+    uint64_t maxEntries = 100000;
+    uint64_t maxRatio = 100;                   // inflated over compressed bytes of one entry ...
+    uint64_t ratioFreeBytes = uint64_t(1) << 20; // ... past its first MiB
+};
+
+// The limits every extraction uses; tests lower them.
+VykZipLimits& VykZipExtractionLimits();
+
+class VykZipExtraction
+{
+public:
+    using Notice = std::function<void(const std::string&)>;
+
+    // Extracts every entry of the archive into folder: the given one (created
+    // when missing), or a new private folder below the temporary folder when
+    // it is empty. False with error set ("File not opened" for an archive that
+    // cannot be opened, "File is corrupted (or invalid)" otherwise).
+    bool Extract(const char* archive, const Notice& notice);
+
+    std::string folder;
+    // Full paths of the extracted files, in archive order.
+    std::vector<std::string> files;
+    std::string error;
+};

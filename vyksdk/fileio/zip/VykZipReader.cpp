@@ -1,0 +1,150 @@
+#include "vyksdk/fileio/zip/VykZipReader.h"
+
+#include "vyksdk/fileio/VykFormatPlugin.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/VykManager.h"
+
+namespace vyk_zip_reader_detail {
+
+const char* const kExtensions[] = {"zip", nullptr};
+const char* const kDescriptions[] = {"(*.zip)", nullptr};
+
+// An importer of the manager that destroys itself.
+struct ZipImporter
+{
+    VykImporter* importer;
+    ZipImporter(VykManager* manager, const std::string& folder) : importer(VykImporter::Create(manager, ""))
+    {
+        if (importer)
+            importer->SetEmbeddingExtractionFolder(folder.c_str());
+    }
+    ~ZipImporter()
+    {
+        if (importer)
+            importer->Destroy();
+    }
+    ZipImporter(const ZipImporter&) = delete;
+    ZipImporter& operator=(const ZipImporter&) = delete;
+};
+
+} // namespace vyk_zip_reader_detail
+
+VykZipReader::VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder)
+    : VykFileReader(manager, readerId, status), mConfiguredFolder(extractionFolder ? extractionFolder : "")
+{
+}
+
+VykZipReader::~VykZipReader()
+{
+    FileClose();
+}
+
+void VykZipReader::Notice(const std::string& text)
+{
+    if (VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()));
+}
+
+int VykZipReader::ReaderFor(const char* path) const
+{
+    const VykFormatRegistry* registry = mManager ? mManager->GetIOPluginRegistry() : nullptr;
+    const VykString name = VykPathUtils::GetFileName(path, true);
+    const int dot = name.ReverseFind('.');
+    if (!registry || dot < 0)
+        return -1;
+    const VykString extension = name.Mid(dot + 1);
+    if (extension.CompareNoCase("zip") == 0)
+        return -1;
+    return registry->FindReaderByExtension(extension.Buffer());
+}
+
+bool VykZipReader::FileOpen(const char* fileName)
+{
+    using namespace vyk_zip_reader_detail;
+    if (!fileName)
+        return false;
+    mExtraction = std::make_unique<VykZipExtraction>();
+    mExtraction->folder = mConfiguredFolder.Buffer();
+    mChosenFile = "";
+    if (!mExtraction->Extract(fileName, [this](const std::string& text) { Notice(text); })) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", mExtraction->error.c_str());
+        return false;
+    }
+    for (const std::string& file : mExtraction->files) {
+        const int index = ReaderFor(file.c_str());
+        if (index < 0)
+            continue;
+        mChosenFile = file.c_str();
+        ZipImporter opener(mManager, mExtraction->folder);
+        bool opened = false;
+        if (opener.importer) {
+            opened = opener.importer->Initialize(file.c_str(), index, mSettings);
+            if (!opened && mStatus)
+                *mStatus = opener.importer->GetStatus();
+        }
+        if (!opened)
+            mChosenFile = "";
+        return opened;
+    }
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "Unsupported file content");
+    return false;
+}
+
+bool VykZipReader::FileClose()
+{
+    mExtraction.reset();
+    mChosenFile = "";
+    mConfiguredFolder = "";
+    return true;
+}
+
+bool VykZipReader::Read(VykDocument* document)
+{
+    using namespace vyk_zip_reader_detail;
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Invalid document handle");
+        return false;
+    }
+    if (!mExtraction) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Cannot access file content");
+        return false;
+    }
+    if (mChosenFile.IsEmpty()) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Unsupported file content");
+        return false;
+    }
+    const int index = ReaderFor(mChosenFile.Buffer());
+    ZipImporter reader(mManager, mExtraction->folder);
+    if (!reader.importer || index < 0)
+        return false;
+    VykIOSettings* settings = mManager ? mManager->GetIOSettings() : nullptr;
+    const bool read = reader.importer->Initialize(mChosenFile.Buffer(), index, settings)
+                      && reader.importer->Import(document);
+    if (!read && mStatus)
+        *mStatus = reader.importer->GetStatus();
+    return read;
+}
+
+void* VykZipReaderInfo(int request, int)
+{
+    using namespace vyk_zip_reader_detail;
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
+}
+
+VykFileReader* VykCreateZipReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    const char* folder = importer ? importer->GetEmbeddingExtractionFolder().Buffer() : nullptr;
+    auto* reader = new VykZipReader(manager, readerId, importer ? &importer->GetStatus() : nullptr, folder);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}

@@ -1,0 +1,48 @@
+// The reader plug-in of zip archives (".zip"): FileOpen extracts every entry
+// into a folder and picks the first extracted file that a registered reader
+// takes (an archive inside the archive is never opened); Read imports that
+// file with an importer of the same manager. The current folder is left alone.
+#pragma once
+
+#include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/zip/VykZipExtraction.h"
+#include "vyksdk/foundation/VykString.h"
+
+#include <memory>
+
+class VykImporter;
+
+class VykZipReader : public VykFileReader
+{
+public:
+    // extractionFolder: where archives are extracted; empty for a new private
+    // folder below the temporary folder at each open.
+    VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder = nullptr);
+    ~VykZipReader() override;
+
+    using VykFileReader::FileOpen;
+    // Extracts the archive and chooses the file to import; false, with the
+    // status set, when extraction fails or no file can be imported.
+    bool FileOpen(const char* fileName) override;
+    // Forgets the extraction (its files stay on disk) and the configured folder.
+    bool FileClose() override;
+    bool IsFileOpen() override { return mExtraction != nullptr; }
+    bool GetReadOptions(bool) override { return true; }
+    // Imports the chosen file; its importer's failure status is copied.
+    bool Read(VykDocument* document) override;
+
+    const VykZipExtraction* GetExtraction() const { return mExtraction.get(); }
+    const VykString& GetChosenFile() const { return mChosenFile; }
+
+private:
+    void Notice(const std::string& text);
+    // The format index for a file, -1 for none (and for archives).
+    int ReaderFor(const char* path) const;
+
+    std::unique_ptr<VykZipExtraction> mExtraction;
+    VykString mConfiguredFolder;
+    VykString mChosenFile;
+};
+
+void* VykZipReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateZipReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);
