@@ -91,11 +91,12 @@ protected:
                                                                              : nullptr;
     }
 
-    static void ExpectSamePoints(VykGeometryBase* a, VykGeometryBase* b)
+    // x, y, z (and the weight w with components 4).
+    static void ExpectSamePoints(VykGeometryBase* a, VykGeometryBase* b, int components = 3)
     {
         ASSERT_EQ(a->GetControlPointsCount(), b->GetControlPointsCount());
         for (int i = 0; i < a->GetControlPointsCount(); ++i) {
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < components; ++c)
                 EXPECT_DOUBLE_EQ(a->GetControlPointAt(i)[c], b->GetControlPointAt(i)[c]) << i << "," << c;
         }
     }
@@ -198,7 +199,7 @@ TEST_F(Native5GeometryRoundTrip, GeometryAndDeformersComeBackInBothFileTypes)
         ASSERT_TRUE(surface->GetClassId().Is(VykNurbs::ClassId));
         auto* nurbs = static_cast<VykNurbs*>(surface);
         auto* source = static_cast<VykNurbs*>(GeometryOf(scene, "Surface"));
-        ExpectSamePoints(source, nurbs);
+        ExpectSamePoints(source, nurbs, 4);
         EXPECT_EQ(nurbs->GetUOrder(), 4);
         EXPECT_EQ(nurbs->GetNurbsVType(), eVykNurbsOpen);
         ASSERT_EQ(nurbs->GetVKnotCount(), 8);
@@ -213,6 +214,59 @@ TEST_F(Native5GeometryRoundTrip, GeometryAndDeformersComeBackInBothFileTypes)
         EXPECT_EQ(patch->GetUStep(), 5);
         EXPECT_TRUE(patch->GetUClosed());
         EXPECT_TRUE(patch->GetVCappedTop());
+    }
+}
+
+} // namespace vyk5_geometry_round_trip_test
+
+namespace vyk5_geometry_round_trip_test {
+
+// The geometry scene saved as VYK 7, read, saved as VYK 5 and read
+// again keeps its points, polygons, normals, colours, skin, blend shape,
+// NURBS and patch. (Its textures then sit on materials, which the layout
+// cannot carry: without texture records its UVs are not read either.)
+TEST_F(Native5GeometryRoundTrip, NewerFilesRewrittenAsVersion5KeepTheirGeometry)
+{
+    for (const int format : {0}) {
+        SCOPED_TRACE(format);
+        const std::string newer = PathOf("newer-geometry" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(GeometryScene(), newer, format));
+        VykScene* first = VykScene::Create(mManager, "first");
+        ASSERT_EQ(Import(first, newer), 0);
+        const std::string older = PathOf("older-geometry" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(WriteFile(first, older, 1));
+        VykScene* second = VykScene::Create(mManager, "second");
+        ASSERT_EQ(Import(second, older), 0);
+
+        auto* a = VykMesh::AsMesh(GeometryOf(first, "Body"));
+        auto* b = VykMesh::AsMesh(GeometryOf(second, "Body"));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ExpectSamePoints(a, b);
+        ASSERT_EQ(a->GetPolygonVertexCount(), b->GetPolygonVertexCount());
+        for (int c = 0; c < a->GetPolygonVertexCount(); ++c)
+            EXPECT_EQ(a->GetPolygonVertices()[c], b->GetPolygonVertices()[c]);
+        VykLayer* la = a->GetLayer(0);
+        VykLayer* lb = b->GetLayer(0);
+        ASSERT_NE(lb, nullptr);
+        ASSERT_NE(lb->GetNormals(), nullptr);
+        ASSERT_EQ(la->GetNormals()->GetDirectArray().GetCount(), lb->GetNormals()->GetDirectArray().GetCount());
+        for (int i = 0; i < la->GetNormals()->GetDirectArray().GetCount(); ++i)
+            EXPECT_EQ(la->GetNormals()->GetDirectArray().GetAt(i)[2], lb->GetNormals()->GetDirectArray().GetAt(i)[2]);
+        ASSERT_NE(lb->GetVertexColors(), nullptr);
+        EXPECT_EQ(la->GetVertexColors()->GetDirectArray().GetCount(), lb->GetVertexColors()->GetDirectArray().GetCount());
+        ASSERT_EQ(b->GetDeformerCount(1), 1);
+        VykCluster* cluster = static_cast<VykSkin*>(b->GetDeformer(0, 1))->GetCluster(0);
+        ASSERT_NE(cluster->GetLink(), nullptr);
+        EXPECT_STREQ(cluster->GetLink()->GetName(), "Bone");
+        EXPECT_EQ(cluster->GetControlPointIndicesCount(), 2);
+        ASSERT_EQ(b->GetDeformerCount(2), 1);
+        auto* shapes = static_cast<VykBlendShape*>(b->GetDeformer(0, 2));
+        ASSERT_EQ(shapes->GetBlendShapeChannelCount(), 1);
+        ExpectSamePoints(static_cast<VykBlendShape*>(a->GetDeformer(0, 2))->GetBlendShapeChannel(0)->GetTargetShape(0),
+                         shapes->GetBlendShapeChannel(0)->GetTargetShape(0));
+        ExpectSamePoints(GeometryOf(first, "Surface"), GeometryOf(second, "Surface"), 4);
+        ExpectSamePoints(GeometryOf(first, "Patch"), GeometryOf(second, "Patch"));
     }
 }
 

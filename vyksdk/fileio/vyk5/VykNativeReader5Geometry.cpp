@@ -54,8 +54,11 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
         const int points = values && count > 0 ? count / 3 : 0;
         mesh->SetControlPointCount(points);
         VykVector4* out = mesh->GetControlPoints();
-        for (int i = 0; i < points && out; ++i)
-            out[i] = VykVector4(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 1.0);
+        for (int i = 0; i < points && out; ++i) {
+            out[i][0] = values[i * 3];
+            out[i][1] = values[i * 3 + 1];
+            out[i][2] = values[i * 3 + 2];
+        }
         io.EndReadField();
     }
     // The old layout's groups go to the polygons as they are made.
