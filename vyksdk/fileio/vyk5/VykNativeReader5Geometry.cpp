@@ -126,8 +126,11 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
         if (element) {
             VykLayerElementArrayTemplate<VykVector4>& direct = element->GetDirectArray();
             direct.Resize(normals);
-            for (int i = 0; i < normals; ++i)
-                direct.SetAt(i, VykVector4(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 0.0));
+            VykVector4* out = normals > 0 ? direct.GetLocked(eVykArrayAccessWrite) : nullptr;
+            for (int i = 0; out && i < normals; ++i)
+                out[i] = VykVector4(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 0.0);
+            if (out)
+                direct.Release(&out);
         }
         io.EndReadField();
     }
@@ -239,8 +242,11 @@ void VykNativeReader5::ReadMeshUVInfo(VykMesh* mesh)
         VykLayerElementArrayTemplate<VykVector2>& direct = uvs->GetDirectArray();
         direct.Clear();
         direct.Resize(pairs);
-        for (int i = 0; i < pairs; ++i)
-            direct.SetAt(i, VykVector2(values[i * 2], values[i * 2 + 1]));
+        VykVector2* out = pairs > 0 ? direct.GetLocked(eVykArrayAccessWrite) : nullptr;
+        for (int i = 0; out && i < pairs; ++i)
+            out[i] = VykVector2(values[i * 2], values[i * 2 + 1]);
+        if (out)
+            direct.Release(&out);
         io.EndReadField();
     }
     if (byCorner) {
@@ -249,8 +255,13 @@ void VykNativeReader5::ReadMeshUVInfo(VykMesh* mesh)
         VykLayerElementArrayTemplate<int>& index = uvs->GetIndexArray();
         index.Clear();
         if (io.BeginReadFieldInstance(indexField, 0)) {
-            for (const int32_t value : IntValues(io))
-                index.Add(value);
+            const std::vector<int32_t> values = IntValues(io);
+            index.Resize(static_cast<int>(values.size()));
+            int* out = values.empty() ? nullptr : index.GetLocked(eVykArrayAccessWrite);
+            if (out) {
+                std::copy(values.begin(), values.end(), out);
+                index.Release(&out);
+            }
             io.EndReadField();
         } else {
             const int direct = uvs->GetDirectArray().GetCount();

@@ -71,14 +71,27 @@ int DemandedCount(VykGeometry* geometry, int mapping)
     return mapping == eVykByControlPoint ? geometry->GetControlPointsCount() : PolygonVertexCountOf(geometry);
 }
 
+// The entries of an array, read under one lock.
+template <typename T>
+std::vector<T> Values(VykLayerElementArrayTemplate<T>& array)
+{
+    std::vector<T> values(static_cast<size_t>(std::max(array.GetCount(), 0)));
+    if (values.empty())
+        return values;
+    T* read = array.GetLocked(eVykArrayAccessRead);
+    if (read) {
+        std::copy(read, read + values.size(), values.begin());
+        array.Release(&read);
+    }
+    return values;
+}
+
 // The index array, each entry at or past limit written as 0.
 std::vector<int32_t> BoundedIndices(VykLayerElementArrayTemplate<int>& array, int limit)
 {
-    std::vector<int32_t> values(static_cast<size_t>(std::max(array.GetCount(), 0)));
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int value = array.GetAt(static_cast<int>(i));
-        values[i] = value >= limit ? 0 : value;
-    }
+    std::vector<int32_t> values = Values(array);
+    for (int32_t& value : values)
+        value = value >= limit ? 0 : value;
     return values;
 }
 
@@ -293,12 +306,17 @@ bool VykNativeWriter5::WriteMeshNormals(VykMesh* mesh)
     const int count = DirectCount(*normals);
     // Normals turn with the pivot's rotation (unchanged without a pivot).
     const VykAffineMatrix pivot = PivotOf(mesh);
+    const bool turned = pivot != VykAffineMatrix();
     std::vector<double> values(static_cast<size_t>(count) * 3);
-    for (int i = 0; i < count; ++i) {
-        const VykVector4 normal = pivot.MultR(normals->GetDirectArray().GetAt(i));
+    VykLayerElementArrayTemplate<VykVector4>& direct = normals->GetDirectArray();
+    VykVector4* read = count > 0 ? direct.GetLocked(eVykArrayAccessRead) : nullptr;
+    for (int i = 0; read && i < count; ++i) {
+        const VykVector4 normal = turned ? pivot.MultR(read[i]) : read[i];
         for (int c = 0; c < 3; ++c)
             values[static_cast<size_t>(i) * 3 + c] = normal[c];
     }
+    if (read)
+        direct.Release(&read);
     WriteDoubles(*mRecords->fieldIO, "Normals", values);
     return true;
 }
@@ -403,20 +421,15 @@ bool VykNativeWriter5::WriteMeshUVInfo(VykMesh* mesh)
         io.WriteStringField("MappingInformationType", "NoMappingInformation");
     } else {
         io.WriteStringField("MappingInformationType", mapping == eVykByControlPoint ? "ByVertice" : "ByPolygon");
-        std::vector<double> values(static_cast<size_t>(count) * 2);
-        for (int i = 0; i < count; ++i) {
-            const VykVector2 uv = uvs0->GetDirectArray().GetAt(i);
-            values[static_cast<size_t>(i) * 2] = uv[0];
-            values[static_cast<size_t>(i) * 2 + 1] = uv[1];
+        const std::vector<VykVector2> uv = Values(uvs0->GetDirectArray());
+        std::vector<double> values(uv.size() * 2);
+        for (size_t i = 0; i < uv.size(); ++i) {
+            values[i * 2] = uv[i][0];
+            values[i * 2 + 1] = uv[i][1];
         }
         WriteDoubles(io, "TextureUV", values);
-        if (mapping == eVykByPolygonVertex && IndexCount(*uvs) > 0) {
-            VykLayerElementArrayTemplate<int>& index = uvs->GetIndexArray();
-            std::vector<int32_t> indices(static_cast<size_t>(index.GetCount()));
-            for (size_t i = 0; i < indices.size(); ++i)
-                indices[i] = index.GetAt(static_cast<int>(i));
-            WriteInts(io, "TextureUVVerticeIndex", indices);
-        }
+        if (mapping == eVykByPolygonVertex && IndexCount(*uvs) > 0)
+            WriteInts(io, "TextureUVVerticeIndex", Values(uvs->GetIndexArray()));
     }
     io.EndWriteBlockAndField();
     return true;
