@@ -236,6 +236,8 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     mLookAtTargets.clear();
     mUpVectorTargets.clear();
     mCameraBackgrounds.clear();
+    mNamedClusters.clear();
+    mGeometryTextures.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
 
@@ -307,6 +309,9 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok && oldLayout)
         ok = LinkObjects(scene->GetRootNode());
+    if (ok)
+        LinkClusters();
+    mNamedClusters.clear();
     if (ok) {
         if (!oldLayout) {
             // Producer cameras and the switcher stored as nodes go to the

@@ -14,7 +14,14 @@
 #include <vector>
 
 class VykCamera;
+class VykCluster;
 class VykConstraint;
+class VykFileTexture;
+class VykGeometry;
+class VykMesh;
+class VykNurbs;
+class VykPatch;
+class VykShape;
 class VykDocumentInfo;
 class VykFileTexture;
 class VykSurfaceMaterial;
@@ -92,6 +99,40 @@ private:
     void ReadCamera(VykCamera* camera);
     void ReadLight(VykObject* light);
 
+    // ---- Geometry: meshes, NURBS and patches with their layer elements
+    // (new layout) or per-geometry fields and includes (old layout).
+    // False when a polygon vertex is out of range or the file is corrupt.
+    bool ReadMesh(VykMesh* mesh);
+    // groups: the old layout's "PolygonGroup" values, applied by polygon
+    // when there is one per polygon.
+    void ReadPolygonGroups(VykMesh* mesh, const std::vector<int32_t>& groups);
+    // False when the colours were discarded.
+    bool ReadVertexColorInfo(VykMesh* mesh);
+    void FixOldTextureIndices(VykMesh* mesh);
+    void ReadMeshUVInfo(VykMesh* mesh);
+    bool ReadNurbs(VykNurbs* nurbs);
+    bool ReadPatch(VykPatch* patch);
+    int GetPatchType();
+    // The per-geometry data that follows the surface description.
+    void ReadSurfaceContent(VykGeometry* geometry);
+    bool ReadLayers(VykGeometry* geometry);
+    static int GetMappingMode(const char* text);
+    bool ReadGeometryIncludes(VykGeometry* geometry);
+    bool ReadLinks(VykGeometry* geometry);
+    bool ReadShapes(VykGeometry* geometry);
+    bool ReadGeometryLayers(VykGeometry* geometry);
+    bool ReadLayerTextureInfo(VykGeometry* geometry, int layer);
+    bool ReadLink(VykCluster* cluster);
+    bool ReadShape(VykShape* shape, VykGeometry* base);
+    // The material and texture records at the head of a geometry.
+    bool ReadIncludedMaterials(VykGeometry* geometry);
+    bool ReadIncludedTextures();
+    // Connects the texture list to the node holding the geometry; the
+    // texture elements then index the node's textures.
+    void AttachGeometryTextures(VykNode* node, VykGeometry* geometry);
+    // Clusters joined to their link nodes and associate models by name.
+    void LinkClusters();
+
     // ---- Passes after the objects
     bool LinkObjects(VykNode* root);
     void LinkTargets(VykNode* root);
@@ -124,5 +165,15 @@ private:
     std::vector<std::pair<std::string, VykNode*>> mUpVectorTargets;
     std::vector<std::pair<std::string, VykCamera*>> mCameraBackgrounds;
     std::map<std::string, VykObject*> mObjects;
+    // The textures of the geometry being read, in file order: the old
+    // layout's texture ids are positions in this list.
+    std::vector<VykFileTexture*> mGeometryTextures;
+    // Clusters read with the names of their link node and associate model.
+    struct NamedCluster {
+        VykCluster* cluster;
+        std::string link;
+        std::string associate;
+    };
+    std::vector<NamedCluster> mNamedClusters;
     int64_t mNextLocalId = 0;
 };

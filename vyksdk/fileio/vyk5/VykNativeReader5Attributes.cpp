@@ -6,6 +6,9 @@
 
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -93,16 +96,30 @@ void VykNativeReader5::ReadNodeAttribute(VykNode* node)
     VykFieldIO& io = *mFieldIO;
     VykNodeAttribute* attribute = nullptr;
     bool userProperties = true;
-    if (io.GetFieldInstanceCount("Type") == 0) {
-        // A record without "Type" holds a mesh, which the geometry readers
-        // will read; until then the node stays without attribute.
-        return;
-    }
-    const VykString type = io.ReadStringField("Type", "");
+    // A record without "Type" holds a mesh; one its reader refuses goes.
+    const bool mesh = io.GetFieldInstanceCount("Type") == 0;
+    const VykString type = mesh ? VykString("") : VykString(io.ReadStringField("Type", ""));
     bool shared = false;
     for (const char* kind : kSharedKinds)
         shared = shared || type == kind;
-    if (shared) {
+    if (mesh) {
+        if (VykMesh* read = VykMesh::Create(mManager, "")) {
+            if (ReadMesh(read))
+                attribute = read;
+            else
+                read->Destroy();
+        }
+    } else if (type == "Nurb") {
+        VykNurbs* nurbs = VykNurbs::Create(mManager, "");
+        if (nurbs)
+            ReadNurbs(nurbs);
+        attribute = nurbs;
+    } else if (type == "Patch") {
+        VykPatch* patch = VykPatch::Create(mManager, "");
+        if (patch)
+            ReadPatch(patch);
+        attribute = patch;
+    } else if (shared) {
         VykObject* object = mImpl->ReadNodeAttribute(type.Buffer(), "", --mNextLocalId, nullptr);
         if (object && object->GetClassId().Is(VykNodeAttribute::ClassId))
             attribute = static_cast<VykNodeAttribute*>(object);
@@ -120,11 +137,16 @@ void VykNativeReader5::ReadNodeAttribute(VykNode* node)
             ReadLight(light);
         attribute = light;
     }
-    // "Nurb" and "Patch" records are read by the geometry readers; any other
-    // word gives no attribute.
-    if (!attribute)
+    // The texture list never outlives its geometry; any other word gives no
+    // attribute.
+    if (!attribute) {
+        mGeometryTextures.clear();
         return;
+    }
     node->SetNodeAttribute(attribute);
+    if (attribute->GetClassId().Is(VykGeometry::ClassId))
+        AttachGeometryTextures(node, static_cast<VykGeometry*>(attribute));
+    mGeometryTextures.clear();
     if (mImpl->scene && !mImpl->scene->GetRootProperty().IsConnectedSrcObject(attribute))
         mImpl->scene->GetRootProperty().ConnectSrcObject(attribute);
     if (userProperties && io.IsOldLayout())

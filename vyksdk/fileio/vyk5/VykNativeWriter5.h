@@ -15,6 +15,13 @@
 
 class VykCamera;
 class VykCameraSwitcher;
+class VykCluster;
+class VykGeometry;
+class VykGeometryBase;
+class VykMesh;
+class VykNurbs;
+class VykPatch;
+class VykShape;
 class VykExporter;
 class VykFieldIO;
 class VykNativeWriter7Impl;
@@ -106,6 +113,31 @@ private:
     // time settings.
     void WriteRendererAndSettings(VykScene* scene);
     void WriteProducerCamera(const char* name, VykCamera* camera);
+
+    // ---- Geometry records: mesh, NURBS and patch, each with the head of
+    // links, shapes and "GeometryLayer" records; layer elements flattened
+    // into the per-geometry fields.
+    void WriteGeometryAttribute(VykNodeAttribute* geometry);
+    bool WriteMesh(VykMesh* mesh);
+    bool WriteNurbs(VykNurbs* nurbs);
+    bool WritePatch(VykPatch* patch);
+    // False when some "LayerTextureInfo" was left out.
+    bool WriteGeometryCommon(VykGeometry* geometry);
+    // The head's material and texture records.
+    void WriteGeometryShading(VykGeometry* geometry);
+    bool WriteLayerTextureInfo(VykGeometry* geometry, int textureLayer);
+    bool WriteMeshNormals(VykMesh* mesh);
+    bool WriteMeshMaterials(VykMesh* mesh);
+    bool WriteMeshTextureMode(VykMesh* mesh);
+    bool WritePolygonVertexIndex(VykMesh* mesh);
+    bool WritePolygonGroups(VykMesh* mesh);
+    bool WriteMeshUVInfo(VykMesh* mesh);
+    // False when the colour element's counts do not match its mapping.
+    bool WriteMeshVertexColors(VykMesh* mesh);
+    bool WriteGeometryLayers(VykGeometry* geometry);
+    // False and nothing written for a cluster without link node.
+    bool WriteLink(VykCluster* cluster);
+    bool WriteShape(VykShape* shape, const char* name, VykGeometry* base);
 
     VykNativeWriter7Impl* mRecords;
     VykExporter* mExporter;

@@ -320,11 +320,17 @@ void VykNativeWriter5::WriteNodeAttribute(VykNode* node)
         break;
     case VykAttributeType::Light: WriteLightAttribute(attribute); break;
     case VykAttributeType::OpticalReference: WriteOpticalReferenceAttribute(); break;
+    case VykAttributeType::Mesh:
+    case VykAttributeType::Nurbs:
+    case VykAttributeType::Patch:
+        if (models)
+            WriteGeometryAttribute(attribute);
+        else
+            WriteNullAttribute(nullptr);
+        break;
     default:
-        // Geometry records join with the geometry writers; until then, as for
-        // every kind without a record of its own, the null record stands in,
-        // so that a reader never takes the node for a mesh it was not.
-        (void)models;
+        // Every kind without a record of its own gets the null record, so
+        // that a reader never takes the node for a mesh it was not.
         WriteNullAttribute(nullptr);
         break;
     }

@@ -7,6 +7,7 @@
 
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
+#include "vyksdk/fileio/vyk7/VykGeometryRecordCoding.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -156,7 +157,7 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
             mesh->BeginPolygon(-1, -1, -1);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t v = values[i];
-            const int32_t corner = v >= 0 ? v : (v == INT32_MIN ? 2147483646 : -(v + 1));
+            const int32_t corner = VykDecodePolygonVertex(v);
             if (strictCheck && (corner < 0 || corner >= points)) {
                 bad = true;
                 break;

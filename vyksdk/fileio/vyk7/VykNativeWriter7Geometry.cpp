@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/fileio/vyk7/VykGeometryRecordCoding.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -29,15 +30,6 @@
 
 namespace vyk_native_writer7_geometry_detail {
 
-const char* SurfaceFormText(int type)
-{
-    if (type == eVykNurbsPeriodic)
-        return "Periodic";
-    if (type == eVykNurbsClosed)
-        return "Closed";
-    return "Open";
-}
-
 const char* PatchTypeText(int type)
 {
     static const char* const kTexts[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline", "Linear"};
@@ -51,56 +43,6 @@ void WriteKnots(VykFieldIO& io, const char* field, const double* knots, int coun
     io.BeginWriteField(field);
     VykWriteDoubleList(io, count, knots);
     io.EndWriteField();
-}
-
-// The grid fields both NURBS surface kinds write before their points.
-void WriteGridHeader(VykFieldIO& io, const VykNurbsGrid& grid, const char* orderField)
-{
-    io.BeginWriteField("SurfaceDisplay");
-    io.WriteInt(grid.GetSurfaceMode());
-    io.WriteInt(grid.GetUStep());
-    io.WriteInt(grid.GetVStep());
-    io.EndWriteField();
-    io.BeginWriteField(orderField);
-    io.WriteInt(grid.GetUOrder());
-    io.WriteInt(grid.GetVOrder());
-    io.EndWriteField();
-    io.BeginWriteField("Dimensions");
-    io.WriteInt(grid.GetUCount());
-    io.WriteInt(grid.GetVCount());
-    io.EndWriteField();
-    io.BeginWriteField("Step");
-    io.WriteInt(grid.GetUStep());
-    io.WriteInt(grid.GetVStep());
-    io.EndWriteField();
-    io.BeginWriteField("Form");
-    io.WriteString(SurfaceFormText(grid.GetNurbsUType()));
-    io.WriteString(SurfaceFormText(grid.GetNurbsVType()));
-    io.EndWriteField();
-}
-
-// The swapped copy owns deep clones of its deformers: the blend shapes'
-// channels and target shapes go with it (the geometry takes its deformers,
-// a skin its clusters; the nodes clusters link to stay).
-void DestroySwappedGrid(VykGeometry* copy)
-{
-    if (!copy)
-        return;
-    for (int d = 0; d < copy->GetDeformerCount(2); ++d) {
-        auto* blendShape = static_cast<VykBlendShape*>(copy->GetDeformer(d, 2));
-        while (blendShape && blendShape->GetBlendShapeChannelCount() > 0) {
-            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(0);
-            blendShape->RemoveBlendShapeChannel(channel);
-            while (channel && channel->GetTargetShapeCount() > 0) {
-                VykShape* shape = channel->GetTargetShape(0);
-                channel->RemoveTargetShape(shape);
-                shape->Destroy();
-            }
-            if (channel)
-                channel->Destroy();
-        }
-    }
-    copy->Destroy();
 }
 
 } // namespace vyk_native_writer7_geometry_detail
@@ -177,28 +119,11 @@ void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
         io.WriteIntField("PropagateEdgeHardness", mesh->GetPropagateEdgeHardness() ? 1 : 0);
     }
     WriteGeometryPoints(mesh, "Vertices", false);
-    const int polygons = mesh->GetPolygonCount();
-    const int corners = mesh->GetPolygonVertexCount();
-    if (polygons > 0 && corners > 0) {
-        // Each polygon's last corner is stored complemented.
-        std::vector<int32_t> values(mesh->GetPolygonVertices(), mesh->GetPolygonVertices() + corners);
-        const VykMeshPolygon* table = mesh->GetPolygons();
-        int next = 1;
-        for (int j = 0; j < corners; ++j) {
-            bool last = false;
-            if (next < polygons) {
-                if (j + 1 == table[next].first) {
-                    last = true;
-                    ++next;
-                }
-            } else {
-                last = j == corners - 1;
-            }
-            if (last)
-                values[static_cast<size_t>(j)] = ~values[static_cast<size_t>(j)];
-        }
+    std::vector<int32_t> values;
+    VykEncodePolygonVertexIndex(*mesh, values);
+    if (!values.empty()) {
         io.BeginWriteField("PolygonVertexIndex");
-        VykWriteIntList(io, corners, values.data());
+        VykWriteIntList(io, static_cast<int>(values.size()), values.data());
         io.EndWriteField();
     }
     if (mesh->GetMeshEdgeCount() > 0) {
@@ -221,7 +146,7 @@ void VykNativeWriter7Impl::WriteNurbs(VykGeometryBase* geometry)
     VykNurbs* nurbs = swapped ? swapped : source;
     if (nurbs->GetControlPointsCount() > 0)
         WriteNurbsBody(nurbs);
-    DestroySwappedGrid(swapped);
+    VykDestroySwappedGeometry(swapped);
 }
 
 void VykNativeWriter7Impl::WriteNurbsBody(VykNurbs* nurbs)
@@ -229,7 +154,7 @@ void VykNativeWriter7Impl::WriteNurbsBody(VykNurbs* nurbs)
     using namespace vyk_native_writer7_geometry_detail;
     VykFieldIO& io = *fieldIO;
     io.WriteIntField("NurbVersion", 200);
-    WriteGridHeader(io, *nurbs, "NurbOrder");
+    VykWriteNurbsGridHeader(io, *nurbs, "NurbOrder");
     WriteGeometryPoints(nurbs, "Points", true);
     if (nurbs->GetUCount() > 0 && nurbs->GetUMultiplicityVector()) {
         io.BeginWriteField("MultiplicityU");
@@ -257,7 +182,7 @@ void VykNativeWriter7Impl::WriteNurbsSurface(VykGeometryBase* geometry)
     VykNurbsSurface* surface = swapped ? swapped : source;
     if (surface->GetControlPointsCount() > 0)
         WriteNurbsSurfaceBody(surface);
-    DestroySwappedGrid(swapped);
+    VykDestroySwappedGeometry(swapped);
 }
 
 void VykNativeWriter7Impl::WriteNurbsSurfaceBody(VykNurbsSurface* surface)
@@ -266,7 +191,7 @@ void VykNativeWriter7Impl::WriteNurbsSurfaceBody(VykNurbsSurface* surface)
     VykFieldIO& io = *fieldIO;
     io.WriteStringField("Type", "NurbsSurface");
     io.WriteIntField("NurbsSurfaceVersion", 100);
-    WriteGridHeader(io, *surface, "NurbsSurfaceOrder");
+    VykWriteNurbsGridHeader(io, *surface, "NurbsSurfaceOrder");
     WriteGeometryPoints(surface, "Points", true);
     WriteKnots(io, "KnotVectorU", surface->GetUKnotVector(), surface->GetUUsableKnotCount());
     WriteKnots(io, "KnotVectorV", surface->GetVKnotVector(), surface->GetVUsableKnotCount());

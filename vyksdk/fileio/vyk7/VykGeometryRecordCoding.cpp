@@ -1,0 +1,93 @@
+#include "vyksdk/fileio/vyk7/VykGeometryRecordCoding.h"
+
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbsDirection.h"
+#include "vyksdk/geometry/VykShape.h"
+
+void VykEncodePolygonVertexIndex(const VykMesh& mesh, std::vector<int32_t>& values)
+{
+    values.clear();
+    const int polygons = mesh.GetPolygonCount();
+    const int corners = mesh.GetPolygonVertexCount();
+    if (polygons <= 0 || corners <= 0 || !mesh.GetPolygonVertices())
+        return;
+    values.assign(mesh.GetPolygonVertices(), mesh.GetPolygonVertices() + corners);
+    const VykMeshPolygon* table = mesh.GetPolygons();
+    int next = 1;
+    for (int j = 0; j < corners; ++j) {
+        bool last = false;
+        if (next < polygons) {
+            if (j + 1 == table[next].first) {
+                last = true;
+                ++next;
+            }
+        } else {
+            last = j == corners - 1;
+        }
+        if (last)
+            values[static_cast<size_t>(j)] = ~values[static_cast<size_t>(j)];
+    }
+}
+
+namespace vyk_geometry_record_coding_detail {
+
+const char* SurfaceFormText(int type)
+{
+    if (type == eVykNurbsPeriodic)
+        return "Periodic";
+    if (type == eVykNurbsClosed)
+        return "Closed";
+    return "Open";
+}
+
+} // namespace vyk_geometry_record_coding_detail
+
+void VykWriteNurbsGridHeader(VykFieldIO& io, const VykNurbsGrid& grid, const char* orderField)
+{
+    io.BeginWriteField("SurfaceDisplay");
+    io.WriteInt(grid.GetSurfaceMode());
+    io.WriteInt(grid.GetUStep());
+    io.WriteInt(grid.GetVStep());
+    io.EndWriteField();
+    io.BeginWriteField(orderField);
+    io.WriteInt(grid.GetUOrder());
+    io.WriteInt(grid.GetVOrder());
+    io.EndWriteField();
+    io.BeginWriteField("Dimensions");
+    io.WriteInt(grid.GetUCount());
+    io.WriteInt(grid.GetVCount());
+    io.EndWriteField();
+    io.BeginWriteField("Step");
+    io.WriteInt(grid.GetUStep());
+    io.WriteInt(grid.GetVStep());
+    io.EndWriteField();
+    io.BeginWriteField("Form");
+    io.WriteString(vyk_geometry_record_coding_detail::SurfaceFormText(grid.GetNurbsUType()));
+    io.WriteString(vyk_geometry_record_coding_detail::SurfaceFormText(grid.GetNurbsVType()));
+    io.EndWriteField();
+}
+
+void VykDestroySwappedGeometry(VykGeometry* copy)
+{
+    if (!copy)
+        return;
+    for (int d = 0; d < copy->GetDeformerCount(2); ++d) {
+        auto* blendShape = static_cast<VykBlendShape*>(copy->GetDeformer(d, 2));
+        while (blendShape && blendShape->GetBlendShapeChannelCount() > 0) {
+            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(0);
+            blendShape->RemoveBlendShapeChannel(channel);
+            while (channel && channel->GetTargetShapeCount() > 0) {
+                VykShape* shape = channel->GetTargetShape(0);
+                channel->RemoveTargetShape(shape);
+                shape->Destroy();
+            }
+            if (channel)
+                channel->Destroy();
+        }
+    }
+    copy->Destroy();
+}
