@@ -31,6 +31,7 @@ VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, i
 {
     mResolutionOnEveryOpen = false;
     mImpl->layout6 = true;
+    mImpl->shapesReadWhole = true;
     mImpl->settings = mSettings;
     if (mSettings)
         mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);

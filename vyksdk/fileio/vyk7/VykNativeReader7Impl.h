@@ -349,6 +349,9 @@ public:
     // Whether the file has the VYK 6 layout (property blocks of "Property"
     // entries, objects named rather than numbered).
     bool layout6 = false;
+    // VYK 6 shapes come whole from their records; those of older and newer
+    // files are expanded from their sparse form after the read.
+    bool shapesReadWhole = false;
     VykStatus* status;
     VykIOSettings* settings = nullptr;
     std::map<int64_t, VykObject*> objectsById;

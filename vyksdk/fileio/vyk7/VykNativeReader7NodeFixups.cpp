@@ -153,8 +153,7 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     }
     if (layout6)
         VykAttachSubdivisionMeshes(target);
-    // VYK 6 shapes are read whole: only the VYK 7 ones are expanded.
-    if (!layout6 && GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+    if (!shapesReadWhole && GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
     if (layout6)
         VykMoveLegacyLayerTexturesToMaterials(target);
