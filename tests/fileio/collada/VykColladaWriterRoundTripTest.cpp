@@ -78,6 +78,19 @@ protected:
             Globals(child, out);
         }
     }
+    // Every node of before comes back with its global transform within 1e-5.
+    static void ExpectSameGlobals(const std::map<std::string, VykAffineMatrix>& before, VykScene* back)
+    {
+        std::map<std::string, VykAffineMatrix> after;
+        Globals(back->GetRootNode(), after);
+        for (const auto& [name, matrix] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            for (int r = 0; r < 4; ++r) {
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(after[name][r][k], matrix[r][k], 1e-5) << name << " [" << r << "][" << k << "]";
+            }
+        }
+    }
 };
 
 TEST_F(ColladaWriterRoundTrip, GlobalTransformsAndNamesComeBackInBothForms)
@@ -96,15 +109,7 @@ TEST_F(ColladaWriterRoundTrip, GlobalTransformsAndNamesComeBackInBothForms)
         VykScene* back = VykScene::Create(mManager, "back");
         VykColladaReader reader(mManager, 0);
         ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
-        std::map<std::string, VykAffineMatrix> after;
-        Globals(back->GetRootNode(), after);
-        for (const auto& [name, matrix] : before) {
-            ASSERT_TRUE(after.count(name)) << name;
-            for (int r = 0; r < 4; ++r) {
-                for (int k = 0; k < 4; ++k)
-                    EXPECT_NEAR(after[name][r][k], matrix[r][k], 1e-5) << name << " [" << r << "][" << k << "]";
-            }
-        }
+        ExpectSameGlobals(before, back);
         VykNode* cam = back->GetRootNode()->FindChild("1st");
         ASSERT_TRUE(cam && cam->GetCamera());
         EXPECT_NEAR(cam->GetCamera()->NearPlane.GetDouble(), 0.5, 1e-6);
@@ -226,15 +231,7 @@ TEST_F(ColladaWriterRoundTrip, AVykFileReadBackExportsAsTheSceneItHeld)
     VykScene* back = VykScene::Create(mManager, "back");
     VykColladaReader reader(mManager, 0);
     ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
-    std::map<std::string, VykAffineMatrix> after;
-    Globals(back->GetRootNode(), after);
-    for (const auto& [name, matrix] : before) {
-        ASSERT_TRUE(after.count(name)) << name;
-        for (int r = 0; r < 4; ++r) {
-            for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(after[name][r][k], matrix[r][k], 1e-5) << name << " [" << r << "][" << k << "]";
-        }
-    }
+    ExpectSameGlobals(before, back);
     VykNode* boxBack = back->GetRootNode()->FindChild("My Box");
     ASSERT_NE(boxBack, nullptr);
     EXPECT_NEAR(boxBack->EvaluateGlobalTransform(half)[3][1], boxAtHalf[3][1], 1e-4);
