@@ -111,8 +111,9 @@ TEST_F(HtrWriter, RoundTripKeepsTreeAndGlobalMotionWithoutTemporaryCurves)
         ASSERT_TRUE(Export(path, optionsStep, HtrFrames(3, 30.0))) << mStatus.GetErrorString();
         // The written values went through no curve of the exported layer:
         // a second export adds nothing to it.
-        if (curveNodes >= 0)
+        if (curveNodes >= 0) {
             EXPECT_EQ(layer->GetMemberCount(), curveNodes);
+        }
         curveNodes = layer->GetMemberCount();
         VykScene* again = VykScene::Create(mManager, "again");
         ASSERT_TRUE(ImportWith(path, {}, again)) << mStatus.GetErrorString();

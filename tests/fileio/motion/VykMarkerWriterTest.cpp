@@ -137,8 +137,9 @@ TEST_F(MarkerWriterTest, RoundTripsKeepNamesCountsRateStartOcclusionAndPositions
                 EXPECT_NEAR(b.x[i], a.x[i], c.tolerance * (1 + std::fabs(a.x[i])));
                 EXPECT_NEAR(b.y[i], a.y[i], c.tolerance * (1 + std::fabs(a.y[i])));
                 EXPECT_NEAR(b.z[i], a.z[i], c.tolerance * (1 + std::fabs(a.z[i])));
-                if (c.keepsOcclusion)
+                if (c.keepsOcclusion) {
                     EXPECT_EQ(b.occlusion[i], a.occlusion[i]);
+                }
             }
         }
     }

@@ -188,8 +188,9 @@ TEST_F(Native5GeometryReader, GroupsAndColoursMustMatchTheirCounts)
         EXPECT_EQ(mesh->GetPolygonGroup(1), c.groupsKept ? 9 : 0);
         ASSERT_NE(layer->GetVertexColors(), nullptr);
         EXPECT_EQ(layer->GetVertexColors()->GetDirectArray().GetCount(), c.coloursKept ? 8 : 0);
-        if (c.coloursKept)
+        if (c.coloursKept) {
             EXPECT_EQ(layer->GetVertexColors()->GetReferenceMode(), eVykDirect);
+        }
         // Without "Texture" records the texture and UV fields are not read.
         EXPECT_EQ(layer->GetUVs(14), nullptr);
     }

@@ -73,8 +73,9 @@ TEST_F(Native5, ModelRecordsWriteOnlyWhatDiffersAndAStandInForEveryAttribute)
     VykStatus status;
     VykFieldIO io(false, &status);
     ASSERT_TRUE(io.OpenFile(path.c_str()));
-    if (io.GetSectionIndex() < 0)
+    if (io.GetSectionIndex() < 0) {
         ASSERT_TRUE(io.OpenMainSection());
+    }
 
     // A visible node with shading and culling 0: no "Hidden", no
     // "Shading"; all limits automatic: the three switches only; no

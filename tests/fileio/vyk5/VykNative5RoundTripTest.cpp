@@ -127,10 +127,12 @@ protected:
                 EXPECT_TRUE(vyk7_test::DoublesNear(b->FindProperty(transform), a->FindProperty(transform), 1e-6))
                     << name << " " << transform;
             EXPECT_EQ(b->GetTarget() != nullptr, a->GetTarget() != nullptr) << name;
-            if (a->GetTarget())
+            if (a->GetTarget()) {
                 EXPECT_STREQ(b->GetTarget()->GetName(), a->GetTarget()->GetName()) << name;
-            if (a->GetTargetUp())
+            }
+            if (a->GetTargetUp()) {
                 EXPECT_STREQ(b->GetTargetUp() ? b->GetTargetUp()->GetName() : "", a->GetTargetUp()->GetName());
+            }
             EXPECT_EQ(b->GetPostTargetRotation()[1], a->GetPostTargetRotation()[1]) << name;
             VykLimitsHelper la(a);
             VykLimitsHelper lb(b);
@@ -177,13 +179,15 @@ protected:
         VykMarker* markerA = expected->FindNodeByName("Mark")->GetMarker();
         VykMarker* markerB = actual->FindNodeByName("Mark")->GetMarker();
         ASSERT_EQ(markerB != nullptr, markerA != nullptr);
-        if (markerA)
+        if (markerA) {
             EXPECT_EQ(markerB->GetType(), markerA->GetType());
+        }
         VykSkeleton* boneA = expected->FindNodeByName("Bone")->GetSkeleton();
         VykSkeleton* boneB = actual->FindNodeByName("Bone")->GetSkeleton();
         ASSERT_EQ(boneB != nullptr, boneA != nullptr);
-        if (boneA)
+        if (boneA) {
             EXPECT_EQ(boneB->GetSkeletonType(), boneA->GetSkeletonType());
+        }
 
         VykDocumentInfo* info = actual->GetDocumentInfo();
         ASSERT_NE(info, nullptr);
@@ -246,8 +250,9 @@ TEST_F(Native5RoundTrip, EmbeddedRoadsWriteAndReadInsideTheCallersBlock)
     VykStatus status;
     VykFieldIO io(false, &status);
     ASSERT_TRUE(io.OpenFile(path.c_str()));
-    if (io.GetSectionIndex() < 0)
+    if (io.GetSectionIndex() < 0) {
         ASSERT_TRUE(io.OpenMainSection());
+    }
     EXPECT_EQ(io.GetExtraSectionCount(), 0);
     // The records stand inside the block, none at the top level.
     EXPECT_EQ(io.GetFieldInstanceCount("PoseScene"), 1);

@@ -340,8 +340,9 @@ TEST_F(Native5Takes, ImportOffsetsMoveKeysAndSpansWithoutOverflow)
         take.importOffset = VykTime(c.offset);
         VykApplyTakeImportOffset(scene, take);
         EXPECT_EQ(take.localTimeSpan.GetStart(), VykTime(c.spanStart)) << c.type << " " << c.offset;
-        if (curve)
+        if (curve) {
             EXPECT_EQ(curve->GetKeyTime(0), VykTime(c.firstKey)) << c.type << " " << c.offset;
+        }
     }
 }
 

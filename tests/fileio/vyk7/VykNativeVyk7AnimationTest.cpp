@@ -95,8 +95,9 @@ protected:
             EXPECT_EQ(actual->GetKeyTime(i), expected->GetKeyTime(i));
             EXPECT_EQ(actual->GetKeyValue(i), expected->GetKeyValue(i));
             EXPECT_EQ(actual->GetKeyInterpolation(i), expected->GetKeyInterpolation(i));
-            if (exactModes)
+            if (exactModes) {
                 EXPECT_EQ(actual->GetKeyTangentMode(i, true), expected->GetKeyTangentMode(i, true));
+            }
             EXPECT_FLOAT_EQ(actual->GetKeyLeftDerivative(i), expected->GetKeyLeftDerivative(i));
             EXPECT_FLOAT_EQ(actual->GetKeyRightDerivative(i), expected->GetKeyRightDerivative(i));
         }

@@ -307,8 +307,9 @@ TEST_F(NativeVyk7Media, TheEmbeddingSectionStaysInsideTheMediaFolder)
         VykScene* read = VykScene::Create(mManager, "read");
         std::string message;
         EXPECT_EQ(ImportInto(read, folder + "/crafted.vyk", &message), c.code) << message;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(message, c.message);
+        }
         EXPECT_EQ(FilesBelow(folder), c.files);
         EXPECT_FALSE(fs::exists(PathOf("evil")));
         EXPECT_FALSE(fs::exists(absolute));

@@ -792,8 +792,9 @@ TEST_F(NativeVyk7Objects, CharactersAreCountedUnderTheirOwnTypeWhileCharactersAr
         // Without characters the record itself is left out.
         const auto objects = ObjectsByName(read);
         ASSERT_EQ(objects.count("hero"), characters ? 1u : 0u);
-        if (characters)
+        if (characters) {
             EXPECT_TRUE(objects.at("hero")->GetClassId().Is(VykCharacter::ClassId));
+        }
         scene->Destroy();
         read->Destroy();
     }

@@ -436,8 +436,9 @@ TEST_F(NativeVyk7Shading, TheReaderTakesOlderAndOddRecords)
         ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
         EXPECT_TRUE(importer->Import(read, false));
         EXPECT_EQ(importer->GetStatus().GetCode(), c.code) << importer->GetStatus().GetErrorString();
-        if (c.code == 2)
+        if (c.code == 2) {
             EXPECT_STREQ(importer->GetStatus().GetErrorString(), "Invalid parameter while reading layered texture Alphas");
+        }
         importer->Destroy();
         c.check(read);
         read->Destroy();

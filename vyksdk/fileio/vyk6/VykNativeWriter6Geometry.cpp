@@ -332,7 +332,8 @@ bool VykNativeWriter6::WriteGeometryBody(VykNodeAttribute* attribute)
 {
     using namespace vyk_native_writer6_geometry_detail;
     VykNativeWriter7Impl& records = *mRecords;
-    auto* geometry = static_cast<VykGeometryBase*>(attribute);
+    // Only geometry types reach the casts below.
+    const auto geometryOf = [attribute] { return static_cast<VykGeometryBase*>(attribute); };
     records.layout6.node = mWritingNode;
     records.layout6.boolSmoothing = IsBoolSmoothingTarget(GetFileExportVersion().Buffer());
     switch (attribute->GetAttributeType()) {
@@ -349,15 +350,15 @@ bool VykNativeWriter6::WriteGeometryBody(VykNodeAttribute* attribute)
                 }
             }
         }
-        records.WriteMesh(geometry);
+        records.WriteMesh(geometryOf());
         break;
     }
-    case 5: records.WriteNurbs(geometry); break;
-    case 6: records.WritePatch(geometry); break;
-    case 13: records.WriteNurbsCurve(geometry); break;
-    case 14: records.WriteTrimNurbsSurface(geometry); break;
-    case 15: records.WriteBoundary(geometry); break;
-    case 16: records.WriteNurbsSurface(geometry); break;
+    case 5: records.WriteNurbs(geometryOf()); break;
+    case 6: records.WritePatch(geometryOf()); break;
+    case 13: records.WriteNurbsCurve(geometryOf()); break;
+    case 14: records.WriteTrimNurbsSurface(geometryOf()); break;
+    case 15: records.WriteBoundary(geometryOf()); break;
+    case 16: records.WriteNurbsSurface(geometryOf()); break;
     case 19: records.WriteSubdivision6(attribute); break;
     default: records.layout6.node = nullptr; return false;
     }
