@@ -23,11 +23,26 @@ constexpr int kPoints = 10000;
 constexpr int kTicks = 250;
 constexpr int64_t kFrameBytes = int64_t(kPoints) * 12;
 
+// The folders this run made, removed when it ends: each holds hundreds of
+// megabytes of frames.
+struct qxBenchFolders
+{
+    std::vector<std::string> made;
+    ~qxBenchFolders()
+    {
+        std::error_code ignored;
+        for (const std::string& folder : made)
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
 std::string Folder(const char* name)
 {
+    static qxBenchFolders folders;
     const std::string folder =
         qxIffTempDirectory() + "/" + name + "-" + std::to_string(VykPlatformProcessId()) + "/";
-    std::filesystem::create_directories(folder);
+    if (std::filesystem::create_directories(folder))
+        folders.made.push_back(folder);
     return folder;
 }
 
