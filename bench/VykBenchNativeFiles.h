@@ -17,6 +17,19 @@
 #include <filesystem>
 #include <string>
 
+// The node count of a run: VYK_BENCH_NODES, 10,000 without it.
+inline int VykBenchNodeCount()
+{
+    const char* override = std::getenv("VYK_BENCH_NODES");
+    return override ? std::atoi(override) : 10000;
+}
+
+// A file of the given name in the temporary folder.
+inline std::string VykBenchTempPath(const char* name)
+{
+    return std::filesystem::temp_directory_path().string() + "/" + name;
+}
+
 // A byte figure of /proc/self/status ("VmRSS:" the resident set, "VmHWM:"
 // its high-water mark); 0 when it cannot be read.
 inline long long VykBenchStatusBytes(const char* key)

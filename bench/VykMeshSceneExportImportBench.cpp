@@ -82,11 +82,9 @@ double Import(VykManager* manager, const std::string& path, int* polygons)
 
 void MeshSceneExportImport(benchmark::State& state)
 {
-    const char* override = std::getenv("VYK_BENCH_NODES");
-    const int nodes = override ? std::atoi(override) : 10000;
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    const std::string binary = folder + "/vyk_mesh_scene_bench.vyk";
-    const std::string ascii = folder + "/vyk_mesh_scene_bench_ascii.vyk";
+    const int nodes = VykBenchNodeCount();
+    const std::string binary = VykBenchTempPath("vyk_mesh_scene_bench.vyk");
+    const std::string ascii = VykBenchTempPath("vyk_mesh_scene_bench_ascii.vyk");
     for (auto _ : state) {
         VykManager* manager = VykManager::Create();
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));

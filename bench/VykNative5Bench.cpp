@@ -128,11 +128,9 @@ double Export5(VykManager* manager, VykScene* scene, const std::string& path)
 
 void Native5AgainstNative7(benchmark::State& state)
 {
-    const char* override = std::getenv("VYK_BENCH_NODES");
-    const int nodes = override ? std::atoi(override) : 10000;
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    const std::string path5 = folder + "/vyk_native5_bench_5.vyk";
-    const std::string path7 = folder + "/vyk_native5_bench_7.vyk";
+    const int nodes = VykBenchNodeCount();
+    const std::string path5 = VykBenchTempPath("vyk_native5_bench_5.vyk");
+    const std::string path7 = VykBenchTempPath("vyk_native5_bench_7.vyk");
     for (auto _ : state) {
         VykManager* manager = VykManager::Create();
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));

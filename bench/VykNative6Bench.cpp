@@ -67,11 +67,9 @@ void BuildScene(VykScene* scene, int nodes)
 
 void Native6AgainstNative7(benchmark::State& state)
 {
-    const char* override = std::getenv("VYK_BENCH_NODES");
-    const int nodes = override ? std::atoi(override) : 10000;
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    const std::string path6 = folder + "/vyk_native6_bench_6.vyk";
-    const std::string path7 = folder + "/vyk_native6_bench_7.vyk";
+    const int nodes = VykBenchNodeCount();
+    const std::string path6 = VykBenchTempPath("vyk_native6_bench_6.vyk");
+    const std::string path7 = VykBenchTempPath("vyk_native6_bench_7.vyk");
     for (auto _ : state) {
         VykManager* manager = VykManager::Create();
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
@@ -149,11 +147,9 @@ void BuildMeshScene(VykScene* scene, int nodes)
 // scene's size, and the meshes each read gave back.
 void Native6MeshSceneAgainstNative7(benchmark::State& state)
 {
-    const char* override = std::getenv("VYK_BENCH_NODES");
-    const int nodes = override ? std::atoi(override) : 10000;
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    const std::string path6 = folder + "/vyk_native6_mesh_bench_6.vyk";
-    const std::string path7 = folder + "/vyk_native6_mesh_bench_7.vyk";
+    const int nodes = VykBenchNodeCount();
+    const std::string path6 = VykBenchTempPath("vyk_native6_mesh_bench_6.vyk");
+    const std::string path7 = VykBenchTempPath("vyk_native6_mesh_bench_7.vyk");
     for (auto _ : state) {
         VykManager* manager = VykManager::Create();
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
