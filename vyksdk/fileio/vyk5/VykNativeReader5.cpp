@@ -341,9 +341,12 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             }
             io->EndReadField();
         }
-        // Characters and poses are read with their records.
+        const bool characters = impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Character", true);
+        if (characters && oldLayout)
+            ReadCharacters(scene);
         if (io->BeginReadField("SceneGenericPersistence")) {
             if (io->BeginReadBlock()) {
+                ReadPoses(scene, characters);
                 if (VykDocumentInfo* info = impl.ReadSceneInfo())
                     scene->SetDocumentInfo(info);
                 io->EndReadBlock();

@@ -85,6 +85,19 @@ private:
     // "Version" 101 its first offset pair from "Offset".
     bool ReadConstraint(VykConstraint* constraint);
 
+    // ---- Characters and poses (VykNativeReader5CharacterSections.cpp)
+    // Old layout: the "CHARACTER" records at the current level.
+    void ReadCharacters(VykScene* scene);
+    // The "Pose" records of the open "SceneGenericPersistence" block.
+    bool ReadPoses(VykScene* scene, bool readCharacterPoses);
+    // New layout: "Constraint" records of subtype "Character" and "Pose"
+    // records; false for any other record.
+    bool ReadCharacterObject(VykScene* scene, const VykString& kind, const VykString& subtype, const char* name,
+                             const char* fullName);
+    // The object a pose entry names: as written, else (old layout) by the
+    // name without its prefix.
+    VykObject* FindPoseNode(const char* text) const;
+
     // ---- Models
     void ReadModel(VykNode* node);
     void ReadLimits(VykNode* node);

@@ -129,6 +129,8 @@ void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char*
             mObjects.emplace(fullName, generic);
         return;
     }
+    if (ReadCharacterObject(scene, kind, sub, name, fullName))
+        return;
     if (kind == "Constraint") {
         static const char* const kSubtypes[] = {"Position From Positions", "Rotation From Rotations",
                                                 "Scale From Scales",      "Parent-Child",
@@ -174,8 +176,8 @@ void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char*
             mObjects.emplace(fullName, object);
         return;
     }
-    // Deformers, characters, control-set plugs and poses are read with their
-    // records; until then they are skipped.
+    // Deformers and control-set plugs are read with their records; until
+    // then they are skipped.
 }
 
 bool VykNativeReader5::ReadConstraint(VykConstraint* constraint)

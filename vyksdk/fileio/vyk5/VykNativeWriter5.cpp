@@ -3,6 +3,8 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
+#include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
 #include "vyksdk/fileio/vyk6/VykLegacyLightSections.h"
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
@@ -158,8 +160,6 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     records.document = document;
     mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
-    // Characters and poses join with their records: until then those steps
-    // write nothing.
     int32_t mediaCount = 0;
     bool ok = true;
 
@@ -192,15 +192,27 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         WriteGobos(scene);
         ok = CheckStepStatus();
     }
+    const bool characters = records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
+    if (ok && characters) {
+        VykWriteCharacterRecords5(io, *scene);
+        ok = CheckStepStatus();
+    }
     VykDocumentInfo* info = scene->GetDocumentInfo();
-    if (ok && info) {
+    const bool characterPoses = characters && scene->GetCharacterPoseCount() > 0;
+    if (ok && (info || scene->GetPoseCount() > 0 || characterPoses)) {
         io.BeginWriteField("SceneGenericPersistence");
         io.BeginWriteBlock();
-        records.WriteSceneInfo(info, true);
+        // A nested document that failed fails this write.
+        if (characterPoses && !VykWriteCharacterPoseRecords5(io, *scene, mManager, records.settings) && mStatus &&
+            mStatus->GetCode() == 0)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
+        VykWritePoseRecords5(io, *scene);
+        if (info)
+            records.WriteSceneInfo(info, true);
         io.EndWriteBlockAndField();
         ok = CheckStepStatus();
     }
-    if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true) && scene->GetCharacterCount() > 0) {
+    if (ok && characters && scene->GetCharacterCount() > 0) {
         WriteCharacterConstraints(scene);
         ok = CheckStepStatus();
     }

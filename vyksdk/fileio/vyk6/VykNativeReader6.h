@@ -109,6 +109,12 @@ private:
     };
     std::vector<ExtractedBindingUrls> mExtractedBindingUrls;
 
+    // ---- Characters and poses (VykNativeReader6Characters.cpp)
+    // In scenes, "Constraint" records of subtype "Character" and "Pose"
+    // records of bind and rest poses; false for any other record.
+    bool ReadCharacterOrPoseRecord(VykDocument* document, const VykString& record, const char* subtype,
+                                   const char* name, const char* fullName);
+
     // ---- Models and node attributes
     void ReadModel(VykNode* node, const char* subtype);
     bool ReadModelAttribute(VykNode* node, const char* subtype, bool& acceptAttributeEntries);

@@ -189,6 +189,8 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
     }
     if (ReadMediaRecord(document, recordName, name, fullName, referenced))
         return;
+    if (ReadCharacterOrPoseRecord(document, record, subtype, name, fullName))
+        return;
     // Every other record goes through the record readers shared with the
     // VYK 7 reader, under a local id the object is then found by.
     const int64_t id = --mNextLocalId;

@@ -102,6 +102,13 @@ private:
     // skipped property naming one of the URL properties.
     bool IsBindingTableEmbeddingOn() const;
 
+    // ---- Characters, constraints and poses (VykNativeWriter6Characters.cpp)
+    // The bind and rest poses of the scene, in scene order.
+    void WritePoseRecords(VykScene* scene);
+    // Character poses and control-set plugs (with the character option),
+    // then the constraints the options keep.
+    void WriteCharacterRecords(VykScene* scene);
+
     void WriteConnections(VykDocument* document);
     void WriteObjectConnections(VykDocument* document, VykObject* object);
     bool WriteObjectLink(VykObject* source, VykObject* destination);

@@ -24,6 +24,7 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykDocument.h"
 
 #include <cstring>
 #include <vector>

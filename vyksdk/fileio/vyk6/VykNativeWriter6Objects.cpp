@@ -234,7 +234,9 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
         }
         WriteContainers(scene);
         records.WriteSceneInfo(document->GetDocumentInfo());
+        WritePoseRecords(scene);
         WriteShadingRecords(document, true);
+        WriteCharacterRecords(scene);
         records.WriteGlobalSettings(scene);
     } else {
         records.WriteSceneInfo(document->GetDocumentInfo());

@@ -3,6 +3,8 @@
 // by the fields present; values are read only where the file has them.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
+#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
+
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/nodes/VykCharacter.h"
@@ -276,13 +278,14 @@ bool VykNativeReader7Impl::ReadCharacterPose(VykCharacterPose* pose)
         io.EndReadField();
         return false;
     }
-    // Files before 7300 hold a version-5 document here, which this reader
-    // does not take: the pose is dropped.
-    bool ok = io.GetFileVersion() >= 7300;
     VykScene* poseScene = pose->GetPoseScene();
-    if (ok && !poseScene)
-        ok = false;
-    if (ok) {
+    bool ok = poseScene != nullptr;
+    // The VYK 6 layout and files before 7300 hold a nested version-5
+    // document.
+    const bool nested = layout6 || io.GetFileVersion() < 7300;
+    if (ok && nested)
+        ok = VykReadCharacterPoseDocument(manager, settings, io, *pose, true);
+    if (ok && !nested) {
         const int32_t stored = io.ReadIntField("NbPoseNodes", 0);
         const int32_t count = std::min(std::max(stored, 0), io.GetFieldInstanceCount("PoseNode"));
         std::vector<VykNode*> created;

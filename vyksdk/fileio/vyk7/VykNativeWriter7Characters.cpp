@@ -2,15 +2,19 @@
 // and rest poses and character poses ("Pose"), and control-set plugs.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
+#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
+
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykConstraintParent.h"
 #include "vyksdk/nodes/VykControlSetPlug.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 namespace vyk_native_writer7_characters_detail {
@@ -33,6 +37,9 @@ constexpr CharacterGroupField kCharacterGroups[] = {
     {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},    {"NECK", 9},      {"ROLL", 3},  {"SPECIAL", 4},
     {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
 };
+
+// The VYK 6 layout leaves out the forty leaf roll links of this version.
+constexpr int32_t kLeafRollVersion = 2016500;
 
 const char* ConstraintTypeName(const VykObject& object)
 {
@@ -68,12 +75,14 @@ void VykNativeWriter7Impl::WriteConstraints(VykDocument* root)
         io.WriteIntField("MultiLayer", 0);
         if (isCharacter) {
             auto* character = static_cast<VykCharacter*>(constraint);
-            if (!character->IsLegacyVersion())
+            if (!layout6.on && !character->IsLegacyVersion())
                 io.WriteIntField("Version", character->GetVersion());
             WriteObjectProperties(character);
             WriteCharacterBody(character, scene);
         } else {
             WriteObjectProperties(constraint);
+            if (layout6.on)
+                WriteParentOffsets6(constraint);
         }
         io.EndWriteBlockAndField();
     }
@@ -92,10 +101,19 @@ void VykNativeWriter7Impl::WriteCharacterBody(VykCharacter* character, VykScene*
 {
     using namespace vyk_native_writer7_characters_detail;
     VykFieldIO& io = *fieldIO;
-    // Fixed values: the lock properties travel in the property block.
-    io.WriteIntField("CHARACTERIZE", 1);
-    io.WriteIntField("LOCK_XFORM", 0);
-    io.WriteIntField("LOCK_PICK", 0);
+    if (layout6.on) {
+        // The VYK 6 layout repeats the three properties here.
+        for (const auto& [field, name] : {std::pair{"CHARACTERIZE", "Characterize"}, std::pair{"LOCK_XFORM", "LockXForm"},
+                                          std::pair{"LOCK_PICK", "LockPick"}}) {
+            const VykProperty property = character->FindProperty(name);
+            io.WriteBoolField(field, property.IsValid() && property.GetBool());
+        }
+    } else {
+        // Fixed values: the lock properties travel in the property block.
+        io.WriteIntField("CHARACTERIZE", 1);
+        io.WriteIntField("LOCK_XFORM", 0);
+        io.WriteIntField("LOCK_PICK", 0);
+    }
     for (const CharacterSingleLinkField& single : kCharacterSingleLinks) {
         io.BeginWriteField(single.field);
         io.BeginWriteBlock();
@@ -113,11 +131,14 @@ void VykNativeWriter7Impl::WriteCharacterBody(VykCharacter* character, VykScene*
 
 void VykNativeWriter7Impl::WriteCharacterGroup(VykCharacter* character, int32_t group, VykScene* linkScene)
 {
+    using namespace vyk_native_writer7_characters_detail;
     VykFieldIO& io = *fieldIO;
     const int32_t count = VykCharacter::GetCharacterGroupCount(group);
     for (int32_t index = 0; index < count; ++index) {
         const int32_t id = VykCharacter::GetCharacterGroupElementByIndex(group, index);
         if (!IsCharacterLinkStored(character, id, linkScene))
+            continue;
+        if (layout6.on && VykCharacter::GetCharacterGroupVersionByIndex(group, index) >= kLeafRollVersion)
             continue;
         const char* name = VykCharacter::GetCharacterGroupNameByIndex(group, index);
         io.BeginWriteField("LINK");
@@ -202,7 +223,12 @@ bool VykNativeWriter7Impl::WritePose(VykPose* pose)
     for (int i = 0; i < count; ++i) {
         io.BeginWriteField("PoseNode");
         io.BeginWriteBlock();
-        io.WriteInt64Field("Node", ObjectId(pose->GetNode(i)));
+        if (layout6.on) {
+            const VykString node = VykString("Model::") + pose->GetNodeName(i).GetCurrentName();
+            io.WriteStringField("Node", node.Buffer());
+        } else {
+            io.WriteInt64Field("Node", ObjectId(pose->GetNode(i)));
+        }
         const VykMatrix& matrix = pose->GetMatrix(i);
         double values[16];
         for (int r = 0; r < 4; ++r)
@@ -241,11 +267,14 @@ void VykNativeWriter7Impl::WriteCharacterPoses(VykScene* posesOf)
 
 void VykNativeWriter7Impl::WritePoseScene(VykCharacterPose* pose, VykScene* poseScene)
 {
-    // Files before 7300 embed the pose scene as a version-5 document; that
-    // layout has no writer here, so their "PoseScene" stays empty and the
-    // reader drops the pose.
-    if (fieldIO->GetFileVersion() < 7300)
+    // The VYK 6 layout and files before 7300 embed the pose scene as a
+    // version-5 document; a nested document that failed fails the write.
+    if (layout6.on || fieldIO->GetFileVersion() < 7300) {
+        if (pose && !VykWriteCharacterPoseDocument(manager, settings, *fieldIO, *pose, true) && status &&
+            status->GetCode() == 0)
+            status->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
         return;
+    }
     VykCharacter* character = pose ? pose->GetCharacter() : nullptr;
     VykNode* root = pose ? pose->GetRootNode() : nullptr;
     if (!character || !root || !poseScene)
@@ -301,4 +330,24 @@ void VykNativeWriter7Impl::WriteControlSetPlugs(VykDocument* root)
         WriteObjectProperties(plug);
         io.EndWriteBlockAndField();
     }
+}
+
+void VykNativeWriter7Impl::WriteParentOffsets6(VykConstraint* constraint)
+{
+    if (constraint->GetConstraintType() != static_cast<int32_t>(VykConstraintType::Parent) ||
+        !constraint->GetClassId().Is(VykConstraintParent::ClassId))
+        return;
+    auto* parent = static_cast<VykConstraintParent*>(constraint);
+    const VykObject* source = parent->GetSource(0);
+    if (!source)
+        return;
+    const VykVector4 rotation = parent->GetRotationOffset(source);
+    const VykVector4 translation = parent->GetTranslationOffset(source);
+    const double values[9] = {rotation[0], rotation[1], rotation[2], translation[0], translation[1], translation[2],
+                              0.0,         0.0,         0.0};
+    fieldIO->WriteIntField("Version", 101);
+    fieldIO->BeginWriteField("Offset");
+    for (double value : values)
+        fieldIO->WriteDouble(value);
+    fieldIO->EndWriteField();
 }

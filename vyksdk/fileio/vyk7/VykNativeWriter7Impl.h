@@ -18,6 +18,7 @@ class VykBlendShapeChannel;
 class VykCamera;
 class VykCharacter;
 class VykCharacterPose;
+class VykConstraint;
 class VykPose;
 class VykSelectionNode;
 class VykSelectionSet;
@@ -356,6 +357,9 @@ public:
     void WritePoseScene(VykCharacterPose* pose, VykScene* poseScene);
     void WritePoseNode(VykNode* node, VykNode* parent);
     void WriteControlSetPlugs(VykDocument* document);
+    // VYK 6 layout: a parent constraint's "Version" 101 and the first
+    // source's offsets.
+    void WriteParentOffsets6(VykConstraint* constraint);
     void WriteSelectionNodes(VykDocument* document);
     void WriteSelectionSets(VykDocument* document);
     void WriteSelectionNodeBody(VykSelectionNode* node);
