@@ -20,6 +20,7 @@
 #include "vyksdk/fileio/motion/VykAoaPlugins.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/fileio/motion/VykBvhWriter.h"
+#include "vyksdk/fileio/motion/VykC3dPlugins.h"
 #include "vyksdk/fileio/motion/VykHtrReader.h"
 #include "vyksdk/fileio/motion/VykHtrWriter.h"
 #include "vyksdk/fileio/motion/VykTrcPlugins.h"
@@ -134,6 +135,7 @@ constexpr BuiltInReader kReaders[] = {
     {&VykCreateTrcReader, &VykTrcReaderInfo, &VykFillTrcImportOptions, false},
     {&VykCreateAsfReader, &VykAsfReaderInfo, &VykFillAsfImportOptions, false},
     {&VykCreateAmcReader, &VykAmcReaderInfo, &VykFillAmcImportOptions, false},
+    {&VykCreateC3dReader, &VykC3dReaderInfo, &VykFillMotionBaseImportOptions, false},
     {&VykCreateAoaReader, &VykAoaReaderInfo, &VykFillMotionBaseImportOptions, false},
     {&VykCreateMcdReader, &VykMcdReaderInfo, &VykFillMotionBaseImportOptions, false},
     {&VykCreateZipReader, &VykZipReaderInfo, nullptr, false},
@@ -149,6 +151,7 @@ constexpr BuiltInWriter kWriters[] = {
     {&VykCreateTrcWriter, &VykTrcWriterInfo, &VykFillTrcExportOptions, false},
     {&VykCreateAsfWriter, &VykAsfWriterInfo, &VykFillAsfExportOptions, false},
     {&VykCreateAmcWriter, &VykAmcWriterInfo, &VykFillAmcExportOptions, false},
+    {&VykCreateC3dWriter, &VykC3dWriterInfo, &VykFillMotionBaseExportOptions, false},
     {&VykCreateAoaWriter, &VykAoaWriterInfo, &VykFillMotionBaseExportOptions, false},
     {&VykCreateMcdWriter, &VykMcdWriterInfo, &VykFillMotionBaseExportOptions, false},
     {&Vyk3dsWriter::Create, &Vyk3dsWriter::Info, &VykFill3dsExportOptions, false},

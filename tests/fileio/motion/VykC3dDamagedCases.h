@@ -79,7 +79,33 @@ struct DamagedC3d
 {
     const char* what;
     Bytes bytes;
+    // The header and frames are sound: the marker reader imports the file.
+    bool importable = false;
 };
+
+// An Intel file of two real points in one frame and one analog sample,
+// whose parameter section holds the records given after the POINT group.
+inline Bytes C3dWithRecords(const Bytes& records)
+{
+    Encoder e{kIntel, {}};
+    TestHeader header;
+    header.points = 2;
+    header.analog = 1;
+    header.first = 1;
+    header.last = 1;
+    header.dataStart = 2 + static_cast<int>((4 + 10 + records.size() + 511) / 512);
+    EncodeHeader(e, header);
+    e.Byte(1);
+    e.Byte(0x50);
+    e.Byte(header.dataStart - 2);
+    e.Byte(84);
+    e.Record("POINT", -1, {0});
+    e.bytes.insert(e.bytes.end(), records.begin(), records.end());
+    e.PadBlock();
+    for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 4.0f, 5.0f, 6.0f, 0.0f, 9.0f})
+        e.Real(v);
+    return e.bytes;
+}
 
 inline Bytes Patched(Bytes bytes, size_t at, const Bytes& with)
 {
@@ -137,7 +163,24 @@ inline std::vector<DamagedC3d> DamagedC3dCases()
     cases.push_back({"small values", small.bytes});
     cases.push_back({"data start 0", Patched(good, 16, {0, 0})});
     cases.push_back({"parameter start past the file", Patched(good, 0, {0x7F, 0x50})});
-    cases.push_back({"type byte 200", Patched(good, 515, {200})});
+    cases.push_back({"type byte 200", Patched(good, 515, {200}), true});
+    // Sound frames under damaged records, for the marker reader's names,
+    // units, screen axes and time code.
+    Encoder r{kIntel, {}};
+    r.Record("LABELS", 1, r.Value(255, {3, 2}, {0xC3, 0x01, 0xFF, 0x00, 'a', 0x80}));
+    r.Record("TIMECODES", 3, r.Value(2, {1}, r.WordElements({9})));
+    r.Record("UNITS", 1, r.Value(255, {0}, {}));
+    r.Record("X_SCREEN", 1, r.Value(255, {1}, {'-'}));
+    r.Record("Y_SCREEN", 1, r.Value(2, {}, r.WordElements({'Y'})));
+    cases.push_back({"non-character labels, one-word TIMECODES, empty texts", C3dWithRecords(r.bytes), true});
+    Encoder d{kIntel, {}};
+    d.Record("BIG", 1, d.Value(4, {255, 255, 255, 255, 255, 255, 255}, {1, 2, 3, 4}));
+    d.Record("LABELS", 1, d.Value(255, {200, 200}, Encoder::TextElements("short")));
+    d.Record(std::string(127, 'N'), 1, d.Value(2, {}, d.WordElements({5})));
+    d.Record("UNITS", 1, d.Value(255, {200}, Encoder::TextElements("m")), false, 0);
+    d.Record("PAST", 1, d.Value(2, {}, d.WordElements({1})), false, 60000);
+    cases.push_back({"dims 255^7, labels past their record, name length 127, offsets 0 and past the record",
+                     C3dWithRecords(d.bytes), true});
     return cases;
 }
 

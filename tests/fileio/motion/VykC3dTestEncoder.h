@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vyk_c3d_test {
@@ -152,6 +153,121 @@ inline void EncodeHeader(Encoder& e, const TestHeader& h)
     e.PadTo(298);
     e.Word(12345);
     e.PadBlock();
+}
+
+// One point of a frame as the file holds it: x, y, z in file units (before
+// the scale of the integer form), measured or not.
+struct FilePoint
+{
+    float x, y, z;
+    bool valid;
+};
+
+// A marker file: the header, a POINT group with the texts asked for and the
+// labels in LABELS, LABELS2 ... of 255 each, an analog group, and the frames.
+struct MarkerFileSpec
+{
+    Processor type = kIntel;
+    bool real = true;
+    float scale = 0.5f; // integer form only
+    int points = 2;
+    int frames = 3;
+    int first = 1;
+    float rate = 100.0f;
+    int analog = 0;
+    std::string units, xScreen, yScreen;
+    std::vector<std::string> labels;
+    bool usesPrefixes = false;
+    std::vector<int> timecodes;
+    // point(frame, index)
+    FilePoint (*point)(int frame, int index) = nullptr;
+};
+
+inline Bytes EncodeMarkerFile(const MarkerFileSpec& spec)
+{
+    Encoder e{spec.type, {}};
+    Encoder records{spec.type, {}};
+    records.Record("POINT", -1, {0});
+    records.Record("USED", 1, records.Value(2, {}, records.WordElements({spec.points})));
+    if (!spec.units.empty())
+        records.Record("UNITS", 1, records.Value(255, {static_cast<int>(spec.units.size())},
+                                                 Encoder::TextElements(spec.units)));
+    if (!spec.xScreen.empty())
+        records.Record("X_SCREEN", 1, records.Value(255, {static_cast<int>(spec.xScreen.size())},
+                                                    Encoder::TextElements(spec.xScreen)));
+    if (!spec.yScreen.empty())
+        records.Record("Y_SCREEN", 1, records.Value(255, {static_cast<int>(spec.yScreen.size())},
+                                                    Encoder::TextElements(spec.yScreen)));
+    size_t width = 1;
+    for (const std::string& label : spec.labels)
+        width = label.size() > width ? label.size() : width;
+    for (size_t first = 0, group = 1; first < spec.labels.size(); first += 255, ++group) {
+        const size_t n = spec.labels.size() - first < 255 ? spec.labels.size() - first : 255;
+        std::string table;
+        for (size_t i = first; i < first + n; ++i)
+            table += spec.labels[i] + std::string(width - spec.labels[i].size(), ' ');
+        const std::string name = group == 1 ? "LABELS" : "LABELS" + std::to_string(group);
+        records.Record(name, 1, records.Value(255, {static_cast<int>(width), static_cast<int>(n)},
+                                              Encoder::TextElements(table)));
+    }
+    records.Record("ANALOG", -2, {0});
+    records.Record("USED", 2, records.Value(2, {}, records.WordElements({spec.analog})));
+    if (spec.usesPrefixes)
+        records.Record("USES_PREFIXES", 3, records.Value(1, {}, {1}));
+    if (!spec.timecodes.empty()) {
+        // A filler record puts the first time-code word across a block end.
+        const size_t at = 512 + 4 + records.bytes.size();
+        // A filler record of n characters takes 11 + n bytes; the time-code
+        // record's first word comes 16 bytes after its start.
+        const size_t total = 11 + (511 + 2 * 512 - (at + 11 + 16) % 512) % 512;
+        std::vector<size_t> fillers{total - 11};
+        if (total - 11 > 255)
+            fillers = {(total - 22) / 2, total - 22 - (total - 22) / 2};
+        for (size_t n : fillers)
+            records.Record("PAD", 3, records.Value(255, {static_cast<int>(n)}, Bytes(n, 'p')));
+        records.Record("TIMECODES", 3,
+                       records.Value(2, {static_cast<int>(spec.timecodes.size())}, records.WordElements(spec.timecodes)));
+    }
+    const int parameterBlocks = static_cast<int>((4 + records.bytes.size() + 511) / 512);
+    TestHeader header;
+    header.points = spec.points;
+    header.analog = spec.analog;
+    header.first = spec.first;
+    header.last = spec.first + spec.frames - 1;
+    header.scale = spec.real ? -1.0f : spec.scale;
+    header.dataStart = 2 + parameterBlocks;
+    header.rate = spec.rate;
+    EncodeHeader(e, header);
+    e.Byte(1);
+    e.Byte(0x50);
+    e.Byte(parameterBlocks);
+    e.Byte(83 + spec.type);
+    e.bytes.insert(e.bytes.end(), records.bytes.begin(), records.bytes.end());
+    e.PadBlock();
+    for (int f = 0; f < spec.frames; ++f) {
+        for (int p = 0; p < spec.points; ++p) {
+            const FilePoint point = spec.point ? spec.point(f, p) : FilePoint{0.0f, 0.0f, 0.0f, true};
+            if (spec.real) {
+                for (float v : {point.x, point.y, point.z, point.valid ? 0.0f : -1.0f})
+                    e.Real(v);
+            } else {
+                for (float v : {point.x, point.y, point.z})
+                    e.Word(static_cast<int>(v));
+                // Residual byte, then the camera byte whose top bit marks an invalid point.
+                e.Byte(0);
+                e.Byte(point.valid ? 0x3F : 0x80);
+                if (spec.type == kMips)
+                    std::swap(e.bytes[e.bytes.size() - 1], e.bytes[e.bytes.size() - 2]);
+            }
+        }
+        for (int a = 0; a < spec.analog; ++a) {
+            if (spec.real)
+                e.Real(-77.0f);
+            else
+                e.Word(-77);
+        }
+    }
+    return e.bytes;
 }
 
 // The independent decoder of written (DEC) files.

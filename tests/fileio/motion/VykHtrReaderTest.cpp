@@ -26,6 +26,29 @@ void ExpectRotation(const VykAffineMatrix& m, const Mat3& expected, const std::s
 
 class HtrReader : public HtrSceneTest
 {
+protected:
+    // Evaluated globals of the segments below under, at every frame of 1/30 s,
+    // against our own kinematics.
+    void ExpectGlobalsOfKinematics(VykNode* under, const std::vector<HtrTestSegment>& segments,
+                                   const HtrTestLayout& layout)
+    {
+        VykTime period;
+        mSettings->GetImportMotionSettings().GetFramePeriod(period);
+        EXPECT_EQ(period.Get(), VykTime::kTicksPerSecond / 30);
+        for (size_t frame = 0; frame < segments[0].frames.size(); ++frame) {
+            const HtrTestPose expected = HtrForwardKinematics(segments, layout, frame);
+            const VykTime time(static_cast<int64_t>(frame) * period.Get());
+            for (size_t s = 0; s < segments.size(); ++s) {
+                VykNode* node = FindNode(under, segments[s].name);
+                ASSERT_NE(node, nullptr);
+                const VykAffineMatrix& global = node->EvaluateGlobalTransform(time);
+                const std::string what = segments[s].name + " frame " + std::to_string(frame);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(global.GetT()[i], expected.position[s][static_cast<size_t>(i)], 0.01) << what;
+                ExpectRotation(global, expected.rotation[s], what);
+            }
+        }
+    }
 };
 
 TEST_F(HtrReader, LayoutsImportAsTheTestsKinematicsWithBothBaseOptions)
@@ -117,22 +140,7 @@ TEST_F(HtrReader, LayoutsImportAsTheTestsKinematicsWithBothBaseOptions)
             ExpectRotation(posed, chestBase, "rest pose");
             EXPECT_NEAR(posed.GetT()[1], chestSegment.base[1] * length, 1e-9);
 
-            // Evaluated globals at every frame against our own kinematics.
-            VykTime period;
-            mSettings->GetImportMotionSettings().GetFramePeriod(period);
-            EXPECT_EQ(period.Get(), VykTime::kTicksPerSecond / 30);
-            for (size_t frame = 0; frame < 3; ++frame) {
-                const HtrTestPose expected = HtrForwardKinematics(segments, c.layout, frame);
-                const VykTime time(static_cast<int64_t>(frame) * period.Get());
-                for (size_t s = 0; s < segments.size(); ++s) {
-                    VykNode* node = FindNode(reference, segments[s].name);
-                    const VykAffineMatrix& global = node->EvaluateGlobalTransform(time);
-                    const std::string what = segments[s].name + " frame " + std::to_string(frame);
-                    for (int i = 0; i < 3; ++i)
-                        EXPECT_NEAR(global.GetT()[i], expected.position[s][static_cast<size_t>(i)], 0.01) << what;
-                    ExpectRotation(global, expected.rotation[s], what);
-                }
-            }
+            ExpectGlobalsOfKinematics(reference, segments, c.layout);
         }
     }
 }
@@ -163,6 +171,30 @@ TEST_F(HtrReader, HeaderRulesReachTheImportOptions)
     }));
     EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetName(), "Hips");
     EXPECT_NE(VykHtrFile::FindRestPose(mScene, "RootNode"), nullptr);
+}
+
+TEST_F(HtrReader, NormalisingPassStartsAtTheRootSegmentBesideOtherNodes)
+{
+    // The skeleton goes below the scene root, whose first child is a node
+    // with a child of its own that no file section describes.
+    VykNode* other = VykNode::Create(mManager, "Other");
+    VykNode* otherChild = VykNode::Create(mManager, "OtherChild");
+    otherChild->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(270.0, 0.0, 0.0));
+    other->AddChild(otherChild);
+    mScene->GetRootNode()->AddChild(other);
+    const std::vector<HtrTestSegment> segments = HtrTestSkeleton();
+    const HtrTestLayout layout;
+    ASSERT_TRUE(ImportHtr(HtrText(segments, layout, {0, 1, 2}), "run.htr", [](VykIOSettings& settings) {
+        settings.SetBool(kVykHtrCreateReferenceNode, false);
+    })) << mStatus.GetErrorString();
+    VykNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->GetChild(0), other);
+    EXPECT_STREQ(root->GetChild(1)->GetName(), "Hips");
+    // The other node is left as it was, and the skeleton moves as the file says.
+    EXPECT_EQ(otherChild->GetNodeProperties()[VykNodeProperty::LclRotation].GetDouble3()[0], 270.0);
+    EXPECT_EQ(otherChild->GetChildCount(), 0);
+    ExpectGlobalsOfKinematics(root, segments, layout);
 }
 
 TEST_F(HtrReader, DamagedInputFailsAsCorrupted)

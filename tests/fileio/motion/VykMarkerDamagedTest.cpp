@@ -1,3 +1,4 @@
+#include "tests/fileio/motion/VykC3dDamagedCases.h"
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 
 namespace vyk_marker_damaged_test {
@@ -92,6 +93,27 @@ TEST(VykMarkerDamagedInput, FailsCleanlyOnEveryDamagedFile)
         scene->Destroy();
     }
     manager->Destroy();
+}
+
+using MarkerDamagedC3d = MarkerSceneTest;
+
+// Every damaged C3D file through the importer: a refused one leaves the
+// scene as it was; one with sound frames imports whatever its records hold.
+TEST_F(MarkerDamagedC3d, FailsCleanlyOrImportsEveryDamagedFile)
+{
+    for (const vyk_c3d_test::DamagedC3d& c : vyk_c3d_test::DamagedC3dCases()) {
+        SCOPED_TRACE(c.what);
+        mScene->Clear();
+        const std::string path = mFolder.WriteFile("damaged.c3d", std::string(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(Import(path), c.importable) << mStatus.GetErrorString();
+        if (c.importable) {
+            ASSERT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
+            EXPECT_EQ(mScene->GetRootNode()->GetChild(0)->GetChildCount(), 2);
+        } else {
+            EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+            EXPECT_EQ(mStatus.GetErrorString(), std::string(kCorrupted));
+        }
+    }
 }
 
 } // namespace vyk_marker_damaged_test

@@ -10,6 +10,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include <string>
@@ -88,6 +89,48 @@ inline void SelectChildren(VykNode* segment)
 {
     for (int i = 0; segment && i < segment->GetChildCount(); ++i)
         segment->GetChild(i)->SetSelected(true);
+}
+
+// One marker of a scene to export.
+struct SceneMarker
+{
+    const char* name;
+    VykDouble3 position; // centimetres
+    bool selected;
+    bool occludedFromFrame2; // from 1/60 s on
+};
+
+// A selected segment node named segmentName with the markers, in the layer
+// of the active take "take".
+inline void BuildMarkerScene(VykManager* manager, VykScene* scene, const char* segmentName,
+                             const std::vector<SceneMarker>& markers)
+{
+    scene->CreateAnimStackWithLayer("take");
+    scene->ActiveAnimStackName.Set("take");
+    VykAnimLayer* layer = scene->FindAnimStack("take")->GetLayer(0);
+    VykNode* segment = VykNode::Create(manager, segmentName);
+    segment->SetNodeAttribute(VykOpticalReference::Create(manager, ""));
+    segment->SetSelected(true);
+    scene->GetRootNode()->AddChild(segment);
+    for (const SceneMarker& m : markers) {
+        VykNode* node = VykNode::Create(manager, m.name);
+        VykMarker* marker = VykMarker::Create(manager, "");
+        marker->SetType(VykMarker::eOptical);
+        node->SetNodeAttribute(marker);
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(m.position);
+        node->SetSelected(m.selected);
+        segment->AddChild(node);
+        if (!m.occludedFromFrame2)
+            continue;
+        VykProperty occlusion = marker->GetOcclusionProperty();
+        occlusion.GetCurveNodeOfLayer(layer, true);
+        KFCurve* curve = occlusion.GetCurve(layer, "Occlusion", nullptr, true)->GetKFCurve();
+        VykTime second;
+        second.SetSecondDouble(1.0 / 60.0);
+        curve->AppendKeyFast(VykTime(0), 0.0f);
+        curve->AppendKeyFast(second, 1.0f);
+        curve->SetKeyInterpolation(0, eVykKeyConstant);
+    }
 }
 
 } // namespace vyk_marker_test

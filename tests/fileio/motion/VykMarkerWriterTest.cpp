@@ -1,7 +1,5 @@
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 
-#include "vyksdk/nodes/VykOpticalReference.h"
-
 #include <cmath>
 
 namespace vyk_marker_writer_test {
@@ -15,30 +13,9 @@ protected:
     // occluded from frame 2 (1/60 s) on, and one unselected marker.
     void BuildScene()
     {
-        mScene->CreateAnimStackWithLayer("take");
-        mScene->ActiveAnimStackName.Set("take");
-        VykAnimLayer* layer = mScene->FindAnimStack("take")->GetLayer(0);
-        VykNode* segment = VykNode::Create(mManager, "TRC:optical");
-        segment->SetNodeAttribute(VykOpticalReference::Create(mManager, ""));
-        segment->SetSelected(true);
-        mScene->GetRootNode()->AddChild(segment);
-        for (const char* name : {"Actor1:LFHD", "Hidden"}) {
-            VykNode* node = VykNode::Create(mManager, name);
-            VykMarker* marker = VykMarker::Create(mManager, "");
-            marker->SetType(VykMarker::eOptical);
-            node->SetNodeAttribute(marker);
-            node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.5, 2.0, -3.0));
-            segment->AddChild(node);
-            VykProperty occlusion = marker->GetOcclusionProperty();
-            occlusion.GetCurveNodeOfLayer(layer, true);
-            KFCurve* curve = occlusion.GetCurve(layer, "Occlusion", nullptr, true)->GetKFCurve();
-            VykTime second;
-            second.SetSecondDouble(1.0 / 60.0);
-            curve->AppendKeyFast(VykTime(0), 0.0f);
-            curve->AppendKeyFast(second, 1.0f);
-            curve->SetKeyInterpolation(0, eVykKeyConstant);
-        }
-        segment->GetChild(0)->SetSelected(true);
+        BuildMarkerScene(mManager, mScene, "TRC:optical",
+                         {{"Actor1:LFHD", VykDouble3(1.5, 2.0, -3.0), true, true},
+                          {"Hidden", VykDouble3(1.5, 2.0, -3.0), false, true}});
     }
 };
 

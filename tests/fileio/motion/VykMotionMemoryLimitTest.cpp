@@ -117,8 +117,11 @@ TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
             mScene->Clear();
             refused += Import(path) ? 0 : 1;
         }
-        for (const std::string& path : c3d)
+        for (const std::string& path : c3d) {
             vyk_c3d_test::ReadEverything(path);
+            mScene->Clear();
+            Import(path);
+        }
         return refused == htr.size();
     });
 #endif

@@ -34,32 +34,17 @@ VykBvhReader::~VykBvhReader()
 
 bool VykBvhReader::FileOpen(const char* fileName)
 {
-    if (mFile)
-        FileClose();
-    mFile = new VykBvhFile;
-    mFile->SetSettings(mSettings);
-    if (fileName && mFile->Open(fileName, "r")) {
-        mFileName = fileName;
-        return true;
-    }
-    delete mFile;
-    mFile = nullptr;
-    if (mStatus)
-        mStatus->SetCodeMessage(1, "%s", vyk_bvh_reader_detail::kNotOpened);
-    return false;
+    mFileName = "";
+    if (!VykMotionOpenFile(mFile, fileName, "r", mSettings, mStatus))
+        return false;
+    mFileName = fileName;
+    return true;
 }
 
 bool VykBvhReader::FileClose()
 {
-    if (!mFile) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "%s", vyk_bvh_reader_detail::kNotOpened);
-        return false;
-    }
-    delete mFile;
-    mFile = nullptr;
     mFileName = "";
-    return true;
+    return VykMotionCloseFile(mFile, mStatus);
 }
 
 bool VykBvhReader::IsFileOpen()

@@ -42,28 +42,12 @@ VykBvhWriter::~VykBvhWriter()
 
 bool VykBvhWriter::FileCreate(const char* fileName)
 {
-    delete mFile;
-    mFile = new VykBvhFile;
-    mFile->SetSettings(mSettings);
-    if (fileName && mFile->Open(fileName, "w"))
-        return true;
-    delete mFile;
-    mFile = nullptr;
-    if (mStatus)
-        mStatus->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
-    return false;
+    return VykMotionOpenFile(mFile, fileName, "w", mSettings, mStatus);
 }
 
 bool VykBvhWriter::FileClose()
 {
-    if (!mFile) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "%s", vyk_bvh_writer_detail::kNotOpened);
-        return false;
-    }
-    delete mFile;
-    mFile = nullptr;
-    return true;
+    return VykMotionCloseFile(mFile, mStatus);
 }
 
 bool VykBvhWriter::IsFileOpen()

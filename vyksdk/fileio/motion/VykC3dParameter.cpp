@@ -437,8 +437,10 @@ VykC3dParameter::VykC3dParameter(const char* name, int id, bool locked, const ch
     : mLocked(locked ? 1 : 0), mId(static_cast<int8_t>(id)), mValue(value),
       mDescription(const_cast<char*>(description))
 {
-    std::strncpy(mName, name ? name : "", kMaxNameLength);
-    mName[kMaxNameLength] = '\0';
+    int32_t length = 0;
+    for (; name && name[length] && length < kMaxNameLength; ++length)
+        mName[length] = name[length];
+    mName[length] = '\0';
 }
 
 VykC3dParameter::~VykC3dParameter()

@@ -38,27 +38,17 @@ bool VykHtrReader::Fail(const char* message)
 
 bool VykHtrReader::FileOpen(const char* fileName)
 {
-    if (mFile)
-        FileClose();
-    mFile = new VykHtrFile;
-    mFile->SetSettings(mSettings);
-    if (fileName && mFile->Open(fileName, "r")) {
-        mFileName = fileName;
-        return true;
-    }
-    delete mFile;
-    mFile = nullptr;
-    return Fail(vyk_htr_reader_detail::kHtrNotOpened);
+    mFileName = "";
+    if (!VykMotionOpenFile(mFile, fileName, "r", mSettings, mStatus))
+        return false;
+    mFileName = fileName;
+    return true;
 }
 
 bool VykHtrReader::FileClose()
 {
-    if (!mFile)
-        return Fail(vyk_htr_reader_detail::kHtrNotOpened);
-    delete mFile;
-    mFile = nullptr;
     mFileName = "";
-    return true;
+    return VykMotionCloseFile(mFile, mStatus);
 }
 
 bool VykHtrReader::IsFileOpen()

@@ -96,25 +96,12 @@ bool VykHtrWriter::Fail(const char* message)
 
 bool VykHtrWriter::FileCreate(const char* fileName)
 {
-    delete mFile;
-    mFile = new VykHtrFile;
-    mFile->SetSettings(mSettings);
-    if (fileName && mFile->Open(fileName, "w"))
-        return true;
-    delete mFile;
-    mFile = nullptr;
-    if (mStatus)
-        mStatus->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
-    return false;
+    return VykMotionOpenFile(mFile, fileName, "w", mSettings, mStatus);
 }
 
 bool VykHtrWriter::FileClose()
 {
-    if (!mFile)
-        return Fail(vyk_htr_writer_detail::kHtrWriterNotOpened);
-    delete mFile;
-    mFile = nullptr;
-    return true;
+    return VykMotionCloseFile(mFile, mStatus);
 }
 
 bool VykHtrWriter::IsFileOpen()

@@ -140,7 +140,15 @@ bool VykMotionWriter::Write(VykDocument* document)
     const double realFormat = mSettings && mSettings->GetBool(kVykMarkerC3dRealFormat, false) ? -1.0 : 1.0;
 
     const int32_t count = mNodes.GetCount();
-    mMarkerFile->WriteMarkerHeader(count, time, n < 0 ? 0 : n, rate, realFormat);
+    // A header the format cannot hold (C3D: more than 65535 markers or
+    // frames) stops the export before anything is written.
+    if (!mMarkerFile->WriteMarkerHeader(count, time, n < 0 ? 0 : n, rate, realFormat)) {
+        VykDeleteStringArray(names);
+        mNodes.Clear();
+        if (mStatus)
+            mStatus->SetCode(4);
+        return false;
+    }
     mMarkerFile->WriteMarkerNames(names);
     for (int32_t f = 1; f <= n; ++f) {
         SampleMarkerPositions(layer, time, gaps);

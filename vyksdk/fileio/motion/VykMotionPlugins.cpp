@@ -54,3 +54,12 @@ bool VykMotionFail(VykStatus* status, int code, const char* message)
     }
     return false;
 }
+
+bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode)
+{
+    if (mode && mode[0] == 'r')
+        return VykMotionFail(status, 1, "File not opened");
+    if (status)
+        status->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
+    return false;
+}

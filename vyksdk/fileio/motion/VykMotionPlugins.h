@@ -1,5 +1,5 @@
 // What the motion-file plug-ins share: the take a read adds to the scene,
-// option paths and failures.
+// option paths, failures, and opening and closing their file.
 #pragma once
 
 class VykIOSettings;
@@ -16,3 +16,33 @@ VykString VykMotionOptionPath(const char* side, const char* group, const char* o
 // Sets the status (a null message gives the code's standard text); false.
 bool VykMotionFail(VykStatus* status, int code, const char* message);
 
+// The status for a file that could not be opened in mode ("r": "File not
+// opened", else "Cannot open file "<name>" for writing"); false.
+bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode);
+
+// A new File of the plug-in's settings opened in mode, replacing the one held;
+// null and the status set when it cannot be opened.
+template <typename File>
+bool VykMotionOpenFile(File*& file, const char* fileName, const char* mode, VykIOSettings* settings,
+                       VykStatus* status)
+{
+    delete file;
+    file = new File;
+    file->SetSettings(settings);
+    if (fileName && file->Open(fileName, mode))
+        return true;
+    delete file;
+    file = nullptr;
+    return VykMotionOpenFailed(status, fileName, mode);
+}
+
+// Closes the file held; false with "File not opened" when none is.
+template <typename File>
+bool VykMotionCloseFile(File*& file, VykStatus* status)
+{
+    if (!file)
+        return VykMotionFail(status, 1, "File not opened");
+    delete file;
+    file = nullptr;
+    return true;
+}
