@@ -45,7 +45,7 @@ void Vertices(VykFieldIO& io, int n)
     Doubles(io, "Vertices", values);
 }
 
-// "Texture" records named t0, t1, ...
+// "Texture" records named t0, t1, ..., each on its own clip.
 void Textures(VykFieldIO& io, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -53,7 +53,7 @@ void Textures(VykFieldIO& io, int n)
         io.WriteString(("Texture::t" + std::to_string(i)).c_str());
         io.BeginWriteBlock();
         io.WriteStringField("Type", "TextureVideoClip");
-        io.WriteStringField("FileName", ("t" + std::to_string(i) + ".png").c_str());
+        io.WriteStringField("Media", ("Video::t" + std::to_string(i)).c_str());
         io.EndWriteBlockAndField();
     }
 }
