@@ -391,3 +391,56 @@ TEST_F(Native5GeometryRoundTrip, HeadMaterialsAndTexturesComeBackAsFolded)
 }
 
 } // namespace vyk5_geometry_round_trip_test
+
+namespace vyk5_geometry_round_trip_test {
+
+// Textures that sit on the materials are written from texture layers made
+// for the write; the caller's scene keeps its layers, elements and
+// material connections.
+TEST_F(Native5GeometryRoundTrip, TexturesOnMaterialsAreWrittenAndTheSceneIsLeftAsItWas)
+{
+    VykScene* scene = VykScene::Create(mManager, "on-materials");
+    VykMesh* mesh = MakeMesh(scene, 4, {{0, 1, 2}, {0, 2, 3}});
+    VykNode* node = AddNode(scene, "Body", mesh);
+    VykSurfacePhong* red = VykSurfacePhong::Create(scene, "red");
+    VykSurfacePhong* blue = VykSurfacePhong::Create(scene, "blue");
+    blue->DiffuseColor.Set(VykDouble3(0.0, 0.0, 1.0));
+    VykFileTexture* wood = VykFileTexture::Create(scene, "wood");
+    VykFileTexture* sky = VykFileTexture::Create(scene, "sky");
+    wood->SetFileName("wood.png");
+    sky->SetFileName("sky.jpg");
+    red->DiffuseColor.ConnectSrcObject(wood);
+    blue->DiffuseColor.ConnectSrcObject(sky);
+    node->AddMaterial(red);
+    node->AddMaterial(blue);
+    mesh->InitMaterialIndices(eVykByPolygon);
+    mesh->GetLayer(0)->GetMaterials()->GetIndexArray().SetAt(1, 1);
+    VykLayerElementUV* uvs = AddUVs(mesh, 0, eVykByControlPoint, eVykDirect, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {});
+
+    const std::string path = PathOf("on-materials.vyk");
+    ASSERT_TRUE(WriteFile(scene, path, 1));
+
+    // The caller's scene as it was.
+    ASSERT_EQ(mesh->GetLayerCount(), 1);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(14), nullptr);
+    EXPECT_EQ(mesh->GetLayer(0)->GetUVs(14), uvs);
+    ASSERT_EQ(node->GetMaterialCount(), 2);
+    EXPECT_EQ(node->GetMaterial(0), red);
+    EXPECT_EQ(node->GetMaterial(1), blue);
+    EXPECT_EQ(red->DiffuseColor.GetSrcObjectCount(), 1);
+    EXPECT_EQ(red->DiffuseColor.GetSrcObject(0), wood);
+    EXPECT_EQ(blue->DiffuseColor.GetSrcObject(0), sky);
+    EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetIndexArray().GetAt(1), 1);
+
+    VykScene* back = VykScene::Create(mManager, "back");
+    ASSERT_EQ(Import(back, path), 0);
+    auto* read = static_cast<VykMesh*>(GeometryOf(back, "Body"));
+    ASSERT_NE(read, nullptr);
+    VykNode* readNode = back->FindNodeByName("Body");
+    EXPECT_EQ(PolygonTextures(readNode, read, 0), "wood");
+    EXPECT_EQ(PolygonTextures(readNode, read, 1), "sky");
+    ASSERT_NE(read->GetLayer(0)->GetUVs(14), nullptr);
+    EXPECT_EQ(read->GetLayer(0)->GetUVs(14)->GetDirectArray().GetCount(), 4);
+}
+
+} // namespace vyk5_geometry_round_trip_test
