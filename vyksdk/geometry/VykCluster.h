@@ -35,6 +35,10 @@ class VykCluster : public VykSubDeformer
     VykNode* GetAssociateModel() const;
     const char* GetLinkName() const { return mLinkName.Buffer(); }
     const char* GetAssociateModelName() const { return mAssociateModelName.Buffer(); }
+    // The stored names alone, as files that name the nodes give them; the
+    // link and associate model are connected by name later.
+    void SetLinkName(const char* name) { mLinkName = name ? name : ""; }
+    void SetAssociateModelName(const char* name) { mAssociateModelName = name ? name : ""; }
 
     // A negative index is ignored; the weight is stored unchanged.
     void AddControlPointIndex(int index, double weight);

@@ -48,6 +48,14 @@ int VykLayerContainer::CreateLayer()
     return index;
 }
 
+void VykLayerContainer::RemoveLayersFrom(int count)
+{
+    while (mLayers.GetCount() > 0 && mLayers.GetCount() > count) {
+        VykLayer::Delete(mLayers.GetArray()[mLayers.GetCount() - 1]);
+        mLayers.RemoveLast();
+    }
+}
+
 void VykLayerContainer::SetDocument(VykDocument* document)
 {
     VykDocument* current = GetDocument();

@@ -32,6 +32,9 @@ class VykLayerContainer : public VykNodeAttribute
     // ---- Layers (numbered by their position)
     // Appends a new empty layer; its number, -1 when the append fails.
     int CreateLayer();
+    // Frees the layers from number count on (their elements stay registered
+    // until their owner lets them go).
+    void RemoveLayersFrom(int count);
     int GetLayerCount() const { return mLayers.GetCount(); }
     // Null for i < 0 or i >= the count.
     VykLayer* GetLayer(int i);

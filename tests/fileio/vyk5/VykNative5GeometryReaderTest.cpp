@@ -45,7 +45,7 @@ void Vertices(VykFieldIO& io, int n)
     Doubles(io, "Vertices", values);
 }
 
-// "Texture" records named t0, t1, ...
+// "Texture" records named t0, t1, ..., each on its own clip.
 void Textures(VykFieldIO& io, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -53,7 +53,7 @@ void Textures(VykFieldIO& io, int n)
         io.WriteString(("Texture::t" + std::to_string(i)).c_str());
         io.BeginWriteBlock();
         io.WriteStringField("Type", "TextureVideoClip");
-        io.WriteStringField("FileName", ("t" + std::to_string(i) + ".png").c_str());
+        io.WriteStringField("Media", ("Video::t" + std::to_string(i)).c_str());
         io.EndWriteBlockAndField();
     }
 }
@@ -552,6 +552,102 @@ TEST_F(Native5GeometryReader, AFileCutInsideAMeshIsCorrupt)
     std::string message;
     Read(cut, code, message);
     EXPECT_EQ(code, VykStatus::InvalidFile) << message;
+}
+
+} // namespace vyk5_geometry_reader_test
+
+namespace vyk5_geometry_reader_test {
+
+// New-layout skins and clusters are objects of their own, joined to the
+// model's geometry, to each other and to the link node by connections.
+TEST_F(Native5GeometryReader, NewLayoutSkinsAndClustersAreObjectsJoinedByConnections)
+{
+    const std::string path = PathOf("deformers.vyk");
+    WriteCrafted(path, 5800, [&](VykFieldIO& io) {
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        for (const char* type : {"Model", "Deformer"})
+            io.WriteStringField("ObjectType", type);
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        io.BeginWriteField("Model");
+        io.WriteString("Model::G");
+        io.WriteString("Mesh");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 232);
+        Vertices(io, 4);
+        Ints(io, "PolygonVertexIndex", {0, 1, 2, -4});
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Model");
+        io.WriteString("Model::Bone");
+        io.WriteString("Limb");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 232);
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Deformer");
+        io.WriteString("Deformer::Skin G");
+        io.WriteString("Skin");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        io.WriteIntField("MultiLayer", 1);
+        io.WriteDoubleField("Link_DeformAcuracy", 25.0);
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Deformer");
+        io.WriteString("SubDeformer::Cluster Bone");
+        io.WriteString("Cluster");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        io.WriteStringField("Mode", "total1");
+        Ints(io, "Indexes", {1, 3});
+        Doubles(io, "Weights", {0.25, 0.75});
+        std::vector<double> link(16, 0.0);
+        for (int i = 0; i < 4; ++i)
+            link[static_cast<size_t>(i * 5)] = 1.0;
+        link[12] = 5.0;
+        Doubles(io, "TransformLink", link);
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Connections");
+        io.BeginWriteBlock();
+        const std::vector<std::pair<const char*, const char*>> connections = {
+            {"Model::G", "Model::Scene"},
+            {"Model::Bone", "Model::Scene"},
+            {"Deformer::Skin G", "Model::G"},
+            {"SubDeformer::Cluster Bone", "Deformer::Skin G"},
+            {"Model::Bone", "SubDeformer::Cluster Bone"}};
+        for (const auto& [source, destination] : connections) {
+            io.BeginWriteField("Connect");
+            for (const char* value : {"OO", source, destination})
+                io.WriteString(value);
+            io.EndWriteField();
+        }
+        io.EndWriteBlockAndField();
+    });
+    int code = 0;
+    std::string message;
+    VykScene* scene = Read(path, code, message);
+    EXPECT_EQ(code, 0) << message;
+    VykNode* node = scene->FindNodeByName("G");
+    ASSERT_NE(node, nullptr);
+    auto* mesh = VykMesh::AsMesh(node->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetDeformerCount(1), 1);
+    auto* skin = static_cast<VykSkin*>(mesh->GetDeformer(0, 1));
+    EXPECT_EQ(skin->GetDeformAccuracy(), 25.0);
+    EXPECT_TRUE(skin->GetMultiLayer());
+    ASSERT_EQ(skin->GetClusterCount(), 1);
+    VykCluster* cluster = skin->GetCluster(0);
+    ASSERT_NE(cluster->GetLink(), nullptr);
+    EXPECT_STREQ(cluster->GetLink()->GetName(), "Bone");
+    EXPECT_EQ(cluster->GetLinkMode(), 2);
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
+    EXPECT_EQ(cluster->GetControlPointIndices()[1], 3);
+    EXPECT_EQ(cluster->GetControlPointWeights()[1], 0.75);
+    EXPECT_EQ(cluster->GetTransformLinkMatrix()[3][0], 5.0);
+    // The cluster's transform is the link times the stored identity.
+    EXPECT_EQ(cluster->GetTransformMatrix()[3][0], 5.0);
 }
 
 } // namespace vyk5_geometry_reader_test

@@ -9,6 +9,9 @@
 
 #include "tests/fileio/vyk5/VykNative5GeometryTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace vyk5_geometry_round_trip_test {
 
 using namespace vyk5_geometry_test;
@@ -268,6 +271,176 @@ TEST_F(Native5GeometryRoundTrip, NewerFilesRewrittenAsVersion5KeepTheirGeometry)
         ExpectSamePoints(GeometryOf(first, "Surface"), GeometryOf(second, "Surface"), 4);
         ExpectSamePoints(GeometryOf(first, "Patch"), GeometryOf(second, "Patch"));
     }
+}
+
+} // namespace vyk5_geometry_round_trip_test
+
+namespace vyk5_geometry_round_trip_test {
+
+// The materials and textures at a geometry's head travel whole: the
+// materials folded into the fixed material, the textures with every field
+// of their record and their file through the media clips.
+TEST_F(Native5GeometryRoundTrip, HeadMaterialsAndTexturesComeBackAsFolded)
+{
+    for (int fileType : {1, 0}) {
+        SCOPED_TRACE(fileType);
+        VykScene* scene = VykScene::Create(mManager, "shaded");
+        VykMesh* mesh = MakeMesh(scene, 4, {{0, 1, 2}, {0, 2, 3}});
+        VykNode* node = AddNode(scene, "Body", mesh);
+        VykSurfacePhong* shiny = VykSurfacePhong::Create(scene, "Shiny");
+        shiny->DiffuseColor.Set(VykDouble3(1.0, 0.5, 0.0));
+        shiny->DiffuseFactor.Set(0.8);
+        shiny->TransparentColor.Set(VykDouble3(0.3, 0.3, 0.3));
+        shiny->TransparencyFactor.Set(0.5);
+        shiny->ShininessExponent.Set(12.0);
+        shiny->ReflectionFactor.Set(0.25);
+        VykSurfaceLambert* matte = VykSurfaceLambert::Create(scene, "Matte");
+        matte->AmbientColor.Set(VykDouble3(0.5, 0.5, 0.5));
+        matte->AmbientFactor.Set(0.5);
+        node->AddMaterial(shiny);
+        node->AddMaterial(matte);
+        mesh->InitMaterialIndices(eVykByPolygon);
+        mesh->GetLayer(0)->GetMaterials()->GetIndexArray().SetAt(1, 1);
+        const std::string woodPath = PathOf("maps/wood.png");
+        std::filesystem::create_directories(PathOf("maps"));
+        std::ofstream(woodPath) << "wood";
+        VykFileTexture* wood = VykFileTexture::Create(scene, "Wood");
+        wood->SetFileName(woodPath.c_str());
+        wood->SetTranslation(0.5, 0.25);
+        wood->SetScale(2.0, 3.0);
+        wood->SetRotation(10.0, 20.0, 30.0);
+        wood->SetUVTranslation(VykVector2(0.25, 0.75));
+        wood->SetCropping(1, 3, 2, 4);
+        wood->SetDefaultAlpha(0.5);
+        wood->SetAlphaSource(1);
+        wood->SetPlanarMappingNormal(1);
+        wood->SetMappingType(1);
+        wood->SetSwapUV(true);
+        wood->SetTextureUse(2);
+        wood->SetWrapMode(1, 0);
+        wood->SetBlendMode(3);
+        AddTextures(mesh, 0, {wood}, eVykAllSame, {0});
+        AddUVs(mesh, 0, eVykByControlPoint, eVykDirect, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {});
+
+        const std::string path = PathOf(fileType ? "shaded.vyk" : "shaded-ascii.vyk");
+        ASSERT_TRUE(WriteFile(scene, path, fileType));
+        VykScene* back = VykScene::Create(mManager, "back");
+        ASSERT_EQ(Import(back, path), 0);
+
+        VykFileTexture* read = nullptr;
+        for (int t = 0; t < back->GetTextureCount(); ++t) {
+            VykTexture* texture = back->GetTexture(t);
+            if (std::string(texture->GetName()) == "Wood" && texture->GetClassId().Is(VykFileTexture::ClassId))
+                read = static_cast<VykFileTexture*>(texture);
+        }
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(std::filesystem::path(read->GetFileName()), std::filesystem::path(woodPath));
+        EXPECT_EQ(read->GetTranslation(), VykVector4(0.5, 0.25, 0.0, 1.0));
+        EXPECT_EQ(read->GetScaling(), VykVector4(2.0, 3.0, 1.0, 1.0));
+        EXPECT_EQ(read->GetRotation(), VykVector4(10.0, 20.0, 30.0, 1.0));
+        EXPECT_EQ(read->GetUVTranslation(), VykVector2(0.25, 0.75));
+        EXPECT_EQ(read->GetCroppingLeft(), 1);
+        EXPECT_EQ(read->GetCroppingTop(), 3);
+        EXPECT_EQ(read->GetCroppingRight(), 2);
+        EXPECT_EQ(read->GetCroppingBottom(), 4);
+        EXPECT_EQ(read->GetDefaultAlpha(), 0.5);
+        EXPECT_EQ(read->GetAlphaSource(), 1);
+        EXPECT_EQ(read->GetMappingType(), 1);
+        EXPECT_EQ(read->GetPlanarMappingNormal(), 1);
+        EXPECT_TRUE(read->GetSwapUV());
+        EXPECT_EQ(read->GetTextureUse(), 2);
+        EXPECT_EQ(read->GetWrapModeU(), 1);
+        EXPECT_EQ(read->GetWrapModeV(), 0);
+        EXPECT_EQ(read->GetBlendMode(), 3);
+
+        // Each polygon's material, as folded: colours times their factors
+        // with factor 1, alpha as transparency.
+        auto* body = static_cast<VykMesh*>(GeometryOf(back, "Body"));
+        ASSERT_NE(body, nullptr);
+        VykNode* readNode = back->FindNodeByName("Body");
+        VykLayerElementMaterial* materials = body->GetLayer(0)->GetMaterials();
+        ASSERT_NE(materials, nullptr);
+        const auto materialOf = [&](int polygon) {
+            const int index =
+                materials->GetMappingMode() == eVykAllSame ? 0 : materials->GetIndexArray().GetAt(polygon);
+            return readNode->GetMaterial(index);
+        };
+        VykSurfaceMaterial* first = materialOf(0);
+        VykSurfaceMaterial* second = materialOf(1);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(std::string(first->GetName()).rfind("Shiny", 0), 0u) << first->GetName();
+        ASSERT_TRUE(first->GetClassId().Is(VykSurfacePhong::ClassId));
+        auto* phong = static_cast<VykSurfacePhong*>(first);
+        const VykDouble3 diffuse = phong->DiffuseColor.GetDouble3();
+        EXPECT_NEAR(diffuse[0], 0.8, 1e-9);
+        EXPECT_NEAR(diffuse[1], 0.4, 1e-9);
+        EXPECT_EQ(phong->DiffuseFactor.GetDouble(), 1.0);
+        EXPECT_NEAR(phong->TransparencyFactor.GetDouble(), 0.15, 1e-9);
+        EXPECT_EQ(phong->TransparentColor.GetDouble3()[1], 1.0);
+        EXPECT_EQ(phong->ShininessExponent.GetDouble(), 12.0);
+        EXPECT_EQ(phong->ReflectionFactor.GetDouble(), 0.25);
+        EXPECT_EQ(PolygonTextures(readNode, body, 0), "Wood");
+        EXPECT_EQ(std::string(second->GetName()).rfind("Matte", 0), 0u) << second->GetName();
+        ASSERT_TRUE(second->GetClassId().Is(VykSurfacePhong::ClassId));
+        const auto* folded = static_cast<VykSurfacePhong*>(second);
+        EXPECT_EQ(folded->AmbientColor.GetDouble3()[2], 0.25);
+        EXPECT_EQ(folded->SpecularColor.GetDouble3()[0], 0.0);
+        EXPECT_EQ(folded->ShininessExponent.GetDouble(), 0.0);
+    }
+}
+
+} // namespace vyk5_geometry_round_trip_test
+
+namespace vyk5_geometry_round_trip_test {
+
+// Textures that sit on the materials are written from texture layers made
+// for the write; the caller's scene keeps its layers, elements and
+// material connections.
+TEST_F(Native5GeometryRoundTrip, TexturesOnMaterialsAreWrittenAndTheSceneIsLeftAsItWas)
+{
+    VykScene* scene = VykScene::Create(mManager, "on-materials");
+    VykMesh* mesh = MakeMesh(scene, 4, {{0, 1, 2}, {0, 2, 3}});
+    VykNode* node = AddNode(scene, "Body", mesh);
+    VykSurfacePhong* red = VykSurfacePhong::Create(scene, "red");
+    VykSurfacePhong* blue = VykSurfacePhong::Create(scene, "blue");
+    blue->DiffuseColor.Set(VykDouble3(0.0, 0.0, 1.0));
+    VykFileTexture* wood = VykFileTexture::Create(scene, "wood");
+    VykFileTexture* sky = VykFileTexture::Create(scene, "sky");
+    wood->SetFileName("wood.png");
+    sky->SetFileName("sky.jpg");
+    red->DiffuseColor.ConnectSrcObject(wood);
+    blue->DiffuseColor.ConnectSrcObject(sky);
+    node->AddMaterial(red);
+    node->AddMaterial(blue);
+    mesh->InitMaterialIndices(eVykByPolygon);
+    mesh->GetLayer(0)->GetMaterials()->GetIndexArray().SetAt(1, 1);
+    VykLayerElementUV* uvs = AddUVs(mesh, 0, eVykByControlPoint, eVykDirect, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {});
+
+    const std::string path = PathOf("on-materials.vyk");
+    ASSERT_TRUE(WriteFile(scene, path, 1));
+
+    // The caller's scene as it was.
+    ASSERT_EQ(mesh->GetLayerCount(), 1);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(14), nullptr);
+    EXPECT_EQ(mesh->GetLayer(0)->GetUVs(14), uvs);
+    ASSERT_EQ(node->GetMaterialCount(), 2);
+    EXPECT_EQ(node->GetMaterial(0), red);
+    EXPECT_EQ(node->GetMaterial(1), blue);
+    EXPECT_EQ(red->DiffuseColor.GetSrcObjectCount(), 1);
+    EXPECT_EQ(red->DiffuseColor.GetSrcObject(0), wood);
+    EXPECT_EQ(blue->DiffuseColor.GetSrcObject(0), sky);
+    EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetIndexArray().GetAt(1), 1);
+
+    VykScene* back = VykScene::Create(mManager, "back");
+    ASSERT_EQ(Import(back, path), 0);
+    auto* read = static_cast<VykMesh*>(GeometryOf(back, "Body"));
+    ASSERT_NE(read, nullptr);
+    VykNode* readNode = back->FindNodeByName("Body");
+    EXPECT_EQ(PolygonTextures(readNode, read, 0), "wood");
+    EXPECT_EQ(PolygonTextures(readNode, read, 1), "sky");
+    ASSERT_NE(read->GetLayer(0)->GetUVs(14), nullptr);
+    EXPECT_EQ(read->GetLayer(0)->GetUVs(14)->GetDirectArray().GetCount(), 4);
 }
 
 } // namespace vyk5_geometry_round_trip_test

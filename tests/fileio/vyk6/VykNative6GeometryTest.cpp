@@ -3,6 +3,8 @@
 // sub-records, skins, clusters, vertex-cache deformers and weighted maps,
 // the NURBS family; crafted records show the strict and relaxed checks and
 // the damaged values a file may hold.
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/geometry/VykWeightedMapping.h"
 #include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -10,6 +12,7 @@
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykBoundary.h"
 #include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
@@ -25,6 +28,7 @@
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/objectmodel/VykColor.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 
@@ -1214,6 +1218,81 @@ TEST_F(Native6Geometry, AVyk7SceneWrittenAsVyk6ReadsBackEqualButForTheWValues)
     EXPECT_STREQ(blendShape->GetName(), "Head");
     ASSERT_EQ(blendShape->GetBlendShapeChannelCount(), 2);
     EXPECT_DOUBLE_EQ(blendShape->GetBlendShapeChannel(1)->GetTargetShape(0)->GetControlPointAt(3)[2], -0.75);
+}
+
+} // namespace vyk6_geometry_test
+
+namespace vyk6_geometry_test {
+
+// A "Link" keeps the names it gives for its link node and associate model;
+// control-point indices outside the geometry are kept as read but never
+// move a point: the strict check reports a negative one, and skinning
+// skips those past the points.
+TEST_F(Native6Geometry, LinksKeepTheirNamesAndIndicesOutsideTheGeometryMoveNoPoint)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> indexes;
+        bool relaxed;
+        int code;
+        int skins;
+    };
+    const Case cases[] = {
+        {"past the points", {1, 2147483647, 3}, false, 0, 1},
+        {"negative, strict", {1, -1, 3}, false, VykStatus::MalformedScene, 0},
+        {"negative, relaxed", {1, -1, 3}, true, 0, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = CraftedModel("Mesh", [&c](VykFieldIO& io) {
+            SquarePoints(io);
+            IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+            io.BeginWriteField("Link");
+            io.WriteString("Model::Bone");
+            io.BeginWriteBlock();
+            io.BeginWriteField("Indexes");
+            for (const int32_t index : c.indexes)
+                io.WriteInt(index);
+            io.EndWriteField();
+            io.BeginWriteField("Weights");
+            for (size_t i = 0; i < c.indexes.size(); ++i)
+                io.WriteDouble(1.0);
+            io.EndWriteField();
+            io.BeginWriteField("AssociateModel");
+            io.WriteString("Model::Hip");
+            io.BeginWriteBlock();
+            io.EndWriteBlockAndField();
+            io.EndWriteBlockAndField();
+        }, "links" + std::to_string(n++) + ".vyk");
+        VykScene* read = VykScene::Create(mManager, "read");
+        std::string message;
+        EXPECT_EQ(ImportWith(read, path, c.relaxed, &message), c.code) << message;
+        auto* mesh = static_cast<VykMesh*>(NodeNamed(read, "Thing")->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetDeformerCount(1), c.skins);
+        if (c.skins == 0)
+            continue;
+        auto* skin = static_cast<VykSkin*>(mesh->GetDeformer(0, 1));
+        ASSERT_EQ(skin->GetClusterCount(), 1);
+        VykCluster* cluster = skin->GetCluster(0);
+        EXPECT_STREQ(cluster->GetLinkName(), "Model::Bone");
+        EXPECT_STREQ(cluster->GetAssociateModelName(), "Model::Hip");
+        ASSERT_EQ(cluster->GetControlPointIndicesCount(), 3);
+        EXPECT_EQ(cluster->GetControlPointIndices()[1], c.indexes[1]);
+        // A bone one unit along x moves points 1 and 3 only.
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(read), "take");
+        VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+        VykNode* bone = VykNode::Create(static_cast<VykObject*>(read), "Bone");
+        bone->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 0.0, 0.0));
+        cluster->SetLink(bone);
+        VykDeformedGeometryEvaluator evaluator;
+        ASSERT_TRUE(evaluator.Prepare(NodeNamed(read, "Thing"), mesh));
+        std::vector<VykVector4> points(mesh->GetControlPoints(), mesh->GetControlPoints() + 4);
+        ASSERT_TRUE(evaluator.DeformBySkins(points.data(), VykTime(0)));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(points[static_cast<size_t>(i)][0], mesh->GetControlPointAt(i)[0] + (i % 2 ? 1.0 : 0.0)) << i;
+    }
 }
 
 } // namespace vyk6_geometry_test

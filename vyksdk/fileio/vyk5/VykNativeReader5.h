@@ -15,6 +15,7 @@
 
 class VykCamera;
 class VykCluster;
+class VykSkin;
 class VykConstraint;
 class VykFileTexture;
 class VykGeometry;
@@ -136,6 +137,11 @@ private:
     bool ReadGeometryLayers(VykGeometry* geometry);
     bool ReadLayerTextureInfo(VykGeometry* geometry, int layer);
     bool ReadLink(VykCluster* cluster);
+    // New-layout "Deformer" objects of subtype "Skin" and "Cluster"; false
+    // for other subtypes.
+    bool ReadDeformerObject(VykScene* scene, const char* subtype, const char* name, const char* fullName);
+    bool ReadCluster(VykCluster* cluster);
+    bool ReadDeformerSkin(VykSkin* skin);
     bool ReadShape(VykShape* shape, VykGeometry* base);
     // The material and texture records at the head of a geometry.
     bool ReadIncludedMaterials(VykGeometry* geometry);

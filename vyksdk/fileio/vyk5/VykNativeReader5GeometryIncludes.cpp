@@ -154,6 +154,7 @@ bool VykNativeReader5::ReadLink(VykCluster* cluster)
     using namespace vyk_native_reader5_includes_detail;
     VykFieldIO& io = *mFieldIO;
     NamedCluster named{cluster, StripPrefix(io.GetRemainingValueCount() > 0 ? io.ReadString() : ""), {}};
+    cluster->SetLinkName(named.link.c_str());
     if (!io.BeginReadBlock()) {
         mNamedClusters.push_back(named);
         return true;
@@ -196,6 +197,7 @@ bool VykNativeReader5::ReadLink(VykCluster* cluster)
     if (io.BeginReadFieldInstance("AssociateModel", 0)) {
         if (io.GetRemainingValueCount() > 0)
             named.associate = StripPrefix(io.ReadString());
+        cluster->SetAssociateModelName(named.associate.c_str());
         if (io.BeginReadBlock()) {
             VykAffineMatrix associate;
             if (ReadLinkMatrix(io, "Transform", associate))

@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
@@ -176,8 +177,10 @@ void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char*
             mObjects.emplace(fullName, object);
         return;
     }
-    // Deformers and control-set plugs are read with their records; until
-    // then they are skipped.
+    if (kind == "Deformer" && ReadDeformerObject(scene, subtype, name, fullName))
+        return;
+    // Control-set plugs are read with their records; until then they are
+    // skipped.
 }
 
 bool VykNativeReader5::ReadConstraint(VykConstraint* constraint)
@@ -259,6 +262,14 @@ void VykNativeReader5::ReadConnections()
             if (!source || !destination)
                 continue;
             VykProperty target = destinationProperty.IsValid() ? destinationProperty : destination->GetRootProperty();
+            // A deformer named on a model deforms the model's geometry.
+            if (!destinationProperty.IsValid() && source->GetClassId().Is(VykDeformer::ClassId) &&
+                destination->GetClassId().Is(VykNode::ClassId)) {
+                VykGeometry* geometry = static_cast<VykNode*>(destination)->GetGeometry();
+                if (!geometry)
+                    continue;
+                target = geometry->GetRootProperty();
+            }
             if (sourceProperty.IsValid()) {
                 if (!target.IsConnectedSrc(sourceProperty))
                     target.ConnectSrc(sourceProperty);

@@ -1,4 +1,5 @@
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+#include "vyksdk/fileio/vyk5/VykNative5ShadingLayout.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/fileio/VykExporter.h"
@@ -158,6 +159,9 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     records.scene = scene;
     records.document = document;
+    // Textures on materials are written from texture layers; the scene is
+    // put back when the document is written.
+    const VykLegacyTextureLayout textureLayout(scene);
     mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
     int32_t mediaCount = 0;

@@ -151,7 +151,7 @@ void VykNativeReader7Impl::ReadClusterBody(VykCluster* cluster, bool plainValues
     cluster->SetTransformMatrix(link * transform);
     if (io.BeginReadFieldInstance("AssociateModel", 0)) {
         if (plainValues && io.GetRemainingValueCount() > 0)
-            io.ReadString();
+            cluster->SetAssociateModelName(io.ReadString());
         if (io.BeginReadBlock()) {
             VykAffineMatrix associate;
             if (ReadMatrixField("Transform", associate))
@@ -251,8 +251,7 @@ void VykNativeReader7Impl::ReadGeometryLinks(VykGeometryBase* base)
 bool VykNativeReader7Impl::ReadLink(VykCluster* cluster)
 {
     VykFieldIO& io = *fieldIO;
-    const VykString linkName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-    (void)linkName;
+    cluster->SetLinkName(io.GetRemainingValueCount() > 0 ? io.ReadString() : "");
     if (io.BeginReadBlock()) {
         ReadClusterBody(cluster, true);
         io.EndReadBlock();
