@@ -455,4 +455,87 @@ TEST(VykBinaryRecord, WritesALeafRecordWholeWithTheBytesOfOneWrittenValueByValue
     }
 }
 
+// Runs of doubles and ints have the bytes, counts and errors of the same
+// values written one by one, across the runs' internal chunks and up to the
+// value-list limit, and read back in runs as one by one.
+TEST(VykBinaryRecord, WritesAndReadsValueRunsAsValuesOneByOne)
+{
+    std::vector<double> doubles(1500);
+    std::vector<int32_t> ints(1500);
+    for (size_t i = 0; i < doubles.size(); ++i) {
+        doubles[i] = i % 7 == 0 ? 4.9e-324 : (static_cast<double>(i) - 700.0) * 0.37;
+        ints[i] = static_cast<int32_t>(i * 2654435761u);
+    }
+    struct Case {
+        const char* what;
+        int32_t count;
+        int64_t roomLeft; // bytes the value list may still take; -1 for no limit
+    };
+    const Case cases[] = {
+        {"nothing", 0, -1},
+        {"one value", 1, -1},
+        {"more than a chunk", 1500, -1},
+        {"the list full after 2 doubles", 3, 20},
+    };
+    for (const bool wide : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wide ? ", 64-bit words" : ", 32-bit words"));
+            const auto write = [&](EncoderFile& out, bool runs) {
+                VykBinaryRecordWriter encoder = out.Encoder();
+                for (const bool asInts : {false, true}) {
+                    encoder.BeginField(asInts ? "I" : "D");
+                    if (c.roomLeft >= 0) {
+                        const uint32_t level = out.core->recordDepth;
+                        out.core->SetRecordValueListLength(
+                            level, static_cast<uint64_t>(kVykMaxValueListLength - c.roomLeft));
+                    }
+                    if (runs && asInts)
+                        encoder.WriteInt32s(ints.data(), c.count);
+                    else if (runs)
+                        encoder.WriteDoubles(doubles.data(), c.count);
+                    for (int32_t i = 0; !runs && i < c.count; ++i) {
+                        if (asInts)
+                            encoder.WriteScalar(static_cast<uint64_t>(int64_t{ints[i]}), VykValueCode::kInt32);
+                        else
+                            encoder.WriteDouble(doubles[i]);
+                    }
+                    encoder.EndField();
+                    if (c.roomLeft >= 0)
+                        return;
+                }
+                encoder.WriteNullRecord();
+            };
+            EncoderFile byValue(wide);
+            EncoderFile inRuns(wide);
+            write(byValue, false);
+            write(inRuns, true);
+            EXPECT_EQ(inRuns.Bytes(), byValue.Bytes());
+            EXPECT_EQ(inRuns.status.GetCode(), byValue.status.GetCode());
+            EXPECT_STREQ(inRuns.status.GetErrorString(), byValue.status.GetErrorString());
+            EXPECT_EQ(inRuns.core->GetRecordValueCount(0), byValue.core->GetRecordValueCount(0));
+            if (c.roomLeft >= 0) {
+                EXPECT_EQ(inRuns.status.GetCode(), 3);
+                continue;
+            }
+
+            Reader in(inRuns.Bytes(), wide);
+            ASSERT_TRUE(in.list->ParseBlock());
+            VykFieldInstance* d = in.list->FindGroup("D")->GetReadInstance();
+            VykFieldInstance* i = in.list->FindGroup("I")->GetReadInstance();
+            // One past the end reads as 0, as a single read there does.
+            const int32_t n = c.count + 1;
+            std::vector<double> readDoubles(static_cast<size_t>(n));
+            std::vector<int32_t> readInts(static_cast<size_t>(n));
+            d->GetDoubles(0, n, false, readDoubles.data());
+            i->GetInts(0, n, false, readInts.data());
+            for (int32_t k = 0; k < n; ++k) {
+                EXPECT_EQ(readDoubles[k], d->GetDouble(k, false)) << k;
+                EXPECT_EQ(readInts[k], static_cast<int32_t>(i->GetInt(k, false))) << k;
+            }
+            EXPECT_EQ(d->CountValuesBefore(0, VykValueCode::kDoubleArray), c.count);
+            EXPECT_EQ(d->CountValuesBefore(0, VykValueCode::kDouble), 0);
+        }
+    }
+}
+
 } // namespace vyk_binary_record_test

@@ -11,8 +11,7 @@ inline std::vector<int32_t> VykReadIntValues(VykFieldIO& io)
 {
     const int32_t count = io.GetRemainingValueCount();
     std::vector<int32_t> values(static_cast<size_t>(count > 0 ? count : 0));
-    for (int32_t& value : values)
-        value = io.ReadInt();
+    io.ReadInts(values.data(), static_cast<int32_t>(values.size()));
     return values;
 }
 
@@ -29,8 +28,7 @@ inline std::vector<double> VykReadDoubleValues(VykFieldIO& io)
 inline void VykWriteIntValues(VykFieldIO& io, const char* field, const int32_t* values, size_t count)
 {
     io.BeginWriteField(field);
-    for (size_t i = 0; i < count; ++i)
-        io.WriteInt(values[i]);
+    io.WriteInts(values, static_cast<int32_t>(count));
     io.EndWriteField();
 }
 

@@ -30,6 +30,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vyk_native_reader5_objects_detail {
 
@@ -351,36 +355,58 @@ void VykNativeReader5::ConnectCameraBackgrounds(VykScene* scene)
 
 void VykNativeReader5::MergeDuplicateTextures(VykScene* scene)
 {
-    for (int j = 0; j < scene->GetTextureCount(); ++j) {
-        VykTexture* kept = scene->GetTexture(j);
-        if (!kept || !kept->GetClassId().Is(VykFileTexture::ClassId))
+    // Equal file textures share their file name, so only textures of one
+    // name are compared. Each texture, in scene order, keeps the later equal
+    // ones it meets, last first; the pairs are found before anything changes.
+    const int count = scene->GetTextureCount();
+    std::vector<VykFileTexture*> textures(static_cast<size_t>(count), nullptr);
+    std::unordered_map<std::string_view, std::vector<int>> byFileName;
+    for (int i = 0; i < count; ++i) {
+        VykTexture* texture = scene->GetTexture(i);
+        if (!texture || !texture->GetClassId().Is(VykFileTexture::ClassId))
             continue;
-        for (int k = scene->GetTextureCount() - 1; k > j; --k) {
-            VykTexture* other = scene->GetTexture(k);
-            if (!other || !other->GetClassId().Is(VykFileTexture::ClassId) ||
-                !(*static_cast<VykFileTexture*>(other) == *static_cast<VykFileTexture*>(kept)))
+        textures[i] = static_cast<VykFileTexture*>(texture);
+        byFileName[textures[i]->GetFileName()].push_back(i);
+    }
+    std::vector<std::pair<VykTexture*, VykTexture*>> merges; // duplicate, texture kept
+    std::unordered_map<VykTexture*, VykTexture*> keptFor;
+    std::vector<char> merged(static_cast<size_t>(count), 0);
+    for (int j = 0; j < count; ++j) {
+        if (!textures[j] || merged[j])
+            continue;
+        const std::vector<int>& group = byFileName[textures[j]->GetFileName()];
+        for (auto k = group.rbegin(); k != group.rend() && *k > j; ++k) {
+            if (merged[*k] || !(*textures[*k] == *textures[j]))
                 continue;
-            mObjects.erase(other->GetNameWithPrefix().Buffer());
-            // Every texture element of every channel that names the
-            // duplicate names the texture kept, before the duplicate goes.
-            for (int g = 0; g < scene->GetGeometryCount(); ++g) {
-                VykGeometry* geometry = scene->GetGeometry(g);
-                for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l) {
-                    VykLayer* layer = geometry->GetLayer(l);
-                    for (int channel = 14; layer && channel <= 30; ++channel) {
-                        VykLayerElementTexture* element = layer->GetTextures(channel);
-                        if (!element)
-                            continue;
-                        auto& direct = element->GetDirectArray();
-                        for (int e = 0; e < direct.GetCount(); ++e) {
-                            if (direct.GetAt(e) == other)
-                                direct.SetAt(e, kept);
-                        }
-                    }
+            merged[*k] = 1;
+            merges.emplace_back(textures[*k], textures[j]);
+            keptFor.emplace(textures[*k], textures[j]);
+        }
+    }
+    if (merges.empty())
+        return;
+    // Every texture element of every channel that names a duplicate names
+    // the texture kept, before the duplicates go.
+    for (int g = 0; g < scene->GetGeometryCount(); ++g) {
+        VykGeometry* geometry = scene->GetGeometry(g);
+        for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l) {
+            VykLayer* layer = geometry->GetLayer(l);
+            for (int channel = 14; layer && channel <= 30; ++channel) {
+                VykLayerElementTexture* element = layer->GetTextures(channel);
+                if (!element)
+                    continue;
+                auto& direct = element->GetDirectArray();
+                for (int e = 0; e < direct.GetCount(); ++e) {
+                    const auto found = keptFor.find(direct.GetAt(e));
+                    if (found != keptFor.end())
+                        direct.SetAt(e, found->second);
                 }
             }
-            vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
         }
+    }
+    for (const auto& [other, kept] : merges) {
+        mObjects.erase(other->GetNameWithPrefix().Buffer());
+        vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
     }
 }
 

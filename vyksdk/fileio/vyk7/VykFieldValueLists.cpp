@@ -14,18 +14,15 @@ const T* Element(const T* data, int32_t tuple, int32_t component, int32_t compon
     return reinterpret_cast<const T*>(base + tuple * stride) + component;
 }
 
-// Plain values from the cursor on; an array value is read as the array.
-template <typename T, typename Read>
-const T* Gather(VykFieldIO& io, int32_t* count, char arrayCode, std::vector<T>& buffer, Read read)
+// Plain values from the cursor on, up to an array value, read in one run.
+template <typename T, typename ReadRun>
+const T* Gather(VykFieldIO& io, int32_t* count, char arrayCode, std::vector<T>& buffer, ReadRun readRun)
 {
-    buffer.clear();
-    while (io.GetRemainingValueCount() > 0) {
-        const char type = io.GetNextValueType();
-        if (type == arrayCode || type == 'a')
-            break;
-        buffer.push_back(read());
-    }
-    *count = static_cast<int32_t>(buffer.size());
+    const int32_t run = io.GetPlainValueRun(arrayCode);
+    buffer.resize(static_cast<size_t>(run));
+    if (run > 0)
+        readRun(buffer.data(), run);
+    *count = run;
     return buffer.empty() ? nullptr : buffer.data();
 }
 
@@ -35,9 +32,13 @@ int32_t VykWriteIntList(VykFieldIO& io, int32_t tuples, const int32_t* data, int
 {
     if (io.IsVersion7Mode())
         return io.WriteIntArray(tuples, data, components, strideBytes);
+    if (strideBytes == 0 || strideBytes == static_cast<int32_t>(components * sizeof(int32_t))) {
+        if (data && tuples > 0)
+            io.WriteInts(data, tuples * components);
+        return tuples * components;
+    }
     for (int32_t t = 0; t < tuples && data; ++t)
-        for (int32_t c = 0; c < components; ++c)
-            io.WriteInt(*vyk_field_value_lists_detail::Element(data, t, c, components, strideBytes));
+        io.WriteInts(vyk_field_value_lists_detail::Element(data, t, 0, components, strideBytes), components);
     return tuples * components;
 }
 
@@ -80,7 +81,8 @@ const int32_t* VykReadIntList(VykFieldIO& io, int32_t* count)
     if (type == 'i' || type == 'a')
         return io.ReadIntArray(count);
     thread_local std::vector<int32_t> buffer;
-    return vyk_field_value_lists_detail::Gather(io, count, 'i', buffer, [&io] { return io.ReadInt(); });
+    return vyk_field_value_lists_detail::Gather(io, count, 'i', buffer,
+                                               [&io](int32_t* values, int32_t n) { io.ReadInts(values, n); });
 }
 
 const double* VykReadDoubleList(VykFieldIO& io, int32_t* count)
@@ -89,7 +91,8 @@ const double* VykReadDoubleList(VykFieldIO& io, int32_t* count)
     if (type == 'd' || type == 'a')
         return io.ReadDoubleArray(count);
     thread_local std::vector<double> buffer;
-    return vyk_field_value_lists_detail::Gather(io, count, 'd', buffer, [&io] { return io.ReadDouble(); });
+    return vyk_field_value_lists_detail::Gather(io, count, 'd', buffer,
+                                               [&io](double* values, int32_t n) { io.ReadDoubles(values, n); });
 }
 
 const bool* VykReadBoolList(VykFieldIO& io, int32_t* count)
@@ -98,8 +101,10 @@ const bool* VykReadBoolList(VykFieldIO& io, int32_t* count)
     if (type == 'b' || type == 'a')
         return io.ReadBoolArray(count);
     thread_local std::vector<char> buffer;
-    const char* values =
-        vyk_field_value_lists_detail::Gather(io, count, 'b', buffer, [&io] { return static_cast<char>(io.ReadInt() != 0); });
+    const char* values = vyk_field_value_lists_detail::Gather(io, count, 'b', buffer, [&io](char* out, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<char>(io.ReadInt() != 0);
+    });
     return reinterpret_cast<const bool*>(values);
 }
 
@@ -109,5 +114,6 @@ const float* VykReadFloatList(VykFieldIO& io, int32_t* count)
     if (type == 'f' || type == 'a')
         return io.ReadFloatArray(count);
     thread_local std::vector<float> buffer;
-    return vyk_field_value_lists_detail::Gather(io, count, 'f', buffer, [&io] { return io.ReadFloat(); });
+    return vyk_field_value_lists_detail::Gather(io, count, 'f', buffer,
+                                               [&io](float* values, int32_t n) { io.ReadFloats(values, n); });
 }

@@ -10,6 +10,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -269,6 +270,59 @@ void VykBinaryRecordWriter::WriteValue(char code, const void* payload, size_t le
         mCore.status->SetCodeMessage(VykStatus::UnknownError, "%s",
                                      errorMessage ? errorMessage : VykStatus::GetStandardMessage(1));
     CheckFileError(errorMessage);
+}
+
+template <typename Store>
+void VykBinaryRecordWriter::WriteValueRun(char code, size_t width, int32_t n, const char* errorMessage, Store store)
+{
+    constexpr int32_t kRunValues = 1024;
+    uint8_t run[kRunValues * 9];
+    const int64_t size = static_cast<int64_t>(width) + 1;
+    for (int32_t done = 0; done < n;) {
+        if (!CanWrite() || !RequireOpenField())
+            return;
+        const uint32_t level = mCore.recordDepth;
+        const uint64_t length = mCore.GetRecordValueListLength(level);
+        // As many values as the value list may still take; at none the
+        // single-value check sets its error.
+        const int64_t room = kVykMaxValueListLength - static_cast<int64_t>(length);
+        int64_t count = room > 0 ? room / size : 0;
+        count = std::min<int64_t>({count, n - done, kRunValues});
+        if (count == 0) {
+            AccountValue(size);
+            return;
+        }
+        for (int64_t i = 0; i < count; ++i) {
+            uint8_t* value = run + i * size;
+            value[0] = static_cast<uint8_t>(code);
+            store(value + 1, done + static_cast<int32_t>(i));
+        }
+        mCore.SetRecordValueCount(level, mCore.GetRecordValueCount(level) + static_cast<uint64_t>(count));
+        mCore.SetRecordValueListLength(level, length + static_cast<uint64_t>(count * size));
+        mCore.openFieldValues += static_cast<int32_t>(count);
+        const size_t bytes = static_cast<size_t>(count * size);
+        if (mCore.file->Write(run, bytes) != bytes)
+            mCore.status->SetCodeMessage(VykStatus::UnknownError, "%s",
+                                         errorMessage ? errorMessage : VykStatus::GetStandardMessage(1));
+        CheckFileError(errorMessage);
+        done += static_cast<int32_t>(count);
+    }
+}
+
+void VykBinaryRecordWriter::WriteDoubles(const double* values, int32_t n)
+{
+    WriteValueRun(VykValueCode::kDouble, 8, n, nullptr, [values](uint8_t* bytes, int32_t i) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &values[i], sizeof(bits));
+        VykStoreU64LE(bytes, bits);
+    });
+}
+
+void VykBinaryRecordWriter::WriteInt32s(const int32_t* values, int32_t n)
+{
+    WriteValueRun(VykValueCode::kInt32, 4, n, "Write error", [values](uint8_t* bytes, int32_t i) {
+        VykStoreU32LE(bytes, static_cast<uint32_t>(values[i]));
+    });
 }
 
 bool VykBinaryRecordWriter::WriteWords(uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength)

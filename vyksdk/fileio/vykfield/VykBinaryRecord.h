@@ -77,6 +77,11 @@ public:
     void WriteScalar(uint64_t value, char code);
     void WriteFloat(float value);
     void WriteDouble(double value);
+    // n values written as n calls of WriteDouble, or of WriteScalar with
+    // code 'I', would write them (the same bytes, counts and errors), in
+    // runs of one file write.
+    void WriteDoubles(const double* values, int32_t n);
+    void WriteInt32s(const int32_t* values, int32_t n);
     // A text holding "::" is stored as name part, 0x00, 0x01, class part.
     void WriteString(const char* text);
 
@@ -126,6 +131,10 @@ private:
     // Writes a value's code and payload; sets code 1 (with message, or the
     // standard text for null) on a file error.
     void WriteValue(char code, const void* payload, size_t length, const char* errorMessage);
+    // n values of code, each of width payload bytes stored by store(bytes, i),
+    // in runs of one accounting step and one file write each.
+    template <typename Store>
+    void WriteValueRun(char code, size_t width, int32_t n, const char* errorMessage, Store store);
     // Writes the three header words of an entry and the name-length byte.
     bool WriteWords(uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength);
     int32_t WriteArrayBytes(int32_t tupleCount, const void* data, int32_t components, int32_t strideBytes,

@@ -387,7 +387,12 @@ public:
     void ReadFloat3Field(const char* name, float* values, const float* defaults = nullptr);
     void ReadFloat4(float* values);
     void ReadFloat4Field(const char* name, float* values, const float* defaults);
+    // n values read as n calls of ReadInt or ReadDouble would read them.
+    void ReadInts(int32_t* values, int32_t n);
     void ReadDoubles(double* values, int32_t n);
+    // The values from the cursor on before the first one of type stop or an
+    // ASCII array value: the run that value-by-value list readers take.
+    int32_t GetPlainValueRun(char stop);
     void ReadDoublesField(const char* name, double* values, const double* defaults, int32_t n);
     void ReadDouble3(double* values);
     void ReadDouble3Field(const char* name, double* values, const double* defaults = nullptr);
@@ -501,6 +506,8 @@ public:
     void WriteFloat3Field(const char* name, const float* values);
     void WriteFloat4(const float* values);
     void WriteFloat4Field(const char* name, const float* values);
+    // n values written as n calls of WriteInt would write them.
+    void WriteInts(const int32_t* values, int32_t n);
     void WriteDoubles(const double* values, int32_t n);
     void WriteDoublesField(const char* name, const double* values, int32_t n);
     void WriteDouble3(const double* values);

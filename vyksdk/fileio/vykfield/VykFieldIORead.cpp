@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyk_field_io_read_detail {
@@ -474,10 +475,38 @@ void VykFieldIO::ReadFloat4Field(const char* name, float* values, const float* d
     ReadFloatsField(name, values, defaults, 4);
 }
 
+void VykFieldIO::ReadInts(int32_t* values, int32_t n)
+{
+    if (!values || n <= 0)
+        return;
+    VykFieldInstance* instance = CurrentReadInstance();
+    if (!instance) {
+        std::fill(values, values + n, 0);
+        return;
+    }
+    const int32_t first = instance->GetValueCursor();
+    instance->GetInts(first, n, mCore->currentFields->IsBigEndian(), values);
+    instance->SetValueCursor(first + n);
+}
+
 void VykFieldIO::ReadDoubles(double* values, int32_t n)
 {
-    for (int32_t i = 0; values && i < n; ++i)
-        values[i] = ReadDouble();
+    if (!values || n <= 0)
+        return;
+    VykFieldInstance* instance = CurrentReadInstance();
+    if (!instance) {
+        std::fill(values, values + n, 0.0);
+        return;
+    }
+    const int32_t first = instance->GetValueCursor();
+    instance->GetDoubles(first, n, mCore->currentFields->IsBigEndian(), values);
+    instance->SetValueCursor(first + n);
+}
+
+int32_t VykFieldIO::GetPlainValueRun(char stop)
+{
+    VykFieldInstance* instance = CurrentReadInstance();
+    return instance ? instance->CountValuesBefore(instance->GetValueCursor(), stop) : 0;
 }
 
 void VykFieldIO::ReadDoublesField(const char* name, double* values, const double* defaults, int32_t n)

@@ -292,8 +292,31 @@ void VykFieldIO::WriteDoubles(const double* values, int32_t n)
             mCore->status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : NULL value");
         return;
     }
+    if (n <= 0 || !CanEncode())
+        return;
+    if (mCore->binary) {
+        VykBinaryRecordWriter(*mCore).WriteDoubles(values, n);
+        return;
+    }
     for (int32_t i = 0; i < n; ++i)
         WriteDouble(values[i]);
+}
+
+void VykFieldIO::WriteInts(const int32_t* values, int32_t n)
+{
+    if (n > 0 && !values) {
+        if (CanEncode())
+            mCore->status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : NULL value");
+        return;
+    }
+    if (n <= 0 || !CanEncode())
+        return;
+    if (mCore->binary) {
+        VykBinaryRecordWriter(*mCore).WriteInt32s(values, n);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        WriteInt(values[i]);
 }
 
 void VykFieldIO::WriteDouble3(const double* values)

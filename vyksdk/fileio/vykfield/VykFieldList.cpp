@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -33,13 +34,41 @@ float FlushFloat(float value)
     return exponent < -125 ? 0.0f : value;
 }
 
+// Subnormal doubles (binary exponent below -1021) read as 0; zeros, NaN and
+// the rest pass. Decided on the bits: a zero exponent field with a non-zero
+// fraction.
 double FlushDouble(double value)
 {
-    if (value == 0.0 || std::isnan(value))
-        return value;
-    int exponent = 0;
-    std::frexp(value, &exponent);
-    return exponent < -1021 ? 0.0 : value;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const bool subnormal = (bits & 0x7FF0000000000000ull) == 0 && (bits & 0x000FFFFFFFFFFFFFull) != 0;
+    return subnormal ? 0.0 : value;
+}
+
+// A stored little- or big-endian word, loaded directly where the machine's
+// own order matches.
+uint64_t LoadWord64(const uint8_t* bytes, bool bigEndian)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!bigEndian) {
+            uint64_t value = 0;
+            std::memcpy(&value, bytes, sizeof(value));
+            return value;
+        }
+    }
+    return VykLoadU64(bytes, bigEndian);
+}
+
+uint32_t LoadWord32(const uint8_t* bytes, bool bigEndian)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!bigEndian) {
+            uint32_t value = 0;
+            std::memcpy(&value, bytes, sizeof(value));
+            return value;
+        }
+    }
+    return VykLoadU32(bytes, bigEndian);
 }
 
 // A decimal text as strtoull reads it in the C locale: white space, a sign,
@@ -235,7 +264,31 @@ uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
         return static_cast<uint32_t>(vyk_field_list_detail::ScanUnsigned64(token));
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    return payload && available >= 4 ? VykLoadU32(payload, bigEndian) : 0;
+    return payload && available >= 4 ? vyk_field_list_detail::LoadWord32(payload, bigEndian) : 0;
+}
+
+void VykFieldInstance::GetInts(int32_t first, int32_t n, bool bigEndian, int32_t* out) const
+{
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = static_cast<int32_t>(GetInt(first + i, bigEndian));
+}
+
+void VykFieldInstance::GetDoubles(int32_t first, int32_t n, bool bigEndian, double* out) const
+{
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = GetDouble(first + i, bigEndian);
+}
+
+int32_t VykFieldInstance::CountValuesBefore(int32_t first, char stop) const
+{
+    const int32_t count = GetValueCount();
+    int32_t index = first;
+    for (; index < count; ++index) {
+        const char type = GetValueType(index);
+        if (type == stop || type == 'a')
+            break;
+    }
+    return index > first ? index - first : 0;
 }
 
 int64_t VykFieldInstance::GetInt64(int32_t index, bool bigEndian) const
@@ -265,7 +318,7 @@ double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
     if (!payload)
         return 0.0;
     if (payload[-1] == VykValueCode::kDouble && available >= 8) {
-        const uint64_t bits = VykLoadU64(payload, bigEndian);
+        const uint64_t bits = vyk_field_list_detail::LoadWord64(payload, bigEndian);
         double value = 0.0;
         std::memcpy(&value, &bits, sizeof(value));
         return vyk_field_list_detail::FlushDouble(value);

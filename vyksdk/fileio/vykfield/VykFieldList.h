@@ -135,6 +135,12 @@ public:
     float GetFloat(int32_t index, bool bigEndian) const;
     // Binary exponents below -1021 give 0; NaN passes.
     double GetDouble(int32_t index, bool bigEndian) const;
+    // n values from first on, as GetInt and GetDouble give them one by one.
+    void GetInts(int32_t first, int32_t n, bool bigEndian, int32_t* out) const;
+    void GetDoubles(int32_t first, int32_t n, bool bigEndian, double* out) const;
+    // How many values from first on come before the first one of type stop
+    // or 'a' (or the end).
+    int32_t CountValuesBefore(int32_t first, char stop) const;
     // The text, valid until the next string, array or raw read of this
     // instance; "" for anything but a string. A stored name/class pair comes
     // back as class, "::", name.
