@@ -4,6 +4,7 @@
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -288,6 +289,74 @@ TEST_F(VykGlobalCameraSettingsTest, TheSwitcherBelongsToTheSettings)
         EXPECT_EQ(settings.GetCameraSwitcher(), second);
     }
     EXPECT_EQ(CountNamed(mManager, "second switcher"), 0);
+}
+
+// Each property of a against b's at the same place: the same value, held by
+// the camera's own page or read from the class page alike.
+void ExpectSameCamera(const VykCamera* a, const VykCamera* b, const char* what)
+{
+    const VykProperty rootA = a->GetRootProperty();
+    const VykProperty rootB = b->GetRootProperty();
+    VykProperty pb = rootB.GetFirstDescendent();
+    for (VykProperty pa = rootA.GetFirstDescendent(); pa.IsValid();
+         pa = rootA.GetNextDescendent(pa), pb = rootB.GetNextDescendent(pb)) {
+        ASSERT_TRUE(pb.IsValid()) << what;
+        EXPECT_STREQ(pa.GetName(), pb.GetName()) << what;
+        EXPECT_EQ(pa.GetValueInheritType(), pb.GetValueInheritType()) << what << " " << pa.GetName();
+        if (pa.GetPropertyType() != eVykReference)
+            EXPECT_TRUE(pa.CompareValue(pb)) << what << " " << pa.GetName();
+    }
+    EXPECT_FALSE(pb.IsValid()) << what;
+    ExpectDouble3(VykDouble3(a->lastUpDirection[0], a->lastUpDirection[1], a->lastUpDirection[2]),
+                  VykDouble3(0, 1, 0), what);
+}
+
+// Restoring the defaults gives every producer camera what a new scene's
+// cameras hold, whatever was changed on it: a set-up value, another value
+// (a full reset), a value of a camera with a handler.
+TEST_F(VykGlobalCameraSettingsTest, RestoredProducerCamerasEqualNewOnes)
+{
+    struct Change {
+        const char* what;
+        const char* setUpProperty; // one the set-up writes, or null
+        double value;
+        bool otherValue; // FilmWidth changed too: a full reset
+        bool handler;
+    };
+    const Change changes[] = {
+        {"nothing", nullptr, 0.0, false, false},
+        {"set-up value", "FieldOfView", 90.0, false, false},
+        {"set-up value kept at the class default", "CameraProjectionType", 1.0, false, false},
+        {"other value", nullptr, 0.0, true, false},
+        {"other value and set-up value", "NearPlane", 3.0, true, false},
+        {"value of a camera with a handler", "FieldOfView", 90.0, false, true},
+    };
+    VykScene* fresh = VykScene::Create(mManager, "fresh");
+    const VykGlobalCameraSettings& expected = fresh->GetGlobalCameraSettings();
+    VykGlobalCameraSettings& settings = mScene->GetGlobalCameraSettings();
+    using S = VykGlobalCameraSettings;
+    VykCamera* (S::*const producers[])() const = {
+        &S::GetCameraProducerPerspective, &S::GetCameraProducerFront, &S::GetCameraProducerBack,
+        &S::GetCameraProducerLeft,        &S::GetCameraProducerRight, &S::GetCameraProducerTop,
+        &S::GetCameraProducerBottom};
+    int told = 0;
+    for (const Change& change : changes) {
+        VykCamera* top = settings.GetCameraProducerTop();
+        if (change.handler)
+            top->GetListeners().Add(new VykFuncEventHandler<VykObjectPropertyChanged>(
+                [](const VykObjectPropertyChanged*, void* count) { ++*static_cast<int*>(count); }, &told));
+        if (change.setUpProperty)
+            top->FindProperty(change.setUpProperty).Set(change.value);
+        if (change.otherValue)
+            top->FilmWidth.Set(2.0);
+        told = 0;
+        settings.RestoreDefaultSettings();
+        // The handler hears the reset as well as the set-up's seven values.
+        if (change.handler)
+            EXPECT_GT(told, 7) << change.what;
+        for (auto producer : producers)
+            ExpectSameCamera((settings.*producer)(), (expected.*producer)(), change.what);
+    }
 }
 
 } // namespace vyk_global_camera_settings_test

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace vyk_global_camera_settings_detail {
 
@@ -42,13 +43,44 @@ constexpr int kCopyOrder[] = {0, 5, 6, 1, 2, 4, 3};
 constexpr double kFieldOfView = 40.0;
 constexpr double kNearPlane = 0.1;
 
+// Whether the set-up below gives camera what a reset followed by the set-up
+// gives it. A camera of this very class ignores set-request notices
+// (VykObject::PropertyNotify) and, without handlers, tells its set notices to
+// no one. A page reading everything else from class defaults that read as
+// themselves stores nothing in a reset, and the set-up's values land the same
+// (kept, or dropped where they equal the class default) either way: a camera
+// just made, or one set up before and changed in nothing else. *classPlain
+// caches the class page's answer for one set-up of the cameras (-1: not yet
+// worked out).
+bool ResetLeavesCameraAsItIs(VykCamera* camera, int* classPlain)
+{
+    if (typeid(*camera) != typeid(VykCamera) || camera->GetListeners().GetHandlerCount() != 0)
+        return false;
+    const int32_t setUpIds[] = {
+        camera->FieldOfView.GetHandle().GetId(),          camera->FocalLength.GetHandle().GetId(),
+        camera->NearPlane.GetHandle().GetId(),            camera->FarPlane.GetHandle().GetId(),
+        camera->CameraProjectionType.GetHandle().GetId(), camera->UpVector.GetHandle().GetId(),
+        camera->Position.GetHandle().GetId()};
+    const VykProperty classRoot = camera->GetClassRootProperty();
+    if (!VykReadsOnlyFromClassPage(camera->GetRootProperty(), classRoot, setUpIds,
+                                   static_cast<int>(std::size(setUpIds))))
+        return false;
+    if (*classPlain < 0)
+        *classPlain = VykClassDefaultsReadAsThemselves(classRoot) ? 1 : 0;
+    return *classPlain == 1;
+}
+
 // Sets the camera back to its class defaults, then places it as a producer
 // camera; its node, when it has one, is hidden and moved to the position.
-void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& position, const VykDouble3& upVector)
+void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& position, const VykDouble3& upVector,
+                         int* classPlain)
 {
     if (!camera)
         return;
-    camera->Reset();
+    if (ResetLeavesCameraAsItIs(camera, classPlain))
+        camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
+    else
+        camera->Reset();
     camera->FieldOfView.Set(kFieldOfView);
     camera->FocalLength.Set(camera->ComputeFocalLength(kFieldOfView));
     camera->NearPlane.Set(kNearPlane);
@@ -173,9 +205,11 @@ void VykGlobalCameraSettings::RestoreDefaultSettings()
     using namespace vyk_global_camera_settings_detail;
     mDefaultCamera = kProducers[kPerspectiveRow].nodeName;
     mDefaultViewingMode = 0;
+    int classPlain = -1;
     for (int row = 0; row < kProducerCount; ++row) {
         const ProducerRow& producer = kProducers[row];
-        SetUpProducerCamera(ProducerCamera(row), producer.projection, producer.position, producer.upVector);
+        SetUpProducerCamera(ProducerCamera(row), producer.projection, producer.position, producer.upVector,
+                            &classPlain);
     }
 }
 

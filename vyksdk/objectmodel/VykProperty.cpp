@@ -866,24 +866,31 @@ void CopyChildTree(const VykProperty& destination, const VykProperty& child, boo
 // equals itself, the copy would find the value inherited and only tell the
 // set request (the class page's get-request notice goes nowhere without an
 // owner): told here without the general look-ups.
+// Whether the class page's value inherited reads as T and equals itself: a
+// page holding no value of its own then reads that very value after a reset.
+template <typename T>
+bool ReadsAsItself(const VykPropertyValue* inherited)
+{
+    constexpr int32_t typeCode = VykPropertyTypeCode<T>();
+    const int heldType = inherited->GetType();
+    const bool readsAs =
+        heldType == typeCode || (typeCode == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM));
+    if (!readsAs)
+        return false;
+    const void* own = inherited->GetValue();
+    return std::is_integral_v<T> ? own != nullptr : own && VykValuesEqual(own, own, typeCode);
+}
+
 template <typename T>
 bool ResetTyped(VykProperty& destination, const VykProperty& source, const VykPageEntry* sourceEntry)
 {
-    constexpr int32_t typeCode = VykPropertyTypeCode<T>();
     const VykPropertyHandle& to = destination.GetHandle();
     const VykPropertyValue* inherited = sourceEntry ? sourceEntry->value : nullptr;
     if (inherited && !source.GetHandle().GetPage()->GetOwner()) {
         const VykPageEntry* local = to.GetPage()->FindLocal(to.GetId());
-        const int heldType = inherited->GetType();
-        const bool readsAs =
-            heldType == typeCode || (typeCode == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM));
-        if ((!local || !local->value) && readsAs) {
-            const void* own = inherited->GetValue();
-            const bool selfEqual = std::is_integral_v<T> ? own != nullptr : own && VykValuesEqual(own, own, typeCode);
-            if (selfEqual) {
-                destination.NotifySetRequest();
-                return false;
-            }
+        if ((!local || !local->value) && ReadsAsItself<T>(inherited)) {
+            destination.NotifySetRequest();
+            return false;
         }
     }
     return CopyTyped<T>(destination, source);
@@ -963,4 +970,45 @@ void VykCopyPropertyTree(const VykProperty& destination, const VykProperty& sour
         return;
     for (VykProperty child = source.GetChild(); child.IsValid(); child = child.GetSibling())
         vyk_property_detail::CopyChildTree(destination, child, sameIds);
+}
+
+bool VykReadsOnlyFromClassPage(const VykProperty& destination, const VykProperty& classRoot, const int32_t* besideIds,
+                               int besideCount)
+{
+    const VykPropertyHandle& to = destination.GetHandle();
+    const VykPropertyHandle& from = classRoot.GetHandle();
+    return from.IsValid() && from.GetId() == 0 && !from.GetPage()->GetOwner() &&
+           vyk_property_detail::CopiesToSameIds(to, from) &&
+           !to.GetPage()->HoldsOwnValuesBesides(besideIds, besideCount);
+}
+
+bool VykClassDefaultsReadAsThemselves(const VykProperty& classRoot)
+{
+    const VykPropertyHandle& root = classRoot.GetHandle();
+    if (!root.IsValid() || root.GetId() != 0)
+        return false;
+    const VykPropertyPage* page = root.GetPage();
+    int count = 0;
+    const VykPropertyPage::TreeStep* steps = page->GetTreeOrder(&count);
+    if (!steps)
+        return false;
+    // The properties a reset walks, as CopyWholeTreeInOrder walks them; a
+    // type without a typed copy is left alone by the reset too.
+    for (int i = 0; i < count;) {
+        const VykPageEntry* entry = page->FindLocal(steps[i].id);
+        const int type = entry && entry->definition ? entry->definition->GetType() : 0;
+        if (type == eVykReference) {
+            i = steps[i].subtreeEnd;
+            continue;
+        }
+        bool plain = true;
+        vyk_property_detail::DispatchOnType(type, [&]<typename T>() {
+            plain = entry->value && vyk_property_detail::ReadsAsItself<T>(entry->value);
+            return plain;
+        });
+        if (!plain)
+            return false;
+        ++i;
+    }
+    return true;
 }

@@ -390,3 +390,13 @@ static_assert(sizeof(VykProperty) == 16, "VykProperty is a {page, id} handle");
 // Copies every child of source (except reference-typed ones) into destination,
 // creating missing children, recursively.
 void VykCopyPropertyTree(const VykProperty& destination, const VykProperty& source);
+
+// Whether destination, an object's root, reads every definition and value
+// from classRoot, its class page's root: its own entries hold no definition,
+// and no value besides those at the besideCount property ids given.
+bool VykReadsOnlyFromClassPage(const VykProperty& destination, const VykProperty& classRoot,
+                               const int32_t* besideIds = nullptr, int besideCount = 0);
+// Whether every value a reset copies from classRoot (a class page's root)
+// reads as its own type and equals itself: a reset of an object page that
+// reads only from it then stores nothing and only tells the set requests.
+bool VykClassDefaultsReadAsThemselves(const VykProperty& classRoot);

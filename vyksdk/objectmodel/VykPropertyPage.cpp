@@ -551,6 +551,20 @@ VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
     return candidate;
 }
 
+bool VykPropertyPage::HoldsOwnValuesBesides(const int32_t* ids, int count) const
+{
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (!node->entry.value)
+            continue;
+        int i = 0;
+        while (i < count && ids[i] != node->id)
+            ++i;
+        if (i == count)
+            return true;
+    }
+    return false;
+}
+
 VykPageEntryNode* VykPropertyPage::FirstNode() const
 {
     return static_cast<VykPageEntryNode*>(VykMapTree::First(mEntries));

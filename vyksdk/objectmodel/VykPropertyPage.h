@@ -73,6 +73,9 @@ public:
     VykPropertyPage* GetInstancedPage(int index) const;
     // Entries held by this page itself.
     int GetEntryCount() const { return mEntryCount; }
+    // Whether an entry held by this page itself holds a value, other than
+    // those at the count ids given.
+    bool HoldsOwnValuesBesides(const int32_t* ids, int count) const;
     // The family's next id (what the next added property gets).
     int GetNextFreeId() const { return mIdCounter->nextId; }
     // Node-pool statistics: nodes allocated in blocks, and the number of blocks.
