@@ -595,6 +595,7 @@ TEST_F(KFCurveFilters, RunRemovalWithKeysSetAsideMatchesTheWholeCurve)
         options.valuePrecision = 0.009;
         options.floatBand = true;
         options.keepFirstAndLastKeys = keepEnds;
+        options.setAsideAbove = 0;
         KFCurveKeyRuns a{*setAside};
         VykRemoveConstantKeyRuns(a, 0, setAside->GetKeyCount() - 1, options);
         options.setAsideMargin = INT32_MAX;

@@ -412,12 +412,6 @@ void KFCurve::MoveKeys(int destination, int source, int count)
 
 // ---- Keys ----
 
-VykTime KFCurve::GetKeyTime(int index) const { return IsKey(index) ? KeyAt(index).time : 0; }
-float KFCurve::GetKeyValue(int index) const { return IsKey(index) ? KeyAt(index).value : 0.0f; }
-int32_t KFCurve::GetKeyFlags(int index) const
-{
-    return IsKey(index) && KeyAt(index).attr ? KeyAt(index).attr->flags : 0;
-}
 float KFCurve::GetKeyDataWord(int index, int word) const
 {
     if (!IsKey(index) || !KeyAt(index).attr || word < 0 || word > 3)
@@ -692,10 +686,25 @@ double KFCurve::FindKey(VykTime time, int* lastIndex)
         const double whole = double(uint64_t(KeyAt(k + 1).time) - uint64_t(KeyAt(k).time));
         return part / whole;
     };
+    // The walks from the hint take a few steps, then search by halves: the
+    // keys are sorted, so the key found is the one a full walk reaches.
+    constexpr int kSteps = 4;
     if (t < start) {
         int k = hint - 1;
-        while (k >= 0 && KeyAt(k).time > t)
+        for (int step = 0; step < kSteps && k >= 0 && KeyAt(k).time > t; ++step)
             --k;
+        if (k >= 0 && KeyAt(k).time > t) {
+            // The last key at or before t lies in [0, k).
+            int low = 0, high = k;
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (KeyAt(middle).time <= t)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            k = low - 1;
+        }
         if (k < 0) {
             hint = 0;
             result = -0.5;
@@ -707,8 +716,20 @@ double KFCurve::FindKey(VykTime time, int* lastIndex)
         result = hint;
     } else {
         int k = hint;
-        while (k + 1 < mKeyCount && KeyAt(k + 1).time < t)
+        for (int step = 0; step < kSteps && k + 1 < mKeyCount && KeyAt(k + 1).time < t; ++step)
             ++k;
+        if (k + 1 < mKeyCount && KeyAt(k + 1).time < t) {
+            // The first key at or after t lies in (k + 1, count].
+            int low = k + 2, high = mKeyCount;
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (KeyAt(middle).time < t)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            k = low - 1;
+        }
         if (k + 1 >= mKeyCount) {
             hint = mKeyCount;
             result = mKeyCount - 0.5;

@@ -148,9 +148,10 @@ public:
     void SetKeyValueRaw(int index, float value);
 
     // Key fields; callers pass valid indexes (0 for others).
-    VykTime GetKeyTime(int index) const;
-    float GetKeyValue(int index) const;
-    int32_t GetKeyFlags(int index) const;
+    // Inline: filters and readers call them once per key.
+    VykTime GetKeyTime(int index) const { return IsKey(index) ? KeyAt(index).time : 0; }
+    float GetKeyValue(int index) const { return IsKey(index) ? KeyAt(index).value : 0.0f; }
+    int32_t GetKeyFlags(int index) const { return IsKey(index) && KeyAt(index).attr ? KeyAt(index).attr->flags : 0; }
     float GetKeyDataWord(int index, int word) const;
     const KFCurveKeyAttr* GetKeyAttribute(int index) const;
 

@@ -95,11 +95,26 @@ double SquaredDistance(const double* a, const VykVector4& p, const int* axes)
 
 // ---- Angles
 
-double VykNormalizeAngle(double x) { return std::fmod(std::fmod(x, 360.0) + 360.0, 360.0); }
+double VykNormalizeAngle(double x)
+{
+    // fmod(fmod(x, 360) + 360, 360) without the library calls where they are
+    // exact: inside one turn the inner fmod is x, and the sum, in [0, 720],
+    // needs one exact subtraction (720 itself gives 0).
+    const double r = std::fabs(x) < 360.0 ? x : std::fmod(x, 360.0);
+    const double s = r + 360.0;
+    if (s >= 720.0)
+        return 0.0;
+    return s >= 360.0 ? s - 360.0 : s;
+}
 
 double VykClosestAngle(double angle, double reference)
 {
-    const double turns = (reference - angle) / 360.0;
+    // Within half a turn no turn is added: the formula below gives angle
+    // plus a zero of the difference's sign, without its division.
+    const double difference = reference - angle;
+    if (std::fabs(difference) <= 180.0)
+        return angle + std::copysign(0.0, difference);
+    const double turns = difference / 360.0;
     double k = std::trunc(turns);
     const double fraction = turns - k;
     if (fraction > 0.5)

@@ -10,6 +10,7 @@
 #include "vyksdk/nodes/VykNodeTransform.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kf_curve_filter_unroll_detail {
 
@@ -123,8 +124,13 @@ bool KFCurveFilterUnroll::UnrollKeys(KFCurve** curves, VykTime a, VykTime b, boo
             mRotationOrder, closest,
             VykVector4(curves[0]->GetKeyValue(i), curves[1]->GetKeyValue(i), curves[2]->GetKeyValue(i), 0.0),
             VykVector4(reference[0], reference[1], reference[2], 0.0));
-        for (int c = 0; c < 3; ++c)
-            curves[c]->SetKeyValueRaw(i, float(closest[c]));
+        // A value that stays (bit for bit) is not written again.
+        for (int c = 0; c < 3; ++c) {
+            const float value = float(closest[c]);
+            const float kept = curves[c]->GetKeyValue(i);
+            if (std::memcmp(&value, &kept, sizeof(float)) != 0)
+                curves[c]->SetKeyValueRaw(i, value);
+        }
         const double reached[3] = {closest[0], closest[1], closest[2]};
         if (!mPathTest || PathRatio(reference, reached) >= mQuality)
             std::copy(reached, reached + 3, reference);

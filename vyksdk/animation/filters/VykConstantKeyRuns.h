@@ -36,6 +36,9 @@ struct VykConstantKeyRunOptions
     // goes on (and put back afterwards), so that removing a run moves only a
     // few keys; the walk never reaches them.
     int setAsideMargin = 6;
+    // ... but only once more than this many keys lie above the run: moving
+    // fewer keys per removal costs less than setting them aside and back.
+    int setAsideAbove = 4096;
 };
 
 // The settings both constant key reducers hold, with their accessors.
@@ -207,7 +210,8 @@ void VykRemoveConstantKeyRuns(Keys& keys, int s, int e, const VykConstantKeyRunO
         }
         if (n == 0)
             continue;
-        while (keys.Count() - 1 - runTop > options.setAsideMargin && keys.CanSetAside()) {
+        const bool setAside = keys.Count() - 1 - runTop > options.setAsideAbove;
+        while (setAside && keys.Count() - 1 - runTop > options.setAsideMargin && keys.CanSetAside()) {
             keys.SetLastAside();
             ++aside;
         }

@@ -125,31 +125,45 @@ bool VykBvhFile::BuildScene(VykManager* manager, VykScene* scene, VykNode* paren
 void VykBvhFile::ComposeFrame(VykBvhJoint* joint, const double* values)
 {
     joint->translation = joint->offset;
-    // The product of the channels' single-axis rotations, the file's first
-    // channel outermost (each new factor acts first on points, which are
-    // rows). Each factor mixes two rows: one sine and cosine per channel.
-    double m[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
-    bool rotated = false;
+    // The rotation channels in file order, after the positions are placed.
+    int32_t kinds[VykBvhJoint::kMaxChannels];
+    double angles[VykBvhJoint::kMaxChannels];
+    int32_t count = 0;
     for (int32_t c = 0; c < joint->channelCount; ++c) {
         const int32_t kind = joint->channelKinds[c];
         if (kind < 3) {
             joint->translation[kind] = values[c];
             continue;
         }
-        const double radians = values[c] * (M_PI / 180.0);
+        kinds[count] = kind;
+        angles[count++] = values[c];
+    }
+    if (count == 0) {
+        joint->rotation = VykVector4();
+        return;
+    }
+    // Z, Y, X in the file is the Euler XYZ rotation itself: inside the ranges
+    // the decomposition below returns (and away from its gimbal case) the
+    // angles are the values read.
+    if (count == 3 && kinds[0] == 5 && kinds[1] == 4 && kinds[2] == 3 && std::fabs(angles[2]) < 180.0 &&
+        std::fabs(angles[1]) < 89.0 && std::fabs(angles[0]) < 180.0) {
+        joint->rotation = VykVector4(angles[2], angles[1], angles[0], 0.0);
+        return;
+    }
+    // The product of the channels' single-axis rotations, the file's first
+    // channel outermost (each new factor acts first on points, which are
+    // rows). Each factor mixes two rows: one sine and cosine per channel.
+    double m[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+    for (int32_t c = 0; c < count; ++c) {
+        const double radians = angles[c] * (M_PI / 180.0);
         const double sine = std::sin(radians), cosine = std::cos(radians);
         // Rows a and b turn; for X (1, 2), Y (2, 0), Z (0, 1).
-        const int a = (kind - 3 + 1) % 3, b = (kind - 3 + 2) % 3;
+        const int a = (kinds[c] - 3 + 1) % 3, b = (kinds[c] - 3 + 2) % 3;
         for (int j = 0; j < 3; ++j) {
             const double ma = m[a][j], mb = m[b][j];
             m[a][j] = ma * cosine + mb * sine;
             m[b][j] = mb * cosine - ma * sine;
         }
-        rotated = true;
-    }
-    if (!rotated) {
-        joint->rotation = VykVector4();
-        return;
     }
     VykAffineMatrix rotation;
     for (int i = 0; i < 3; ++i)

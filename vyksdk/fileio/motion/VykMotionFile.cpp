@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykNumberText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,40 @@ namespace vyk_motion_file_detail {
 // end of the number, or null for any other text, which the full scanner
 // reads. A mantissa of at most 2^53 divided by a power of ten of at most
 // 10^22 is one correctly rounded division, so the value is the scanner's.
+const char* ScanPlainDecimalChecked(const char* text, double& out);
+
+// The common short form first: with at most 15 digits the mantissa needs no
+// check per digit; longer ones take the checked scan.
 const char* ScanPlainDecimal(const char* text, double& out)
+{
+    const char* q = text;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-')
+        ++q;
+    uint64_t mantissa = 0;
+    const char* digitsStart = q;
+    for (; *q >= '0' && *q <= '9'; ++q)
+        mantissa = mantissa * 10 + uint64_t(*q - '0');
+    int whole = static_cast<int>(q - digitsStart);
+    int fraction = 0;
+    if (whole <= 15 && *q == '.') {
+        const char* fractionStart = ++q;
+        for (; *q >= '0' && *q <= '9' && q - fractionStart + whole < 16; ++q)
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+        fraction = static_cast<int>(q - fractionStart);
+    }
+    if (whole + fraction > 15 || (*q >= '0' && *q <= '9'))
+        return ScanPlainDecimalChecked(text, out);
+    if (whole + fraction == 0 || *q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')
+        return nullptr;
+    static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = double(mantissa) / kPowers[fraction];
+    out = (negative ? -1.0 : 1.0) * value;
+    return q;
+}
+
+const char* ScanPlainDecimalChecked(const char* text, double& out)
 {
     constexpr uint64_t kExact = uint64_t(1) << 53;
     const char* q = text;
@@ -116,7 +150,15 @@ VykMotionFile::VykMotionFile(const char* formatName, const char* skipChars, cons
     , mFormatName(formatName)
 {
     mLine = static_cast<char*>(VykMalloc(static_cast<size_t>(mBufferSize)));
+    FillCharTable(mSkipTable, mSkipChars);
+    FillCharTable(mTerminatorTable, mTokenTerminators);
     EmptyLine();
+}
+
+void VykMotionFile::FillCharTable(bool* table, const char* set)
+{
+    for (int c = 0; c < 256; ++c)
+        table[c] = IsOneOf(set, static_cast<char>(c));
 }
 
 VykMotionFile::~VykMotionFile()
@@ -124,6 +166,7 @@ VykMotionFile::~VykMotionFile()
     if (mFile.IsOpen())
         mFile.Close();
     VykFree(mLine);
+    VykFree(mBlock);
 }
 
 void VykMotionFile::EmptyLine()
@@ -135,7 +178,9 @@ void VykMotionFile::EmptyLine()
 bool VykMotionFile::Open(const char* fileName, const char* mode)
 {
     mLineNumber = 0;
+    DropBlock();
     const int fileMode = vyk_motion_file_detail::ModeFromText(mode);
+    mBlockReads = fileMode == VykFile::kModeRead;
     if (!fileName || fileMode == 0 || !mFile.Open(fileName, fileMode, false)) {
         mEndOfFile = true;
         EmptyLine();
@@ -157,6 +202,7 @@ bool VykMotionFile::Close()
 {
     const bool wasOpen = mFile.IsOpen();
     const bool closed = wasOpen && mFile.Close();
+    DropBlock();
     mLineNumber = 0;
     mEndOfFile = true;
     EmptyLine();
@@ -165,6 +211,7 @@ bool VykMotionFile::Close()
 
 bool VykMotionFile::Rewind()
 {
+    DropBlock();
     if (!mFile.IsOpen() || !mFile.Seek(0, 0))
         return false;
     mLineNumber = 0;
@@ -172,12 +219,64 @@ bool VykMotionFile::Rewind()
     return NextLine();
 }
 
+bool VykMotionFile::FillBlock()
+{
+    if (!mBlock)
+        mBlock = static_cast<char*>(VykMalloc(kBlockSize));
+    mBlockAt = 0;
+    mBlockEnd = mBlock ? mFile.Read(mBlock, kBlockSize) : 0;
+    return mBlockEnd > 0;
+}
+
+bool VykMotionFile::ReadLineInto(char* buffer, size_t size)
+{
+    if (!mBlockReads)
+        return mFile.ReadString(buffer, size, false) != nullptr;
+    if (size < 1)
+        return false;
+    size_t stored = 0;
+    bool ended = false;
+    while (stored < size - 1) {
+        if (mBlockAt == mBlockEnd && !FillBlock()) {
+            ended = true;
+            break;
+        }
+        // Up to the first line end in the block, within the room left.
+        const char* from = mBlock + mBlockAt;
+        const size_t span = std::min(mBlockEnd - mBlockAt, size - 1 - stored);
+        const char* newline = static_cast<const char*>(std::memchr(from, '\n', span));
+        const size_t before = newline ? static_cast<size_t>(newline - from) : span;
+        const char* ret = static_cast<const char*>(std::memchr(from, '\r', before));
+        if (!ret) {
+            const size_t taken = newline ? before + 1 : before;
+            std::memcpy(buffer + stored, from, taken);
+            stored += taken;
+            mBlockAt += taken;
+            if (newline)
+                break;
+            continue;
+        }
+        // A "\r" ends the line, with the "\n" after it when both fit.
+        const size_t taken = static_cast<size_t>(ret - from) + 1;
+        std::memcpy(buffer + stored, from, taken);
+        stored += taken;
+        mBlockAt += taken;
+        if ((mBlockAt < mBlockEnd || FillBlock()) && mBlock[mBlockAt] == '\n' && stored < size - 1) {
+            buffer[stored++] = '\n';
+            ++mBlockAt;
+        }
+        break;
+    }
+    buffer[stored] = '\0';
+    return !(ended && stored == 0);
+}
+
 bool VykMotionFile::FillLine(int32_t offset)
 {
     bool readAny = false;
     for (;;) {
         char* at = mLine + offset;
-        if (!mFile.ReadString(at, static_cast<size_t>(mBufferSize - offset), false))
+        if (!ReadLineInto(at, static_cast<size_t>(mBufferSize - offset)))
             return readAny;
         readAny = true;
         const size_t length = std::strlen(at);
@@ -212,7 +311,7 @@ bool VykMotionFile::NextLine()
         for (char* p = mLine; *p; ++p) {
             if (IsOneOf(mCommentChars, *p))
                 break;
-            if (IsOneOf(mSkipChars, *p))
+            if (mSkipTable[static_cast<unsigned char>(*p)])
                 continue;
             const size_t length = std::strlen(mLine);
             if (length && mLine[length - 1] == '\n')
@@ -227,7 +326,8 @@ int64_t VykMotionFile::GetBytesLeft()
 {
     if (!mFile.IsOpen())
         return 0;
-    const int64_t at = mFile.Tell();
+    // Bytes already in the read block are not yet read.
+    const int64_t at = mFile.Tell() - static_cast<int64_t>(mBlockEnd - mBlockAt);
     const int64_t size = mFile.GetSize();
     return at >= 0 && size > at ? size - at : 0;
 }
@@ -236,7 +336,7 @@ const char* VykMotionFile::SkipSeparators(const char* text) const
 {
     if (!text)
         return nullptr;
-    while (*text && IsOneOf(mSkipChars, *text))
+    while (mSkipTable[static_cast<unsigned char>(*text)])
         ++text;
     return text;
 }
@@ -308,7 +408,8 @@ bool VykMotionFile::ReadWord(VykString& word)
     if (AtLineEnd())
         return false;
     int32_t length = 0;
-    while (length < kMaxWordLength && mCursor[length] && !IsOneOf(mTokenTerminators, mCursor[length]))
+    while (length < kMaxWordLength && mCursor[length] &&
+           !mTerminatorTable[static_cast<unsigned char>(mCursor[length])])
         ++length;
     word = VykString(mCursor, static_cast<size_t>(length));
     SetCursor(SkipSeparators(mCursor + length));
@@ -320,7 +421,7 @@ bool VykMotionFile::ReadWord(char* buffer, int32_t maxChars)
     if (AtLineEnd() || !buffer)
         return false;
     int32_t length = 0;
-    while (length < maxChars && mCursor[length] && !IsOneOf(mTokenTerminators, mCursor[length]))
+    while (length < maxChars && mCursor[length] && !mTerminatorTable[static_cast<unsigned char>(mCursor[length])])
         ++length;
     std::memcpy(buffer, mCursor, static_cast<size_t>(length));
     buffer[length] = '\0';
@@ -461,6 +562,7 @@ const char* VykMotionFile::SetSkipCharacters(const char* chars)
 {
     const char* previous = mSkipChars;
     mSkipChars = chars;
+    FillCharTable(mSkipTable, mSkipChars);
     return previous;
 }
 
@@ -468,6 +570,7 @@ const char* VykMotionFile::SetTokenTerminators(const char* chars)
 {
     const char* previous = mTokenTerminators;
     mTokenTerminators = chars;
+    FillCharTable(mTerminatorTable, mTokenTerminators);
     return previous;
 }
 

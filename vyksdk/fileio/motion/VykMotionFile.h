@@ -111,6 +111,13 @@ protected:
 
 private:
     bool FillLine(int32_t offset);
+    // One line into buffer as VykFileUtils::ReadLine reads it (ends "\n",
+    // "\r" or "\r\n", at most size - 1 bytes and a NUL), from the read
+    // block when the file is read only; false at the end with nothing read.
+    bool ReadLineInto(char* buffer, size_t size);
+    bool FillBlock();
+    void DropBlock() { mBlockAt = mBlockEnd = 0; }
+    static void FillCharTable(bool* table, const char* set);
     void EmptyLine();
     void Report(VykMotionReportCallback callback, const char* head, const char* format, va_list args)
         __attribute__((format(printf, 4, 0)));
@@ -127,6 +134,15 @@ private:
     const char* mTokenTerminators = nullptr;
     const char* mCommentChars = nullptr;
     const char* mFormatName = nullptr;
+    // IsOneOf of the skip characters and token terminators, per byte.
+    bool mSkipTable[256] = {};
+    bool mTerminatorTable[256] = {};
+    // A read-only file is read a block at a time, lines cut from the block.
+    static constexpr size_t kBlockSize = 65536;
+    char* mBlock = nullptr;
+    size_t mBlockAt = 0;
+    size_t mBlockEnd = 0;
+    bool mBlockReads = false;
     bool mEndOfFile = true;
     bool mLinesSkipped = false;
     VykMotionReportCallback mDebugCallback = nullptr;
