@@ -3,10 +3,11 @@
 // Native6TakesAgainstNative7: 10,000 nodes (VYK_BENCH_NODES) whose "Lcl
 // Translation", "Lcl Rotation" and "Lcl Scaling" each hold a curve of 100
 // keys in one take, written and read as VYK 6 binary and as VYK 7 binary in
-// the same run: the four times, the ratios of VYK 6 to VYK 7, the file sizes
-// and whether each read succeeded.
+// the same run: the four times, the ratios of VYK 6 to VYK 7 (wall and thread
+// CPU), the file sizes and whether each read succeeded.
 // Native6ScenePasses/N: the pre-pass and post-pass of a "VYK201000" write over
-// N nodes, each with a null and one keyed curve: microseconds per node.
+// N nodes, each with a null and one keyed curve: microseconds per node (wall
+// and thread CPU).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -20,12 +21,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace vyk_native6_takes_bench {
 
 constexpr int kVyk7Binary = 0;
 constexpr int kVyk6Binary = 3;
+
+// CPU seconds of this thread: on a loaded machine steadier than the clock.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
 
 // nodes below the root in one take; each of T, R and S keyed keys times on
 // its X channel.
@@ -65,12 +75,23 @@ void Native6TakesAgainstNative7(benchmark::State& state)
         BuildAnimatedScene(scene, nodes, 100);
         VykBenchNativeRun seven{0.0, 0.0, false, path7};
         VykBenchNativeRun six{0.0, 0.0, false, path6};
+        double cpu[4] = {};
+        double start = ThreadCpuSeconds();
         seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary);
+        cpu[0] = ThreadCpuSeconds() - start;
+        start = ThreadCpuSeconds();
         six.write = VykBenchTimedExport(manager, scene, path6, kVyk6Binary);
+        cpu[1] = ThreadCpuSeconds() - start;
         scene->Destroy();
+        start = ThreadCpuSeconds();
         seven.read = VykBenchTimedImport(manager, path7, &seven.readOk);
+        cpu[2] = ThreadCpuSeconds() - start;
+        start = ThreadCpuSeconds();
         six.read = VykBenchTimedImport(manager, path6, &six.readOk);
+        cpu[3] = ThreadCpuSeconds() - start;
         VykBenchCountAgainst7(state, "6", six, seven);
+        state.counters["write6_cpu_over_7"] = cpu[0] > 0.0 ? cpu[1] / cpu[0] : 0.0;
+        state.counters["read6_cpu_over_7"] = cpu[2] > 0.0 ? cpu[3] / cpu[2] : 0.0;
         manager->Destroy();
     }
     std::filesystem::remove(path6);
@@ -90,11 +111,14 @@ void Native6ScenePasses(benchmark::State& state)
         VykFileWriter* writer = VykNativeWriter6::Construct(manager, nullptr, 1, 0, &status);
         writer->SetFileExportVersion("VYK201000");
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         writer->PreprocessScene(*scene);
         writer->PostprocessScene(*scene);
+        const double cpu = ThreadCpuSeconds() - cpuStart;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["us_per_node"] = seconds * 1e6 / nodes;
+        state.counters["cpu_us_per_node"] = cpu * 1e6 / nodes;
         delete writer;
         manager->Destroy();
     }

@@ -235,6 +235,37 @@ TEST_F(Native6Prepass, ThePassesChangeTheSceneOnlyForTheWrite)
     EXPECT_FALSE(lamp->FindProperty("Cone angle").IsValid());
 }
 
+// Shape weights go onto the geometry for the write and away again, with or
+// without an animation stack.
+TEST_F(Native6Prepass, ShapeWeightPropertiesLiveOnlyBetweenThePasses)
+{
+    for (const bool withStack : {true, false}) {
+        SCOPED_TRACE(withStack);
+        VykScene* scene = VykScene::Create(mManager, "weights");
+        if (withStack) {
+            VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+            stack->AddMember(VykAnimLayer::Create(static_cast<VykObject*>(scene), "layer"));
+        }
+        VykMesh* mesh = VykMesh::Create(scene, "mesh");
+        AddNode(scene, "meshNode", mesh);
+        VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
+        mesh->AddDeformer(blend);
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "smile");
+        blend->AddBlendShapeChannel(channel);
+        channel->AddTargetShape(VykShape::Create(scene, "smileShape"), 100.0);
+        channel->DeformPercent.Set(30.0, false);
+        const std::string before = vyk7_test::SceneSnapshot(scene);
+        VykStatus status;
+        std::unique_ptr<VykFileWriter> writer(VykNativeWriter6::Construct(mManager, nullptr, 1, 0, &status));
+        writer->SetFileExportVersion("VYK201000");
+        writer->PreprocessScene(*scene);
+        EXPECT_EQ(mesh->FindProperty("smileShape").GetDouble(), 30.0);
+        writer->PostprocessScene(*scene);
+        EXPECT_FALSE(mesh->FindProperty("smileShape").IsValid());
+        EXPECT_EQ(vyk7_test::SceneSnapshot(scene), before);
+    }
+}
+
 TEST_F(Native6Prepass, RollLeafNamesAreFoundInsideNodeNames)
 {
     const struct {

@@ -11,6 +11,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/bridge/KFCurveNodeHandle.h"
 #include "vyksdk/animation/bridge/VykMergeLayerAndTimewarp.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -91,9 +92,32 @@ void TakeExtrapolations(VykAnimCurve* curve, const KFCurve& from)
     curve->SetPostExtrapolationCount(postCount);
 }
 
+// One legacy channel group onto a curve node: each channel takes the legacy
+// curve's default, and its keys and extrapolations into its curve, made only
+// for a legacy curve with keys.
+void ImportLegacyNode(KFCurveNode* legacy, VykAnimCurveNode* curveNode)
+{
+    int n = legacy->GetCount() == 0 ? 1 : legacy->GetCount();
+    if (curveNode->GetChannelCount() == 1 || curveNode->GetChannelCount() < n)
+        n = curveNode->GetChannelCount();
+    for (int i = 0; i < n; ++i) {
+        KFCurveNode* leaf = n == 1 && legacy->GetCount() == 0 ? legacy : legacy->Get(i);
+        const KFCurve* from = leaf ? leaf->GetCurve() : nullptr;
+        if (!from)
+            continue;
+        curveNode->SetChannelValue(i, from->GetDefaultValue());
+        VykAnimCurve* curve = curveNode->GetCurve(i, 0);
+        if (!curve && from->GetKeyCount() > 0)
+            curve = curveNode->CreateCurve(curveNode->GetName(), i);
+        if (curve && curve->GetKFCurve()) {
+            curve->GetKFCurve()->CopyFrom(*from, true);
+            TakeExtrapolations(curve, *from);
+        }
+    }
+}
+
 // Legacy layer k of a channel's tree onto the property's curve node in the
-// stack's layer k, made as "Layer" k when the stack lacks it: the keys,
-// defaults and extrapolations of its curves are copied into the channels.
+// stack's layer k, made as "Layer" k when the stack lacks it.
 void ImportLegacyLayers(KFCurveNode* tree, const VykProperty& property, VykAnimStack* stack)
 {
     VykObject* owner = property.GetOwner();
@@ -111,26 +135,8 @@ void ImportLegacyLayers(KFCurveNode* tree, const VykProperty& property, VykAnimS
                 break;
             stack->AddMember(target);
         }
-        VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(target, true);
-        if (!curveNode)
-            continue;
-        int n = legacy->GetCount() == 0 ? 1 : legacy->GetCount();
-        if (curveNode->GetChannelCount() == 1 || curveNode->GetChannelCount() < n)
-            n = curveNode->GetChannelCount();
-        for (int i = 0; i < n; ++i) {
-            KFCurveNode* leaf = n == 1 && legacy->GetCount() == 0 ? legacy : legacy->Get(i);
-            const KFCurve* from = leaf ? leaf->GetCurve() : nullptr;
-            if (!from)
-                continue;
-            curveNode->SetChannelValue(i, from->GetDefaultValue());
-            VykAnimCurve* curve = curveNode->GetCurve(i, 0);
-            if (!curve && from->GetKeyCount() > 0)
-                curve = curveNode->CreateCurve(curveNode->GetName(), i);
-            if (curve && curve->GetKFCurve()) {
-                curve->GetKFCurve()->CopyFrom(*from, true);
-                TakeExtrapolations(curve, *from);
-            }
-        }
+        if (VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(target, true))
+            ImportLegacyNode(legacy, curveNode);
     }
 }
 
@@ -144,6 +150,18 @@ void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, ChannelTar
     VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(target.layer, true);
     if (!curveNode || curveNode->GetChannelCount() == 0)
         return;
+    if (target.stack) {
+        // The VYK 6 form: the record into a tree of its own, moved onto the
+        // curve node and the stack's further layers.
+        KFCurveNode* tree = KFCurveNodeHandle::Create(curveNode->GetName()).Get();
+        if (!tree)
+            return;
+        tree->RetrieveBody(io, false, true, false);
+        ImportLegacyNode(tree, curveNode);
+        ImportLegacyLayers(tree, property, target.stack);
+        KFCurveNode::Destroy(tree);
+        return;
+    }
     for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
         if (!curveNode->GetCurve(c, 0))
             curveNode->CreateCurve(curveNode->GetName(), c);
@@ -153,16 +171,6 @@ void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, ChannelTar
         return;
     tree->RetrieveBody(io, false, false, false);
     curveNode->SyncChannelValuesFromCurves();
-    if (target.stack) {
-        const int channels = curveNode->GetChannelCount();
-        for (int c = 0; c < channels; ++c) {
-            KFCurveNode* leaf = channels == 1 && tree->GetCount() == 0 ? tree : tree->Get(c);
-            VykAnimCurve* curve = curveNode->GetCurve(c, 0);
-            if (leaf && leaf->GetCurve() && curve)
-                TakeExtrapolations(curve, *leaf->GetCurve());
-        }
-        ImportLegacyLayers(tree, property, target.stack);
-    }
     target.bound.push_back(curveNode);
 }
 
