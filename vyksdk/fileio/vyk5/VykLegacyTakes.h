@@ -19,6 +19,16 @@ struct VykLegacyTakeFormat
 {
     // Key layout of the channel records.
     int32_t keyVersion = 4004;
+    // The VYK 6 form. Writing: a take needs its stack's first layer (else the
+    // section closes and fails), only animated objects are written (generic
+    // nodes and constraints too, no "Shininess" scaling), a node's "Lcl"
+    // channels go inside "Channel" "Transform", the switcher's channels
+    // stand in the take's block. Reading: "LayerNames", the legacy layers k
+    // of a channel into the stack's layer k (made as "Layer" k), the object
+    // fields of every record name the objects section knows, the merge
+    // option for every object, and the status from before a take kept when
+    // the take leaves it clear.
+    bool layout6 = false;
 };
 
 // "Takes" into the open section: "Current", then every stack but "Default"
@@ -35,19 +45,28 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
 void VykWriteLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
                                   const VykLegacyTakeFormat& format, bool scaleShininess);
 
+// Whether some property of the object (nested ones included) has a curve node
+// in layer with a keyed curve on any channel; false for a null object.
+bool VykHasAnimatedProperty(VykObject* object, VykAnimLayer* layer);
+
 // The object a take record names: recordName is "Model", "GenericNode",
-// "Texture", "Material" or "Constraint", name has no prefix. Null: skipped.
+// "Texture", "Material" or "Constraint", name has no prefix (the VYK 6 form:
+// any record name of the objects section, the name as stored). Null: skipped.
 using VykLegacyTakeObjectFinder = std::function<VykObject*(const char* recordName, const char* name)>;
 
 // The takes of the take list the read-options pass filled (impl.takeInfos),
 // each into a stack of its name with a layer "Layer0"; the take infos of the
 // takes read go to the scene. False when a take failed (the others are
 // still read).
-bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLegacyTakeObjectFinder& find);
+bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLegacyTakeObjectFinder& find,
+                        const VykLegacyTakeFormat& format = VykLegacyTakeFormat());
 
 // The "Channel" records of the current block onto the object's properties in
-// layer (a node's attribute's when the node has none of that name).
-void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer);
+// layer (a node's attribute's when the node has none of that name). With
+// the VYK 6 form the legacy layers k of each channel go into the layer's
+// stack's layer k.
+void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
+                                 const VykLegacyTakeFormat& format = VykLegacyTakeFormat());
 
 // Moves the keys of every node of the scene in the take's stack, and the take
 // info's local span, by the take's import offset (offset type 1), or by the

@@ -11,6 +11,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/bridge/KFCurveNodeHandle.h"
 #include "vyksdk/animation/bridge/VykMergeLayerAndTimewarp.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -67,17 +68,100 @@ VykProperty PropertyOf(VykObject* object, const char* stored)
     return property;
 }
 
+// What the channel records of one object are read into.
+struct ChannelTarget
+{
+    VykAnimLayer* layer;
+    // The layer's stack for the legacy layers k of the VYK 6 form; null: none read.
+    VykAnimStack* stack;
+    std::vector<VykAnimCurveNode*>& bound;
+};
+
+// The curve object keeps the extrapolations it gives its engine: they are set
+// on it from the legacy curve (all four read before the first is set, for a
+// legacy curve that is the object's own engine).
+void TakeExtrapolations(VykAnimCurve* curve, const KFCurve& from)
+{
+    const int32_t preType = from.GetPreExtrapolation();
+    const int32_t preCount = from.GetPreExtrapolationCount();
+    const int32_t postType = from.GetPostExtrapolation();
+    const int32_t postCount = from.GetPostExtrapolationCount();
+    curve->SetPreExtrapolation(preType);
+    curve->SetPreExtrapolationCount(preCount);
+    curve->SetPostExtrapolation(postType);
+    curve->SetPostExtrapolationCount(postCount);
+}
+
+// One legacy channel group onto a curve node: each channel takes the legacy
+// curve's default, and its keys and extrapolations into its curve, made only
+// for a legacy curve with keys.
+void ImportLegacyNode(KFCurveNode* legacy, VykAnimCurveNode* curveNode)
+{
+    int n = legacy->GetCount() == 0 ? 1 : legacy->GetCount();
+    if (curveNode->GetChannelCount() == 1 || curveNode->GetChannelCount() < n)
+        n = curveNode->GetChannelCount();
+    for (int i = 0; i < n; ++i) {
+        KFCurveNode* leaf = n == 1 && legacy->GetCount() == 0 ? legacy : legacy->Get(i);
+        const KFCurve* from = leaf ? leaf->GetCurve() : nullptr;
+        if (!from)
+            continue;
+        curveNode->SetChannelValue(i, from->GetDefaultValue());
+        VykAnimCurve* curve = curveNode->GetCurve(i, 0);
+        if (!curve && from->GetKeyCount() > 0)
+            curve = curveNode->CreateCurve(curveNode->GetName(), i);
+        if (curve && curve->GetKFCurve()) {
+            curve->GetKFCurve()->CopyFrom(*from, true);
+            TakeExtrapolations(curve, *from);
+        }
+    }
+}
+
+// Legacy layer k of a channel's tree onto the property's curve node in the
+// stack's layer k, made as "Layer" k when the stack lacks it.
+void ImportLegacyLayers(KFCurveNode* tree, const VykProperty& property, VykAnimStack* stack)
+{
+    VykObject* owner = property.GetOwner();
+    VykScene* scene = owner ? owner->GetScene() : nullptr;
+    for (int32_t k = 1; stack && k < std::numeric_limits<int32_t>::max(); ++k) {
+        KFCurveNode* legacy = tree->FindLayer(k);
+        if (!legacy)
+            break;
+        VykAnimLayer* target = stack->GetLayer(k);
+        if (!target) {
+            VykString name("Layer");
+            name += static_cast<int>(k);
+            target = scene ? VykAnimLayer::Create(static_cast<VykObject*>(scene), name.Buffer()) : nullptr;
+            if (!target)
+                break;
+            stack->AddMember(target);
+        }
+        if (VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(target, true))
+            ImportLegacyNode(legacy, curveNode);
+    }
+}
+
 // Reads the channel record of the field begun onto the property's curve node
 // in layer: the record is retrieved into the node's legacy tree, whose leaves
 // share the engines of the channels' curves.
-void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer,
-                         std::vector<VykAnimCurveNode*>& bound)
+void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, ChannelTarget& target)
 {
     if (!property.IsValid() || !property.GetFlag(eVykPropertyAnimatable))
         return;
-    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, true);
+    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(target.layer, true);
     if (!curveNode || curveNode->GetChannelCount() == 0)
         return;
+    if (target.stack) {
+        // The VYK 6 form: the record into a tree of its own, moved onto the
+        // curve node and the stack's further layers.
+        KFCurveNode* tree = KFCurveNodeHandle::Create(curveNode->GetName()).Get();
+        if (!tree)
+            return;
+        tree->RetrieveBody(io, false, true, false);
+        ImportLegacyNode(tree, curveNode);
+        ImportLegacyLayers(tree, property, target.stack);
+        KFCurveNode::Destroy(tree);
+        return;
+    }
     for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
         if (!curveNode->GetCurve(c, 0))
             curveNode->CreateCurve(curveNode->GetName(), c);
@@ -87,11 +171,10 @@ void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, VykAnimLay
         return;
     tree->RetrieveBody(io, false, false, false);
     curveNode->SyncChannelValuesFromCurves();
-    bound.push_back(curveNode);
+    target.bound.push_back(curveNode);
 }
 
-void ReadChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer, std::vector<VykAnimCurveNode*>& bound,
-                  int depth)
+void ReadChannels(VykFieldIO& io, VykObject* object, ChannelTarget& target, int depth)
 {
     const int32_t count = io.GetFieldInstanceCount("Channel");
     for (int32_t i = 0; i < count; ++i) {
@@ -100,14 +183,44 @@ void ReadChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer, std::v
         const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         if (name == "Transform" && depth == 0) {
             if (io.BeginReadBlock()) {
-                ReadChannels(io, object, layer, bound, depth + 1);
+                ReadChannels(io, object, target, depth + 1);
                 io.EndReadBlock();
             }
         } else if (!name.IsEmpty()) {
-            ReadPropertyChannel(io, PropertyOf(object, name.Buffer()), layer, bound);
+            ReadPropertyChannel(io, PropertyOf(object, name.Buffer()), target);
         }
         io.EndReadField();
     }
+}
+
+// The stack a layer belongs to.
+VykAnimStack* StackOf(VykAnimLayer* layer)
+{
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    return layer ? static_cast<VykAnimStack*>(layer->GetRootProperty().GetDstObjectByCriteria(stacks, 0)) : nullptr;
+}
+
+// "LayerNames": the take's layer records and its current layer.
+void ReadLayerNames(VykFieldIO& io, VykTakeInfo& take)
+{
+    if (!io.BeginReadField("LayerNames"))
+        return;
+    if (io.BeginReadBlock()) {
+        const int32_t count = io.GetFieldInstanceCount("LN");
+        for (int32_t i = 0; i < count; ++i) {
+            if (!io.BeginReadFieldInstance("LN", i))
+                continue;
+            if (io.GetRemainingValueCount() >= 2) {
+                const int32_t id = io.ReadInt();
+                const VykString name = io.ReadString();
+                take.AddLayer(name.Buffer(), id);
+            }
+            io.EndReadField();
+        }
+        take.currentLayer = io.ReadIntField("CurrentLayer", -1);
+        io.EndReadBlock();
+    }
+    io.EndReadField();
 }
 
 // The take's warps, each a curve of the scene held by a warp node, in the
@@ -143,10 +256,17 @@ void ReadTimeWarps(VykFieldIO& io, VykScene* scene, const VykTakeInfo& take)
 }
 
 const char* const kRecords[] = {"Model", "GenericNode", "Texture", "Material", "Constraint"};
+// The VYK 6 object fields, in the order they are tried; "GenericNode" is the
+// generic nodes' own record name.
+const char* const kRecords6[] = {"Model",      "Shader", "Renderer", "Texture", "Material",   "Constraint",
+                                 "Video",      "Device", "Instrument", "Set",   "Story Take", "GenericObject",
+                                 "GenericNode"};
 
 bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene, VykTakeInfo& take,
-                     const VykLegacyTakeObjectFinder& find)
+                     const VykLegacyTakeObjectFinder& find, const VykLegacyTakeFormat& format)
 {
+    if (format.layout6)
+        ReadLayerNames(io, take);
     ReadTimeWarps(io, scene, take);
     VykDocumentInfo* info = scene->GetDocumentInfo();
     if (info && !info->GetSceneThumbnail()) {
@@ -163,18 +283,23 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
         return false;
     }
     const bool merge = impl.GetBoolOption(kMergeOption, false);
-    for (const char* record : kRecords) {
+    const auto records = format.layout6 ? std::vector<const char*>(std::begin(kRecords6), std::end(kRecords6))
+                                        : std::vector<const char*>(std::begin(kRecords), std::end(kRecords));
+    for (const char* record : records) {
         const int32_t count = io.GetFieldInstanceCount(record);
         for (int32_t i = 0; i < count; ++i) {
             if (!io.BeginReadFieldInstance(record, i))
                 continue;
             const VykString stored = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-            VykObject* object = find(record, VykStripNamePrefix(stored).Buffer());
+            VykObject* object = find(record, format.layout6 ? stored.Buffer() : VykStripNamePrefix(stored).Buffer());
             if (object && io.BeginReadBlock()) {
                 std::vector<VykAnimCurveNode*> bound;
-                ReadChannels(io, object, layer, bound, 0);
+                ChannelTarget target{layer, format.layout6 ? stack : nullptr, bound};
+                ReadChannels(io, object, target, 0);
                 io.EndReadBlock();
-                if (merge && std::strcmp(record, "GenericNode") != 0 && std::strcmp(record, "Constraint") != 0)
+                const bool mergeable =
+                    format.layout6 || (std::strcmp(record, "GenericNode") != 0 && std::strcmp(record, "Constraint") != 0);
+                if (merge && mergeable)
                     VykMergeLayerAndTimewarp(object, layer);
                 for (VykAnimCurveNode* curveNode : bound)
                     curveNode->ReleaseKFCurveNode();
@@ -187,16 +312,21 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
 }
 
 bool RetrieveTake(VykNativeReader7Impl& impl, VykScene* scene, VykTakeInfo& take,
-                  const VykLegacyTakeObjectFinder& find)
+                  const VykLegacyTakeObjectFinder& find, const VykLegacyTakeFormat& format)
 {
     VykFieldIO& io = *impl.fieldIO;
-    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), take.name.Buffer());
+    // The VYK 6 form takes the stack of the take's name when there is one.
+    VykAnimStack* stack = format.layout6 ? scene->FindAnimStack(take.name.Buffer()) : nullptr;
+    if (!stack)
+        stack = VykAnimStack::Create(static_cast<VykObject*>(scene), take.name.Buffer());
     if (!stack)
         return false;
     stack->Reset(&take);
-    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "Layer0");
-    if (layer)
-        stack->AddMember(layer);
+    if (!format.layout6 || !stack->GetLayer(0)) {
+        VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "Layer0");
+        if (layer)
+            stack->AddMember(layer);
+    }
     const int savedCode = impl.status ? impl.status->GetCode() : 0;
     const VykString savedMessage = impl.status ? impl.status->GetErrorString() : "";
     bool read = false;
@@ -208,27 +338,34 @@ bool RetrieveTake(VykNativeReader7Impl& impl, VykScene* scene, VykTakeInfo& take
         if (VykIsPlainTakeFileName(fileName.Buffer())) {
             const VykString path(io.GetFullFilePath(fileName.Buffer()));
             opened = VykReadTakeFile(path.Buffer(), [&](VykFieldIO& takeFile) {
-                read = ReadTakeContent(impl, takeFile, scene, take, find);
+                read = ReadTakeContent(impl, takeFile, scene, take, find, format);
             });
         }
         if (!opened && io.IsVersion2OrLater())
-            read = ReadTakeContent(impl, io, scene, take, find);
+            read = ReadTakeContent(impl, io, scene, take, find, format);
     } else {
-        read = ReadTakeContent(impl, io, scene, take, find);
+        read = ReadTakeContent(impl, io, scene, take, find, format);
     }
     if (read)
         VykApplyTakeImportOffset(scene, take);
-    if (savedCode == VykStatus::InvalidFile && impl.status)
+    // VYK 5 keeps an invalid-file error from before the take; the VYK 6 form
+    // any error from before it that the take left clear.
+    const bool restore = format.layout6 ? savedCode != 0 && impl.status && impl.status->GetCode() == 0
+                                        : savedCode == VykStatus::InvalidFile;
+    if (restore && impl.status)
         impl.status->SetCodeMessage(savedCode, "%s", savedMessage.Buffer());
     return read;
 }
 
 } // namespace vyk_native_reader5_takes_detail
 
-void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer)
+void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
+                                 const VykLegacyTakeFormat& format)
 {
+    using namespace vyk_native_reader5_takes_detail;
     std::vector<VykAnimCurveNode*> bound;
-    vyk_native_reader5_takes_detail::ReadChannels(io, object, layer, bound, 0);
+    ChannelTarget target{layer, format.layout6 ? StackOf(layer) : nullptr, bound};
+    ReadChannels(io, object, target, 0);
     for (VykAnimCurveNode* curveNode : bound)
         curveNode->ReleaseKFCurveNode();
 }
@@ -268,7 +405,8 @@ void VykApplyTakeImportOffset(VykScene* scene, VykTakeInfo& take)
                            VykTime(SaturatedSum(take.localTimeSpan.GetStop().Get(), shift)));
 }
 
-bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLegacyTakeObjectFinder& find)
+bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLegacyTakeObjectFinder& find,
+                        const VykLegacyTakeFormat& format)
 {
     using namespace vyk_native_reader5_takes_detail;
     VykFieldIO& io = *impl.fieldIO;
@@ -288,7 +426,7 @@ bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLe
                     }
                 }
                 if (take && take->select && io.BeginReadBlock()) {
-                    if (RetrieveTake(impl, scene, *take, find))
+                    if (RetrieveTake(impl, scene, *take, find, format))
                         scene->SetTakeInfo(*take);
                     else
                         result = false;

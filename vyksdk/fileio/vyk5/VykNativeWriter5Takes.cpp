@@ -7,6 +7,7 @@
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveTimeWarps.h"
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -16,8 +17,11 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykGenericNode.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -29,14 +33,19 @@
 
 namespace vyk_native_writer5_takes_detail {
 
-// The three comment lines ahead of a part of the section in ASCII files.
-void WriteBanner(VykFieldIO& io, const char* title)
+// The comment lines ahead of a part of the section in ASCII files; the VYK 6
+// form leads an object group's lines with an empty one instead of closing
+// them with it (the materials' lines close with one too).
+void WriteBanner(VykFieldIO& io, const char* title, bool leadingBlank = false, bool closingBlank = true)
 {
     if (io.IsBinary())
         return;
+    if (leadingBlank)
+        io.WriteComment("");
     io.WriteComment(title);
     io.WriteComment("----------------------------------------------------");
-    io.WriteComment("");
+    if (closingBlank)
+        io.WriteComment("");
 }
 
 bool IsZero(const VykTimeSpan& span)
@@ -81,10 +90,9 @@ void StoreScaled(VykFieldIO& io, KFCurveNode* tree, int32_t keyVersion)
     KFCurveNode::Destroy(scaled);
 }
 
-void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer, VykTimeWarpSet* warps,
-                   const VykLegacyTakeFormat& format, bool scaleShininess)
+void StoreCurveNode(VykFieldIO& io, const VykProperty& property, VykAnimCurveNode* curveNode, VykTimeWarpSet* warps,
+                    const VykLegacyTakeFormat& format, bool scaleShininess)
 {
-    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, false);
     if (!curveNode || curveNode->GetChannelCount() == 0)
         return;
     KFCurveNode* tree = curveNode->GetKFCurveNode(false);
@@ -99,9 +107,67 @@ void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* la
     curveNode->ReleaseKFCurveNode();
 }
 
+void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer, VykTimeWarpSet* warps,
+                   const VykLegacyTakeFormat& format, bool scaleShininess)
+{
+    StoreCurveNode(io, property, property.GetCurveNodeOfLayer(layer, false), warps, format, scaleShininess);
+}
+
+constexpr const char* kTransformProperties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+
+// The channel records of one object without the version: with the VYK 6
+// form the node's "Lcl" curve nodes inside "Channel" "Transform" first.
+void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer, const VykLegacyTakeFormat& format,
+                         bool scaleShininess)
+{
+    // The warps the channel records name are the current ones.
+    VykTimeWarpSet* warps = KFCurveGetTimeWarpSet();
+    const auto walk = [&](VykObject* owner, bool groupTransform) {
+        const VykProperty root = owner->GetRootProperty();
+        VykProperty transformProperties[3];
+        VykAnimCurveNode* transform[3] = {};
+        if (groupTransform) {
+            bool any = false;
+            for (int i = 0; i < 3; ++i) {
+                transformProperties[i] = owner->FindProperty(kTransformProperties[i]);
+                transform[i] = transformProperties[i].IsValid() ? transformProperties[i].GetCurveNodeOfLayer(layer, false)
+                                                                : nullptr;
+                any = any || transform[i];
+            }
+            if (any) {
+                io.BeginWriteField("Channel");
+                io.WriteString("Transform");
+                io.BeginWriteBlock();
+                for (int i = 0; i < 3; ++i)
+                    StoreCurveNode(io, transformProperties[i], transform[i], warps, format, false);
+                io.EndWriteBlockAndField();
+            }
+        }
+        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+            if (groupTransform && (p == transformProperties[0] || p == transformProperties[1] ||
+                                   p == transformProperties[2]))
+                continue;
+            StoreProperty(io, p, layer, warps, format, scaleShininess);
+        }
+    };
+    const bool node = object->GetClassId().Is(VykNode::ClassId);
+    walk(object, format.layout6 && node);
+    if (node) {
+        VykNodeAttribute* attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+        if (attribute && attribute != object)
+            walk(attribute, false);
+    }
+}
+
 void WriteObject(VykFieldIO& io, const char* record, VykObject* object, VykAnimLayer* layer,
                  const VykLegacyTakeFormat& format, bool scaleShininess)
 {
+    if (format.layout6 && !VykHasAnimatedProperty(object, layer)) {
+        VykNodeAttribute* attribute =
+            object->GetClassId().Is(VykNode::ClassId) ? static_cast<VykNode*>(object)->GetNodeAttribute() : nullptr;
+        if (!attribute || attribute == object || !VykHasAnimatedProperty(attribute, layer))
+            return;
+    }
     io.BeginWriteField(record);
     io.WriteString(object->GetNameWithPrefix().Buffer());
     io.BeginWriteBlock();
@@ -136,24 +202,31 @@ void WriteTimeWarps(VykFieldIO& io, VykScene* scene, const char* take, const Vyk
 
 } // namespace vyk_native_writer5_takes_detail
 
+bool VykHasAnimatedProperty(VykObject* object, VykAnimLayer* layer)
+{
+    if (!object || !layer)
+        return false;
+    const VykProperty root = object->GetRootProperty();
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        VykAnimCurveNode* curveNode = p.GetCurveNodeOfLayer(layer, false);
+        if (!curveNode)
+            continue;
+        for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
+            for (int k = 0; k < curveNode->GetCurveCount(c); ++k) {
+                VykAnimCurve* curve = curveNode->GetCurve(c, k);
+                if (curve && curve->GetKeyCount() > 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 void VykWriteLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
                                   const VykLegacyTakeFormat& format, bool scaleShininess)
 {
-    using namespace vyk_native_writer5_takes_detail;
-    // The warps the channel records name are the current ones.
-    VykTimeWarpSet* warps = KFCurveGetTimeWarpSet();
     io.WriteDoubleField("Version", 1.1);
-    const auto walk = [&](VykObject* owner) {
-        const VykProperty root = owner->GetRootProperty();
-        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
-            StoreProperty(io, p, layer, warps, format, scaleShininess);
-    };
-    walk(object);
-    if (object->GetClassId().Is(VykNode::ClassId)) {
-        VykNodeAttribute* attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
-        if (attribute && attribute != object)
-            walk(attribute);
-    }
+    vyk_native_writer5_takes_detail::WriteChannelRecords(io, object, layer, format, scaleShininess);
 }
 
 bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const VykLegacyTakeFormat& format)
@@ -196,6 +269,14 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
         io.WriteStringField("FileName", fileName.Buffer());
         VykAnimStack* stack = scene->FindAnimStack(name.Buffer());
         VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+        if (format.layout6 && !layer) {
+            // The fields opened are closed before the section fails.
+            io.EndWriteBlockAndField();
+            io.EndWriteBlockAndField();
+            VykDeleteStringArray(names);
+            KFCurveSetTimeWarpSet(nullptr);
+            return false;
+        }
         const bool localZero = IsZero(take->localTimeSpan);
         const bool referenceZero = IsZero(take->referenceTimeSpan);
         if (localZero || referenceZero) {
@@ -209,36 +290,66 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
         io.WriteTimeSpanField("ReferenceTime", take->referenceTimeSpan);
         if (!take->description.IsEmpty())
             io.WriteStringField("Comments", take->description.Buffer());
+        if (format.layout6)
+            WriteTimeWarps(io, scene, name.Buffer(), format);
         if (thumbnail)
             records.WriteThumbnail(thumbnail);
         // A stack without layers has no channels: its take closes here.
         if (layer) {
-            WriteTimeWarps(io, scene, name.Buffer(), format);
-            WriteBanner(io, "Models animation");
-            if (VykNode* node = switcher ? switcher->GetNode(0) : nullptr)
-                WriteObject(io, "Model", node, layer, format, false);
-            std::vector<VykNode*> pending;
-            VykNode* root = scene->GetRootNode();
-            for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
-                pending.push_back(root->GetChild(i));
-            while (!pending.empty()) {
-                VykNode* node = pending.back();
-                pending.pop_back();
-                if (!node)
-                    continue;
-                WriteObject(io, "Model", node, layer, format, false);
-                for (int i = node->GetChildCount() - 1; i >= 0; --i)
-                    pending.push_back(node->GetChild(i));
+            const bool six = format.layout6;
+            if (!six)
+                WriteTimeWarps(io, scene, name.Buffer(), format);
+            WriteBanner(io, "Models animation", six, !six);
+            if (VykNode* node = switcher ? switcher->GetNode(0) : nullptr) {
+                // The VYK 6 form has the switcher's channels in the take's block.
+                if (six)
+                    WriteChannelRecords(io, node, layer, format, false);
+                else
+                    WriteObject(io, "Model", node, layer, format, false);
             }
-            WriteBanner(io, "Textures animation");
+            if (six) {
+                for (int i = 0; i < scene->GetNodeCount(); ++i) {
+                    if (VykNode* node = scene->GetNode(i))
+                        WriteObject(io, "Model", node, layer, format, false);
+                }
+                WriteBanner(io, "Generic nodes animation", true, false);
+                for (int i = 0; i < scene->GetGenericNodeCount(); ++i) {
+                    if (VykGenericNode* generic = scene->GetGenericNode(i))
+                        WriteObject(io, "GenericNode", generic, layer, format, false);
+                }
+            } else {
+                std::vector<VykNode*> pending;
+                VykNode* root = scene->GetRootNode();
+                for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
+                    pending.push_back(root->GetChild(i));
+                while (!pending.empty()) {
+                    VykNode* node = pending.back();
+                    pending.pop_back();
+                    if (!node)
+                        continue;
+                    WriteObject(io, "Model", node, layer, format, false);
+                    for (int i = node->GetChildCount() - 1; i >= 0; --i)
+                        pending.push_back(node->GetChild(i));
+                }
+            }
+            WriteBanner(io, "Textures animation", six, !six);
             for (int i = 0; i < scene->GetTextureCount(); ++i) {
                 if (VykTexture* texture = scene->GetTexture(i))
                     WriteObject(io, "Texture", texture, layer, format, false);
             }
-            WriteBanner(io, "Materials animation");
+            WriteBanner(io, "Materials animation", six, true);
             for (int i = 0; i < scene->GetMaterialCount(); ++i) {
                 if (VykSurfaceMaterial* material = scene->GetMaterial(i))
-                    WriteObject(io, "Material", material, layer, format, true);
+                    WriteObject(io, "Material", material, layer, format, !six);
+            }
+            if (six) {
+                WriteBanner(io, "Constraints animation", true, false);
+                const VykCriteria constraints = VykCriteria::ObjectType(VykConstraint::ClassId);
+                const VykProperty sceneRoot = scene->GetRootProperty();
+                for (int i = 0; i < sceneRoot.GetSrcObjectCountByCriteria(constraints); ++i) {
+                    if (VykObject* constraint = sceneRoot.GetSrcObjectByCriteria(constraints, i))
+                        WriteObject(io, "Constraint", constraint, layer, format, false);
+                }
             }
             KFCurveSetTimeWarpSet(nullptr);
         }

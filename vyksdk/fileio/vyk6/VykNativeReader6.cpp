@@ -237,7 +237,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         ApplyExtractedBindingUrls();
         if (scene && impl.takeInfos.GetCount() > 0 &&
             impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
-            impl.ApplyTakeInfos(document);
+            ok = ReadTakes(scene);
     }
     if (ok && scene && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false)) {
         VykSceneValidator validator(scene, mStatus, nullptr);

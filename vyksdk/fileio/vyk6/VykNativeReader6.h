@@ -129,6 +129,10 @@ private:
     // name a texture's media take its file name.
     void ResolveMediaNames(VykDocument* document);
 
+    // ---- Takes (VykNativeReader6Takes.cpp): the listed takes into stacks;
+    // false when a take failed (the others are still read).
+    bool ReadTakes(VykScene* scene);
+
     // ---- Connections and version-5 settings
     void ReadConnections(VykDocument* document);
     void ReadVersion5Sections(VykScene* scene);

@@ -168,15 +168,9 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = CheckSectionStatus();
     }
     if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true)) {
-        // The takes hold the current take's name until the animation
-        // records join this writer.
-        VykFieldIO& io = *records.fieldIO;
-        records.WriteSectionBanner("Takes and animation section");
-        io.BeginWriteField("Takes");
-        io.BeginWriteBlock();
-        io.WriteStringField("Current", document->ActiveAnimStackName.GetString().Buffer());
-        io.EndWriteBlockAndField();
-        ok = CheckSectionStatus();
+        // A take that cannot be written (a stack without layers) fails the write.
+        const bool takes = WriteTakes(document);
+        ok = CheckSectionStatus() && takes;
     }
     if (scene && ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Global_Settings", true)) {
         WriteVersion5(scene);
@@ -272,7 +266,12 @@ bool VykNativeWriter6::IsWrittenAsObject(const VykObject* object) const
     if (!object || !object->GetClassId().Is(VykNodeAttribute::ClassId))
         return true;
     const auto* attribute = static_cast<const VykNodeAttribute*>(object);
-    return !attribute->GetNode(0) || VykNativeWriter7Impl::IsSeparateGeometry(object);
+    VykNode* node = attribute->GetNode(0);
+    // The further attributes of a node that holds a subdivision (its level
+    // meshes) are records of their own, linked to the node by name.
+    if (node && node->GetSubdiv() && attribute != node->GetNodeAttribute())
+        return true;
+    return !node || VykNativeWriter7Impl::IsSeparateGeometry(object);
 }
 
 void VykNativeWriter6::CollectObjectTypes(VykDocument* document)

@@ -5,6 +5,7 @@
 // record writers in their VYK 6 form.
 #pragma once
 #include "vyksdk/fileio/vyk7/VykNativeWriterBase.h"
+#include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
 
 #include "vyksdk/foundation/VykString.h"
 
@@ -34,9 +35,15 @@ public:
     // The VYK 6 writer has no preferred defaults of its own.
     void GetWriteOptions() override {}
     bool Write(VykDocument* document) override;
-    // The downgrade passes for older targets are not part of this writer yet.
-    bool PreprocessScene(VykScene&) override { return true; }
-    bool PostprocessScene(VykScene&) override { return true; }
+    // The scene in the form the target takes for the time of the write
+    // (VykNativeWriter6Prepass.cpp); always true.
+    bool PreprocessScene(VykScene& scene) override;
+    // Undoes every change of the pre-pass; true when the target's number
+    // (6100 for an unknown one) is below 200900.
+    bool PostprocessScene(VykScene& scene) override;
+    // Whether a node name holds a character roll leaf (":LeafLeftUpLegRoll1"
+    // to ":LeafRightForeArmRoll5").
+    static bool IsRollLeafName(const char* name);
     // Writes the sections into fieldIO when given (the caller's file is left
     // open and the writer's own restored), else into the writer's own file,
     // which it closes and follows with the summary section. False whenever
@@ -118,6 +125,10 @@ private:
     // node's record goes by its node's name.
     VykString ConnectionName(VykObject* object) const;
 
+    // The "Takes" section (VykNativeWriter6Takes.cpp): a scene's takes with
+    // their channels; false when a take's stack has no layer.
+    bool WriteTakes(VykDocument* document);
+
     // The "Version5" block: light and time settings, then "RendererSetting".
     void WriteVersion5(VykScene* scene);
     void WriteTimeSettings(VykScene* scene);
@@ -133,6 +144,19 @@ private:
     bool WriteGeometryBody(VykNodeAttribute* attribute);
     // The "Deformer" records of skins, clusters and vertex-cache deformers.
     void WriteDeformerRecords(VykDocument* document);
+
+    // ---- The pre-pass (VykNativeWriter6Prepass.cpp)
+    // Sets not-saved on the property for the write, recorded.
+    void MarkPropertyNotSaved(VykObject* object, const VykProperty& property);
+    // Every property whose data type the target number cannot store, and the
+    // node, video, light and time-marker properties no VYK 6 target knows.
+    void MarkUnsupportedProperties(VykScene& scene, int32_t number);
+    // Node attributes, deformers and clusters without names get them.
+    void NameUnnamedObjects(VykScene& scene);
+    // Shapes, lines, procedural textures, roll leaves of FK markers and
+    // caches of cached effects lose their savable flag.
+    void HideUnwrittenObjects(VykScene& scene);
+    VykSceneDowngrade mDowngrade;
 
     std::vector<FlattenedObject> mFlattenedObjects;
     VykNode* mWritingNode = nullptr;

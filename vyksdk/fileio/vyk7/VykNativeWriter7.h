@@ -4,6 +4,7 @@
 // calls Write and destroys the writer.
 #pragma once
 #include "vyksdk/fileio/vyk7/VykNativeWriterBase.h"
+#include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykProperty.h"
@@ -44,69 +45,15 @@ public:
     static VykFileWriter* Construct(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
                                     VykStatus* status);
 
-    // Sets the property's not-saved flag for the write and records it; a
-    // property that has the flag already is left alone.
-    void HideProperty(VykObject* owner, VykProperty property);
-    // Clears a savable object's savable flag for the write and records it.
-    void ExcludeObject(VykObject* object);
-
 private:
-    struct HiddenProperty
-    {
-        VykObject* owner;
-        VykString name;
-    };
-
     bool PrepareFieldIO(int32_t* headerVersion);
 
     // ---- The steps for older target versions and their undoing: blend-shape
     // weights onto their geometries, light and character properties, the
     // constraint links turned round, shape properties hidden.
     void RunVersionSteps(VykScene& scene, int32_t version);
-    void UndoVersionSteps();
-    void MoveDeformPercentToGeometry(VykScene& scene);
-    // Records a property this writer made for the write, and the value of
-    // one it changed.
-    void RecordCreatedProperty(VykObject* owner, const VykProperty& property);
-    void RecordNumber(VykObject* owner, const VykProperty& property);
-    struct NamedProperty
-    {
-        VykObject* owner;
-        VykString name;
-    };
-    struct SavedNumber
-    {
-        VykObject* owner;
-        VykString name;
-        double value;
-        int inheritType;
-        bool animatable;
-        bool animated;
-    };
-    struct TurnedLink
-    {
-        VykObject* owner;
-        VykString name;
-        VykObject* object;
-        std::vector<VykObject*> destinations;
-    };
-    struct SavedVersion
-    {
-        VykObject* character;
-        int32_t version;
-    };
-    std::vector<NamedProperty> mCreatedProperties;
-    std::vector<SavedNumber> mSavedNumbers;
-    // Curve nodes and curves made for the write, destroyed in reverse order.
-    std::vector<VykObject*> mCreatedObjects;
-    std::vector<TurnedLink> mTurnedLinks;
-    std::vector<SavedVersion> mCharacterVersions;
-    // Lights whose "LightType" 3 is written as 0 (a member: writes on other
-    // threads keep their own lists).
-    std::vector<VykObject*> mAreaLights;
 
-    // What PreprocessScene changed and PostprocessScene undoes.
-    std::vector<HiddenProperty> mHiddenProperties;
-    std::vector<VykObject*> mExcludedObjects;
+    // What PreprocessScene changed, undone by PostprocessScene.
+    VykSceneDowngrade mDowngrade;
     std::vector<VykObject*> mAddedLayers;
 };

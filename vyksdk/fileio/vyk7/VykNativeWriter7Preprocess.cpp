@@ -17,22 +17,6 @@
 
 #include <algorithm>
 
-void VykNativeWriter7::HideProperty(VykObject* owner, VykProperty property)
-{
-    if (!owner || !property.IsValid() || property.GetFlag(eVykPropertyNotSavable))
-        return;
-    mHiddenProperties.push_back(HiddenProperty{owner, property.GetNameString()});
-    property.ModifyFlag(eVykPropertyNotSavable, true);
-}
-
-void VykNativeWriter7::ExcludeObject(VykObject* object)
-{
-    if (!object || !object->GetObjectFlags(eVykObjectSavable))
-        return;
-    object->SetObjectFlags(eVykObjectSavable, false);
-    mExcludedObjects.push_back(object);
-}
-
 bool VykNativeWriter7::PreprocessScene(VykScene& scene)
 {
     VykIOSettings* settings = GetSettings();
@@ -42,14 +26,14 @@ bool VykNativeWriter7::PreprocessScene(VykScene& scene)
     if (!audio) {
         for (const VykClassId* classId : {&VykAudioLayer::ClassId, &VykAudio::ClassId}) {
             for (VykObject* object : VykSourcesOfClass(scene, *classId))
-                ExcludeObject(object);
+                mDowngrade.ExcludeObject(object);
         }
     }
     if (!animation) {
         for (const VykClassId* classId :
              {&VykAnimStack::ClassId, &VykAnimLayer::ClassId, &VykAnimCurveNode::ClassId, &VykAnimCurve::ClassId}) {
             for (VykObject* object : VykSourcesOfClass(scene, *classId))
-                ExcludeObject(object);
+                mDowngrade.ExcludeObject(object);
         }
     }
     const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
@@ -62,20 +46,13 @@ bool VykNativeWriter7::PreprocessScene(VykScene& scene)
             continue;
         const VykProperty stackRoot = stack->GetRootProperty();
         // A stack that carries audio is written for its audio.
-        const auto excluded = std::find(mExcludedObjects.begin(), mExcludedObjects.end(), stack);
-        if (excluded != mExcludedObjects.end() && audio && stackRoot.GetSrcObjectCountByCriteria(audioLayers) > 0) {
-            stack->SetObjectFlags(eVykObjectSavable, true);
-            mExcludedObjects.erase(excluded);
-        }
+        if (audio && stackRoot.GetSrcObjectCountByCriteria(audioLayers) > 0)
+            mDowngrade.Readmit(stack);
         if (!stack->GetObjectFlags(eVykObjectSavable))
             continue;
         VykObject* first = stackRoot.GetSrcObjectByCriteria(layers, 0);
-        const auto firstExcluded = std::find(mExcludedObjects.begin(), mExcludedObjects.end(), first);
-        if (first && firstExcluded != mExcludedObjects.end()) {
-            first->SetObjectFlags(eVykObjectSavable, true);
-            mExcludedObjects.erase(firstExcluded);
+        if (mDowngrade.Readmit(first))
             continue;
-        }
         if (first && first->GetObjectFlags(eVykObjectSavable))
             continue;
         // A written stack needs a savable first layer: a "Base Layer" goes
@@ -98,18 +75,9 @@ bool VykNativeWriter7::PreprocessScene(VykScene& scene)
 
 bool VykNativeWriter7::PostprocessScene(VykScene&)
 {
-    UndoVersionSteps();
-    for (VykObject* object : mExcludedObjects)
-        object->SetObjectFlags(eVykObjectSavable, true);
-    mExcludedObjects.clear();
     for (VykObject* layer : mAddedLayers)
         layer->Destroy(false);
     mAddedLayers.clear();
-    for (const HiddenProperty& hidden : mHiddenProperties) {
-        VykProperty property = hidden.owner->FindProperty(hidden.name.Buffer(), true);
-        if (property.IsValid())
-            property.ModifyFlag(eVykPropertyNotSavable, false);
-    }
-    mHiddenProperties.clear();
+    mDowngrade.Undo();
     return false;
 }

@@ -1,0 +1,366 @@
+// The recorded scene changes of the writers for older targets and their undoing.
+#include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
+#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
+
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/vyk7/VykConstraintLinkProperties.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <algorithm>
+
+namespace vyk_scene_downgrade_detail {
+
+// The limbs of the roll properties, in their stored order.
+constexpr const char* kRollLimbs[] = {
+    "LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg", "LeftArm", "LeftForeArm", "RightArm", "RightForeArm",
+};
+// Solver settings of later character versions.
+constexpr const char* kLaterCharacterNames[] = {
+    "RealisticShoulder",         "CollarStiffnessX",          "CollarStiffnessY",        "CollarStiffnessZ",
+    "ExtraCollarRatio",          "LeftLegMaxExtensionAngle",  "RightLegMaxExtensionAngle",
+    "LeftArmMaxExtensionAngle",  "RightArmMaxExtensionAngle", "StretchStartArmsAndLegs", "StretchStopArmsAndLegs",
+    "SnSScaleArmsAndLegs",       "SnSReachLeftWrist",         "SnSReachRightWrist",      "SnSReachLeftAnkle",
+    "SnSReachRightAnkle",        "SnSScaleSpine",             "SnSScaleSpineChildren",   "SnSSpineFreedom",
+    "SnSReachChestEnd",          "SnSScaleNeck",              "SnSNeckFreedom",          "SnSReachHead",
+};
+constexpr const char* kFullRollNames[] = {
+    "LeftLegFullRollExtraction", "RightLegFullRollExtraction", "LeftArmFullRollExtraction",
+    "RightArmFullRollExtraction",
+};
+
+} // namespace vyk_scene_downgrade_detail
+
+void VykSceneDowngrade::CollectLeafRollNames(const char* prefix, std::vector<VykString>& names)
+{
+    for (int k = 1; k <= 5; ++k) {
+        for (const char* limb : vyk_scene_downgrade_detail::kRollLimbs) {
+            VykString name(prefix);
+            name += "Leaf";
+            name += limb;
+            name += "Roll";
+            name += k;
+            names.push_back(name);
+        }
+    }
+}
+
+void VykSceneDowngrade::CollectCharacterRollNames(bool withLeafRolls, std::vector<VykString>& names)
+{
+    using namespace vyk_scene_downgrade_detail;
+    const auto withForms = [&names](const VykString& base) {
+        for (const char* suffix : {"", "Link", "Mode"}) {
+            VykString full = base;
+            full += suffix;
+            names.push_back(full);
+        }
+    };
+    for (const char* limb : kRollLimbs) {
+        VykString base(limb);
+        base += "RollEx";
+        withForms(base);
+    }
+    for (const char* name : kLaterCharacterNames)
+        names.emplace_back(name);
+    if (!withLeafRolls)
+        return;
+    std::vector<VykString> leaves;
+    CollectLeafRollNames("", leaves);
+    for (const VykString& leaf : leaves)
+        withForms(leaf);
+    for (const char* name : kFullRollNames)
+        names.emplace_back(name);
+}
+
+void VykSceneDowngrade::HideProperty(VykObject* owner, VykProperty property)
+{
+    if (!owner || !property.IsValid() || property.GetFlag(eVykPropertyNotSavable))
+        return;
+    mHiddenProperties.push_back(NamedProperty{owner, property.GetNameString()});
+    property.ModifyFlag(eVykPropertyNotSavable, true);
+}
+
+void VykSceneDowngrade::ExcludeObject(VykObject* object)
+{
+    if (!object || !object->GetObjectFlags(eVykObjectSavable))
+        return;
+    object->SetObjectFlags(eVykObjectSavable, false);
+    mExcludedObjects.push_back(object);
+}
+
+bool VykSceneDowngrade::Readmit(VykObject* object)
+{
+    const auto found = std::find(mExcludedObjects.begin(), mExcludedObjects.end(), object);
+    if (!object || found == mExcludedObjects.end())
+        return false;
+    object->SetObjectFlags(eVykObjectSavable, true);
+    mExcludedObjects.erase(found);
+    return true;
+}
+
+void VykSceneDowngrade::RecordName(VykObject* object)
+{
+    if (object)
+        mNames.push_back(SavedName{object, object->GetName(), object->GetInitialName()});
+}
+
+void VykSceneDowngrade::RecordName(VykObject* object, const VykString& name, const VykString& initialName)
+{
+    if (object)
+        mNames.push_back(SavedName{object, name, initialName});
+}
+
+void VykSceneDowngrade::Rename(VykObject* object, const char* name)
+{
+    if (!object)
+        return;
+    RecordName(object);
+    object->SetName(name);
+}
+
+void VykSceneDowngrade::RecordCreatedProperty(VykObject* owner, const VykProperty& property)
+{
+    mCreatedProperties.push_back(NamedProperty{owner, property.GetNameString()});
+}
+
+void VykSceneDowngrade::RecordCreatedObject(VykObject* object)
+{
+    if (object)
+        mCreatedObjects.push_back(object);
+}
+
+void VykSceneDowngrade::RecordNumber(VykObject* owner, const VykProperty& property)
+{
+    double value = 0.0;
+    property.Get(&value, eVykDouble);
+    mSavedNumbers.push_back(SavedNumber{owner, property.GetNameString(), value, property.GetValueInheritType(),
+                                        property.GetFlag(eVykPropertyAnimatable),
+                                        property.GetFlag(eVykPropertyAnimated)});
+}
+
+void VykSceneDowngrade::MoveDeformPercentToGeometry(VykScene& scene, bool withoutStack)
+{
+    const std::vector<VykObject*> stacks = VykSourcesOfClass(scene, VykAnimStack::ClassId);
+    if (stacks.empty() && !withoutStack)
+        return;
+    const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
+    auto* layer = stacks.empty() ? nullptr
+                                 : static_cast<VykAnimLayer*>(static_cast<VykAnimStack*>(stacks.front())->GetMember(ofLayer, 0));
+    // Every geometry of the scene, whatever the number of shapes.
+    for (VykObject* object : VykSourcesOfClass(scene, VykGeometry::ClassId)) {
+        auto* geometry = static_cast<VykGeometry*>(object);
+        for (int d = 0; d < geometry->GetDeformerCount(); ++d) {
+            VykDeformer* deformer = geometry->GetDeformer(d);
+            if (!deformer || !deformer->GetClassId().Is(VykBlendShape::ClassId))
+                continue;
+            auto* blendShape = static_cast<VykBlendShape*>(deformer);
+            for (int c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
+                VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+                if (!channel)
+                    continue;
+                VykProperty weight = channel->DeformPercent;
+                if (!weight.IsValid())
+                    continue;
+                const VykString weightName = weight.GetNameString();
+                VykAnimCurveNode* curveNode = layer ? weight.GetCurveNodeOfLayer(layer, false) : nullptr;
+                VykAnimCurve* curve = layer ? weight.GetCurve(layer, weightName.Buffer(), nullptr, false) : nullptr;
+                if (VykShape* shape = channel->GetTargetShape(0)) {
+                    VykProperty target = geometry->FindProperty(shape->GetName(), true);
+                    if (target.IsValid()) {
+                        RecordNumber(geometry, target);
+                    } else {
+                        target = VykProperty::CreateOnObject(geometry, VykGetStandardDataType(VykStandardDataType::Number),
+                                                             shape->GetName(), "");
+                        if (target.IsValid()) {
+                            target.ModifyFlag(eVykPropertyAnimatable, true);
+                            const double zero = 0.0;
+                            target.Set(&zero, eVykDouble, false);
+                            RecordCreatedProperty(geometry, target);
+                        }
+                    }
+                    if (target.IsValid()) {
+                        target.CopyValue(weight);
+                        if (curve) {
+                            const VykString targetName = target.GetNameString();
+                            const bool hadNode = target.GetCurveNodeOfLayer(layer, false) != nullptr;
+                            VykAnimCurve* copy = target.GetCurve(layer, targetName.Buffer(), nullptr, true);
+                            if (copy)
+                                copy->CopyCurve(*curve, true);
+                            if (!hadNode) {
+                                if (VykAnimCurveNode* made = target.GetCurveNodeOfLayer(layer, false))
+                                    RecordCreatedObject(made);
+                                if (copy)
+                                    RecordCreatedObject(copy);
+                            }
+                        }
+                    }
+                }
+                // The weight and its animation stay in the scene; they are
+                // only left out of the file.
+                ExcludeObject(curve);
+                ExcludeObject(curveNode);
+                HideProperty(channel, weight);
+            }
+        }
+    }
+}
+
+void VykSceneDowngrade::TurnAreaLightToPoint(VykObject* light)
+{
+    VykProperty type = light ? light->FindProperty("LightType", true) : VykProperty();
+    if (type.IsValid() && type.GetInt() == 3) {
+        type.SetInt(0);
+        mAreaLights.push_back(light);
+    }
+}
+
+void VykSceneDowngrade::CopyLightAngles(VykScene& scene, bool hideSources)
+{
+    const std::vector<VykObject*> layers = VykSourcesOfClass(scene, VykAnimLayer::ClassId);
+    for (VykObject* light : VykSourcesOfClass(scene, VykLight::ClassId)) {
+        for (const auto& [older, newer] : {std::pair{"HotSpot", "InnerAngle"}, std::pair{"Cone angle", "OuterAngle"}}) {
+            const VykProperty source = light->FindProperty(newer, true);
+            VykProperty copy = light->FindProperty(older, true);
+            if (copy.IsValid()) {
+                RecordNumber(light, copy);
+            } else {
+                copy = VykProperty::CreateOnObject(light, VykGetStandardDataType(VykStandardDataType::Number), older, "");
+                if (copy.IsValid())
+                    RecordCreatedProperty(light, copy);
+            }
+            if (!copy.IsValid() || !source.IsValid())
+                continue;
+            copy.ModifyFlag(eVykPropertyAnimatable, true);
+            copy.CopyValue(source);
+            // The animation is shared: the older property's curve nodes
+            // take the newer one's curves.
+            for (VykObject* object : layers) {
+                auto* layer = static_cast<VykAnimLayer*>(object);
+                VykAnimCurveNode* from = source.GetCurveNodeOfLayer(layer, false);
+                if (!from)
+                    continue;
+                VykAnimCurveNode* to = copy.GetCurveNodeOfLayer(layer, false);
+                const bool made = !to;
+                if (!to) {
+                    to = copy.GetCurveNodeOfLayer(layer, true);
+                    RecordCreatedObject(to);
+                }
+                if (!to)
+                    continue;
+                const int channels = std::min(from->GetChannelCount(), to->GetChannelCount());
+                for (int c = 0; c < channels; ++c) {
+                    for (int k = 0; k < from->GetCurveCount(c); ++k) {
+                        VykAnimCurve* curve = from->GetCurve(c, k);
+                        // A curve node of the light's own keeps only its own curves afterwards.
+                        if (to->ConnectCurveToChannel(curve, c) && !made)
+                            mSharedCurves.push_back(SharedCurve{to, curve, c});
+                    }
+                }
+            }
+            if (hideSources)
+                HideProperty(light, source);
+        }
+    }
+}
+
+void VykSceneDowngrade::TurnConstraintLinks(VykScene& scene)
+{
+    std::vector<VykProperty> properties;
+    for (VykObject* constraint : VykSourcesOfClass(scene, VykConstraint::ClassId))
+        VykCollectConstraintLinkProperties(static_cast<VykConstraint*>(constraint), properties);
+    for (VykProperty& property : properties) {
+        VykObject* object = property.GetSrcObject(0);
+        if (!object)
+            continue;
+        TurnedLink turned{property.GetOwner(), property.GetNameString(), object, {}};
+        for (int d = 0; d < property.GetDstObjectCount(); ++d)
+            turned.destinations.push_back(property.GetDstObject(d));
+        property.DisconnectSrcObject(object);
+        property.DisconnectAllDstObject();
+        property.ConnectDstObject(object);
+        mTurnedLinks.push_back(std::move(turned));
+    }
+}
+
+void VykSceneDowngrade::DowngradeCharacters(VykScene& scene, const std::vector<VykString>& hiddenNames)
+{
+    for (VykObject* character : VykSourcesOfClass(scene, VykCharacter::ClassId)) {
+        for (const VykString& name : hiddenNames)
+            HideProperty(character, character->FindProperty(name.Buffer(), true));
+        auto* typed = static_cast<VykCharacter*>(character);
+        mCharacterVersions.push_back(SavedVersion{character, typed->GetVersion()});
+        typed->DowngradeToVersion(0);
+    }
+}
+
+void VykSceneDowngrade::Undo()
+{
+    // Flags first: objects made for the write may be among the excluded ones.
+    for (VykObject* object : mExcludedObjects)
+        object->SetObjectFlags(eVykObjectSavable, true);
+    mExcludedObjects.clear();
+    for (auto it = mTurnedLinks.rbegin(); it != mTurnedLinks.rend(); ++it) {
+        VykProperty property = it->owner->FindProperty(it->name.Buffer(), true);
+        if (!property.IsValid())
+            continue;
+        property.DisconnectDstObject(it->object);
+        for (VykObject* destination : it->destinations)
+            property.ConnectDstObject(destination);
+        property.ConnectSrcObject(it->object);
+    }
+    mTurnedLinks.clear();
+    // The conversion is its own inverse: taking the former version back
+    // converts the property groups back.
+    for (auto it = mCharacterVersions.rbegin(); it != mCharacterVersions.rend(); ++it)
+        static_cast<VykCharacter*>(it->character)->DowngradeToVersion(it->version);
+    mCharacterVersions.clear();
+    for (const SharedCurve& shared : mSharedCurves)
+        shared.curveNode->DisconnectCurveFromChannel(shared.curve, shared.channel);
+    mSharedCurves.clear();
+    for (auto it = mCreatedObjects.rbegin(); it != mCreatedObjects.rend(); ++it)
+        (*it)->Destroy(false);
+    mCreatedObjects.clear();
+    for (const NamedProperty& created : mCreatedProperties) {
+        VykProperty property = created.owner->FindProperty(created.name.Buffer(), true);
+        if (property.IsValid())
+            property.Destroy();
+    }
+    mCreatedProperties.clear();
+    for (auto it = mSavedNumbers.rbegin(); it != mSavedNumbers.rend(); ++it) {
+        VykProperty property = it->owner->FindProperty(it->name.Buffer(), true);
+        if (!property.IsValid())
+            continue;
+        property.Set(&it->value, eVykDouble, false);
+        property.SetValueInheritType(it->inheritType);
+        property.ModifyFlag(eVykPropertyAnimatable, it->animatable);
+        property.ModifyFlag(eVykPropertyAnimated, it->animated);
+    }
+    mSavedNumbers.clear();
+    for (VykObject* light : mAreaLights) {
+        VykProperty type = light->FindProperty("LightType", true);
+        if (type.IsValid())
+            type.SetInt(3);
+    }
+    mAreaLights.clear();
+    for (const NamedProperty& hidden : mHiddenProperties) {
+        VykProperty property = hidden.owner->FindProperty(hidden.name.Buffer(), true);
+        if (property.IsValid())
+            property.ModifyFlag(eVykPropertyNotSavable, false);
+    }
+    mHiddenProperties.clear();
+    for (auto it = mNames.rbegin(); it != mNames.rend(); ++it) {
+        it->object->SetInitialName(it->initialName.Buffer());
+        it->object->SetName(it->name.Buffer());
+    }
+    mNames.clear();
+}
