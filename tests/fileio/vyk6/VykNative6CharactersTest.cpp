@@ -313,6 +313,19 @@ TEST_F(Native6Characters, AVyk7SceneReadAndWrittenAsVyk6AndVyk5KeepsWhatEachCarr
     ExpectCharacterPosesEqual(*read7, *read5);
 }
 
+TEST_F(Native6Characters, ACharacterPoseInsideA7200FileIsANestedDocument)
+{
+    VykScene* scene = FullScene();
+    const std::vector<bool> exportValues = Alternate(kExportOptions);
+    const std::string path = PathOf("pose7200.vyk");
+    ASSERT_TRUE(Export(scene, path, kVyk7Binary, "VYK201200"));
+    ExpectOptions(kExportOptions, exportValues);
+    for (const char* option : kExportOptions)
+        mSettings->SetBool(option, true);
+    VykScene* read = ReadBack(path);
+    ExpectCharacterPosesEqual(*scene, *read);
+}
+
 TEST_F(Native6Characters, DamagedPoseRecordsFailWithTheirCodes)
 {
     // A file cut inside the nested document of its character pose.
