@@ -198,9 +198,11 @@ inline void ExpectLinksEqual(const VykCharacter& original, const VykCharacter& r
         VykCharacterLink b;
         const bool hasA = original.GetCharacterLink(id, &a);
         const bool hasB = read.GetCharacterLink(id, &b);
-        // The VYK 6 layout never writes the leaf roll links.
+        // The VYK 6 layout never writes the leaf roll links: the node
+        // comes through its link property, the offsets stay default.
         if (id == kLeafRollId && rotationSpaces) {
-            EXPECT_FALSE(hasB);
+            EXPECT_DOUBLE_EQ(b.offsetT[0], 0.0);
+            EXPECT_DOUBLE_EQ(b.offsetS[0], 1.0);
             continue;
         }
         ASSERT_EQ(hasA, hasB) << "link " << id;

@@ -444,6 +444,27 @@ TEST_F(Native5Characters, PoseEntriesFollowTheRecordsPresent)
     EXPECT_EQ(read->GetCharacterPoseCount(), 0);
 }
 
+TEST_F(Native5Characters, CharacterPosesNestedTooDeepAreDropped)
+{
+    // Forty character poses, each inside the previous one's document.
+    std::function<void(VykFieldIO&, int)> level = [&level](VykFieldIO& io, int depth) {
+        vyk5_test::Model(io, "Model::A", [](VykFieldIO&) {});
+        if (depth == 40)
+            return;
+        Block(io, "SceneGenericPersistence", nullptr, [&](VykFieldIO& io) {
+            Block(io, "Pose", "Pose::Deep", [&](VykFieldIO& io) {
+                io.WriteStringField("Type", "CharacterPose");
+                Block(io, "PoseScene", nullptr, [&](VykFieldIO& io) { level(io, depth + 1); });
+            });
+        });
+    };
+    VykScene* read = ReadCrafted([&level](VykFieldIO& io) { level(io, 0); });
+    int depth = 0;
+    for (VykScene* at = read; at && at->GetCharacterPoseCount() > 0; at = at->GetCharacterPose(0)->GetPoseScene())
+        ++depth;
+    EXPECT_EQ(depth, 16);
+}
+
 TEST_F(Native5Characters, AConstraintCountAddsTheGroupsOfTheSection)
 {
     const std::string path = PathOf("constraints.vyk");

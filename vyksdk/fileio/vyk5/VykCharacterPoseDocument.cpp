@@ -79,6 +79,21 @@ private:
     bool mSaved;
 };
 
+// Nested documents hold character poses of their own: the depth is bounded
+// so that a hostile file cannot exhaust the stack.
+constexpr int kMaxNestingDepth = 16;
+thread_local int tNestingDepth = 0;
+
+class NestingScope
+{
+public:
+    NestingScope() { ++tNestingDepth; }
+    ~NestingScope() { --tNestingDepth; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+    bool TooDeep() const { return tNestingDepth > kMaxNestingDepth; }
+};
+
 } // namespace vyk_character_pose_document_detail
 
 bool VykWriteCharacterPoseDocument(VykManager* manager, VykIOSettings* settings, VykFieldIO& io,
@@ -86,7 +101,8 @@ bool VykWriteCharacterPoseDocument(VykManager* manager, VykIOSettings* settings,
 {
     using namespace vyk_character_pose_document_detail;
     VykScene* poseScene = pose.GetPoseScene();
-    if (!manager || !poseScene)
+    NestingScope nesting;
+    if (!manager || !poseScene || nesting.TooDeep())
         return false;
     VykExporter* exporter = VykExporter::Create(manager, "");
     if (!exporter)
@@ -109,7 +125,8 @@ bool VykReadCharacterPoseDocument(VykManager* manager, VykIOSettings* settings, 
 {
     using namespace vyk_character_pose_document_detail;
     VykScene* poseScene = pose.GetPoseScene();
-    if (!manager || !poseScene)
+    NestingScope nesting;
+    if (!manager || !poseScene || nesting.TooDeep())
         return false;
     VykImporter* importer = VykImporter::Create(manager, "");
     if (!importer)

@@ -235,7 +235,13 @@ bool VykNativeWriter7Impl::WritePose(VykPose* pose)
             for (int c = 0; c < 4; ++c)
                 values[r * 4 + c] = matrix.Get(r, c);
         io.BeginWriteField("Matrix");
-        io.WriteDoubleArray(16, values);
+        // Files before version 7 have no arrays: sixteen values.
+        if (layout6.on) {
+            for (double value : values)
+                io.WriteDouble(value);
+        } else {
+            io.WriteDoubleArray(16, values);
+        }
         io.EndWriteField();
         if (pose->IsRestPose())
             io.WriteBoolField("Local", pose->IsLocalMatrix(i));
