@@ -582,7 +582,8 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     if (!source.IsKey(sourceIndex) || (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time))
         return -1;
     const KFCurveKey from = source.KeyAt(sourceIndex);
-    ReserveStorage(mKeyCount + 1, false);
+    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+        ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
     KeyAt(i) = {time.Get(), nullptr, from.value};
     SetKeyAttrPointer(i, from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
