@@ -585,8 +585,10 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
         ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
-    KeyAt(i) = {time.Get(), nullptr, from.value};
-    SetKeyAttrPointer(i, from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    // The new slot holds no attribute to release.
+    KFCurveKeyAttr* attr = from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    kfcurve_detail::AddRef(attr);
+    KeyAt(i) = {time.Get(), attr, from.value};
     InvalidateEvaluationCache();
     NotifyChange(eKFCurveChangeKeyAdded, i);
     return i;
@@ -599,8 +601,9 @@ int KFCurve::AppendKeyFast(VykTime time, float value)
     if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
         ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
-    KeyAt(i) = {time.Get(), nullptr, value};
-    SetKeyAttrPointer(i, const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    kfcurve_detail::AddRef(attr);
+    KeyAt(i) = {time.Get(), attr, value};
     ++mChangeCounter;
     InvalidateEvaluationCache();
     return i;
