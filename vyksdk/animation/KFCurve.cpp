@@ -576,10 +576,13 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     if (!source.IsKey(sourceIndex) || (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time))
         return -1;
     const KFCurveKey from = source.KeyAt(sourceIndex);
-    ReserveStorage(mKeyCount + 1, false);
+    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+        ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
-    KeyAt(i) = {time.Get(), nullptr, from.value};
-    SetKeyAttrPointer(i, from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    // The new slot holds no attribute to release.
+    KFCurveKeyAttr* attr = from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    kfcurve_detail::AddRef(attr);
+    KeyAt(i) = {time.Get(), attr, from.value};
     InvalidateEvaluationCache();
     NotifyChange(eKFCurveChangeKeyAdded, i);
     return i;
@@ -592,8 +595,9 @@ int KFCurve::AppendKeyFast(VykTime time, float value)
     if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
         ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
-    KeyAt(i) = {time.Get(), nullptr, value};
-    SetKeyAttrPointer(i, const_cast<KFCurveKeyAttr*>(GetDefaultAttribute()));
+    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    kfcurve_detail::AddRef(attr);
+    KeyAt(i) = {time.Get(), attr, value};
     ++mChangeCounter;
     InvalidateEvaluationCache();
     return i;

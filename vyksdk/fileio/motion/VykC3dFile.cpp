@@ -213,6 +213,10 @@ bool VykC3dFile::ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix)
 bool VykC3dFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool)
 {
+    const int32_t first = points.GetCount();
+    if (markerCount < 0 || !points.Resize(first + markerCount))
+        return false;
+    VykVector4* placedPoints = points.GetArray() + first;
     for (int32_t i = 0; i < markerCount; ++i) {
         VykC3dPoint point;
         if (!point.Read(*this, scale, 0, unitFactor))
@@ -228,7 +232,7 @@ bool VykC3dFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCou
             const bool negate = (axis == 0) == (m > 0);
             placed[slot] = negate ? -read[axis] : read[axis];
         }
-        points.Add(placed);
+        placedPoints[i] = placed;
     }
     Skip(analogCount * (scale < 0.0f ? 4 : 2));
     ++frameIndex;

@@ -437,6 +437,11 @@ VykC3dParameter::VykC3dParameter(const char* name, int id, bool locked, const ch
     : mLocked(locked ? 1 : 0), mId(static_cast<int8_t>(id)), mValue(value),
       mDescription(const_cast<char*>(description))
 {
+    SetName(name);
+}
+
+void VykC3dParameter::SetName(const char* name)
+{
     int32_t length = 0;
     for (; name && name[length] && length < kMaxNameLength; ++length)
         mName[length] = name[length];
@@ -478,8 +483,7 @@ VykC3dParameter* VykC3dParameter::Read(VykC3dStream& stream, int nameLength, int
     // Every name byte is consumed; the field keeps the first 31.
     char name[129];
     stream.ReadBytes(name, nameLength > 128 ? 128 : nameLength);
-    std::strncpy(parameter->mName, name, kMaxNameLength);
-    parameter->mName[kMaxNameLength] = '\0';
+    parameter->SetName(name);
 
     uint16_t offset = 0;
     stream.ReadWord(offset);

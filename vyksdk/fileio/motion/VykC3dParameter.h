@@ -148,6 +148,8 @@ public:
 private:
     VykC3dParameter() = default;
     void ReadDescription(VykC3dRecordReader& reader);
+    // The first 31 characters of name.
+    void SetName(const char* name);
 
     char mName[kMaxNameLength + 1] = {};
     int32_t mLocked = 0;

@@ -23,6 +23,16 @@ bool C3dValidType(int32_t type)
     return type >= eVykC3dIntel && type <= eVykC3dMips;
 }
 
+// A DEC real as the host's: the halves swapped and the exponent byte
+// lowered, unless the value is zero.
+inline void C3dDecToIntel(const uint8_t in[4], uint8_t out[4])
+{
+    out[0] = in[2];
+    out[1] = in[3];
+    out[2] = in[0];
+    out[3] = (in[0] | in[2] | in[3] | (in[1] & 0x7F)) ? static_cast<uint8_t>(in[1] - 1) : in[1];
+}
+
 int64_t C3dFileSize(FILE* file)
 {
     struct stat info;
@@ -183,6 +193,17 @@ void VykC3dConvertReal(int32_t fromType, int32_t toType, uint8_t bytes[4])
     using namespace vyk_c3d_stream_detail;
     if (fromType == toType || !C3dValidType(fromType) || !C3dValidType(toType))
         return;
+    // The two conversions to this host, written out.
+    if (toType == eVykC3dIntel) {
+        const uint8_t in[4] = {bytes[0], bytes[1], bytes[2], bytes[3]};
+        if (fromType == eVykC3dDec) {
+            C3dDecToIntel(in, bytes);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                bytes[k] = in[3 - k];
+        }
+        return;
+    }
     const uint8_t in[4] = {bytes[0], bytes[1], bytes[2], bytes[3]};
     const uint8_t* perm = kRealPermutation[toType - 1][fromType - 1];
     for (int k = 0; k < 4; ++k)
@@ -226,6 +247,49 @@ int VykC3dStream::ReadReal(float& out)
     uint8_t bytes[4] = {at[0], at[1], at[2], at[3]};
     VykC3dConvertReal(fileProcessorType, hostProcessorType, bytes);
     std::memcpy(&out, bytes, 4);
+    return 1;
+}
+
+int VykC3dStream::ReadReals(float* out, int32_t n)
+{
+    // Straight from the buffer when the block holds them all.
+    if (!mEndOfFile && n > 0 && mFill - mPosition >= 4 * n) {
+        const uint8_t* at = mBuffer + mPosition;
+        mPosition += 4 * n;
+        const bool dec = fileProcessorType == eVykC3dDec && hostProcessorType == eVykC3dIntel;
+        for (int32_t i = 0; i < n; ++i, at += 4) {
+            uint8_t bytes[4] = {at[0], at[1], at[2], at[3]};
+            if (dec)
+                vyk_c3d_stream_detail::C3dDecToIntel(at, bytes);
+            else
+                VykC3dConvertReal(fileProcessorType, hostProcessorType, bytes);
+            std::memcpy(out + i, bytes, 4);
+        }
+        return 1;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (!ReadReal(out[i]))
+            return 0;
+    }
+    return 1;
+}
+
+int VykC3dStream::ReadWords(uint16_t* out, int32_t n)
+{
+    if (!mEndOfFile && n > 0 && mFill - mPosition >= 2 * n) {
+        const uint8_t* at = mBuffer + mPosition;
+        mPosition += 2 * n;
+        for (int32_t i = 0; i < n; ++i, at += 2) {
+            uint8_t bytes[2] = {at[0], at[1]};
+            VykC3dSwapWord(fileProcessorType, hostProcessorType, bytes);
+            out[i] = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        }
+        return 1;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (!ReadWord(out[i]))
+            return 0;
+    }
     return 1;
 }
 
@@ -486,6 +550,8 @@ namespace vyk_c3d_stream_detail {
 // The fourth value of a real point as a signed 16-bit number.
 int16_t C3dResidual(float w)
 {
+    if (w > -2147483648.0f && w < 2147483648.0f)
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(w) & 0xFFFF));
     if (!std::isfinite(w))
         return -1;
     const double clamped = std::fmax(std::fmin(static_cast<double>(w), 2147483647.0), -2147483648.0);
@@ -497,20 +563,17 @@ int16_t C3dResidual(float w)
 int VykC3dPoint::Read(VykC3dStream& stream, double scale, int32_t skipBytes, double unit)
 {
     if (scale >= 0.0) {
-        int16_t v[3] = {};
-        uint16_t residual = 0;
-        if (!stream.ReadWord(v[0]) || !stream.ReadWord(v[1]) || !stream.ReadWord(v[2]) || !stream.ReadWord(residual))
+        uint16_t w[4] = {};
+        if (!stream.ReadWords(w, 4))
             return 0;
-        x = v[0] * scale * unit;
-        y = v[1] * scale * unit;
-        z = v[2] * scale * unit;
-        valid = (residual & 0x8000) == 0 ? 1 : 0;
+        x = static_cast<int16_t>(w[0]) * scale * unit;
+        y = static_cast<int16_t>(w[1]) * scale * unit;
+        z = static_cast<int16_t>(w[2]) * scale * unit;
+        valid = (w[3] & 0x8000) == 0 ? 1 : 0;
     } else {
         float v[4] = {};
-        for (float& value : v) {
-            if (!stream.ReadReal(value))
-                return 0;
-        }
+        if (!stream.ReadReals(v, 4))
+            return 0;
         x = v[0] * unit;
         y = v[1] * unit;
         z = v[2] * unit;

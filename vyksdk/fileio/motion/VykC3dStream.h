@@ -52,6 +52,9 @@ public:
     int ReadWord(int16_t& out);
     // A real converted from the file's processor type.
     int ReadReal(float& out);
+    // n reals or words, as that many reads would give them.
+    int ReadReals(float* out, int32_t n);
+    int ReadWords(uint16_t* out, int32_t n);
     int SkipByte();
     int SkipWord();
     int SkipReal();

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <vector>
 
 namespace vyk_marker_reader_detail {
 
@@ -33,11 +34,11 @@ constexpr int32_t kMaxMarkerNodes = 65535;
 // Every frame's points in one array: frame i holds points [offsets[i], offsets[i + 1]).
 struct MarkerFrames
 {
-    VykArray<VykVector4> points;
-    VykArray<int32_t> offsets;
+    std::vector<VykVector4> points;
+    std::vector<int32_t> offsets;
 
     int32_t Count(int32_t frame) const { return offsets[frame + 1] - offsets[frame]; }
-    VykVector4* At(int32_t frame) { return points.GetArray() + offsets[frame]; }
+    VykVector4* At(int32_t frame) { return points.data() + offsets[frame]; }
 };
 
 bool MarkerGetBool(VykIOSettings* settings, const char* path, bool fallback)
@@ -280,7 +281,7 @@ bool VykMotionReader::Read(VykDocument* document)
     // header sizes nothing. Every key a marker gets must be backed by a byte
     // of the file, so a header cannot make a small file expand without bound.
     MarkerFrames frames;
-    frames.offsets.Add(0);
+    frames.offsets.push_back(0);
     VykArray<VykVector4> read;
     int32_t extra = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -306,9 +307,8 @@ bool VykMotionReader::Read(VykDocument* document)
                 }
             }
         }
-        for (int32_t p = 0; p < count; ++p)
-            frames.points.Add(read[p]);
-        frames.offsets.Add(frames.points.GetCount());
+        frames.points.insert(frames.points.end(), read.GetArray(), read.GetArray() + count);
+        frames.offsets.push_back(static_cast<int32_t>(frames.points.size()));
     }
     if (!mMarkerFile->FinishRead())
         return failNames();
