@@ -224,13 +224,13 @@ TEST_F(Native5GeometryRoundTrip, GeometryAndDeformersComeBackInBothFileTypes)
 
 namespace vyk5_geometry_round_trip_test {
 
-// The geometry scene saved as VYK 7, read, saved as VYK 5 and read
-// again keeps its points, polygons, normals, colours, skin, blend shape,
-// NURBS and patch. (Its textures then sit on materials, which the layout
-// cannot carry: without texture records its UVs are not read either.)
+// The geometry scene saved as VYK 7 (format 0) and as VYK 6 (format 3),
+// read, saved as VYK 5 and read again keeps its points, polygons, normals,
+// colours, textures by polygon with their UVs, skin, blend shape, NURBS and
+// patch.
 TEST_F(Native5GeometryRoundTrip, NewerFilesRewrittenAsVersion5KeepTheirGeometry)
 {
-    for (const int format : {0}) {
+    for (const int format : {0, 3}) {
         SCOPED_TRACE(format);
         const std::string newer = PathOf("newer-geometry" + std::to_string(format) + ".vyk");
         ASSERT_TRUE(Export(GeometryScene(), newer, format));
@@ -258,6 +258,21 @@ TEST_F(Native5GeometryRoundTrip, NewerFilesRewrittenAsVersion5KeepTheirGeometry)
             EXPECT_EQ(la->GetNormals()->GetDirectArray().GetAt(i)[2], lb->GetNormals()->GetDirectArray().GetAt(i)[2]);
         ASSERT_NE(lb->GetVertexColors(), nullptr);
         EXPECT_EQ(la->GetVertexColors()->GetDirectArray().GetCount(), lb->GetVertexColors()->GetDirectArray().GetCount());
+        // Textures sit on the materials after each read; VYK 5 writes them
+        // from texture layers and reads them back onto the materials.
+        VykNode* na = first->FindNodeByName("Body");
+        VykNode* nb = second->FindNodeByName("Body");
+        for (int p = 0; p < a->GetPolygonCount(); ++p)
+            EXPECT_EQ(PolygonTextures(nb, b, p), PolygonTextures(na, a, p)) << p;
+        // (The VYK 7 file of this scene comes back without textures, so
+        // only the VYK 6 one has some to carry, and UVs with them.)
+        if (format == 3) {
+            EXPECT_EQ(PolygonTextures(nb, b, 1), "sky+sky");
+            ASSERT_NE(lb->GetUVs(14), nullptr);
+            ASSERT_NE(la->GetUVs(14), nullptr);
+            EXPECT_EQ(lb->GetUVs(14)->GetDirectArray().GetCount(), la->GetUVs(14)->GetDirectArray().GetCount());
+            EXPECT_EQ(lb->GetUVs(14)->GetIndexArray().GetCount(), la->GetUVs(14)->GetIndexArray().GetCount());
+        }
         ASSERT_EQ(b->GetDeformerCount(1), 1);
         VykCluster* cluster = static_cast<VykSkin*>(b->GetDeformer(0, 1))->GetCluster(0);
         ASSERT_NE(cluster->GetLink(), nullptr);
