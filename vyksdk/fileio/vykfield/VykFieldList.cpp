@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace vyk_field_list_detail {
@@ -552,9 +553,9 @@ void VykFieldGroup::operator delete(void* block)
     VykFree(block);
 }
 
-int32_t VykFieldGroup::AddInstance()
+int32_t VykFieldGroup::AddInstance(VykFieldInstance* instance)
 {
-    mAppendIndex = mInstances.Add(new VykFieldInstance());
+    mAppendIndex = mInstances.Add(instance);
     return mAppendIndex;
 }
 
@@ -573,8 +574,10 @@ void VykFieldGroup::ResetIndices()
 
 void VykFieldGroup::Clear()
 {
-    for (VykFieldInstance* instance : mInstances)
-        delete instance;
+    for (VykFieldInstance* instance : mInstances) {
+        if (instance)
+            instance->~VykFieldInstance();
+    }
     mInstances.Clear();
     mAppendIndex = -1;
     mReadIndex = 0;
@@ -632,6 +635,29 @@ void VykFieldList::DestroyGroups()
         delete reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i));
     mGroups.Clear();
     mRecent = RecentGroup();
+    for (void* block : mInstanceBlocks)
+        VykFree(block);
+    mInstanceBlocks.Clear();
+    mInstanceSlotsLeft = 0;
+    mNextInstanceSlot = nullptr;
+}
+
+VykFieldInstance* VykFieldList::NewInstance()
+{
+    // Blocks grow with the level, from 16 instances to 1,024.
+    if (mInstanceSlotsLeft == 0) {
+        const int32_t blocks = mInstanceBlocks.GetCount();
+        const int32_t slots = blocks < 6 ? 16 << blocks : 1024;
+        mNextInstanceSlot = VykMalloc(sizeof(VykFieldInstance) * static_cast<size_t>(slots));
+        if (!mNextInstanceSlot)
+            return nullptr;
+        mInstanceBlocks.Add(mNextInstanceSlot);
+        mInstanceSlotsLeft = slots;
+    }
+    VykFieldInstance* instance = ::new (mNextInstanceSlot) VykFieldInstance();
+    mNextInstanceSlot = instance + 1;
+    --mInstanceSlotsLeft;
+    return instance;
 }
 
 const char* VykFieldList::GetFieldName(int32_t index)
@@ -683,7 +709,7 @@ VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
         mGroups.Add(name, reinterpret_cast<intptr_t>(group));
         mRecent = RecentGroup();
     }
-    group->AddInstance();
+    group->AddInstance(NewInstance());
     return group;
 }
 
