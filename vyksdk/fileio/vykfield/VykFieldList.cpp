@@ -270,14 +270,45 @@ uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
 
 void VykFieldInstance::GetInts(int32_t first, int32_t n, bool bigEndian, int32_t* out) const
 {
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = static_cast<int32_t>(GetInt(first + i, bigEndian));
+    if (!mValues.IsBinary()) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<int32_t>(GetInt(first + i, bigEndian));
+        return;
+    }
+    // GetInt's binary branch, value after value.
+    for (int32_t i = 0; i < n; ++i) {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.GetPayload(first + i, &available);
+        out[i] = payload && available >= 4
+                     ? static_cast<int32_t>(vyk_field_list_detail::LoadWord32(payload, bigEndian))
+                     : 0;
+    }
 }
 
 void VykFieldInstance::GetDoubles(int32_t first, int32_t n, bool bigEndian, double* out) const
 {
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = GetDouble(first + i, bigEndian);
+    if (!mValues.IsBinary()) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = GetDouble(first + i, bigEndian);
+        return;
+    }
+    // GetDouble's binary branch, value after value.
+    for (int32_t i = 0; i < n; ++i) {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.GetPayload(first + i, &available);
+        double value = 0.0;
+        if (payload && payload[-1] == VykValueCode::kDouble && available >= 8) {
+            const uint64_t bits = vyk_field_list_detail::LoadWord64(payload, bigEndian);
+            std::memcpy(&value, &bits, sizeof(value));
+            value = vyk_field_list_detail::FlushDouble(value);
+        } else if (payload && payload[-1] == VykValueCode::kFloat && available >= 4) {
+            const uint32_t bits = vyk_field_list_detail::LoadWord32(payload, bigEndian);
+            float single = 0.0f;
+            std::memcpy(&single, &bits, sizeof(single));
+            value = vyk_field_list_detail::FlushDouble(static_cast<double>(single));
+        }
+        out[i] = value;
+    }
 }
 
 int32_t VykFieldInstance::CountValuesBefore(int32_t first, char stop) const
