@@ -90,7 +90,7 @@ void SetGroup(VykProperty& property, uint32_t mask, int shift, uint32_t value)
 // compared are the file's, as given.
 struct DataTypesByName
 {
-    std::vector<std::pair<std::string, VykDataType>> entries;
+    std::vector<std::pair<std::string, VykDataType>>& entries;
 
     VykDataType Find(VykManager* manager, const char* name)
     {
@@ -102,7 +102,8 @@ struct DataTypesByName
                 return type;
         }
         const VykDataType type = manager->FindDataTypeByName(name);
-        entries.emplace_back(name, type);
+        if (type.IsValid())
+            entries.emplace_back(name, type);
         return type;
     }
 };
@@ -480,7 +481,7 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
     VykNodeAttribute* attribute = nullptr;
     if (layout6 && object->IsRuntime(VykNode::ClassId))
         attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
-    DataTypesByName types;
+    DataTypesByName types{propertyDataTypes};
     // Blocks list an object's properties in their own order: the property
     // after the last one found is tried before any search.
     VykProperty expected;

@@ -6,12 +6,14 @@
 #include "vyksdk/foundation/VykTime.h"
 
 #include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/VykDataType.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VykAffineMatrix;
@@ -369,6 +371,10 @@ public:
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
     std::map<VykClassInfo*, VykObject*> templates;
+    // The data types of property entries by type name, found once for the
+    // reader's life (a registered type stays while the manager lives);
+    // names of no type are looked up each time.
+    std::vector<std::pair<std::string, VykDataType>> propertyDataTypes;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace vyk_field_list_detail {
@@ -269,14 +270,45 @@ uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
 
 void VykFieldInstance::GetInts(int32_t first, int32_t n, bool bigEndian, int32_t* out) const
 {
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = static_cast<int32_t>(GetInt(first + i, bigEndian));
+    if (!mValues.IsBinary()) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<int32_t>(GetInt(first + i, bigEndian));
+        return;
+    }
+    // GetInt's binary branch, value after value.
+    for (int32_t i = 0; i < n; ++i) {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.GetPayload(first + i, &available);
+        out[i] = payload && available >= 4
+                     ? static_cast<int32_t>(vyk_field_list_detail::LoadWord32(payload, bigEndian))
+                     : 0;
+    }
 }
 
 void VykFieldInstance::GetDoubles(int32_t first, int32_t n, bool bigEndian, double* out) const
 {
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = GetDouble(first + i, bigEndian);
+    if (!mValues.IsBinary()) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = GetDouble(first + i, bigEndian);
+        return;
+    }
+    // GetDouble's binary branch, value after value.
+    for (int32_t i = 0; i < n; ++i) {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.GetPayload(first + i, &available);
+        double value = 0.0;
+        if (payload && payload[-1] == VykValueCode::kDouble && available >= 8) {
+            const uint64_t bits = vyk_field_list_detail::LoadWord64(payload, bigEndian);
+            std::memcpy(&value, &bits, sizeof(value));
+            value = vyk_field_list_detail::FlushDouble(value);
+        } else if (payload && payload[-1] == VykValueCode::kFloat && available >= 4) {
+            const uint32_t bits = vyk_field_list_detail::LoadWord32(payload, bigEndian);
+            float single = 0.0f;
+            std::memcpy(&single, &bits, sizeof(single));
+            value = vyk_field_list_detail::FlushDouble(static_cast<double>(single));
+        }
+        out[i] = value;
+    }
 }
 
 int32_t VykFieldInstance::CountValuesBefore(int32_t first, char stop) const
@@ -552,9 +584,9 @@ void VykFieldGroup::operator delete(void* block)
     VykFree(block);
 }
 
-int32_t VykFieldGroup::AddInstance()
+int32_t VykFieldGroup::AddInstance(VykFieldInstance* instance)
 {
-    mAppendIndex = mInstances.Add(new VykFieldInstance());
+    mAppendIndex = mInstances.Add(instance);
     return mAppendIndex;
 }
 
@@ -573,8 +605,10 @@ void VykFieldGroup::ResetIndices()
 
 void VykFieldGroup::Clear()
 {
-    for (VykFieldInstance* instance : mInstances)
-        delete instance;
+    for (VykFieldInstance* instance : mInstances) {
+        if (instance)
+            instance->~VykFieldInstance();
+    }
     mInstances.Clear();
     mAppendIndex = -1;
     mReadIndex = 0;
@@ -632,6 +666,29 @@ void VykFieldList::DestroyGroups()
         delete reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i));
     mGroups.Clear();
     mRecent = RecentGroup();
+    for (void* block : mInstanceBlocks)
+        VykFree(block);
+    mInstanceBlocks.Clear();
+    mInstanceSlotsLeft = 0;
+    mNextInstanceSlot = nullptr;
+}
+
+VykFieldInstance* VykFieldList::NewInstance()
+{
+    // Blocks grow with the level, from 16 instances to 1,024.
+    if (mInstanceSlotsLeft == 0) {
+        const int32_t blocks = mInstanceBlocks.GetCount();
+        const int32_t slots = blocks < 6 ? 16 << blocks : 1024;
+        mNextInstanceSlot = VykMalloc(sizeof(VykFieldInstance) * static_cast<size_t>(slots));
+        if (!mNextInstanceSlot)
+            return nullptr;
+        mInstanceBlocks.Add(mNextInstanceSlot);
+        mInstanceSlotsLeft = slots;
+    }
+    VykFieldInstance* instance = ::new (mNextInstanceSlot) VykFieldInstance();
+    mNextInstanceSlot = instance + 1;
+    --mInstanceSlotsLeft;
+    return instance;
 }
 
 const char* VykFieldList::GetFieldName(int32_t index)
@@ -683,7 +740,7 @@ VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
         mGroups.Add(name, reinterpret_cast<intptr_t>(group));
         mRecent = RecentGroup();
     }
-    group->AddInstance();
+    group->AddInstance(NewInstance());
     return group;
 }
 

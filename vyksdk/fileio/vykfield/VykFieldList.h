@@ -194,8 +194,10 @@ public:
     static void operator delete(void* block);
 
     int32_t GetInstanceCount() const { return mInstances.GetCount(); }
-    // Appends an empty instance, makes it the append instance and returns its index.
-    int32_t AddInstance();
+    // Appends instance, an empty one constructed in storage of the list
+    // that owns the group (which outlives the group), makes it the append
+    // instance and returns its index.
+    int32_t AddInstance(VykFieldInstance* instance);
     VykFieldInstance* GetAppendInstance() const { return GetInstance(mAppendIndex); }
     VykFieldInstance* GetInstance(int32_t index) const;
     int32_t GetReadIndex() const { return mReadIndex; }
@@ -205,7 +207,7 @@ public:
     VykFieldInstance* GetReadInstance() const { return GetInstance(mReadIndex); }
     // Both indices back to 0.
     void ResetIndices();
-    // Destroys every instance.
+    // Destroys every instance (their storage stays with the list).
     void Clear();
 
 private:
@@ -321,6 +323,10 @@ private:
     bool AppendText(const char* text, int64_t length);
     bool FindLeadingAsciiBlock(const char* name);
     void DestroyGroups();
+    // An empty instance in the list's own storage: records are many and
+    // small, so their instances are placed in blocks of many instead of
+    // one allocation each. They stay until the groups are destroyed.
+    VykFieldInstance* NewInstance();
 
     int32_t mCurrentGroup = 0;
     VykCharPtrSet mGroups{20};
@@ -357,4 +363,9 @@ private:
     int32_t mDepth = 0;
     VykFieldList* mChild = nullptr;
     VykFieldList* mParent = nullptr;
+    // Blocks of instance storage; the next free slot of the last one and
+    // how many are left there.
+    VykArray<void*> mInstanceBlocks;
+    void* mNextInstanceSlot = nullptr;
+    int32_t mInstanceSlotsLeft = 0;
 };
