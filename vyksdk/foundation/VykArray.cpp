@@ -87,8 +87,13 @@ int VykArrayCore::InsertAt(void*& block, size_t elementSize, int index, const vo
         Reallocate(block, elementSize, capacity);
     }
     char* slot = vyk_array_detail::SlotAt(block, elementSize, position);
-    std::memmove(slot + elementSize, slot, static_cast<size_t>(count - position) * elementSize);
-    std::memcpy(slot, item, elementSize);
+    if (position < count)
+        std::memmove(slot + elementSize, slot, static_cast<size_t>(count - position) * elementSize);
+    // Pointer arrays (object and page lists) append one word at a time.
+    if (elementSize == sizeof(void*))
+        std::memcpy(slot, item, sizeof(void*));
+    else
+        std::memcpy(slot, item, elementSize);
     vyk_array_detail::HeaderOf(block)->count = count + 1;
     return position;
 }
