@@ -266,12 +266,9 @@ bool VykBvhFile::ReadMotion()
             read = false;
             break;
         }
-        for (int32_t v = 0; v < mTotalChannels; ++v) {
-            if (!ReadDouble(values[v], 1.0) || !std::isfinite(values[v])) {
-                read = false;
-                break;
-            }
-        }
+        read = ReadDoubles(values, mTotalChannels, 1.0);
+        for (int32_t v = 0; read && v < mTotalChannels; ++v)
+            read = std::isfinite(values[v]);
         if (!read)
             break;
         times.push_back(time);

@@ -471,6 +471,26 @@ bool VykMotionFile::ReadDouble(double& value, double scale)
     return true;
 }
 
+bool VykMotionFile::ReadDoubles(double* values, int32_t count, double scale)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (AtLineEnd())
+            return false;
+        // The plain decimals of a frame line without a call each.
+        double plain = 0.0;
+        if (const char* end = vyk_motion_file_detail::ScanPlainDecimal(mCursor, plain)) {
+            values[i] = plain * scale;
+            while (mSkipTable[static_cast<unsigned char>(*end)])
+                ++end;
+            SetCursor(end);
+            continue;
+        }
+        if (!ReadDouble(values[i], scale))
+            return false;
+    }
+    return true;
+}
+
 bool VykMotionFile::ReadDoublePair(double values[2], double scale)
 {
     if (AtLineEnd() || !values)
