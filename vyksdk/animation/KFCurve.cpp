@@ -603,6 +603,39 @@ int KFCurve::AppendKeyFast(VykTime time, float value)
     return i;
 }
 
+bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int count)
+{
+    if (count <= 0)
+        return count == 0;
+    if (count > INT32_MAX - mKeyCount)
+        return false;
+    int64_t previous = mKeyCount > 0 ? KeyAt(mKeyCount - 1).time : INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+        if (times[i] < previous)
+            return false;
+        previous = times[i];
+    }
+    ReserveStorage(mKeyCount + count, false);
+    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    // Block by block: one slot address per block, not per key.
+    int done = 0;
+    while (done < count) {
+        const int index = mKeyCount + done;
+        KFCurveKey* block = mBlocks[index / kKeysPerBlock];
+        const int slot = index % kKeysPerBlock;
+        const int chunk = std::min(count - done, kKeysPerBlock - slot);
+        for (int k = 0; k < chunk; ++k)
+            block[slot + k] = {times[done + k], attr, values[done + k]};
+        done += chunk;
+    }
+    if (attr)
+        attr->refCount += count;
+    mKeyCount += count;
+    mChangeCounter = static_cast<int32_t>(static_cast<uint32_t>(mChangeCounter) + static_cast<uint32_t>(count));
+    InvalidateEvaluationCache();
+    return true;
+}
+
 bool KFCurve::RemoveKey(int index)
 {
     if (!IsKey(index))

@@ -191,9 +191,23 @@ bool VykRotationOrder::ClosestEulerForAxes(VykVector4& out, const VykVector4& n,
     const int a0 = axes[0], a1 = axes[1], a2 = axes[2];
     const double direct[3] = {VykClosestAngle(n[a0], p[a0]), VykClosestAngle(n[a1], p[a1]),
                               VykClosestAngle(n[a2], p[a2])};
-    const double alternative[3] = {VykClosestAngle(n[a0] + 180.0, p[a0]), VykClosestAngle(180.0 - n[a1], p[a1]),
-                                   VykClosestAngle(n[a2] + 180.0, p[a2])};
-    const bool takeAlternative = !(SquaredDistance(alternative, p, axes) > SquaredDistance(direct, p, axes));
+    const double directDistance = SquaredDistance(direct, p, axes);
+    // The alternative's outer angles lie half a turn from the direct ones, so
+    // its distance is at least (180 - |d0|)^2 + (180 - |d2|)^2: well below
+    // that (a margin far above rounding for angles of moderate size), the
+    // direct angles are the closer.
+    constexpr double kModerate = 1e6;
+    const bool moderate = std::fabs(n[a0]) < kModerate && std::fabs(n[a2]) < kModerate &&
+                          std::fabs(p[a0]) < kModerate && std::fabs(p[a2]) < kModerate;
+    const double e0 = 180.0 - std::fabs(direct[0] - p[a0]), e2 = 180.0 - std::fabs(direct[2] - p[a2]);
+    bool takeAlternative = false;
+    double alternative[3] = {};
+    if (!moderate || !(directDistance + 1.0 < e0 * e0 + e2 * e2)) {
+        alternative[0] = VykClosestAngle(n[a0] + 180.0, p[a0]);
+        alternative[1] = VykClosestAngle(180.0 - n[a1], p[a1]);
+        alternative[2] = VykClosestAngle(n[a2] + 180.0, p[a2]);
+        takeAlternative = !(SquaredDistance(alternative, p, axes) > directDistance);
+    }
     const double* chosen = takeAlternative ? alternative : direct;
     out[a0] = chosen[0];
     out[a1] = chosen[1];

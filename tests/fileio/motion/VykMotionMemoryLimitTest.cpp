@@ -7,39 +7,11 @@
 #include "VykC3dDamagedCases.h"
 #include "VykHtrDamagedCases.h"
 
-#include <sys/resource.h>
-
-#include <cstdlib>
-#include <fstream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VYK_MOTION_LIMIT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VYK_MOTION_LIMIT_UNDER_ASAN 1
-#endif
-#endif
+#include "tests/support/VykAddressSpaceLimit.h"
 
 namespace vyk_motion_memory_limit_test {
 
 using namespace vyk_bvh_test;
-
-constexpr rlim_t kHeadroom = rlim_t(256) << 20;
-
-// The process's address-space size in bytes; 0 when unknown.
-rlim_t AddressSpaceSize()
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmSize:") {
-            rlim_t kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes << 10;
-        }
-    }
-    return 0;
-}
 
 class MotionMemoryLimit : public BvhSceneTest
 {
@@ -49,20 +21,13 @@ protected:
     template <typename Read>
     void ExpectWithinHeadroom(Read read)
     {
-        const auto child = [&] {
-            const rlim_t used = AddressSpaceSize();
-            const rlimit limit{used + kHeadroom, used + kHeadroom};
-            if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-                std::_Exit(2);
-            std::_Exit(read() ? 0 : 1);
-        };
-        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+        vyk_address_space_limit::ExpectWithinHeadroom(read);
     }
 };
 
 TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
 {
-#ifdef VYK_MOTION_LIMIT_UNDER_ASAN
+#ifdef VYK_ADDRESS_LIMIT_UNAVAILABLE
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     std::vector<std::string> bvh;
@@ -102,7 +67,7 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
 
 TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
 {
-#ifdef VYK_MOTION_LIMIT_UNDER_ASAN
+#ifdef VYK_ADDRESS_LIMIT_UNAVAILABLE
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     std::vector<std::string> htr, c3d;

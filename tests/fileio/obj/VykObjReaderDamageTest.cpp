@@ -1,6 +1,7 @@
 // Damaged and hostile OBJ and MTL input: every case either imports what can
 // be read or fails with a status, and never reads outside its data.
 #include "tests/fileio/obj/VykObjTestSupport.h"
+#include "tests/support/VykAddressSpaceLimit.h"
 
 #include "vyksdk/geometry/VykNurbs.h"
 
@@ -47,9 +48,9 @@ std::string LongLine(const std::string& head, size_t length, char fill, const st
     return head + std::string(length, fill) + tail + "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, VykObjDamageTest,
-    ::testing::Values(
+std::vector<DamageCase> DamageCases()
+{
+    return {
         DamageCase{"TruncatedVertex", kThreePoints + "v 1 2", "", false, 0, nullptr},
         DamageCase{"TruncatedNormal", kThreePoints + "vn 1 2\nf 1 2 3\n", "", false, 0, nullptr},
         DamageCase{"EmptyTexCoord", kThreePoints + "vt\n", "", false, 0, nullptr},
@@ -86,7 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "", true, 0, nullptr},
         DamageCase{"CurveWithoutEnd", kThreePoints + "f 1 2 3\ncurv 0 1 1 2\nf 1 2 3\n", "", true, 1, nullptr},
         DamageCase{"BinaryNoise", std::string("\x01\x02\xff\x00 v\x00\nf\x7f 1 2\n\\", 16), "", true, 0,
-                   "Object not supported"}),
+                   "Object not supported"}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, VykObjDamageTest, ::testing::ValuesIn(DamageCases()),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// The same cases one after another in a child whose address space may grow
+// by 256 MiB only: no count or length from a file sizes a buffer beyond it.
+TEST_F(VykObjTest, DamagedInputIsReadWithin256MiB)
+{
+#ifdef VYK_ADDRESS_LIMIT_UNAVAILABLE
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#else
+    const std::vector<DamageCase> cases = DamageCases();
+    vyk_address_space_limit::ExpectWithinHeadroom([&] {
+        bool asExpected = true;
+        for (const DamageCase& c : cases) {
+            mScene->Clear();
+            if (!c.mtl.empty())
+                mFolder.WriteFile("m.mtl", c.mtl);
+            asExpected = ImportText(c.obj) == c.imported && asExpected;
+        }
+        return asExpected;
+    });
+#endif
+}
 
 } // namespace vyk_obj_test

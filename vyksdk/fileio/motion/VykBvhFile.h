@@ -9,6 +9,7 @@
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
+#include <vector>
 
 class KFCurve;
 class VykAnimCurveNode;
@@ -39,6 +40,8 @@ struct VykBvhJoint
     KFCurve* curves[6] = {};
     // The "Lcl Translation" and "Lcl Rotation" curve nodes the curves belong to.
     VykAnimCurveNode* curveNodes[2] = {};
+    // Each curve's values, one per frame read, until they become keys.
+    std::vector<float> keyValues[6];
 };
 
 class VykBvhFile : public VykMotionFile
@@ -90,6 +93,7 @@ private:
     bool ReadOffset(VykVector4& offset);
     bool ReadChannels(VykBvhJoint* joint);
     void ComposeFrame(VykBvhJoint* joint, const double* values);
+    void AppendKeys(const std::vector<int64_t>& times);
     void FinishCurves();
     void WriteOffset(const VykVector4& offset, int32_t indent);
 

@@ -171,6 +171,20 @@ void VykBvhFile::ComposeFrame(VykBvhJoint* joint, const double* values)
     joint->rotation = rotation.RotationToEulerXYZ();
 }
 
+void VykBvhFile::AppendKeys(const std::vector<int64_t>& times)
+{
+    // The frames' times rise, so every curve takes its values in one append.
+    for (int index = 0; index < mJoints.GetCount(); ++index) {
+        VykBvhJoint& joint = *mJoints[index];
+        for (int c = 0; c < 6; ++c) {
+            std::vector<float>& keyValues = joint.keyValues[c];
+            if (joint.curves[c] && keyValues.size() == times.size())
+                joint.curves[c]->AppendKeysFast(times.data(), keyValues.data(), static_cast<int>(times.size()));
+            std::vector<float>().swap(keyValues);
+        }
+    }
+}
+
 void VykBvhFile::FinishCurves()
 {
     using namespace vyk_bvh_motion_detail;
@@ -236,8 +250,12 @@ bool VykBvhFile::ReadMotion()
                 continue;
             joint.curves[c]->ReserveKeys(reserve);
             joint.curves[c]->BeginModify();
+            joint.keyValues[c].clear();
+            joint.keyValues[c].reserve(static_cast<size_t>(reserve));
         }
     }
+    std::vector<int64_t> times;
+    times.reserve(static_cast<size_t>(reserve));
 
     double* values = static_cast<double*>(VykMalloc(sizeof(double) * static_cast<size_t>(mTotalChannels + 1)));
     bool read = values != nullptr;
@@ -248,14 +266,12 @@ bool VykBvhFile::ReadMotion()
             read = false;
             break;
         }
-        for (int32_t v = 0; v < mTotalChannels; ++v) {
-            if (!ReadDouble(values[v], 1.0) || !std::isfinite(values[v])) {
-                read = false;
-                break;
-            }
-        }
+        read = ReadDoubles(values, mTotalChannels, 1.0);
+        for (int32_t v = 0; read && v < mTotalChannels; ++v)
+            read = std::isfinite(values[v]);
         if (!read)
             break;
+        times.push_back(time);
         const double* at = values;
         for (int index = 0; index < mJoints.GetCount(); ++index) {
             VykBvhJoint& joint = *mJoints[index];
@@ -266,7 +282,7 @@ bool VykBvhFile::ReadMotion()
             if (joint.channelCount == VykBvhJoint::kMaxChannels) {
                 for (int c = 0; c < 3; ++c) {
                     if (joint.curves[c])
-                        joint.curves[c]->AppendKeyFast(VykTime(time), static_cast<float>(joint.translation[c]));
+                        joint.keyValues[c].push_back(static_cast<float>(joint.translation[c]));
                 }
             }
             if (frame > 0) {
@@ -277,11 +293,12 @@ bool VykBvhFile::ReadMotion()
             joint.previousRotation = joint.rotation;
             for (int c = 0; c < 3; ++c) {
                 if (joint.curves[3 + c])
-                    joint.curves[3 + c]->AppendKeyFast(VykTime(time), static_cast<float>(joint.rotation[c]));
+                    joint.keyValues[3 + c].push_back(static_cast<float>(joint.rotation[c]));
             }
         }
     }
     VykFree(values);
+    AppendKeys(times);
     FinishCurves();
     return read;
 }

@@ -20,27 +20,28 @@ const char* ScanPlainDecimalChecked(const char* text, double& out);
 
 // The common short form first: with at most 15 digits the mantissa needs no
 // check per digit; longer ones take the checked scan.
-const char* ScanPlainDecimal(const char* text, double& out)
+inline __attribute__((always_inline)) const char* ScanPlainDecimal(const char* text, double& out)
 {
     const char* q = text;
     const bool negative = *q == '-';
     if (*q == '+' || *q == '-')
         ++q;
+    const char* start = q;
     uint64_t mantissa = 0;
-    const char* digitsStart = q;
-    for (; *q >= '0' && *q <= '9'; ++q)
+    // Longer digit runs may wrap the mantissa: they take the checked scan.
+    for (; static_cast<unsigned>(*q - '0') < 10u; ++q)
         mantissa = mantissa * 10 + uint64_t(*q - '0');
-    int whole = static_cast<int>(q - digitsStart);
-    int fraction = 0;
-    if (whole <= 15 && *q == '.') {
-        const char* fractionStart = ++q;
-        for (; *q >= '0' && *q <= '9' && q - fractionStart + whole < 16; ++q)
+    const char* dot = nullptr;
+    if (*q == '.') {
+        dot = q++;
+        for (; static_cast<unsigned>(*q - '0') < 10u; ++q)
             mantissa = mantissa * 10 + uint64_t(*q - '0');
-        fraction = static_cast<int>(q - fractionStart);
     }
-    if (whole + fraction > 15 || (*q >= '0' && *q <= '9'))
+    const int fraction = dot ? static_cast<int>(q - dot - 1) : 0;
+    const int digits = static_cast<int>(q - start) - (dot ? 1 : 0);
+    if (digits > 15)
         return ScanPlainDecimalChecked(text, out);
-    if (whole + fraction == 0 || *q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')
+    if (digits == 0 || *q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')
         return nullptr;
     static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -467,6 +468,26 @@ bool VykMotionFile::ReadDouble(double& value, double scale)
         return false;
     value = scanned * scale;
     SetCursor(SkipSeparators(end));
+    return true;
+}
+
+bool VykMotionFile::ReadDoubles(double* values, int32_t count, double scale)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (AtLineEnd())
+            return false;
+        // The plain decimals of a frame line without a call each.
+        double plain = 0.0;
+        if (const char* end = vyk_motion_file_detail::ScanPlainDecimal(mCursor, plain)) {
+            values[i] = plain * scale;
+            while (mSkipTable[static_cast<unsigned char>(*end)])
+                ++end;
+            SetCursor(end);
+            continue;
+        }
+        if (!ReadDouble(values[i], scale))
+            return false;
+    }
     return true;
 }
 

@@ -72,6 +72,9 @@ public:
     bool ReadInt(int32_t& value);
     // A remaining text of exactly "-inf" or "inf" gives an unscaled infinity.
     bool ReadDouble(double& value, double scale);
+    // count reals as count ReadDouble calls read them; false at the first
+    // that fails (the cursor then stands there).
+    bool ReadDoubles(double* values, int32_t count, double scale);
     // Two reals; either may be "inf" or "-inf" (any case), never scaled.
     bool ReadDoublePair(double values[2], double scale);
     // Three reals separated by white space only.
