@@ -170,22 +170,31 @@ bool qxCacheFileIffIO::Open(const qxString& fileName)
     mFileName = fileName;
     if (mFile && mFile->IsOpen())
         mFile->Close();
-    // A reader made for neither width probes every file it opens, so one
-    // missing or 64-bit file does not decide the kind of the next.
-    if (!mFile || !mFixedKind) {
-        const bool narrow = iffio::ProbeIs32Bit(fileName);
-        if (!mFile || narrow != (dynamic_cast<qxIffFile4*>(mFile.get()) != nullptr)) {
-            if (narrow)
-                mFile = std::make_unique<qxIffFile4>();
-            else
-                mFile = std::make_unique<qxIffFile8>();
-        }
-    }
+    // A reader or writer made for neither width probes every file it opens,
+    // so one missing or 64-bit file does not decide the kind of the next: a
+    // reader looks at the file it opened, the others before opening it.
+    if (!mFixedKind && mode != kRead)
+        UseKind(iffio::ProbeIs32Bit(fileName));
+    else if (!mFile)
+        UseKind(false);
     mInFrame = false;
     mPendingOffset = -1;
     const char* text = mode == kWrite ? "w" : mode == kAppend ? "r+" : "r";
     if (!mFile->Open(fileName.GetUtf8(), text))
         return false;
+    if (!mFixedKind && mode == kRead) {
+        char bytes[4] = {};
+        const bool narrow = mFile->read(bytes, 4) == 4 && std::memcmp(bytes, "FOR4", 4) == 0;
+        if (narrow != IsNarrow()) {
+            // The other width: opened again by the reader of that width.
+            mFile->Close();
+            UseKind(narrow);
+            if (!mFile->Open(fileName.GetUtf8(), text))
+                return false;
+        } else if (mFile->Seek(0, 0) != 0) {
+            return false;
+        }
+    }
     if (mode == kWrite)
         mFrames.clear();
     if (mode == kAppend) {
@@ -195,6 +204,21 @@ bool qxCacheFileIffIO::Open(const qxString& fileName)
     if (mode == kWrite)
         return true;
     return ReadHeader();
+}
+
+bool qxCacheFileIffIO::IsNarrow() const
+{
+    return dynamic_cast<const qxIffFile4*>(mFile.get()) != nullptr;
+}
+
+void qxCacheFileIffIO::UseKind(bool narrow)
+{
+    if (mFile && narrow == IsNarrow())
+        return;
+    if (narrow)
+        mFile = std::make_unique<qxIffFile4>();
+    else
+        mFile = std::make_unique<qxIffFile8>();
 }
 
 void qxCacheFileIffIO::Close()
