@@ -7,62 +7,19 @@
 #include "VykC3dDamagedCases.h"
 #include "VykHtrDamagedCases.h"
 
-#include <sys/resource.h>
-
-#include <cstdlib>
-#include <fstream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VYK_MOTION_LIMIT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VYK_MOTION_LIMIT_UNDER_ASAN 1
-#endif
-#endif
+#include "tests/support/VykAddressSpaceLimit.h"
 
 namespace vyk_motion_memory_limit_test {
 
 using namespace vyk_bvh_test;
 
-constexpr rlim_t kHeadroom = rlim_t(256) << 20;
-
-// The process's address-space size in bytes; 0 when unknown.
-rlim_t AddressSpaceSize()
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmSize:") {
-            rlim_t kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes << 10;
-        }
-    }
-    return 0;
-}
-
 class MotionMemoryLimit : public BvhSceneTest
 {
-protected:
-    // Runs read in a child whose address space may grow by 256 MiB only; the
-    // child exits 0 when read returns true.
-    template <typename Read>
-    void ExpectWithinHeadroom(Read read)
-    {
-        const auto child = [&] {
-            const rlim_t used = AddressSpaceSize();
-            const rlimit limit{used + kHeadroom, used + kHeadroom};
-            if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-                std::_Exit(2);
-            std::_Exit(read() ? 0 : 1);
-        };
-        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-    }
 };
 
 TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
 {
-#ifdef VYK_MOTION_LIMIT_UNDER_ASAN
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     std::vector<std::string> bvh;
@@ -84,7 +41,7 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
         const std::string name = "pair" + std::to_string(pairs.size());
         pairs.emplace_back(mFolder.WriteFile(name + ".asf", asf), mFolder.WriteFile(name + ".amc", amc));
     }
-    ExpectWithinHeadroom([&] {
+    VykExpectWithinAddressHeadroom([&] {
         size_t refused = 0;
         for (const std::string& path : bvh) {
             mScene->Clear();
@@ -102,7 +59,7 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
 
 TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
 {
-#ifdef VYK_MOTION_LIMIT_UNDER_ASAN
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     std::vector<std::string> htr, c3d;
@@ -111,7 +68,7 @@ TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
     for (const vyk_c3d_test::DamagedC3d& c : vyk_c3d_test::DamagedC3dCases())
         c3d.push_back(mFolder.WriteFile("damaged" + std::to_string(c3d.size()) + ".c3d",
                                         std::string(c.bytes.begin(), c.bytes.end())));
-    ExpectWithinHeadroom([&] {
+    VykExpectWithinAddressHeadroom([&] {
         size_t refused = 0;
         for (const std::string& path : htr) {
             mScene->Clear();
