@@ -111,6 +111,9 @@ struct qxIffLayer {
     // opened: the file's status taken at its open, if known (saves asking again).
     static int AttachFile(Stream* s, FILE* file, bool borrowed, const char* name,
                           const VykFileStatus* opened = nullptr);
+    // Reads the attached regular file of size bytes whole and reads from that
+    // image from then on; the file is closed.
+    static int ReadWholeImage(Stream* s, size_t size);
 };
 
 // Big-endian stores and loads of header words.

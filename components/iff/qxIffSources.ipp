@@ -6,8 +6,10 @@
 #include "components/iff/qxIffSearch.h"
 
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/foundation/platform/VykPlatformProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kSpoolPiece = 16384;
 constexpr int kCopyPiece = 512;
+// Regular files up to this size opened for reading are read whole.
+constexpr int64_t kWholeReadBytes = int64_t(1) << 20;
 
 template <class S>
 struct OpenStreams {
@@ -195,9 +199,13 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::OpenPlain(const char* path, const
     s->flags |= kQxIffNoProbe;
     VykFileStatus opened;
     FILE* file = VykPlatformOpenFileWithStatus(path, StdioMode(s->mode, s->update), opened);
-    // A buffer of our own spares the C library asking the file's status again
-    // on the first transfer.
-    if (file && (opened.mode & kVykFileTypeMask) == kVykFileTypeRegular) {
+    const bool regular = file && (opened.mode & kVykFileTypeMask) == kVykFileTypeRegular;
+    // A small regular file opened only for reading is read whole: one read,
+    // then every transfer and chunk pointer works on the image.
+    const bool whole = regular && s->mode == 1 && !s->update && opened.size <= kWholeReadBytes;
+    // Otherwise a buffer of our own spares the C library asking the file's
+    // status again on the first transfer.
+    if (regular && !whole) {
         s->fileBuffer = std::malloc(BUFSIZ);
         if (s->fileBuffer && std::setvbuf(file, static_cast<char*>(s->fileBuffer), _IOFBF, BUFSIZ) != 0) {
             std::free(s->fileBuffer);
@@ -214,11 +222,40 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::OpenPlain(const char* path, const
         qxIffSetError(error);
         return nullptr;
     }
+    if (whole && ReadWholeImage(s, size_t(opened.size)) != 0) {
+        const int error = qxIffGetError();
+        CloseSource(s);
+        Unregister(s);
+        DeleteStream(s);
+        qxIffSetError(error);
+        return nullptr;
+    }
     // Opened just now for reading, the file stands where the stream does, at
     // its start: the first read needs no flush and seek to get there.
     if (s->mode != 2 && s->current && s->current->position == 0)
         s->flags &= ~kQxIffLastWrite;
     return s;
+}
+
+template <class S>
+int qxIffLayer<S>::ReadWholeImage(Stream* s, size_t size)
+{
+    // The image takes the place of the stdio buffer: freed with the stream.
+    auto* image = static_cast<uint8_t*>(std::malloc(std::max<size_t>(size, 1)));
+    if (!image)
+        return qxIffSetError(kQxIffNoMemory), kQxIffNoMemory;
+    if (size > 0 && !VykPlatformReadFileAt(s->file, 0, image, size)) {
+        std::free(image);
+        return qxIffSystemFailure();
+    }
+    std::fclose(s->file);
+    s->file = nullptr;
+    std::free(s->fileBuffer);
+    s->fileBuffer = image;
+    s->base = image;
+    s->imageEnd = S(size);
+    s->flags |= kQxIffMemoryImage;
+    return 0;
 }
 
 template <class S>

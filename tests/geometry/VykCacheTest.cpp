@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -523,6 +524,64 @@ TEST_F(VykCacheTest, ConversionsBetweenPC2AndMultiChannel)
     VykCache* floats = MakeCache(VykCache::eMC, "fl.xml");
     EXPECT_FALSE(floats->ConvertFromMCToPC2(24.0, 0, &status));
     EXPECT_STREQ("Conversion from MC to PC2 failed", status.GetErrorString());
+}
+
+// Failures of the cache files behind an open cache or a conversion, each
+// with its own text. (The interpretation and sampling-rate lookups cannot
+// fail once the channel index and its sampling type are checked.)
+TEST_F(VykCacheTest, FailuresOfTheFilesBehindTheCacheGiveTheirTexts)
+{
+    // Three frames of one point, one file per frame.
+    VykStatus status;
+    VykCache* writer = MakeCache(VykCache::eMC, "frames.xml");
+    ASSERT_TRUE(writer->OpenFileForWrite(1, 24.0, "pts", 0, eVykCacheFloatVectorArray, nullptr, &status))
+        << status.GetErrorString();
+    const float point[3] = {1, 2, 3};
+    for (int64_t frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(writer->Write(0, VykTime(frame * 5880000), point, 1, &status)) << status.GetErrorString();
+    writer->CloseFile();
+    WritePC2("short.pc2", 2, 3, 0.0, 1.0);
+    // The header promises three samples; the file keeps the first two.
+    std::filesystem::resize_file(PathOf("short.pc2"), std::filesystem::file_size(PathOf("short.pc2")) - 24);
+
+    // A missing file's name rebuilt from its relative name: in the current folder.
+    const auto Rebuilt = [](const std::string& relative) {
+        return std::filesystem::current_path().string() + "/" + relative;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<bool(VykStatus&)> run;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a frame's file gone",
+         [&](VykStatus& s) {
+             VykCache* reader = MakeCache(VykCache::eMC, "frames.xml");
+             VykString relative, absolute;
+             if (!reader->OpenFileForRead(&s) || !reader->GetCacheDataFileName(1, relative, absolute, &s))
+                 return true;
+             std::filesystem::remove(absolute.Buffer());
+             unsigned points = 0;
+             return reader->GetChannelPointCount(0, VykTime(5880000), points, &s);
+         },
+         "Error retrieving channel point count"},
+        {"PC2 samples cut short",
+         [&](VykStatus& s) { return MakeCache(VykCache::ePC2, "short.pc2")->ConvertFromPC2ToMC(0, 24.0, 0, &s); },
+         "Conversion from PC2 to MC failed"},
+        {"no PC2 file",
+         [&](VykStatus& s) { return MakeCache(VykCache::ePC2, "gone.pc2")->ConvertFromPC2ToMC(0, 24.0, 0, &s); },
+         "Cache file not found: " + PathOf("gone.pc2") + ", " + Rebuilt("gone.pc2")},
+        {"no description",
+         [&](VykStatus& s) { return MakeCache(VykCache::eMC, "gone.xml")->ConvertFromMCToPC2(24.0, 0, &s); },
+         "Cache file not found: " + PathOf("gone.xml") + ", " + Rebuilt("gone.xml")},
+    };
+    for (const Case& c : cases) {
+        VykStatus failed;
+        EXPECT_FALSE(c.run(failed)) << c.name;
+        EXPECT_EQ(1, failed.GetCode()) << c.name;
+        EXPECT_EQ(c.text, std::string(failed.GetErrorString())) << c.name;
+    }
 }
 
 TEST_F(VykCacheTest, DestroyingAWritingCacheKeepsItsDescription)

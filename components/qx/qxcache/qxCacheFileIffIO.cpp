@@ -29,6 +29,9 @@ inline constexpr qxIffTag kINT3("INT3");
 // Conversion buffers up to this size live on the stack.
 constexpr size_t kStackBytes = 65536;
 
+// Arrays up to this size are read through the layer's chunk pointer.
+constexpr int64_t kPointerReadBytes = int64_t(1) << 20;
+
 void PutBe32(uint8_t* out, uint32_t v)
 {
     out[0] = uint8_t(v >> 24);
@@ -42,26 +45,36 @@ int32_t GetBe32(const uint8_t* in)
     return int32_t((uint32_t(in[0]) << 24) | (uint32_t(in[1]) << 16) | (uint32_t(in[2]) << 8) | uint32_t(in[3]));
 }
 
-// Reverses the byte order of count values of width bytes (8, else 4) in
-// place, value by value: the compiler turns these loops into 32-byte byte
-// shuffles for processors that have them.
-__attribute__((target("avx2"))) void SwapValuesWide(uint8_t* bytes, size_t count, int32_t width)
+// Stores count values of width bytes (8, else 4) from in to out with their
+// byte order reversed, value by value: the compiler turns these loops into
+// 32-byte byte shuffles for processors that have them. Out is in itself or
+// apart from it (restrict then spares the loops an overlap test).
+template <class Out, class In>
+__attribute__((target("avx2"))) void SwapValuesWideLoop(Out out, In in, size_t count, int32_t width)
 {
     if (width == 8) {
         for (size_t i = 0; i < count; ++i) {
             uint64_t v;
-            std::memcpy(&v, bytes + 8 * i, 8);
+            std::memcpy(&v, in + 8 * i, 8);
             v = __builtin_bswap64(v);
-            std::memcpy(bytes + 8 * i, &v, 8);
+            std::memcpy(out + 8 * i, &v, 8);
         }
         return;
     }
     for (size_t i = 0; i < count; ++i) {
         uint32_t v;
-        std::memcpy(&v, bytes + 4 * i, 4);
+        std::memcpy(&v, in + 4 * i, 4);
         v = __builtin_bswap32(v);
-        std::memcpy(bytes + 4 * i, &v, 4);
+        std::memcpy(out + 4 * i, &v, 4);
     }
+}
+
+__attribute__((target("avx2"))) void SwapValuesWide(uint8_t* out, const uint8_t* in, size_t count, int32_t width)
+{
+    if (out == in)
+        SwapValuesWideLoop<uint8_t*, uint8_t*>(out, out, count, width);
+    else
+        SwapValuesWideLoop<uint8_t* __restrict, const uint8_t* __restrict>(out, in, count, width);
 }
 
 bool HasWideShuffles()
@@ -70,13 +83,14 @@ bool HasWideShuffles()
     return has;
 }
 
-// Reverses the byte order of count values of width bytes in place: with the
-// wide shuffles where the processor has them, else sixteen bytes at a time
-// with the compiler's vector types and the rest one by one.
-void SwapValues(uint8_t* bytes, size_t count, int32_t width)
+// Stores count values of width bytes from in to out with their byte order
+// reversed: with the wide shuffles where the processor has them, else
+// sixteen bytes at a time with the compiler's vector types and the rest one
+// by one.
+void SwapValuesInto(uint8_t* out, const uint8_t* in, size_t count, int32_t width)
 {
     if (HasWideShuffles()) {
-        SwapValuesWide(bytes, count, width);
+        SwapValuesWide(out, in, count, width);
         return;
     }
     typedef uint32_t Words __attribute__((vector_size(16)));
@@ -85,30 +99,35 @@ void SwapValues(uint8_t* bytes, size_t count, int32_t width)
     size_t at = 0;
     for (; at + 16 <= total; at += 16) {
         Words x;
-        std::memcpy(&x, bytes + at, 16);
+        std::memcpy(&x, in + at, 16);
         x = (x << 24) | ((x << 8) & 0xFF0000u) | ((x >> 8) & 0xFF00u) | (x >> 24);
         if (width == 8) {
             Longs y;
             std::memcpy(&y, &x, 16);
             y = (y << 32) | (y >> 32);
-            std::memcpy(bytes + at, &y, 16);
+            std::memcpy(out + at, &y, 16);
         } else {
-            std::memcpy(bytes + at, &x, 16);
+            std::memcpy(out + at, &x, 16);
         }
     }
     for (; at < total; at += size_t(width)) {
         if (width == 8) {
             uint64_t v;
-            std::memcpy(&v, bytes + at, 8);
+            std::memcpy(&v, in + at, 8);
             v = __builtin_bswap64(v);
-            std::memcpy(bytes + at, &v, 8);
+            std::memcpy(out + at, &v, 8);
         } else {
             uint32_t v;
-            std::memcpy(&v, bytes + at, 4);
+            std::memcpy(&v, in + at, 4);
             v = __builtin_bswap32(v);
-            std::memcpy(bytes + at, &v, 4);
+            std::memcpy(out + at, &v, 4);
         }
     }
+}
+
+void SwapValues(uint8_t* bytes, size_t count, int32_t width)
+{
+    SwapValuesInto(bytes, bytes, count, width);
 }
 
 // True when the first four bytes of the file are "FOR4".
@@ -151,22 +170,31 @@ bool qxCacheFileIffIO::Open(const qxString& fileName)
     mFileName = fileName;
     if (mFile && mFile->IsOpen())
         mFile->Close();
-    // A reader made for neither width probes every file it opens, so one
-    // missing or 64-bit file does not decide the kind of the next.
-    if (!mFile || !mFixedKind) {
-        const bool narrow = iffio::ProbeIs32Bit(fileName);
-        if (!mFile || narrow != (dynamic_cast<qxIffFile4*>(mFile.get()) != nullptr)) {
-            if (narrow)
-                mFile = std::make_unique<qxIffFile4>();
-            else
-                mFile = std::make_unique<qxIffFile8>();
-        }
-    }
+    // A reader or writer made for neither width probes every file it opens,
+    // so one missing or 64-bit file does not decide the kind of the next: a
+    // reader looks at the file it opened, the others before opening it.
+    if (!mFixedKind && mode != kRead)
+        UseKind(iffio::ProbeIs32Bit(fileName));
+    else if (!mFile)
+        UseKind(false);
     mInFrame = false;
     mPendingOffset = -1;
     const char* text = mode == kWrite ? "w" : mode == kAppend ? "r+" : "r";
     if (!mFile->Open(fileName.GetUtf8(), text))
         return false;
+    if (!mFixedKind && mode == kRead) {
+        char bytes[4] = {};
+        const bool narrow = mFile->read(bytes, 4) == 4 && std::memcmp(bytes, "FOR4", 4) == 0;
+        if (narrow != IsNarrow()) {
+            // The other width: opened again by the reader of that width.
+            mFile->Close();
+            UseKind(narrow);
+            if (!mFile->Open(fileName.GetUtf8(), text))
+                return false;
+        } else if (mFile->Seek(0, 0) != 0) {
+            return false;
+        }
+    }
     if (mode == kWrite)
         mFrames.clear();
     if (mode == kAppend) {
@@ -176,6 +204,21 @@ bool qxCacheFileIffIO::Open(const qxString& fileName)
     if (mode == kWrite)
         return true;
     return ReadHeader();
+}
+
+bool qxCacheFileIffIO::IsNarrow() const
+{
+    return dynamic_cast<const qxIffFile4*>(mFile.get()) != nullptr;
+}
+
+void qxCacheFileIffIO::UseKind(bool narrow)
+{
+    if (mFile && narrow == IsNarrow())
+        return;
+    if (narrow)
+        mFile = std::make_unique<qxIffFile4>();
+    else
+        mFile = std::make_unique<qxIffFile8>();
 }
 
 void qxCacheFileIffIO::Close()
@@ -389,8 +432,7 @@ bool qxCacheFileIffIO::WriteArray(qxIffTag tag, const void* values, int32_t coun
     const uint8_t* source = static_cast<const uint8_t*>(values);
     for (int64_t done = 0; done < total;) {
         const size_t piece = size_t(std::min<int64_t>(total - done, int64_t(sizeof(block))));
-        std::memcpy(block, source + done, piece);
-        iffio::SwapValues(block, piece / size_t(valueBytes), valueBytes);
+        iffio::SwapValuesInto(block, source + done, piece / size_t(valueBytes), valueBytes);
         mFile->writeChunkData(block, int32_t(piece));
         done += int64_t(piece);
     }
@@ -411,6 +453,17 @@ bool qxCacheFileIffIO::ReadArray(qxIffTag tag, void* values, int32_t count, int3
     if (read != tag || count < 0 || size != total || (total > 0 && !values)) {
         mFile->SkipChunk();
         return false;
+    }
+    // A frame-sized array is swapped straight from the layer's bytes (the
+    // image of a file read whole) into the caller's; larger ones are read in
+    // place and swapped there, so no second copy of them is held.
+    if (total > 0 && total <= iffio::kPointerReadBytes) {
+        const void* bytes = mFile->readChunkPointer(int32_t(total));
+        if (bytes)
+            iffio::SwapValuesInto(static_cast<uint8_t*>(values), static_cast<const uint8_t*>(bytes),
+                                  size_t(total) / size_t(valueBytes), valueBytes);
+        mFile->SkipChunk();
+        return bytes != nullptr;
     }
     const int32_t got = total > 0 ? mFile->readChunkData(values, int32_t(total)) : 0;
     mFile->SkipChunk();

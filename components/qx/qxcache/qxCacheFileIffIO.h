@@ -84,6 +84,10 @@ private:
         int64_t offset;
     };
     void NoteFrame(int32_t time, int64_t offset);
+    // True when the chunk file is the 32-bit one.
+    bool IsNarrow() const;
+    // Makes the chunk file the 32-bit (narrow) or the 64-bit one, unless it is.
+    void UseKind(bool narrow);
     // Leaves any frame group and moves to a top-level offset.
     bool SeekToFrame(int64_t offset);
 

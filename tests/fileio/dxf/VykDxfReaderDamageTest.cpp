@@ -1,7 +1,8 @@
 // Damaged drawings: cut anywhere, overlong lines, face indexes that point
 // nowhere and blocks inserting themselves. Each reads to a result with a
-// status, never past its data.
+// status, never past its data, and within 256 MiB of address space.
 #include "tests/fileio/dxf/VykDxfTestSupport.h"
+#include "tests/support/VykAddressSpaceLimit.h"
 
 #include "vyksdk/fileio/dxf/VykDxfReader.h"
 
@@ -31,6 +32,9 @@ TEST_F(VykDxfTest, ADrawingCutAtAnyLineReadsToAResultWithAStatus)
 {
     const std::string whole = FullDrawing();
     const std::string path = mFolder.PathOf("cut.dxf");
+    // Every read within 256 MiB of address space.
+    const VykAddressSpaceCap cap;
+    EXPECT_EQ(VykAddressLimitAvailable(), cap.Active());
     int cuts = 0;
     int read[3] = {0, 0, 0};
     // Each cut is read in one of the three derivations, in turn.
@@ -102,6 +106,9 @@ TEST_F(VykDxfTest, DamagedEntitiesAreRefusedOneByOne)
          2, true, 0, -1},
         {"insert without blocks", EntitiesDrawing({{0, "INSERT"}, {2, "A"}}), 0, true, 0, -1},
     };
+    // Every read within 256 MiB of address space.
+    const VykAddressSpaceCap cap;
+    EXPECT_EQ(VykAddressLimitAvailable(), cap.Active());
     for (const Case& c : cases) {
         Reset();
         SetDerivation(c.derivation);

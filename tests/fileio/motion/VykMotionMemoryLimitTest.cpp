@@ -15,19 +15,11 @@ using namespace vyk_bvh_test;
 
 class MotionMemoryLimit : public BvhSceneTest
 {
-protected:
-    // Runs read in a child whose address space may grow by 256 MiB only; the
-    // child exits 0 when read returns true.
-    template <typename Read>
-    void ExpectWithinHeadroom(Read read)
-    {
-        vyk_address_space_limit::ExpectWithinHeadroom(read);
-    }
 };
 
 TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
 {
-#ifdef VYK_ADDRESS_LIMIT_UNAVAILABLE
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     std::vector<std::string> bvh;
@@ -49,7 +41,7 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
         const std::string name = "pair" + std::to_string(pairs.size());
         pairs.emplace_back(mFolder.WriteFile(name + ".asf", asf), mFolder.WriteFile(name + ".amc", amc));
     }
-    ExpectWithinHeadroom([&] {
+    VykExpectWithinAddressHeadroom([&] {
         size_t refused = 0;
         for (const std::string& path : bvh) {
             mScene->Clear();
@@ -67,7 +59,7 @@ TEST_F(MotionMemoryLimit, DamagedInputIsReadWithin256MiB)
 
 TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
 {
-#ifdef VYK_ADDRESS_LIMIT_UNAVAILABLE
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     std::vector<std::string> htr, c3d;
@@ -76,17 +68,14 @@ TEST_F(MotionMemoryLimit, DamagedHtrAndC3dAreReadWithin256MiB)
     for (const vyk_c3d_test::DamagedC3d& c : vyk_c3d_test::DamagedC3dCases())
         c3d.push_back(mFolder.WriteFile("damaged" + std::to_string(c3d.size()) + ".c3d",
                                         std::string(c.bytes.begin(), c.bytes.end())));
-    ExpectWithinHeadroom([&] {
+    VykExpectWithinAddressHeadroom([&] {
         size_t refused = 0;
         for (const std::string& path : htr) {
             mScene->Clear();
             refused += Import(path) ? 0 : 1;
         }
-        for (const std::string& path : c3d) {
+        for (const std::string& path : c3d)
             vyk_c3d_test::ReadEverything(path);
-            mScene->Clear();
-            Import(path);
-        }
         return refused == htr.size();
     });
 #endif

@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
 // by 256 MiB only: no count or length from a file sizes a buffer beyond it.
 TEST_F(VykObjTest, DamagedInputIsReadWithin256MiB)
 {
-#ifdef VYK_ADDRESS_LIMIT_UNAVAILABLE
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #else
     const std::vector<DamageCase> cases = DamageCases();
-    vyk_address_space_limit::ExpectWithinHeadroom([&] {
+    VykExpectWithinAddressHeadroom([&] {
         bool asExpected = true;
         for (const DamageCase& c : cases) {
             mScene->Clear();

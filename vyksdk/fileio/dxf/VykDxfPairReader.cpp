@@ -7,9 +7,36 @@
 
 namespace vyk_dxf_pair_reader_detail {
 
-bool IsBlank(char c)
+// Character classes by byte: 1 a blank of "%d" and "%s", 2 also a line end.
+struct CharClasses
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        for (unsigned char c : {' ', '\t', '\v', '\f'})
+            of[c] = 1;
+        of[static_cast<unsigned char>('\n')] = 3;
+        of[static_cast<unsigned char>('\r')] = 3;
+    }
+};
+
+inline constexpr CharClasses kClasses;
+
+// A blank that does not end the line.
+inline bool IsBlankInLine(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)] == 1;
+}
+
+// Neither a blank nor a line end.
+inline bool IsWordChar(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)] == 0;
+}
+
+inline bool IsLineEnd(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)] & 2;
 }
 
 } // namespace vyk_dxf_pair_reader_detail
@@ -29,73 +56,71 @@ void VykDxfPairReader::Seek(int64_t offset)
     mEof = false;
 }
 
-bool VykDxfPairReader::ReadLine(const char*& begin, const char*& end)
+bool VykDxfPairReader::BeginLine(const char*& begin, const char*& limit)
 {
     const size_t size = mBytes.size();
     if (mPos >= size) {
         mEof = true;
         return false;
     }
+    begin = mBytes.data() + mPos;
+    limit = mBytes.data() + std::min(size, mPos + kMaxLine);
+    return true;
+}
+
+void VykDxfPairReader::EndLine(const char* from, const char* limit)
+{
     const char* data = mBytes.data();
-    begin = data + mPos;
-    const size_t limit = std::min(size, mPos + kMaxLine);
-    const char* stop = nullptr;
-    for (const char* q = begin; q < data + limit; ++q) {
-        if (*q == '\n' || *q == '\r') {
-            stop = q;
-            break;
-        }
-    }
-    if (!stop) {
+    const size_t size = mBytes.size();
+    while (from < limit && !vyk_dxf_pair_reader_detail::IsLineEnd(*from))
+        ++from;
+    if (from == limit) {
         // No terminator: a full line continues as the next one; a short one
         // ran into the end of the data.
-        end = data + limit;
-        mPos = limit;
-        if (limit == size)
+        mPos = static_cast<size_t>(limit - data);
+        if (mPos == size)
             mEof = true;
-        return true;
+        return;
     }
-    end = stop;
-    size_t next = static_cast<size_t>(stop - data) + 1;
+    size_t next = static_cast<size_t>(from - data) + 1;
     // CR LF ends the line as one terminator when both fit in it.
-    if (*stop == '\r' && next < size && data[next] == '\n' && next < mPos + kMaxLine)
+    if (*from == '\r' && next < size && data[next] == '\n' && next < mPos + kMaxLine)
         ++next;
     mPos = next;
-    return true;
 }
 
 bool VykDxfPairReader::Next()
 {
     using namespace vyk_dxf_pair_reader_detail;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (!ReadLine(begin, end) || mEof)
+    // Each line is scanned once: its number or word, then on to its end.
+    const char* p = nullptr;
+    const char* limit = nullptr;
+    if (!BeginLine(p, limit))
         return false;
     // The code as "%d" reads it: blanks, a sign, digits; none keeps the old code.
-    const char* p = begin;
-    while (p < end && IsBlank(*p))
+    while (p < limit && IsBlankInLine(*p))
         ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
+    if (p < limit && (*p == '+' || *p == '-'))
         negative = *p++ == '-';
-    if (p < end && *p >= '0' && *p <= '9') {
+    if (p < limit && *p >= '0' && *p <= '9') {
         int64_t value = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        for (; p < limit && *p >= '0' && *p <= '9'; ++p)
             value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t(1) << 40);
         value = negative ? -value : value;
         mCode = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     }
-    if (!ReadLine(begin, end))
+    EndLine(p, limit);
+    if (mEof || !BeginLine(p, limit))
         return false;
-    p = begin;
-    while (p < end && IsBlank(*p))
+    while (p < limit && IsBlankInLine(*p))
         ++p;
-    if (p < end) {
-        const char* q = p;
-        while (q < end && !IsBlank(*q))
-            ++q;
+    const char* q = p;
+    while (q < limit && IsWordChar(*q))
+        ++q;
+    EndLine(q, limit);
+    if (q > p)
         mValue = std::string_view(p, static_cast<size_t>(q - p));
-    }
     return !mEof;
 }
 

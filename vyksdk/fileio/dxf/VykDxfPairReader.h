@@ -38,9 +38,13 @@ public:
     bool ScanDouble(double& out) const;
 
 private:
-    // The next physical line [begin, end) without its terminator; false at
-    // the end of the data.
-    bool ReadLine(const char*& begin, const char*& end);
+    // The physical line at the read offset: its first character and where it
+    // ends at the latest; false (setting the end-of-file flag) at the end of
+    // the data.
+    bool BeginLine(const char*& begin, const char*& limit);
+    // Moves the read offset past that line's terminator, searched from from
+    // (no terminator comes before it) up to limit.
+    void EndLine(const char* from, const char* limit);
 
     std::string mBytes;
     size_t mPos = 0;

@@ -124,6 +124,15 @@ TEST_F(qxCacheFileIffIOTest, ProbingAndModes)
     WriteFrame("mcc", "narrow.mc");
     EXPECT_TRUE(none.Open(Name("narrow.mc")));
     EXPECT_NE(nullptr, dynamic_cast<qxIffFile4*>(none.chunkFile()));
+    // The file it opened tells the reader its width, either way, and the
+    // header is then read from the start.
+    WriteFrame("mcx", "wide.mcx");
+    EXPECT_TRUE(none.Open(Name("wide.mcx")));
+    EXPECT_NE(nullptr, dynamic_cast<qxIffFile8*>(none.chunkFile()));
+    EXPECT_TRUE(none.Open(Name("narrow.mc")));
+    EXPECT_NE(nullptr, dynamic_cast<qxIffFile4*>(none.chunkFile()));
+    EXPECT_TRUE(none.Open(Name("narrow.mc")));
+    EXPECT_TRUE(none.FindChannels());
 
     WriteOneFile("mcc", "a.mc", {0});
     qxCacheFileIffIO append(qxCacheFileIO::kAppend, qxString(u"mcc"));
