@@ -22,6 +22,7 @@
 #include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
