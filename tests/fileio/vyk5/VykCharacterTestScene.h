@@ -205,6 +205,14 @@ inline void ExpectLinksEqual(const VykCharacter& original, const VykCharacter& r
             EXPECT_DOUBLE_EQ(b.offsetS[0], 1.0);
             continue;
         }
+        // A VYK 6 write marks the roll-extraction properties not saved, their
+        // links included: they do not come back.
+        const char* groupName = nullptr;
+        if (rotationSpaces && VykCharacter::GetCharacterGroupNameByElement(id, &groupName) &&
+            std::string(groupName).ends_with("RollEx")) {
+            EXPECT_FALSE(hasB) << "link " << id;
+            continue;
+        }
         ASSERT_EQ(hasA, hasB) << "link " << id;
         if (!hasA)
             continue;
