@@ -28,80 +28,90 @@ protected:
     }
 };
 
-// Equal file textures (names equal but for trailing digits) and equal
-// materials of a new-layout file collapse into the first of each, which
-// stays where it was connected; a material of other values stays apart.
+// Equal file textures (names equal but for trailing digits, or one name
+// twice) and equal materials of a new-layout file collapse into the first of
+// each, which takes every connection the file gives the duplicates; a
+// material of other values stays apart.
 TEST_F(Native5CorePasses, DuplicateTexturesAndMaterialsCollapseIntoTheFirst)
 {
-    const std::string path = PathOf("duplicates.vyk");
-    WriteCrafted(path, 5800, [&](VykFieldIO& io) {
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 100);
-        for (const char* type : {"Model", "Texture", "Material"})
-            io.WriteStringField("ObjectType", type);
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Objects");
-        io.BeginWriteBlock();
-        for (const char* name : {"Model::A", "Model::B"}) {
-            io.BeginWriteField("Model");
-            io.WriteString(name);
-            io.WriteString("Null");
+    for (const char* secondWood : {"Texture::Wood1", "Texture::Wood"}) {
+        SCOPED_TRACE(secondWood);
+        const std::string path = PathOf("duplicates.vyk");
+        WriteCrafted(path, 5800, [&](VykFieldIO& io) {
+            io.BeginWriteField("Definitions");
             io.BeginWriteBlock();
-            io.WriteStringField("Type", "Null");
+            io.WriteIntField("Version", 100);
+            for (const char* type : {"Model", "Texture", "Material"})
+                io.WriteStringField("ObjectType", type);
             io.EndWriteBlockAndField();
-        }
-        for (const char* name : {"Texture::Wood", "Texture::Wood1"}) {
-            io.BeginWriteField("Texture");
-            io.WriteString(name);
-            io.WriteString("");
+            io.BeginWriteField("Objects");
             io.BeginWriteBlock();
-            io.WriteStringField("TextureName", name);
-            io.WriteStringField("FileName", "wood.png");
-            io.WriteStringField("Media", "Video::wood");
+            for (const char* name : {"Model::A", "Model::B"}) {
+                io.BeginWriteField("Model");
+                io.WriteString(name);
+                io.WriteString("Null");
+                io.BeginWriteBlock();
+                io.WriteStringField("Type", "Null");
+                io.EndWriteBlockAndField();
+            }
+            for (const char* name : {"Texture::Wood", secondWood}) {
+                io.BeginWriteField("Texture");
+                io.WriteString(name);
+                io.WriteString("");
+                io.BeginWriteBlock();
+                io.WriteStringField("TextureName", name);
+                io.WriteStringField("FileName", "wood.png");
+                io.WriteStringField("Media", "Video::wood");
+                io.EndWriteBlockAndField();
+            }
+            for (const char* name : {"Material::Red", "Material::Red copy", "Material::Blue"}) {
+                io.BeginWriteField("Material");
+                io.WriteString(name);
+                io.WriteString("");
+                io.BeginWriteBlock();
+                io.WriteIntField("Version", 102);
+                io.WriteStringField("ShadingModel", "phong");
+                io.WriteIntField("MultiLayer", std::string(name) == "Material::Blue" ? 1 : 0);
+                io.EndWriteBlockAndField();
+            }
             io.EndWriteBlockAndField();
-        }
-        for (const char* name : {"Material::Red", "Material::Red copy", "Material::Blue"}) {
-            io.BeginWriteField("Material");
-            io.WriteString(name);
-            io.WriteString("");
+            io.BeginWriteField("Connections");
             io.BeginWriteBlock();
-            io.WriteIntField("Version", 102);
-            io.WriteStringField("ShadingModel", "phong");
-            io.WriteIntField("MultiLayer", std::string(name) == "Material::Blue" ? 1 : 0);
+            const std::vector<std::pair<const char*, const char*>> connections = {
+                {"Model::A", "Model::Scene"},         {"Model::B", "Model::Scene"},
+                {"Material::Red", "Model::A"},        {"Material::Red copy", "Model::B"},
+                {"Material::Blue", "Model::B"},       {"Texture::Wood", "Model::A"},
+                {secondWood, "Model::B"}};
+            for (const auto& [source, destination] : connections) {
+                io.BeginWriteField("Connect");
+                for (const char* value : {"OO", source, destination})
+                    io.WriteString(value);
+                io.EndWriteField();
+            }
             io.EndWriteBlockAndField();
-        }
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Connections");
-        io.BeginWriteBlock();
-        const std::vector<std::pair<const char*, const char*>> connections = {
-            {"Model::A", "Model::Scene"},         {"Model::B", "Model::Scene"},
-            {"Material::Red", "Model::A"},        {"Material::Red copy", "Model::B"},
-            {"Material::Blue", "Model::B"},       {"Texture::Wood", "Model::A"},
-            {"Texture::Wood1", "Model::B"}};
-        for (const auto& [source, destination] : connections) {
-            io.BeginWriteField("Connect");
-            for (const char* value : {"OO", source, destination})
-                io.WriteString(value);
-            io.EndWriteField();
-        }
-        io.EndWriteBlockAndField();
-    });
-    VykScene* scene = VykScene::Create(mManager, "read");
-    ASSERT_EQ(Import(scene, path), 0);
-    ASSERT_EQ(scene->GetTextureCount(), 1);
-    ASSERT_EQ(scene->GetMaterialCount(), 2);
-    VykNode* a = scene->FindNodeByName("A");
-    VykNode* b = scene->FindNodeByName("B");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    VykTexture* wood = scene->GetTexture(0);
-    EXPECT_STREQ(wood->GetName(), "Wood");
-    EXPECT_TRUE(a->GetRootProperty().IsConnectedSrcObject(wood));
-    ASSERT_EQ(a->GetMaterialCount(), 1);
-    VykSurfaceMaterial* red = a->GetMaterial(0);
-    EXPECT_STREQ(red->GetName(), "Red");
-    EXPECT_NE(scene->GetMaterial(0), scene->GetMaterial(1));
+        });
+        VykScene* scene = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(scene, path), 0);
+        ASSERT_EQ(scene->GetTextureCount(), 1);
+        ASSERT_EQ(scene->GetMaterialCount(), 2);
+        VykNode* a = scene->FindNodeByName("A");
+        VykNode* b = scene->FindNodeByName("B");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        VykTexture* wood = scene->GetTexture(0);
+        EXPECT_STREQ(wood->GetName(), "Wood");
+        EXPECT_TRUE(a->GetRootProperty().IsConnectedSrcObject(wood));
+        ASSERT_EQ(a->GetMaterialCount(), 1);
+        VykSurfaceMaterial* red = a->GetMaterial(0);
+        EXPECT_STREQ(red->GetName(), "Red");
+        EXPECT_NE(scene->GetMaterial(0), scene->GetMaterial(1));
+        // B's connections to the duplicates reach the objects kept.
+        EXPECT_TRUE(b->GetRootProperty().IsConnectedSrcObject(wood));
+        ASSERT_EQ(b->GetMaterialCount(), 2);
+        EXPECT_EQ(b->GetMaterial(0), red);
+        EXPECT_STREQ(b->GetMaterial(1)->GetName(), "Blue");
+        scene->Destroy();
+    }
 }
 
 // "Pivots" of an old-layout model: the "Package" block fills pivot set 0,

@@ -9,6 +9,7 @@
 #include "vyksdk/fileio/VykFieldFileReader.h"
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +159,9 @@ private:
     void ConnectCameraBackgrounds(VykScene* scene);
     void MergeDuplicateTextures(VykScene* scene);
     void MergeDuplicateMaterials(VykScene* scene);
+    // Names that stood for a merged duplicate stand for the object kept, so
+    // the file's later connections reach it and never the destroyed one.
+    void RedirectMergedNames(const std::unordered_map<VykObject*, VykObject*>& keptFor);
 
     // ---- Textures, materials, videos, media, gobos, takes and settings
     bool ReadTexture(VykFileTexture* texture);

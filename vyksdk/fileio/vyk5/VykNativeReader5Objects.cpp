@@ -369,7 +369,7 @@ void VykNativeReader5::MergeDuplicateTextures(VykScene* scene)
         byFileName[textures[i]->GetFileName()].push_back(i);
     }
     std::vector<std::pair<VykTexture*, VykTexture*>> merges; // duplicate, texture kept
-    std::unordered_map<VykTexture*, VykTexture*> keptFor;
+    std::unordered_map<VykObject*, VykObject*> keptFor;
     std::vector<char> merged(static_cast<size_t>(count), 0);
     for (int j = 0; j < count; ++j) {
         if (!textures[j] || merged[j])
@@ -399,27 +399,40 @@ void VykNativeReader5::MergeDuplicateTextures(VykScene* scene)
                 for (int e = 0; e < direct.GetCount(); ++e) {
                     const auto found = keptFor.find(direct.GetAt(e));
                     if (found != keptFor.end())
-                        direct.SetAt(e, found->second);
+                        direct.SetAt(e, static_cast<VykTexture*>(found->second));
                 }
             }
         }
     }
-    for (const auto& [other, kept] : merges) {
-        mObjects.erase(other->GetNameWithPrefix().Buffer());
+    RedirectMergedNames(keptFor);
+    for (const auto& [other, kept] : merges)
         vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
-    }
 }
 
 void VykNativeReader5::MergeDuplicateMaterials(VykScene* scene)
 {
+    // Each material kept is final: later materials merge into earlier ones.
+    std::unordered_map<VykObject*, VykObject*> keptFor;
     for (int j = 0; j < scene->GetMaterialCount(); ++j) {
         VykSurfaceMaterial* kept = scene->GetMaterial(j);
         for (int k = scene->GetMaterialCount() - 1; kept && k > j; --k) {
             VykSurfaceMaterial* other = scene->GetMaterial(k);
             if (!other || !other->HasSamePropertyValues(kept))
                 continue;
-            mObjects.erase(other->GetNameWithPrefix().Buffer());
+            keptFor.emplace(other, kept);
             vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
         }
+    }
+    RedirectMergedNames(keptFor);
+}
+
+void VykNativeReader5::RedirectMergedNames(const std::unordered_map<VykObject*, VykObject*>& keptFor)
+{
+    // A duplicate may have been renamed on a clash, so its entry is found by
+    // value, not by the name it carries now.
+    for (auto& [name, object] : mObjects) {
+        const auto found = keptFor.find(object);
+        if (found != keptFor.end())
+            object = found->second;
     }
 }
