@@ -327,9 +327,6 @@ void VykSceneDowngrade::Undo()
     for (const SharedCurve& shared : mSharedCurves)
         shared.curveNode->DisconnectCurveFromChannel(shared.curve, shared.channel);
     mSharedCurves.clear();
-    for (auto it = mCreatedObjects.rbegin(); it != mCreatedObjects.rend(); ++it)
-        (*it)->Destroy(false);
-    mCreatedObjects.clear();
     for (const NamedProperty& created : mCreatedProperties) {
         VykProperty property = created.owner->FindProperty(created.name.Buffer(), true);
         if (property.IsValid())
@@ -363,4 +360,9 @@ void VykSceneDowngrade::Undo()
         it->object->SetName(it->name.Buffer());
     }
     mNames.clear();
+    // Objects made for the write go last: the steps above may name their
+    // properties (a curve node made for a light's angle has hidden ones).
+    for (auto it = mCreatedObjects.rbegin(); it != mCreatedObjects.rend(); ++it)
+        (*it)->Destroy(false);
+    mCreatedObjects.clear();
 }
