@@ -3,6 +3,7 @@
 // character this read made with its input.
 #include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
 
+#include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacter.h"
@@ -17,25 +18,12 @@
 
 namespace vyk_native_reader5_characters_detail {
 
-struct SingleLinkRow
-{
-    const char* field;
-    int32_t id;
-};
-constexpr SingleLinkRow kSingleLinkRows[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 96}, {"RIGHT_HANDFLOOR", 97},
-};
-struct GroupRow
-{
-    const char* field;
-    int32_t group;
-};
-constexpr GroupRow kGroupRows[] = {
-    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},     {"NECK", 9},       {"ROLL", 3},  {"SPECIAL", 4},
-    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
-};
+using SingleLinkRow = VykCharacterSingleLinkField;
+constexpr const auto& kSingleLinkRows = kVykCharacterSingleLinks;
+using GroupRow = VykCharacterGroupField;
+constexpr const auto& kGroupRows = kVykCharacterGroupFields;
 // The control set reads the character's groups but "PROPS".
-constexpr int kControlSetGroupRows = 10;
+constexpr int kControlSetGroupRows = kVykControlSetGroupFieldCount;
 
 // Runs body inside the field's block when both are there.
 template <typename Body>

@@ -3,6 +3,7 @@
 // the 243 solver parameters and the control set.
 #include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
 
+#include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykControlSet.h"
@@ -11,25 +12,12 @@
 
 namespace vyk_native_writer5_characters_detail {
 
-struct SingleLinkField
-{
-    const char* field;
-    int32_t id;
-};
-constexpr SingleLinkField kSingleLinks[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 96}, {"RIGHT_HANDFLOOR", 97},
-};
-struct GroupField
-{
-    const char* field;
-    int32_t group;
-};
-constexpr GroupField kCharacterGroups[] = {
-    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},     {"NECK", 9},       {"ROLL", 3},  {"SPECIAL", 4},
-    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
-};
+using SingleLinkField = VykCharacterSingleLinkField;
+constexpr const auto& kSingleLinks = kVykCharacterSingleLinks;
+using GroupField = VykCharacterGroupField;
+constexpr const auto& kCharacterGroups = kVykCharacterGroupFields;
 // The control set's groups: the character's without "PROPS".
-constexpr int kControlSetGroupCount = 10;
+constexpr int kControlSetGroupCount = kVykControlSetGroupFieldCount;
 
 // Entries of this version or older are written whether set or not.
 constexpr int32_t kForcedVersion = 4000;

@@ -3,6 +3,7 @@
 // bind and rest poses, whose "Node" texts name models of the object map.
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
+#include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
 #include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -12,23 +13,10 @@
 
 namespace vyk_native_reader6_characters_detail {
 
-struct SingleLinkEntry
-{
-    const char* field;
-    int32_t id;
-};
-constexpr SingleLinkEntry kSingleLinkEntries[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 96}, {"RIGHT_HANDFLOOR", 97},
-};
-struct GroupEntry
-{
-    const char* field;
-    int32_t group;
-};
-constexpr GroupEntry kGroupEntries[] = {
-    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},     {"NECK", 9},       {"ROLL", 3},  {"SPECIAL", 4},
-    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
-};
+using SingleLinkEntry = VykCharacterSingleLinkField;
+constexpr const auto& kSingleLinkEntries = kVykCharacterSingleLinks;
+using GroupEntry = VykCharacterGroupField;
+constexpr const auto& kGroupEntries = kVykCharacterGroupFields;
 
 template <typename Body>
 void InBlockOf(VykFieldIO& io, const char* field, Body body)

@@ -3,6 +3,7 @@
 // by the fields present; values are read only where the file has them.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
+#include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -21,23 +22,10 @@
 
 namespace vyk_native_reader7_characters_detail {
 
-struct CharacterSingleLinkRow
-{
-    const char* field;
-    int32_t id;
-};
-constexpr CharacterSingleLinkRow kReadSingleLinks[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 96}, {"RIGHT_HANDFLOOR", 97},
-};
-struct CharacterGroupRow
-{
-    const char* field;
-    int32_t group;
-};
-constexpr CharacterGroupRow kReadGroups[] = {
-    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},    {"NECK", 9},      {"ROLL", 3},  {"SPECIAL", 4},
-    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
-};
+using CharacterSingleLinkRow = VykCharacterSingleLinkField;
+constexpr const auto& kReadSingleLinks = kVykCharacterSingleLinks;
+using CharacterGroupRow = VykCharacterGroupField;
+constexpr const auto& kReadGroups = kVykCharacterGroupFields;
 
 // The text after the first "::"; the whole text when there is none.
 std::string CharacterLinkName(const char* text)

@@ -2,6 +2,7 @@
 // and rest poses and character poses ("Pose"), and control-set plugs.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
+#include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -20,23 +21,10 @@
 namespace vyk_native_writer7_characters_detail {
 
 // The stored single links and groups of a character body, in file order.
-struct CharacterSingleLinkField
-{
-    const char* field;
-    int32_t id;
-};
-constexpr CharacterSingleLinkField kCharacterSingleLinks[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 96}, {"RIGHT_HANDFLOOR", 97},
-};
-struct CharacterGroupField
-{
-    const char* field;
-    int32_t group;
-};
-constexpr CharacterGroupField kCharacterGroups[] = {
-    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},    {"NECK", 9},      {"ROLL", 3},  {"SPECIAL", 4},
-    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
-};
+using CharacterSingleLinkField = VykCharacterSingleLinkField;
+constexpr const auto& kCharacterSingleLinks = kVykCharacterSingleLinks;
+using CharacterGroupField = VykCharacterGroupField;
+constexpr const auto& kCharacterGroups = kVykCharacterGroupFields;
 
 // The VYK 6 layout leaves out the forty leaf roll links of this version.
 constexpr int32_t kLeafRollVersion = 2016500;
