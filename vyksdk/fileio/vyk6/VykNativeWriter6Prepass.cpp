@@ -55,13 +55,16 @@ bool IsCompatibilityTarget(const VykString& target)
     return false;
 }
 
+// Targets of this number and later store every data type.
+constexpr int32_t kAllTypesStoredFrom = 201000;
+
 // Whether a property's data type is one the target number cannot store.
 bool IsUnsupportedType(const VykProperty& property, int32_t number)
 {
     const VykDataType type = property.GetPropertyDataType();
     const int base = type.GetType();
     if (base >= 1 && base <= 8)
-        return number < 201000;
+        return number < kAllTypesStoredFrom;
     if (base == 13 || (base >= 21 && base <= 23) || std::strcmp(type.GetName(), "Compound") == 0)
         return number < 200900;
     return false;
@@ -96,9 +99,12 @@ void VykNativeWriter6::MarkUnsupportedProperties(VykScene& scene, int32_t number
     const auto mark = [this](VykObject* object, const char* name) {
         MarkPropertyNotSaved(object, object->FindProperty(name, true));
     };
+    // From this number on every data type can be stored: no property walk.
+    const bool typesToHide = number < kAllTypesStoredFrom;
     for (VykObject* object : VykSourcesOfClass(scene, VykObject::ClassId)) {
         const VykProperty root = object->GetRootProperty();
-        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        for (VykProperty p = typesToHide ? root.GetFirstDescendent() : VykProperty(); p.IsValid();
+             p = root.GetNextDescendent(p)) {
             if (IsUnsupportedType(p, number))
                 MarkPropertyNotSaved(object, p);
         }
