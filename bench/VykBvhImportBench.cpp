@@ -1,5 +1,6 @@
 // Imports the 2752-frame, 31-joint 01_01.bvh into a new scene, curve filters
 // included, against the second importer's plain import of the same file.
+#include "bench/VykBenchReaderImport.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/motion/VykBvhReader.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -21,22 +22,7 @@ const std::string kPath = VYK_BENCH_DATA_DIR "/bvh/01_01.bvh";
 
 void BvhImport(benchmark::State& state)
 {
-    VykManager* manager = VykManager::Create();
-    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
-    for (auto _ : state) {
-        VykScene* scene = VykScene::Create(manager, "scene");
-        VykStatus status;
-        VykBvhReader reader(manager, 0, &status);
-        reader.SetSettings(settings);
-        const bool read = reader.FileOpen(kPath.c_str()) && reader.Read(scene);
-        if (!read)
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        scene->Destroy();
-        state.ResumeTiming();
-    }
-    manager->Destroy();
+    VykBenchReaderImport<VykBvhReader>(state, kPath.c_str());
 }
 BENCHMARK(BvhImport)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // into a new scene, against a floor that reads the same file's points into
 // one flat array of floats with fread and the DEC conversion. The import
 // should stay within 4x of the floor.
+#include "bench/VykBenchReaderImport.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/motion/VykC3dPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -91,21 +92,7 @@ void C3dImport(benchmark::State& state)
         state.SkipWithError("cannot write the file");
         return;
     }
-    VykManager* manager = VykManager::Create();
-    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
-    for (auto _ : state) {
-        VykScene* scene = VykScene::Create(manager, "scene");
-        VykStatus status;
-        VykC3dReader reader(manager, 0, &status);
-        reader.SetSettings(settings);
-        if (!reader.FileOpen(C3dPath().c_str()) || !reader.Read(scene))
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        scene->Destroy();
-        state.ResumeTiming();
-    }
-    manager->Destroy();
+    VykBenchReaderImport<VykC3dReader>(state, C3dPath().c_str());
 }
 BENCHMARK(C3dImport)->Unit(benchmark::kMillisecond);
 

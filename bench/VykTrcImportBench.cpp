@@ -2,6 +2,7 @@
 // scene, against a floor that reads the same file into one flat array of
 // numbers with the foundation's scanner. The import should stay within 4x
 // of the floor.
+#include "bench/VykBenchReaderImport.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/motion/VykTrcPlugins.h"
 #include "vyksdk/foundation/VykNumberText.h"
@@ -66,21 +67,7 @@ void TrcImport(benchmark::State& state)
         state.SkipWithError("cannot write the file");
         return;
     }
-    VykManager* manager = VykManager::Create();
-    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
-    for (auto _ : state) {
-        VykScene* scene = VykScene::Create(manager, "scene");
-        VykStatus status;
-        VykTrcReader reader(manager, 0, &status);
-        reader.SetSettings(settings);
-        if (!reader.FileOpen(TrcPath().c_str()) || !reader.Read(scene))
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(scene);
-        state.PauseTiming();
-        scene->Destroy();
-        state.ResumeTiming();
-    }
-    manager->Destroy();
+    VykBenchReaderImport<VykTrcReader>(state, TrcPath().c_str());
 }
 BENCHMARK(TrcImport)->Unit(benchmark::kMillisecond);
 
