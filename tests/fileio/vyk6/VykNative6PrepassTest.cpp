@@ -10,9 +10,12 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykConstraintPosition.h"
 #include "vyksdk/nodes/VykLight.h"
@@ -26,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace vyk7_test {
@@ -38,6 +42,38 @@ namespace vyk6_prepass_test {
 using vyk7_test::NativeVyk7;
 
 constexpr int kAscii6 = 4;
+
+// The scene's snapshot with every geometry's layers: the material element
+// and, per texture channel, the UV and texture elements by identity, with
+// their texture names and indices.
+std::string SnapshotWithLayers(VykScene* scene)
+{
+    std::ostringstream out;
+    out << vyk7_test::SceneSnapshot(scene);
+    for (int g = 0; g < scene->GetGeometryCount(); ++g) {
+        VykGeometry* geometry = scene->GetGeometry(g);
+        out << "geometry " << g << " layers " << geometry->GetLayerCount() << "\n";
+        for (int l = 0; l < geometry->GetLayerCount(); ++l) {
+            VykLayer* layer = geometry->GetLayer(l);
+            if (VykLayerElementMaterial* materials = layer->GetMaterials()) {
+                out << " materials " << materials << " mapping " << materials->GetMappingMode();
+                for (int i = 0; i < materials->GetIndexArray().GetCount(); ++i)
+                    out << " " << materials->GetIndexArray().GetAt(i);
+                out << "\n";
+            }
+            for (int c = VykLayer::kFirstTextureChannel; c <= VykLayer::kLastTextureChannel; ++c) {
+                VykLayerElementTexture* textures = layer->GetTextures(c);
+                if (!layer->GetUVs(c) && !textures)
+                    continue;
+                out << " channel " << c << " uv " << layer->GetUVs(c) << " textures " << textures;
+                for (int t = 0; textures && t < textures->GetDirectArray().GetCount(); ++t)
+                    out << " " << textures->GetDirectArray().GetAt(t)->GetName();
+                out << "\n";
+            }
+        }
+    }
+    return out.str();
+}
 
 VykNode* AddNode(VykScene* scene, const char* name, VykNodeAttribute* attribute = nullptr)
 {
@@ -54,8 +90,8 @@ protected:
     // An area light with an animated outer angle and a light with a
     // "HotSpot" of its own, an unnamed mesh with an unnamed skin and blend
     // shape, an unnamed null without node, an FK marker with a roll leaf, a
-    // character, a position constraint and properties of the types older
-    // targets lack.
+    // character, a position constraint, properties of the types older
+    // targets lack and a material with a texture on the mesh.
     VykScene* BuildScene()
     {
         VykScene* scene = VykScene::Create(mManager, "myScene");
@@ -90,6 +126,17 @@ protected:
             mesh->AddPolygon(corner);
         mesh->EndPolygon();
         VykNode* body = AddNode(scene, "Body", mesh);
+        VykSurfacePhong* skin = VykSurfacePhong::Create(scene, "skinMaterial");
+        VykFileTexture* wood = VykFileTexture::Create(scene, "wood");
+        wood->SetFileName("wood.png");
+        skin->DiffuseColor.ConnectSrcObject(wood);
+        body->AddMaterial(skin);
+        mesh->InitMaterialIndices(eVykByPolygon);
+        auto* uvs = static_cast<VykLayerElementUV*>(mesh->GetLayer(0)->CreateLayerElementOfType(14, true));
+        uvs->SetMappingMode(eVykByControlPoint);
+        uvs->SetReferenceMode(eVykDirect);
+        for (int i = 0; i < 3; ++i)
+            uvs->GetDirectArray().Add(VykVector2(i, 0));
         mesh->AddDeformer(VykSkin::Create(scene, ""));
         VykBlendShape* blend = VykBlendShape::Create(scene, "");
         mesh->AddDeformer(blend);
@@ -147,7 +194,7 @@ TEST_F(Native6Prepass, EachTargetWritesTheOlderFormAndLeavesTheSceneAsItWas)
         const char* target;
         bool unsignedShort;
         bool compound;
-        bool anglesHidden;
+        bool anglesHidden; // also: the textures travel in layer elements
     } cases[] = {
         {"VYK201000", true, true, true},      {"VYK200900", false, true, true},
         {"VYK200611", false, false, true},    {"VYK200608", false, false, true},
@@ -158,16 +205,23 @@ TEST_F(Native6Prepass, EachTargetWritesTheOlderFormAndLeavesTheSceneAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         VykScene* scene = BuildScene();
-        const std::string before = vyk7_test::SceneSnapshot(scene);
+        const std::string before = SnapshotWithLayers(scene);
         const std::string path = PathOf(std::string(c.target) + ".vyk");
         ASSERT_TRUE(Export(scene, path, kAscii6, c.target));
-        EXPECT_EQ(vyk7_test::SceneSnapshot(scene), before);
+        EXPECT_EQ(SnapshotWithLayers(scene), before);
         EXPECT_EQ(KFCurveGetTimeWarpSet(), nullptr);
 
         const std::string text = ReadText(path);
         EXPECT_EQ(!EntryLine(text, "Count16").empty(), c.unsignedShort);
         EXPECT_EQ(!EntryLine(text, "Group").empty(), c.compound);
         EXPECT_EQ(!EntryLine(text, "InnerAngle").empty(), !c.anglesHidden);
+        // The mesh's texture: in a layer element for the seven targets, on
+        // the material for the others.
+        const size_t element = text.find("LayerElementTexture: 0");
+        EXPECT_EQ(element != std::string::npos, c.anglesHidden);
+        if (element != std::string::npos) {
+            EXPECT_NE(text.find("TextureId: 0", element), std::string::npos);
+        }
         // The area light is a point light with the angles under their older names.
         const size_t lamp = text.find("\"Model::lampNode\"");
         ASSERT_NE(lamp, std::string::npos);
@@ -207,7 +261,7 @@ T* FirstOf(VykScene* scene)
 TEST_F(Native6Prepass, ThePassesChangeTheSceneOnlyForTheWrite)
 {
     VykScene* scene = BuildScene();
-    const std::string before = vyk7_test::SceneSnapshot(scene);
+    const std::string before = SnapshotWithLayers(scene);
     VykStatus status;
     std::unique_ptr<VykFileWriter> writer(VykNativeWriter6::Construct(mManager, nullptr, 1, 0, &status));
     writer->SetFileExportVersion("VYK200611");
@@ -227,9 +281,17 @@ TEST_F(Native6Prepass, ThePassesChangeTheSceneOnlyForTheWrite)
     EXPECT_EQ(lamp->LightType.GetInt(), 0);
     EXPECT_EQ(lamp->FindProperty("Cone angle").GetDouble(), 40.0);
     EXPECT_FALSE(FirstOf<VykAnimCurve>(scene)->GetObjectFlags(eVykObjectSavable));
+    // The material's texture sits in a texture layer element of the mesh.
+    auto* material = FirstOf<VykSurfacePhong>(scene);
+    EXPECT_EQ(material->DiffuseColor.GetSrcObjectCount(), 0);
+    VykLayerElementTexture* textures = FirstOf<VykMesh>(scene)->GetLayer(0)->GetTextures(VykLayer::kFirstTextureChannel);
+    ASSERT_NE(textures, nullptr);
+    ASSERT_EQ(textures->GetDirectArray().GetCount(), 1);
+    EXPECT_STREQ(textures->GetDirectArray().GetAt(0)->GetName(), "wood");
     // Below 200900 the post-pass answers true.
     EXPECT_TRUE(writer->PostprocessScene(*scene));
-    EXPECT_EQ(vyk7_test::SceneSnapshot(scene), before);
+    EXPECT_EQ(SnapshotWithLayers(scene), before);
+    EXPECT_EQ(material->DiffuseColor.GetSrcObjectCount(), 1);
     EXPECT_STREQ(FirstOf<VykSkin>(scene)->GetName(), "");
     EXPECT_EQ(hero->FindProperty("LeftLegRoll").GetDouble(), 30.0);
     EXPECT_FALSE(lamp->FindProperty("Cone angle").IsValid());

@@ -2,9 +2,10 @@
 // the layout cannot carry lose their savable flag (animation travels in the
 // takes), unnamed attributes and deformers get names, lights and
 // constraints take the older form, properties the target does not know are
-// left out, characters take the older roll convention and names are
-// encoded. Every change is recorded; the post-pass undoes all of them, so the
-// caller's scene is the scene it was.
+// left out, textures on materials move into texture layer elements,
+// characters take the older roll convention and names are encoded. Every
+// change is recorded; the post-pass undoes all of them, so the caller's
+// scene is the scene it was.
 #include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
@@ -222,8 +223,12 @@ bool VykNativeWriter6::PreprocessScene(VykScene& scene)
         mDowngrade.TurnAreaLightToPoint(light);
     mDowngrade.CopyLightAngles(scene, false);
     mDowngrade.TurnConstraintLinks(scene);
-    if (IsCompatibilityTarget(mExportVersion))
+    if (IsCompatibilityTarget(mExportVersion)) {
         MarkUnsupportedProperties(scene, VykFieldIO::GetVersionNumber(mExportVersion.Buffer()));
+        // Only the targets that get them in layers have them moved, and
+        // moved back: no material is lost to the write.
+        mDowngrade.MoveMaterialTexturesToLayers(scene);
+    }
     std::vector<VykString> names;
     VykSceneDowngrade::CollectCharacterRollNames(true, names);
     mDowngrade.DowngradeCharacters(scene, names);

@@ -2,15 +2,22 @@
 #include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
+#include "vyksdk/fileio/vyk5/VykNative5ShadingLayout.h"
+
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/fileio/vyk7/VykConstraintLinkProperties.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykLight.h"
@@ -39,7 +46,50 @@ constexpr const char* kFullRollNames[] = {
     "RightArmFullRollExtraction",
 };
 
+struct ChannelTexture
+{
+    VykProperty channel;
+    VykObject* texture;
+};
+
+// The textures on the texture channels of the scene's materials, in
+// connection order.
+void CollectChannelTextures(VykScene& scene, std::vector<ChannelTexture>& out)
+{
+    for (int m = 0; m < scene.GetMaterialCount(); ++m) {
+        VykSurfaceMaterial* material = scene.GetMaterial(m);
+        for (const char* name : VykTextureChannelProperties) {
+            const VykProperty channel = material ? material->FindProperty(name, true) : VykProperty();
+            for (int i = 0; channel.IsValid() && i < channel.GetSrcObjectCount(); ++i) {
+                VykObject* source = channel.GetSrcObject(i);
+                if (source && source->GetClassId().Is(VykTexture::ClassId))
+                    out.push_back(ChannelTexture{channel, source});
+            }
+        }
+    }
+}
+
+// The textures the texture layer elements of the scene's geometries hold.
+void CollectLayerTextures(VykScene& scene, std::vector<VykObject*>& out)
+{
+    for (int g = 0; g < scene.GetGeometryCount(); ++g) {
+        VykGeometry* geometry = scene.GetGeometry(g);
+        for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l) {
+            VykLayer* layer = geometry->GetLayer(l);
+            for (int c = VykLayer::kFirstTextureChannel; c <= VykLayer::kLastTextureChannel; ++c) {
+                VykLayerElementTexture* textures = layer->GetTextures(c);
+                for (int t = 0; textures && t < textures->GetDirectArray().GetCount(); ++t)
+                    out.push_back(textures->GetDirectArray().GetAt(t));
+            }
+        }
+    }
+}
+
 } // namespace vyk_scene_downgrade_detail
+
+VykSceneDowngrade::VykSceneDowngrade() = default;
+
+VykSceneDowngrade::~VykSceneDowngrade() = default;
 
 void VykSceneDowngrade::CollectLeafRollNames(const char* prefix, std::vector<VykString>& names)
 {
@@ -303,8 +353,43 @@ void VykSceneDowngrade::DowngradeCharacters(VykScene& scene, const std::vector<V
     }
 }
 
+void VykSceneDowngrade::MoveMaterialTexturesToLayers(VykScene& scene)
+{
+    using namespace vyk_scene_downgrade_detail;
+    // One move per pass: a second would record the first one's layers.
+    if (mTextureLayout)
+        return;
+    std::vector<ChannelTexture> before;
+    CollectChannelTextures(scene, before);
+    mTextureLayout = std::make_unique<VykLegacyTextureLayout>(&scene);
+    if (!mTextureLayout->Moved())
+        return;
+    // The move disconnects the textures of every material; those that went
+    // into no layer element (a material of nodes without a mesh) stay on
+    // their material, so that the file still carries them. Undo puts back
+    // each channel's connections whole.
+    std::vector<VykObject*> placed;
+    CollectLayerTextures(scene, placed);
+    const auto isPlaced = [&placed](VykObject* texture) {
+        return std::find(placed.begin(), placed.end(), texture) != placed.end();
+    };
+    for (ChannelTexture& entry : before) {
+        bool moved = isPlaced(entry.texture);
+        const VykProperty inputs = entry.texture->GetRootProperty();
+        for (int i = 0; !moved && entry.texture->GetClassId().Is(VykLayeredTexture::ClassId) &&
+                        i < inputs.GetSrcObjectCount();
+             ++i)
+            moved = isPlaced(inputs.GetSrcObject(i));
+        if (!moved)
+            entry.channel.ConnectSrcObject(entry.texture);
+    }
+}
+
 void VykSceneDowngrade::Undo()
 {
+    // The layers go back before anything else: the move made none of the
+    // objects the other records name.
+    mTextureLayout.reset();
     // Flags first: objects made for the write may be among the excluded ones.
     for (VykObject* object : mExcludedObjects)
         object->SetObjectFlags(eVykObjectSavable, true);

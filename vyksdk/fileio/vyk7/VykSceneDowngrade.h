@@ -7,9 +7,11 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 
+#include <memory>
 #include <vector>
 
 class VykAnimCurve;
+class VykLegacyTextureLayout;
 class VykAnimCurveNode;
 class VykObject;
 class VykScene;
@@ -17,6 +19,11 @@ class VykScene;
 class VykSceneDowngrade
 {
 public:
+    VykSceneDowngrade();
+    ~VykSceneDowngrade();
+    VykSceneDowngrade(const VykSceneDowngrade&) = delete;
+    VykSceneDowngrade& operator=(const VykSceneDowngrade&) = delete;
+
     // Sets the property's not-saved flag and records it; a property that has
     // the flag already (or an invalid one) is left alone.
     void HideProperty(VykObject* owner, VykProperty property);
@@ -54,6 +61,10 @@ public:
     // Every character hides the properties of those names it has and takes
     // version 0 (its roll properties converted).
     void DowngradeCharacters(VykScene& scene, const std::vector<VykString>& hiddenNames);
+    // The textures on the scene's materials go into texture layer elements
+    // of the geometries that use them; Undo puts back the layers, elements
+    // and material connections as they were.
+    void MoveMaterialTexturesToLayers(VykScene& scene);
 
     // The character properties older versions lack, in order: per limb its
     // "RollEx", "RollExLink", "RollExMode", then the later solver settings;
@@ -117,4 +128,5 @@ private:
     std::vector<VykObject*> mAreaLights;
     std::vector<SavedName> mNames;
     std::vector<SharedCurve> mSharedCurves;
+    std::unique_ptr<VykLegacyTextureLayout> mTextureLayout;
 };
