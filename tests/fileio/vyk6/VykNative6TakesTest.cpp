@@ -391,4 +391,36 @@ TEST_F(Native6Takes, DamagedTakeRecordsReadWithoutHarm)
     }
 }
 
+// The objects of a take are found under the fixed field names and under the
+// file type name of any registered class; other fields are passed over.
+TEST_F(Native6Takes, ObjectFieldsNamedAfterRegisteredFileTypesAreRead)
+{
+    const VykClassId rig = mManager->RegisterRuntimeClass("TakeRig_Test", VykObject::ClassId, nullptr, "TakeRig", "Test");
+    ASSERT_TRUE(rig.IsValid());
+    const std::string path = PathOf("fields.vyk");
+    ASSERT_TRUE(Export(TakeScene(), path, kAscii6));
+    const std::string original = ReadText(path);
+    const size_t take = original.find("Take: \"Run Fast\"");
+    ASSERT_NE(take, std::string::npos);
+    const std::string field = "Model: \"Model::Box\"";
+    const size_t at = original.find(field, take);
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        const char* name;
+        size_t keys;
+    } cases[] = {{"Model", 3}, {"GenericObject", 3}, {"Geometry", 3}, {"TakeRig", 3}, {"Unregistered", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = original;
+        text.replace(at, std::strlen("Model"), c.name);
+        const std::string changed = PathOf("fields_case.vyk");
+        WriteText(changed, text);
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_EQ(Import(read, changed), 0);
+        VykAnimCurve* curve = CurveOf(read->FindNodeByName("Box"), "Lcl Translation", LayerOf(read, "Run Fast"));
+        EXPECT_EQ(curve ? static_cast<size_t>(curve->GetKeyCount()) : 0u, c.keys);
+    }
+    mManager->UnregisterRuntimeClass(rig);
+}
+
 } // namespace vyk6_takes_test

@@ -28,10 +28,12 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -262,6 +264,23 @@ const char* const kRecords6[] = {"Model",      "Shader", "Renderer", "Texture", 
                                  "Video",      "Device", "Instrument", "Set",   "Story Take", "GenericObject",
                                  "GenericNode"};
 
+// The VYK 6 form also takes object fields named after the file type of a
+// registered class: those the block holds, in the classes' order.
+void AddRegisteredRecords(VykFieldIO& io, VykManager* manager, std::vector<const char*>& records)
+{
+    if (!manager)
+        return;
+    for (VykClassId id = manager->GetNextRegisteredClass(VykClassId()); id.IsValid();
+         id = manager->GetNextRegisteredClass(id)) {
+        const char* fileType = id.GetFileTypeName();
+        if (!fileType || !*fileType || io.GetFieldInstanceCount(fileType) == 0)
+            continue;
+        const auto listed = [fileType](const char* record) { return std::strcmp(record, fileType) == 0; };
+        if (std::none_of(records.begin(), records.end(), listed))
+            records.push_back(fileType);
+    }
+}
+
 bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene, VykTakeInfo& take,
                      const VykLegacyTakeObjectFinder& find, const VykLegacyTakeFormat& format)
 {
@@ -283,8 +302,10 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
         return false;
     }
     const bool merge = impl.GetBoolOption(kMergeOption, false);
-    const auto records = format.layout6 ? std::vector<const char*>(std::begin(kRecords6), std::end(kRecords6))
-                                        : std::vector<const char*>(std::begin(kRecords), std::end(kRecords));
+    auto records = format.layout6 ? std::vector<const char*>(std::begin(kRecords6), std::end(kRecords6))
+                                  : std::vector<const char*>(std::begin(kRecords), std::end(kRecords));
+    if (format.layout6)
+        AddRegisteredRecords(io, scene->GetManager(), records);
     for (const char* record : records) {
         const int32_t count = io.GetFieldInstanceCount(record);
         for (int32_t i = 0; i < count; ++i) {
