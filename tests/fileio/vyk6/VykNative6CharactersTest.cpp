@@ -12,6 +12,7 @@
 #include "tests/fileio/vyk5/VykCharacterTestScene.h"
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,6 +350,40 @@ TEST_F(Native6Characters, DamagedPoseRecordsFailWithTheirCodes)
     EXPECT_EQ(huge->GetPose(0)->GetCount(), 1);
     VykScene* cutFixture = VykScene::Create(mManager, "cutFixture");
     EXPECT_EQ(Import(cutFixture, VYK_TEST_DATA_DIR "/vyk5/posescene-cut.vyk"), 7);
+}
+
+// The write's progress moves once for each constraint, character and bind or
+// rest pose, with its name; the read's for each constraint and character
+// (pose records are read without their property block).
+TEST_F(Native6Characters, ConstraintsAndPosesEachMakeOneProgressStep)
+{
+    struct Steps
+    {
+        std::vector<std::string> texts;
+        static bool Record(void* userData, float, const char* text)
+        {
+            static_cast<Steps*>(userData)->texts.emplace_back(text ? text : "");
+            return true;
+        }
+    };
+    VykScene* scene = FullScene();
+    Steps steps;
+    VykExporter* exporter = VykExporter::Create(mManager, "");
+    ASSERT_TRUE(exporter->Initialize(PathOf("progress.vyk").c_str(), kVyk6Binary, mSettings));
+    exporter->SetProgressCallback(&Steps::Record, &steps);
+    ASSERT_TRUE(exporter->Export(scene, false));
+    exporter->Destroy();
+    for (const char* name : {"Follow", "Hero", "BindPose1", "RestPose1"})
+        EXPECT_EQ(std::count(steps.texts.begin(), steps.texts.end(), name), 1) << name;
+
+    Steps read;
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(PathOf("progress.vyk").c_str(), -1, mSettings));
+    importer->SetProgressCallback(&Steps::Record, &read);
+    ASSERT_TRUE(importer->Import(VykScene::Create(mManager, "read"), false));
+    importer->Destroy();
+    for (const char* name : {"Follow", "Hero"})
+        EXPECT_EQ(std::count(read.texts.begin(), read.texts.end(), name), 1) << name;
 }
 
 } // namespace vyk6_characters_test
