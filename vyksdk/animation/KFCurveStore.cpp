@@ -5,6 +5,7 @@
 #include "vyksdk/animation/KFCurve.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/foundation/VykString.h"
 
@@ -288,40 +289,50 @@ void KFCurve::StoreKeyList(VykFieldIO& io, int version)
 {
     using namespace kfcurve_store_detail;
     io.WriteIntField("KeyCount", mKeyCount);
-    io.BeginWriteField("Key");
+    // The list is gathered and written as one field: a binary file takes it
+    // in one write instead of one per value.
+    thread_local VykFieldWriteValues values;
+    values.Clear();
+    // Times as the field IO writes them: seconds in sections up to 2000,
+    // else ticks (at the older rate where the file asks for it).
+    const bool seconds = io.GetCurrentSectionVersion() <= 2000;
+    const bool legacyTicks = io.UsesLegacyTickRate();
     auto weightGroup = [&](const KFCurveKeyAttr& attr) {
         static const char kLetters[] = {'n', 'r', 'l', 'a'};
-        io.WriteChar(kLetters[(attr.flags >> 24) & 3]);
+        values.AddChar(kLetters[(attr.flags >> 24) & 3]);
         if (attr.flags & 0x1000000)
-            io.WriteDouble(HalfValue(attr.data[2], 0));
+            values.AddDouble(HalfValue(attr.data[2], 0));
         if (attr.flags & 0x2000000)
-            io.WriteDouble(HalfValue(attr.data[2], 1));
+            values.AddDouble(HalfValue(attr.data[2], 1));
     };
     auto clampLetter = [&](int32_t flags) {
         if (version == 4005)
-            io.WriteChar((flags & 0x1000) ? 'c' : 'n');
+            values.AddChar((flags & 0x1000) ? 'c' : 'n');
         else if (version >= 4006)
-            io.WriteChar((flags & 0x3000) == 0x3000 ? 'b' : (flags & 0x1000) ? 'c' : (flags & 0x2000) ? 'i' : 'n');
+            values.AddChar((flags & 0x3000) == 0x3000 ? 'b' : (flags & 0x1000) ? 'c' : (flags & 0x2000) ? 'i' : 'n');
     };
     for (int i = 0; i < mKeyCount; ++i) {
         const KFCurveKey& key = KeyAt(i);
         const KFCurveKeyAttr& attr = *key.attr;
-        io.WriteTime(key.time);
-        io.WriteDouble(key.value);
+        if (seconds)
+            values.AddDouble(VykTime(key.time).GetSecondDouble());
+        else
+            values.AddInt64(legacyTicks ? VykTimeToLegacyTicks(key.time) : key.time);
+        values.AddDouble(key.value);
         const int32_t interpolation = attr.flags & 0xe;
         if (interpolation == 2) {
-            io.WriteChar('C');
+            values.AddChar('C');
             if (version >= 4004)
-                io.WriteChar((attr.flags & 0x100) ? 'n' : 's');
+                values.AddChar((attr.flags & 0x100) ? 'n' : 's');
             continue;
         }
         if (interpolation == 4) {
-            io.WriteChar('L');
+            values.AddChar('L');
             continue;
         }
         if (interpolation != 8)
             continue;
-        io.WriteChar('U');
+        values.AddChar('U');
         const int32_t mode = attr.flags & 0x0f00;
         if (mode == 0x100 || mode == 0x900) {
             if (version == 4004) {
@@ -329,40 +340,40 @@ void KFCurve::StoreKeyList(VykFieldIO& io, int version)
                 const bool nextUser = i + 1 < mKeyCount && (KeyAt(i + 1).attr->flags & 0xe) == 8 &&
                                       (KeyAt(i + 1).attr->flags & 0x400);
                 if (flat && !nextUser) {
-                    io.WriteChar('a');
+                    values.AddChar('a');
                 } else if (flat) {
-                    io.WriteChar('d');
-                    io.WriteDouble(GetLeftDerivative(i + 1));
+                    values.AddChar('d');
+                    values.AddDouble(GetLeftDerivative(i + 1));
                     weightGroup(attr);
                 } else {
-                    io.WriteChar(mode == 0x900 ? 'b' : 's');
-                    io.WriteDouble(GetRightDerivative(i));
-                    io.WriteDouble(i + 1 < mKeyCount ? GetLeftDerivative(i + 1) : 0.0f);
+                    values.AddChar(mode == 0x900 ? 'b' : 's');
+                    values.AddDouble(GetRightDerivative(i));
+                    values.AddDouble(i + 1 < mKeyCount ? GetLeftDerivative(i + 1) : 0.0f);
                     weightGroup(attr);
                 }
             } else if (version >= 4005) {
                 if (attr.data[0] == 0.0f && attr.data[1] == 0.0f) {
-                    io.WriteChar('a');
+                    values.AddChar('a');
                 } else {
-                    io.WriteChar(mode == 0x900 ? 'q' : 'p');
-                    io.WriteDouble(attr.data[0]);
-                    io.WriteDouble(attr.data[1]);
+                    values.AddChar(mode == 0x900 ? 'q' : 'p');
+                    values.AddDouble(attr.data[0]);
+                    values.AddDouble(attr.data[1]);
                     weightGroup(attr);
                 }
                 clampLetter(attr.flags);
             }
         } else if (mode == 0x200) {
-            io.WriteChar('t');
+            values.AddChar('t');
             for (int w = 0; w < 3; ++w)
-                io.WriteDouble(attr.data[w]);
+                values.AddDouble(attr.data[w]);
         } else if (mode == 0x400 || mode == 0xc00) {
-            io.WriteChar(mode == 0xc00 ? 'b' : 's');
-            io.WriteDouble(attr.data[0]);
-            io.WriteDouble(attr.data[1]);
+            values.AddChar(mode == 0xc00 ? 'b' : 's');
+            values.AddDouble(attr.data[0]);
+            values.AddDouble(attr.data[1]);
             weightGroup(attr);
         }
     }
-    io.EndWriteField();
+    io.WriteField("Key", values);
 }
 
 // ---- Reading ----
@@ -617,23 +628,39 @@ void KFCurve::RetrieveKeyList(VykFieldIO& io, int version, int32_t declared, Vyk
     if (!io.BeginReadField("Key"))
         return;
     const bool binary = io.IsBinary();
+    // The values left in the field, counted here: every read below takes
+    // exactly one.
+    int32_t remaining = io.GetRemainingValueCount();
     // Every key takes at least three values: never reserve more keys than
     // the field can hold.
-    const int64_t fits = std::min<int64_t>(declared, io.GetRemainingValueCount() / 3);
+    const int64_t fits = std::min<int64_t>(declared, remaining / 3);
     if (!IsHeld() && fits > 0)
         ReserveStorage(int(fits), false);
     const char timeType = binary ? io.GetNextValueType() : 0;
+    // Binary times of the field's first type are read as the field IO
+    // reads a time, without asking again for each key.
+    const bool tickTimes = binary && timeType == 'L';
+    const bool legacyTicks = io.UsesLegacyTickRate();
+    auto readTime = [&]() -> int64_t {
+        --remaining;
+        if (!tickTimes)
+            return io.ReadTime().Get();
+        const int64_t ticks = io.ReadInt64();
+        return legacyTicks ? VykLegacyTicksToTime(ticks) : ticks;
+    };
     auto nextIs = [&](char type) { return !binary || io.GetNextValueType() == type; };
     auto readLetter = [&](bool& ok) -> char {
-        if (io.GetRemainingValueCount() <= 0 || !nextIs('C')) {
+        if (remaining <= 0 || !nextIs('C')) {
             ok = false;
             return 0;
         }
+        --remaining;
         return io.ReadChar();
     };
     auto readDouble = [&]() -> float {
-        if (io.GetRemainingValueCount() <= 0)
+        if (remaining <= 0)
             return 0.0f;
+        --remaining;
         return float(io.ReadDouble());
     };
     const KFCurveKeyAttr* defaultAttr = GetDefaultAttribute();
@@ -641,20 +668,22 @@ void KFCurve::RetrieveKeyList(VykFieldIO& io, int version, int32_t declared, Vyk
     char previousLetter = 0;
     bool haveGood = false;
     int64_t lastGoodTime = 0;
-    for (int64_t n = 0; n < declared && n < INT32_MAX - 1 && io.GetRemainingValueCount() > 0; ++n) {
+    for (int64_t n = 0; n < declared && n < INT32_MAX - 1 && remaining > 0; ++n) {
         bool ok = true;
         int64_t time = INT64_MAX;
         if (binary) {
-            while (io.GetRemainingValueCount() > 0 && io.GetNextValueType() != timeType)
+            while (remaining > 0 && io.GetNextValueType() != timeType) {
+                --remaining;
                 io.ReadTime();
-            if (io.GetRemainingValueCount() > 0) {
-                time = io.ReadTime().Get();
+            }
+            if (remaining > 0) {
+                time = readTime();
                 ok = time != INT64_MIN;
             } else {
                 ok = false;
             }
         } else {
-            time = io.ReadTime().Get();
+            time = readTime();
         }
         float value = 0.0f;
         if (nextIs('D') || nextIs('F'))

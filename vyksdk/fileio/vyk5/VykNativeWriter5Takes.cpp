@@ -107,10 +107,18 @@ void StoreCurveNode(VykFieldIO& io, const VykProperty& property, VykAnimCurveNod
     curveNode->ReleaseKFCurveNode();
 }
 
+// The property's curve node in the layer. Curve nodes are sources of the
+// properties they animate: a property without sources has none, and the
+// look-up is skipped for it.
+VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer)
+{
+    return property.GetSrcObjectCount() > 0 ? property.GetCurveNodeOfLayer(layer, false) : nullptr;
+}
+
 void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer, VykTimeWarpSet* warps,
                    const VykLegacyTakeFormat& format, bool scaleShininess)
 {
-    StoreCurveNode(io, property, property.GetCurveNodeOfLayer(layer, false), warps, format, scaleShininess);
+    StoreCurveNode(io, property, CurveNodeInLayer(property, layer), warps, format, scaleShininess);
 }
 
 constexpr const char* kTransformProperties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
@@ -130,7 +138,7 @@ void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
             bool any = false;
             for (int i = 0; i < 3; ++i) {
                 transformProperties[i] = owner->FindProperty(kTransformProperties[i]);
-                transform[i] = transformProperties[i].IsValid() ? transformProperties[i].GetCurveNodeOfLayer(layer, false)
+                transform[i] = transformProperties[i].IsValid() ? CurveNodeInLayer(transformProperties[i], layer)
                                                                 : nullptr;
                 any = any || transform[i];
             }
@@ -208,7 +216,7 @@ bool VykHasAnimatedProperty(VykObject* object, VykAnimLayer* layer)
         return false;
     const VykProperty root = object->GetRootProperty();
     for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
-        VykAnimCurveNode* curveNode = p.GetCurveNodeOfLayer(layer, false);
+        VykAnimCurveNode* curveNode = vyk_native_writer5_takes_detail::CurveNodeInLayer(p, layer);
         if (!curveNode)
             continue;
         for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
