@@ -1,7 +1,13 @@
 // The passes of the VYK 5 reader after the models: duplicate textures and
-// materials merged, and old-layout pivots.
+// materials merged, old-layout pivots and the switcher's camera indices.
+#include "vyksdk/animation/KFCurveNode.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5GeometryTestSupport.h"
 
@@ -176,6 +182,114 @@ TEST_F(Native5CorePasses, OldLayoutPivotsFillBothSetsUnlessSwitchedOff)
         EXPECT_EQ(node->GetScalingPivot(0), VykVector4(0, 0, 0, 0));
     }
     mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Pivot", true);
+}
+
+} // namespace vyk5_core_passes_test
+
+
+namespace vyk5_core_passes_test {
+
+// A new-layout file whose switcher lists the cameras B, A while the scene
+// holds A, B: the "Camera Index" channel its take gives the switcher is
+// renumbered after the read (1 -> 2, 2 -> 1), a key past the list keeps
+// its value.
+TEST_F(Native5CorePasses, SwitcherIndexKeysOfANewLayoutTakeAreRenumbered)
+{
+    // The channel record as the take writer stores it: the legacy tree of a
+    // keyed "Camera Index" curve node of a switcher of its own.
+    VykScene* source = VykScene::Create(mManager, "source");
+    auto* sourceSwitcher = VykCameraSwitcher::Create(source, "");
+    VykNode* sourceNode = VykNode::Create(source, "Camera Switcher");
+    source->GetRootNode()->AddChild(sourceNode);
+    sourceNode->SetNodeAttribute(sourceSwitcher);
+    auto* stack = VykAnimStack::Create(static_cast<VykObject*>(source), "Take");
+    auto* layer = VykAnimLayer::Create(static_cast<VykObject*>(source), "Base");
+    stack->AddMember(layer);
+    VykAnimCurveNode* curveNode = sourceSwitcher->FindProperty("Camera Index").GetCurveNodeOfLayer(layer, true);
+    ASSERT_NE(curveNode, nullptr);
+    curveNode->SetChannelValue(0, 1.0);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+    const float stored[] = {1.0f, 2.0f, 3.0f};
+    for (int i = 0; i < 3; ++i)
+        curve->SetKeyValue(curve->AddDefaultKey(VykTime(i * VykTime::kTicksPerSecond)), stored[i]);
+
+    const std::string path = PathOf("switcher.vyk");
+    WriteCrafted(path, 5800, [&](VykFieldIO& io) {
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        io.WriteStringField("ObjectType", "Model");
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        for (const char* name : {"Model::A", "Model::B"}) {
+            io.BeginWriteField("Model");
+            io.WriteString(name);
+            io.WriteString("Camera");
+            io.BeginWriteBlock();
+            io.WriteStringField("Type", "Camera");
+            io.EndWriteBlockAndField();
+        }
+        io.BeginWriteField("Model");
+        io.WriteString("Model::Camera Switcher");
+        io.WriteString("CameraSwitcher");
+        io.BeginWriteBlock();
+        io.WriteStringField("Type", "CameraSwitcher");
+        io.WriteIntField("CameraId", 1);
+        io.BeginWriteField("CameraIndexName");
+        io.WriteString("Model::B");
+        io.WriteString("Model::A");
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Connections");
+        io.BeginWriteBlock();
+        for (const char* name : {"Model::A", "Model::B", "Model::Camera Switcher"}) {
+            io.BeginWriteField("Connect");
+            for (const char* value : {"OO", name, "Model::Scene"})
+                io.WriteString(value);
+            io.EndWriteField();
+        }
+        io.EndWriteBlockAndField();
+        io.BeginWriteField("Takes");
+        io.BeginWriteBlock();
+        io.WriteStringField("Current", "Take");
+        io.BeginWriteField("Take");
+        io.WriteString("Take");
+        io.BeginWriteBlock();
+        io.WriteStringField("FileName", "Take.tak");
+        io.BeginWriteField("LocalTime");
+        io.WriteTimeSpan(VykTimeSpan(VykTime(0), VykTime(2 * VykTime::kTicksPerSecond)));
+        io.EndWriteField();
+        io.BeginWriteField("Model");
+        io.WriteString("Model::Camera Switcher");
+        io.BeginWriteBlock();
+        io.WriteDoubleField("Version", 1.1);
+        curveNode->GetKFCurveNode(false)->Store(io, false, true, true, "Channel", false, 4004);
+        curveNode->ReleaseKFCurveNode();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+    });
+    source->Destroy();
+
+    VykScene* scene = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(scene, path), 0);
+    VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_EQ(switcher->GetCameraNameCount(), 2);
+    VykAnimStack* take = scene->FindAnimStack("Take");
+    ASSERT_NE(take, nullptr);
+    VykAnimCurveNode* read = switcher->FindProperty("Camera Index").GetCurveNodeOfLayer(take->GetLayer(0), false);
+    ASSERT_NE(read, nullptr);
+    VykAnimCurve* keys = read->GetCurve(0, 0);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->GetKeyCount(), 3);
+    const float expected[] = {2.0f, 1.0f, 3.0f};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(keys->GetKeyValue(i), expected[i]) << i;
+    EXPECT_EQ(read->GetChannelValue(0), 2.0);
 }
 
 } // namespace vyk5_core_passes_test
