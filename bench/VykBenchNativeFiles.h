@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 
 // The node count of a run: VYK_BENCH_NODES, 10,000 without it.
 inline int VykBenchNodeCount()
@@ -25,10 +26,11 @@ inline int VykBenchNodeCount()
     return override ? std::atoi(override) : 10000;
 }
 
-// A file of the given name in the temporary folder.
+// A file of the given name in the temporary folder, prefixed with the
+// process id: runs at the same time never write each other's files.
 inline std::string VykBenchTempPath(const char* name)
 {
-    return std::filesystem::temp_directory_path().string() + "/" + name;
+    return std::filesystem::temp_directory_path().string() + "/" + std::to_string(getpid()) + "_" + name;
 }
 
 // A byte figure of /proc/self/status ("VmRSS:" the resident set, "VmHWM:"
