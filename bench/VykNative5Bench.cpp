@@ -1,9 +1,9 @@
 // 10,000 nodes in chains of 100, each with a mesh of 1,000 control points
 // (a 40 by 25 grid of quads) with normals and UVs by polygon vertex, a
 // material and a texture, written and read as VYK 5 binary and as VYK 7
-// binary in the same run. Reported: the four times, the ratios of VYK 5 to
-// VYK 7, both file sizes and whether each read succeeded. VYK_BENCH_NODES
-// sets the node count (10,000 by default).
+// binary in the same run. Reported: the four times and their processor
+// seconds, the ratios of VYK 5 to VYK 7, both file sizes and whether each
+// read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -110,8 +110,9 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Export5(VykManager* manager, VykScene* scene, const std::string& path)
+double Export5(VykManager* manager, VykScene* scene, const std::string& path, double* cpu)
 {
+    const double cpuStart = VykBenchCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     VykExporter* exporter = VykExporter::Create(manager, "");
     exporter->Initialize(path.c_str(), kVyk7Binary, manager->GetIOSettings());
@@ -123,6 +124,7 @@ double Export5(VykManager* manager, VykScene* scene, const std::string& path)
         writer.FileClose();
     }
     exporter->Destroy();
+    *cpu = VykBenchCpuSeconds() - cpuStart;
     return Seconds(start);
 }
 
@@ -138,12 +140,12 @@ void Native5AgainstNative7(benchmark::State& state)
         BuildScene(scene, nodes);
         VykBenchNativeRun seven{0.0, 0.0, false, path7};
         VykBenchNativeRun five{0.0, 0.0, false, path5};
-        seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary);
-        five.write = Export5(manager, scene, path5);
+        seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary, &seven.writeCpu);
+        five.write = Export5(manager, scene, path5, &five.writeCpu);
         // The written scene goes before the reads, which need room of their own.
         scene->Destroy();
-        seven.read = VykBenchTimedImport(manager, path7, &seven.readOk);
-        five.read = VykBenchTimedImport(manager, path5, &five.readOk);
+        seven.read = VykBenchTimedImport(manager, path7, &seven.readOk, nullptr, &seven.readCpu);
+        five.read = VykBenchTimedImport(manager, path5, &five.readOk, nullptr, &five.readCpu);
         VykBenchCountAgainst7(state, "5", five, seven);
         manager->Destroy();
     }

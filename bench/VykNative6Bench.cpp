@@ -3,7 +3,7 @@
 // attribute and five user properties; and 10,000 nodes each with a mesh of
 // 1,000 control points (normals and UVs by polygon vertex), a material and a
 // file texture, with the scene's size and each read's peak memory. Reported:
-// the four times, the ratios of VYK 6 to VYK 7, both file sizes and whether
+// the four times (for the mesh scene their processor seconds too), the ratios of VYK 6 to VYK 7, both file sizes and whether
 // each read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
@@ -159,8 +159,8 @@ void Native6MeshSceneAgainstNative7(benchmark::State& state)
         const long long sceneBytes = VykBenchStatusBytes("VmRSS:") - before;
         VykBenchNativeRun seven{0.0, 0.0, false, path7};
         VykBenchNativeRun six{0.0, 0.0, false, path6};
-        seven.write = VykBenchTimedExport(manager, scene, path7, vyk_native6_bench::kVyk7Binary);
-        six.write = VykBenchTimedExport(manager, scene, path6, vyk_native6_bench::kVyk6Binary);
+        seven.write = VykBenchTimedExport(manager, scene, path7, vyk_native6_bench::kVyk7Binary, &seven.writeCpu);
+        six.write = VykBenchTimedExport(manager, scene, path6, vyk_native6_bench::kVyk6Binary, &six.writeCpu);
         scene->Destroy();
         // Each read starts from a trimmed heap, so its growth is its own.
         long long peaks[2] = {0, 0};
@@ -170,7 +170,8 @@ void Native6MeshSceneAgainstNative7(benchmark::State& state)
             malloc_trim(0);
             const long long resident = VykBenchStatusBytes("VmRSS:");
             VykBenchResetPeak();
-            runs[i]->read = VykBenchTimedImport(manager, runs[i]->path, &runs[i]->readOk, &meshes[i]);
+            runs[i]->read =
+                VykBenchTimedImport(manager, runs[i]->path, &runs[i]->readOk, &meshes[i], &runs[i]->readCpu);
             peaks[i] = VykBenchStatusBytes("VmHWM:") - resident;
         }
         VykBenchCountAgainst7(state, "6", six, seven);

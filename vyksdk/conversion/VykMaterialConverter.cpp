@@ -13,6 +13,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 namespace vyk_material_converter_detail {
@@ -227,6 +228,7 @@ bool VykMaterialConverter::MoveLayerTexturesToMaterials(VykScene* scene)
     scene->ConnectElementMaterials();
     bool result = true;
     VykArray<VykSurfaceMaterial*> oldMaterials;
+    std::unordered_set<const VykSurfaceMaterial*> seenMaterials;
     // The list is taken first: the conversion adds no nodes, but it connects
     // and disconnects materials and textures while it runs.
     VykArray<VykNode*> nodes;
@@ -237,7 +239,7 @@ bool VykMaterialConverter::MoveLayerTexturesToMaterials(VykScene* scene)
             continue;
         for (int m = 0; m < node->GetMaterialCount(); ++m) {
             VykSurfaceMaterial* material = node->GetMaterial(m);
-            if (material && oldMaterials.Find(material) < 0)
+            if (material && seenMaterials.insert(material).second)
                 oldMaterials.Add(material);
         }
         result = ConvertNodeLayerTextures(node) && result;

@@ -26,6 +26,7 @@
 #include "vyksdk/nodes/VykGenericNode.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
@@ -405,14 +406,18 @@ void VykNativeReader5::MergeDuplicateTextures(VykScene* scene)
         }
     }
     RedirectMergedNames(keptFor);
+    // The manager drops the duplicates in one pass instead of one search each.
+    mManager->BeginDeferredRemovals();
     for (const auto& [other, kept] : merges)
         vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
+    mManager->EndDeferredRemovals();
 }
 
 void VykNativeReader5::MergeDuplicateMaterials(VykScene* scene)
 {
     // Each material kept is final: later materials merge into earlier ones.
     std::unordered_map<VykObject*, VykObject*> keptFor;
+    mManager->BeginDeferredRemovals();
     for (int j = 0; j < scene->GetMaterialCount(); ++j) {
         VykSurfaceMaterial* kept = scene->GetMaterial(j);
         for (int k = scene->GetMaterialCount() - 1; kept && k > j; --k) {
@@ -423,6 +428,7 @@ void VykNativeReader5::MergeDuplicateMaterials(VykScene* scene)
             vyk_native_reader5_objects_detail::ReplaceAndDestroy(other, kept);
         }
     }
+    mManager->EndDeferredRemovals();
     RedirectMergedNames(keptFor);
 }
 

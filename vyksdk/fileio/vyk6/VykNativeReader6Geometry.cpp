@@ -85,8 +85,11 @@ void VykNativeReader7Impl::ReadLayerTextures6(VykLayerContainer* owner, int chan
                         ReportLayerCount("Texture");
                     const int low =
                         mapping == eVykByPolygonVertex || mapping == eVykByPolygon || mapping == eVykByEdge ? -2 : -1;
+                    // Ids name the node's textures, which come with the
+                    // connections: they have no upper bound here, and an id
+                    // past the node's textures reads as -1 when resolved.
                     for (int32_t i = 0; i < count; ++i) {
-                        if (values[i] <= low || (mapping != eVykAllSame && values[i] >= expected)) {
+                        if (values[i] <= low) {
                             ReportRecord(VykStatus::IndexOutOfRange, "[LayerElement] Bad value in array (Texture) "
                                                                      "would cause an out of bounds access");
                             bad = true;

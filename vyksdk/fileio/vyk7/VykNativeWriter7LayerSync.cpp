@@ -12,8 +12,8 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace vyk_native_writer7_layer_sync_detail {
 
@@ -129,6 +129,8 @@ void VykNativeWriter7Impl::SyncLayerElements(VykScene* syncScene)
     UndoLayerElementSync();
     if (!syncScene)
         return;
+    // The nodes recorded so far, looked up without a walk of the list.
+    std::unordered_set<const VykNode*> knownNodes;
     for (int g = 0; g < syncScene->GetGeometryCount(); ++g) {
         VykGeometry* geometry = syncScene->GetGeometry(g);
         const bool held = geometry->GetNodeCount() > 0;
@@ -154,9 +156,7 @@ void VykNativeWriter7Impl::SyncLayerElements(VykScene* syncScene)
         }
         for (int n = 0; n < geometry->GetNodeCount(); ++n) {
             VykNode* node = geometry->GetNode(n);
-            const bool known = std::any_of(syncedNodes.begin(), syncedNodes.end(),
-                                           [node](const SyncedNode& synced) { return synced.node == node; });
-            if (node && !known)
+            if (node && knownNodes.insert(node).second)
                 syncedNodes.push_back(SyncedNode{node, detail::SourcesOf(*node, VykSurfaceMaterial::ClassId),
                                                  detail::SourcesOf(*node, VykTexture::ClassId)});
         }

@@ -86,8 +86,16 @@ void VykNativeWriter7Impl::CreateMissingMediaClips(VykDocument* root)
 
 void VykNativeWriter7Impl::RemoveCreatedMediaClips()
 {
-    for (VykObject* clip : createdMediaClips)
-        clip->Destroy();
+    // The clips were made last, one after the other: destroyed last first,
+    // each is found at the end of the connection lists that hold it, and the
+    // manager drops them all in one pass instead of one search each.
+    VykManager* manager = createdMediaClips.GetCount() > 0 ? createdMediaClips[0]->GetManager() : nullptr;
+    if (manager)
+        manager->BeginDeferredRemovals();
+    for (int i = createdMediaClips.GetCount() - 1; i >= 0; --i)
+        createdMediaClips[i]->Destroy();
+    if (manager)
+        manager->EndDeferredRemovals();
     createdMediaClips.Clear();
     for (auto& [texture, name] : textureMediaNames)
         texture->SetMediaName(name.Buffer());
