@@ -948,7 +948,8 @@ bool VykFieldList::ParseBinaryLevel()
         // Every read of the parse ends before the level's limit and a name
         // past it, or at the file's end.
         const int64_t copyEnd = std::min(size, limit + vyk_binary_record_detail::kMaxNameLength);
-        if (copyEnd - start <= vyk_binary_record_detail::kLevelCopyLimit && mFile->Seek(start, 0)) {
+        if (copyEnd > start && copyEnd - start <= vyk_binary_record_detail::kLevelCopyLimit &&
+            mFile->Seek(start, 0)) {
             const size_t wanted = static_cast<size_t>(copyEnd - start);
             copy.bytes = static_cast<uint8_t*>(VykMalloc(wanted));
             if (copy.bytes && mFile->Read(copy.bytes, wanted) == wanted)
