@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykFieldFileReader.h"
+#include "vyksdk/fileio/vyk6/VykSharedPropertyNames.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include <map>
@@ -157,8 +158,13 @@ private:
     std::map<std::string, VykObject*> mObjectsByName;
     // The kept camera vectors of the last camera fields read.
     double mKeptCamera[3][3] = {};
-    // The property names of the model being read, sorted (reused).
+    // The property names of the model being read and of its attribute, with
+    // the attribute's properties (reused), and which attribute names the
+    // node shares.
     std::vector<const char*> mNodePropertyNames;
+    std::vector<const char*> mAttributePropertyNames;
+    std::vector<VykProperty> mAttributeProperties;
+    VykSharedPropertyNames mSharedNames;
     VykDocumentInfo* mSummarySceneInfo = nullptr;
     // Ids the objects handed to the shared record readers are registered
     // under: negative, so they never meet an id a file names.

@@ -225,21 +225,26 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
     if (!attribute)
         return;
     // Attribute properties the node carries too take the node's values. Most
-    // have no namesake: the node's names, sorted once, rule those out.
+    // have no namesake: the names of both rule those out.
     std::vector<const char*>& nodeNames = mNodePropertyNames;
     nodeNames.clear();
     const VykProperty nodeRoot = node->GetRootProperty();
     for (VykProperty property = nodeRoot.GetFirstDescendent(); property.IsValid();
          property = nodeRoot.GetNextDescendent(property))
         nodeNames.push_back(property.GetName());
-    const auto byName = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
-    std::sort(nodeNames.begin(), nodeNames.end(), byName);
+    std::vector<VykProperty>& attributeProperties = mAttributeProperties;
+    std::vector<const char*>& attributeNames = mAttributePropertyNames;
+    attributeProperties.clear();
+    attributeNames.clear();
     const VykProperty attributeRoot = attribute->GetRootProperty();
     for (VykProperty property = attributeRoot.GetFirstDescendent(); property.IsValid();
          property = attributeRoot.GetNextDescendent(property)) {
-        if (!std::binary_search(nodeNames.begin(), nodeNames.end(), property.GetName(), byName))
-            continue;
-        const VykProperty same = node->FindProperty(property.GetName());
+        attributeProperties.push_back(property);
+        attributeNames.push_back(property.GetName());
+    }
+    for (const int32_t index : mSharedNames.Find(nodeNames, attributeNames)) {
+        VykProperty& property = attributeProperties[static_cast<size_t>(index)];
+        const VykProperty same = node->FindProperty(attributeNames[static_cast<size_t>(index)]);
         if (same.IsValid() && same.GetPropertyDataType() == property.GetPropertyDataType())
             property.CopyValue(same);
     }

@@ -117,9 +117,12 @@ void VykNativeWriter6::MarkUnsupportedProperties(VykScene& scene, int32_t number
             mark(object, "ImageSequenceOffset");
         }
         if (classId.Is(VykLight::ClassId)) {
-            for (const char* name : {"InnerAngle", "OuterAngle", "AreaLightShape", "LeftBarnDoor", "RightBarnDoor",
-                                     "TopBarnDoor", "BottomBarnDoor", "EnableBarnDoor"})
-                mark(object, name);
+            // The light's own members: no look-up by name.
+            auto* light = static_cast<VykLight*>(object);
+            for (const VykProperty* member : {&light->InnerAngle, &light->OuterAngle, &light->AreaLightShape,
+                                              &light->LeftBarnDoor, &light->RightBarnDoor, &light->TopBarnDoor,
+                                              &light->BottomBarnDoor, &light->EnableBarnDoor})
+                MarkPropertyNotSaved(object, *member);
         }
     }
     // The time markers are recorded too: the post-pass clears only what

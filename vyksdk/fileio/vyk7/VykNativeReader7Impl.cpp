@@ -137,12 +137,54 @@ private:
     const char* mText = mShort;
 };
 
-// Values a record does not carry read as zero.
-template <typename T>
-T Next(VykFieldIO& io, T (VykFieldIO::*read)())
+// The values of the entry being read, counted once: those it does not
+// carry read as zero.
+class EntryValues
 {
-    return io.GetRemainingValueCount() > 0 ? (io.*read)() : T();
-}
+public:
+    explicit EntryValues(VykFieldIO& io) : mIo(io), mLeft(io.GetRemainingValueCount()) {}
+
+    template <typename T>
+    T Next(T (VykFieldIO::*read)())
+    {
+        if (mLeft <= 0)
+            return T();
+        --mLeft;
+        return (mIo.*read)();
+    }
+
+private:
+    VykFieldIO& mIo;
+    int32_t mLeft;
+};
+
+// Whether entries of a data type carry no value, remembered for the few
+// types a block uses.
+class ValuelessTypes
+{
+public:
+    bool Is(const VykDataType& type)
+    {
+        for (int i = 0; i < mCount; ++i) {
+            if (mTypes[i] == type)
+                return mValueless[i];
+        }
+        const char* name = type.GetName();
+        const bool valueless = std::strcmp(name, "Action") == 0 || std::strcmp(name, "event") == 0 ||
+                               std::strcmp(name, "Compound") == 0;
+        if (mCount < kSlots) {
+            mTypes[mCount] = type;
+            mValueless[mCount++] = valueless;
+        }
+        return valueless;
+    }
+
+private:
+    static constexpr int kSlots = 16;
+    VykDataType mTypes[kSlots];
+    bool mValueless[kSlots] = {};
+    int mCount = 0;
+};
 
 } // namespace vyk_native_reader7_impl_detail
 
@@ -486,23 +528,26 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
     // after the last one found is tried before any search.
     VykProperty expected;
     VykObject* expectedOwner = nullptr;
+    ValuelessTypes valuelessTypes;
+    const int32_t group = io.FindFieldIndex(entryName);
     const int32_t count = io.GetFieldInstanceCount(entryName);
     for (int32_t i = 0; i < count; ++i) {
-        if (!io.BeginReadFieldInstance(entryName, i))
+        if (!io.BeginReadFieldAt(group, i))
             continue;
-        const RecordText name(Next(io, &VykFieldIO::ReadString));
+        EntryValues entry(io);
+        const RecordText name(entry.Next(&VykFieldIO::ReadString));
         // The sub-type's data type wins over the type's. Each text is used
         // before the next read replaces it.
-        VykDataType dataType = types.Find(manager, Next(io, &VykFieldIO::ReadString));
+        VykDataType dataType = types.Find(manager, entry.Next(&VykFieldIO::ReadString));
         if (withSubtype) {
-            const char* dataTypeName = Next(io, &VykFieldIO::ReadString);
+            const char* dataTypeName = entry.Next(&VykFieldIO::ReadString);
             if (*dataTypeName) {
                 const VykDataType subtype = types.Find(manager, dataTypeName);
                 if (subtype.IsValid())
                     dataType = subtype;
             }
         }
-        const PropertyFlags flags = ParseFlags(Next(io, &VykFieldIO::ReadString));
+        const PropertyFlags flags = ParseFlags(entry.Next(&VykFieldIO::ReadString));
         if (layout6 && flags.attribute && !acceptAttributeEntries) {
             io.EndReadField();
             continue;
@@ -568,29 +613,27 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             SetGroup(property, 0x7800u, 11, flags.groupM);
         }
 
-        const char* dataName = dataType.GetName();
-        const bool valueless = std::strcmp(dataName, "Action") == 0 || std::strcmp(dataName, "event") == 0 ||
-                               std::strcmp(dataName, "Compound") == 0;
+        const bool valueless = valuelessTypes.Is(dataType);
         const int type = property.GetPropertyType();
         int32_t enumValue = 0;
         if (!valueless) {
             switch (type) {
-            case eVykChar: property.Set(Next(io, &VykFieldIO::ReadInt8)); break;
-            case eVykUChar: property.Set(Next(io, &VykFieldIO::ReadUInt8)); break;
-            case eVykShort: property.Set(Next(io, &VykFieldIO::ReadInt16)); break;
-            case eVykUShort: property.Set(Next(io, &VykFieldIO::ReadUInt16)); break;
-            case eVykUInt: property.Set(Next(io, &VykFieldIO::ReadUInt32)); break;
-            case eVykLongLong: property.Set(Next(io, &VykFieldIO::ReadInt64)); break;
-            case eVykULongLong: property.Set(Next(io, &VykFieldIO::ReadUInt64)); break;
+            case eVykChar: property.Set(entry.Next(&VykFieldIO::ReadInt8)); break;
+            case eVykUChar: property.Set(entry.Next(&VykFieldIO::ReadUInt8)); break;
+            case eVykShort: property.Set(entry.Next(&VykFieldIO::ReadInt16)); break;
+            case eVykUShort: property.Set(entry.Next(&VykFieldIO::ReadUInt16)); break;
+            case eVykUInt: property.Set(entry.Next(&VykFieldIO::ReadUInt32)); break;
+            case eVykLongLong: property.Set(entry.Next(&VykFieldIO::ReadInt64)); break;
+            case eVykULongLong: property.Set(entry.Next(&VykFieldIO::ReadUInt64)); break;
             case eVykHalfFloat: {
-                const float value = Next(io, &VykFieldIO::ReadFloat);
+                const float value = entry.Next(&VykFieldIO::ReadFloat);
                 property.Set(&value, eVykFloat, true);
                 break;
             }
-            case eVykBool: property.Set(Next(io, &VykFieldIO::ReadInt) != 0); break;
-            case eVykInt: property.Set(Next(io, &VykFieldIO::ReadInt)); break;
-            case eVykFloat: property.Set(Next(io, &VykFieldIO::ReadFloat)); break;
-            case eVykDouble: property.Set(Next(io, &VykFieldIO::ReadDouble)); break;
+            case eVykBool: property.Set(entry.Next(&VykFieldIO::ReadInt) != 0); break;
+            case eVykInt: property.Set(entry.Next(&VykFieldIO::ReadInt)); break;
+            case eVykFloat: property.Set(entry.Next(&VykFieldIO::ReadFloat)); break;
+            case eVykDouble: property.Set(entry.Next(&VykFieldIO::ReadDouble)); break;
             case eVykDouble2:
             case eVykDouble3:
             case eVykDouble4:
@@ -598,19 +641,19 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
                 const int n = type == eVykDouble2 ? 2 : type == eVykDouble3 ? 3 : type == eVykDouble4 ? 4 : 16;
                 double values[16] = {};
                 for (int k = 0; k < n; ++k)
-                    values[k] = Next(io, &VykFieldIO::ReadDouble);
+                    values[k] = entry.Next(&VykFieldIO::ReadDouble);
                 property.Set(values, static_cast<VykType>(type), true);
                 break;
             }
             case eVykEnum:
             case eVykEnumM:
-                enumValue = Next(io, &VykFieldIO::ReadInt);
+                enumValue = entry.Next(&VykFieldIO::ReadInt);
                 property.Set(&enumValue, eVykInt, true);
                 break;
-            case eVykString: property.Set(VykString(Next(io, &VykFieldIO::ReadString))); break;
-            case eVykTime: property.Set(Next(io, &VykFieldIO::ReadTime)); break;
+            case eVykString: property.Set(VykString(entry.Next(&VykFieldIO::ReadString))); break;
+            case eVykTime: property.Set(entry.Next(&VykFieldIO::ReadTime)); break;
             case eVykBlob: {
-                const int32_t size = Next(io, &VykFieldIO::ReadInt);
+                const int32_t size = entry.Next(&VykFieldIO::ReadInt);
                 if (layout6 && size < 1)
                     break;
                 if (size < 0) {
@@ -634,13 +677,13 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
                 break;
             }
             case eVykDistance: {
-                const float value = Next(io, &VykFieldIO::ReadFloat);
-                const VykString unit = Next(io, &VykFieldIO::ReadString);
+                const float value = entry.Next(&VykFieldIO::ReadFloat);
+                const VykString unit = entry.Next(&VykFieldIO::ReadString);
                 property.Set(VykDistance(value, unit.Buffer()));
                 break;
             }
             case eVykDateTime: {
-                const VykString text = Next(io, &VykFieldIO::ReadString);
+                const VykString text = entry.Next(&VykFieldIO::ReadString);
                 VykDateTime dateTime;
                 if (!text.IsEmpty() && dateTime.FromString(text.Buffer()))
                     property.Set(dateTime);
@@ -655,63 +698,63 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             bool limits = true;
             switch (type) {
             case eVykChar:
-                minimum = Next(io, &VykFieldIO::ReadInt8);
-                maximum = Next(io, &VykFieldIO::ReadInt8);
+                minimum = entry.Next(&VykFieldIO::ReadInt8);
+                maximum = entry.Next(&VykFieldIO::ReadInt8);
                 break;
             case eVykUChar:
-                minimum = Next(io, &VykFieldIO::ReadUInt8);
-                maximum = Next(io, &VykFieldIO::ReadUInt8);
+                minimum = entry.Next(&VykFieldIO::ReadUInt8);
+                maximum = entry.Next(&VykFieldIO::ReadUInt8);
                 break;
             case eVykShort:
-                minimum = Next(io, &VykFieldIO::ReadInt16);
-                maximum = Next(io, &VykFieldIO::ReadInt16);
+                minimum = entry.Next(&VykFieldIO::ReadInt16);
+                maximum = entry.Next(&VykFieldIO::ReadInt16);
                 break;
             case eVykUShort:
-                minimum = Next(io, &VykFieldIO::ReadUInt16);
-                maximum = Next(io, &VykFieldIO::ReadUInt16);
+                minimum = entry.Next(&VykFieldIO::ReadUInt16);
+                maximum = entry.Next(&VykFieldIO::ReadUInt16);
                 break;
             case eVykUInt:
-                minimum = Next(io, &VykFieldIO::ReadUInt32);
-                maximum = Next(io, &VykFieldIO::ReadUInt32);
+                minimum = entry.Next(&VykFieldIO::ReadUInt32);
+                maximum = entry.Next(&VykFieldIO::ReadUInt32);
                 break;
             case eVykLongLong:
                 limits = layout6;
                 if (layout6) {
-                    minimum = static_cast<double>(Next(io, &VykFieldIO::ReadInt64));
-                    maximum = static_cast<double>(Next(io, &VykFieldIO::ReadInt64));
+                    minimum = static_cast<double>(entry.Next(&VykFieldIO::ReadInt64));
+                    maximum = static_cast<double>(entry.Next(&VykFieldIO::ReadInt64));
                 }
                 break;
             case eVykULongLong:
-                minimum = static_cast<double>(Next(io, &VykFieldIO::ReadUInt64));
-                maximum = static_cast<double>(Next(io, &VykFieldIO::ReadUInt64));
+                minimum = static_cast<double>(entry.Next(&VykFieldIO::ReadUInt64));
+                maximum = static_cast<double>(entry.Next(&VykFieldIO::ReadUInt64));
                 break;
             case eVykInt:
-                minimum = Next(io, &VykFieldIO::ReadInt);
-                maximum = Next(io, &VykFieldIO::ReadInt);
+                minimum = entry.Next(&VykFieldIO::ReadInt);
+                maximum = entry.Next(&VykFieldIO::ReadInt);
                 break;
             case eVykHalfFloat:
             case eVykFloat:
                 if (layout6) {
-                    minimum = Next(io, &VykFieldIO::ReadFloat);
-                    maximum = Next(io, &VykFieldIO::ReadFloat);
+                    minimum = entry.Next(&VykFieldIO::ReadFloat);
+                    maximum = entry.Next(&VykFieldIO::ReadFloat);
                     break;
                 }
                 [[fallthrough]];
             case eVykBool:
                 if (layout6 && type == eVykBool) {
-                    minimum = Next(io, &VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
-                    maximum = Next(io, &VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
+                    minimum = entry.Next(&VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
+                    maximum = entry.Next(&VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
                     break;
                 }
                 [[fallthrough]];
             case eVykDouble:
-                minimum = Next(io, &VykFieldIO::ReadDouble);
-                maximum = Next(io, &VykFieldIO::ReadDouble);
+                minimum = entry.Next(&VykFieldIO::ReadDouble);
+                maximum = entry.Next(&VykFieldIO::ReadDouble);
                 break;
             case eVykEnum:
             case eVykEnumM: {
                 limits = false;
-                const VykString names = Next(io, &VykFieldIO::ReadString);
+                const VykString names = entry.Next(&VykFieldIO::ReadString);
                 const char* start = names.Buffer();
                 if (start && *start) {
                     for (;;) {

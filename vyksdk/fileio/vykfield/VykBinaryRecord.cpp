@@ -22,11 +22,28 @@ constexpr int64_t kMaxNameLength = 255;
 // Payloads of split strings up to this size are built on the stack.
 constexpr size_t kStackStringBuffer = 16384;
 
+// The first "::" of the textLength bytes of text (which hold no NUL); null
+// when there is none.
+const char* FindScopeSeparator(const char* text, size_t textLength)
+{
+    const char* end = text + textLength;
+    for (const char* at = text; end - at >= 2;) {
+        const auto* colon = static_cast<const char*>(std::memchr(at, ':', static_cast<size_t>(end - at - 1)));
+        if (!colon)
+            return nullptr;
+        if (colon[1] == ':')
+            return colon;
+        at = colon + 1;
+    }
+    return nullptr;
+}
+
 // A string value's payload: its length, then its bytes, a text holding "::"
 // as name part, 0x00, 0x01, class part (as many bytes as the text).
+// textLength is the text's length.
 void EncodeString(const char* text, size_t textLength, uint8_t* payload)
 {
-    const char* split = std::strstr(text, "::");
+    const char* split = FindScopeSeparator(text, textLength);
     if (split) {
         const size_t classLength = static_cast<size_t>(split - text);
         const size_t nameLength = textLength - classLength - 2;
@@ -59,8 +76,8 @@ constexpr int64_t HeaderSize(int width)
 }
 
 // A header word of the file's width and byte order at the current position.
-template <typename Word>
-bool ReadWord(VykChainedFile* file, bool bigEndian, uint64_t* out)
+template <typename Word, typename File>
+bool ReadWord(File* file, bool bigEndian, uint64_t* out)
 {
     uint8_t bytes[sizeof(Word)];
     if (file->Read(bytes, sizeof(Word)) != sizeof(Word))
@@ -78,8 +95,8 @@ struct RecordHeader {
     char name[256] = {};
 };
 
-template <typename Word>
-bool ReadRecordHeader(VykChainedFile* file, bool bigEndian, RecordHeader* header)
+template <typename Word, typename File>
+bool ReadRecordHeader(File* file, bool bigEndian, RecordHeader* header)
 {
     // The three words and the name length in one read.
     constexpr size_t kFixed = 3 * sizeof(Word) + 1;
@@ -121,30 +138,78 @@ const uint8_t* BytesInPlace(VykChainedFile* file, int64_t size)
     return memory->GetBytes();
 }
 
+// The file a level's records are read from: the file itself, through its
+// reads and seeks, or a copy of its bytes from offset base on, read and
+// sought in memory with no call through the file's layers per record. On
+// the bytes, a seek stops at their end and a read gives what is left, as
+// the memory file does at its end; the parse below never reads beyond the
+// end of a copy that stops before the file's.
+class LevelRecordSource
+{
+public:
+    explicit LevelRecordSource(VykChainedFile* file) : mFile(file) {}
+    // Leaves the file where reading through it would have.
+    ~LevelRecordSource()
+    {
+        if (mBytes)
+            mFile->Seek(mBase + static_cast<int64_t>(mPosition), 0);
+    }
+    LevelRecordSource(const LevelRecordSource&) = delete;
+    LevelRecordSource& operator=(const LevelRecordSource&) = delete;
+
+    void UseBytes(const uint8_t* bytes, int64_t base, int64_t length)
+    {
+        mBytes = bytes;
+        mBase = base;
+        mSize = static_cast<uint64_t>(length);
+        mPosition = 0;
+    }
+    bool Seek(int64_t offset, int origin)
+    {
+        if (!mBytes)
+            return mFile->Seek(offset, origin);
+        const uint64_t target = static_cast<uint64_t>(offset - mBase);
+        mPosition = target > mSize ? mSize : target;
+        return true;
+    }
+    int64_t Tell() { return mBytes ? mBase + static_cast<int64_t>(mPosition) : mFile->Tell(); }
+    size_t Read(void* buffer, size_t size)
+    {
+        if (!mBytes)
+            return mFile->Read(buffer, size);
+        const uint64_t left = mSize - mPosition;
+        const size_t n = size < left ? size : static_cast<size_t>(left);
+        if (n) {
+            std::memcpy(buffer, mBytes + mPosition, n);
+            mPosition += n;
+        }
+        return n;
+    }
+
+private:
+    VykChainedFile* mFile;
+    const uint8_t* mBytes = nullptr;
+    int64_t mBase = 0;
+    uint64_t mSize = 0;
+    uint64_t mPosition = 0;
+};
+
+// Levels whose bytes (up to the end of the record holding them, and a
+// longest name past it) fit in this many are read from the file in one
+// piece: a block of properties is hundreds of small records.
+constexpr int64_t kLevelCopyLimit = 65536;
+
+// A level's copy, freed with the parse.
+struct LevelCopy
+{
+    uint8_t* bytes = nullptr;
+    LevelCopy() = default;
+    LevelCopy(const LevelCopy&) = delete;
+    LevelCopy& operator=(const LevelCopy&) = delete;
+    ~LevelCopy() { VykFree(bytes); }
+};
+
 } // namespace vyk_binary_record_detail
-
-uint16_t VykLoadU16(const uint8_t* bytes, bool bigEndian)
-{
-    if (bigEndian)
-        return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-uint32_t VykLoadU32(const uint8_t* bytes, bool bigEndian)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(bytes[bigEndian ? 3 - i : i]) << (8 * i);
-    return value;
-}
-
-uint64_t VykLoadU64(const uint8_t* bytes, bool bigEndian)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value |= static_cast<uint64_t>(bytes[bigEndian ? 7 - i : i]) << (8 * i);
-    return value;
-}
 
 void VykStoreU32LE(uint8_t* bytes, uint32_t value)
 {
@@ -872,15 +937,34 @@ bool VykFieldList::ParseBinaryLevel()
     if (mLevelLimit > 0 && (limit == 0 || mLevelLimit < limit))
         limit = mLevelLimit;
 
+    // The records are read from the file's bytes in place, from one copy of
+    // a small level's bytes, or else through the file.
+    const uint8_t* fileBytes = vyk_binary_record_detail::BytesInPlace(mFile, size);
+    vyk_binary_record_detail::LevelCopy copy;
+    vyk_binary_record_detail::LevelRecordSource file(mFile);
+    if (fileBytes) {
+        file.UseBytes(fileBytes, 0, size);
+    } else if (size > 0 && start < size) {
+        // Every read of the parse ends before the level's limit and a name
+        // past it, or at the file's end.
+        const int64_t copyEnd = std::min(size, limit + vyk_binary_record_detail::kMaxNameLength);
+        if (copyEnd > start && copyEnd - start <= vyk_binary_record_detail::kLevelCopyLimit &&
+            mFile->Seek(start, 0)) {
+            const size_t wanted = static_cast<size_t>(copyEnd - start);
+            copy.bytes = static_cast<uint8_t*>(VykMalloc(wanted));
+            if (copy.bytes && mFile->Read(copy.bytes, wanted) == wanted)
+                file.UseBytes(copy.bytes, start, copyEnd - start);
+        }
+    }
     // Follow the end offsets to the null record; each must lie forward and
     // within the bytes there, so the level's size is known before anything
     // is allocated.
-    if (!mFile->Seek(start, 0))
+    if (!file.Seek(start, 0))
         return false;
     int64_t position = start;
     for (;;) {
         uint64_t end = 0;
-        if (!ReadWord<Word>(mFile, mBigEndian, &end))
+        if (!ReadWord<Word>(&file, mBigEndian, &end))
             return false;
         if (end == 0)
             break;
@@ -889,13 +973,13 @@ bool VykFieldList::ParseBinaryLevel()
         if (limit > 0 && static_cast<int64_t>(end) > limit - kHeader)
             return false;
         position = static_cast<int64_t>(end);
-        if (!mFile->Seek(position, 0))
+        if (!file.Seek(position, 0))
             return false;
     }
     const int64_t nullRecord = position;
     const int64_t levelSize = nullRecord - start + 1;
     // Every record checked below ends by the null record, inside the file.
-    const uint8_t* inPlace = nullRecord < size ? vyk_binary_record_detail::BytesInPlace(mFile, size) : nullptr;
+    const uint8_t* inPlace = nullRecord < size ? fileBytes : nullptr;
 
     if (mBuffer && !mOwnsBuffer) {
         if (nullRecord - start >= mBufferSize)
@@ -919,13 +1003,15 @@ bool VykFieldList::ParseBinaryLevel()
         mSpare = spare;
     }
 
-    if (!mFile->Seek(start, 0))
+    if (!file.Seek(start, 0))
         return false;
     uint64_t previous = 0;
     vyk_binary_record_detail::RecordHeader header;
+    vyk_binary_record_detail::RecordHeader lastName;
+    VykFieldGroup* lastGroup = nullptr;
     for (;;) {
-        const int64_t recordStart = mFile->Tell();
-        if (!vyk_binary_record_detail::ReadRecordHeader<Word>(mFile, mBigEndian, &header))
+        const int64_t recordStart = file.Tell();
+        if (!vyk_binary_record_detail::ReadRecordHeader<Word>(&file, mBigEndian, &header))
             return false;
         if (header.endOffset != 0 && header.endOffset <= previous)
             return false;
@@ -944,7 +1030,19 @@ bool VykFieldList::ParseBinaryLevel()
         const int32_t count = static_cast<int32_t>(header.valueCount);
         const int32_t length = static_cast<int32_t>(header.valueListLength);
 
-        VykFieldGroup* group = AddFieldInstance(header.name);
+        // Runs of records of one name (the entries of a block) go to the
+        // group of the record before without a search.
+        VykFieldGroup* group = nullptr;
+        if (lastGroup && header.nameLength == lastName.nameLength &&
+            std::memcmp(header.name, lastName.name, header.nameLength) == 0) {
+            group = lastGroup;
+            group->AddInstance(NewInstance());
+        } else {
+            group = AddFieldInstance(header.name);
+            lastGroup = group;
+            lastName.nameLength = header.nameLength;
+            std::memcpy(lastName.name, header.name, header.nameLength);
+        }
         VykFieldInstance* instance = group ? group->GetAppendInstance() : nullptr;
         if (!instance)
             return false;
@@ -963,7 +1061,7 @@ bool VykFieldList::ParseBinaryLevel()
                 bytes = TakeValueSpace(length, &owned);
                 if (!bytes)
                     return false;
-                read = mFile->Read(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
+                read = file.Read(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
             }
             // The values take the block over even when they refuse it.
             if (!instance->GetValues()->SetBinaryValues(count, length, bytes, mBigEndian, owned) || !read)
@@ -973,7 +1071,7 @@ bool VykFieldList::ParseBinaryLevel()
             instance->SetBlockOffset(values + length);
             instance->GetValues()->SetBlockLimit(end);
         }
-        if (!mFile->Seek(end, 0))
+        if (!file.Seek(end, 0))
             return false;
         previous = header.endOffset;
     }

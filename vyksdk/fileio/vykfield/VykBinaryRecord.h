@@ -7,8 +7,10 @@
 // The reading side is VykFieldList::ParseBinaryBlock.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class VykFieldIOCore;
 class VykFieldWriteValues;
@@ -49,10 +51,34 @@ uint32_t VykArrayElementSize(char code);
 // bigEndian.
 int64_t VykBinaryValueSize(const uint8_t* value, int64_t available, bool bigEndian);
 
-// Little- or big-endian numbers of the file format.
-uint16_t VykLoadU16(const uint8_t* bytes, bool bigEndian);
-uint32_t VykLoadU32(const uint8_t* bytes, bool bigEndian);
-uint64_t VykLoadU64(const uint8_t* bytes, bool bigEndian);
+// Little- or big-endian numbers of the file format; inline, since value
+// readers load them by the million.
+template <typename T>
+inline T VykLoadUnsigned(const uint8_t* bytes, bool bigEndian)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    if (bigEndian != (std::endian::native == std::endian::little))
+        return value;
+    if constexpr (sizeof(T) == 2)
+        return __builtin_bswap16(value);
+    else if constexpr (sizeof(T) == 4)
+        return __builtin_bswap32(value);
+    else
+        return __builtin_bswap64(value);
+}
+inline uint16_t VykLoadU16(const uint8_t* bytes, bool bigEndian)
+{
+    return VykLoadUnsigned<uint16_t>(bytes, bigEndian);
+}
+inline uint32_t VykLoadU32(const uint8_t* bytes, bool bigEndian)
+{
+    return VykLoadUnsigned<uint32_t>(bytes, bigEndian);
+}
+inline uint64_t VykLoadU64(const uint8_t* bytes, bool bigEndian)
+{
+    return VykLoadUnsigned<uint64_t>(bytes, bigEndian);
+}
 void VykStoreU32LE(uint8_t* bytes, uint32_t value);
 void VykStoreU64LE(uint8_t* bytes, uint64_t value);
 

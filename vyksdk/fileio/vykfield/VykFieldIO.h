@@ -335,6 +335,9 @@ public:
     int32_t GetFieldCount();
     const char* GetFieldName(int32_t index);
     int32_t GetFieldInstanceCount(const char* name);
+    // The index of the field name of the current list (as BeginReadFieldAt
+    // takes it); -1 when absent.
+    int32_t FindFieldIndex(const char* name);
     bool BeginReadField(const char* name);
     bool BeginReadFieldInstance(const char* name, int32_t instance);
     bool BeginReadFieldAt(int32_t groupIndex, int32_t instance);

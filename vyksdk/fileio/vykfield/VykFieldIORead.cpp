@@ -49,6 +49,14 @@ int32_t VykFieldIO::GetFieldInstanceCount(const char* name)
     return group ? group->GetInstanceCount() : 0;
 }
 
+int32_t VykFieldIO::FindFieldIndex(const char* name)
+{
+    int32_t index = -1;
+    if (!mCore->currentFields || !mCore->currentFields->FindGroup(name, &index))
+        return -1;
+    return index;
+}
+
 bool VykFieldIO::BeginReadField(const char* name)
 {
     VykFieldList* list = mCore->currentFields;
@@ -79,10 +87,8 @@ bool VykFieldIO::BeginReadFieldAt(int32_t groupIndex, int32_t instance)
 
 bool VykFieldIO::BeginReadFieldInstance(const char* name, int32_t instance)
 {
-    int32_t index = -1;
-    if (!mCore->currentFields || !mCore->currentFields->FindGroup(name, &index))
-        return false;
-    return BeginReadFieldAt(index, instance);
+    const int32_t index = FindFieldIndex(name);
+    return index >= 0 && BeginReadFieldAt(index, instance);
 }
 
 void VykFieldIO::EndReadField()
