@@ -120,6 +120,37 @@ TEST_F(KFCurveTest, GrowsBlockByBlockAndTheTableInSteps)
         ASSERT_EQ(mCurve->GetKeyValue(i), float(i));
 }
 
+TEST_F(KFCurveTest, AppendsKeysAtOnceSharingOneAttribute)
+{
+    // A key whose attribute is not the default one lends it to 100 keys.
+    KFCurve* source = KFCurve::Create();
+    source->AddKey(0, Record(0.0f, 0x2002));
+    const KFCurveKeyAttr* shared = source->GetKeyAttribute(0);
+    ASSERT_NE(shared, KFCurve::GetDefaultAttribute());
+    const int32_t references = shared->refCount;
+    std::vector<int64_t> times(100);
+    std::vector<float> values(100);
+    for (int i = 0; i < 100; ++i) {
+        times[i] = int64_t(i) * 1000;
+        values[i] = float(i);
+    }
+    ASSERT_TRUE(mCurve->AppendKeysFast(times.data(), values.data(), 100, shared));
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    EXPECT_EQ(shared->refCount, references + 100);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(mCurve->GetKeyAttribute(i), shared);
+        ASSERT_EQ(mCurve->GetKeyValue(i), float(i));
+    }
+    // Default attribute without one; nothing appended before the last key.
+    ASSERT_TRUE(mCurve->AppendKeysFast(times.data() + 99, values.data(), 1));
+    EXPECT_EQ(mCurve->GetKeyAttribute(100), KFCurve::GetDefaultAttribute());
+    EXPECT_FALSE(mCurve->AppendKeysFast(times.data(), values.data(), 1, shared));
+    EXPECT_EQ(mCurve->GetKeyCount(), 101);
+    mCurve->ClearKeys();
+    EXPECT_EQ(shared->refCount, references);
+    KFCurve::Destroy(source);
+}
+
 TEST_F(KFCurveTest, InsertsAndRemovesAcrossBlockBorders)
 {
     // Even times 0, 2, ... ; odd times go in between and cross block borders.

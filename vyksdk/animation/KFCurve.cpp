@@ -21,10 +21,13 @@ struct Cell {
 
 struct BlockPool {
     Cell* freeBlocks = nullptr;
+    // Cells left by blocks taken off the free list, reused when blocks return.
     Cell* spareCells = nullptr;
     int maxFree = 1;
     int blockSize = KFCurve::kBlockSize;
     int freeCount = 0;
+    // Pool-sized blocks handed out and not yet returned.
+    int64_t liveBlocks = 0;
 };
 
 struct AttrPool {
@@ -68,19 +71,14 @@ void* AcquireMemory(int size)
         void* block = cell->block;
         cell->block = nullptr;
         PushCell(pool->spareCells, cell);
+        ++pool->liveBlocks;
         return block;
     }
-    Cell* cell = NewCell();
-    void* block = nullptr;
-    try {
-        block = VykCalloc(1, size_t(size));
-    } catch (...) {
-        VykFree(cell);
-        throw;
-    }
+    // No cell per block: a returned block finds a spare cell, or gets one
+    // only when it is kept on the free list.
+    void* block = VykCalloc(1, size_t(size));
     gBlockMemory += size;
-    cell->block = nullptr;
-    PushCell(pool->spareCells, cell);
+    ++pool->liveBlocks;
     return block;
 }
 
@@ -94,6 +92,8 @@ void ReleaseMemory(void* block, int size)
         gBlockMemory -= size;
         return;
     }
+    if (pool->liveBlocks > 0)
+        --pool->liveBlocks;
     Cell* cell = PopCell(pool->spareCells);
     if (pool->freeCount >= pool->maxFree) {
         VykFree(block);
@@ -207,8 +207,11 @@ void KFCurve::ReleaseModule()
         VykFree(gAttrPool);
         gAttrPool = nullptr;
     }
-    if (gBlockPool && !gBlockPool->spareCells) {
+    // Kept while curves still hold blocks, so that they return to it.
+    if (gBlockPool && gBlockPool->liveBlocks == 0) {
         TrimFreeBlocks(0);
+        while (Cell* cell = PopCell(gBlockPool->spareCells))
+            VykFree(cell);
         VykFree(gBlockPool);
         gBlockPool = nullptr;
     }
@@ -603,20 +606,20 @@ int KFCurve::AppendKeyFast(VykTime time, float value)
     return i;
 }
 
-bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int count)
+bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int count, const KFCurveKeyAttr* shared)
 {
     if (count <= 0)
         return count == 0;
     if (count > INT32_MAX - mKeyCount)
         return false;
-    int64_t previous = mKeyCount > 0 ? KeyAt(mKeyCount - 1).time : INT64_MIN;
-    for (int i = 0; i < count; ++i) {
-        if (times[i] < previous)
-            return false;
-        previous = times[i];
-    }
+    // One pass without an early exit (it vectorises): all times in order.
+    bool ordered = mKeyCount == 0 || times[0] >= KeyAt(mKeyCount - 1).time;
+    for (int i = 1; i < count; ++i)
+        ordered &= times[i] >= times[i - 1];
+    if (!ordered)
+        return false;
     ReserveStorage(mKeyCount + count, false);
-    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(shared ? shared : GetDefaultAttribute());
     // Block by block: one slot address per block, not per key.
     int done = 0;
     while (done < count) {

@@ -138,10 +138,12 @@ public:
     // -1 for a time before the last key.
     int AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex);
     int AppendKeyFast(VykTime time, float value);
-    // count keys of the default attribute at once, as many AppendKeyFast
-    // calls would add them; nothing when a time would fall before the one
-    // ahead of it (false).
-    bool AppendKeysFast(const int64_t* times, const float* values, int count);
+    // count keys of the default attribute (or of shared, another key's
+    // attribute they all reference) at once, as many AppendKeyFast calls
+    // would add them; nothing when a time would fall before the one ahead of
+    // it (false).
+    bool AppendKeysFast(const int64_t* times, const float* values, int count,
+                        const KFCurveKeyAttr* shared = nullptr);
     bool RemoveKey(int index);
     bool RemoveKeys(int first, int last);
     // Fractional index of time: whole for a key at that time, -0.5 before the

@@ -8,6 +8,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
@@ -29,6 +30,9 @@ struct MarkerKeys
 {
     std::vector<double> times; // seconds
     std::vector<double> x, y, z, occlusion;
+    // Every translation key cubic with automatic tangents (the default
+    // attribute), every occlusion key constant.
+    bool keyKindsAsImported = true;
 };
 
 inline KFCurve* MarkerChannel(VykProperty property, VykAnimLayer* layer, const char* channel)
@@ -58,6 +62,10 @@ inline MarkerKeys KeysOf(VykScene* scene, VykNode* node, const std::string& take
             continue;
         for (int i = 0; i < curves[c]->GetKeyCount(); ++i) {
             values[c]->push_back(curves[c]->GetKeyValue(i));
+            const int32_t interpolation = curves[c]->GetKeyFlags(i) & eVykKeyInterpolationMask;
+            if (c < 3 ? curves[c]->GetKeyAttribute(i) != KFCurve::GetDefaultAttribute()
+                      : interpolation != eVykKeyConstant)
+                keys.keyKindsAsImported = false;
             if (c == 0)
                 keys.times.push_back(curves[c]->GetKeyTime(i).GetSecondDouble());
         }

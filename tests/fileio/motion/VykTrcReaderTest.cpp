@@ -64,6 +64,7 @@ TEST_F(TrcReaderTest, ReadsBothVersionsAndEveryUnitWithEveryFrameKeyed)
         const MarkerKeys head = KeysOf(scene, segment->GetChild(1), "walk");
         ASSERT_EQ(knee.times.size(), 3u);
         ASSERT_EQ(head.occlusion.size(), 3u);
+        EXPECT_TRUE(knee.keyKindsAsImported && head.keyKindsAsImported);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(knee.times[i], c.start + 0.01 * i, 1e-9);
         // Occluded values keep the last measured position.

@@ -58,7 +58,7 @@ bool VykAoaFile::ReadMarkerNames(VykArray<VykString*>& names, bool)
     return true;
 }
 
-bool VykAoaFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
+bool VykAoaFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool exactZeroAsOccluded)
 {
     for (int32_t i = 0; i < markerCount; ++i) {
@@ -71,7 +71,7 @@ bool VykAoaFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCou
         }
         if (exactZeroAsOccluded && point[0] == 0.0 && point[1] == 0.0 && point[2] == 0.0)
             point[3] = 1.0;
-        points.Add(point);
+        points.push_back(point);
     }
     ++frameIndex;
     frameTime = VykTime(frameTime.Get() + period.Get());

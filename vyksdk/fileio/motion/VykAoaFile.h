@@ -23,7 +23,7 @@ public:
     // "Marker1" ... "MarkerN".
     bool ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix) override;
     // With exactZeroAsOccluded a line of three exact zeros is occluded.
-    bool ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
+    bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
                          VykTime period, bool exactZeroAsOccluded) override;
     bool FinishRead() override { return true; }
     bool WriteMarkerHeader(int32_t markerCount, VykTime start, int32_t frameCount, double frameRate,

@@ -210,29 +210,55 @@ bool VykC3dFile::ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix)
     return SeekBlock(dataStart - 1, SEEK_SET) != 0;
 }
 
-bool VykC3dFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
+bool VykC3dFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool)
 {
-    const int32_t first = points.GetCount();
-    if (markerCount < 0 || !points.Resize(first + markerCount))
+    if (markerCount < 0)
         return false;
-    VykVector4* placedPoints = points.GetArray() + first;
+    // The frame's numbers in one read, four per point.
+    const size_t values = 4 * static_cast<size_t>(markerCount);
+    const bool real = !(scale >= 0.0f);
+    if (real) {
+        mFrameReals.resize(values);
+        if (!ReadReals(mFrameReals.data(), static_cast<int32_t>(values)))
+            return false;
+    } else {
+        mFrameWords.resize(values);
+        if (!ReadWords(mFrameWords.data(), static_cast<int32_t>(values)))
+            return false;
+    }
+    // The file axis and sign of each scene axis (axis 3 reads 0); file X
+    // turns the other way round from file Y and Z.
+    int32_t from[3] = {3, 3, 3};
+    double sign[3] = {1.0, 1.0, 1.0};
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        const int32_t m = axisMap[axis];
+        const int32_t slot = (m < 0 ? -m : m) - 1;
+        if (slot < 0 || slot > 2)
+            continue;
+        from[slot] = axis;
+        sign[slot] = (axis == 0) == (m > 0) ? -1.0 : 1.0;
+    }
+    const size_t first = points.size();
+    points.resize(first + static_cast<size_t>(markerCount));
+    VykVector4* placed = points.data() + first;
+    // Locals: the stores below could otherwise alias the members.
+    const float* reals = mFrameReals.data();
+    const uint16_t* words = mFrameWords.data();
+    const double unit = unitFactor;
+    const double wordScale = scale;
     for (int32_t i = 0; i < markerCount; ++i) {
         VykC3dPoint point;
-        if (!point.Read(*this, scale, 0, unitFactor))
-            return false;
-        const double read[3] = {point.x, point.y, point.z};
-        VykVector4 placed(0.0, 0.0, 0.0, point.valid ? 0.0 : 1.0);
-        for (int32_t axis = 0; axis < 3; ++axis) {
-            const int32_t m = axisMap[axis];
-            const int32_t slot = (m < 0 ? -m : m) - 1;
-            if (slot < 0 || slot > 2)
-                continue;
-            // File X turns the other way round from file Y and Z.
-            const bool negate = (axis == 0) == (m > 0);
-            placed[slot] = negate ? -read[axis] : read[axis];
-        }
-        placedPoints[i] = placed;
+        if (real)
+            point.SetReals(reals + 4 * static_cast<size_t>(i), unit);
+        else
+            point.SetWords(words + 4 * static_cast<size_t>(i), wordScale, unit);
+        const double read[4] = {point.x, point.y, point.z, 0.0};
+        VykVector4& p = placed[i];
+        p[0] = sign[0] * read[from[0]];
+        p[1] = sign[1] * read[from[1]];
+        p[2] = sign[2] * read[from[2]];
+        p[3] = point.valid ? 0.0 : 1.0;
     }
     Skip(analogCount * (scale < 0.0f ? 4 : 2));
     ++frameIndex;

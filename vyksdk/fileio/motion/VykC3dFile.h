@@ -7,6 +7,8 @@
 #include "vyksdk/fileio/motion/VykC3dStream.h"
 #include "vyksdk/fileio/motion/VykMarkerFile.h"
 
+#include <vector>
+
 class VykC3dParameter;
 class VykIOSettings;
 
@@ -34,7 +36,7 @@ public:
     // "%04d" for the rest; prefixes, units and screen axes on the way.
     bool ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix) override;
     // The points placed by the axis map; the frame's analog data skipped.
-    bool ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
+    bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
                          VykTime period, bool exactZeroAsOccluded) override;
     bool FinishRead() override { return true; }
     // False, with nothing written, for more markers or a later frame than
@@ -60,4 +62,7 @@ private:
     void ApplyScreenAxis(const char* text, int32_t length, int32_t fileAxis);
 
     VykIOSettings* mSettings = nullptr;
+    // One frame's numbers as read, in the form of the points.
+    std::vector<float> mFrameReals;
+    std::vector<uint16_t> mFrameWords;
 };

@@ -250,45 +250,79 @@ int VykC3dStream::ReadReal(float& out)
     return 1;
 }
 
+namespace vyk_c3d_stream_detail {
+
+// run reals converted from the file's type to the host's in one loop.
+void C3dConvertReals(const uint8_t* at, float* out, int32_t run, int32_t fromType, int32_t toType)
+{
+    if (fromType == toType) {
+        std::memcpy(out, at, 4 * static_cast<size_t>(run));
+        return;
+    }
+    if (fromType == eVykC3dDec && toType == eVykC3dIntel) {
+        // The halves swapped, and the exponent byte lowered unless the value is zero.
+        for (int32_t i = 0; i < run; ++i, at += 4) {
+            uint32_t v = 0;
+            std::memcpy(&v, at, 4);
+            const uint32_t lower = (v & 0xFFFF7FFFu) != 0 ? 1u << 24 : 0u;
+            const uint32_t host = ((v << 16) | (v >> 16)) - lower;
+            std::memcpy(out + i, &host, 4);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < run; ++i, at += 4) {
+        uint8_t bytes[4] = {at[0], at[1], at[2], at[3]};
+        VykC3dConvertReal(fromType, toType, bytes);
+        std::memcpy(out + i, bytes, 4);
+    }
+}
+
+} // namespace vyk_c3d_stream_detail
+
 int VykC3dStream::ReadReals(float* out, int32_t n)
 {
-    // Straight from the buffer when the block holds them all.
-    if (!mEndOfFile && n > 0 && mFill - mPosition >= 4 * n) {
-        const uint8_t* at = mBuffer + mPosition;
-        mPosition += 4 * n;
-        const bool dec = fileProcessorType == eVykC3dDec && hostProcessorType == eVykC3dIntel;
-        for (int32_t i = 0; i < n; ++i, at += 4) {
-            uint8_t bytes[4] = {at[0], at[1], at[2], at[3]};
-            if (dec)
-                vyk_c3d_stream_detail::C3dDecToIntel(at, bytes);
-            else
-                VykC3dConvertReal(fileProcessorType, hostProcessorType, bytes);
-            std::memcpy(out + i, bytes, 4);
+    // Whole reals straight from the block, a run at a time; a real split by
+    // the block end goes through the carry area.
+    while (n > 0) {
+        const int32_t left = mFill - mPosition;
+        const int32_t whole = mEndOfFile || left < 4 ? 0 : left / 4;
+        if (whole == 0) {
+            if (!ReadReal(*out))
+                return 0;
+            ++out;
+            --n;
+            continue;
         }
-        return 1;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        if (!ReadReal(out[i]))
-            return 0;
+        const int32_t run = whole < n ? whole : n;
+        vyk_c3d_stream_detail::C3dConvertReals(mBuffer + mPosition, out, run, fileProcessorType, hostProcessorType);
+        mPosition += 4 * run;
+        out += run;
+        n -= run;
     }
     return 1;
 }
 
 int VykC3dStream::ReadWords(uint16_t* out, int32_t n)
 {
-    if (!mEndOfFile && n > 0 && mFill - mPosition >= 2 * n) {
-        const uint8_t* at = mBuffer + mPosition;
-        mPosition += 2 * n;
-        for (int32_t i = 0; i < n; ++i, at += 2) {
-            uint8_t bytes[2] = {at[0], at[1]};
-            VykC3dSwapWord(fileProcessorType, hostProcessorType, bytes);
-            out[i] = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    const bool swap = fileProcessorType != hostProcessorType &&
+                      (fileProcessorType == eVykC3dMips || hostProcessorType == eVykC3dMips);
+    while (n > 0) {
+        const int32_t left = mFill - mPosition;
+        const int32_t whole = mEndOfFile || left < 2 ? 0 : left / 2;
+        if (whole == 0) {
+            if (!ReadWord(*out))
+                return 0;
+            ++out;
+            --n;
+            continue;
         }
-        return 1;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        if (!ReadWord(out[i]))
-            return 0;
+        const int32_t run = whole < n ? whole : n;
+        const uint8_t* at = mBuffer + mPosition;
+        for (int32_t i = 0; i < run; ++i, at += 2)
+            out[i] = swap ? static_cast<uint16_t>((at[0] << 8) | at[1]) : static_cast<uint16_t>(at[0] | (at[1] << 8));
+        mPosition += 2 * run;
+        out += run;
+        n -= run;
     }
     return 1;
 }
@@ -545,39 +579,18 @@ void VykC3dStream::ApplyPatches(int32_t parameterStartBlock, int32_t dataStartBl
 
 // ---- Points
 
-namespace vyk_c3d_stream_detail {
-
-// The fourth value of a real point as a signed 16-bit number.
-int16_t C3dResidual(float w)
-{
-    if (w > -2147483648.0f && w < 2147483648.0f)
-        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(w) & 0xFFFF));
-    if (!std::isfinite(w))
-        return -1;
-    const double clamped = std::fmax(std::fmin(static_cast<double>(w), 2147483647.0), -2147483648.0);
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(clamped) & 0xFFFF));
-}
-
-} // namespace vyk_c3d_stream_detail
-
 int VykC3dPoint::Read(VykC3dStream& stream, double scale, int32_t skipBytes, double unit)
 {
     if (scale >= 0.0) {
         uint16_t w[4] = {};
         if (!stream.ReadWords(w, 4))
             return 0;
-        x = static_cast<int16_t>(w[0]) * scale * unit;
-        y = static_cast<int16_t>(w[1]) * scale * unit;
-        z = static_cast<int16_t>(w[2]) * scale * unit;
-        valid = (w[3] & 0x8000) == 0 ? 1 : 0;
+        SetWords(w, scale, unit);
     } else {
         float v[4] = {};
         if (!stream.ReadReals(v, 4))
             return 0;
-        x = v[0] * unit;
-        y = v[1] * unit;
-        z = v[2] * unit;
-        valid = vyk_c3d_stream_detail::C3dResidual(v[3]) >= 0 ? 1 : 0;
+        SetReals(v, unit);
     }
     if (skipBytes > 0)
         stream.Skip(skipBytes);

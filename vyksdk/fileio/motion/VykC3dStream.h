@@ -4,6 +4,7 @@
 // values are known. It knows nothing of markers or scenes.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +146,9 @@ struct VykC3dPoint
     // Integer form for a scale of 0 or more, real form for a negative one;
     // then skipBytes bytes are skipped. 0 when the point could not be read.
     int Read(VykC3dStream& stream, double scale, int32_t skipBytes, double unit);
+    // The point of four words (integer form) or four reals already read.
+    void SetWords(const uint16_t w[4], double scale, double unit);
+    void SetReals(const float v[4], double unit);
     // position: x, y, z. A coordinate outside the 16-bit range of the
     // integer form is written as an invalid point.
     void Write(VykC3dStream& stream, double scale, const double position[3], double unit);
@@ -154,6 +158,34 @@ struct VykC3dPoint
     double z = 0.0;
     int32_t valid = 1;
 };
+
+// The fourth value of a real point as a signed 16-bit number (negative:
+// the point was not measured).
+inline int16_t VykC3dResidual(float w)
+{
+    if (w > -2147483648.0f && w < 2147483648.0f)
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(w) & 0xFFFF));
+    if (!std::isfinite(w))
+        return -1;
+    const double clamped = std::fmax(std::fmin(static_cast<double>(w), 2147483647.0), -2147483648.0);
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(clamped) & 0xFFFF));
+}
+
+inline void VykC3dPoint::SetWords(const uint16_t w[4], double scale, double unit)
+{
+    x = static_cast<int16_t>(w[0]) * scale * unit;
+    y = static_cast<int16_t>(w[1]) * scale * unit;
+    z = static_cast<int16_t>(w[2]) * scale * unit;
+    valid = (w[3] & 0x8000) == 0 ? 1 : 0;
+}
+
+inline void VykC3dPoint::SetReals(const float v[4], double unit)
+{
+    x = v[0] * unit;
+    y = v[1] * unit;
+    z = v[2] * unit;
+    valid = VykC3dResidual(v[3]) >= 0 ? 1 : 0;
+}
 
 // A word or a real converted in place from one processor type to another.
 void VykC3dSwapWord(int32_t fromType, int32_t toType, uint8_t bytes[2]);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 class VykMarkerFile
 {
@@ -29,7 +30,7 @@ public:
     virtual bool ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix) = 0;
     // points arrives empty and receives one point per marker the frame holds,
     // in file units, w 1.0 when occluded and 0.0 when measured.
-    virtual bool ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
+    virtual bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool exactZeroAsOccluded) = 0;
     virtual bool FinishRead() = 0;
     // frameRate is the rate the frames are sampled at; realFormat is -1.0

@@ -31,14 +31,16 @@ constexpr const char* kChannels[3] = {"X", "Y", "Z"};
 // The most marker nodes one read makes, extra columns included.
 constexpr int32_t kMaxMarkerNodes = 65535;
 
-// Every frame's points in one array: frame i holds points [offsets[i], offsets[i + 1]).
+// Every frame's points in one array of x, y, z (scene centimetres) and w
+// (1 occluded) as the keys store them: frame i holds points
+// [offsets[i], offsets[i + 1]).
 struct MarkerFrames
 {
-    std::vector<VykVector4> points;
+    std::vector<float> values;
     std::vector<int32_t> offsets;
 
     int32_t Count(int32_t frame) const { return offsets[frame + 1] - offsets[frame]; }
-    VykVector4* At(int32_t frame) { return points.data() + offsets[frame]; }
+    float* At(int32_t frame) { return values.data() + 4 * static_cast<size_t>(offsets[frame]); }
 };
 
 bool MarkerGetBool(VykIOSettings* settings, const char* path, bool fallback)
@@ -74,10 +76,10 @@ KFCurve* MarkerCurve(VykProperty& property, VykAnimLayer* layer, const char* cha
 }
 
 // Translation keys (cubic, automatic tangents) and constant occlusion keys
-// for every marker node at start + i * period; a frame without the marker's
-// point keys it at the origin, occluded.
+// for every marker node at start + i * period, appended once per curve; a
+// frame without the marker's point keys it at the origin, occluded.
 void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char* take, MarkerFrames& frames,
-                          double unitScale, VykTime start, int64_t period, int32_t n)
+                          VykTime start, int64_t period, int32_t n)
 {
     VykAnimLayer* layer = MarkerTakeLayer(scene, take);
     if (!layer)
@@ -86,6 +88,11 @@ void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char
     KFCurve* constant = KFCurve::Create();
     constant->AppendKeyFast(VykTime(0), 0.0f);
     constant->SetKeyInterpolation(0, eVykKeyConstant);
+    const size_t count = static_cast<size_t>(n);
+    std::vector<int64_t> times(count);
+    for (size_t i = 0; i < count; ++i)
+        times[i] = start.Get() + period * static_cast<int64_t>(i);
+    std::vector<float> channels(4 * count);
     for (int32_t j = 0; j < nodes.GetCount(); ++j) {
         VykNode* node = nodes[j];
         VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
@@ -96,33 +103,28 @@ void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char
         VykProperty occlusion = marker ? marker->GetOcclusionProperty() : VykProperty();
         if (occlusion.IsValid())
             curves[3] = MarkerCurve(occlusion, layer, nullptr);
-        for (KFCurve* curve : curves) {
-            if (curve) {
-                curve->ReserveKeys(n);
-                curve->BeginModify();
+        // The node's column of every frame, one array per channel.
+        float* x = channels.data();
+        float* y = x + count;
+        float* z = y + count;
+        float* w = z + count;
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t frame = static_cast<int32_t>(i);
+            if (j < frames.Count(frame)) {
+                const float* point = frames.At(frame) + 4 * static_cast<size_t>(j);
+                x[i] = point[0];
+                y[i] = point[1];
+                z[i] = point[2];
+                w[i] = point[3];
+            } else {
+                x[i] = y[i] = z[i] = 0.0f;
+                w[i] = 1.0f;
             }
         }
-        for (int32_t i = 0; i < n; ++i) {
-            const VykTime time(start.Get() + period * i);
-            VykVector4 point(0.0, 0.0, 0.0, 1.0);
-            if (j < frames.Count(i)) {
-                VykVector4& stored = frames.At(i)[j];
-                for (int c = 0; c < 3; ++c)
-                    stored[c] *= unitScale;
-                point = stored;
-            }
-            for (int c = 0; c < 3; ++c) {
-                if (curves[c])
-                    curves[c]->AppendKeyFast(time, static_cast<float>(point[c]));
-            }
-            if (curves[3]) {
-                const int key = curves[3]->AppendKeyFrom(time, *constant, 0);
-                curves[3]->SetKeyValueRaw(key, static_cast<float>(point[3]));
-            }
-        }
-        for (KFCurve* curve : curves) {
-            if (curve)
-                curve->EndModify();
+        for (int c = 0; c < 4; ++c) {
+            if (curves[c])
+                curves[c]->AppendKeysFast(times.data(), channels.data() + c * count, n,
+                                          c == 3 ? constant->GetKeyAttribute(0) : nullptr);
         }
     }
     KFCurve::Destroy(constant);
@@ -281,34 +283,47 @@ bool VykMotionReader::Read(VykDocument* document)
     // header sizes nothing. Every key a marker gets must be backed by a byte
     // of the file, so a header cannot make a small file expand without bound.
     MarkerFrames frames;
+    if (mFileSize / markerCount >= n) {
+        frames.offsets.reserve(static_cast<size_t>(n) + 1);
+        frames.values.reserve(4 * static_cast<size_t>(markerCount) * static_cast<size_t>(n));
+    }
     frames.offsets.push_back(0);
-    VykArray<VykVector4> read;
+    std::vector<VykVector4> read;
     int32_t extra = 0;
     for (int32_t i = 0; i < n; ++i) {
-        read.Clear();
+        read.clear();
         VykTime frameTime(0);
         int32_t frameIndex = i;
         if (!mMarkerFile->ReadMarkerFrame(read, markerCount, frameTime, frameIndex, VykTime(period), exactZero))
             return failNames();
-        const int32_t count = read.GetCount();
+        const int32_t count = static_cast<int32_t>(read.size());
         if (count - markerCount > extra)
             extra = count - markerCount;
         if (markerCount + extra > kMaxMarkerNodes ||
             (static_cast<int64_t>(markerCount) + extra) * (i + 1) > mFileSize + 1)
             return failNames();
-        if (carry && i > 0) {
-            const int32_t previous = frames.Count(i - 1);
-            const VykVector4* before = frames.At(i - 1);
-            for (int32_t p = 0; p < count && p < previous; ++p) {
-                if (read[p][3] == 1.0) {
-                    read[p][0] = before[p][0];
-                    read[p][1] = before[p][1];
-                    read[p][2] = before[p][2];
-                }
+        // Scaled to centimetres as the keys hold them; an occluded point
+        // takes the position the marker had in the frame before.
+        const int32_t previous = carry && i > 0 ? frames.Count(i - 1) : 0;
+        const size_t at = frames.values.size();
+        frames.values.resize(at + 4 * static_cast<size_t>(count));
+        float* placed = frames.values.data() + at;
+        const float* before = previous > 0 ? placed - 4 * static_cast<size_t>(previous) : nullptr;
+        const VykVector4* points = read.data();
+        for (int32_t p = 0; p < count; ++p, placed += 4) {
+            const VykVector4& point = points[p];
+            if (p < previous && point[3] == 1.0) {
+                placed[0] = before[4 * p];
+                placed[1] = before[4 * p + 1];
+                placed[2] = before[4 * p + 2];
+            } else {
+                placed[0] = static_cast<float>(point[0] * unitScale);
+                placed[1] = static_cast<float>(point[1] * unitScale);
+                placed[2] = static_cast<float>(point[2] * unitScale);
             }
+            placed[3] = static_cast<float>(point[3]);
         }
-        frames.points.insert(frames.points.end(), read.GetArray(), read.GetArray() + count);
-        frames.offsets.push_back(static_cast<int32_t>(frames.points.size()));
+        frames.offsets.push_back(frames.offsets.back() + count);
     }
     if (!mMarkerFile->FinishRead())
         return failNames();
@@ -339,7 +354,7 @@ bool VykMotionReader::Read(VykDocument* document)
     scene->GetRootNode()->AddChild(segment);
 
     const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
-    MarkerBuildAnimation(scene, nodes, take.Buffer(), frames, unitScale, start, period, n);
+    MarkerBuildAnimation(scene, nodes, take.Buffer(), frames, start, period, n);
 
     VykTakeInfo info;
     info.name = take;

@@ -141,7 +141,7 @@ bool VykTrcFile::ReadFrameField(double& value, bool& empty)
     return ReadDouble(value, 1.0) && std::isfinite(value);
 }
 
-bool VykTrcFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t, VykTime& frameTime, int32_t& frameIndex,
+bool VykTrcFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t, VykTime& frameTime, int32_t& frameIndex,
                                  VykTime, bool)
 {
     using namespace vyk_trc_file_detail;
@@ -166,7 +166,7 @@ bool VykTrcFile::ReadMarkerFrame(VykArray<VykVector4>& points, int32_t, VykTime&
                 read = GetChar(c) && VykIsCSpace(c);
         }
         if (read)
-            points.Add(point);
+            points.push_back(point);
     } while (GetChar(c) && VykIsCSpace(c));
     frameIndex = frame;
     VykTime time;

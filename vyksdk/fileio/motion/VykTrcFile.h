@@ -22,7 +22,7 @@ public:
     // Blanks become underscores; a name holding "Unnamed" becomes
     // "*Unnamed_<column>". Names and labels may continue on following lines.
     bool ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix) override;
-    bool ReadMarkerFrame(VykArray<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
+    bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
                          VykTime period, bool exactZeroAsOccluded) override;
     bool FinishRead() override { return true; }
     bool WriteMarkerHeader(int32_t markerCount, VykTime start, int32_t frameCount, double frameRate,
