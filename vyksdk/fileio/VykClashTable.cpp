@@ -10,21 +10,6 @@ namespace vyk_clash_table_detail {
 constexpr uint32_t kOffsetBasis = 2166136261u;
 constexpr uint32_t kPrime = 16777619u;
 
-// FNV-1a of the text and of its ASCII lower-case form, with its length.
-void HashName(const char* name, uint32_t* exact, uint32_t* folded, size_t* length)
-{
-    uint32_t a = kOffsetBasis;
-    uint32_t b = kOffsetBasis;
-    const char* c = name;
-    for (; *c; ++c) {
-        a = (a ^ static_cast<unsigned char>(*c)) * kPrime;
-        b = (b ^ static_cast<unsigned char>(VykAsciiLower(*c))) * kPrime;
-    }
-    *exact = a;
-    *folded = b;
-    *length = static_cast<size_t>(c - name);
-}
-
 bool SameNoCase(const char* a, const char* b, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
@@ -36,13 +21,31 @@ bool SameNoCase(const char* a, const char* b, size_t length)
 
 } // namespace vyk_clash_table_detail
 
+// FNV-1a of the text and of its ASCII lower-case form.
+VykClashTable::Key VykClashTable::MakeKey(const char* text, size_t length)
+{
+    using namespace vyk_clash_table_detail;
+    uint32_t a = kOffsetBasis;
+    uint32_t b = kOffsetBasis;
+    for (size_t i = 0; i < length; ++i) {
+        a = (a ^ static_cast<unsigned char>(text[i])) * kPrime;
+        b = (b ^ static_cast<unsigned char>(VykAsciiLower(text[i]))) * kPrime;
+    }
+    return Key{text, static_cast<uint32_t>(length), a, b};
+}
+
+VykClashTable::Key VykClashTable::MakeKey(const char* name)
+{
+    return name ? MakeKey(name, std::strlen(name)) : MakeKey("", 0);
+}
+
 template <typename Same>
-uint32_t VykClashTable::Probe(const std::vector<int32_t>& slots, uint32_t hash, Same same) const
+uint32_t VykClashTable::Probe(const std::vector<Slot>& slots, uint32_t hash, Same same) const
 {
     const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
     for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int32_t entry = slots[slot];
-        if (entry < 0 || same(mEntries[entry]))
+        const Slot& held = slots[slot];
+        if (held.entry < 0 || (held.hash == hash && same(mEntries[held.entry])))
             return slot;
     }
 }
@@ -51,48 +54,68 @@ int VykClashTable::FindExact(const char* name) const
 {
     if (!name || mEntries.empty())
         return -1;
-    uint32_t exact, folded;
-    size_t length;
-    vyk_clash_table_detail::HashName(name, &exact, &folded, &length);
-    const uint32_t slot = Probe(mExactSlots, exact, [&](const Entry& entry) {
-        return entry.exactHash == exact && entry.length == length &&
-               std::memcmp(mText.data() + entry.offset, name, length) == 0;
+    return FindExact(MakeKey(name));
+}
+
+int VykClashTable::FindExact(const Key& key) const
+{
+    if (mEntries.empty())
+        return -1;
+    const uint32_t slot = Probe(mExactSlots, key.exactHash, [&](const Entry& entry) {
+        return entry.length == key.length && std::memcmp(mText.data() + entry.offset, key.text, key.length) == 0;
     });
-    return mExactSlots[slot];
+    return mExactSlots[slot].entry;
 }
 
 int VykClashTable::FindNoCase(const char* name) const
 {
     if (!name || mEntries.empty() || !mNoCase)
         return -1;
-    uint32_t exact, folded;
-    size_t length;
-    vyk_clash_table_detail::HashName(name, &exact, &folded, &length);
-    const uint32_t slot = Probe(mFoldedSlots, folded, [&](const Entry& entry) {
-        return entry.foldedHash == folded && entry.length == length &&
-               vyk_clash_table_detail::SameNoCase(mText.data() + entry.offset, name, length);
+    return FindNoCase(MakeKey(name));
+}
+
+int VykClashTable::FindNoCase(const Key& key) const
+{
+    if (mEntries.empty() || !mNoCase)
+        return -1;
+    const uint32_t slot = Probe(mFoldedSlots, key.foldedHash, [&](const Entry& entry) {
+        return entry.length == key.length &&
+               vyk_clash_table_detail::SameNoCase(mText.data() + entry.offset, key.text, key.length);
     });
-    return mFoldedSlots[slot];
+    return mFoldedSlots[slot].entry;
+}
+
+void VykClashTable::Prefetch(const Key& key) const
+{
+    if (mExactSlots.empty())
+        return;
+    const uint32_t mask = static_cast<uint32_t>(mExactSlots.size()) - 1;
+    __builtin_prefetch(&mExactSlots[key.exactHash & mask]);
+    if (mNoCase)
+        __builtin_prefetch(&mFoldedSlots[key.foldedHash & mask]);
 }
 
 int VykClashTable::Add(const char* name, int32_t count)
 {
-    if (!name)
-        name = "";
+    return Add(MakeKey(name), count);
+}
+
+int VykClashTable::Add(const Key& key, int32_t count)
+{
     if (2 * (mEntries.size() + 1) > mExactSlots.size())
         Rehash(mExactSlots.empty() ? 64 : 2 * static_cast<uint32_t>(mExactSlots.size()));
-    uint32_t exact, folded;
-    size_t length;
-    vyk_clash_table_detail::HashName(name, &exact, &folded, &length);
-    const Entry entry{static_cast<uint32_t>(mText.size()), static_cast<uint32_t>(length), count, exact, folded};
+    const size_t length = key.length;
+    const Entry entry{static_cast<uint32_t>(mText.size()), key.length, count, key.exactHash, key.foldedHash};
     // The name may be one of the table's own texts, which the insert can move.
+    const char* name = key.text;
     if (!mText.empty() && name >= mText.data() && name < mText.data() + mText.size()) {
         const size_t offset = static_cast<size_t>(name - mText.data());
         mText.reserve(mText.size() + length + 1);
-        mText.insert(mText.end(), mText.begin() + offset, mText.begin() + offset + length + 1);
+        mText.insert(mText.end(), mText.begin() + offset, mText.begin() + offset + length);
     } else {
-        mText.insert(mText.end(), name, name + length + 1);
+        mText.insert(mText.end(), name, name + length);
     }
+    mText.push_back('\0');
     mEntries.push_back(entry);
     const int index = static_cast<int>(mEntries.size()) - 1;
     Index(index);
@@ -105,26 +128,25 @@ void VykClashTable::Index(int index)
     const char* text = mText.data() + entry.offset;
     // Entries are indexed in order, so the first of equal names keeps its slot.
     const uint32_t exactSlot = Probe(mExactSlots, entry.exactHash, [&](const Entry& other) {
-        return other.exactHash == entry.exactHash && other.length == entry.length &&
-               std::memcmp(mText.data() + other.offset, text, entry.length) == 0;
+        return other.length == entry.length && std::memcmp(mText.data() + other.offset, text, entry.length) == 0;
     });
-    if (mExactSlots[exactSlot] < 0)
-        mExactSlots[exactSlot] = index;
+    if (mExactSlots[exactSlot].entry < 0)
+        mExactSlots[exactSlot] = Slot{entry.exactHash, index};
     if (!mNoCase)
         return;
     const uint32_t foldedSlot = Probe(mFoldedSlots, entry.foldedHash, [&](const Entry& other) {
-        return other.foldedHash == entry.foldedHash && other.length == entry.length &&
+        return other.length == entry.length &&
                vyk_clash_table_detail::SameNoCase(mText.data() + other.offset, text, entry.length);
     });
-    if (mFoldedSlots[foldedSlot] < 0)
-        mFoldedSlots[foldedSlot] = index;
+    if (mFoldedSlots[foldedSlot].entry < 0)
+        mFoldedSlots[foldedSlot] = Slot{entry.foldedHash, index};
 }
 
 void VykClashTable::Rehash(uint32_t slotCount)
 {
-    mExactSlots.assign(slotCount, -1);
+    mExactSlots.assign(slotCount, Slot{0, -1});
     if (mNoCase)
-        mFoldedSlots.assign(slotCount, -1);
+        mFoldedSlots.assign(slotCount, Slot{0, -1});
     for (int index = 0; index < static_cast<int>(mEntries.size()); ++index)
         Index(index);
 }
@@ -148,6 +170,6 @@ void VykClashTable::Clear()
         return;
     mEntries.clear();
     mText.clear();
-    std::fill(mExactSlots.begin(), mExactSlots.end(), -1);
-    std::fill(mFoldedSlots.begin(), mFoldedSlots.end(), -1);
+    std::fill(mExactSlots.begin(), mExactSlots.end(), Slot{0, -1});
+    std::fill(mFoldedSlots.begin(), mFoldedSlots.end(), Slot{0, -1});
 }

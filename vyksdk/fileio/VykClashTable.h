@@ -12,6 +12,21 @@
 class VykClashTable
 {
 public:
+    // A name with its length and both hashes, worked out once: callers that
+    // meet many names hash each in one pass and look it up (or prefetch its
+    // slots) later without reading the text again.
+    struct Key
+    {
+        const char* text = "";
+        uint32_t length = 0;
+        uint32_t exactHash = 0;
+        uint32_t foldedHash = 0;
+    };
+    // The key of a NUL-terminated name (null counts as "").
+    static Key MakeKey(const char* name);
+    // The key of length bytes of text (no NUL needed).
+    static Key MakeKey(const char* text, size_t length);
+
     VykClashTable() = default;
     // A table for exact look-ups only keeps no case-folded index, so adding
     // is cheaper; FindNoCase then answers -1.
@@ -21,11 +36,16 @@ public:
 
     // The entry of the first name added with exactly this text; -1 when none.
     int FindExact(const char* name) const;
+    int FindExact(const Key& key) const;
     // The entry of the first name added that equals name ignoring ASCII
     // letter case; -1 when none.
     int FindNoCase(const char* name) const;
+    int FindNoCase(const Key& key) const;
     // Adds the name (an equal one may exist already); returns its entry.
     int Add(const char* name, int32_t count = 0);
+    int Add(const Key& key, int32_t count = 0);
+    // Asks the processor for the slots where the key's look-ups start.
+    void Prefetch(const Key& key) const;
     // Valid until the next Add.
     const char* GetName(int entry) const { return mText.data() + mEntries[entry].offset; }
     int32_t GetCount(int entry) const { return mEntries[entry].count; }
@@ -46,20 +66,26 @@ private:
         uint32_t exactHash;
         uint32_t foldedHash;
     };
+    // Open addressing: the entry's hash beside its index, so a probe reads
+    // an entry only when the hashes agree; entry -1 marks an empty slot.
+    struct Slot
+    {
+        uint32_t hash;
+        int32_t entry;
+    };
 
     // Slot of the first entry with the hash that satisfies same, or the
     // empty slot where it would go.
     template <typename Same>
-    uint32_t Probe(const std::vector<int32_t>& slots, uint32_t hash, Same same) const;
+    uint32_t Probe(const std::vector<Slot>& slots, uint32_t hash, Same same) const;
     // Puts entry index into both slot arrays.
     void Index(int index);
     void Rehash(uint32_t slotCount);
 
     std::vector<Entry> mEntries;
     std::vector<char> mText;
-    // Open addressing over entry indexes, -1 for an empty slot; the slot
-    // count is a power of two at least twice the entry count.
-    std::vector<int32_t> mExactSlots;
-    std::vector<int32_t> mFoldedSlots;
+    // The slot count is a power of two at least twice the entry count.
+    std::vector<Slot> mExactSlots;
+    std::vector<Slot> mFoldedSlots;
     bool mNoCase = true;
 };

@@ -373,7 +373,11 @@ void VykSceneRenamer::RenameScene(int mode)
     VykArray<VykObject*> members[kVykNamedKindCount];
     VykGetMembersByKind(mScene, members);
     VykNameRecord record;
-    auto visit = [&](const VykArray<VykObject*>& objects) {
+    for (const VykArray<VykObject*>& objects : members) {
+        if (parameters->direction != VykConversionRenamer::eRestore) {
+            renamer.ResolveObjects(objects);
+            continue;
+        }
         for (VykObject* object : objects) {
             record.SetCurrentName(object->GetName());
             if (*record.GetNamespace())
@@ -381,17 +385,6 @@ void VykSceneRenamer::RenameScene(int mode)
             renamer.Process(record);
             VykApplyNameRecord(object, record);
         }
-    };
-    for (const VykArray<VykObject*>& objects : members) {
-        if (parameters->direction == VykConversionRenamer::eRestore) {
-            visit(objects);
-            continue;
-        }
-        renamer.SetPass(2);
-        renamer.ReserveNames(objects.GetCount());
-        visit(objects);
-        renamer.SetPass(1);
-        visit(objects);
     }
     if (parameters->namespacePass == eResolveClashes)
         renamer.ResolveNamespaceClashes(mScene->GetRootNode(), true);

@@ -18,6 +18,7 @@
 
 class VykNode;
 class VykNameRecord;
+class VykObject;
 class VykScene;
 
 class VykConversionRenamer : public VykNameProcessor
@@ -55,6 +56,9 @@ public:
     virtual bool Resolve(VykNameRecord& record);
     // Makes room in the name table for count names of one pass.
     void ReserveNames(int count) { mTable.Reserve(count); }
+    // The case pass, then the counter pass, over the objects in order, each
+    // object's name and namespace set as Resolve leaves the record.
+    void ResolveObjects(const VykArray<VykObject*>& objects);
     virtual bool Restore(VykNameRecord& record);
     // Every byte that is not an ASCII letter or digit and not the separator
     // becomes the first character of replacement (or goes, when replacement
@@ -70,6 +74,9 @@ public:
     char GetSeparator() const { return mReplaceText[0]; }
 
 private:
+    // Adds a name that Resolve would keep as it is and report unchanged;
+    // false (nothing added) for any other.
+    bool ResolveAsItIs(const VykClashTable::Key& key);
     // findText replaced by replaceText, one occurrence at a time from the start.
     void ReplaceSeparators(VykString& name) const;
     // Sets the node's full name and the namespace before its last separator.

@@ -103,6 +103,20 @@ bool VykNameCollector::ObjectSet::Insert(const VykObject* object)
     }
 }
 
+bool VykNameCollector::ObjectSet::Contains(const VykObject* object) const
+{
+    if (mCount == 0)
+        return false;
+    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount()) - 1;
+    for (uint32_t slot = vyk_name_collector_detail::HashAddress(object) & mask;; slot = (slot + 1) & mask) {
+        const VykObject* held = mSlots[static_cast<int>(slot)];
+        if (held == object)
+            return true;
+        if (!held)
+            return false;
+    }
+}
+
 void VykNameCollector::ObjectSet::Clear()
 {
     mSlots.Clear();
@@ -115,6 +129,7 @@ void VykNameCollector::Group::Clear()
     clashingObjects.Clear();
     clashing.Clear();
     names.Clear();
+    firstObjects.Clear();
     members.Clear();
     destinationNames.Clear();
     destinationRead = false;
@@ -167,19 +182,22 @@ void VykNameCollector::ReadDestinationNames(Group& group, const VykClassId& kind
 
 bool VykNameCollector::Meet(Group& group, VykObject* object, bool againstCollected)
 {
-    const char* name = object->GetName();
-    bool clash = group.destinationNames.FindExact(name) >= 0;
-    const int entry = group.names.FindExact(name);
-    const bool member = !group.members.Insert(object);
+    const VykClashTable::Key key = VykClashTable::MakeKey(object->GetName());
+    bool clash = group.destinationNames.FindExact(key) >= 0;
+    const int entry = group.names.FindExact(key);
+    const bool member = entry >= 0 && (group.firstObjects[entry] == object || group.members.Contains(object));
     // Another object of that name; an object never clashes with itself.
     if (!clash && againstCollected && entry >= 0)
         clash = group.names.GetCount(entry) > (member ? 1 : 0);
     if (!member) {
         group.collected.Add(object);
-        if (entry >= 0)
+        if (entry >= 0) {
             group.names.IncrementCount(entry);
-        else
-            group.names.Add(name, 1);
+            group.members.Insert(object);
+        } else {
+            group.names.Add(key, 1);
+            group.firstObjects.Add(object);
+        }
     }
     return clash;
 }

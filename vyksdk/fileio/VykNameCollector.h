@@ -90,6 +90,7 @@ private:
     public:
         // False when it was there already.
         bool Insert(const VykObject* object);
+        bool Contains(const VykObject* object) const;
         void Clear();
 
     private:
@@ -105,6 +106,10 @@ private:
         VykArray<VykNode*> clashing;
         // Each name with the number of distinct collected objects that bear it.
         VykClashTable names{false};
+        // The first object collected under each entry of names; members holds
+        // the others. An object bears one name, so one whose name is new was
+        // not met before, and most objects are never looked up by address.
+        VykArray<VykObject*> firstObjects;
         ObjectSet members;
         // The names the destination scene uses for this kind, read once.
         VykClashTable destinationNames{false};

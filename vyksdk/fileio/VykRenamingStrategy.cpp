@@ -44,10 +44,22 @@ void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNa
     VykClassId lastClass;
     bool lastKinds[kVykNamedKindCount] = {};
     const int count = scene->GetMemberCount();
+    VykArray<VykObject*> all;
+    all.Reserve(count);
     for (int i = 0; i < count; ++i) {
-        VykObject* object = scene->GetMember(i);
-        if (!object)
-            continue;
+        if (VykObject* object = scene->GetMember(i))
+            all.Add(object);
+    }
+    // The class and the name of members a few places ahead are asked for
+    // early: in a large scene they are seldom in the cache.
+    constexpr int kAhead = 8;
+    for (int i = 0; i < all.GetCount(); ++i) {
+        if (i + kAhead < all.GetCount()) {
+            const char* record = reinterpret_cast<const char*>(&all[i + kAhead]->GetNameRecord());
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + sizeof(VykNameRecord));
+        }
+        VykObject* object = all[i];
         const VykClassId runtimeClass = object->GetRuntimeClassId();
         if (!lastClass.IsValid() || !(runtimeClass == lastClass)) {
             lastClass = runtimeClass;

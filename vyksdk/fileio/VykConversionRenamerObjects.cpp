@@ -1,0 +1,232 @@
+// Both resolve passes over the objects of one kind, as VykSceneRenamer runs
+// them. Each object's name is read once, in list order, into one text block
+// with its hashes; the passes then work on that block (the table slots of a
+// name asked for a few names ahead), and only the names that changed go
+// back to their objects. Large scenes so touch each object's memory once
+// instead of once per pass.
+#include "vyksdk/fileio/VykConversionRenamer.h"
+
+#include "vyksdk/fileio/VykRenamingStrategy.h"
+#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/VykObject.h"
+
+#include <cstring>
+#include <typeinfo>
+#include <vector>
+
+namespace vyk_renamer_objects_detail {
+
+// How many names ahead the table slots and object memory are asked for.
+constexpr int kAhead = 8;
+
+struct NameItem
+{
+    VykObject* object;
+    // The current name: bytes of the batch's text block.
+    uint32_t offset;
+    uint32_t length;
+    uint32_t exactHash;
+    uint32_t foldedHash;
+    uint32_t originalOffset;
+    // The object's namespace was empty when its name was read.
+    bool namespaceEmpty;
+};
+
+bool IsNameByte(char c, char separator)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == separator;
+}
+
+// Objects met, in an open-addressing table of addresses with a count each.
+class RenamerObjectCounts
+{
+public:
+    explicit RenamerObjectCounts(int capacity)
+    {
+        size_t slots = 64;
+        while (slots < 2 * static_cast<size_t>(capacity))
+            slots *= 2;
+        mSlots.assign(slots, Slot{nullptr, 0});
+    }
+    // The object's slot (empty when it is not held).
+    size_t Find(const VykObject* object) const
+    {
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = Hash(object) & mask;
+        while (mSlots[slot].object && mSlots[slot].object != object)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    void Add(const VykObject* object) { mSlots[Find(object)].object = object; }
+    // Counts the object when held; false when held and met before.
+    bool CountOnce(const VykObject* object)
+    {
+        Slot& slot = mSlots[Find(object)];
+        return !slot.object || ++slot.count == 1;
+    }
+    void Prefetch(const VykObject* object) const { __builtin_prefetch(&mSlots[Hash(object) & (mSlots.size() - 1)]); }
+
+private:
+    struct Slot
+    {
+        const VykObject* object;
+        int count;
+    };
+    static size_t Hash(const VykObject* object)
+    {
+        uint64_t value = reinterpret_cast<uintptr_t>(object);
+        value ^= value >> 33;
+        value *= 0xff51afd7ed558ccdull;
+        value ^= value >> 33;
+        return static_cast<size_t>(value);
+    }
+    std::vector<Slot> mSlots;
+};
+
+} // namespace vyk_renamer_objects_detail
+
+bool VykConversionRenamer::ResolveAsItIs(const VykClashTable::Key& key)
+{
+    // A name that neither the separator replacement, the invalid bytes nor a
+    // leading digit changes, and that meets no clash in this pass, goes into
+    // the table as it is; any other takes Resolve's whole path.
+    if (!mFindText.IsEmpty() && !(mFindText == mReplaceText) && std::strstr(key.text, mFindText) != nullptr)
+        return false;
+    if (mReplaceInvalidChars) {
+        const char separator = GetSeparator();
+        for (uint32_t i = 0; i < key.length; ++i) {
+            if (!vyk_renamer_objects_detail::IsNameByte(key.text[i], separator))
+                return false;
+        }
+    }
+    if (mPrefixDigits && key.length > 0 && key.text[0] >= '0' && key.text[0] <= '9')
+        return false;
+    const int exact = mTable.FindExact(key);
+    if (mPass != 2 && exact >= 0)
+        return false;
+    if (!mCaseSensitive && mPass != 1 && exact < 0 && mTable.FindNoCase(key) >= 0)
+        return false;
+    mTable.Add(key);
+    return true;
+}
+
+void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects)
+{
+    using vyk_renamer_objects_detail::kAhead;
+    using vyk_renamer_objects_detail::NameItem;
+    VykNameRecord record;
+    // One object at a time, reading and writing each name in every pass.
+    auto resolveEach = [&] {
+        for (VykObject* object : objects) {
+            record.SetCurrentName(object->GetName());
+            if (*record.GetNamespace())
+                record.SetNamespace("");
+            Process(record);
+            VykApplyNameRecord(object, record);
+        }
+    };
+    auto runPasses = [&] {
+        SetPass(2);
+        ReserveNames(objects.GetCount());
+        resolveEach();
+        SetPass(1);
+        resolveEach();
+    };
+    // A derived renamer may resolve differently: it gets every name.
+    if (typeid(*this) != typeid(VykConversionRenamer) || mDirection != eResolve) {
+        runPasses();
+        return;
+    }
+
+    const int count = objects.GetCount();
+    std::vector<NameItem> items(static_cast<size_t>(count));
+    std::vector<char> text;
+    text.reserve(static_cast<size_t>(count) * 16);
+    auto append = [&](NameItem& item, const char* name, size_t length) {
+        item.offset = static_cast<uint32_t>(text.size());
+        text.insert(text.end(), name, name + length);
+        text.push_back('\0');
+        const VykClashTable::Key key = VykClashTable::MakeKey(name, length);
+        item.length = key.length;
+        item.exactHash = key.exactHash;
+        item.foldedHash = key.foldedHash;
+    };
+    auto keyOf = [&](const NameItem& item) {
+        return VykClashTable::Key{text.data() + item.offset, item.length, item.exactHash, item.foldedHash};
+    };
+
+    // Every name read once, in list order, the objects' memory asked for ahead.
+    for (int i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            __builtin_prefetch(&objects[i + 2 * kAhead]->GetNameRecord());
+        if (i + kAhead < count)
+            __builtin_prefetch(objects[i + kAhead]->GetNameRecord().GetCurrentName());
+        VykObject* object = objects[i];
+        const VykNameRecord& name = object->GetNameRecord();
+        NameItem& item = items[static_cast<size_t>(i)];
+        item.object = object;
+        append(item, name.GetCurrentName(), std::strlen(name.GetCurrentName()));
+        item.originalOffset = item.offset;
+        item.namespaceEmpty = *name.GetNamespace() == '\0';
+    }
+
+    bool renamed = false;
+    auto pass = [&](int32_t passNumber) {
+        SetPass(passNumber);
+        if (passNumber == 2)
+            ReserveNames(count);
+        for (int i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                mTable.Prefetch(keyOf(items[static_cast<size_t>(i + kAhead)]));
+            NameItem& item = items[static_cast<size_t>(i)];
+            if (ResolveAsItIs(keyOf(item)))
+                continue;
+            record.SetCurrentName(text.data() + item.offset);
+            if (*record.GetNamespace())
+                record.SetNamespace("");
+            Resolve(record);
+            const char* result = record.GetCurrentName();
+            if (std::strcmp(result, text.data() + item.offset) != 0) {
+                append(item, result, std::strlen(result));
+                renamed = true;
+            }
+        }
+    };
+    pass(2);
+    pass(1);
+
+    // An object listed twice would have read, the second time, the name the
+    // first time gave it: a renamed object met twice takes the slow way.
+    if (renamed) {
+        vyk_renamer_objects_detail::RenamerObjectCounts counts(count / 8 + 1);
+        for (const NameItem& item : items) {
+            if (item.offset != item.originalOffset)
+                counts.Add(item.object);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                counts.Prefetch(items[static_cast<size_t>(i + kAhead)].object);
+            if (!counts.CountOnce(items[static_cast<size_t>(i)].object)) {
+                runPasses();
+                return;
+            }
+        }
+    }
+
+    // The names back: the namespace is the text before the name's last
+    // separator, or empty.
+    const char separator = GetSeparator();
+    for (const NameItem& item : items) {
+        const char* name = text.data() + item.offset;
+        const char* last = separator ? std::strrchr(name, separator) : nullptr;
+        VykObject* object = item.object;
+        if (last || !item.namespaceEmpty) {
+            const size_t length = last ? static_cast<size_t>(last - name) : 0;
+            const char* held = object->GetNamespace();
+            if (std::strlen(held) != length || std::memcmp(held, name, length) != 0)
+                object->SetNamespace(VykString(name, length));
+        }
+        if (item.offset != item.originalOffset && std::strcmp(object->GetName(), name) != 0)
+            object->SetName(name);
+    }
+}
