@@ -199,16 +199,6 @@ private:
 // piece: a block of properties is hundreds of small records.
 constexpr int64_t kLevelCopyLimit = 65536;
 
-// A level's copy, freed with the parse.
-struct LevelCopy
-{
-    uint8_t* bytes = nullptr;
-    LevelCopy() = default;
-    LevelCopy(const LevelCopy&) = delete;
-    LevelCopy& operator=(const LevelCopy&) = delete;
-    ~LevelCopy() { VykFree(bytes); }
-};
-
 } // namespace vyk_binary_record_detail
 
 void VykStoreU32LE(uint8_t* bytes, uint32_t value)
@@ -940,20 +930,33 @@ bool VykFieldList::ParseBinaryLevel()
     // The records are read from the file's bytes in place, from one copy of
     // a small level's bytes, or else through the file.
     const uint8_t* fileBytes = vyk_binary_record_detail::BytesInPlace(mFile, size);
-    vyk_binary_record_detail::LevelCopy copy;
     vyk_binary_record_detail::LevelRecordSource file(mFile);
+    VykFree(mCopy);
+    mCopy = nullptr;
     if (fileBytes) {
         file.UseBytes(fileBytes, 0, size);
     } else if (size > 0 && start < size) {
         // Every read of the parse ends before the level's limit and a name
-        // past it, or at the file's end.
+        // past it, or at the file's end: a level nested in a copied one
+        // (which ends no later) reads its bytes there.
         const int64_t copyEnd = std::min(size, limit + vyk_binary_record_detail::kMaxNameLength);
-        if (copyEnd > start && copyEnd - start <= vyk_binary_record_detail::kLevelCopyLimit &&
-            mFile->Seek(start, 0)) {
+        const VykFieldList* holder = mParent;
+        while (holder && !holder->mCopy)
+            holder = holder->mParent;
+        if (holder && start >= holder->mCopyBase && copyEnd <= holder->mCopyBase + holder->mCopyLength) {
+            file.UseBytes(holder->mCopy, holder->mCopyBase, holder->mCopyLength);
+        } else if (copyEnd > start && copyEnd - start <= vyk_binary_record_detail::kLevelCopyLimit &&
+                   mFile->Seek(start, 0)) {
             const size_t wanted = static_cast<size_t>(copyEnd - start);
-            copy.bytes = static_cast<uint8_t*>(VykMalloc(wanted));
-            if (copy.bytes && mFile->Read(copy.bytes, wanted) == wanted)
-                file.UseBytes(copy.bytes, start, copyEnd - start);
+            mCopy = static_cast<uint8_t*>(VykMalloc(wanted));
+            if (mCopy && mFile->Read(mCopy, wanted) == wanted) {
+                mCopyBase = start;
+                mCopyLength = copyEnd - start;
+                file.UseBytes(mCopy, start, mCopyLength);
+            } else {
+                VykFree(mCopy);
+                mCopy = nullptr;
+            }
         }
     }
     // Follow the end offsets to the null record; each must lie forward and

@@ -636,6 +636,7 @@ VykFieldList::VykFieldList(VykChainedFile* file, int64_t startOffset, bool binar
 VykFieldList::~VykFieldList()
 {
     CloseChildList();
+    VykFree(mCopy);
     if (mOwnsBuffer)
         VykFree(mBuffer);
     DestroyGroups();

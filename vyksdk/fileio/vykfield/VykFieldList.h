@@ -359,6 +359,11 @@ private:
     // The offsets of the " offset@" marks the level reader wrote, in order.
     VykArray<int64_t> mMarks;
     int64_t mLevelLimit = 0;
+    // A small binary level's bytes from mCopyBase on, read in one piece
+    // when it was parsed; the levels nested in it are parsed from them.
+    uint8_t* mCopy = nullptr;
+    int64_t mCopyBase = 0;
+    int64_t mCopyLength = 0;
     // 0 for a section's top level; a child is one deeper than its parent.
     int32_t mDepth = 0;
     VykFieldList* mChild = nullptr;
