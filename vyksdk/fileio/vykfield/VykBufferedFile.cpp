@@ -59,6 +59,7 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
         mCapacity = kLargeCapacity;
     mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mCapacity), 1));
     mWriting = fileMode >= kModeWrite;
+    mPatchable = mWriting && vyk_buffered_file_detail::RegularFileSize(mFile) >= 0;
     mWriteFailed = false;
     mReadAhead = false;
     mEndCleared = false;
@@ -78,6 +79,7 @@ void VykBufferedFile::ReleaseBuffer()
     mBufferLength = 0;
     mFilePosition = 0;
     mPatching = false;
+    mPatchable = false;
 }
 
 bool VykBufferedFile::Close()
@@ -335,7 +337,7 @@ bool VykBufferedFile::Seek(int64_t offset, int origin)
         mBufferPosition = offset - mFilePosition;
         return true;
     }
-    if (offset < mFilePosition && StartPatching(offset))
+    if (mPatchable && offset < mFilePosition && StartPatching(offset))
         return true;
     const bool flushed = FlushPending();
     const bool moved = VykFile::Seek(offset, 0);

@@ -82,6 +82,8 @@ private:
     int64_t mFilePosition = 0;
     bool mWriting = false;
     bool mWriteFailed = false;
+    // Only a regular file is written at an offset; any other keeps seeking.
+    bool mPatchable = false;
     bool mPatching = false;
     int64_t mPatchPosition = 0;
 };
