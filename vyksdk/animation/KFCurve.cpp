@@ -75,8 +75,10 @@ void* AcquireMemory(int size)
         return block;
     }
     // No cell per block: a returned block finds a spare cell, or gets one
-    // only when it is kept on the free list.
-    void* block = VykCalloc(1, size_t(size));
+    // only when it is kept on the free list. Cleared here rather than by
+    // calloc, so that a growing heap is faulted in by the allocator in bulk.
+    void* block = VykMalloc(size_t(size));
+    std::memset(block, 0, size_t(size));
     gBlockMemory += size;
     ++pool->liveBlocks;
     return block;

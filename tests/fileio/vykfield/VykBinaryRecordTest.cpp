@@ -4,15 +4,21 @@
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace vyk_binary_record_test {
 
@@ -23,14 +29,21 @@ const int32_t kData[4] = {1, 2, 3, 4};
 class EncoderFile
 {
 public:
-    explicit EncoderFile(bool wide)
+    // With a path, over that file on disk through an 8 KB write-behind buffer.
+    explicit EncoderFile(bool wide, const std::string& path = std::string()) : mPath(path)
     {
         if (wide)
             core.reset(new VykFieldIOCore64());
         else
             core.reset(new VykFieldIOCore32());
-        void* block = VykCalloc(1, kHeaderBytes);
-        file.OpenMemory(block, kHeaderBytes);
+        if (path.empty()) {
+            void* block = VykCalloc(1, kHeaderBytes);
+            file.OpenMemory(block, kHeaderBytes);
+        } else {
+            file.Open(path.c_str(), VykFile::kModeWriteRead, true, 8);
+            const std::vector<uint8_t> zeros(kHeaderBytes, 0);
+            file.Write(zeros.data(), zeros.size());
+        }
         file.Seek(kHeaderBytes, 0);
         core->status = &status;
         core->file = &file;
@@ -50,8 +63,14 @@ public:
 
     VykBinaryRecordWriter Encoder() { return VykBinaryRecordWriter(*core); }
 
+    // A file on disk is closed first.
     std::vector<uint8_t> Bytes()
     {
+        if (!mPath.empty()) {
+            file.Close();
+            std::ifstream in(mPath, std::ios::binary);
+            return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         void* block = nullptr;
         int64_t size = 0;
         file.GetMemoryBuffer(&block, &size);
@@ -61,6 +80,7 @@ public:
 
     int64_t Size() { return static_cast<int64_t>(Bytes().size()); }
 
+    std::string mPath;
     VykStatus status;
     std::unique_ptr<VykFieldIOCore> core;
     VykChainedFile file;
@@ -194,6 +214,45 @@ TEST(VykBinaryRecord, StoresClassAndNameSwappedAndReadsThemBack)
         ASSERT_TRUE(in.list->ParseBlock());
         EXPECT_STREQ(in.list->FindGroup("S")->GetReadInstance()->GetString(0, false), c.text);
     }
+}
+
+TEST(VykBinaryRecord, CompressedArraysOnDiskHaveTheBytesTheyHaveInMemory)
+{
+    // Streams longer than the disk file's 8 KB buffer, so that the bytes
+    // before them are on disk when their record closes.
+    std::vector<int32_t> ramp(6000);
+    std::vector<double> points(9000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<int32_t>(i * 7 % 1000);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = std::sin(static_cast<double>(i));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("vyk-binary-record-" + std::to_string(::getpid()) + ".bin"))
+            .string();
+    std::vector<uint8_t> written[2];
+    for (int onDisk = 0; onDisk < 2; ++onDisk) {
+        EncoderFile out(false, onDisk ? path : std::string());
+        out.core->compressionEnabled = true;
+        out.core->compressionLevel = 1;
+        VykBinaryRecordWriter encoder = out.Encoder();
+        encoder.BeginField("Geometry");
+        encoder.WriteScalar(1, VykValueCode::kInt32);
+        encoder.BeginBlock();
+        encoder.BeginField("PolygonVertexIndex");
+        encoder.WriteArray(static_cast<int32_t>(ramp.size()), ramp.data(), 1, 0, 0);
+        encoder.EndField();
+        encoder.BeginField("Vertices");
+        encoder.WriteArray(static_cast<int32_t>(points.size() / 3), points.data(), 3, 0, 0);
+        encoder.EndField();
+        encoder.EndBlock();
+        encoder.EndField();
+        encoder.WriteNullRecord();
+        ASSERT_EQ(out.status.GetCode(), 0) << out.status.GetErrorString();
+        written[onDisk] = out.Bytes();
+    }
+    std::filesystem::remove(path);
+    EXPECT_GT(written[0].size(), size_t{16384});
+    EXPECT_EQ(written[1], written[0]);
 }
 
 TEST(VykBinaryRecord, CompressesArraysFromTheMinimumSizeWithStreamsThatInflateExactly)

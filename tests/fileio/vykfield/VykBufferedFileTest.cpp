@@ -261,6 +261,41 @@ TEST_F(BufferedFileTest, SeeksAroundThePendingBytes)
     }
 }
 
+TEST_F(BufferedFileTest, AHeaderRewrittenBehindTheFlushedBytesLeavesTheEndWhereItWas)
+{
+    // Capacity 16: the first 40 bytes are on disk before the header is rewritten.
+    const std::string path = PathOf("patched.bin");
+    VykBufferedFile file;
+    file.SetCapacity(16);
+    ASSERT_TRUE(file.Open(path.c_str(), VykFile::kModeWriteRead, true));
+    std::string expected(40, '.');
+    ASSERT_EQ(file.Write(expected.data(), 40), 40u);
+    ASSERT_EQ(file.Write("tail", 4), 4u);
+    expected += "tail";
+    // Rewritten twice, as a record header is, then back to the end.
+    ASSERT_TRUE(file.Seek(2, 0));
+    ASSERT_EQ(file.Write("HEAD", 4), 4u);
+    EXPECT_EQ(file.Tell(), 6);
+    ASSERT_TRUE(file.Seek(30, 0));
+    ASSERT_EQ(file.Write("xy", 2), 2u);
+    expected.replace(2, 4, "HEAD");
+    expected.replace(30, 2, "xy");
+    ASSERT_TRUE(file.Seek(44, 0));
+    EXPECT_EQ(file.GetSize(), 44);
+    ASSERT_EQ(file.Write("!", 1), 1u);
+    expected += "!";
+    // A read in between sees the rewritten bytes.
+    char read[4] = {};
+    ASSERT_TRUE(file.Seek(2, 0));
+    ASSERT_EQ(file.Write("he", 2), 2u);
+    ASSERT_EQ(file.Read(read, 2), 2u);
+    EXPECT_EQ(std::string(read, 2), "AD");
+    expected.replace(2, 2, "he");
+    ASSERT_TRUE(file.Close());
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
 TEST_F(BufferedFileTest, ReadStringAndReadsInterleaveAtTheLogicalPosition)
 {
     const std::string path = PathOf("text.txt");

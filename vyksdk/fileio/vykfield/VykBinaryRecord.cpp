@@ -199,6 +199,100 @@ private:
 // piece: a block of properties is hundreds of small records.
 constexpr int64_t kLevelCopyLimit = 65536;
 
+// The block a thread keeps for compressed arrays between calls; larger
+// arrays get a block of their own. It outlives any allocation hooks
+// installed meanwhile, so it uses the run-time allocator.
+constexpr size_t kKeptHeldBytes = size_t{8} << 20;
+
+struct ThreadHeldBlock
+{
+    ThreadHeldBlock() = default;
+    ThreadHeldBlock(const ThreadHeldBlock&) = delete;
+    ThreadHeldBlock& operator=(const ThreadHeldBlock&) = delete;
+    ~ThreadHeldBlock() { VykRuntimeFree(bytes); }
+
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+
+thread_local ThreadHeldBlock tHeldBlock;
+
+// A compressed array held until its length is known, so that its header is
+// written once with that length instead of being rewritten by a seek back
+// over the file.
+class HeldArraySink : public VykCompressionSink
+{
+public:
+    HeldArraySink() = default;
+    HeldArraySink(const HeldArraySink&) = delete;
+    HeldArraySink& operator=(const HeldArraySink&) = delete;
+    ~HeldArraySink() override { VykFree(mOwned); }
+
+    int32_t Write(const void* data, uint32_t length) override
+    {
+        if (!data || length > static_cast<uint32_t>(INT32_MAX) || !Reserve(mLength + length, true))
+            return 0;
+        std::memcpy(mBytes + mLength, data, length);
+        mLength += length;
+        return static_cast<int32_t>(length);
+    }
+    uint8_t* ReserveDirect(size_t capacity) override
+    {
+        mLength = 0;
+        return Reserve(capacity, false) ? mBytes : nullptr;
+    }
+    bool CommitDirect(size_t length) override
+    {
+        if (length > mCapacity)
+            return false;
+        mLength = length;
+        return true;
+    }
+    const uint8_t* GetBytes() const { return mBytes; }
+    size_t GetLength() const { return mLength; }
+
+private:
+    // Room for capacity bytes, the held ones kept when keep is set.
+    bool Reserve(size_t capacity, bool keep)
+    {
+        if (capacity <= mCapacity)
+            return true;
+        // Appends grow by half again, so that a stream taken piece by piece
+        // is not copied once per piece.
+        if (keep && capacity < mCapacity + mCapacity / 2)
+            capacity = mCapacity + mCapacity / 2;
+        uint8_t* block = nullptr;
+        if (capacity <= kKeptHeldBytes && !mOwned) {
+            if (capacity > tHeldBlock.size) {
+                uint8_t* grown = static_cast<uint8_t*>(VykRuntimeMalloc(capacity));
+                if (!grown)
+                    return false;
+                if (keep && mLength > 0)
+                    std::memcpy(grown, tHeldBlock.bytes, mLength);
+                VykRuntimeFree(tHeldBlock.bytes);
+                tHeldBlock.bytes = grown;
+                tHeldBlock.size = capacity;
+            }
+            block = tHeldBlock.bytes;
+            capacity = tHeldBlock.size;
+        } else {
+            block = static_cast<uint8_t*>(VykMalloc(capacity));
+            if (keep && mLength > 0)
+                std::memcpy(block, mBytes, mLength);
+            VykFree(mOwned);
+            mOwned = block;
+        }
+        mBytes = block;
+        mCapacity = capacity;
+        return true;
+    }
+
+    uint8_t* mBytes = nullptr;
+    uint8_t* mOwned = nullptr;
+    size_t mCapacity = 0;
+    size_t mLength = 0;
+};
+
 } // namespace vyk_binary_record_detail
 
 void VykStoreU32LE(uint8_t* bytes, uint32_t value)
@@ -815,22 +909,43 @@ int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* d
     uint8_t header[kVykArrayHeaderSize] = {};
     VykStoreU32LE(header, static_cast<uint32_t>(elementCount));
     header[4] = compressed ? 1 : 0;
-    VykStoreU32LE(header + 8, static_cast<uint32_t>(rawBytes));
+
+    const int32_t compressionLevel = mCore.compressionLevel;
+    const auto compress = [&](VykCompressionSink* sink) {
+        if (stride == tupleSize)
+            return VykCompressor::CompressArray(sink, data, static_cast<int32_t>(rawBytes), 1, 0, 1,
+                                                compressionLevel);
+        return VykCompressor::CompressArray(sink, data, tupleCount, static_cast<int32_t>(elementSize),
+                                            static_cast<int32_t>(stride), components, compressionLevel);
+    };
+    const auto compressionFailed = [&] {
+        status->SetCodeMessage(VykStatus::UnknownError, "Error writing compressed array data");
+    };
+    // A memory file takes the stream in place, where rewriting the header is
+    // cheap; any other file gets the stream after its header, made first.
+    vyk_binary_record_detail::HeldArraySink held;
+    const bool hold = ok && compressed && !VykFileCompressionSink::StoresInPlace(file);
+    int32_t result = 0;
+    int64_t stated = rawBytes;
+    if (hold) {
+        result = compress(&held);
+        stated = result >= 1 ? static_cast<int64_t>(held.GetLength()) : 0;
+    }
+    VykStoreU32LE(header + 8, static_cast<uint32_t>(stated));
     ok = ok && file->Write(header, sizeof(header)) == sizeof(header);
 
     int64_t written = 0;
-    int32_t result = 0;
-    if (ok && compressed) {
+    if (hold) {
+        if (result < 1)
+            compressionFailed();
+        else if (ok)
+            written = static_cast<int64_t>(file->Write(held.GetBytes(), held.GetLength()));
+    } else if (ok && compressed) {
         VykFileCompressionSink sink(file);
-        const int32_t level = mCore.compressionLevel;
-        if (stride == tupleSize)
-            result = VykCompressor::CompressArray(&sink, data, static_cast<int32_t>(rawBytes), 1, 0, 1, level);
-        else
-            result = VykCompressor::CompressArray(&sink, data, tupleCount, static_cast<int32_t>(elementSize),
-                                                  static_cast<int32_t>(stride), components, level);
+        result = compress(&sink);
         written = result;
         if (result < 1) {
-            status->SetCodeMessage(VykStatus::UnknownError, "Error writing compressed array data");
+            compressionFailed();
             written = -static_cast<int64_t>(result);
         }
     } else if (ok && stride == tupleSize) {
@@ -841,7 +956,7 @@ int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* d
             written += static_cast<int64_t>(file->Write(tuple, static_cast<size_t>(tupleSize)));
     }
 
-    if (written != rawBytes) {
+    if (written != stated) {
         const int64_t resume = file->Tell();
         VykStoreU32LE(header + 8, static_cast<uint32_t>(written));
         ok = file->Seek(headerPosition, 0) && ok;

@@ -3,7 +3,9 @@
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vyk_buffered_file_detail {
@@ -57,6 +59,7 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
         mCapacity = kLargeCapacity;
     mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mCapacity), 1));
     mWriting = fileMode >= kModeWrite;
+    mPatchable = mWriting && vyk_buffered_file_detail::RegularFileSize(mFile) >= 0;
     mWriteFailed = false;
     mReadAhead = false;
     mEndCleared = false;
@@ -75,6 +78,8 @@ void VykBufferedFile::ReleaseBuffer()
     mBufferPosition = 0;
     mBufferLength = 0;
     mFilePosition = 0;
+    mPatching = false;
+    mPatchable = false;
 }
 
 bool VykBufferedFile::Close()
@@ -104,8 +109,29 @@ bool VykBufferedFile::FlushPending()
     return false;
 }
 
+bool VykBufferedFile::StartPatching(int64_t offset)
+{
+    // The stream's own buffer goes out first: the patch must not be
+    // overwritten by bytes it still holds.
+    if (!FlushPending() || std::fflush(mFile) != 0)
+        return false;
+    mPatching = true;
+    mPatchPosition = offset;
+    return true;
+}
+
+void VykBufferedFile::EndPatching()
+{
+    if (!mPatching)
+        return;
+    mPatching = false;
+    VykFile::Seek(mPatchPosition, 0);
+    mFilePosition = mPatchPosition;
+}
+
 bool VykBufferedFile::SettleWrite()
 {
+    EndPatching();
     const int64_t logical = mFilePosition + mBufferPosition;
     const bool flushed = FlushPending();
     // Always positioned: the run-time needs a seek between output and input.
@@ -198,6 +224,20 @@ size_t VykBufferedFile::Write(const void* data, size_t size)
         return VykFile::Write(data, size);
     if (!data || !mWriting || mWriteFailed)
         return 0;
+    if (mPatching) {
+        const size_t put = VykPlatformWriteFileAt(mFile, mPatchPosition, data, size);
+        if (put == size) {
+            mPatchPosition += static_cast<int64_t>(size);
+            return size;
+        }
+        if (put > 0) {
+            mWriteFailed = true;
+            return 0;
+        }
+        // A file that cannot be written at an offset takes the bytes at the
+        // stream's position, moved there.
+        EndPatching();
+    }
     const uint8_t* in = static_cast<const uint8_t*>(data);
     const size_t capacity = static_cast<size_t>(mCapacity);
     size_t done = 0;
@@ -248,6 +288,7 @@ bool VykBufferedFile::Seek(int64_t offset, int origin)
     }
     if (origin == 2) {
         bool flushed = true;
+        EndPatching();
         if (mWriting)
             flushed = FlushPending();
         mReadAhead = false;
@@ -280,10 +321,24 @@ bool VykBufferedFile::Seek(int64_t offset, int origin)
         mFilePosition = moved ? offset : VykFile::Tell();
         return moved;
     }
+    if (mPatching) {
+        // Back at the end of what was written: where the stream already is.
+        if (offset == mFilePosition) {
+            mPatching = false;
+            return true;
+        }
+        if (offset < mFilePosition) {
+            mPatchPosition = offset;
+            return true;
+        }
+        EndPatching();
+    }
     if (offset >= mFilePosition && offset <= mFilePosition + mBufferLength) {
         mBufferPosition = offset - mFilePosition;
         return true;
     }
+    if (mPatchable && offset < mFilePosition && StartPatching(offset))
+        return true;
     const bool flushed = FlushPending();
     const bool moved = VykFile::Seek(offset, 0);
     mFilePosition = moved ? offset : VykFile::Tell();
@@ -294,6 +349,8 @@ int64_t VykBufferedFile::Tell()
 {
     if (!mBuffer)
         return VykFile::Tell();
+    if (mPatching)
+        return mPatchPosition;
     if (mWriting)
         return mFilePosition + mBufferPosition;
     if (mReadAhead)

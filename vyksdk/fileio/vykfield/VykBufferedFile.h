@@ -62,6 +62,13 @@ private:
     void SettleRead();
     // Clears the stream's end-of-file state when mEndCleared says so.
     void ClearStreamEnd();
+    // A write-behind file sent back before its buffer (to rewrite a header)
+    // writes there at the offset, leaving the stream at the end of what it
+    // wrote, so that coming back costs nothing. StartPatching is false when
+    // the stream's bytes cannot be settled first; EndPatching puts the stream
+    // at the patch position for whatever comes next.
+    bool StartPatching(int64_t offset);
+    void EndPatching();
     void ReleaseBuffer();
 
     int64_t mCapacity = kDefaultCapacity;
@@ -75,4 +82,8 @@ private:
     int64_t mFilePosition = 0;
     bool mWriting = false;
     bool mWriteFailed = false;
+    // Only a regular file is written at an offset; any other keeps seeking.
+    bool mPatchable = false;
+    bool mPatching = false;
+    int64_t mPatchPosition = 0;
 };

@@ -295,15 +295,21 @@ int32_t VykFileCompressionSink::Write(const void* data, uint32_t length)
     return static_cast<int32_t>(written > static_cast<size_t>(INT32_MAX) ? INT32_MAX : written);
 }
 
+bool VykFileCompressionSink::StoresInPlace(VykChainedFile* file)
+{
+    // Any layer (cipher, checksum) must see every byte written, so only a
+    // chain that is the memory file itself qualifies.
+    return file && typeid(*file) == typeid(VykChainedFile) && !file->GetInner() &&
+           dynamic_cast<VykGrowableMemoryFile*>(file->GetBackend());
+}
+
 uint8_t* VykFileCompressionSink::ReserveDirect(size_t capacity)
 {
     mDirect = nullptr;
-    // Any layer (cipher, checksum) must see every byte written, so only a
-    // chain that is the memory file itself qualifies.
-    if (!mFile || typeid(*mFile) != typeid(VykChainedFile) || mFile->GetInner())
+    if (!StoresInPlace(mFile))
         return nullptr;
-    VykGrowableMemoryFile* memory = dynamic_cast<VykGrowableMemoryFile*>(mFile->GetBackend());
-    uint8_t* room = memory ? memory->ReserveAtEnd(capacity) : nullptr;
+    VykGrowableMemoryFile* memory = static_cast<VykGrowableMemoryFile*>(mFile->GetBackend());
+    uint8_t* room = memory->ReserveAtEnd(capacity);
     if (room)
         mDirect = memory;
     return room;

@@ -38,6 +38,9 @@ class VykFileCompressionSink : public VykCompressionSink
 {
 public:
     explicit VykFileCompressionSink(VykChainedFile* file) : mFile(file) {}
+    // Whether file is a plain chain over a growable memory file, the only
+    // kind that takes a stream in place.
+    static bool StoresInPlace(VykChainedFile* file);
     int32_t Write(const void* data, uint32_t length) override;
     // In place only at the end of a plain chain over a growable memory
     // file, which then holds the stream without a copy.

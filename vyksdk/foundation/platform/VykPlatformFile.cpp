@@ -330,3 +330,24 @@ bool VykPlatformReadFileAt(FILE* file, int64_t offset, void* buffer, size_t size
     }
     return true;
 }
+
+size_t VykPlatformWriteFileAt(FILE* file, int64_t offset, const void* data, size_t size)
+{
+    if (!file || offset < 0 || !data)
+        return 0;
+    const int descriptor = fileno(file);
+    if (descriptor < 0)
+        return 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = pwrite(descriptor, bytes + done, size - done, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += static_cast<size_t>(put);
+        offset += put;
+    }
+    return done;
+}

@@ -100,3 +100,8 @@ int VykPlatformGetCharLocked(FILE* file);
 // False when any byte cannot be read (past the end, a read error, a negative
 // offset); buffer's contents are then unspecified.
 bool VykPlatformReadFileAt(FILE* file, int64_t offset, void* buffer, size_t size);
+// Writes size bytes at offset of an open file's descriptor without moving
+// the stream's position (the stream's own pending bytes are the caller's to
+// flush first). The number of bytes written; fewer on an error, or 0 for a
+// file that cannot be written at an offset (a pipe).
+size_t VykPlatformWriteFileAt(FILE* file, int64_t offset, const void* data, size_t size);
