@@ -4,6 +4,8 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 
 #include <cstdint>
 
@@ -37,6 +39,11 @@ public:
     void CollectTransformCurveNodes(VykNode* node);
     // True when the node belongs to a scene and its "InheritType" is not 2.
     static bool InheritsParentScaling(const VykNode* node);
+    // Calls visit(node) for every node below start that Collect's mode 1
+    // collects without skip list, in the same order (each parent before its
+    // children), in one walk: nothing is gathered first.
+    template <typename Visit>
+    static void ForEachBelow(VykNode* start, Visit visit);
     void Clear();
 
     VykArray<VykAnimCurveNode*> translationCurveNodes;
@@ -55,6 +62,29 @@ private:
     VykScene* mStackScene = nullptr;
     VykArray<VykAnimLayer*> mFirstLayers;
 };
+
+template <typename Visit>
+void VykNodeCollector::ForEachBelow(VykNode* start, Visit visit)
+{
+    if (!start)
+        return;
+    // The children VykNode::GetChild gives, through one query made once.
+    const VykCriteria children =
+        VykCriteria::ObjectType(VykNode::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
+    VykArray<VykNode*> pending;
+    pending.Add(start);
+    while (pending.GetCount() > 0) {
+        VykNode* node = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        if (node != start)
+            visit(node);
+        const VykProperty root = node->GetRootProperty();
+        for (int i = root.GetSrcCount(children) - 1; i >= 0; --i) {
+            if (VykNode* child = static_cast<VykNode*>(root.GetSrc(children, i).GetOwner()))
+                pending.Add(child);
+        }
+    }
+}
 
 // True when the node's name contains "Vyk_Root"; false for null.
 bool IsVykRootNode(const VykNode* node);

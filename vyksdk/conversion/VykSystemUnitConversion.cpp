@@ -135,10 +135,15 @@ public:
         } else if (mOptions.ScaleNonInheritingNodes) {
             ScaleNonInheritingChildren(start, parentFactor);
         }
-        VykNodeCollector everyNode;
-        everyNode.gatherCurveNodes = false;
-        everyNode.Collect(start, VykNodeCollector::eAllBelow, nullptr);
-        for (VykNode* node : everyNode.nodes) {
+        // Every node below the start, each handled as the walk meets it; only
+        // a node with an attribute can hold clusters, a light or a camera, and
+        // counting them spares reading the default attribute index.
+        if (!mOptions.ScaleClusterMatrices && !mOptions.ScaleLightIntensity && !mOptions.ScalePhotometricValues &&
+            !mOptions.ScaleClipPlanes)
+            return;
+        VykNodeCollector::ForEachBelow(start, [&](VykNode* node) {
+            if (node->GetNodeAttributeCount() == 0)
+                return;
             if (mOptions.ScaleClusterMatrices)
                 ScaleClusterMatrices(node);
             if (mOptions.ScaleLightIntensity)
@@ -147,7 +152,7 @@ public:
                 ScalePhotometricValues(node);
             if (mOptions.ScaleClipPlanes)
                 ScaleClipPlanes(node);
-        }
+        });
     }
 
     // Global entries, and local entries of nodes right under the root, become
@@ -277,8 +282,8 @@ private:
     void ScaleLightIntensity(VykNode* node) const
     {
         VykLight* light = node->GetLight();
-        VykScene* scene = node->GetScene();
-        if (!light || !scene)
+        VykScene* scene = light ? node->GetScene() : nullptr;
+        if (!scene)
             return;
         double f = 1.0;
         switch (light->DecayType.GetInt()) {

@@ -314,7 +314,9 @@ bool VykNameCollector::Check(VykNode* node)
     if (!node)
         return false;
     bool clash = CheckNodeName(node);
-    VykGeometry* geometry = node->GetGeometry();
+    // Counting the attributes spares most nodes (which have none) reading
+    // their default attribute index.
+    VykGeometry* geometry = node->GetNodeAttributeCount() > 0 ? node->GetGeometry() : nullptr;
     if (geometry) {
         clash = CheckMaterials(geometry, node) || clash;
         clash = CheckTextures(geometry) || clash;
