@@ -157,6 +157,9 @@ class Tabled : public VykObject
             }
             property.ModifyFlag(eVykPropertyDefined, true);
         }
+        // An instance named "dropper" drops its second row again.
+        if (std::strcmp(GetName(), "dropper") == 0 && mRows[1].Destroy())
+            mRows[1] = VykProperty();
     }
 
     VykProperty mRows[kCount];
@@ -209,8 +212,12 @@ TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
             objects.push_back(c.create(mManager, "object"));
         const std::vector<Record> first = Records(objects.front());
         ASSERT_GT(first.size(), 10u);
-        EXPECT_EQ(Records(objects.back()), first);
-        ExpectSameValues(objects.front(), objects.back());
+        // The second instance takes the ids the first one left, the later
+        // ones those the second recorded.
+        for (const VykObject* later : {objects[1], objects.back()}) {
+            EXPECT_EQ(Records(later), first);
+            ExpectSameValues(objects.front(), later);
+        }
         EXPECT_EQ(objects.back()->GetRootProperty().GetHandle().GetPage()->GetEntryCount(),
                   objects[1]->GetRootProperty().GetHandle().GetPage()->GetEntryCount());
 
@@ -445,6 +452,30 @@ TEST_F(PropertySetup, RowsOfAFixedTableAreFoundAsByName)
     Tabled* afterLoss = Tabled::Create(mManager, "after loss");
     expectRowsFoundByName(afterLoss, 1);
     EXPECT_NE(afterLoss->mRows[1].GetHandle().GetId(), removedId);
+}
+
+// The first instance leaves the rows it made for the second, unless it
+// removed one of them before its definitions went to the class page.
+TEST_F(PropertySetup, RowsTheFirstInstanceMadeAreFoundByTheSecond)
+{
+    for (const char* firstName : {"first", "own", "dropper"}) {
+        SCOPED_TRACE(firstName);
+        Tabled* first = Tabled::Create(mManager, firstName);
+        Tabled* second = Tabled::Create(mManager, "second");
+        const bool dropped = std::strcmp(firstName, "dropper") == 0;
+        EXPECT_EQ(second->mCreated, dropped ? 1 : 0);
+        for (int i = 0; i < Tabled::kCount; ++i) {
+            ASSERT_TRUE(second->mRows[i].IsValid());
+            EXPECT_EQ(second->mRows[i], second->FindProperty(Tabled::kNames[i])) << Tabled::kNames[i];
+            EXPECT_EQ(second->mRows[i].GetDouble(), i);
+            if (!dropped || i != 1) {
+                EXPECT_EQ(second->mRows[i].GetHandle().GetId(), first->mRows[i].GetHandle().GetId());
+            }
+        }
+        EXPECT_EQ(second->FindProperty("Own").IsValid(), std::strcmp(firstName, "own") == 0);
+        second->Destroy();
+        first->Destroy();
+    }
 }
 
 } // namespace vyk_property_setup_test

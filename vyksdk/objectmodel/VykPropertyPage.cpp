@@ -310,6 +310,8 @@ struct VykPropertyPage::TableIds
     TableIds* next;
     uint64_t stamp;
     int32_t count;
+    // For a filling record (count < 0): still valid when the push began.
+    bool fillingValid;
 
     int32_t* Ids() { return reinterpret_cast<int32_t*>(this + 1); }
     const int32_t* Ids() const { return reinterpret_cast<const int32_t*>(this + 1); }
@@ -1370,6 +1372,39 @@ void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int 
     std::memcpy(record->Ids(), ids, static_cast<size_t>(count) * sizeof(int32_t));
 }
 
+void VykPropertyPage::RecordFillingTableIds(const void* table, const int32_t* ids, int count)
+{
+    if (count <= 0)
+        return;
+    const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(count), sizeof(int32_t));
+    TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+    if (!made)
+        return;
+    made->table = table;
+    // A negative count keeps FindTableIds from ever answering with it.
+    made->count = -count;
+    made->stamp = GetNonAdditionStamp();
+    made->fillingValid = false;
+    std::memcpy(made->Ids(), ids, static_cast<size_t>(count) * sizeof(int32_t));
+    made->next = mTableIds;
+    mTableIds = made;
+}
+
+void VykPropertyPage::SettleFillingTableIds()
+{
+    TableIds** link = &mTableIds;
+    while (TableIds* record = *link) {
+        if (record->count >= 0) {
+            link = &record->next;
+            continue;
+        }
+        if (mInstancedFrom && record->fillingValid)
+            mInstancedFrom->RecordTableIds(record->table, record->Ids(), -record->count);
+        *link = record->next;
+        std::free(record);
+    }
+}
+
 void VykPropertyPage::OwnDefinitionAdded()
 {
     ++mDefinitionCount;
@@ -1545,6 +1580,16 @@ bool VykPropertyPage::PushDefinitionsToParent()
     VykPropertyPage* parent = mInstancedFrom;
     if (!parent)
         return false;
+    // Which filling records the definitions as they are still bear out; the
+    // moves below change the stamp and the count.
+    const uint64_t unchanged = GetNonAdditionStamp();
+    bool anyFilling = false;
+    for (TableIds* record = mTableIds; record; record = record->next) {
+        if (record->count < 0) {
+            anyFilling = true;
+            record->fillingValid = record->stamp == unchanged;
+        }
+    }
     VykPageEntryNode* node = FirstNode();
     while (node) {
         VykPageEntryNode* next = static_cast<VykPageEntryNode*>(VykMapTree::Next(node));
@@ -1582,5 +1627,7 @@ bool VykPropertyPage::PushDefinitionsToParent()
         }
         node = next;
     }
+    if (anyFilling)
+        SettleFillingTableIds();
     return true;
 }
