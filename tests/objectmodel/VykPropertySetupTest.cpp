@@ -478,4 +478,70 @@ TEST_F(PropertySetup, RowsTheFirstInstanceMadeAreFoundByTheSecond)
     }
 }
 
+// One step of a walk by first child and next sibling under parent, with its
+// subtree's end and its parent's step, as GetTreeOrder lists them.
+void AppendTreeSteps(const VykPropertyHandle& parent, int parentStep, std::vector<VykPropertyPage::TreeStep>& steps)
+{
+    for (VykPropertyHandle child = parent.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        const int step = static_cast<int>(steps.size());
+        steps.push_back(VykPropertyPage::TreeStep{child.GetId(), 0, parentStep});
+        AppendTreeSteps(child, step, steps);
+        steps[static_cast<size_t>(step)].subtreeEnd = static_cast<int32_t>(steps.size());
+    }
+}
+
+// A root page's tree order is the walk's, whether its ids were handed out
+// depth first or not, and however deep the tree.
+TEST_F(PropertySetup, TreeOrderIsTheWalkOfTheTree)
+{
+    const VykPropertyHandle number = VykGetStandardDataType(VykStandardDataType::Number).GetHandle();
+    struct Case {
+        const char* what;
+        void (*build)(const VykPropertyHandle& root, const VykPropertyHandle& number);
+    };
+    const Case cases[] = {
+        {"depth first", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             const VykPropertyHandle a = root.Add("A", number);
+             a.Add("B", number).Add("C", number);
+             a.Add("D", number);
+             root.Add("E", number).Add("F", number);
+         }},
+        {"a child made later", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             const VykPropertyHandle a = root.Add("A", number);
+             root.Add("B", number).Add("C", number);
+             a.Add("D", number);
+         }},
+        {"a property removed", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             root.Add("A", number);
+             VykPropertyHandle b = root.Add("B", number);
+             b.Add("C", number);
+             root.Add("D", number);
+             b.Destroy();
+         }},
+        {"deep", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             VykPropertyHandle parent = root;
+             for (int i = 0; i < 40; ++i)
+                 parent = parent.Add("Level", number);
+             root.Add("Last", number);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykPropertyHandle root = VykPropertyHandle::CreateRootPage("Tree", eVykUndefined);
+        c.build(root, number);
+        std::vector<VykPropertyPage::TreeStep> expected;
+        AppendTreeSteps(root, -1, expected);
+        int count = 0;
+        const VykPropertyPage::TreeStep* steps = root.GetPage()->GetTreeOrder(&count);
+        ASSERT_EQ(count, static_cast<int>(expected.size()));
+        ASSERT_NE(steps, nullptr);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(steps[i].id, expected[i].id) << i;
+            EXPECT_EQ(steps[i].subtreeEnd, expected[i].subtreeEnd) << i;
+            EXPECT_EQ(steps[i].parentStep, expected[i].parentStep) << i;
+        }
+        root.Destroy();
+    }
+}
+
 } // namespace vyk_property_setup_test
