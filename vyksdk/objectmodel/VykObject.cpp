@@ -265,6 +265,9 @@ void VykObject::SetDocument(VykDocument* document)
             source->SetDocument(document);
     }
     for (VykProperty p = mRootProperty.GetFirstDescendent(); p.IsValid(); p = mRootProperty.GetNextDescendent(p)) {
+        // Most properties have no connection at all: no object query for them.
+        if (p.GetSrcCount() == 0)
+            continue;
         for (int i = 0; i < p.GetSrcObjectCount(); ++i) {
             VykObject* source = p.GetSrcObject(i);
             if (source && source != document && !source->GetDocument())
