@@ -99,6 +99,53 @@ TEST_F(PropertyDefinitions, EnumNamesAreUniqueOnlyForPlainEnums)
     EXPECT_EQ(EnumNames(mMode), (std::vector<std::string>{"Standby", "Auto"}));
 }
 
+// Names taken from a static table read as the names appended one by one
+// would, also when a later object names the table again, and any change to
+// them works on a copy of the table.
+TEST_F(PropertyDefinitions, StaticEnumNamesReadAsAppendedNames)
+{
+    static constexpr const char* kModes[] = {"Off", "On", "Auto"};
+    static constexpr const char* kRepeating[] = {"Off", "On", "Off"};
+    struct Case {
+        const char* what;
+        VykPropertyHandle dataType;
+        const char* const* table;
+        void (*change)(const VykPropertyHandle&);
+    };
+    const Case cases[] = {
+        {"read only", mEnum, kModes, nullptr},
+        {"appended", mEnum, kModes, [](const VykPropertyHandle& p) { p.AddEnumValue("Eco"); }},
+        {"appended again", mEnum, kModes, [](const VykPropertyHandle& p) { p.AddEnumValue("On"); }},
+        {"inserted", mEnum, kModes, [](const VykPropertyHandle& p) { p.InsertEnumValue(1, "Eco"); }},
+        {"renamed", mEnum, kModes, [](const VykPropertyHandle& p) { p.SetEnumValue(2, "Eco"); }},
+        {"removed", mEnum, kModes, [](const VykPropertyHandle& p) { p.RemoveEnumValue(0); }},
+        {"repeated name", mEnum, kRepeating, nullptr},
+        {"multiple choice", mStringList, kModes, [](const VykPropertyHandle& p) { p.AddEnumValue("On"); }},
+        {"multiple choice repeated", mStringList, kRepeating, nullptr},
+        {"not an enum", mInt, kModes, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same steps on a class page of its own, the names appended one by one.
+        const VykPropertyHandle appendedClass = Keep(VykPropertyHandle::CreateRootPage("Appended", eVykUndefined));
+        const VykPropertyHandle appended = appendedClass.Add("p", c.dataType);
+        const VykPropertyHandle staticClass = Keep(VykPropertyHandle::CreateRootPage("Static", eVykUndefined));
+        const VykPropertyHandle property = staticClass.Add("p", c.dataType);
+        const VykPropertyHandle second(NewObject(staticClass).GetPage(), property.GetId());
+        for (const VykPropertyHandle& named : {property, second}) {
+            appended.AddEnumValues(c.table, 3);
+            named.AddStaticEnumValues(c.table, 3);
+        }
+        EXPECT_EQ(EnumNames(second), EnumNames(appended));
+        if (c.change) {
+            c.change(appended);
+            c.change(second);
+        }
+        EXPECT_EQ(EnumNames(property), EnumNames(appended));
+        EXPECT_EQ(second.GetEnumValue(appended.GetEnumCount()), nullptr);
+    }
+}
+
 TEST_F(PropertyDefinitions, EnumValueOutsideTheListOrTypeIsNull)
 {
     mMode.AddEnumValue("A");

@@ -157,6 +157,9 @@ class Tabled : public VykObject
             }
             property.ModifyFlag(eVykPropertyDefined, true);
         }
+        // An instance named "dropper" drops its second row again.
+        if (std::strcmp(GetName(), "dropper") == 0 && mRows[1].Destroy())
+            mRows[1] = VykProperty();
     }
 
     VykProperty mRows[kCount];
@@ -209,8 +212,12 @@ TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
             objects.push_back(c.create(mManager, "object"));
         const std::vector<Record> first = Records(objects.front());
         ASSERT_GT(first.size(), 10u);
-        EXPECT_EQ(Records(objects.back()), first);
-        ExpectSameValues(objects.front(), objects.back());
+        // The second instance takes the ids the first one left, the later
+        // ones those the second recorded.
+        for (const VykObject* later : {objects[1], objects.back()}) {
+            EXPECT_EQ(Records(later), first);
+            ExpectSameValues(objects.front(), later);
+        }
         EXPECT_EQ(objects.back()->GetRootProperty().GetHandle().GetPage()->GetEntryCount(),
                   objects[1]->GetRootProperty().GetHandle().GetPage()->GetEntryCount());
 
@@ -445,6 +452,96 @@ TEST_F(PropertySetup, RowsOfAFixedTableAreFoundAsByName)
     Tabled* afterLoss = Tabled::Create(mManager, "after loss");
     expectRowsFoundByName(afterLoss, 1);
     EXPECT_NE(afterLoss->mRows[1].GetHandle().GetId(), removedId);
+}
+
+// The first instance leaves the rows it made for the second, unless it
+// removed one of them before its definitions went to the class page.
+TEST_F(PropertySetup, RowsTheFirstInstanceMadeAreFoundByTheSecond)
+{
+    for (const char* firstName : {"first", "own", "dropper"}) {
+        SCOPED_TRACE(firstName);
+        Tabled* first = Tabled::Create(mManager, firstName);
+        Tabled* second = Tabled::Create(mManager, "second");
+        const bool dropped = std::strcmp(firstName, "dropper") == 0;
+        EXPECT_EQ(second->mCreated, dropped ? 1 : 0);
+        for (int i = 0; i < Tabled::kCount; ++i) {
+            ASSERT_TRUE(second->mRows[i].IsValid());
+            EXPECT_EQ(second->mRows[i], second->FindProperty(Tabled::kNames[i])) << Tabled::kNames[i];
+            EXPECT_EQ(second->mRows[i].GetDouble(), i);
+            if (!dropped || i != 1) {
+                EXPECT_EQ(second->mRows[i].GetHandle().GetId(), first->mRows[i].GetHandle().GetId());
+            }
+        }
+        EXPECT_EQ(second->FindProperty("Own").IsValid(), std::strcmp(firstName, "own") == 0);
+        second->Destroy();
+        first->Destroy();
+    }
+}
+
+// One step of a walk by first child and next sibling under parent, with its
+// subtree's end and its parent's step, as GetTreeOrder lists them.
+void AppendTreeSteps(const VykPropertyHandle& parent, int parentStep, std::vector<VykPropertyPage::TreeStep>& steps)
+{
+    for (VykPropertyHandle child = parent.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        const int step = static_cast<int>(steps.size());
+        steps.push_back(VykPropertyPage::TreeStep{child.GetId(), 0, parentStep});
+        AppendTreeSteps(child, step, steps);
+        steps[static_cast<size_t>(step)].subtreeEnd = static_cast<int32_t>(steps.size());
+    }
+}
+
+// A root page's tree order is the walk's, whether its ids were handed out
+// depth first or not, and however deep the tree.
+TEST_F(PropertySetup, TreeOrderIsTheWalkOfTheTree)
+{
+    const VykPropertyHandle number = VykGetStandardDataType(VykStandardDataType::Number).GetHandle();
+    struct Case {
+        const char* what;
+        void (*build)(const VykPropertyHandle& root, const VykPropertyHandle& number);
+    };
+    const Case cases[] = {
+        {"depth first", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             const VykPropertyHandle a = root.Add("A", number);
+             a.Add("B", number).Add("C", number);
+             a.Add("D", number);
+             root.Add("E", number).Add("F", number);
+         }},
+        {"a child made later", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             const VykPropertyHandle a = root.Add("A", number);
+             root.Add("B", number).Add("C", number);
+             a.Add("D", number);
+         }},
+        {"a property removed", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             root.Add("A", number);
+             VykPropertyHandle b = root.Add("B", number);
+             b.Add("C", number);
+             root.Add("D", number);
+             b.Destroy();
+         }},
+        {"deep", [](const VykPropertyHandle& root, const VykPropertyHandle& number) {
+             VykPropertyHandle parent = root;
+             for (int i = 0; i < 40; ++i)
+                 parent = parent.Add("Level", number);
+             root.Add("Last", number);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykPropertyHandle root = VykPropertyHandle::CreateRootPage("Tree", eVykUndefined);
+        c.build(root, number);
+        std::vector<VykPropertyPage::TreeStep> expected;
+        AppendTreeSteps(root, -1, expected);
+        int count = 0;
+        const VykPropertyPage::TreeStep* steps = root.GetPage()->GetTreeOrder(&count);
+        ASSERT_EQ(count, static_cast<int>(expected.size()));
+        ASSERT_NE(steps, nullptr);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(steps[i].id, expected[i].id) << i;
+            EXPECT_EQ(steps[i].subtreeEnd, expected[i].subtreeEnd) << i;
+            EXPECT_EQ(steps[i].parentStep, expected[i].parentStep) << i;
+        }
+        root.Destroy();
+    }
 }
 
 } // namespace vyk_property_setup_test

@@ -222,7 +222,7 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
         while (row.enums && row.enums[enumCount])
             ++enumCount;
         if (enumCount > 0)
-            property.GetHandle().AddEnumValues(row.enums, enumCount);
+            property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
         property.ModifyFlag(eVykPropertyDefined, true);
     }
 }

@@ -15,7 +15,17 @@ VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table,
     // its name index open or not).
     VykPropertyPage* page = root.GetPage();
     const VykPropertyPage* classPage = page->GetInstancedFrom();
-    if (!classPage || classPage->GetInstancedFrom() || page->HoldsOwnDefinitions())
+    if (!classPage || classPage->GetInstancedFrom())
+        return;
+    if (FillsClassPage(page, classPage)) {
+        mPage = page;
+        mClassPage = classPage;
+        mFilling = true;
+        mRecording = true;
+        mStamp = page->GetNonAdditionStamp();
+        return;
+    }
+    if (page->HoldsOwnDefinitions())
         return;
     mPage = page;
     mClassPage = classPage;
@@ -27,7 +37,14 @@ VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table,
 VykDefineTableLookup::~VykDefineTableLookup()
 {
     CountReplayedLookups();
-    if (mRecording && mNextRow == mRowCount && ReadsClassPageAsAtStart())
+    if (!mRecording || mNextRow != mRowCount)
+        return;
+    // Rows made while filling hold while the page's definitions only grew.
+    if (mFilling) {
+        if (mPage->GetNonAdditionStamp() == mStamp)
+            mPage->RecordFillingTableIds(mTable, mIds, mRowCount);
+    }
+    else if (ReadsClassPageAsAtStart())
         mClassPage->RecordTableIds(mTable, mIds, mRowCount);
 }
 
@@ -53,9 +70,11 @@ VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, cons
     if (found)
         *found = wasFound;
     if (mRecording) {
-        // Only a row found on the object page, with the page still as it was, is recorded.
+        // Only a row found on the object page, with the page still as it was,
+        // is recorded; while filling, any row found or made on it.
         const VykPropertyHandle& handle = property.GetHandle();
-        if (wasFound && handle.IsValid() && handle.GetPage() == mPage && ReadsClassPageAsAtStart())
+        const bool onPage = handle.IsValid() && handle.GetPage() == mPage;
+        if (onPage && (mFilling || (wasFound && ReadsClassPageAsAtStart())))
             mIds[row] = handle.GetId();
         else
             mRecording = false;

@@ -3,7 +3,8 @@
 // over the whole table that finds every row on an object page defining
 // nothing itself leaves the ids with the class page it reads; the next
 // objects reading that class page, its definitions unchanged, take them
-// without a lookup by name.
+// without a lookup by name. The first instance, filling the class page,
+// leaves the ids it found or made for the push of its definitions to hand up.
 #pragma once
 
 #include "vyksdk/objectmodel/VykProperty.h"
@@ -52,14 +53,25 @@ private:
     // The lookup by name, recording its result while the pass records.
     VykProperty LookUp(int row, VykStandardDataType type, const char* name, bool* found);
 
+    // Whether the page is the first instance filling its class page: rows
+    // are made on it, and their ids wait on it for its push.
+    static bool FillsClassPage(const VykPropertyPage* page, const VykPropertyPage* classPage)
+    {
+        return classPage->GetEntryCount() == 1 && classPage->GetInstancedPageCount() == 1 &&
+               classPage->GetInstancedPage(0) == page;
+    }
+
     VykObject* mObject;
     const void* mTable;
     int mRowCount;
     VykPropertyPage* mPage = nullptr;
     const VykPropertyPage* mClassPage = nullptr;
+    // The class page's definition stamp; while filling, the object page's
+    // non-addition stamp.
     uint64_t mStamp = 0;
     const int32_t* mRecorded = nullptr;
     bool mRecording = false;
+    bool mFilling = false;
     int mNextRow = 0;
     int mUncountedLookups = 0;
     int32_t mIds[kMaxRows];

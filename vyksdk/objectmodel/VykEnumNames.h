@@ -1,5 +1,5 @@
 // A fixed list of enum value names, as the property tables of registered
-// classes hold them beside each enum property.
+// classes hold them beside each enum property: static tables only.
 #pragma once
 
 #include "vyksdk/objectmodel/VykProperty.h"
@@ -17,9 +17,10 @@ constexpr VykEnumNames VykEnumNamesOf(const char* const (&names)[N])
     return {names, N};
 }
 
-// Appends each name, in order, to the enum property's value list.
+// Appends each name, in order, to the enum property's value list; the names
+// are a static table's.
 inline void VykAddEnumNames(VykProperty& property, const VykEnumNames& names)
 {
     if (names.count > 0)
-        property.GetHandle().AddEnumValues(names.names, names.count);
+        property.GetHandle().AddStaticEnumValues(names.names, names.count);
 }

@@ -35,7 +35,9 @@ VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
 // The first destination object of root of the class (or a derived one).
 VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId)
 {
-    if (!root.IsValid() || !classId.IsValid())
+    // An object connected to nothing (a loose object, a producer camera's
+    // node) needs no query made.
+    if (!root.IsValid() || !classId.IsValid() || root.GetDstCount() == 0)
         return nullptr;
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
 }
@@ -263,6 +265,9 @@ void VykObject::SetDocument(VykDocument* document)
             source->SetDocument(document);
     }
     for (VykProperty p = mRootProperty.GetFirstDescendent(); p.IsValid(); p = mRootProperty.GetNextDescendent(p)) {
+        // Most properties have no connection at all: no object query for them.
+        if (p.GetSrcCount() == 0)
+            continue;
         for (int i = 0; i < p.GetSrcObjectCount(); ++i) {
             VykObject* source = p.GetSrcObject(i);
             if (source && source != document && !source->GetDocument())

@@ -119,6 +119,9 @@ public:
     int AddEnumValue(const char* text) const;
     // AddEnumValue of each of count names in order, the definition read once.
     void AddEnumValues(const char* const* texts, int count) const;
+    // The same for a table in static storage (the array and its texts): a
+    // definition without names reads them from the table until they change.
+    void AddStaticEnumValues(const char* const* texts, int count) const;
     void InsertEnumValue(int index, const char* text) const;
     void SetEnumValue(int index, const char* text) const;
     // Index must lie in 0..count-1; others change nothing.

@@ -100,18 +100,62 @@ int VykPropertyInfo::GetType() const
 
 VykStringList& VykPropertyInfo::GetOrCreateEnumValues()
 {
-    if (!mEnumValues)
-        mEnumValues = new (VykMalloc(sizeof(VykStringList))) VykStringList();
+    if (mEnumValues)
+        return *mEnumValues;
+    VykStringList* list = new (VykMalloc(sizeof(VykStringList))) VykStringList();
+    try {
+        for (int i = 0; i < mStaticEnumCount; ++i)
+            list->Add(mStaticEnumValues[i]);
+    } catch (...) {
+        list->~VykStringList();
+        VykFree(list);
+        throw;
+    }
+    mEnumValues = list;
+    mStaticEnumValues = nullptr;
+    mStaticEnumCount = 0;
     return *mEnumValues;
+}
+
+bool VykPropertyInfo::UseStaticEnumValues(const char* const* texts, int count)
+{
+    if (mEnumValues || mStaticEnumValues || !texts || count <= 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!texts[i])
+            return false;
+        for (int j = 0; j < i; ++j) {
+            if (std::strcmp(texts[i], texts[j]) == 0)
+                return false;
+        }
+    }
+    mStaticEnumValues = texts;
+    mStaticEnumCount = count;
+    return true;
+}
+
+int VykPropertyInfo::GetEnumCount() const
+{
+    return mEnumValues ? mEnumValues->GetCount() : mStaticEnumCount;
+}
+
+const char* VykPropertyInfo::GetEnumValueAt(int index) const
+{
+    if (mEnumValues)
+        return mEnumValues->GetStringAt(index);
+    return index >= 0 && index < mStaticEnumCount ? mStaticEnumValues[index] : nullptr;
 }
 
 bool VykPropertyInfo::StartsWithEnumValues(const char* const* texts, int count)
 {
-    if (!mEnumValues || count <= 0 || count > mEnumValues->GetCount())
+    if (count <= 0 || count > GetEnumCount())
         return false;
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(mEnumValues->GetStringAt(i), texts[i] ? texts[i] : "") != 0)
-            return false;
+    // The very table the names were taken from.
+    if (texts != mStaticEnumValues) {
+        for (int i = 0; i < count; ++i) {
+            if (std::strcmp(GetEnumValueAt(i), texts[i] ? texts[i] : "") != 0)
+                return false;
+        }
     }
     // Where finding the names one after the other leaves the hint.
     mEnumHint = count;
@@ -120,21 +164,27 @@ bool VykPropertyInfo::StartsWithEnumValues(const char* const* texts, int count)
 
 bool VykPropertyInfo::HasEnumValue(const char* text)
 {
-    if (!mEnumValues)
+    if (GetEnumCount() == 0)
         return false;
     const char* sought = text ? text : "";
-    const char* next = mEnumValues->GetStringAt(mEnumHint);
+    const char* next = GetEnumValueAt(mEnumHint);
     if (next && std::strcmp(next, sought) == 0) {
         ++mEnumHint;
         return true;
     }
     // A later instance adds the names again from the first one.
-    const char* first = mEnumHint != 0 ? mEnumValues->GetStringAt(0) : nullptr;
+    const char* first = mEnumHint != 0 ? GetEnumValueAt(0) : nullptr;
     if (first && std::strcmp(first, sought) == 0) {
         mEnumHint = 1;
         return true;
     }
-    const int index = mEnumValues->Find(sought);
+    int index = -1;
+    if (mEnumValues) {
+        index = mEnumValues->Find(sought);
+    } else {
+        for (int i = 0; i < mStaticEnumCount && index < 0; ++i)
+            index = std::strcmp(mStaticEnumValues[i], sought) == 0 ? i : -1;
+    }
     if (index < 0)
         return false;
     mEnumHint = index + 1;
@@ -284,6 +334,17 @@ void VykPropertyHandle::AddEnumValues(const char* const* texts, int count) const
         vyk_property_info_detail::AppendEnumName(*definition, type, texts[i]);
 }
 
+void VykPropertyHandle::AddStaticEnumValues(const char* const* texts, int count) const
+{
+    int type = 0;
+    VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
+    // A definition without names takes the table as it is: appending each
+    // name would give the same list, no name being there to skip.
+    if (definition && definition->UseStaticEnumValues(texts, count))
+        return;
+    AddEnumValues(texts, count);
+}
+
 void VykPropertyHandle::InsertEnumValue(int index, const char* text) const
 {
     int type = 0;
@@ -319,7 +380,7 @@ void VykPropertyHandle::RemoveEnumValue(int index) const
 int VykPropertyHandle::GetEnumCount() const
 {
     const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
-    return definition && definition->GetEnumValues() ? definition->GetEnumValues()->GetCount() : 0;
+    return definition ? definition->GetEnumCount() : 0;
 }
 
 const char* VykPropertyHandle::GetEnumValue(int index) const
@@ -327,9 +388,9 @@ const char* VykPropertyHandle::GetEnumValue(int index) const
     const VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
     if (!definition)
         return "";
-    if (!vyk_property_info_detail::IsEnumType(definition->GetType()) || !definition->GetEnumValues())
+    if (!vyk_property_info_detail::IsEnumType(definition->GetType()) || definition->GetEnumCount() == 0)
         return nullptr;
-    return definition->GetEnumValues()->GetStringAt(index);
+    return definition->GetEnumValueAt(index);
 }
 
 bool VykPropertyHandle::HasLimit(int slot) const

@@ -43,10 +43,21 @@ public:
     void* GetUserData() const { return mUserData; }
     void SetUserData(void* data) { mUserData = data; }
 
-    // The enum value names; null until first needed.
+    // The enum value names; null until first needed, and while the names are
+    // a static table's (GetEnumCount and GetEnumValueAt read both).
     VykStringList* GetEnumValues() const { return mEnumValues; }
-    // The enum list, created empty on first use.
+    // The enum list, created on first use: empty, or holding a copy of the
+    // static table's names.
     VykStringList& GetOrCreateEnumValues();
+    // Takes the count texts of a table that outlives the definition (static
+    // storage, every text too) as the enum names, without copying them; the
+    // names are copied into a list only when they change. False, with nothing
+    // done, when the definition has names already or the table holds a null
+    // or repeats a name.
+    bool UseStaticEnumValues(const char* const* texts, int count);
+    int GetEnumCount() const;
+    // The name at index; null outside the names.
+    const char* GetEnumValueAt(int index) const;
     // Whether the enum list holds text. Definitions re-run by every object
     // add their names in list order, so the name after the last one found is
     // tried first.
@@ -75,4 +86,6 @@ private:
     void* mUserData = nullptr;
     VykStringList* mEnumValues = nullptr;
     int32_t mEnumHint = 0;
+    int32_t mStaticEnumCount = 0;
+    const char* const* mStaticEnumValues = nullptr;
 };

@@ -310,6 +310,8 @@ struct VykPropertyPage::TableIds
     TableIds* next;
     uint64_t stamp;
     int32_t count;
+    // For a filling record (count < 0): still valid when the push began.
+    bool fillingValid;
 
     int32_t* Ids() { return reinterpret_cast<int32_t*>(this + 1); }
     const int32_t* Ids() const { return reinterpret_cast<const int32_t*>(this + 1); }
@@ -1266,28 +1268,15 @@ void VykPropertyPage::CountReplayedLookups(int count) const
         mMemoCursor += count;
 }
 
-const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
+namespace vyk_property_page_detail {
+
+// The walk of GetTreeOrder for any page, from its links sorted by parent.
+void TreeOrderByLinks(VykPageEntryNode* first, int entryCount, std::vector<VykPropertyPage::TreeStep>& steps)
 {
-    *count = 0;
-    if (mInstancedFrom)
-        return nullptr;
-    // Kept among the table records, under this key, for the page's entries
-    // as they are (their count and the shape stamp).
-    static const int kTreeOrderKey = 0;
-    const uint64_t shape = (static_cast<uint64_t>(static_cast<uint32_t>(mEntryCount)) << 32) | mShapeStamp;
-    TableIds* record = mTableIds;
-    while (record && record->table != &kTreeOrderKey)
-        record = record->next;
-    if (record && record->stamp == shape) {
-        *count = record->count;
-        return record->count > 0 ? reinterpret_cast<const TreeStep*>(record->Ids()) : nullptr;
-    }
-    // A child is found by scanning the ids above its parent's, so only
-    // entries whose id exceeds their parent's are reached; siblings come in
-    // ascending id order.
+    using TreeStep = VykPropertyPage::TreeStep;
     std::vector<std::pair<int32_t, int32_t>> links; // (parent id, id)
-    links.reserve(static_cast<size_t>(mEntryCount));
-    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+    links.reserve(static_cast<size_t>(entryCount));
+    for (VykPageEntryNode* node = first; node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
         if (node->entry.parentId >= 0 && node->id > node->entry.parentId)
             links.emplace_back(node->entry.parentId, node->id);
     }
@@ -1299,8 +1288,6 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
                                     return a.first < b.first;
                                 });
     };
-    std::vector<TreeStep> steps;
-    steps.reserve(links.size());
     struct Frame
     {
         int32_t step;
@@ -1324,6 +1311,76 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
         const auto children = childrenOf(id);
         stack.push_back(Frame{step, children.first, children.second});
     }
+}
+
+
+// Deeper trees take the general walk.
+constexpr int kMaxIdOrderDepth = 32;
+
+// The walk of GetTreeOrder when it visits the reached entries in ascending id
+// order, as pages whose properties were made depth first have them: each
+// reached entry's parent is the root or an entry still open on the path to
+// the entry before it. False (steps partly filled) for any other page.
+bool TreeOrderByIds(VykPageEntryNode* first, std::vector<VykPropertyPage::TreeStep>& steps)
+{
+    struct Open
+    {
+        int32_t id;
+        int32_t step;
+    };
+    Open open[kMaxIdOrderDepth];
+    int depth = 0;
+    const auto close = [&steps, &open, &depth]() {
+        --depth;
+        steps[static_cast<size_t>(open[depth].step)].subtreeEnd = static_cast<int32_t>(steps.size());
+    };
+    for (VykPageEntryNode* node = first; node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        const int32_t parentId = node->entry.parentId;
+        // Not reached through a parent (the root among them).
+        if (parentId < 0 || node->id <= parentId)
+            continue;
+        while (depth > 0 && open[depth - 1].id != parentId)
+            close();
+        if (depth == 0 && parentId != 0)
+            return false;
+        if (depth == kMaxIdOrderDepth)
+            return false;
+        const int32_t step = static_cast<int32_t>(steps.size());
+        steps.push_back(VykPropertyPage::TreeStep{node->id, step + 1, depth > 0 ? open[depth - 1].step : -1});
+        open[depth++] = Open{node->id, step};
+    }
+    while (depth > 0)
+        close();
+    return true;
+}
+
+} // namespace vyk_property_page_detail
+
+const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
+{
+    *count = 0;
+    if (mInstancedFrom)
+        return nullptr;
+    // Kept among the table records, under this key, for the page's entries
+    // as they are (their count and the shape stamp).
+    static const int kTreeOrderKey = 0;
+    const uint64_t shape = (static_cast<uint64_t>(static_cast<uint32_t>(mEntryCount)) << 32) | mShapeStamp;
+    TableIds* record = mTableIds;
+    while (record && record->table != &kTreeOrderKey)
+        record = record->next;
+    if (record && record->stamp == shape) {
+        *count = record->count;
+        return record->count > 0 ? reinterpret_cast<const TreeStep*>(record->Ids()) : nullptr;
+    }
+    // A child is found by scanning the ids above its parent's, so only
+    // entries whose id exceeds their parent's are reached; siblings come in
+    // ascending id order.
+    std::vector<TreeStep> steps;
+    steps.reserve(static_cast<size_t>(mEntryCount));
+    if (!vyk_property_page_detail::TreeOrderByIds(FirstNode(), steps)) {
+        steps.clear();
+        vyk_property_page_detail::TreeOrderByLinks(FirstNode(), mEntryCount, steps);
+    }
     // Like the lookup memo, a cache of the class page that outlives every
     // instance: the run-time allocator, and a failed allocation keeps none.
     // An outdated record stays, unused, behind the new one until the page
@@ -1344,6 +1401,7 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
     *count = stepCount;
     return stepCount > 0 ? reinterpret_cast<const TreeStep*>(made->Ids()) : nullptr;
 }
+
 
 void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int count) const
 {
@@ -1368,6 +1426,39 @@ void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int 
     }
     record->stamp = mDefinitionStamp;
     std::memcpy(record->Ids(), ids, static_cast<size_t>(count) * sizeof(int32_t));
+}
+
+void VykPropertyPage::RecordFillingTableIds(const void* table, const int32_t* ids, int count)
+{
+    if (count <= 0)
+        return;
+    const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(count), sizeof(int32_t));
+    TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+    if (!made)
+        return;
+    made->table = table;
+    // A negative count keeps FindTableIds from ever answering with it.
+    made->count = -count;
+    made->stamp = GetNonAdditionStamp();
+    made->fillingValid = false;
+    std::memcpy(made->Ids(), ids, static_cast<size_t>(count) * sizeof(int32_t));
+    made->next = mTableIds;
+    mTableIds = made;
+}
+
+void VykPropertyPage::SettleFillingTableIds()
+{
+    TableIds** link = &mTableIds;
+    while (TableIds* record = *link) {
+        if (record->count >= 0) {
+            link = &record->next;
+            continue;
+        }
+        if (mInstancedFrom && record->fillingValid)
+            mInstancedFrom->RecordTableIds(record->table, record->Ids(), -record->count);
+        *link = record->next;
+        std::free(record);
+    }
 }
 
 void VykPropertyPage::OwnDefinitionAdded()
@@ -1545,6 +1636,16 @@ bool VykPropertyPage::PushDefinitionsToParent()
     VykPropertyPage* parent = mInstancedFrom;
     if (!parent)
         return false;
+    // Which filling records the definitions as they are still bear out; the
+    // moves below change the stamp and the count.
+    const uint64_t unchanged = GetNonAdditionStamp();
+    bool anyFilling = false;
+    for (TableIds* record = mTableIds; record; record = record->next) {
+        if (record->count < 0) {
+            anyFilling = true;
+            record->fillingValid = record->stamp == unchanged;
+        }
+    }
     VykPageEntryNode* node = FirstNode();
     while (node) {
         VykPageEntryNode* next = static_cast<VykPageEntryNode*>(VykMapTree::Next(node));
@@ -1582,5 +1683,7 @@ bool VykPropertyPage::PushDefinitionsToParent()
         }
         node = next;
     }
+    if (anyFilling)
+        SettleFillingTableIds();
     return true;
 }

@@ -153,11 +153,19 @@ public:
     // none is recorded for count rows at the current definitions.
     const int32_t* FindTableIds(const void* table, int count) const;
     void RecordTableIds(const void* table, const int32_t* ids, int count) const;
+    // The same for the ids a pass over the table found or made on this page
+    // while it filled itself as the first instance of its class page: kept
+    // aside until PushDefinitionsToParent, which hands them to the page above
+    // when nothing but additions changed this page's definitions since.
+    void RecordFillingTableIds(const void* table, const int32_t* ids, int count);
     bool HoldsOwnDefinitions() const { return mDefinitionCount != 0; }
     // Counts lookups answered without Find (rows a VykDefineTableLookup
     // replayed) in the sequence Find counts, so later lookups keep their steps.
     void CountReplayedLookups(int count) const;
     uint64_t GetDefinitionStamp() const { return mDefinitionStamp; }
+    // Changes whenever this page's own definitions change other than by an
+    // addition (each addition moves the stamp and the count alike).
+    uint64_t GetNonAdditionStamp() const { return mDefinitionStamp - static_cast<uint64_t>(mDefinitionCount); }
 
     // One property of a root page's tree walk: its id, the position just past
     // its subtree and the position of its parent (-1 under the root).
@@ -263,6 +271,9 @@ private:
     void OwnDefinitionRemoved();
     // Makes this page independent of its instanced-from page.
     void Detach();
+    // Hands the filling records marked valid to the page above (after the
+    // push) and drops every filling record.
+    void SettleFillingTableIds();
 
     VykMapLinks* mEntries = nullptr;
     NodeBlock* mBlocks = nullptr;
