@@ -2,7 +2,8 @@
 // that allocate blocks of an object's size as the yardstick: bare objects,
 // property-rich objects (null attributes, nodes, cameras, global settings,
 // scenes), nodes and scenes beside 100,000 nodes, and the teardown of a
-// manager holding many nodes, loose or in a scene.
+// manager holding many nodes, loose or in a scene, and the destruction of
+// single objects among many.
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -164,6 +165,35 @@ void SceneBuild(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Destroying one by one the tenth of state.range(0) scene members that are
+// plain objects, made among the nodes (as a reader's merged duplicates are):
+// the cost per object destroyed must not grow with the scene. Items are the
+// objects destroyed.
+void DestroyAmongMany(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<VykObject*> doomed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykManager* manager = VykManager::Create();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        doomed.clear();
+        for (int i = 0; i < count; ++i) {
+            if (i % 10 == 5)
+                doomed.push_back(VykObject::Create(scene, ""));
+            else
+                scene->GetRootNode()->AddChild(VykNode::Create(scene, ""));
+        }
+        state.ResumeTiming();
+        for (VykObject* object : doomed)
+            object->Destroy();
+        state.PauseTiming();
+        manager->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(doomed.size()));
+}
+
 // What the runner's "VykObjectCreate:1000000" times: a million bare objects
 // created in one manager and kept; the manager's destruction is not timed.
 void ObjectCreateMillion(benchmark::State& state)
@@ -255,6 +285,13 @@ BENCHMARK(SceneBuild)
     ->Args({100000, 100})
     ->Args({10000, 0})
     ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(DestroyAmongMany)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

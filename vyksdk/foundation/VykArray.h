@@ -118,7 +118,19 @@ public:
     }
 
     // Appends in doubling mode; returns the new element's index.
-    int Add(const T& item) { return InsertAt(GetCount(), item, false); }
+    int Add(const T& item)
+    {
+        // With room left nothing moves: stored in place (lists that grow one
+        // entry per object made take this path).
+        if (mBlock) {
+            int32_t* header = static_cast<int32_t*>(mBlock);
+            if (header[0] < header[1]) {
+                GetArray()[header[0]] = item;
+                return header[0]++;
+            }
+        }
+        return InsertAt(GetCount(), item, false);
+    }
 
     // Stores item when 0 <= index < capacity, raising the count to index + 1
     // when index >= count; false (and nothing changed) otherwise.

@@ -30,6 +30,7 @@
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykObjectBlockPool.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykSwapStore.h"
@@ -37,7 +38,6 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
-#include <unordered_set>
 #include <functional>
 #include <cstring>
 #include <new>
@@ -172,6 +172,8 @@ struct VykManagerRecord
     static void* operator new(size_t size) { return VykMalloc(size); }
     static void operator delete(void* block) { VykFree(block); }
 
+    // First member: destroyed last, after everything that may still hold objects.
+    VykObjectBlockPool objectBlocks;
     vyk_manager_detail::FileTypeMap fileTypes;
     VykXRefResolver xrefResolver;
     VykLibrary* libraries = nullptr;
@@ -192,15 +194,10 @@ struct VykManagerRecord
     // takes its members along mostly in the order they were listed).
     bool teardownEmptying = false;
     int teardownHint = 0;
-    // While teardownEmptying, the listed objects by address with their slots
-    // (slots are emptied, never moved): an object that leaves is found without
-    // a walk. Empty for a short list or one that may list an object twice.
-    std::vector<std::pair<const VykObject*, int>> teardownSlots;
-    // Objects known to be out of the list (unregistered while they live, as a
-    // document's information is): their destruction needs no search. Any
-    // registration takes the address out again. Kept while registeredFromOutside
-    // is false.
-    std::unordered_set<const VykObject*> unlisted;
+    // Slots emptied outside a teardown (counted in mObjectHoles) are closed
+    // up lazily; objects at or after this index may have moved since their
+    // slot was noted (INT32_MAX: none).
+    int32_t slotsStaleFrom = INT32_MAX;
 };
 
 namespace vyk_manager_detail {
@@ -341,6 +338,8 @@ void VykManager::GetFileVersion(int& major, int& minor, int& revision)
 
 // ---- Objects
 
+VykObjectBlockPool& VykManager::GetObjectBlockPool() { return mRecord->objectBlocks; }
+
 VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name, VykObject* container,
                                     VykObject* source)
 {
@@ -363,23 +362,76 @@ int VykManager::RegisterObject(VykObject* object)
     using vyk_manager_detail::DropStaleEntry;
     if (!object)
         return -1;
-    if (mRecord && !mRecord->creating)
+    if (mRecord && !mRecord->creating && !mRecord->registeredFromOutside) {
+        // From now on an object may be listed twice: slots are no longer kept.
+        CloseObjectSlots();
         mRecord->registeredFromOutside = true;
-    if (mRecord && !mRecord->unlisted.empty())
-        mRecord->unlisted.erase(object);
+    }
     if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
         VykDocument* document = static_cast<VykDocument*>(object);
         DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
         return mDocuments.Add(document);
     }
-    vyk_manager_detail::ForgetObjectAt(mRecord, DropStaleEntry(mObjects, mDeferredObjectRemovals, object));
+    const int dropped = DropStaleEntry(mObjects, mDeferredObjectRemovals, object);
+    vyk_manager_detail::ForgetObjectAt(mRecord, dropped);
+    if (dropped >= 0)
+        NoteObjectsMoved(dropped);
     // Objects made one after another usually ascend in address: while they
     // do, the address-ordered part grows with them.
     const int count = mObjects.GetCount();
     if (mRecord && mRecord->sortedObjects == count &&
-        (count == 0 || std::less<const VykObject*>()(mObjects[count - 1], object)))
+        (count == 0 || (mObjects[count - 1] && std::less<const VykObject*>()(mObjects[count - 1], object))))
         ++mRecord->sortedObjects;
-    return mObjects.Add(object);
+    const int index = mObjects.Add(object);
+    object->mManagerSlot = index;
+    return index - mObjectHoles;
+}
+
+bool VykManager::KeepsObjectSlots() const { return mRecord && !mRecord->registeredFromOutside; }
+
+void VykManager::NoteObjectsMoved(int from)
+{
+    if (!KeepsObjectSlots())
+        return;
+    mRecord->slotsStaleFrom = std::min(mRecord->slotsStaleFrom, from);
+    // Listed objects may be renumbered only while none of them is a destroyed
+    // object waiting for the end of a deferral.
+    if (mDeferredObjectRemovals.GetCount() > 0)
+        return;
+    for (int i = mRecord->slotsStaleFrom; i < mObjects.GetCount(); ++i) {
+        if (mObjects[i])
+            mObjects[i]->mManagerSlot = i;
+    }
+    mRecord->slotsStaleFrom = INT32_MAX;
+}
+
+void VykManager::CloseObjectSlots()
+{
+    if (mObjectHoles == 0)
+        return;
+    int kept = 0;
+    int sorted = 0;
+    const int sortedBefore = mRecord ? mRecord->sortedObjects : 0;
+    int firstMoved = -1;
+    for (int i = 0; i < mObjects.GetCount(); ++i) {
+        VykObject* object = mObjects[i];
+        if (!object)
+            continue;
+        if (i < sortedBefore)
+            ++sorted;
+        if (kept != i && firstMoved < 0)
+            firstMoved = kept;
+        mObjects[kept++] = object;
+    }
+    if (kept == 0)
+        mObjects.Clear();
+    else
+        mObjects.Resize(kept);
+    mObjectHoles = 0;
+    if (mRecord)
+        mRecord->sortedObjects = sorted;
+    if (firstMoved >= 0)
+        NoteObjectsMoved(firstMoved);
 }
 
 void VykManager::UnregisterObject(VykObject* object)
@@ -395,23 +447,40 @@ void VykManager::UnregisterObject(VykObject* object)
 
     const bool isDocument = vyk_manager_detail::IsA(object, VykDocument::ClassId);
     if (mDeferralDepth > 0) {
-        if (isDocument)
+        if (isDocument) {
             mDeferredDocumentRemovals.Add(static_cast<VykDocument*>(object));
-        else
+        } else {
             mDeferredObjectRemovals.Add(object);
+            // It leaves the list when the deferral ends (a destroyed one is
+            // not touched again).
+            if (!object->IsBeingDestroyed())
+                object->mManagerSlot = -1;
+        }
         return;
     }
     if (isDocument) {
         mDocuments.RemoveIt(static_cast<VykDocument*>(object));
         return;
     }
-    // While each object is listed once at most, one that leaves the list
-    // while it lives is remembered as unlisted.
-    if (mRecord && !mRecord->registeredFromOutside) {
-        if (!mRecord->unlisted.empty() && mRecord->unlisted.erase(object) != 0)
+    if (KeepsObjectSlots()) {
+        // Each object is listed once at most and knows its slot: it leaves an
+        // empty slot, closed up later (see CloseObjectSlots).
+        const int slot = object->mManagerSlot;
+        object->mManagerSlot = -1;
+        if (slot < 0)
             return;
-        if (!object->IsBeingDestroyed())
-            mRecord->unlisted.insert(object);
+        if (slot < mObjects.GetCount() && mObjects[slot] == object) {
+            mObjects[slot] = nullptr;
+            if (mTeardownCursor >= 0 || mRecord->teardownEmptying)
+                return;
+            ++mObjectHoles;
+            // Closed up once half the list is empty slots: each slot is moved
+            // a bounded number of times per removal.
+            if (mObjectHoles > 64 && mObjectHoles * 2 > mObjects.GetCount())
+                CloseObjectSlots();
+            return;
+        }
+        // Not where it was noted (it should not happen): looked for below.
     }
     if (mTeardownCursor >= 0) {
         // The object is usually the one at the cursor or a source of it further
@@ -432,15 +501,6 @@ void VykManager::UnregisterObject(VykObject* object)
     }
     if (mRecord && mRecord->teardownEmptying) {
         // Slots are emptied, never removed: no shift of the list per object.
-        const auto& slots = mRecord->teardownSlots;
-        const auto slot = std::lower_bound(slots.begin(), slots.end(), object,
-                                           [](const std::pair<const VykObject*, int>& entry, const VykObject* key) {
-                                               return std::less<const VykObject*>()(entry.first, key);
-                                           });
-        if (slot != slots.end() && slot->first == object && mObjects[slot->second] == object) {
-            mObjects[slot->second] = nullptr;
-            return;
-        }
         const int count = mObjects.GetCount();
         int& hint = mRecord->teardownHint;
         for (int k = 0; k < count; ++k) {
@@ -453,41 +513,11 @@ void VykManager::UnregisterObject(VykObject* object)
         }
         return;
     }
-    if (!mRecord || mRecord->registeredFromOutside) {
-        vyk_manager_detail::ForgetObjectAt(mRecord, mObjects.RemoveIt(object));
-        return;
-    }
-    // Listed once at most: looked for among the latest objects added since
-    // the last deferral first, from the end, then by address among the sorted
-    // ones, then among the rest of the later ones, so that creating and
-    // destroying costs the same in a full manager and an object of the sorted
-    // part is found without walking every later one.
-    constexpr int kRecentObjects = 64;
-    const int count = mObjects.GetCount();
-    const int sorted = std::min(mRecord->sortedObjects, count);
-    const int recent = std::max(sorted, count - kRecentObjects);
-    VykObject** first = mObjects.begin();
-    for (int i = count - 1; i >= recent; --i) {
-        if (first[i] == object) {
-            mObjects.RemoveAt(i);
-            return;
-        }
-    }
-    VykObject** at = std::lower_bound(first, first + sorted, object, std::less<const VykObject*>());
-    if (at != first + sorted && *at == object) {
-        const int index = static_cast<int>(at - first);
-        mObjects.RemoveAt(index);
-        vyk_manager_detail::ForgetObjectAt(mRecord, index);
-        return;
-    }
-    for (int i = recent - 1; i >= sorted; --i) {
-        if (first[i] == object) {
-            mObjects.RemoveAt(i);
-            return;
-        }
-    }
+    const int index = mObjects.RemoveIt(object);
+    vyk_manager_detail::ForgetObjectAt(mRecord, index);
+    if (index >= 0)
+        NoteObjectsMoved(index);
 }
-
 
 void VykManager::RegisterObjects(const VykArray<VykObject*>& objects)
 {
@@ -501,16 +531,24 @@ void VykManager::UnregisterObjects(const VykArray<VykObject*>& objects)
         UnregisterObject(object);
 }
 
-void VykManager::BeginDeferredRemovals() { ++mDeferralDepth; }
+void VykManager::BeginDeferredRemovals()
+{
+    // Removals noted now are applied to a list without empty slots.
+    CloseObjectSlots();
+    ++mDeferralDepth;
+}
 
 void VykManager::EndDeferredRemovals()
 {
     if (mDeferralDepth <= 0)
         return;
     vyk_manager_detail::RemoveDeferred(mDocuments, mDeferredDocumentRemovals, 0);
+    CloseObjectSlots();
     if (vyk_manager_detail::RemoveDeferred(mObjects, mDeferredObjectRemovals, mRecord ? mRecord->sortedObjects : 0) &&
-        mRecord)
+        mRecord) {
         mRecord->sortedObjects = mObjects.GetCount();
+        NoteObjectsMoved(0);
+    }
     --mDeferralDepth;
 }
 
@@ -528,6 +566,10 @@ VykDocument* VykManager::GetDocument(int index) const
 
 VykObject* VykManager::GetObject(int index) const
 {
+    // Empty slots left by removals are closed up before counting places
+    // (never while a teardown walks the list).
+    if (mObjectHoles > 0 && mTeardownCursor < 0 && !(mRecord && mRecord->teardownEmptying))
+        const_cast<VykManager*>(this)->CloseObjectSlots();
     if (index < 0 || index >= mObjects.GetCount())
         return nullptr;
     return mObjects[index];
@@ -540,22 +582,11 @@ void VykManager::DestroyListed(bool keepSystem)
     };
     // Objects that leave while the documents go (a document takes its members
     // along) leave empty slots, rather than each costing a shift of the list.
+    // Empty slots left by earlier removals are skipped by the walk below.
     if (mRecord && mDeferralDepth == 0) {
         mRecord->sortedObjects = 0;
         mRecord->teardownEmptying = true;
         mRecord->teardownHint = 0;
-        constexpr int kIndexedTeardown = 256;
-        auto& slots = mRecord->teardownSlots;
-        slots.clear();
-        if (!mRecord->registeredFromOutside && mObjects.GetCount() >= kIndexedTeardown) {
-            slots.reserve(static_cast<size_t>(mObjects.GetCount()));
-            for (int i = 0; i < mObjects.GetCount(); ++i)
-                slots.emplace_back(mObjects[i], i);
-            std::sort(slots.begin(), slots.end(),
-                      [](const std::pair<const VykObject*, int>& a, const std::pair<const VykObject*, int>& b) {
-                          return std::less<const VykObject*>()(a.first, b.first);
-                      });
-        }
     }
     // Each object leaves the list before it is destroyed, so the loops end even
     // for an object that does not unregister itself from this manager. Kept
@@ -571,11 +602,8 @@ void VykManager::DestroyListed(bool keepSystem)
         mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
-    if (mRecord) {
+    if (mRecord)
         mRecord->teardownEmptying = false;
-        mRecord->teardownSlots.clear();
-        mRecord->teardownSlots.shrink_to_fit();
-    }
     // Objects go first to last. Rather than removing each from the front of the
     // array (a shift per object), the walk empties slots: an object that
     // unregisters during the walk has its slot cleared (see UnregisterObject),
@@ -600,6 +628,8 @@ void VykManager::DestroyListed(bool keepSystem)
         mObjects.Clear();
     else
         mObjects.Resize(count);
+    mObjectHoles = 0;
+    NoteObjectsMoved(0);
     // A deferral that ended during the walk may have sorted slots emptied later.
     if (mRecord)
         mRecord->sortedObjects = 0;

@@ -25,6 +25,7 @@ class VykLibrary;
 class VykLocalizationManager;
 class VykLogSinkList;
 class VykObject;
+class VykObjectBlockPool;
 class VykPluginModule;
 class VykXRefResolver;
 struct VykManagerRecord;
@@ -79,13 +80,15 @@ public:
     // order. Nothing when no deferral is open.
     void EndDeferredRemovals();
     int GetDeferralDepth() const { return mDeferralDepth; }
+    // Where this manager's objects get their blocks (VykObjectBlockPool.h).
+    VykObjectBlockPool& GetObjectBlockPool();
 
     int GetDocumentCount() const { return mDocuments.GetCount(); }
     // Null for an index outside 0..count-1, and for a document destroyed
     // while removals are deferred (it is still counted until they end).
     VykDocument* GetDocument(int index) const;
     // Every live object that is not a document, in registration order.
-    int GetObjectCount() const { return mObjects.GetCount(); }
+    int GetObjectCount() const { return mObjects.GetCount() - mObjectHoles; }
     // Null for an index outside 0..count-1.
     VykObject* GetObject(int index) const;
     // Destroys every document and object except system objects (flag 0x2):
@@ -215,6 +218,14 @@ private:
     void DestroyListed(bool keepSystem = false);
     // Destroys the object (not recursively).
     static void DestroyOwnedObject(VykObject* object);
+    // Whether every listed object knows its place (VykObject's manager slot):
+    // true until RegisterObject is called from outside CreateObject.
+    bool KeepsObjectSlots() const;
+    // Renumbers the objects listed from index on (now, or once no destroyed
+    // object waits for the end of a deferral).
+    void NoteObjectsMoved(int from);
+    // Removes the empty slots that removals left, keeping the order.
+    void CloseObjectSlots();
 
     VykArray<VykObject*> mObjects;
     VykArray<VykDocument*> mDocuments;
@@ -230,5 +241,7 @@ private:
     int32_t mDeferralDepth = 0;
     // While DestroyListed walks the objects, the slot it has reached; -1 otherwise.
     int32_t mTeardownCursor = -1;
+    // Empty slots in mObjects left by removals outside a teardown.
+    int32_t mObjectHoles = 0;
     VykManagerRecord* mRecord = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykSwapStore.h"
 
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -25,6 +26,24 @@ namespace vyk_object_detail {
 // Process-wide, never reset: ids stay unique across managers.
 uint64_t gNextUniqueId = 0;
 bool gFastDestroy = false;
+
+// The room for the root page of the object whose Construct runs (objects
+// made while it runs set and restore their own).
+struct PendingPageRoom
+{
+    const VykObject* object = nullptr;
+    void* room = nullptr;
+};
+thread_local PendingPageRoom gPendingPageRoom;
+
+// The page room left for object, taken once; null when none.
+void* TakePendingPageRoom(const VykObject* object)
+{
+    if (gPendingPageRoom.object != object)
+        return nullptr;
+    gPendingPageRoom.object = nullptr;
+    return gPendingPageRoom.room;
+}
 
 // The owner of a connected object root, null for any other property.
 VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
@@ -58,20 +77,51 @@ VykObject::~VykObject() = default;
 
 VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject* source)
 {
-    void* block = VykMalloc(sizeof(VykObject));
+    const VykObjectBlockPool::Block block = TakeBlock(manager, sizeof(VykObject));
     VykObject* object = nullptr;
     try {
-        object = new (block) VykObject(manager, name);
+        object = new (block.memory) VykObject(manager, name);
     } catch (...) {
-        VykFree(block);
+        GiveBackBlock(manager, block);
         throw;
     }
-    return FinishAllocate(object, source);
+    return FinishAllocate(object, source, block);
 }
 
-VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source)
+VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size)
 {
-    object->Construct(source);
+    if (!manager) {
+        VykObjectBlockPool::Block block;
+        block.memory = VykMalloc(size);
+        return block;
+    }
+    return manager->GetObjectBlockPool().Take(size, sizeof(VykPropertyPage));
+}
+
+void VykObject::GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block)
+{
+    if (manager)
+        manager->GetObjectBlockPool().Give(block.memory, block.sizeClass, block.inSlab);
+    else
+        VykFree(block.memory);
+}
+
+VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source, const VykObjectBlockPool::Block& block)
+{
+    // Destroy gives back the block at the object's address.
+    assert(static_cast<void*>(object) == block.memory);
+    object->mBlockSizeClass = block.sizeClass;
+    object->mBlockInSlab = block.inSlab;
+    vyk_object_detail::PendingPageRoom& pending = vyk_object_detail::gPendingPageRoom;
+    const vyk_object_detail::PendingPageRoom outer = pending;
+    pending = {object, block.pageRoom};
+    try {
+        object->Construct(source);
+    } catch (...) {
+        pending = outer;
+        throw;
+    }
+    pending = outer;
     object->SetObjectFlags(eVykObjectConstructed, true);
     return object;
 }
@@ -108,8 +158,13 @@ void VykObject::Destroy(bool recursive)
     if (mManager)
         mManager->UnregisterObject(this);
     Destruct(recursive);
+    VykObjectBlockPool::Block block;
+    block.memory = this;
+    block.sizeClass = mBlockSizeClass;
+    block.inSlab = mBlockInSlab;
+    VykManager* manager = mManager;
     this->~VykObject();
-    VykFree(this);
+    GiveBackBlock(manager, block);
 }
 
 // ---- Virtual interface
@@ -172,9 +227,11 @@ void VykObject::Construct(const VykObject* source)
     VykPropertyHandle* classRoot = classId.GetRootProperty();
     classId.IncInstanceCount();
 
+    void* pageRoom = vyk_object_detail::TakePendingPageRoom(this);
     bool forceSet = false;
     if (source && classId.Is(source->GetClassId())) {
-        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(source->mRootProperty.GetHandle()));
+        mRootProperty =
+            VykProperty(VykPropertyHandle::CreateInstancedPage(source->mRootProperty.GetHandle(), pageRoom));
         mObjectFlags = source->mObjectFlags;
     } else if (!classRoot) {
         // An unregistered class has no class page: the object keeps its own.
@@ -185,7 +242,7 @@ void VykObject::Construct(const VykObject* source)
             *classRoot = VykPropertyHandle::CreateRootPage(classId.GetName(), eVykUndefined);
             forceSet = true;
         }
-        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot));
+        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, pageRoom));
     }
 
     const VykPropertyHandle& root = mRootProperty.GetHandle();

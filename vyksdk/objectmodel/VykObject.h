@@ -9,6 +9,7 @@
 #include "vyksdk/objectmodel/VykClassId.h"
 #include "vyksdk/objectmodel/VykListenerList.h"
 #include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/VykObjectBlockPool.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 
@@ -47,7 +48,7 @@ public:
     // The process-wide identifier of this class (null until registered).
     static VykClassId ClassId;
 
-    // The allocate callback: VykMalloc, constructor, Construct(source), then
+    // The allocate callback: TakeBlock, constructor, Construct(source), then
     // the constructed flag.
     static VykObject* Allocate(VykManager* manager, const char* name, VykObject* source);
     // A new object of this class in the manager; null for a null manager.
@@ -62,12 +63,18 @@ public:
     static VykObject* CreateOfClass(VykManager* manager, const VykClassId& classId, const char* name);
     // VykManager::CreateObject in the container's manager with the container.
     static VykObject* CreateInContainer(VykObject* container, const VykClassId& classId, const char* name);
-    // Construct(source) on a freshly constructed object, then the constructed
-    // flag; returns the object.
-    static VykObject* FinishAllocate(VykObject* object, VykObject* source);
+    // The block a new object of size bytes is constructed in: from the
+    // manager's pool, or a VykMalloc block of its own without a manager.
+    static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size);
+    // Gives back a block whose object could not be constructed.
+    static void GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block);
+    // Construct(source) on an object freshly constructed at the start of the
+    // block (its root page goes in the block's page room when it has one),
+    // then the constructed flag; returns the object.
+    static VykObject* FinishAllocate(VykObject* object, VykObject* source, const VykObjectBlockPool::Block& block);
 
     // Unregisters from the manager (when there is one), Destruct(recursive),
-    // runs the destructor and frees the block. Sources that the ownership rule
+    // runs the destructor and gives the block back. Sources that the ownership rule
     // selects are destroyed with the object (VykManager::ShouldDestroySource).
     void Destroy(bool recursive = false);
 
@@ -218,6 +225,7 @@ protected:
     VykObject& operator=(const VykObject&) = delete;
 
 private:
+    friend class VykManager;
     friend class VykScene;
 
     struct UserDataPair {
@@ -243,6 +251,11 @@ private:
     // less the times a scene let it go (kept at 255 once there): no scene
     // holds it as such when 0, so its destruction looks for none.
     uint8_t mFixedSceneCount = 0;
+    // The object's place in its manager's object list (-1: not listed).
+    int32_t mManagerSlot = -1;
+    // Where the object's block came from (VykObjectBlockPool::Block).
+    uint8_t mBlockSizeClass = 0;
+    bool mBlockInSlab = false;
 };
 
 // The process-wide fast-destroy flag (false at start): while set, destruction

@@ -1,5 +1,6 @@
 // The common shape of a registered object class, written once: its
-// process-wide class identifier, its allocate callback, its two Create forms
+// process-wide class identifier, its allocate callback (the block from the
+// manager's pool), its two Create forms
 // (both going through VykManager::CreateObject) and its GetClassId slot.
 //
 // In the class body, before any other member:
@@ -59,15 +60,15 @@ public:                                                                         
     VYK_OBJECT_IMPLEMENT_COMMON(Class)                                                                       \
     VykObject* Class::Allocate(VykManager* manager, const char* name, VykObject* source)                     \
     {                                                                                                        \
-        void* block = VykMalloc(sizeof(Class));                                                              \
+        const VykObjectBlockPool::Block block = VykObject::TakeBlock(manager, sizeof(Class));                 \
         Class* object = nullptr;                                                                             \
         try {                                                                                                \
-            object = new (block) Class(manager, name);                                                       \
+            object = new (block.memory) Class(manager, name);                                                \
         } catch (...) {                                                                                      \
-            VykFree(block);                                                                                  \
+            VykObject::GiveBackBlock(manager, block);                                                        \
             throw;                                                                                           \
         }                                                                                                    \
-        return VykObject::FinishAllocate(object, source);                                                    \
+        return VykObject::FinishAllocate(object, source, block);                                             \
     }
 
 #define VYK_OBJECT_IMPLEMENT_ABSTRACT(Class) VYK_OBJECT_IMPLEMENT_COMMON(Class)

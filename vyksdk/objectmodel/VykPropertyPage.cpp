@@ -335,16 +335,18 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
     return page;
 }
 
-VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source)
+VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void* room)
 {
     if (!source)
         return nullptr;
-    VykPropertyPage* page = new (VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+    VykPropertyPage* page = new (room ? room : VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+    page->mInRoom = room != nullptr;
     try {
         source->mInstancedPages.Add(page);
     } catch (...) {
         page->~VykPropertyPage();
-        VykFree(page);
+        if (!room)
+            VykFree(page);
         throw;
     }
     page->mInstancedFrom = source;
@@ -384,8 +386,10 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         page->mInstancedFrom = nullptr;
         page->mInstancedSlot = -1;
     }
+    const bool inRoom = page->mInRoom;
     page->~VykPropertyPage();
-    VykFree(page);
+    if (!inRoom)
+        VykFree(page);
 }
 
 VykPropertyPage::~VykPropertyPage()

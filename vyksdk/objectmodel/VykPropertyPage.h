@@ -59,10 +59,12 @@ public:
 
     // A new, empty root page starting a new id family at 0.
     static VykPropertyPage* CreateRoot();
-    // A new, empty page instanced from source, sharing its id counter.
-    static VykPropertyPage* CreateInstanced(VykPropertyPage* source);
+    // A new, empty page instanced from source, sharing its id counter; placed
+    // in room (sizeof(VykPropertyPage) bytes, kept by the caller) when given.
+    static VykPropertyPage* CreateInstanced(VykPropertyPage* source, void* room = nullptr);
     // Makes every page instanced from page independent (full local copies),
-    // then frees the page and everything it holds; null is ignored.
+    // then frees the page and everything it holds (the room it was placed
+    // in stays the caller's); null is ignored.
     static void Destroy(VykPropertyPage* page);
 
     VykObject* GetOwner() const { return mOwner; }
@@ -294,6 +296,8 @@ private:
     VykPropertyPage* mInstancedFrom = nullptr;
     // This page's slot in mInstancedFrom's list, so leaving it costs no search.
     int32_t mInstancedSlot = -1;
+    // Placed in room its creator keeps (an object's block): not freed with it.
+    bool mInRoom = false;
     VykArray<VykPropertyPage*> mInstancedPages;
     VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;

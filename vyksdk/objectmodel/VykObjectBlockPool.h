@@ -1,0 +1,66 @@
+// The blocks a manager's objects live in, pooled by size: once a size has
+// many live objects, new ones are carved one after another from large shared
+// blocks (slabs), each holding the object and its root page together, so
+// that making an object costs about what storing it costs and the objects of
+// one scene sit side by side in memory. A size with few live objects keeps
+// one heap block per object, and a slab whose objects are all gone is freed
+// at once: nothing is held beyond what lives.
+#pragma once
+
+#include "vyksdk/foundation/VykArray.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class VykObjectBlockPool
+{
+public:
+    // Where a new object goes: memory for size bytes, and (for a pooled
+    // block) room for a root page right after the object.
+    struct Block
+    {
+        void* memory = nullptr;
+        void* pageRoom = nullptr;
+        // 0 for a block no size class counts, else the size class plus one.
+        uint8_t sizeClass = 0;
+        // Carved from a slab (else a VykMalloc block of its own).
+        bool inSlab = false;
+    };
+
+    VykObjectBlockPool() = default;
+    VykObjectBlockPool(const VykObjectBlockPool&) = delete;
+    VykObjectBlockPool& operator=(const VykObjectBlockPool&) = delete;
+    // Frees the slabs; a slab still holding a live object is left alone.
+    ~VykObjectBlockPool();
+
+    // A block for an object of size bytes whose root page needs pageSize
+    // bytes; raises std::bad_alloc like VykMalloc.
+    Block Take(size_t size, size_t pageSize);
+    // Gives back a block that Take returned (sizeClass and inSlab as it
+    // returned them).
+    void Give(void* memory, uint8_t sizeClass, bool inSlab);
+
+    // Objects of one size class alive before new ones are carved from slabs.
+    static constexpr int kPooledFrom = 32;
+    // Slots are multiples of this; larger objects always get blocks of their own.
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kLargestSlot = 2048;
+    // Bytes of the largest slab (large enough to be backed by huge pages).
+    static constexpr size_t kLargestSlab = size_t{8} << 20;
+
+    // Statistics: slabs held, and the objects living in them.
+    int GetSlabCount() const;
+    int64_t GetPooledCount() const;
+
+private:
+    struct Slab;
+    struct SizeClass;
+
+    static constexpr int kClassCount = static_cast<int>(kLargestSlot / kGranule);
+
+    SizeClass* UseClass(int index, size_t slotSize);
+    Slab* NewSlab(SizeClass& sizeClass);
+    void FreeSlab(SizeClass& sizeClass, Slab* slab);
+
+    SizeClass* mClasses[kClassCount] = {};
+};
