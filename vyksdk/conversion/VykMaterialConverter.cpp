@@ -10,6 +10,7 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdio>
@@ -244,10 +245,16 @@ bool VykMaterialConverter::MoveLayerTexturesToMaterials(VykScene* scene)
         }
         result = ConvertNodeLayerTextures(node) && result;
     }
+    // The manager drops the materials destroyed here in one pass.
+    VykManager* manager = mManager ? mManager : scene->GetManager();
+    if (manager)
+        manager->BeginDeferredRemovals();
     for (VykSurfaceMaterial* material : oldMaterials) {
         if (material != mDefaultMaterial)
             vyk_material_converter_detail::DestroyIfUnheld(material);
     }
+    if (manager)
+        manager->EndDeferredRemovals();
     return result;
 }
 
