@@ -183,6 +183,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     if (mPointOfVertex.size() < mVertices.size())
         mPointOfVertex.resize(mVertices.size(), -1);
     std::vector<int32_t> vertexOfPoint;
+    vertexOfPoint.reserve(std::min(mVertices.size(), static_cast<size_t>(corners)));
     const size_t texCoordCount = mTexCoords.size();
     VykVector2 previousUV(0.0, 0.0);
     int k = 0;
