@@ -1,6 +1,9 @@
 // One input split at its first NUL byte into an OBJ file and the MTL library
 // it may name ("mtllib f.mtl"), imported, exported as OBJ with its material
-// file, and the written file read again.
+// file, and the written file read again. A manager serves many inputs (making
+// one is far slower than an import); the scenes and the issue log are new for
+// each input.
+#include "fuzz/VykReaderFuzzSession.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
@@ -62,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string mtl = Folder() + "/f.mtl";
     if (!WriteBytes(obj, data, objSize) || !WriteBytes(mtl, split ? split + 1 : data, split ? size - objSize - 1 : 0))
         return 0;
-    VykManager* manager = VykManager::Create();
+    vyk_reader_fuzz_session::Session& session = vyk_reader_fuzz_session::UseSession(false);
+    VykManager* manager = session.manager;
+    VykIOSettings* settings = session.settings;
     VykIssueLog::Create(manager, VykString(), VykString());
     VykScene* scene = VykScene::Create(manager, "fuzz");
-    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    VykScene* again = nullptr;
     if (ReadInto(manager, settings, obj, scene)) {
         const std::string out = Folder() + "/out/g.obj";
         VykStatus status;
@@ -77,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 writer.FileClose();
             }
         }
-        VykScene* again = VykScene::Create(manager, "again");
+        again = VykScene::Create(manager, "again");
         ReadInto(manager, settings, out, again);
     }
+    if (again)
+        again->Destroy(true);
+    scene->Destroy(true);
     VykIssueLog::Destroy(manager);
-    manager->Destroy();
     return 0;
 }

@@ -149,6 +149,46 @@ TEST(LayerElementArrayLocks, WriteAccessGivesZeroesAndReadWriteKeepsTheValues)
     EXPECT_EQ(Values(array), (std::vector<int>{0, 7, 0}));
 }
 
+TEST(LayerElementArrayLocks, OverwriteLockSizesTheArrayAndKeepsWhatIsWritten)
+{
+    // Growing from values already there, shrinking, and from no block at all;
+    // every value is written through the pointer before its release.
+    struct Case
+    {
+        std::vector<int> before;
+        int count;
+    };
+    const Case cases[] = {{{1, 2, 3}, 9}, {{1, 2, 3, 4, 5, 6}, 2}, {{}, 5}, {{7}, 1}};
+    for (const Case& c : cases) {
+        IntArray array;
+        for (int value : c.before)
+            array.Add(value);
+        int* values = array.LockForOverwrite(c.count);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(array.GetCount(), -1) << "write-locked until released";
+        std::vector<int> expected;
+        for (int i = 0; i < c.count; ++i) {
+            values[i] = 100 + i;
+            expected.push_back(100 + i);
+        }
+        array.Release(&values);
+        EXPECT_EQ(values, nullptr);
+        EXPECT_EQ(array.GetStatus(), eVykArraySuccess);
+        EXPECT_EQ(Values(array), expected);
+        EXPECT_EQ(array.Add(1), c.count) << "the array grows on as usual";
+    }
+
+    // Refused: nothing to hand out, or a pointer already out.
+    IntArray array;
+    Fill(array, {1, 2});
+    EXPECT_EQ(array.LockForOverwrite(0), nullptr);
+    EXPECT_EQ(array.GetStatus(), eVykArrayInvalidArgument);
+    int* read = array.GetLocked(eVykArrayAccessRead);
+    EXPECT_EQ(array.LockForOverwrite(4), nullptr);
+    array.Release(&read);
+    EXPECT_EQ(Values(array), (std::vector<int>{1, 2}));
+}
+
 TEST(LayerElementArrayLocks, AForeignPointerChangesNothing)
 {
     IntArray array;

@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/VykArray.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,8 @@ void VykArrayCore::Reallocate(void*& block, size_t elementSize, int capacity)
     const bool fresh = block == nullptr;
     const int oldCapacity = GetCapacity(block);
     void* grown = VykRealloc(block, static_cast<size_t>(slotBytes) + kHeaderSize);
+    // The gained slots are written next (zeroed below): a large block takes huge pages.
+    VykPlatformAdviseLargeBlock(grown, static_cast<size_t>(slotBytes) + kHeaderSize);
     if (fresh)
         std::memset(grown, 0, kHeaderSize);
     // Slots gained here read as zero, so that SetAt past the count never
@@ -156,10 +159,12 @@ bool VykArrayCore::Reserve(void*& block, size_t elementSize, int capacity)
 {
     if (capacity < 1)
         return false;
-    if (capacity <= GetCapacity(block))
+    const int oldCapacity = GetCapacity(block);
+    if (capacity <= oldCapacity)
         return true;
+    // Reallocate zeroes the slots it adds; the spare ones it keeps are zeroed here.
     Reallocate(block, elementSize, capacity);
-    vyk_array_detail::ZeroSlots(block, elementSize, GetCount(block), capacity);
+    vyk_array_detail::ZeroSlots(block, elementSize, GetCount(block), oldCapacity);
     return true;
 }
 

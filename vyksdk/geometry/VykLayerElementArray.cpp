@@ -1,5 +1,6 @@
 #include "vyksdk/geometry/VykLayerElementArray.h"
 
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 
 #include <climits>
@@ -84,6 +85,21 @@ void VykLayerElementArrayStorage::ResizeBlock(int count)
     const int from = oldCount < count ? oldCount : count;
     std::memset(detail::Elements(mBlock) + static_cast<size_t>(from) * size, 0,
                 static_cast<size_t>(units * 4 - from) * size);
+    detail::Header(mBlock)->count = count;
+}
+
+void VykLayerElementArrayStorage::ResizeBlockForOverwrite(int count)
+{
+    namespace detail = vyk_layer_element_array_detail;
+    if (count < 0)
+        count = 0;
+    const int32_t units = detail::UnitsFor(count);
+    if (!mBlock || detail::Header(mBlock)->capacity != units) {
+        const size_t size = static_cast<size_t>(mElementSize);
+        mBlock = detail::ReallocUnits(mBlock, units, size);
+        // The caller fills the block next: a large one takes huge pages.
+        VykPlatformAdviseLargeBlock(mBlock, sizeof(detail::BlockHeader) + static_cast<size_t>(units) * 4 * size);
+    }
     detail::Header(mBlock)->count = count;
 }
 
@@ -289,6 +305,20 @@ void VykLayerElementArray::Resize(int count)
         return;
     ResizeExact(count);
     EndWriteOperation();
+}
+
+void* VykLayerElementArray::LockForOverwrite(int count)
+{
+    if (count < 1) {
+        mStatus = eVykArrayInvalidArgument;
+        return nullptr;
+    }
+    if (!BeginWriteOperation(true))
+        return nullptr;
+    // The write lock taken here is the pointer's, given up by Release.
+    mStorage->ResizeBlockForOverwrite(count);
+    mLockedAccess = eVykArrayAccessWrite;
+    return ElementAt(0);
 }
 
 void VykLayerElementArray::AddMultiple(int count)

@@ -62,6 +62,10 @@ public:
     // Count n and a block of exactly ceil(n / 4) units (at least one); the
     // elements past min(n, old count) are zero. A negative n counts as 0.
     void ResizeBlock(int count);
+    // ResizeBlock without the zeroing: the elements past min(n, old count)
+    // hold whatever the heap gave. Only for a caller that writes every one of
+    // them before anything reads them.
+    void ResizeBlockForOverwrite(int count);
 
     void* mBlock = nullptr;
     int32_t mElementSize = 0;
@@ -102,6 +106,10 @@ public:
     void SetCount(int count);
     // Count n and a block of exactly ceil(n / 4) units (at least one).
     void Resize(int count);
+    // Count n (at least 1) and the elements under a write lock, as GetLocked
+    // with write access gives them, but their values left unset (not zeroed,
+    // not kept): the caller writes all n before Release. Null when refused.
+    void* LockForOverwrite(int count);
     void AddMultiple(int count);
     void Clear();
 
@@ -248,6 +256,7 @@ public:
         VykLayerElementArray::Release(&raw, kBaseType);
         *pointer = static_cast<T*>(raw);
     }
+    T* LockForOverwrite(int count) { return static_cast<T*>(VykLayerElementArray::LockForOverwrite(count)); }
     using VykLayerElementArray::GetLocked;
     using VykLayerElementArray::Release;
 

@@ -7,7 +7,9 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <sstream>
 
 namespace vyk_obj_test {
@@ -88,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"CornerForms", kEightPoints + "vt 0 0\nvn 0 0 1\nf 1/1 2/1 3/1\nf 4//1 5//1 6//1\nf 6/1/1 7/1/1 8/1/1\n",
                       "default:(1 2 3)(4 5 6)(6 7 8)"},
         StatementCase{"NumbersInTheCLocaleForm", "v +1.5e0 0 0\nv 2. 0 0\nv .3e1 0 0\nf 1 2 3\n",
-                      "default:(1.5 2 3)"}),
+                      "default:(1.5 2 3)"},
+        StatementCase{"CornerFieldsReadAsIntegerScans",
+                      kEightPoints + "f 1x/1 +2 00000000000000000003\nf 4/junk/ 5/1/1/9 -1/+1\n",
+                      "default:(1 2 3)(4 5 8)"}),
     [](const ::testing::TestParamInfo<StatementCase>& info) { return std::string(info.param.name); });
 
 TEST(VykObjText, IndexConversionAtTheLimits)
@@ -109,6 +114,30 @@ TEST(VykObjText, IndexConversionAtTheLimits)
     ASSERT_TRUE(VykObjScanInt("-99999999999999999999999", value));
     EXPECT_EQ(value, INT64_MIN);
     EXPECT_FALSE(VykObjScanInt("x1", value));
+}
+
+TEST(VykObjText, NumbersReadAsTheGeneralConversionReadsThem)
+{
+    // Plain decimals take a shorter path than exponents, long digit runs and
+    // the rest: every form gives the general conversion's value and stops
+    // where it stops.
+    const char* const texts[] = {"0",      "-0.0",  "3",     "-12.375",          "0.1",
+                                 "5.",     "-.5",   ".25",   "123456789012345",  "1234567890123456",
+                                 "0.1000000000000001", "9007199254740993", "1.5.3", "2.5x", "1e5",
+                                 "1e",     "-",     ".",     "inf",              "4.0000000000000000001"};
+    for (const char* text : texts) {
+        const std::string_view view(text);
+        double expected = 0.0;
+        const auto reference = std::from_chars(view.data(), view.data() + view.size(), expected);
+        double value = 0.0;
+        std::string_view rest;
+        const int read = VykObjScanDoubles(view, &value, 1, &rest);
+        ASSERT_EQ(read, reference.ec == std::errc() ? 1 : 0) << text;
+        if (read == 1) {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof(double)), 0) << text;
+            EXPECT_EQ(rest.data(), reference.ptr) << text;
+        }
+    }
 }
 
 TEST_F(VykObjTest, CornersWithoutNormalsOrUVsDropThemForTheGroup)

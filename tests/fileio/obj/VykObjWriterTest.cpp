@@ -408,4 +408,23 @@ TEST_F(VykObjWriterTest, NumbersIgnoreTheDecimalCommaOfTheLocale)
     EXPECT_EQ(node->GetMesh()->GetControlPoints()[0], VykVector4(0.5, 1.25, 2.0, 1.0));
 }
 
+TEST_F(VykObjWriterTest, NumbersAreWrittenAsTheScanConversionWritesThem)
+{
+    // Values near a rounding step of the six decimals, huge, tiny and a
+    // negative one that rounds to zero.
+    const double ys[] = {0.0000005, 2.5e-7, 1e300, -0.0000005};
+    const double zs[] = {123456.7890125, -1.0000005, 0.1234565, 9007199254740993.0};
+    VykMesh* mesh = AddQuad()->GetMesh();
+    for (int i = 0; i < 4; ++i)
+        mesh->SetControlPointAt(VykVector4(i & 1, ys[i], zs[i], 1.0), i);
+    const std::string path = mFolder.PathOf("numbers.obj");
+    ASSERT_TRUE(Export(path));
+    const std::vector<std::string> lines = ReadLines(path);
+    for (int i = 0; i < 4; ++i) {
+        char expected[1024];
+        std::snprintf(expected, sizeof(expected), "v %lf %lf %lf", 10.0 + (i & 1), ys[i], zs[i]);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+}
+
 } // namespace vyk_obj_test

@@ -127,6 +127,8 @@ bool VykObjReader::Read(VykDocument* document)
     mDegreeV = 0;
     mCurrentGroup = nullptr;
     mCurrentList = nullptr;
+    mMaterialSlots.clear();
+    mMaterialSlot = 0;
 
     VykObjStatementReader input(mFile, mFile->GetSize());
     if (!ParseStatements(input))
@@ -142,11 +144,16 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
     while (have) {
         const std::string& keyword = input.Keyword();
         const std::string& line = input.Line();
+        // The statements of nearly every line are told apart by their letters.
+        const bool vertexData = keyword[0] == 'v'
+                                && (keyword.size() == 1
+                                    || (keyword.size() == 2
+                                        && (keyword[1] == 'n' || keyword[1] == 't' || keyword[1] == 'p')));
         if (keyword[0] == '#') {
-        } else if (keyword == "v" || keyword == "vn" || keyword == "vt" || keyword == "vp") {
+        } else if (vertexData) {
             if (!ReadVertexData(keyword, line))
                 return false;
-        } else if (keyword == "f") {
+        } else if (keyword.size() == 1 && keyword[0] == 'f') {
             ParseFace(line);
         } else if (keyword == "g") {
             mCurrentList = nullptr;
@@ -227,17 +234,18 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
 bool VykObjReader::ReadVertexData(const std::string& keyword, const std::string& line)
 {
     double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
-    if (keyword == "v") {
+    const char kind = keyword.size() == 1 ? 'v' : keyword[1];
+    if (kind == 'v') {
         // w only from exactly four numbers: colour lines (x y z r g b) keep w = 1.
         const int n = VykObjScanDoubles(line, values, 5);
         if (n < 3)
             return false;
         mVertices.emplace_back(values[0], values[1], values[2], n == 4 ? values[3] : 1.0);
-    } else if (keyword == "vn") {
+    } else if (kind == 'n') {
         if (VykObjScanDoubles(line, values, 3) < 3)
             return false;
         mNormals.emplace_back(values[0], values[1], values[2], 0.0);
-    } else if (keyword == "vt") {
+    } else if (kind == 't') {
         const int n = VykObjScanDoubles(line, values, 3);
         if (n < 1)
             return false;
@@ -253,22 +261,25 @@ bool VykObjReader::ReadVertexData(const std::string& keyword, const std::string&
 
 bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner) const
 {
+    // Up to three fields split at '/', each read as "%d" reads it (an empty
+    // field or one that does not convert stays 0). Plain digit runs, nearly
+    // every field of a real file, are read here directly.
     int64_t numbers[3] = {0, 0, 0};
-    size_t slash = token.find('/');
-    VykObjScanInt(token.substr(0, slash), numbers[0]);
-    if (slash != std::string_view::npos) {
-        std::string_view rest = token.substr(slash + 1);
-        if (!rest.empty() && rest[0] == '/') {
-            const std::string_view after = rest.substr(1);
-            VykObjScanInt(after.substr(0, after.find('/')), numbers[2]);
-        } else {
-            const size_t second = rest.find('/');
-            VykObjScanInt(rest.substr(0, second), numbers[1]);
-            if (second != std::string_view::npos) {
-                std::string_view third = rest.substr(second + 1);
-                VykObjScanInt(third.substr(0, third.find('/')), numbers[2]);
-            }
-        }
+    size_t i = 0;
+    const size_t n = token.size();
+    for (int field = 0; field < 3 && i <= n; ++field) {
+        size_t stop = i;
+        while (stop < n && token[stop] != '/')
+            ++stop;
+        size_t k = i;
+        int64_t value = 0;
+        while (k < stop && k - i < 18 && token[k] >= '0' && token[k] <= '9')
+            value = value * 10 + (token[k++] - '0');
+        if (k > i && (k == stop || token[k] < '0' || token[k] > '9'))
+            numbers[field] = value;
+        else if (stop > i)
+            VykObjScanInt(token.substr(i, stop - i), numbers[field]);
+        i = stop + 1;
     }
     if (numbers[0] == 0)
         return false;
@@ -296,33 +307,46 @@ void VykObjReader::ParseFace(const std::string& line)
     VykObjGroup& group = *mCurrentGroup;
     VykObjFaceList& list = *mCurrentList;
 
+    const size_t firstCorner = list.corners.size();
     VykObjFaceList::Face face;
-    face.firstCorner = static_cast<int32_t>(list.corners.size());
-    face.material = mMaterial;
-    face.texture = mTexture;
+    bool hasNormals = true;
+    bool hasUVs = true;
     for (std::string_view token : mTokens) {
         VykObjCorner corner;
         if (!ParseCorner(token, corner)) {
-            list.corners.resize(static_cast<size_t>(face.firstCorner));
+            list.corners.truncate(firstCorner);
             return;
         }
         if (corner.v < 0)
             continue;
-        face.hasNormals = face.hasNormals && corner.vn >= 0;
-        face.hasUVs = face.hasUVs && corner.vt >= 0;
-        list.corners.push_back(corner);
+        hasNormals = hasNormals && corner.vn >= 0;
+        hasUVs = hasUVs && corner.vt >= 0;
+        list.corners.emplace_back(corner);
         ++face.cornerCount;
     }
     // A face that kept no corner would be an empty polygon: it is dropped.
     if (face.cornerCount == 0)
         return;
-    list.faces.push_back(face);
-    group.allNormals = group.allNormals && face.hasNormals;
-    group.allUVs = group.allUVs && face.hasUVs;
-    group.allTextured = group.allTextured && face.texture != nullptr;
-    group.anyTextured = group.anyTextured || face.texture != nullptr;
+    face.materialSlot = MaterialSlot();
+    list.faces.emplace_back(face);
+    group.allNormals = group.allNormals && hasNormals;
+    group.allUVs = group.allUVs && hasUVs;
+    group.allTextured = group.allTextured && mTexture != nullptr;
+    group.anyTextured = group.anyTextured || mTexture != nullptr;
     ++group.faceCount;
     group.cornerCount += face.cornerCount;
+}
+
+int32_t VykObjReader::MaterialSlot()
+{
+    if (mMaterialSlot < mMaterialSlots.size() && mMaterialSlots[mMaterialSlot].material == mMaterial
+        && mMaterialSlots[mMaterialSlot].texture == mTexture)
+        return static_cast<int32_t>(mMaterialSlot);
+    for (mMaterialSlot = 0; mMaterialSlot < mMaterialSlots.size(); ++mMaterialSlot)
+        if (mMaterialSlots[mMaterialSlot].material == mMaterial && mMaterialSlots[mMaterialSlot].texture == mTexture)
+            return static_cast<int32_t>(mMaterialSlot);
+    mMaterialSlots.push_back({mMaterial, mTexture});
+    return static_cast<int32_t>(mMaterialSlot);
 }
 
 void VykObjReader::ParseSurfaceLine(VykObjSurface& surface, const std::string& line) const

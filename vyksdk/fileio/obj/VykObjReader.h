@@ -62,6 +62,8 @@ private:
     bool ParseStatements(VykObjStatementReader& input);
     bool ReadVertexData(const std::string& keyword, const std::string& line);
     void ParseFace(const std::string& line);
+    // The slot of the current (material, texture) pair in mMaterialSlots.
+    int32_t MaterialSlot();
     bool ParseCorner(std::string_view token, VykObjCorner& corner) const;
     void ParseSurfaceLine(VykObjSurface& surface, const std::string& line) const;
     static void ParseParm(VykObjSurface& surface, const std::string& line);
@@ -110,6 +112,9 @@ private:
 
     VykObjGroup* mCurrentGroup = nullptr;
     VykObjFaceList* mCurrentList = nullptr;
+    // The (material, texture) pairs that faces name by slot; the last one found.
+    std::vector<MaterialEntry> mMaterialSlots;
+    size_t mMaterialSlot = 0;
 
     // Scratch of the face parser and the mesh builder.
     std::vector<std::string_view> mTokens;

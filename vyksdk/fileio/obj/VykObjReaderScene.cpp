@@ -21,21 +21,12 @@
 
 namespace vyk_obj_scene_detail {
 
-// An element array brought to count values and locked for writing them in
-// place; null when it cannot be.
-template <typename T>
-T* LockForFill(VykLayerElementArrayTemplate<T>& array, int count)
-{
-    if (array.GetCount() != count)
-        array.Resize(count);
-    return count > 0 && array.GetCount() == count ? array.GetLocked(eVykArrayAccessWrite) : nullptr;
-}
-
-// Copies values into an element array in one locked write.
+// Replaces an element array's values with a copy of the given ones.
 template <typename T>
 void FillArray(VykLayerElementArrayTemplate<T>& array, const std::vector<T>& values)
 {
-    if (T* target = LockForFill(array, static_cast<int>(values.size()))) {
+    array.Clear();
+    if (T* target = array.LockForOverwrite(static_cast<int>(values.size()))) {
         std::copy(values.begin(), values.end(), target);
         array.Release(&target);
     }
@@ -86,38 +77,17 @@ bool VykObjReader::BuildScene()
 VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
 {
     using namespace vyk_obj_scene_detail;
+    // Every face kept has a corner, so a group with faces has points.
     if (group.faceCount == 0 || group.cornerCount > INT32_MAX || group.faceCount > INT32_MAX)
         return nullptr;
-    // Control points in order of first use; the scratch table maps a vertex to
-    // its point and is reset entry by entry afterwards.
-    if (mPointOfVertex.size() < mVertices.size())
-        mPointOfVertex.resize(mVertices.size(), -1);
-    std::vector<int32_t> vertexOfPoint;
-    bool smoothing = false;
-    for (const auto& [key, list] : group.lists) {
-        smoothing = smoothing || (key != 0 && !list.faces.empty());
-        for (const VykObjCorner& corner : list.corners) {
-            int32_t& point = mPointOfVertex[static_cast<size_t>(corner.v)];
-            if (point < 0) {
-                point = static_cast<int32_t>(vertexOfPoint.size());
-                vertexOfPoint.push_back(corner.v);
-            }
-        }
-    }
-    if (vertexOfPoint.empty())
-        return nullptr;
     VykMesh* mesh = VykMesh::Create(mScene, "");
-    if (!mesh) {
-        for (int32_t v : vertexOfPoint)
-            mPointOfVertex[static_cast<size_t>(v)] = -1;
+    if (!mesh)
         return nullptr;
-    }
     const int corners = static_cast<int>(group.cornerCount);
     const int polygons = static_cast<int>(group.faceCount);
-    mesh->InitControlPoints(static_cast<int>(vertexOfPoint.size()));
-    if (VykVector4* points = mesh->GetControlPoints())
-        for (size_t i = 0; i < vertexOfPoint.size(); ++i)
-            points[i] = mVertices[static_cast<size_t>(vertexOfPoint[i])];
+    bool smoothing = false;
+    for (const auto& [key, list] : group.lists)
+        smoothing = smoothing || (key != 0 && !list.faces.empty());
 
     mesh->InitMaterialIndices(mMaterialsActive ? eVykByPolygon : eVykAllSame);
     VykLayer* layer = mesh->GetLayer(0);
@@ -128,34 +98,23 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         return nullptr;
     }
 
+    // Per-corner values are written in place while the polygons are made:
+    // their arrays are sized once and never zeroed first.
+    VykLayerElementUV* uvs = nullptr;
+    VykVector2* uvValues = nullptr;
+    int* uvIndices = nullptr;
     if (!mTexCoords.empty()) {
         mesh->InitTextureUVIndices(eVykByPolygonVertex);
-        VykLayerElementUV* uvs = layer->GetUVs();
+        uvs = layer->GetUVs();
         if (!uvs) {
             uvs = VykLayerElementUV::Create(mesh, "");
             layer->SetUVs(uvs);
         }
         if (uvs) {
-            // One UV per corner: the corner's own, else the previous corner's.
             uvs->GetDirectArray().Clear();
             uvs->GetIndexArray().Clear();
-            VykVector2* direct = LockForFill(uvs->GetDirectArray(), corners);
-            int* indices = direct ? LockForFill(uvs->GetIndexArray(), corners) : nullptr;
-            if (indices) {
-                VykVector2 previous(0.0, 0.0);
-                int k = 0;
-                const size_t texCoordCount = mTexCoords.size();
-                for (const auto& [key, list] : group.lists)
-                    for (const VykObjCorner& corner : list.corners) {
-                        if (corner.vt >= 0 && static_cast<size_t>(corner.vt) < texCoordCount)
-                            previous = mTexCoords[static_cast<size_t>(corner.vt)];
-                        indices[k] = k;
-                        direct[k++] = previous;
-                    }
-                uvs->GetIndexArray().Release(&indices);
-            }
-            if (direct)
-                uvs->GetDirectArray().Release(&direct);
+            uvValues = uvs->GetDirectArray().LockForOverwrite(corners);
+            uvIndices = uvValues ? uvs->GetIndexArray().LockForOverwrite(corners) : nullptr;
         }
     }
     if (group.anyTextured) {
@@ -180,67 +139,107 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         }
         smoothingValues.reserve(static_cast<size_t>(polygons));
     }
-    // Normals, one per corner, written in place while the polygons are made.
+    // Normals: one per corner, given directly.
     VykLayerElementNormal* normalElement = nullptr;
     VykVector4* normals = nullptr;
     if (group.allNormals) {
-        mesh->InitNormals(corners);
         normalElement = layer->GetNormals();
+        if (!normalElement)
+            normalElement = static_cast<VykLayerElementNormal*>(layer->CreateLayerElementOfType(eVykLayerElementNormal));
         if (normalElement) {
             normalElement->SetMappingMode(eVykByPolygonVertex);
+            if (normalElement->GetReferenceMode() != eVykDirect)
+                normalElement->GetIndexArray().Clear();
             normalElement->SetReferenceMode(eVykDirect);
-            normals = LockForFill(normalElement->GetDirectArray(), corners);
+            normalElement->GetDirectArray().Clear();
+            normals = normalElement->GetDirectArray().LockForOverwrite(corners);
         }
     }
 
     // Materials and textures of the faces: their indexes on the node and in
-    // the diffuse texture element, found once per distinct object.
-    std::vector<std::pair<const void*, int>> indexOf;
-    auto lookup = [&indexOf](const void* object, auto find) {
-        for (const auto& [known, index] : indexOf)
-            if (known == object)
-                return index;
-        const int index = find();
-        indexOf.emplace_back(object, index);
-        return index;
+    // the diffuse texture element, found once per slot.
+    std::vector<std::pair<int, int>> slotIndexes(mMaterialSlots.size(), {INT32_MIN, 0});
+    auto indexesOf = [&](int32_t slot) -> const std::pair<int, int>& {
+        std::pair<int, int>& known = slotIndexes[static_cast<size_t>(slot)];
+        if (known.first != INT32_MIN)
+            return known;
+        const MaterialEntry& entry = mMaterialSlots[static_cast<size_t>(slot)];
+        // A face whose material could not be read has none.
+        known.first = -1;
+        if (entry.material) {
+            const int found = node->GetMaterialIndex(entry.material->GetName());
+            known.first = found >= 0 ? found : mesh->AddMaterial(entry.material, 0, node);
+        }
+        if (entry.texture) {
+            const int found = mesh->GetTextureIndex(entry.texture->GetName(), 0, eVykTextureDiffuse);
+            known.second = found >= 0 ? found : mesh->AddTexture(entry.texture, 0, eVykTextureDiffuse);
+        }
+        return known;
     };
+
+    // Control points in order of first use; the scratch table maps a vertex
+    // to its point and is reset entry by entry afterwards. A corner without
+    // its own UV takes the previous corner's.
+    if (mPointOfVertex.size() < mVertices.size())
+        mPointOfVertex.resize(mVertices.size(), -1);
+    std::vector<int32_t> vertexOfPoint;
+    vertexOfPoint.reserve(std::min(mVertices.size(), static_cast<size_t>(corners)));
+    const size_t texCoordCount = mTexCoords.size();
+    VykVector2 previousUV(0.0, 0.0);
+    int k = 0;
     mesh->ClearPolygons(polygons, corners);
     for (const auto& [key, list] : group.lists) {
-        for (const VykObjFaceList::Face& face : list.faces) {
+        size_t c = 0;
+        for (size_t f = 0; f < list.faces.size(); ++f) {
+            const VykObjFaceList::Face& face = list.faces[f];
             int material = 0;
             int texture = 0;
             if (mMaterialsActive) {
-                // A face whose material could not be read has none.
-                material = face.material ? lookup(face.material, [&] {
-                    const int found = node->GetMaterialIndex(face.material->GetName());
-                    return found >= 0 ? found : mesh->AddMaterial(face.material, 0, node);
-                })
-                                         : -1;
-                if (face.texture)
-                    texture = lookup(face.texture, [&] {
-                        const int found = mesh->GetTextureIndex(face.texture->GetName(), 0, eVykTextureDiffuse);
-                        return found >= 0 ? found : mesh->AddTexture(face.texture, 0, eVykTextureDiffuse);
-                    });
+                const std::pair<int, int>& indexes = indexesOf(face.materialSlot);
+                material = indexes.first;
+                texture = indexes.second;
             }
             // Only a group with textures gets a texture element.
             mesh->BeginPolygon(material, texture, -1, group.anyTextured);
-            const VykObjCorner* corner = list.corners.data() + face.firstCorner;
-            for (int32_t k = 0; k < face.cornerCount; ++k, ++corner) {
+            for (int32_t n = 0; n < face.cornerCount; ++n, ++c, ++k) {
+                const VykObjCorner& corner = list.corners[c];
+                int32_t& point = mPointOfVertex[static_cast<size_t>(corner.v)];
+                if (point < 0) {
+                    point = static_cast<int32_t>(vertexOfPoint.size());
+                    vertexOfPoint.push_back(corner.v);
+                }
+                mesh->AddPolygon(point, -1);
                 if (normals)
-                    *normals++ = mNormals[static_cast<size_t>(corner->vn)];
-                mesh->AddPolygon(mPointOfVertex[static_cast<size_t>(corner->v)], -1);
+                    normals[k] = mNormals[static_cast<size_t>(corner.vn)];
+                if (uvIndices) {
+                    if (corner.vt >= 0 && static_cast<size_t>(corner.vt) < texCoordCount)
+                        previousUV = mTexCoords[static_cast<size_t>(corner.vt)];
+                    uvIndices[k] = k;
+                    uvValues[k] = previousUV;
+                }
             }
             mesh->EndPolygon();
             if (smoothing)
                 smoothingValues.push_back(static_cast<int>(static_cast<int64_t>(key)));
         }
     }
-    if (normals) {
-        normals -= corners;
+    if (normals)
         normalElement->GetDirectArray().Release(&normals);
+    if (uvValues) {
+        uvs->GetDirectArray().Release(&uvValues);
+        // Values without their indexes were never written.
+        if (uvIndices)
+            uvs->GetIndexArray().Release(&uvIndices);
+        else
+            uvs->GetDirectArray().Clear();
     }
     if (smoothingElement)
         FillArray(smoothingElement->GetDirectArray(), smoothingValues);
+
+    mesh->InitControlPoints(static_cast<int>(vertexOfPoint.size()));
+    if (VykVector4* points = mesh->GetControlPoints())
+        for (size_t i = 0; i < vertexOfPoint.size(); ++i)
+            points[i] = mVertices[static_cast<size_t>(vertexOfPoint[i])];
     for (int32_t v : vertexOfPoint)
         mPointOfVertex[static_cast<size_t>(v)] = -1;
     return mesh;

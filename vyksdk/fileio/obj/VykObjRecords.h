@@ -3,7 +3,10 @@
 // face), and the "surf" blocks of rational B-spline surfaces.
 #pragma once
 
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
+
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -15,18 +18,30 @@
 class VykFileTexture;
 class VykSurfaceMaterial;
 
-// An array that grows by blocks and never moves what it holds: large files
-// append millions of values without copying them again. A block's storage is
-// left unconstructed until values arrive, so a small file touches only the
-// pages its values fill.
+// An array that grows by blocks and never moves what it holds once its first
+// block is full: large files append millions of values without copying them
+// again. The first block starts small and doubles up to the full block size,
+// so a small file (or a short list) touches little memory.
 template <typename T>
 class VykObjBlockArray
 {
-    static_assert(std::is_trivially_destructible_v<T>, "blocks are freed without destroying their values");
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "values are moved as bytes and freed without destroying them");
+
+    // Values per full block: a power of two that fills at least 4 MB, the
+    // size from which a block is given huge pages.
+    static constexpr size_t ShiftForBlock()
+    {
+        size_t shift = 0;
+        while ((sizeof(T) << shift) < (size_t(4) << 20))
+            ++shift;
+        return shift;
+    }
 
 public:
-    static constexpr size_t kBlockShift = 16;
+    static constexpr size_t kBlockShift = ShiftForBlock();
     static constexpr size_t kBlockSize = size_t(1) << kBlockShift;
+    static constexpr size_t kFirstBlockSize = 64;
 
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
@@ -34,19 +49,66 @@ public:
     template <typename... Args>
     void emplace_back(Args&&... args)
     {
-        if ((mSize & (kBlockSize - 1)) == 0)
-            mBlocks.emplace_back(static_cast<T*>(::operator new(sizeof(T) * kBlockSize)));
+        if (mSize == mCapacity)
+            Grow();
         new (mBlocks.back().get() + (mSize & (kBlockSize - 1))) T(std::forward<Args>(args)...);
         ++mSize;
     }
+    // Drops the values from n on; their room stays for the next values.
+    void truncate(size_t n)
+    {
+        if (n < mSize)
+            mSize = n;
+    }
 
 private:
+    // Full blocks start on a huge-page boundary, so that they are made of
+    // whole huge pages.
+    static constexpr std::align_val_t kFullBlockAlignment{size_t(2) << 20};
     struct FreeBlock
     {
-        void operator()(T* block) const { ::operator delete(static_cast<void*>(block)); }
+        bool aligned = false;
+        void operator()(T* block) const
+        {
+            if (aligned)
+                ::operator delete(static_cast<void*>(block), kFullBlockAlignment);
+            else
+                ::operator delete(static_cast<void*>(block));
+        }
     };
-    std::vector<std::unique_ptr<T, FreeBlock>> mBlocks;
+    using Block = std::unique_ptr<T, FreeBlock>;
+    static Block NewBlock(size_t count)
+    {
+        const size_t bytes = sizeof(T) * count;
+        if (count < kBlockSize)
+            return Block(static_cast<T*>(::operator new(bytes)), FreeBlock{false});
+        Block block(static_cast<T*>(::operator new(bytes, kFullBlockAlignment)), FreeBlock{true});
+        VykPlatformAdviseLargeBlock(block.get(), bytes);
+        return block;
+    }
+
+    void Grow()
+    {
+        if (mCapacity < kBlockSize) {
+            // The first block doubles; its values move once per doubling.
+            const size_t capacity = mCapacity == 0 ? kFirstBlockSize : mCapacity * 2;
+            Block block = NewBlock(capacity);
+            if (mSize > 0)
+                std::memcpy(static_cast<void*>(block.get()), mBlocks.front().get(), sizeof(T) * mSize);
+            if (mBlocks.empty())
+                mBlocks.push_back(std::move(block));
+            else
+                mBlocks.front() = std::move(block);
+            mCapacity = capacity;
+            return;
+        }
+        mBlocks.push_back(NewBlock(kBlockSize));
+        mCapacity += kBlockSize;
+    }
+
+    std::vector<Block> mBlocks;
     size_t mSize = 0;
+    size_t mCapacity = 0;
 };
 
 // One corner: converted indexes, -1 for none.
@@ -58,20 +120,18 @@ struct VykObjCorner
     bool operator==(const VykObjCorner&) const = default;
 };
 
-// The faces of one smoothing group of one group, in file order.
+// The faces of one smoothing group of one group, in file order: each face's
+// corner count and the slot of its (material, texture) pair in the reader's
+// table; the corners of all faces one after the other.
 struct VykObjFaceList
 {
     struct Face
     {
-        int32_t firstCorner = 0;
         int32_t cornerCount = 0;
-        VykSurfaceMaterial* material = nullptr;
-        VykFileTexture* texture = nullptr;
-        bool hasNormals = true;
-        bool hasUVs = true;
+        int32_t materialSlot = 0;
     };
-    std::vector<Face> faces;
-    std::vector<VykObjCorner> corners;
+    VykObjBlockArray<Face> faces;
+    VykObjBlockArray<VykObjCorner> corners;
 };
 
 struct VykObjGroup

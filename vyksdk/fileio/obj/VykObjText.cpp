@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,43 @@ namespace vyk_obj_text_detail {
 constexpr size_t kBlockSize = size_t(1) << 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal without exponent ("-12.375", "3", "0.5") of at most 15
+// digits, read exactly as the general conversion reads it: the digits make
+// an integer below 2^53 and the power of ten is exact, so one correctly
+// rounded division gives the correctly rounded value. False (p unmoved) for
+// anything else, which the general conversion then reads.
+bool ScanPlainDecimal(const char*& p, const char* end, double& value)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMaxDigits = 15;
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative)
+        ++q;
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    for (; q < end && IsDigit(*q); ++q, ++count) {
+        if (count == kMaxDigits)
+            return false;
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+    }
+    if (q < end && *q == '.') {
+        for (++q; q < end && IsDigit(*q); ++q, ++count, ++fraction) {
+            if (count == kMaxDigits)
+                return false;
+            digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+        }
+    }
+    if (count == 0 || (q < end && (*q == 'e' || *q == 'E')))
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
 
 } // namespace vyk_obj_text_detail
 
@@ -106,9 +144,17 @@ bool VykObjStatementReader::Next()
     }
     if (c < 0)
         return false;
-    while (c >= 0 && !VykObjIsSpace(static_cast<char>(c)) && mKeyword.size() < kMaxKeywordLength) {
-        mKeyword.push_back(static_cast<char>(c));
-        ++mPos;
+    // The keyword, taken from the buffer a run at a time.
+    while (c >= 0 && mKeyword.size() < kMaxKeywordLength) {
+        const char* start = mBuffer.data() + mPos;
+        const size_t limit = std::min(mEnd - mPos, kMaxKeywordLength - mKeyword.size());
+        size_t take = 0;
+        while (take < limit && !VykObjIsSpace(start[take]))
+            ++take;
+        mKeyword.append(start, take);
+        mPos += take;
+        if (take < limit || mKeyword.size() == kMaxKeywordLength)
+            break;
         c = Peek();
     }
     // The rest of the line; a last "\" joins the next physical line.
@@ -156,6 +202,11 @@ int VykObjScanDoubles(std::string_view text, double* values, int count, std::str
         if (start < end && *start == '+' && start + 1 < end && *(start + 1) != '-' && *(start + 1) != '+')
             ++start;
         double value = 0.0;
+        if (ScanPlainDecimal(start, end, value)) {
+            values[converted++] = value;
+            p = start;
+            continue;
+        }
         const auto result = std::from_chars(start, end, value, std::chars_format::general);
         if (result.ec == std::errc::result_out_of_range) {
             // Too large or too small: the scan gives the nearest representable value.
@@ -194,20 +245,18 @@ bool VykObjScanInt(std::string_view text, int64_t& value)
     }
     if (i >= text.size() || !IsDigit(text[i]))
         return false;
-    // Accumulated negatively so that the lowest value fits; clamped on overflow.
-    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-    int64_t accumulated = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        const int digit = text[i] - '0';
-        if (accumulated < (kMin + digit) / 10)
-            accumulated = kMin;
-        else
-            accumulated = accumulated * 10 - digit;
-    }
+    // The magnitude saturates at the largest 64-bit value; the result is
+    // then clamped to the signed range.
+    constexpr uint64_t kSaturated = std::numeric_limits<uint64_t>::max();
+    constexpr uint64_t kLastSafe = (kSaturated - 9) / 10;
+    uint64_t magnitude = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        magnitude = magnitude <= kLastSafe ? magnitude * 10 + static_cast<uint64_t>(text[i] - '0') : kSaturated;
+    constexpr uint64_t kLargest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     if (negative)
-        value = accumulated;
+        value = magnitude > kLargest ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
     else
-        value = accumulated == kMin ? std::numeric_limits<int64_t>::max() : -accumulated;
+        value = magnitude > kLargest ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
     return true;
 }
 

@@ -24,7 +24,9 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,32 @@ bool UVSwapped(VykTexture* texture)
 {
     bool swap = false;
     return texture && texture->UVSwap.Get(swap) && swap;
+}
+
+// Writes a keyword and its numbers as " %lf" writes each in the "C" locale
+// (six decimals, correctly rounded), then a line break.
+void WriteNumberLine(VykFile& file, const char* keyword, std::initializer_list<double> values)
+{
+    // "%lf" of the largest double takes 309 digits, a point, 6 decimals and a sign.
+    char line[16 + 3 * 320];
+    char* at = line;
+    for (const char* k = keyword; *k; ++k)
+        *at++ = *k;
+    char* const end = line + sizeof(line);
+    for (double value : values) {
+        *at++ = ' ';
+        at = std::to_chars(at, end - 1, value, std::chars_format::fixed, 6).ptr;
+    }
+    *at++ = '\n';
+    file.Write(line, static_cast<size_t>(at - line));
+}
+
+// Appends the decimal text of value.
+void AppendInteger(std::string& line, int64_t value)
+{
+    char number[24];
+    const char* end = std::to_chars(number, number + sizeof(number), value).ptr;
+    line.append(number, static_cast<size_t>(end - number));
 }
 
 } // namespace vyk_obj_writer_detail
@@ -295,7 +323,7 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     const int64_t vnBase = mNormalBase;
     for (int i = 0; i < cpCount && points; ++i) {
         const VykVector4 p = global.MultT(points[i]);
-        mFile->Print("v %lf %lf %lf\n", p[0], p[1], p[2]);
+        WriteNumberLine(*mFile, "v", {p[0], p[1], p[2]});
         ++mVertexBase;
     }
 
@@ -331,7 +359,7 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         const bool swap = texCount > 0 && UVSwapped(mesh->GetTexture(texCount - 1, 0, eVykTextureDiffuse));
         for (int i = 0; i < uvs.count; ++i) {
             const VykVector2& uv = uvs.data[i];
-            mFile->Print("vt %lf %lf\n", swap ? uv[1] : uv[0], swap ? uv[0] : uv[1]);
+            WriteNumberLine(*mFile, "vt", {swap ? uv[1] : uv[0], swap ? uv[0] : uv[1]});
             ++mUVBase;
         }
     } else if (perCorner) {
@@ -341,7 +369,7 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
                 const int corner = polygons[p].first + k;
                 const int i = uvIndexOf(p, corner, corners ? corners[corner] : 0);
                 const VykVector2 uv = i >= 0 ? uvs.data[i] : VykVector2(0.0, 0.0);
-                mFile->Print("vt %lf %lf\n", swap ? uv[1] : uv[0], swap ? uv[0] : uv[1]);
+                WriteNumberLine(*mFile, "vt", {swap ? uv[1] : uv[0], swap ? uv[0] : uv[1]});
                 ++mUVBase;
             }
         }
@@ -351,7 +379,7 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
             VykVector4 n = normalMatrix.MultT(normals.data[i]);
             n[3] = 0.0;
             n.Normalize();
-            mFile->Print("vn %lf %lf %lf\n", n[0], n[1], n[2]);
+            WriteNumberLine(*mFile, "vn", {n[0], n[1], n[2]});
             ++mNormalBase;
         }
     }
@@ -372,7 +400,6 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     if (cpCount <= 0 || !polygons || !corners)
         return;
     std::string line;
-    char number[64];
     int64_t runningVt = vtBase;
     for (int p = 0; p < polyCount; ++p) {
         const VykMeshPolygon& polygon = polygons[p];
@@ -405,8 +432,8 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
             int c = corners[corner];
             if (c < 0 || c >= cpCount)
                 c = c < 0 ? 0 : cpCount - 1;
-            int length = snprintf(number, sizeof(number), " %lld", static_cast<long long>(vBase + c));
-            line.append(number, static_cast<size_t>(length));
+            line.push_back(' ');
+            AppendInteger(line, vBase + c);
             if (hasNormals || hasUVs)
                 line.push_back('/');
             if (hasUVs) {
@@ -417,12 +444,11 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
                     const int i = uvIndexOf(p, corner, c);
                     t = vtBase + (i >= 0 ? i : 0);
                 }
-                length = snprintf(number, sizeof(number), "%lld", static_cast<long long>(t));
-                line.append(number, static_cast<size_t>(length));
+                AppendInteger(line, t);
             }
             if (hasNormals) {
-                length = snprintf(number, sizeof(number), "/%lld", static_cast<long long>(vnBase + c));
-                line.append(number, static_cast<size_t>(length));
+                line.push_back('/');
+                AppendInteger(line, vnBase + c);
             }
         }
         line.push_back('\n');
