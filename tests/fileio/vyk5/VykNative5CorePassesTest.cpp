@@ -11,6 +11,8 @@
 
 #include "tests/fileio/vyk5/VykNative5GeometryTestSupport.h"
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,31 @@ using namespace vyk5_geometry_test;
 using vyk5_test::Model;
 using vyk5_test::Native5;
 using vyk5_test::WriteCrafted;
+
+// The "Definitions" of a new-layout file listing the types.
+void Definitions(VykFieldIO& io, std::initializer_list<const char*> types)
+{
+    io.BeginWriteField("Definitions");
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    for (const char* type : types)
+        io.WriteStringField("ObjectType", type);
+    io.EndWriteBlockAndField();
+}
+
+// A "Model" record of the "Objects" section: its "Type" and then the body's fields.
+void ObjectModel(VykFieldIO& io, const char* name, const char* type,
+                 const std::function<void(VykFieldIO&)>& body = nullptr)
+{
+    io.BeginWriteField("Model");
+    io.WriteString(name);
+    io.WriteString(type);
+    io.BeginWriteBlock();
+    io.WriteStringField("Type", type);
+    if (body)
+        body(io);
+    io.EndWriteBlockAndField();
+}
 
 class Native5CorePasses : public Native5
 {
@@ -44,22 +71,11 @@ TEST_F(Native5CorePasses, DuplicateTexturesAndMaterialsCollapseIntoTheFirst)
         SCOPED_TRACE(secondWood);
         const std::string path = PathOf("duplicates.vyk");
         WriteCrafted(path, 5800, [&](VykFieldIO& io) {
-            io.BeginWriteField("Definitions");
-            io.BeginWriteBlock();
-            io.WriteIntField("Version", 100);
-            for (const char* type : {"Model", "Texture", "Material"})
-                io.WriteStringField("ObjectType", type);
-            io.EndWriteBlockAndField();
+            Definitions(io, {"Model", "Texture", "Material"});
             io.BeginWriteField("Objects");
             io.BeginWriteBlock();
-            for (const char* name : {"Model::A", "Model::B"}) {
-                io.BeginWriteField("Model");
-                io.WriteString(name);
-                io.WriteString("Null");
-                io.BeginWriteBlock();
-                io.WriteStringField("Type", "Null");
-                io.EndWriteBlockAndField();
-            }
+            for (const char* name : {"Model::A", "Model::B"})
+                ObjectModel(io, name, "Null");
             for (const char* name : {"Texture::Wood", secondWood}) {
                 io.BeginWriteField("Texture");
                 io.WriteString(name);
@@ -216,32 +232,18 @@ TEST_F(Native5CorePasses, SwitcherIndexKeysOfANewLayoutTakeAreRenumbered)
 
     const std::string path = PathOf("switcher.vyk");
     WriteCrafted(path, 5800, [&](VykFieldIO& io) {
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 100);
-        io.WriteStringField("ObjectType", "Model");
-        io.EndWriteBlockAndField();
+        Definitions(io, {"Model"});
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
-        for (const char* name : {"Model::A", "Model::B"}) {
-            io.BeginWriteField("Model");
-            io.WriteString(name);
-            io.WriteString("Camera");
-            io.BeginWriteBlock();
-            io.WriteStringField("Type", "Camera");
-            io.EndWriteBlockAndField();
-        }
-        io.BeginWriteField("Model");
-        io.WriteString("Model::Camera Switcher");
-        io.WriteString("CameraSwitcher");
-        io.BeginWriteBlock();
-        io.WriteStringField("Type", "CameraSwitcher");
-        io.WriteIntField("CameraId", 1);
-        io.BeginWriteField("CameraIndexName");
-        io.WriteString("Model::B");
-        io.WriteString("Model::A");
-        io.EndWriteField();
-        io.EndWriteBlockAndField();
+        for (const char* name : {"Model::A", "Model::B"})
+            ObjectModel(io, name, "Camera");
+        ObjectModel(io, "Model::Camera Switcher", "CameraSwitcher", [](VykFieldIO& body) {
+            body.WriteIntField("CameraId", 1);
+            body.BeginWriteField("CameraIndexName");
+            body.WriteString("Model::B");
+            body.WriteString("Model::A");
+            body.EndWriteField();
+        });
         io.EndWriteBlockAndField();
         io.BeginWriteField("Connections");
         io.BeginWriteBlock();
