@@ -189,10 +189,11 @@ protected:
     // UV set), its materials with the texture of every channel and the UV set
     // each texture names, every texture's properties, and no texture element
     // left.
-    void ExpectRoundTrip(VykScene* scene, int format, const std::function<void(VykScene*)>& expect)
+    void ExpectRoundTrip(VykScene* scene, int format, const std::function<void(VykScene*)>& expect,
+                         const char* version = nullptr)
     {
         const std::string path = PathOf("textured" + std::to_string(++mFiles) + ".vyk");
-        ASSERT_TRUE(Export(scene, path, format));
+        ASSERT_TRUE(Export(scene, path, format, version));
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
         expect(scene);
@@ -240,6 +241,8 @@ TEST_F(Native6TextureLayers, TexturesOnSeveralChannelsAndLayersComeBackOnTheMate
     }
 }
 
+// Written for a target that keeps textures on material channels: the older
+// targets carry them in texture layer elements instead.
 TEST_F(Native6TextureLayers, TexturesOnMaterialChannelsKeepTheirUVSetsAndTheMeshKeepsEveryUVSet)
 {
     for (const int format : {kVyk6Binary, kVyk6Ascii}) {
@@ -249,7 +252,7 @@ TEST_F(Native6TextureLayers, TexturesOnMaterialChannelsKeepTheirUVSetsAndTheMesh
                       "0 shiny VykSurfacePhong DiffuseColor=T0@uv14 SpecularColor=stack[T2@uv20:5 T3@uvB:7 ] "
                       "Bump=T4@uv24\n"
                       "1 matte VykSurfaceLambert DiffuseColor=T1@uv15 Bump=T4@uv24 TransparentColor=T5@uv30\n0 1 ");
-        });
+        }, "VYK202000");
     }
 }
 
