@@ -3,10 +3,12 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDefineTableLookup.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykSwapStore.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,100 @@ TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
             object->Destroy();
         VykObject* again = c.create(mManager, "again");
         EXPECT_EQ(Records(again), first);
+        again->Destroy();
+    }
+}
+
+// Whatever changed the class page while instances lived is gone once the last
+// instance is: the next instance gets what a class page filled anew gives.
+TEST_F(PropertySetup, AClassPageChangedWhileInstancesLivedIsFilledAnew)
+{
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    int userId = -1;
+    {
+        VykNode* node = VykNode::Create(mManager, "first");
+        VykProperty user = VykProperty::Create(node->GetRootProperty(), "User", number);
+        userId = user.GetHandle().GetId();
+        node->Destroy();
+    }
+    ASSERT_GT(userId, 0);
+    // An unchanged class page, as a reference.
+    VykNode* reference = VykNode::Create(mManager, "reference");
+    const std::vector<Record> fresh = Records(reference);
+    const double stiffness = reference->FindProperty("RotationStiffnessX").GetDouble();
+    const int rotationOrders = reference->FindProperty("RotationOrder").GetEnumCount();
+    reference->Destroy();
+
+    struct Case {
+        const char* what;
+        void (*change)(VykNode* node);
+    };
+    const Case cases[] = {
+        {"nothing", [](VykNode*) {}},
+        {"a class default",
+         [](VykNode* node) { node->GetClassRootProperty().Find("RotationStiffnessX").Set(12.5); }},
+        {"a class flag",
+         [](VykNode* node) { node->GetClassRootProperty().Find("Show").ModifyFlag(eVykPropertyHidden, true); }},
+        {"a shared label", [](VykNode* node) { node->FindProperty("Show").SetLabel("Shown"); }},
+        {"a shared user tag", [](VykNode* node) { node->FindProperty("Show").SetUserTag(7); }},
+        {"a shared enum name", [](VykNode* node) { node->FindProperty("RotationOrder").AddEnumValue("Extra"); }},
+        {"a shared limit", [](VykNode* node) { node->FindProperty("RotationStiffnessX").SetMinLimit(-3.0); }},
+        {"an instance's own property",
+         [](VykNode* node) {
+             VykProperty::Create(node->GetRootProperty(), "Own",
+                                 VykGetStandardDataType(VykStandardDataType::Number));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykNode* first = VykNode::Create(mManager, "first");
+        VykNode* second = VykNode::Create(mManager, "second");
+        c.change(second);
+        first->Destroy();
+        second->Destroy();
+
+        VykNode* again = VykNode::Create(mManager, "again");
+        EXPECT_EQ(Records(again), fresh);
+        EXPECT_EQ(again->FindProperty("RotationStiffnessX").GetDouble(), stiffness);
+        EXPECT_FALSE(again->FindProperty("RotationStiffnessX").HasMinLimit());
+        EXPECT_EQ(again->FindProperty("RotationOrder").GetEnumCount(), rotationOrders);
+        EXPECT_EQ(again->FindProperty("Show").GetUserTag(), 0);
+        // Ids go on from where a new class page's do.
+        EXPECT_EQ(VykProperty::Create(again->GetRootProperty(), "User", number).GetHandle().GetId(), userId);
+        again->Destroy();
+    }
+}
+
+// A scene made after every scene is gone holds what the first one held:
+// the same members with the same properties and values.
+TEST_F(PropertySetup, ASceneMadeAgainHoldsWhatTheFirstHeld)
+{
+    VykScene* first = VykScene::Create(mManager, "scene");
+    std::vector<std::vector<Record>> records;
+    std::vector<std::string> names;
+    for (int i = 0; i < first->GetMemberCount(); ++i) {
+        records.push_back(Records(first->GetMember(i)));
+        names.push_back(first->GetMember(i)->GetName());
+    }
+    const std::vector<Record> sceneRecords = Records(first);
+    VykScene* kept = VykScene::Create(mManager, "kept");
+    first->Destroy();
+    kept->Destroy();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        VykScene* again = VykScene::Create(mManager, "scene");
+        EXPECT_EQ(Records(again), sceneRecords);
+        ASSERT_EQ(again->GetMemberCount(), static_cast<int>(records.size()));
+        for (int i = 0; i < again->GetMemberCount(); ++i) {
+            EXPECT_EQ(again->GetMember(i)->GetName(), names[i]);
+            EXPECT_EQ(Records(again->GetMember(i)), records[i]) << names[i];
+        }
+        VykCamera* perspective = again->GetGlobalCameraSettings().GetCameraProducerPerspective();
+        ASSERT_NE(perspective, nullptr);
+        EXPECT_EQ(perspective->FarPlane.GetDouble(), 10000.0);
+        EXPECT_TRUE(perspective->GetNode(0)->FindProperty("Show").IsValid());
+        EXPECT_FALSE(perspective->GetNode(0)->FindProperty("Show").GetBool());
         again->Destroy();
     }
 }

@@ -1,6 +1,7 @@
 #include "vyksdk/objectmodel/VykClassId.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 
 #include <new>
 
@@ -29,6 +30,8 @@ void VykClassId::Destroy()
 {
     if (!mInfo)
         return;
+    // A class page kept aside for the class's next instance goes with it.
+    VykPropertyPage::DropParked(mInfo);
     mInfo->~VykClassInfo();
     VykFree(mInfo);
     mInfo = nullptr;

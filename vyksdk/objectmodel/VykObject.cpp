@@ -4,12 +4,17 @@
 // data, swapping and the notification slots.
 #include "vyksdk/objectmodel/VykObject.h"
 
+#include "vyksdk/animation/VykAnimEvalClassic.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
@@ -59,6 +64,25 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     if (!root.IsValid() || !classId.IsValid() || root.GetDstCount() == 0)
         return nullptr;
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
+}
+
+// Whether the class page of the class may be kept aside when its last
+// instance goes and handed to the next first instance: the class's
+// DefineProperties gives every instance the same properties, and what it
+// gives with forceSet true on an empty class page and then pushes up is what
+// the page already holds when it finds every property there (the scene's own
+// classes). A class derived from one of these has a class id of its own and
+// is not kept.
+bool KeepsClassPage(const VykClassId& classId)
+{
+    const VykClassId* const kept[] = {&VykScene::ClassId,        &VykDocumentInfo::ClassId, &VykNode::ClassId,
+                                      &VykCamera::ClassId,       &VykGlobalSettings::ClassId,
+                                      &VykAnimEvalClassic::ClassId};
+    for (const VykClassId* id : kept) {
+        if (*id == classId)
+            return true;
+    }
+    return false;
 }
 
 } // namespace vyk_object_detail
@@ -239,8 +263,17 @@ void VykObject::Construct(const VykObject* source)
         forceSet = true;
     } else {
         if (!classRoot->IsValid()) {
-            *classRoot = VykPropertyHandle::CreateRootPage(classId.GetName(), eVykUndefined);
-            forceSet = true;
+            // A kept class page holds what filling it again would give: the
+            // instance defines its properties as any later instance does.
+            VykPropertyPage* kept = vyk_object_detail::KeepsClassPage(classId)
+                                        ? VykPropertyPage::TakeParked(classId.GetClassInfo())
+                                        : nullptr;
+            if (kept) {
+                *classRoot = VykPropertyHandle(kept, 0);
+            } else {
+                *classRoot = VykPropertyHandle::CreateRootPage(classId.GetName(), eVykUndefined);
+                forceSet = true;
+            }
         }
         mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, pageRoom));
     }
@@ -250,8 +283,11 @@ void VykObject::Construct(const VykObject* source)
     root.BeginNameIndex();
     DefineProperties(forceSet);
     root.EndNameIndex();
-    if (forceSet && classRoot)
+    if (forceSet && classRoot) {
         root.PushDefinitionsToParent();
+        if (vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() && classRoot->GetId() == 0)
+            classRoot->GetPage()->RecordFilledState();
+    }
 }
 
 void VykObject::DefineProperties(bool) {}
@@ -287,7 +323,11 @@ void VykObject::Destruct(bool recursive)
     VykClassId classId = GetClassId();
     if (classId.IsValid() && classId.DecInstanceCount() == 0) {
         VykPropertyHandle* classRoot = classId.GetRootProperty();
-        classRoot->Destroy();
+        const bool kept = vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() &&
+                          classRoot->GetId() == 0 &&
+                          VykPropertyPage::Park(classId.GetClassInfo(), classRoot->GetPage());
+        if (!kept)
+            classRoot->Destroy();
         *classRoot = VykPropertyHandle();
     }
 }

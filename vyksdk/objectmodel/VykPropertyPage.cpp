@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykNamePool.h"
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -317,6 +319,53 @@ struct VykPropertyPage::TableIds
     const int32_t* Ids() const { return reinterpret_cast<const int32_t*>(this + 1); }
 };
 
+// What a class page held when its first instance had filled it: one item per
+// entry in id order, with a copy of each value and of each definition's
+// changeable parts. Kept, through the run-time allocator like the page's other
+// records, behind a table record of its own key.
+struct VykPropertyPage::FilledState
+{
+    struct Item
+    {
+        int32_t id;
+        int32_t parentId;
+        VykPropertyFlags flags;
+        const VykPropertyInfo* definition;
+        const VykPropertyValue* held;
+        // A copy of the held value (one reference), null when none is held.
+        VykPropertyValue* copy;
+        VykPooledName label;
+        void* userData;
+        int32_t userTag;
+        int32_t enumCount;
+        // The enum list; while there is none, the names are a static table's,
+        // which stays as long as no list is made and the count holds.
+        const VykStringList* enumList;
+        // Where the names of an enum list (each ended by a NUL) and the limit
+        // blocks start in the bytes; the bit of each limit slot set.
+        uint32_t enumOffset;
+        uint32_t limitOffset;
+        uint32_t limitSize;
+        uint32_t limitSlots;
+    };
+
+    int32_t nextId = 0;
+    std::vector<Item> items;
+    std::string bytes;
+
+    ~FilledState()
+    {
+        for (Item& item : items) {
+            if (item.copy)
+                item.copy->Release();
+        }
+    }
+
+    static const int kKey;
+};
+
+const int VykPropertyPage::FilledState::kKey = 0;
+
 // ---- Creation and destruction
 
 VykPropertyPage* VykPropertyPage::CreateRoot()
@@ -405,6 +454,11 @@ VykPropertyPage::~VykPropertyPage()
     mLookupMemo = nullptr;
     while (TableIds* record = mTableIds) {
         mTableIds = record->next;
+        if (record->table == &FilledState::kKey) {
+            FilledState* state = nullptr;
+            std::memcpy(&state, record->Ids(), sizeof(state));
+            delete state;
+        }
         std::free(record);
     }
     FreeNodeBlocks();
@@ -1690,4 +1744,204 @@ bool VykPropertyPage::PushDefinitionsToParent()
     if (anyFilling)
         SettleFillingTableIds();
     return true;
+}
+
+// ---- Class pages kept between instances
+
+namespace vyk_property_page_detail {
+
+// The pages kept aside, by key; process-wide like the class pages.
+std::vector<std::pair<const void*, VykPropertyPage*>>& ParkedPages()
+{
+    static std::vector<std::pair<const void*, VykPropertyPage*>> parked;
+    return parked;
+}
+
+// Whether two held values (either may be null) hold the same. A copy of a
+// reference value holds the type's default (copies take nothing of it): the
+// original must hold its bytes.
+bool SameHeldValue(const VykPropertyValue* a, const VykPropertyValue* b)
+{
+    if (!a || !b)
+        return a == b;
+    if (a->GetType() != b->GetType())
+        return false;
+    const void* x = a->GetValue();
+    const void* y = b->GetValue();
+    if (!x || !y)
+        return x == y;
+    if (a->GetType() == eVykReference)
+        return std::memcmp(x, y, a->GetSize()) == 0;
+    return VykValuesEqual(x, y, a->GetType());
+}
+
+} // namespace vyk_property_page_detail
+
+const VykPropertyPage::FilledState* VykPropertyPage::FindFilledState() const
+{
+    for (const TableIds* record = mTableIds; record; record = record->next) {
+        if (record->table == &FilledState::kKey) {
+            const FilledState* state = nullptr;
+            std::memcpy(&state, record->Ids(), sizeof(state));
+            return state;
+        }
+    }
+    return nullptr;
+}
+
+void VykPropertyPage::RecordFilledState()
+{
+    if (mInstancedFrom || FindFilledState())
+        return;
+    FilledState* state = new (std::nothrow) FilledState();
+    if (!state)
+        return;
+    try {
+        state->nextId = mIdCounter->nextId;
+        state->items.reserve(static_cast<size_t>(mEntryCount));
+        for (VykPageEntryNode* node = FirstNode(); node;
+             node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+            const VykPageEntry& entry = node->entry;
+            // A page with a connection is never kept.
+            if (entry.holder) {
+                delete state;
+                return;
+            }
+            FilledState::Item item = {};
+            item.id = node->id;
+            item.parentId = entry.parentId;
+            item.flags = entry.flags;
+            item.definition = entry.definition;
+            item.held = entry.value;
+            if (entry.value) {
+                item.copy = entry.value->Clone();
+                item.copy->AddRef();
+            }
+            state->items.push_back(item);
+            FilledState::Item& kept = state->items.back();
+            if (const VykPropertyInfo* definition = entry.definition) {
+                kept.label = definition->GetLabel();
+                kept.userData = definition->GetUserData();
+                kept.userTag = definition->GetUserTag();
+                kept.enumCount = definition->GetEnumCount();
+                kept.enumList = definition->GetEnumValues();
+                kept.enumOffset = static_cast<uint32_t>(state->bytes.size());
+                for (int i = 0; kept.enumList && i < kept.enumCount; ++i) {
+                    const char* text = definition->GetEnumValueAt(i);
+                    state->bytes.append(text ? text : "");
+                    state->bytes.push_back('\0');
+                }
+                kept.limitOffset = static_cast<uint32_t>(state->bytes.size());
+                kept.limitSize = static_cast<uint32_t>(VykGetValueSize(definition->GetType()));
+                for (int slot = 0; slot < VykPropertyInfo::kLimitCount; ++slot) {
+                    const void* block = definition->GetLimitBlock(slot);
+                    if (!block)
+                        continue;
+                    kept.limitSlots |= 1u << slot;
+                    state->bytes.append(static_cast<const char*>(block), kept.limitSize);
+                }
+            }
+        }
+    } catch (...) {
+        delete state;
+        throw;
+    }
+    TableIds* record = static_cast<TableIds*>(std::malloc(sizeof(TableIds) + sizeof(state)));
+    if (!record) {
+        delete state;
+        return;
+    }
+    record->table = &FilledState::kKey;
+    record->count = 0;
+    record->stamp = 0;
+    record->fillingValid = false;
+    std::memcpy(record->Ids(), &state, sizeof(state));
+    record->next = mTableIds;
+    mTableIds = record;
+}
+
+bool VykPropertyPage::HoldsFilledState() const
+{
+    using vyk_property_page_detail::SameHeldValue;
+    const FilledState* state = FindFilledState();
+    if (!state || mInstancedFrom || mInstancedPages.GetCount() != 0 || mNameIndexOpen != 0 ||
+        mIdCounter->nextId != state->nextId || static_cast<size_t>(mEntryCount) != state->items.size())
+        return false;
+    const char* bytes = state->bytes.data();
+    size_t index = 0;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (index >= state->items.size())
+            return false;
+        const FilledState::Item& item = state->items[index++];
+        const VykPageEntry& entry = node->entry;
+        if (node->id != item.id || entry.parentId != item.parentId || !(entry.flags == item.flags) ||
+            entry.definition != item.definition || entry.value != item.held || entry.holder)
+            return false;
+        if (!SameHeldValue(entry.value, item.copy))
+            return false;
+        const VykPropertyInfo* definition = entry.definition;
+        if (!definition)
+            continue;
+        if (!(definition->GetLabel() == item.label) || definition->GetUserData() != item.userData ||
+            definition->GetUserTag() != item.userTag || definition->GetEnumValues() != item.enumList ||
+            definition->GetEnumCount() != item.enumCount)
+            return false;
+        const char* text = bytes + item.enumOffset;
+        for (int i = 0; item.enumList && i < item.enumCount; ++i) {
+            const char* now = definition->GetEnumValueAt(i);
+            if (std::strcmp(now ? now : "", text) != 0)
+                return false;
+            text += std::strlen(text) + 1;
+        }
+        const char* limits = bytes + item.limitOffset;
+        for (int slot = 0; slot < VykPropertyInfo::kLimitCount; ++slot) {
+            const void* block = definition->GetLimitBlock(slot);
+            const bool had = (item.limitSlots >> slot) & 1u;
+            if ((block != nullptr) != had)
+                return false;
+            if (!had)
+                continue;
+            if (std::memcmp(block, limits, item.limitSize) != 0)
+                return false;
+            limits += item.limitSize;
+        }
+    }
+    return index == state->items.size();
+}
+
+bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
+{
+    if (!key || !page || !page->HoldsFilledState())
+        return false;
+    auto& parked = vyk_property_page_detail::ParkedPages();
+    for (const auto& kept : parked) {
+        if (kept.first == key)
+            return false;
+    }
+    try {
+        parked.emplace_back(key, page);
+    } catch (...) {
+        return false;
+    }
+    page->mOwner = nullptr;
+    return true;
+}
+
+VykPropertyPage* VykPropertyPage::TakeParked(const void* key)
+{
+    auto& parked = vyk_property_page_detail::ParkedPages();
+    for (size_t i = 0; i < parked.size(); ++i) {
+        if (parked[i].first != key)
+            continue;
+        VykPropertyPage* page = parked[i].second;
+        parked[i] = parked.back();
+        parked.pop_back();
+        return page;
+    }
+    return nullptr;
+}
+
+void VykPropertyPage::DropParked(const void* key)
+{
+    Destroy(TakeParked(key));
 }

@@ -198,12 +198,27 @@ public:
     // Releases one reference of each part (for the holder, see VykConnectionHolder).
     static void ReleaseParts(VykPageEntry& entry);
 
+    // Class pages kept between the last instance of a class and the next
+    // first one, so that the next one need not build the page again.
+    // RecordFilledState notes what this root page holds once the first
+    // instance of its class filled it. Park keeps the page aside under key,
+    // once no page reads it, when it holds exactly what was noted (its
+    // entries, definitions with their labels, tags, user data, enum names and
+    // limits, values, flags and the next free id) and no connection; false,
+    // with nothing kept, otherwise. TakeParked hands back the page kept under
+    // key (null when none); DropParked destroys it.
+    void RecordFilledState();
+    static bool Park(const void* key, VykPropertyPage* page);
+    static VykPropertyPage* TakeParked(const void* key);
+    static void DropParked(const void* key);
+
 private:
     struct NodeBlock;
     struct NameCache;
     struct NameTable;
     struct LookupMemo;
     struct TableIds;
+    struct FilledState;
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
@@ -276,6 +291,10 @@ private:
     // Hands the filling records marked valid to the page above (after the
     // push) and drops every filling record.
     void SettleFillingTableIds();
+    // The state RecordFilledState noted (kept among the table records); null when none.
+    const FilledState* FindFilledState() const;
+    // Whether the page holds just what its noted state holds.
+    bool HoldsFilledState() const;
 
     VykMapLinks* mEntries = nullptr;
     NodeBlock* mBlocks = nullptr;
