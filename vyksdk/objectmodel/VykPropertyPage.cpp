@@ -1750,11 +1750,12 @@ bool VykPropertyPage::PushDefinitionsToParent()
 
 namespace vyk_property_page_detail {
 
-// The pages kept aside, by key; process-wide like the class pages.
+// The pages kept aside, by key; process-wide like the class pages, and never
+// destroyed, so that pages kept until the process ends stay reachable.
 std::vector<std::pair<const void*, VykPropertyPage*>>& ParkedPages()
 {
-    static std::vector<std::pair<const void*, VykPropertyPage*>> parked;
-    return parked;
+    static auto* parked = new std::vector<std::pair<const void*, VykPropertyPage*>>();
+    return *parked;
 }
 
 // Whether two held values (either may be null) hold the same. A copy of a
