@@ -2,8 +2,9 @@
 // grid of quads), exported and imported through the VYK 7 writer and reader
 // in binary and in ASCII. Reported: the four times, both file sizes, the
 // scene's in-memory size (resident growth while it is built) and the peak
-// resident growth during the binary import. VYK_BENCH_NODES sets the node
-// count (10,000 by default).
+// resident growth during the binary import; beside each time its processor
+// seconds, which on a loaded machine tell the work apart from the waiting.
+// VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -52,18 +53,21 @@ void BuildScene(VykScene* scene, int nodes)
     }
 }
 
-double Export(VykManager* manager, VykScene* scene, const std::string& path, int format)
+double Export(VykManager* manager, VykScene* scene, const std::string& path, int format, double* cpu)
 {
+    const double cpuStart = VykBenchCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     VykExporter* exporter = VykExporter::Create(manager, "");
     exporter->Initialize(path.c_str(), format, manager->GetIOSettings());
     exporter->Export(scene, false);
     exporter->Destroy();
+    *cpu = VykBenchCpuSeconds() - cpuStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Import(VykManager* manager, const std::string& path, int* polygons)
+double Import(VykManager* manager, const std::string& path, int* polygons, double* cpu)
 {
+    const double cpuStart = VykBenchCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     VykScene* scene = VykScene::Create(manager, "read");
     VykImporter* importer = VykImporter::Create(manager, "");
@@ -71,6 +75,7 @@ double Import(VykManager* manager, const std::string& path, int* polygons)
     importer->Import(scene, false);
     importer->Destroy();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *cpu = VykBenchCpuSeconds() - cpuStart;
     VykNode* first = scene->GetRootNode()->GetChildCount() > 0 ? scene->GetRootNode()->GetChild(0) : nullptr;
     VykNodeAttribute* attribute = first ? first->GetNodeAttribute() : nullptr;
     *polygons = attribute && attribute->GetClassId().Is(VykMesh::ClassId)
@@ -92,20 +97,22 @@ void MeshSceneExportImport(benchmark::State& state)
         VykScene* scene = VykScene::Create(manager, "source");
         BuildScene(scene, nodes);
         const long long sceneBytes = VykBenchStatusBytes("VmRSS:") - before;
-        const double exportBinary = Export(manager, scene, binary, 0);
-        const double exportAscii = Export(manager, scene, ascii, 1);
+        // Processor seconds of export and import, binary and ASCII.
+        double cpu[4] = {0.0, 0.0, 0.0, 0.0};
+        const double exportBinary = Export(manager, scene, binary, 0, &cpu[0]);
+        const double exportAscii = Export(manager, scene, ascii, 1, &cpu[1]);
         scene->Destroy();
         // The freed scene goes back to the system, so the import's growth is its own.
         malloc_trim(0);
         int polygons = 0;
         const long long resident = VykBenchStatusBytes("VmRSS:");
         VykBenchResetPeak();
-        const double importBinary = Import(manager, binary, &polygons);
+        const double importBinary = Import(manager, binary, &polygons, &cpu[2]);
         const long long peak = VykBenchStatusBytes("VmHWM:") - resident;
         // The ASCII import, too, starts from a trimmed heap: neither import
         // reuses the pages the other one freed.
         malloc_trim(0);
-        const double importAscii = Import(manager, ascii, &polygons);
+        const double importAscii = Import(manager, ascii, &polygons, &cpu[3]);
         state.counters["export_binary_s"] = exportBinary;
         state.counters["export_ascii_s"] = exportAscii;
         state.counters["import_binary_s"] = importBinary;
@@ -116,6 +123,14 @@ void MeshSceneExportImport(benchmark::State& state)
         state.counters["binary_import_peak_MB"] = peak / 1e6;
         state.counters["peak_over_scene"] = sceneBytes > 0 ? static_cast<double>(peak) / sceneBytes : 0.0;
         state.counters["binary_speedup"] = (exportAscii + importAscii) / (exportBinary + importBinary);
+        state.counters["export_speedup"] = exportAscii / exportBinary;
+        state.counters["import_speedup"] = importAscii / importBinary;
+        state.counters["export_binary_cpu_s"] = cpu[0];
+        state.counters["export_ascii_cpu_s"] = cpu[1];
+        state.counters["import_binary_cpu_s"] = cpu[2];
+        state.counters["import_ascii_cpu_s"] = cpu[3];
+        state.counters["export_cpu_speedup"] = cpu[0] > 0.0 ? cpu[1] / cpu[0] : 0.0;
+        state.counters["import_cpu_speedup"] = cpu[2] > 0.0 ? cpu[3] / cpu[2] : 0.0;
         state.counters["polygons_read"] = polygons;
         manager->Destroy();
     }

@@ -111,13 +111,21 @@ TEST_F(BufferedFileTest, ReadAheadMatchesTheFileAcrossBufferBoundariesAndSeeks)
     const std::string path = PathOf("read.bin");
     const std::vector<uint8_t> bytes = Pattern(50000);
     WriteBytes(path, bytes);
-    for (int64_t capacity : {int64_t(16), int64_t(4096), int64_t(8192)}) {
+    // A minimum buffer above the capacity makes the read-ahead that large.
+    struct Sizes {
+        int64_t capacity;
+        int64_t minimum;
+    };
+    for (const Sizes sizes : {Sizes{16, 0}, Sizes{4096, 0}, Sizes{8192, 0}, Sizes{16, 1000}, Sizes{8192, 65536}}) {
+        const int64_t capacity = std::max(sizes.capacity, sizes.minimum);
         VykBufferedFile file;
-        file.SetCapacity(capacity);
+        file.SetCapacity(sizes.capacity);
+        file.SetMinimumBuffer(sizes.minimum);
         ASSERT_TRUE(file.Open(path.c_str(), VykFile::kModeRead, true));
-        std::mt19937 random(static_cast<uint32_t>(capacity));
+        EXPECT_EQ(file.GetCapacity(), sizes.capacity) << "the minimum leaves the capacity as set";
+        std::mt19937 random(static_cast<uint32_t>(sizes.capacity + sizes.minimum));
         int64_t position = 0;
-        std::vector<uint8_t> out(20000);
+        std::vector<uint8_t> out(static_cast<size_t>(capacity) + 10000);
         for (int step = 0; step < 400; ++step) {
             const int action = static_cast<int>(random() % 4);
             if (action < 2) {
@@ -180,12 +188,18 @@ TEST_F(BufferedFileTest, LargeReadsBypassTheBufferAndSeekBackPositionsTheFile)
 // Random writes and seeks against a model; the file on disk must equal it.
 TEST_F(BufferedFileTest, WriteBehindMatchesTheModelAcrossBufferBoundariesAndSeeks)
 {
-    for (int64_t capacity : {int64_t(16), int64_t(4096)}) {
+    struct Sizes {
+        int64_t capacity;
+        int64_t minimum;
+    };
+    for (const Sizes sizes : {Sizes{16, 0}, Sizes{4096, 0}, Sizes{16, 600}}) {
+        const int64_t capacity = std::max(sizes.capacity, sizes.minimum);
         const std::string path = PathOf("write.bin");
         VykBufferedFile file;
-        file.SetCapacity(capacity);
+        file.SetCapacity(sizes.capacity);
+        file.SetMinimumBuffer(sizes.minimum);
         ASSERT_TRUE(file.Open(path.c_str(), VykFile::kModeWriteRead, true));
-        std::mt19937 random(static_cast<uint32_t>(capacity) + 1);
+        std::mt19937 random(static_cast<uint32_t>(sizes.capacity + sizes.minimum) + 1);
         std::vector<uint8_t> model;
         size_t position = 0;
         for (int step = 0; step < 400; ++step) {

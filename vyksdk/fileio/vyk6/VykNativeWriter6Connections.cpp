@@ -71,7 +71,9 @@ void VykNativeWriter6::WriteObjectConnections(VykDocument* document, VykObject* 
     }
     for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
          property = root.GetNextDescendent(property)) {
-        if (property.GetFlag(eVykPropertyNotSavable))
+        // Most properties have no source at all: the plain count says so
+        // without the filtered look-ups below.
+        if (property.GetSrcCount() == 0 || property.GetFlag(eVykPropertyNotSavable))
             continue;
         const int propertySources = property.GetSrcPropertyCount();
         const int objectSources = property.GetSrcObjectCount();

@@ -14,6 +14,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykBoundary.h"
 #include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLine.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykNurbs.h"
@@ -153,8 +154,12 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
             const auto ends = std::count_if(values, values + count, [](int32_t v) { return v < 0; });
             mesh->ClearPolygons(static_cast<int>(ends) + 1, count);
         }
+        // Polygons begun with no texture index touch a diffuse texture element
+        // only when one is already there: otherwise its look-up is skipped.
+        const VykLayer* first = mesh->GetLayer(0);
+        const bool withTexture = first && first->GetTextures(eVykTextureDiffuse);
         if (count > 0)
-            mesh->BeginPolygon(-1, -1, -1);
+            mesh->BeginPolygon(-1, -1, -1, withTexture);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t v = values[i];
             const int32_t corner = VykDecodePolygonVertex(v);
@@ -166,7 +171,7 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
             if (v < 0) {
                 mesh->EndPolygon();
                 if (i + 1 < count)
-                    mesh->BeginPolygon(-1, -1, -1);
+                    mesh->BeginPolygon(-1, -1, -1, withTexture);
             }
         }
         io.EndReadField();

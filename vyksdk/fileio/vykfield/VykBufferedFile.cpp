@@ -57,8 +57,9 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
         mCapacity = kDefaultCapacity;
     else if (mCapacity > kLargestSmallCapacity)
         mCapacity = kLargeCapacity;
-    mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mCapacity), 1));
     mWriting = fileMode >= kModeWrite;
+    mBufferCapacity = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
+    mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mBufferCapacity), 1));
     mPatchable = mWriting && vyk_buffered_file_detail::RegularFileSize(mFile) >= 0;
     mWriteFailed = false;
     mReadAhead = false;
@@ -199,12 +200,12 @@ size_t VykBufferedFile::Read(void* buffer, size_t size)
     mReadAhead = false;
     mEndCleared = false;
     const size_t rest = size - done;
-    if (rest >= static_cast<size_t>(mCapacity)) {
+    if (rest >= static_cast<size_t>(mBufferCapacity)) {
         const size_t got = VykFile::Read(out + done, rest);
         mFilePosition += static_cast<int64_t>(got);
         return done + got;
     }
-    const size_t filled = VykFile::Read(mBuffer, static_cast<size_t>(mCapacity));
+    const size_t filled = VykFile::Read(mBuffer, static_cast<size_t>(mBufferCapacity));
     mBufferLength = static_cast<int64_t>(filled);
     mBufferPosition = 0;
     if (filled == 0)
@@ -239,7 +240,7 @@ size_t VykBufferedFile::Write(const void* data, size_t size)
         EndPatching();
     }
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    const size_t capacity = static_cast<size_t>(mCapacity);
+    const size_t capacity = static_cast<size_t>(mBufferCapacity);
     size_t done = 0;
     if (size < capacity || mBufferLength > 0) {
         const size_t room = capacity - static_cast<size_t>(mBufferPosition);
@@ -251,7 +252,7 @@ size_t VykBufferedFile::Write(const void* data, size_t size)
         if (done == size)
             return size;
     }
-    if (mBufferPosition == mCapacity && !FlushPending())
+    if (mBufferPosition == mBufferCapacity && !FlushPending())
         return 0;
     const size_t rest = size - done;
     if (rest < capacity) {
@@ -314,9 +315,16 @@ bool VykBufferedFile::Seek(int64_t offset, int origin)
             return true;
         }
         mReadAhead = false;
-        mEndCleared = false;
         mBufferPosition = 0;
         mBufferLength = 0;
+        // The stream already stands there (a read past the buffer ended
+        // there): no seek, only its end-of-file state counts as cleared.
+        if (offset == mFilePosition) {
+            if (VykFile::EndOfFile())
+                mEndCleared = true;
+            return true;
+        }
+        mEndCleared = false;
         const bool moved = VykFile::Seek(offset, 0);
         mFilePosition = moved ? offset : VykFile::Tell();
         return moved;

@@ -25,6 +25,11 @@ public:
     // means 33554432.
     void SetCapacity(int64_t capacity) { mCapacity = capacity; }
     int64_t GetCapacity() const { return mCapacity; }
+    // The next Open makes a buffer of at least this many bytes (0: the
+    // capacity alone). A record reader moving forward through a large file
+    // in short skips then finds them in the read-ahead, and a record writer
+    // going back to complete a record header finds it in the pending bytes.
+    void SetMinimumBuffer(int64_t bytes) { mMinimumBuffer = bytes; }
 
     // Modes 1 and 2 open the file for reading only; 3 and 4 for writing;
     // any other mode fails. The file is always opened binary.
@@ -72,6 +77,9 @@ private:
     void ReleaseBuffer();
 
     int64_t mCapacity = kDefaultCapacity;
+    int64_t mMinimumBuffer = 0;
+    // The size of the buffer of the open file.
+    int64_t mBufferCapacity = 0;
     uint8_t* mBuffer = nullptr;
     bool mReadAhead = false;
     // A seek or size query that the stream did not see would have cleared

@@ -43,6 +43,9 @@ int32_t ModeOfFile(int32_t fileMode)
     }
 }
 
+// The smallest buffer of a file opened from a path.
+constexpr int64_t kMinimumBuffer = 262144;
+
 } // namespace vyk_chained_file_detail
 
 VykChainedFile::VykChainedFile(int64_t startOffset, VykChainedFile* inner, int32_t mode, bool ownsInner)
@@ -117,6 +120,10 @@ bool VykChainedFile::Open(const char* path, int mode, bool binary, uint32_t cach
         if (cacheKB != 0) {
             VykBufferedFile* buffered = vyk_chained_file_detail::NewBackend<VykBufferedFile>();
             buffered->SetCapacity(static_cast<int64_t>(cacheKB) * 1024);
+            // Records are read in file order with short skips between them,
+            // and written with a return to each header once its end is known:
+            // a buffer of this size serves most of them without a seek.
+            buffered->SetMinimumBuffer(vyk_chained_file_detail::kMinimumBuffer);
             mBackend = buffered;
         } else {
             mBackend = vyk_chained_file_detail::NewBackend<VykFile>();
