@@ -1,8 +1,8 @@
 // COLLADA import figures: duck.dae and sphere.dae read into a new scene
 // (made and destroyed in the loop) by the COLLADA reader, against the second
 // importer's plain import and release of the same file in the same run. The
-// "ReusedScene" figures read into one scene emptied between imports outside
-// the timing: the reader's share of the import alone.
+// ImportIntoReusedScene figures read into one scene emptied between imports
+// outside the timing: the reader's share of the import alone.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -69,17 +69,8 @@ void BM_ColladaReaderSphere(benchmark::State& state)
 }
 BENCHMARK(BM_ColladaReaderSphere)->Unit(benchmark::kMillisecond);
 
-void BM_ColladaReaderDuckReusedScene(benchmark::State& state)
-{
-    ImportIntoReusedScene(state, "duck.dae");
-}
-BENCHMARK(BM_ColladaReaderDuckReusedScene)->Unit(benchmark::kMillisecond);
-
-void BM_ColladaReaderSphereReusedScene(benchmark::State& state)
-{
-    ImportIntoReusedScene(state, "sphere.dae");
-}
-BENCHMARK(BM_ColladaReaderSphereReusedScene)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportIntoReusedScene, Duck, "duck.dae")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportIntoReusedScene, Sphere, "sphere.dae")->Unit(benchmark::kMillisecond);
 
 #ifdef VYK_HAVE_ASSIMP
 void ImportWithPeer(benchmark::State& state, const char* name)
