@@ -1,6 +1,8 @@
 // COLLADA import figures: duck.dae and sphere.dae read into a new scene
 // (made and destroyed in the loop) by the COLLADA reader, against the second
-// importer's plain import and release of the same file in the same run.
+// importer's plain import and release of the same file in the same run. The
+// ImportIntoReusedScene figures read into one scene emptied between imports
+// outside the timing: the reader's share of the import alone.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -37,6 +39,24 @@ void ImportWithReader(benchmark::State& state, const char* name)
     manager->Destroy();
 }
 
+void ImportIntoReusedScene(benchmark::State& state, const char* name)
+{
+    const std::string path = Fixture(name);
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "bench");
+    for (auto _ : state) {
+        VykColladaReader reader(manager, 0);
+        if (!reader.FileOpen(path.c_str()) || !reader.Read(scene)) {
+            state.SkipWithError("the COLLADA reader refused the file");
+            break;
+        }
+        state.PauseTiming();
+        scene->Clear();
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+}
+
 void BM_ColladaReaderDuck(benchmark::State& state)
 {
     ImportWithReader(state, "duck.dae");
@@ -48,6 +68,9 @@ void BM_ColladaReaderSphere(benchmark::State& state)
     ImportWithReader(state, "sphere.dae");
 }
 BENCHMARK(BM_ColladaReaderSphere)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(ImportIntoReusedScene, Duck, "duck.dae")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportIntoReusedScene, Sphere, "sphere.dae")->Unit(benchmark::kMillisecond);
 
 #ifdef VYK_HAVE_ASSIMP
 void ImportWithPeer(benchmark::State& state, const char* name)

@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterBezierFitKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
@@ -133,11 +134,21 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
     if (!hasValues || !mOptions.animation || !mAnimLayer)
         return true;
 
-    if (!property.GetCurveNodeOfLayer(mAnimLayer, true))
+    // The curves are made on the layer's curve node of the property, found
+    // once rather than once per channel.
+    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(mAnimLayer, true);
+    if (!node)
         return false;
+    const char* name = property.GetName();
     VykAnimCurve* curves[3] = {};
     for (int c = 0; c < channels; ++c) {
-        curves[c] = property.GetCurve(mAnimLayer, property.GetName(), channels == 3 ? kChannelNames[c] : nullptr, true);
+        const char* channel = channels == 3 ? kChannelNames[c] : nullptr;
+        const int index = name && *name ? node->GetChannelIndex(channel) : -1;
+        if (index < 0)
+            return false;
+        curves[c] = node->GetCurve(index, 0, name);
+        if (!curves[c])
+            curves[c] = node->CreateCurveByChannelName(name, channel);
         if (!curves[c])
             return false;
     }

@@ -484,10 +484,24 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         // Arrays this primitive does not fill keep their place for its corners.
         AlignPending(pending, mesh->GetPolygonVertexCount());
 
-        // Entries by tuple position, so each value goes straight to its arrays.
-        std::vector<std::vector<const PrimitiveInput*>> byPosition(static_cast<size_t>(maxOffset) + 1);
-        for (const PrimitiveInput& entry : entries)
-            byPosition[static_cast<size_t>(entry.offset)].push_back(&entry);
+        // The arrays each tuple position fills, in input order, so each value
+        // goes straight to them: those of position k from firstTarget[k] on.
+        // No array joins pending from here on, so the pointers stay valid.
+        struct Target
+        {
+            std::vector<int>* values;
+            int64_t bound;
+        };
+        std::vector<Target> targets;
+        std::vector<size_t> firstTarget(static_cast<size_t>(maxOffset) + 2, 0);
+        for (int position = 0; position <= maxOffset; ++position) {
+            firstTarget[static_cast<size_t>(position)] = targets.size();
+            for (const PrimitiveInput& entry : entries) {
+                if (entry.offset == position && entry.slot >= 0)
+                    targets.push_back({&pending[static_cast<size_t>(entry.slot)].values, entry.bound});
+            }
+        }
+        firstTarget[static_cast<size_t>(maxOffset) + 1] = targets.size();
 
         const bool triangles = VykColladaDom::IsNamed(primitive, "triangles");
         const bool polylist = VykColladaDom::IsNamed(primitive, "polylist");
@@ -499,7 +513,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         auto readValue = [&](const char*& cursor, bool& cornerDone) {
             int32_t value = 0;
             cornerDone = false;
-            if (!VykColladaText::ParseInt(cursor, value, &cursor))
+            if (!VykColladaText::ParseNextInt(cursor, value))
                 return false;
             if (position == vertexOffset) {
                 if (value < 0 || value >= points) {
@@ -508,14 +522,13 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 }
                 mesh->AddPolygon(value);
             }
-            for (const PrimitiveInput* entry : byPosition[static_cast<size_t>(position)]) {
-                if (entry->slot < 0)
-                    continue;
-                if (value < 0 || value >= entry->bound) {
+            const size_t end = firstTarget[static_cast<size_t>(position) + 1];
+            for (size_t t = firstTarget[static_cast<size_t>(position)]; t < end; ++t) {
+                if (value < 0 || value >= targets[t].bound) {
                     bad = true;
                     return false;
                 }
-                pending[static_cast<size_t>(entry->slot)].values.push_back(value);
+                targets[t].values->push_back(value);
             }
             if (position == maxOffset) {
                 position = 0;
@@ -538,7 +551,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                         // A triangle begins only where a value follows.
                         const char* peek = cursor;
                         int32_t ignored = 0;
-                        if (!VykColladaText::ParseInt(peek, ignored))
+                        if (!VykColladaText::ParseNextInt(peek, ignored))
                             break;
                         mesh->BeginPolygon(materialIndex, -1, -1, false);
                         open = true;
@@ -558,7 +571,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 const char* countCursor = counts.GetText();
                 int32_t size = 0;
                 bool more = true;
-                while (more && VykColladaText::ParseInt(countCursor, size, &countCursor)) {
+                while (more && VykColladaText::ParseNextInt(countCursor, size)) {
                     if (size < 0) {
                         bad = true;
                         break;

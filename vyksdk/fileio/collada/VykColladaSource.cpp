@@ -66,6 +66,14 @@ bool VykColladaSource::TextCanHold(int64_t values) const
     return values <= (static_cast<int64_t>(std::strlen(text)) + 1) / 2;
 }
 
+const char* VykColladaSource::ValuesStart() const
+{
+    if (count < 0 || stride <= 0 || offset < 0 || !TextCanHold(GetValueCount() + offset))
+        return nullptr;
+    const char* p = GetText();
+    return vyk_collada_source_detail::SkipValues(p, offset, false) ? p : nullptr;
+}
+
 bool VykColladaSource::ReadAll(std::vector<double>& values)
 {
     values.clear();
@@ -74,10 +82,8 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
     const int64_t wanted = GetValueCount();
     if (wanted == 0)
         return true;
-    if (!TextCanHold(wanted + offset))
-        return false;
-    const char* p = GetText();
-    if (!vyk_collada_source_detail::SkipValues(p, offset, false))
+    const char* p = ValuesStart();
+    if (!p)
         return false;
     values.resize(static_cast<size_t>(wanted));
     for (int64_t i = 0; i < wanted; ++i) {
@@ -95,15 +101,28 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
 bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows)
 {
     rows.clear();
-    std::vector<double> values;
-    if (!ReadAll(values))
+    if (count < 0 || stride <= 0 || offset < 0)
         return false;
-    const int taken = stride < width ? stride : width;
+    if (GetValueCount() == 0)
+        return true;
+    const char* p = ValuesStart();
+    if (!p)
+        return false;
+    // The values go straight to their rows; components past width are read and dropped.
     rows.assign(static_cast<size_t>(count) * static_cast<size_t>(width), pad);
-    for (int64_t i = 0; i < count; ++i) {
-        for (int c = 0; c < taken; ++c)
-            rows[static_cast<size_t>(i * width + c)] = values[static_cast<size_t>(i * stride + c)];
+    double* row = rows.data();
+    for (int64_t i = 0; i < count; ++i, row += width) {
+        for (int c = 0; c < stride; ++c) {
+            double value = 0.0;
+            if (!VykColladaText::ParseDouble(p, value, &p) && !std::isinf(value)) {
+                rows.clear();
+                return false;
+            }
+            if (c < width)
+                row[c] = value;
+        }
     }
+    mPosition = p;
     return true;
 }
 

@@ -36,4 +36,9 @@ public:
     int32_t count = 0;
     int32_t stride = 1;
     int32_t offset = 0;
+
+private:
+    // Where the values begin, after offset values; null when the sizes are
+    // unusable or the text cannot hold them.
+    const char* ValuesStart() const;
 };

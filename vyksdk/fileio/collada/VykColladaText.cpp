@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -14,6 +15,17 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// The digit's value, or 10 or more for any other character.
+unsigned DigitValue(char c)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
+// Up to 15 significant digits and a power of ten up to 22 are both exact
+// doubles, so one multiplication or division rounds correctly.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 int HexValue(char c)
 {
@@ -62,18 +74,13 @@ bool VykColladaText::ParseInt(const char* text, int32_t& value, const char** cur
     return true;
 }
 
-bool VykColladaText::ParseDouble(const char* text, double& value, const char** cursor)
+namespace vyk_collada_text_detail {
+
+// ParseDouble for the numbers the short path leaves: exponents, more than
+// 15 digits, or no digit at all. start follows the sign.
+bool ParseDoubleInFull(const char* start, bool negative, double& value, const char** cursor)
 {
-    using namespace vyk_collada_text_detail;
-    if (!text)
-        return false;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* start = p;
+    const char* p = start;
     // Where the first significant digit stands relative to the decimal point,
     // to tell an overflow from an underflow.
     int64_t magnitude = 0;
@@ -127,10 +134,6 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
         }
     }
     Store(cursor, p);
-    // Up to 15 significant digits and a power of ten up to 22 are both exact
-    // doubles, so one multiplication or division rounds correctly.
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const int64_t scale = exponent - fractionDigits;
     if (significantDigits <= 15 && scale >= -22 && scale <= 22) {
         const double whole = static_cast<double>(mantissa);
@@ -154,6 +157,44 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
     }
     value = negative ? -parsed : parsed;
     return true;
+}
+
+} // namespace vyk_collada_text_detail
+
+bool VykColladaText::ParseDouble(const char* text, double& value, const char** cursor)
+{
+    using namespace vyk_collada_text_detail;
+    if (!text)
+        return false;
+    const char* p = text;
+    while (IsSpace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    // Most numbers have at most 15 digits and no exponent: their digits make
+    // an exact integer, scaled by one exact power of ten.
+    const char* q = p;
+    uint64_t mantissa = 0;
+    for (unsigned digit; (digit = DigitValue(*q)) < 10; ++q)
+        mantissa = mantissa * 10 + digit;
+    ptrdiff_t digits = q - p;
+    ptrdiff_t fractionDigits = 0;
+    if (*q == '.') {
+        const char* fraction = ++q;
+        for (unsigned digit; (digit = DigitValue(*q)) < 10; ++q)
+            mantissa = mantissa * 10 + digit;
+        fractionDigits = q - fraction;
+        digits += fractionDigits;
+    }
+    if (digits > 0 && digits <= 15 && *q != 'e' && *q != 'E') {
+        const double whole = static_cast<double>(mantissa);
+        const double exact = fractionDigits > 0 ? whole / kPowers[fractionDigits] : whole;
+        value = negative ? -exact : exact;
+        Store(cursor, q);
+        return true;
+    }
+    return ParseDoubleInFull(p, negative, value, cursor);
 }
 
 bool VykColladaText::ParseToken(const char* text, VykString& token, const char** cursor)

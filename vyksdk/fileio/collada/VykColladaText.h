@@ -24,6 +24,33 @@ public:
     // One optionally signed decimal integer; false (value 0) without a digit.
     // Values beyond the 32-bit range saturate instead of wrapping.
     static bool ParseInt(const char* text, int32_t& value, const char** cursor = nullptr);
+    // ParseInt from the cursor, moving it on: the same results, with the
+    // common value (no sign, at most nine digits) read inline for the long
+    // runs of indices.
+    static bool ParseNextInt(const char*& cursor, int32_t& value)
+    {
+        const char* p = cursor;
+        if (!p)
+            return false;
+        while (IsSpace(*p))
+            ++p;
+        unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+        if (digit < 10) {
+            uint32_t number = digit;
+            const char* const first = p++;
+            while ((digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'}) < 10 &&
+                   p - first < 9) {
+                number = number * 10 + digit;
+                ++p;
+            }
+            if (digit >= 10) {
+                value = static_cast<int32_t>(number);
+                cursor = p;
+                return true;
+            }
+        }
+        return ParseInt(cursor, value, &cursor);
+    }
     // One decimal number with an optional fraction and exponent. A value
     // beyond the double range gives infinity of its sign and false; one below
     // it gives zero of its sign. False (value 0) without a digit.

@@ -229,12 +229,33 @@ void LoadStringInto3ds(char* buffer, uint32_t size)
         return;
     }
     buffer[0] = '\0';
-    for (uint32_t i = 0; i < size; ++i) {
-        uint8_t byte = 0;
-        Tk3dsReadRaw(&byte, 1);
-        buffer[i] = static_cast<char>(byte);
-        if (byte == 0)
+    // Read in blocks, the file left just after the NUL; the buffer takes the
+    // bytes up to the NUL only.
+    VykFile* stream = GetCurrentStream3ds();
+    const int64_t start = stream ? stream->Tell() : -1;
+    if (start < 0) {
+        RaiseError3ds(kTk3dsErrReadingFile);
+        return;
+    }
+    char block[256];
+    uint32_t done = 0;
+    while (done < size) {
+        const uint32_t wanted = size - done < sizeof block ? size - done : uint32_t{sizeof block};
+        const uint32_t got = static_cast<uint32_t>(stream->Read(block, wanted));
+        if (const void* end = std::memchr(block, 0, got)) {
+            const uint32_t taken = static_cast<uint32_t>(static_cast<const char*>(end) - block) + 1;
+            std::memcpy(buffer + done, block, taken);
+            stream->Seek(start + done + taken, 0);
             return;
+        }
+        std::memcpy(buffer + done, block, got);
+        done += got;
+        if (got < wanted) {
+            // The file ends first.
+            buffer[done] = '\0';
+            RaiseError3ds(kTk3dsErrReadingFile);
+            return;
+        }
     }
     // No NUL within the limit: the buffer still ends with one.
     buffer[size - 1] = '\0';
