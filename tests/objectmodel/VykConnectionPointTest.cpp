@@ -845,3 +845,49 @@ TEST_F(ConnectionPointTest, RemovalsFromLongListsReportPlainPositions)
     EXPECT_EQ(hub.GetSrcCount(), 0);
     EXPECT_EQ(view->GetSrcCount(), 0);
 }
+
+// Criteria queries answer what the criteria's view lists, in order, whether
+// a short list is walked or a view answers; the short lists keep no view.
+TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
+{
+    const std::vector<int> lengths = {0, 1, 3, 4, 5, 9};
+    for (int length : lengths) {
+        SCOPED_TRACE(length);
+        Holder hub(0);
+        std::deque<Holder> peers;
+        for (int i = 0; i < length; ++i) {
+            peers.emplace_back(i % 3 == 1 ? 0 : 1);
+            ASSERT_TRUE(hub->ConnectSrc(peers.back().Get(), i));
+            ASSERT_TRUE(hub->ConnectDstAt(0, peers.back().Get(), i));
+        }
+        const std::vector<VykCriteria> criteria = {VykCriteria::IsProperty(), !VykCriteria::IsProperty()};
+        // Every answer, -1 and one past the count included.
+        auto answers = [&](const VykCriteria& c, bool sources) {
+            Points result;
+            const int count = hub->GetMatchingCount(sources, c);
+            for (int i = -1; i <= count; ++i)
+                result.push_back(hub->GetMatching(sources, c, i));
+            return result;
+        };
+        std::vector<Points> before;
+        for (const VykCriteria& c : criteria) {
+            for (bool sources : {true, false})
+                before.push_back(answers(c, sources));
+        }
+        EXPECT_EQ(hub->GetSubPointCount(), length <= 4 ? 0 : 2);
+        size_t at = 0;
+        for (const VykCriteria& c : criteria) {
+            VykConnectionPoint* view = hub->GetSubPoint(c);
+            for (bool sources : {true, false}) {
+                Points expected = sources ? Sources(*view) : Destinations(*view);
+                expected.insert(expected.begin(), nullptr);
+                expected.push_back(nullptr);
+                EXPECT_EQ(before[at++], expected);
+                // Now that the view exists, it answers.
+                EXPECT_EQ(answers(c, sources), expected);
+            }
+        }
+        EXPECT_EQ(hub->GetMatchingCount(true, VykCriteria()), length);
+        EXPECT_EQ(hub->GetMatching(false, VykCriteria(), 0), length > 0 ? peers.back().Get() : nullptr);
+    }
+}

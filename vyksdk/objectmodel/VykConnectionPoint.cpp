@@ -1291,6 +1291,40 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
         child->FillSubPoint(grandChild);
 }
 
+VykConnectionPoint* VykConnectionPoint::MatchingView(bool sources, const VykCriteria& criteria)
+{
+    if (criteria.GetQuery() && List(sources).GetCount() <= kWalkedListLength && !FindSubPoint(criteria))
+        return nullptr;
+    return GetSubPoint(criteria);
+}
+
+// A walked list gives what a new view would list: the entries its filter
+// accepts, in order.
+int VykConnectionPoint::GetMatchingCount(bool sources, const VykCriteria& criteria)
+{
+    if (VykConnectionPoint* view = MatchingView(sources, criteria))
+        return view->List(sources).GetCount();
+    const VykConnectionFilter* filter = criteria.GetQuery();
+    int matching = 0;
+    for (const VykConnectionEntry& entry : List(sources)) {
+        if (filter->Accepts(entry.mPoint, entry.mType))
+            ++matching;
+    }
+    return matching;
+}
+
+VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCriteria& criteria, int index)
+{
+    if (VykConnectionPoint* view = MatchingView(sources, criteria))
+        return sources ? view->GetSrc(index) : view->GetDst(index);
+    const VykConnectionFilter* filter = criteria.GetQuery();
+    for (const VykConnectionEntry& entry : List(sources)) {
+        if (filter->Accepts(entry.mPoint, entry.mType) && index-- == 0)
+            return entry.mPoint;
+    }
+    return nullptr;
+}
+
 void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPointFlag)
 {
     VykConnectionFilter* old = mFilter;

@@ -281,9 +281,20 @@ public:
     // flags and filter accept, in order.
     void FillSubPoint(VykConnectionPoint* child) const;
 
+    // ---- Criteria queries of one list (sources or destinations): how many
+    // entries the criteria accepts, and the point of the index-th of them
+    // (null out of range). The view of the criteria answers them; a short
+    // list that has no such view is walked instead, so that the many points
+    // with a few connections keep no view per criteria asked of them.
+    int GetMatchingCount(bool sources, const VykCriteria& criteria);
+    VykConnectionPoint* GetMatching(bool sources, const VykCriteria& criteria, int index);
+
 private:
     struct Chosen;
     class ChosenList;
+
+    // Lists up to this length answer criteria queries without a view.
+    static constexpr int kWalkedListLength = 4;
 
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
@@ -317,6 +328,8 @@ private:
     void DisconnectEverything();
     void DetachFromParent();
     void DestroyChild(VykConnectionPoint* child);
+    // The view that answers criteria on one list; null when the list is walked.
+    VykConnectionPoint* MatchingView(bool sources, const VykCriteria& criteria);
     // Index of the first entry for point in one list; -1 when none.
     int FindIn(bool sources, const VykConnectionPoint* point) const { return List(sources).Find(point); }
 
