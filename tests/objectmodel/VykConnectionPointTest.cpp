@@ -789,6 +789,9 @@ TEST_F(ConnectionPointTest, RemovalsFromLongListsReportPlainPositions)
         peers.emplace_back(i % 4 == 0 ? 0 : 1);
         ASSERT_TRUE(hub.ConnectSrc(peers.back().Get(), i));
     }
+    // Every tenth peer listed a second time, further on.
+    for (int i = 0; i < kPeers; i += 10)
+        ASSERT_TRUE(hub.ConnectSrcAt(kPeers / 2 + i / 2, peers[static_cast<size_t>(i)].Get(), 500 + i));
     VykConnectionPoint* view = hub.GetSubPoint(VykCriteria::IsProperty());
     Points model = Sources(hub);
     Points viewModel = Sources(*view);
@@ -814,7 +817,9 @@ TEST_F(ConnectionPointTest, RemovalsFromLongListsReportPlainPositions)
         EXPECT_EQ(log[0], (Seen{&hub, VykConnectionPoint::kBeforeRemoveSource, expected})) << "peer " << i;
         EXPECT_EQ(log[1], (Seen{&hub, VykConnectionPoint::kRemovedSource, expected})) << "peer " << i;
         model.erase(model.begin() + expected);
-        viewModel.erase(std::remove(viewModel.begin(), viewModel.end(), leaving), viewModel.end());
+        const auto inView = std::find(viewModel.begin(), viewModel.end(), leaving);
+        if (inView != viewModel.end())
+            viewModel.erase(inView);
         // Connected again now and then: appended at the end.
         if (++step % 5 == 0) {
             ASSERT_TRUE(hub.ConnectSrc(leaving, 1000 + i));
@@ -830,9 +835,10 @@ TEST_F(ConnectionPointTest, RemovalsFromLongListsReportPlainPositions)
     EXPECT_EQ(Sources(hub), model);
     EXPECT_EQ(Sources(*view), viewModel);
     for (size_t i = 0; i < model.size(); ++i)
-        EXPECT_EQ(hub.FindSrc(model[i]), static_cast<int>(i));
+        EXPECT_EQ(hub.FindSrc(model[i]), std::find(model.begin(), model.end(), model[i]) - model.begin());
     for (size_t i = 0; i < viewModel.size(); ++i)
-        EXPECT_EQ(view->FindSrc(viewModel[i]), static_cast<int>(i));
+        EXPECT_EQ(view->FindSrc(viewModel[i]),
+                  std::find(viewModel.begin(), viewModel.end(), viewModel[i]) - viewModel.begin());
     // Moves and insertions by position among the holes.
     ASSERT_TRUE(hub.MoveSrc(static_cast<int>(model.size()) - 1, 3));
     std::rotate(model.begin() + 3, model.end() - 1, model.end());

@@ -33,18 +33,21 @@ int GrowCapacity(int capacity)
 }
 
 // The number of entries of view (a subsequence of full, in full's order) that
-// correspond to full's entries before position.
+// correspond to full's entries before position. Both lists are read as they
+// stand: closing their holes would cost more than the walk.
 int ViewPosition(const EntryList& full, const EntryList& view, int position)
 {
     const int viewCount = view.GetCount();
     if (position >= full.GetCount())
         return viewCount;
-    const VykConnectionEntry* f = full.GetArray();
-    const VykConnectionEntry* v = view.GetArray();
+    EntryList::Cursor f(full);
+    EntryList::Cursor v(view);
     int j = 0;
-    for (int i = 0; i < position && j < viewCount; ++i) {
-        if (v[j] == f[i])
+    for (int i = 0; i < position && j < viewCount; ++i, f.Next()) {
+        if (*v == *f) {
             ++j;
+            v.Next();
+        }
     }
     return j;
 }
@@ -207,6 +210,23 @@ struct VykConnectionEntries::Index
         return at;
     }
 };
+
+VykConnectionEntries::Cursor::Cursor(const VykConnectionEntries& list)
+    : mList(list),
+      mSlots(list.mBlock ? list.mBlock->Slots() : nullptr),
+      mSlot(list.mBlock ? list.mBlock->head : 0),
+      mEnd(list.mBlock ? list.mBlock->head + list.mBlock->count + list.mBlock->holes : 0)
+{
+}
+
+void VykConnectionEntries::Cursor::Next()
+{
+    ++mSlot;
+    if (mList.mBlock->holes > 0) {
+        while (mSlot < mEnd && !mList.mIndex->IsOccupied(mSlot))
+            ++mSlot;
+    }
+}
 
 int VykConnectionEntries::SlotOf(int index) const
 {
@@ -719,12 +739,15 @@ int VykConnectionPoint::IndexInParent(bool sources, int index) const
         return -1;
     const VykConnectionEntries& full = mParent->List(sources);
     const int count = full.GetCount();
+    VykConnectionEntries::Cursor f(full);
+    VykConnectionEntries::Cursor m(mine);
     int j = 0;
-    for (int i = 0; i < count; ++i) {
-        if (full.GetArray()[i] == mine.GetArray()[j]) {
+    for (int i = 0; i < count; ++i, f.Next()) {
+        if (*f == *m) {
             if (j == index)
                 return i;
             ++j;
+            m.Next();
         }
     }
     return -1;
@@ -890,7 +913,7 @@ void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& c
         const VykConnectionEntries& view = child->List(sources);
         const int index = listed == 1 ? child->FindIn(sources, entry.mPoint)
                                       : vyk_connection_point_detail::ViewPosition(mine, view, position);
-        if (index < 0 || index >= view.GetCount() || !(view.GetArray()[index] == entry))
+        if (index < 0 || index >= view.GetCount() || !(view[index] == entry))
             continue;
         chosen.Add(Chosen{child, index});
         child->CollectRemove(sources, index, chosen);
@@ -1189,7 +1212,7 @@ void VykConnectionPoint::MoveInChildren(int from, int position)
         VykConnectionPoint* child = mChildren[i];
         VykConnectionEntries& view = child->mConnections.mSources;
         const int childFrom = vyk_connection_point_detail::ViewPosition(mine, view, from);
-        if (childFrom >= view.GetCount() || !(view.GetArray()[childFrom] == entry))
+        if (childFrom >= view.GetCount() || !(view[childFrom] == entry))
             continue;
         const int childPosition = vyk_connection_point_detail::ViewPosition(mine, view, position);
         if (childPosition == childFrom || childPosition == childFrom + 1)

@@ -88,6 +88,22 @@ public:
     // The number of entries for point when the list is indexed, else -1.
     int CountOf(const VykConnectionPoint* point) const;
 
+    // Reads the entries in order, past the holes, without closing them.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const VykConnectionEntries& list);
+        const VykConnectionEntry& operator*() const { return mSlots[mSlot]; }
+        // To the next entry; at most once past the last.
+        void Next();
+
+    private:
+        const VykConnectionEntries& mList;
+        const VykConnectionEntry* mSlots;
+        int mSlot;
+        int mEnd;
+    };
+
 private:
     // The block: where the first entry sits, the entries, the slots and the
     // holes between the first and the last entry; then the slots.
