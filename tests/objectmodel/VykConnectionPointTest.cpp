@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -660,4 +662,238 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
     // An entry of the list itself inserted at the front.
     entries.InsertAt(0, entries[entries.GetCount() - 1]);
     EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);
+}
+
+// Long entry lists (indexed, with holes left by removals inside them) keep
+// the order, the positions and the first entry of each point that a plain
+// sequence gives, whatever mix of insertions, removals and reads reaches them.
+TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
+{
+    // Each case: how many entries first (appended), then the steps drawn:
+    // out of 8, how many insert and where removals fall.
+    enum Where { kFront, kMiddle, kBack, kAnywhere };
+    struct Case {
+        const char* name;
+        int start;
+        int steps;
+        int inserts;  // of 8 steps
+        Where insertAt;
+        Where removeAt;
+    };
+    const std::vector<Case> cases = {
+        {"removals anywhere", 300, 400, 1, kBack, kAnywhere},
+        {"removals from the front", 200, 250, 0, kBack, kFront},
+        {"removals from the back", 200, 250, 0, kBack, kBack},
+        {"removals in the middle", 200, 260, 2, kBack, kMiddle},
+        {"insertions in front among removals", 120, 600, 4, kFront, kAnywhere},
+        {"insertions anywhere among removals", 120, 600, 4, kAnywhere, kAnywhere},
+        {"shrunk below the indexed length and grown again", 40, 300, 3, kBack, kAnywhere},
+    };
+    constexpr int kPoints = 97; // fewer than the entries: points listed several times
+    std::vector<std::unique_ptr<VykConnectionPoint>> points;
+    for (int i = 0; i < kPoints; ++i)
+        points.push_back(std::make_unique<VykConnectionPoint>());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = 12345;
+        auto draw = [&](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return range <= 0 ? 0 : static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+        };
+        auto at = [&](Where where, int count) {
+            switch (where) {
+            case kFront: return 0;
+            case kMiddle: return count / 2;
+            case kBack: return count;
+            default: return draw(count + 1);
+            }
+        };
+        VykConnectionEntries entries;
+        std::deque<VykConnectionEntry> model;
+        int32_t nextType = 0;
+        auto insert = [&](int where) {
+            const VykConnectionEntry entry{points[static_cast<size_t>(draw(kPoints))].get(), nextType++};
+            EXPECT_EQ(entries.InsertAt(where, entry), where);
+            model.insert(model.begin() + where, entry);
+        };
+        auto check = [&](int step) {
+            const int count = static_cast<int>(model.size());
+            ASSERT_EQ(entries.GetCount(), count) << "step " << step;
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(entries[i], model[static_cast<size_t>(i)]) << "step " << step << " entry " << i;
+            for (const auto& point : points) {
+                const auto first = std::find_if(model.begin(), model.end(),
+                                                [&](const VykConnectionEntry& e) { return e.mPoint == point.get(); });
+                const int expected = first == model.end() ? -1 : static_cast<int>(first - model.begin());
+                int occurrences = 0;
+                ASSERT_EQ(entries.Find(point.get(), &occurrences), expected) << "step " << step;
+                const int listed = static_cast<int>(std::count_if(
+                    model.begin(), model.end(), [&](const VykConnectionEntry& e) { return e.mPoint == point.get(); }));
+                if (occurrences >= 0) {
+                    ASSERT_EQ(occurrences, listed) << "step " << step;
+                }
+                if (expected >= 0) {
+                    // The entry of a given type, else the first.
+                    const int32_t type = model.back().mType;
+                    const auto typed = std::find(first, model.end(), VykConnectionEntry{point.get(), type});
+                    ASSERT_EQ(entries.FindTyped(point.get(), type),
+                              typed == model.end() ? expected : static_cast<int>(typed - model.begin()))
+                        << "step " << step;
+                }
+            }
+        };
+        for (int i = 0; i < c.start; ++i)
+            insert(i);
+        check(-1);
+        for (int step = 0; step < c.steps; ++step) {
+            const int count = static_cast<int>(model.size());
+            if (draw(8) < c.inserts || count == 0) {
+                insert(at(c.insertAt, count));
+            } else {
+                int index = at(c.removeAt, count);
+                if (index >= count)
+                    index = count - 1;
+                ASSERT_TRUE(entries.RemoveAt(index));
+                model.erase(model.begin() + index);
+            }
+            // Reads by position most of the time; now and then the whole array.
+            if (step % 7 == 0)
+                check(step);
+            if (step % 61 == 0 && !model.empty()) {
+                ASSERT_TRUE(std::equal(model.begin(), model.end(), entries.begin(), entries.end()));
+                ASSERT_EQ(entries.Find(model.back().mPoint), static_cast<int>(
+                    std::find_if(model.begin(), model.end(),
+                                 [&](const VykConnectionEntry& e) { return e.mPoint == model.back().mPoint; }) -
+                    model.begin()));
+            }
+            // Insertions prepared ahead never allocate, holes or not.
+            if (step % 13 == 0)
+                entries.ReserveOne();
+            EXPECT_LE(entries.GetCount(), entries.GetCapacity());
+        }
+        check(c.steps);
+    }
+}
+
+// A point with a long source list reports, for every removal inside it, the
+// positions a plain list gives, in its events and in its views, and keeps
+// the order of what remains.
+TEST_F(ConnectionPointTest, RemovalsFromLongListsReportPlainPositions)
+{
+    constexpr int kPeers = 150;
+    std::vector<Seen> log;
+    RecordingPoint hub(&log);
+    std::deque<Holder> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.emplace_back(i % 4 == 0 ? 0 : 1);
+        ASSERT_TRUE(hub.ConnectSrc(peers.back().Get(), i));
+    }
+    // Every tenth peer listed a second time, further on.
+    for (int i = 0; i < kPeers; i += 10)
+        ASSERT_TRUE(hub.ConnectSrcAt(kPeers / 2 + i / 2, peers[static_cast<size_t>(i)].Get(), 500 + i));
+    VykConnectionPoint* view = hub.GetSubPoint(VykCriteria::IsProperty());
+    Points model = Sources(hub);
+    Points viewModel = Sources(*view);
+
+    // Every third peer from the middle outwards, then the rest of the odd ones.
+    std::vector<int> order;
+    for (int d = 0; d < kPeers / 2; d += 3) {
+        order.push_back(kPeers / 2 + d);
+        order.push_back(kPeers / 2 - 1 - d);
+    }
+    for (int i = 1; i < kPeers; i += 2) {
+        if (std::find(order.begin(), order.end(), i) == order.end())
+            order.push_back(i);
+    }
+    int step = 0;
+    for (int i : order) {
+        VykConnectionPoint* leaving = peers[static_cast<size_t>(i)].Get();
+        const int expected = static_cast<int>(std::find(model.begin(), model.end(), leaving) - model.begin());
+        ASSERT_EQ(hub.FindSrc(leaving), expected) << "peer " << i;
+        log.clear();
+        ASSERT_TRUE(hub.DisconnectSrc(leaving));
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0], (Seen{&hub, VykConnectionPoint::kBeforeRemoveSource, expected})) << "peer " << i;
+        EXPECT_EQ(log[1], (Seen{&hub, VykConnectionPoint::kRemovedSource, expected})) << "peer " << i;
+        model.erase(model.begin() + expected);
+        const auto inView = std::find(viewModel.begin(), viewModel.end(), leaving);
+        if (inView != viewModel.end())
+            viewModel.erase(inView);
+        // Connected again now and then: appended at the end.
+        if (++step % 5 == 0) {
+            ASSERT_TRUE(hub.ConnectSrc(leaving, 1000 + i));
+            model.push_back(leaving);
+            if (i % 4 != 0)
+                viewModel.push_back(leaving);
+        }
+        if (step % 4 == 0) {
+            ASSERT_EQ(Sources(hub), model) << "after peer " << i;
+            ASSERT_EQ(Sources(*view), viewModel) << "after peer " << i;
+        }
+    }
+    EXPECT_EQ(Sources(hub), model);
+    EXPECT_EQ(Sources(*view), viewModel);
+    for (size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(hub.FindSrc(model[i]), std::find(model.begin(), model.end(), model[i]) - model.begin());
+    for (size_t i = 0; i < viewModel.size(); ++i)
+        EXPECT_EQ(view->FindSrc(viewModel[i]),
+                  std::find(viewModel.begin(), viewModel.end(), viewModel[i]) - viewModel.begin());
+    // Moves and insertions by position among the holes.
+    ASSERT_TRUE(hub.MoveSrc(static_cast<int>(model.size()) - 1, 3));
+    std::rotate(model.begin() + 3, model.end() - 1, model.end());
+    Holder late(1);
+    ASSERT_TRUE(hub.ConnectSrcAt(7, late.Get(), 5));
+    model.insert(model.begin() + 7, late.Get());
+    EXPECT_EQ(Sources(hub), model);
+    EXPECT_EQ(hub.FindSrc(late.Get()), 7);
+    hub.DisconnectAllSrc();
+    EXPECT_EQ(hub.GetSrcCount(), 0);
+    EXPECT_EQ(view->GetSrcCount(), 0);
+}
+
+// Criteria queries answer what the criteria's view lists, in order, whether
+// a short list is walked or a view answers; the short lists keep no view.
+TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
+{
+    const std::vector<int> lengths = {0, 1, 3, 4, 5, 9};
+    for (int length : lengths) {
+        SCOPED_TRACE(length);
+        Holder hub(0);
+        std::deque<Holder> peers;
+        for (int i = 0; i < length; ++i) {
+            peers.emplace_back(i % 3 == 1 ? 0 : 1);
+            ASSERT_TRUE(hub->ConnectSrc(peers.back().Get(), i));
+            ASSERT_TRUE(hub->ConnectDstAt(0, peers.back().Get(), i));
+        }
+        const std::vector<VykCriteria> criteria = {VykCriteria::IsProperty(), !VykCriteria::IsProperty()};
+        // Every answer, -1 and one past the count included.
+        auto answers = [&](const VykCriteria& c, bool sources) {
+            Points result;
+            const int count = hub->GetMatchingCount(sources, c);
+            for (int i = -1; i <= count; ++i)
+                result.push_back(hub->GetMatching(sources, c, i));
+            return result;
+        };
+        std::vector<Points> before;
+        for (const VykCriteria& c : criteria) {
+            for (bool sources : {true, false})
+                before.push_back(answers(c, sources));
+        }
+        EXPECT_EQ(hub->GetSubPointCount(), length <= 4 ? 0 : 2);
+        size_t at = 0;
+        for (const VykCriteria& c : criteria) {
+            VykConnectionPoint* view = hub->GetSubPoint(c);
+            for (bool sources : {true, false}) {
+                Points expected = sources ? Sources(*view) : Destinations(*view);
+                expected.insert(expected.begin(), nullptr);
+                expected.push_back(nullptr);
+                EXPECT_EQ(before[at++], expected);
+                // Now that the view exists, it answers.
+                EXPECT_EQ(answers(c, sources), expected);
+            }
+        }
+        EXPECT_EQ(hub->GetMatchingCount(true, VykCriteria()), length);
+        EXPECT_EQ(hub->GetMatching(false, VykCriteria(), 0), length > 0 ? peers.back().Get() : nullptr);
+    }
 }

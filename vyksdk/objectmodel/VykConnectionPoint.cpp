@@ -23,32 +23,31 @@ namespace vyk_connection_point_detail {
 
 using EntryList = VykConnectionEntries;
 
-// Grows a full list ahead of an insertion, so that the insertion itself cannot
-// fail after other lists have already changed.
-void ReserveOne(EntryList& list)
+// The capacity a full list grows to.
+int GrowCapacity(int capacity)
 {
-    const int capacity = list.GetCapacity();
-    if (list.GetCount() < capacity)
-        return;
     const int next = VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
-    list.Reserve(next);
+    return next;
 }
 
 // The number of entries of view (a subsequence of full, in full's order) that
-// correspond to full's entries before position.
+// correspond to full's entries before position. Both lists are read as they
+// stand: closing their holes would cost more than the walk.
 int ViewPosition(const EntryList& full, const EntryList& view, int position)
 {
     const int viewCount = view.GetCount();
     if (position >= full.GetCount())
         return viewCount;
-    const VykConnectionEntry* f = full.GetArray();
-    const VykConnectionEntry* v = view.GetArray();
+    EntryList::Cursor f(full);
+    EntryList::Cursor v(view);
     int j = 0;
-    for (int i = 0; i < position && j < viewCount; ++i) {
-        if (v[j] == f[i])
+    for (int i = 0; i < position && j < viewCount; ++i, f.Next()) {
+        if (*v == *f) {
             ++j;
+            v.Next();
+        }
     }
     return j;
 }
@@ -62,34 +61,275 @@ int ClampPosition(int index, int count)
 
 // ---- Entry lists
 
+// The index of a long list, in one block: an open-addressing table of
+// {point, entries, slot} (linear probing; a point whose entries fell to 0
+// keeps its place until the table is refilled), a bit per slot of the entry
+// block telling the occupied ones, and a Fenwick tree of those bits that
+// turns a slot into a position and back. The slot is kept for a point listed
+// once; -1 when unknown.
+struct VykConnectionEntries::Index
+{
+    struct Key
+    {
+        const VykConnectionPoint* point;
+        int32_t count; // -1: a free key
+        int32_t slot;
+    };
+
+    int32_t keyCapacity;  // a power of two
+    int32_t keysUsed;     // keys holding a point
+    int32_t slotCapacity; // the entry block's capacity
+    int32_t treeStep;     // the highest power of two not above slotCapacity
+    Key* keys;
+    int32_t* tree;     // slotCapacity + 1, from 1
+    uint64_t* occupied; // a bit per slot
+
+    static Index* Create(int slotCapacity, int points)
+    {
+        int32_t keyCapacity = 64;
+        while (keyCapacity < points * 2 && keyCapacity < (1 << 29))
+            keyCapacity *= 2;
+        const uint64_t words = (static_cast<uint64_t>(slotCapacity) + 63) / 64;
+        const uint64_t bytes = sizeof(Index) +
+                               VykMultiplyChecked(static_cast<uint64_t>(keyCapacity), sizeof(Key)) +
+                               VykMultiplyChecked(words, sizeof(uint64_t)) +
+                               VykMultiplyChecked(static_cast<uint64_t>(slotCapacity) + 1, sizeof(int32_t));
+        Index* index = static_cast<Index*>(VykMalloc(static_cast<size_t>(bytes)));
+        index->keyCapacity = keyCapacity;
+        index->keysUsed = 0;
+        index->slotCapacity = slotCapacity;
+        index->treeStep = 1;
+        while (index->treeStep * 2 <= slotCapacity)
+            index->treeStep *= 2;
+        index->keys = reinterpret_cast<Key*>(index + 1);
+        index->occupied = reinterpret_cast<uint64_t*>(index->keys + keyCapacity);
+        index->tree = reinterpret_cast<int32_t*>(index->occupied + words);
+        return index;
+    }
+
+    // Refills the index from entries without holes at [head, head + count).
+    void Fill(const VykConnectionEntry* slots, int head, int count)
+    {
+        for (int32_t i = 0; i < keyCapacity; ++i)
+            keys[i] = Key{nullptr, -1, -1};
+        keysUsed = 0;
+        const int words = (slotCapacity + 63) / 64;
+        std::memset(occupied, 0, static_cast<size_t>(words) * sizeof(uint64_t));
+        std::memset(tree, 0, (static_cast<size_t>(slotCapacity) + 1) * sizeof(int32_t));
+        for (int s = head; s < head + count; ++s) {
+            Occupy(s);
+            tree[s + 1] = 1;
+            Key* key = Lookup(slots[s].mPoint);
+            if (key->count < 0) {
+                key->point = slots[s].mPoint;
+                key->count = 0;
+                ++keysUsed;
+            }
+            key->slot = key->count == 0 ? s : -1;
+            ++key->count;
+        }
+        // Each node holds the bits of its range: built bottom-up in one pass.
+        for (int32_t i = 1; i <= slotCapacity; ++i) {
+            const int32_t parent = i + (i & -i);
+            if (parent <= slotCapacity)
+                tree[parent] += tree[i];
+        }
+    }
+
+    // The key of point, or the free key where it would go.
+    Key* Lookup(const VykConnectionPoint* point)
+    {
+        const uint64_t hash =
+            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(point) >> 4) * 0x9E3779B97F4A7C15ull;
+        const uint32_t mask = static_cast<uint32_t>(keyCapacity - 1);
+        for (uint32_t i = static_cast<uint32_t>(hash >> 32) & mask;; i = (i + 1) & mask) {
+            Key* key = keys + i;
+            if (key->count < 0 || key->point == point)
+                return key;
+        }
+    }
+
+    bool HasRoomForKey() const { return (keysUsed + 1) * 4 <= keyCapacity * 3; }
+
+    // An entry for point now sits at slot (the key has room, see HasRoomForKey).
+    void Insert(const VykConnectionPoint* point, int slot)
+    {
+        Key* key = Lookup(point);
+        if (key->count < 0) {
+            key->point = point;
+            key->count = 0;
+            ++keysUsed;
+        }
+        key->slot = key->count == 0 ? slot : -1;
+        ++key->count;
+        Occupy(slot);
+        Add(slot, 1);
+    }
+
+    // The entry for point at slot is gone.
+    void Remove(const VykConnectionPoint* point, int slot)
+    {
+        Key* key = Lookup(point);
+        if (key->count > 0) {
+            --key->count;
+            key->slot = -1;
+        }
+        occupied[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
+        Add(slot, -1);
+    }
+
+    bool IsOccupied(int slot) const { return (occupied[slot >> 6] >> (slot & 63)) & 1; }
+    void Occupy(int slot) { occupied[slot >> 6] |= uint64_t{1} << (slot & 63); }
+
+    void Add(int slot, int32_t delta)
+    {
+        for (int32_t i = slot + 1; i <= slotCapacity; i += i & -i)
+            tree[i] += delta;
+    }
+
+    // Occupied slots before slot.
+    int Prefix(int slot) const
+    {
+        int sum = 0;
+        for (int32_t i = slot; i > 0; i -= i & -i)
+            sum += tree[i];
+        return sum;
+    }
+
+    // The slot of the entry at position (0 for the first occupied slot).
+    int Select(int position) const
+    {
+        int32_t at = 0;
+        int32_t left = position + 1;
+        for (int32_t step = treeStep; step > 0; step >>= 1) {
+            if (at + step <= slotCapacity && tree[at + step] < left) {
+                at += step;
+                left -= tree[at];
+            }
+        }
+        return at;
+    }
+};
+
+VykConnectionEntries::Cursor::Cursor(const VykConnectionEntries& list)
+    : mList(list),
+      mSlots(list.mBlock ? list.mBlock->Slots() : nullptr),
+      mSlot(list.mBlock ? list.mBlock->head : 0),
+      mEnd(list.mBlock ? list.mBlock->head + list.mBlock->count + list.mBlock->holes : 0)
+{
+}
+
+void VykConnectionEntries::Cursor::Next()
+{
+    ++mSlot;
+    if (mList.mBlock->holes > 0) {
+        while (mSlot < mEnd && !mList.mIndex->IsOccupied(mSlot))
+            ++mSlot;
+    }
+}
+
+int VykConnectionEntries::SlotOf(int index) const
+{
+    return mBlock->holes > 0 ? mIndex->Select(index) : mBlock->head + index;
+}
+
+int VykConnectionEntries::PositionOf(int slot) const
+{
+    return mBlock->holes > 0 ? mIndex->Prefix(slot) : slot - mBlock->head;
+}
+
+VykConnectionEntry* VykConnectionEntries::GetArray()
+{
+    if (!mBlock)
+        return nullptr;
+    if (mBlock->holes > 0)
+        Compact();
+    return mBlock->Slots() + mBlock->head;
+}
+
+const VykConnectionEntry* VykConnectionEntries::GetArray() const
+{
+    if (!mBlock)
+        return nullptr;
+    if (mBlock->holes > 0)
+        Compact();
+    return mBlock->Slots() + mBlock->head;
+}
+
+bool VykConnectionEntries::Indexed() const
+{
+    if (mIndex)
+        return true;
+    if (GetCount() < kIndexedLength)
+        return false;
+    // Without an index there are no holes.
+    mIndex = Index::Create(mBlock->capacity, mBlock->count);
+    mIndex->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
+    return true;
+}
+
+void VykConnectionEntries::DropIndex() const
+{
+    VykFree(mIndex);
+    mIndex = nullptr;
+}
+
+void VykConnectionEntries::RoomInIndexFor(const VykConnectionPoint* point)
+{
+    if (mIndex && !mIndex->HasRoomForKey() && mIndex->Lookup(point)->count < 0)
+        GrowIndex();
+}
+
+void VykConnectionEntries::GrowIndex()
+{
+    // A larger table, refilled from the entries with their holes closed.
+    Compact();
+    Index* larger = Index::Create(mBlock->capacity, mBlock->count + mBlock->count / 2 + 1);
+    DropIndex();
+    mIndex = larger;
+    mIndex->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
+}
+
 int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
 {
     if (index < 0)
         return -1;
-    const int count = GetCount();
-    const int position = index < count ? index : count;
     // The item may be an entry of this list: copied before anything moves.
     const VykConnectionEntry copy = item;
+    RoomInIndexFor(copy.mPoint);
+    const int count = GetCount();
+    const int position = index < count ? index : count;
     if (position == 0 && mBlock && mBlock->head > 0) {
-        --mBlock->head;
-        mBlock->Slots()[mBlock->head] = copy;
+        const int slot = --mBlock->head;
+        mBlock->Slots()[slot] = copy;
         ++mBlock->count;
+        if (mIndex)
+            mIndex->Insert(copy.mPoint, slot);
         return 0;
     }
-    if (!mBlock || mBlock->head + mBlock->count == mBlock->capacity) {
-        if (mBlock && mBlock->head > 0) {
+    // Anywhere but at the end, the entries are moved: no holes then.
+    if (position < count && mBlock->holes > 0)
+        Compact();
+    if (!mBlock || mBlock->head + mBlock->count + mBlock->holes == mBlock->capacity) {
+        if (mBlock && mBlock->head + mBlock->holes > 0)
             Compact();
-        } else {
-            const int capacity = VykArrayCore::NextCapacity(GetCapacity(), false);
-            if (capacity < 0)
-                throw std::bad_alloc();
-            Reserve(capacity);
-        }
+        else
+            Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
+    }
+    if (position == count) {
+        const int slot = mBlock->head + mBlock->count + mBlock->holes;
+        mBlock->Slots()[slot] = copy;
+        ++mBlock->count;
+        if (mIndex)
+            mIndex->Insert(copy.mPoint, slot);
+        return position;
     }
     VykConnectionEntry* at = mBlock->Slots() + mBlock->head + position;
     std::memmove(at + 1, at, static_cast<size_t>(count - position) * sizeof(VykConnectionEntry));
     *at = copy;
     ++mBlock->count;
+    // The entries behind moved: the index is made again when next needed.
+    DropIndex();
     return position;
 }
 
@@ -98,16 +338,47 @@ bool VykConnectionEntries::RemoveAt(int index)
     const int count = GetCount();
     if (index < 0 || index >= count)
         return false;
-    VykConnectionEntry* first = mBlock->Slots() + mBlock->head;
-    if (index < count / 2) {
-        std::memmove(first + 1, first, static_cast<size_t>(index) * sizeof(VykConnectionEntry));
-        ++mBlock->head;
-    } else {
-        std::memmove(first + index, first + index + 1,
-                     static_cast<size_t>(count - index - 1) * sizeof(VykConnectionEntry));
+    Block* block = mBlock;
+    // Only an index made by a search is used: a removal allocates nothing.
+    if (!mIndex) {
+        VykConnectionEntry* first = block->Slots() + block->head;
+        if (index < count / 2) {
+            std::memmove(first + 1, first, static_cast<size_t>(index) * sizeof(VykConnectionEntry));
+            ++block->head;
+        } else {
+            std::memmove(first + index, first + index + 1,
+                         static_cast<size_t>(count - index - 1) * sizeof(VykConnectionEntry));
+        }
+        if (--block->count == 0)
+            block->head = 0;
+        return true;
     }
-    if (--mBlock->count == 0)
-        mBlock->head = 0;
+    // Indexed: the entry's slot becomes a hole, unless it is the first or the
+    // last, which go with the holes next to them.
+    const int slot = SlotOf(index);
+    const int last = block->head + block->count + block->holes - 1;
+    mIndex->Remove(block->Slots()[slot].mPoint, slot);
+    --block->count;
+    if (slot == block->head) {
+        ++block->head;
+        while (block->holes > 0 && !mIndex->IsOccupied(block->head)) {
+            ++block->head;
+            --block->holes;
+        }
+    } else if (slot == last) {
+        while (block->holes > 0 && !mIndex->IsOccupied(block->head + block->count + block->holes - 1))
+            --block->holes;
+    } else {
+        ++block->holes;
+    }
+    if (block->count == 0)
+        block->head = 0;
+    if (block->count < kIndexedLength / 2) {
+        Compact();
+        DropIndex();
+    } else if (block->holes > block->count) {
+        Compact();
+    }
     return true;
 }
 
@@ -116,6 +387,8 @@ void VykConnectionEntries::Reserve(int capacity)
     if (capacity <= GetCapacity())
         return;
     Compact();
+    // The index follows the block's slots: made again when next needed.
+    DropIndex();
     const uint64_t bytes =
         sizeof(Block) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry));
     const bool fresh = mBlock == nullptr;
@@ -123,103 +396,118 @@ void VykConnectionEntries::Reserve(int capacity)
     if (fresh) {
         mBlock->head = 0;
         mBlock->count = 0;
-        mBlock->unused = 0;
+        mBlock->holes = 0;
     }
     mBlock->capacity = capacity;
 }
 
+void VykConnectionEntries::ReserveOne()
+{
+    if (GetCount() + (mBlock ? mBlock->holes : 0) >= GetCapacity())
+        Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
+    if (mIndex && !mIndex->HasRoomForKey())
+        GrowIndex();
+}
+
 void VykConnectionEntries::Clear()
 {
+    DropIndex();
     VykFree(mBlock);
     mBlock = nullptr;
 }
 
-void VykConnectionEntries::Compact()
+void VykConnectionEntries::Compact() const
 {
-    if (!mBlock || mBlock->head == 0)
+    Block* block = mBlock;
+    if (!block || (block->head == 0 && block->holes == 0))
         return;
-    std::memmove(mBlock->Slots(), mBlock->Slots() + mBlock->head,
-                 static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
-    mBlock->head = 0;
+    VykConnectionEntry* slots = block->Slots();
+    if (block->holes == 0) {
+        std::memmove(slots, slots + block->head, static_cast<size_t>(block->count) * sizeof(VykConnectionEntry));
+    } else {
+        const int end = block->head + block->count + block->holes;
+        int to = 0;
+        for (int s = block->head; s < end; ++s) {
+            if (mIndex->IsOccupied(s))
+                slots[to++] = slots[s];
+        }
+    }
+    block->head = 0;
+    block->holes = 0;
+    if (mIndex)
+        mIndex->Fill(slots, 0, block->count);
 }
 
-// How many entries of one list name each point: an open-addressing table of
-// {point, count} slots, linear probing. Slots whose count fell to 0 keep their
-// point until the table is rebuilt. Header, then the slots.
-struct VykConnectionPoint::PointCounts
+int VykConnectionEntries::Find(const VykConnectionPoint* point, int* occurrences) const
 {
-    struct Slot
-    {
-        const VykConnectionPoint* point;
-        int32_t count;
-    };
-
-    int32_t capacity; // a power of two
-    int32_t used;     // slots holding a point
-
-    Slot* Slots() { return reinterpret_cast<Slot*>(this + 1); }
-
-    static PointCounts* Build(const VykConnectionEntries& list)
-    {
-        const int count = list.GetCount();
-        int32_t capacity = 64;
-        while (capacity < count * 2 && capacity < (1 << 29))
-            capacity *= 2;
-        const uint64_t bytes =
-            sizeof(PointCounts) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(Slot));
-        PointCounts* counts = static_cast<PointCounts*>(VykMalloc(static_cast<size_t>(bytes)));
-        counts->capacity = capacity;
-        counts->used = 0;
-        for (int i = 0; i < capacity; ++i)
-            counts->Slots()[i] = Slot{nullptr, 0};
-        const VykConnectionEntry* entries = list.GetArray();
+    if (occurrences)
+        *occurrences = -1;
+    const int count = GetCount();
+    if (count == 0)
+        return -1;
+    VykConnectionEntry* slots = mBlock->Slots();
+    const int head = mBlock->head;
+    if (!Indexed()) {
         for (int i = 0; i < count; ++i) {
-            if (!counts->Add(entries[i].mPoint)) {
-                VykFree(counts);
-                return nullptr;
+            if (slots[head + i].mPoint == point)
+                return i;
+        }
+        return -1;
+    }
+    Index::Key* key = mIndex->Lookup(point);
+    const int listed = key->count < 0 ? 0 : key->count;
+    if (occurrences)
+        *occurrences = listed;
+    if (listed == 0)
+        return -1;
+    const int end = head + count + mBlock->holes;
+    if (listed == 1 && key->slot < 0) {
+        // The only entry for point: met from either end it is the first.
+        for (int low = head, high = end - 1; low <= high; ++low, --high) {
+            if (slots[high].mPoint == point && mIndex->IsOccupied(high)) {
+                key->slot = high;
+                break;
+            }
+            if (slots[low].mPoint == point && mIndex->IsOccupied(low)) {
+                key->slot = low;
+                break;
             }
         }
-        return counts;
     }
-
-    // The slot of point, or the empty slot where it would go.
-    Slot* Lookup(const VykConnectionPoint* point)
-    {
-        uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(point) >> 4) * 0x9E3779B97F4A7C15ull;
-        const uint32_t mask = static_cast<uint32_t>(capacity - 1);
-        for (uint32_t i = static_cast<uint32_t>(hash >> 32) & mask;; i = (i + 1) & mask) {
-            Slot* slot = Slots() + i;
-            if (slot->point == point || !slot->point)
-                return slot;
-        }
+    if (listed == 1 && key->slot >= 0)
+        return PositionOf(key->slot);
+    for (int s = head, position = 0; s < end; ++s) {
+        if (!mIndex->IsOccupied(s))
+            continue;
+        if (slots[s].mPoint == point)
+            return position;
+        ++position;
     }
+    return -1;
+}
 
-    int Get(const VykConnectionPoint* point) { return Lookup(point)->count; }
-
-    // False when the table is too full to take a new point.
-    bool Add(const VykConnectionPoint* point)
-    {
-        Slot* slot = Lookup(point);
-        if (!slot->point) {
-            if ((used + 1) * 4 > capacity * 3)
-                return false;
-            slot->point = point;
-            ++used;
-        }
-        ++slot->count;
-        return true;
+int VykConnectionEntries::FindTyped(const VykConnectionPoint* point, int32_t type) const
+{
+    int occurrences = -1;
+    const int first = Find(point, &occurrences);
+    if (first < 0 || occurrences == 1)
+        return first;
+    const int count = GetCount();
+    for (int i = first; i < count; ++i) {
+        const VykConnectionEntry& entry = (*this)[i];
+        if (entry.mPoint == point && entry.mType == type)
+            return i;
     }
+    return first;
+}
 
-    // False when point had no entry to take away.
-    bool Subtract(const VykConnectionPoint* point)
-    {
-        Slot* slot = Lookup(point);
-        if (!slot->point || slot->count <= 0)
-            return false;
-        --slot->count;
-        return true;
-    }
-};
+int VykConnectionEntries::CountOf(const VykConnectionPoint* point) const
+{
+    if (!mBlock || !Indexed())
+        return -1;
+    const int listed = mIndex->Lookup(point)->count;
+    return listed < 0 ? 0 : listed;
+}
 
 // ---------------------------------------------------------------- life
 
@@ -247,8 +535,6 @@ VykConnectionPoint::~VykConnectionPoint()
     if (mFilter)
         mFilter->Release();
     mFilter = nullptr;
-    DropCounts(true);
-    DropCounts(false);
 }
 
 void VykConnectionPoint::Destroy()
@@ -275,8 +561,6 @@ void VykConnectionPoint::WipeConnections()
     VykGraphStamp::Advance();
     mConnections.mSources.Clear();
     mConnections.mDestinations.Clear();
-    DropCounts(true);
-    DropCounts(false);
     DestroyOwnedChildren();
 }
 
@@ -302,8 +586,6 @@ void VykConnectionPoint::DestroyChild(VykConnectionPoint* child)
     if (child->IsSubPoint()) {
         child->mConnections.mSources.Clear();
         child->mConnections.mDestinations.Clear();
-        child->DropCounts(true);
-        child->DropCounts(false);
     }
 }
 
@@ -324,7 +606,7 @@ void VykConnectionPoint::DisconnectEverything()
             continue;
         }
         const VykConnectionEntry entry = mConnections.mSources[i];
-        const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->FindTyped(false, this, entry.mType);
+        const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->List(false).FindTyped(this, entry.mType);
         RemoveConnection(entry.mPoint, a, this, i);
     }
     for (int i = GetDstCount() - 1; i >= 0; --i) {
@@ -333,7 +615,7 @@ void VykConnectionPoint::DisconnectEverything()
             continue;
         }
         const VykConnectionEntry entry = mConnections.mDestinations[i];
-        const int b = entry.mPoint->FindTyped(true, this, entry.mType);
+        const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
         RemoveConnection(this, i, entry.mPoint, b);
     }
 }
@@ -419,81 +701,6 @@ int VykConnectionPoint::FindDst(const VykConnectionPoint* point) const
     return FindIn(false, point);
 }
 
-int VykConnectionPoint::CountEntries(bool sources, const VykConnectionPoint* point) const
-{
-    const VykConnectionEntries& list = List(sources);
-    if (list.GetCount() < kCountedListLength)
-        return -1;
-    PointCounts*& counts = mCounts[sources ? 0 : 1];
-    if (!counts)
-        counts = PointCounts::Build(list);
-    return counts ? counts->Get(point) : -1;
-}
-
-int VykConnectionPoint::FindIn(bool sources, const VykConnectionPoint* point, int* occurrences) const
-{
-    const VykConnectionEntries& list = List(sources);
-    const int count = list.GetCount();
-    const VykConnectionEntry* entries = list.GetArray();
-    const int known = CountEntries(sources, point);
-    if (occurrences)
-        *occurrences = known;
-    if (known == 0)
-        return -1;
-    if (known == 1) {
-        // The only entry for point: met from either end it is the first.
-        for (int low = 0, high = count - 1; low <= high; ++low, --high) {
-            if (entries[high].mPoint == point)
-                return high;
-            if (entries[low].mPoint == point)
-                return low;
-        }
-        return -1;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (entries[i].mPoint == point)
-            return i;
-    }
-    return -1;
-}
-
-int VykConnectionPoint::FindTyped(bool sources, const VykConnectionPoint* point, int32_t type) const
-{
-    int occurrences = -1;
-    const int first = FindIn(sources, point, &occurrences);
-    if (first < 0 || occurrences == 1)
-        return first;
-    const VykConnectionEntries& list = List(sources);
-    const int count = list.GetCount();
-    const VykConnectionEntry* entries = list.GetArray();
-    for (int i = first; i < count; ++i) {
-        if (entries[i].mPoint == point && entries[i].mType == type)
-            return i;
-    }
-    return first;
-}
-
-void VykConnectionPoint::CountIn(bool sources, const VykConnectionPoint* point)
-{
-    PointCounts* counts = mCounts[sources ? 0 : 1];
-    if (counts && !counts->Add(point))
-        DropCounts(sources);
-}
-
-void VykConnectionPoint::CountOut(bool sources, const VykConnectionPoint* point)
-{
-    PointCounts* counts = mCounts[sources ? 0 : 1];
-    if (counts && !counts->Subtract(point))
-        DropCounts(sources);
-}
-
-void VykConnectionPoint::DropCounts(bool sources) const
-{
-    PointCounts*& counts = mCounts[sources ? 0 : 1];
-    VykFree(counts);
-    counts = nullptr;
-}
-
 bool VykConnectionPoint::AcceptsSource(const VykConnectionPoint* source) const
 {
     return (mFlags & kAcceptsSources) && (!mFilter || mFilter->Accepts(source));
@@ -532,12 +739,15 @@ int VykConnectionPoint::IndexInParent(bool sources, int index) const
         return -1;
     const VykConnectionEntries& full = mParent->List(sources);
     const int count = full.GetCount();
+    VykConnectionEntries::Cursor f(full);
+    VykConnectionEntries::Cursor m(mine);
     int j = 0;
-    for (int i = 0; i < count; ++i) {
-        if (full.GetArray()[i] == mine.GetArray()[j]) {
+    for (int i = 0; i < count; ++i, f.Next()) {
+        if (*f == *m) {
             if (j == index)
                 return i;
             ++j;
+            m.Next();
         }
     }
     return -1;
@@ -598,29 +808,22 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
         c.mPoint->OnEvent(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
 
     // Make room everywhere first, so that the lists change together or not at all.
-    ReserveOne(dstSources);
+    dstSources.ReserveOne();
     if (!oneSided)
-        ReserveOne(srcDestinations);
+        srcDestinations.ReserveOne();
     for (const Chosen& c : dstSubs)
-        ReserveOne(c.mPoint->mConnections.mSources);
+        c.mPoint->mConnections.mSources.ReserveOne();
     for (const Chosen& c : srcSubs)
-        ReserveOne(c.mPoint->mConnections.mDestinations);
+        c.mPoint->mConnections.mDestinations.ReserveOne();
 
     VykGraphStamp::Advance();
     dstSources.InsertAt(b, VykConnectionEntry{src, type});
-    dst->CountIn(true, src);
-    if (!oneSided) {
+    if (!oneSided)
         srcDestinations.InsertAt(a, VykConnectionEntry{dst, type});
-        src->CountIn(false, dst);
-    }
-    for (const Chosen& c : dstSubs) {
+    for (const Chosen& c : dstSubs)
         c.mPoint->mConnections.mSources.InsertAt(c.mIndex, VykConnectionEntry{src, type});
-        c.mPoint->CountIn(true, src);
-    }
-    for (const Chosen& c : srcSubs) {
+    for (const Chosen& c : srcSubs)
         c.mPoint->mConnections.mDestinations.InsertAt(c.mIndex, VykConnectionEntry{dst, type});
-        c.mPoint->CountIn(false, dst);
-    }
 
     dst->OnEvent(kAddedSource, dst, b, src, type, nullptr);
     if (!oneSided)
@@ -699,17 +902,18 @@ bool VykConnectionPoint::ConnectDstAt(int index, VykConnectionPoint* destination
 void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& chosen)
 {
     const VykConnectionEntries& mine = List(sources);
-    const VykConnectionEntry& entry = mine.GetArray()[position];
+    // A copy: finding the views' entries may close the holes of this list.
+    const VykConnectionEntry entry = mine[position];
     const int count = mChildren.GetCount();
     // A point listed once here is listed at most once in a view, so its
     // view entry is found by the point alone.
-    const int listed = count > 0 ? CountEntries(sources, entry.mPoint) : -1;
+    const int listed = count > 0 ? mine.CountOf(entry.mPoint) : -1;
     for (int i = 0; i < count; ++i) {
         VykConnectionPoint* child = mChildren[i];
         const VykConnectionEntries& view = child->List(sources);
         const int index = listed == 1 ? child->FindIn(sources, entry.mPoint)
                                       : vyk_connection_point_detail::ViewPosition(mine, view, position);
-        if (index < 0 || index >= view.GetCount() || !(view.GetArray()[index] == entry))
+        if (index < 0 || index >= view.GetCount() || !(view[index] == entry))
             continue;
         chosen.Add(Chosen{child, index});
         child->CollectRemove(sources, index, chosen);
@@ -743,22 +947,14 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
         c.mPoint->OnEvent(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
     VykGraphStamp::Advance();
-    if (atDst) {
+    if (atDst)
         dst->mConnections.mSources.RemoveAt(dstIndex);
-        dst->CountOut(true, src);
-    }
-    if (atSrc) {
+    if (atSrc)
         src->mConnections.mDestinations.RemoveAt(srcIndex);
-        src->CountOut(false, dst);
-    }
-    for (const Chosen& c : dstSubs) {
+    for (const Chosen& c : dstSubs)
         c.mPoint->mConnections.mSources.RemoveAt(c.mIndex);
-        c.mPoint->CountOut(true, src);
-    }
-    for (const Chosen& c : srcSubs) {
+    for (const Chosen& c : srcSubs)
         c.mPoint->mConnections.mDestinations.RemoveAt(c.mIndex);
-        c.mPoint->CountOut(false, dst);
-    }
 
     if (atDst)
         dst->OnEvent(kRemovedSource, dst, dstIndex, src, dstType, nullptr);
@@ -896,10 +1092,10 @@ bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSour
     int b = -1;
     if (fixedIsSource) {
         a = topIndex;
-        b = topDst->FindTyped(true, topSrc, old.mType);
+        b = topDst->List(true).FindTyped(topSrc, old.mType);
     } else {
         b = topIndex;
-        a = oldOneSided ? -1 : topSrc->FindTyped(false, topDst, old.mType);
+        a = oldOneSided ? -1 : topSrc->List(false).FindTyped(topDst, old.mType);
     }
 
     const int peerIndex = fixedIsSource ? oldDst->FindSrc(topSrc) : oldSrc->FindDst(topDst);
@@ -1010,13 +1206,13 @@ bool VykConnectionPoint::MoveSrcAt(int from, int position)
 void VykConnectionPoint::MoveInChildren(int from, int position)
 {
     const VykConnectionEntries& mine = mConnections.mSources;
-    const VykConnectionEntry& entry = mine.GetArray()[from];
+    const VykConnectionEntry entry = mine[from];
     const int count = mChildren.GetCount();
     for (int i = 0; i < count; ++i) {
         VykConnectionPoint* child = mChildren[i];
         VykConnectionEntries& view = child->mConnections.mSources;
         const int childFrom = vyk_connection_point_detail::ViewPosition(mine, view, from);
-        if (childFrom >= view.GetCount() || !(view.GetArray()[childFrom] == entry))
+        if (childFrom >= view.GetCount() || !(view[childFrom] == entry))
             continue;
         const int childPosition = vyk_connection_point_detail::ViewPosition(mine, view, position);
         if (childPosition == childFrom || childPosition == childFrom + 1)
@@ -1104,8 +1300,6 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
         return;
     child->mConnections.mSources.Clear();
     child->mConnections.mDestinations.Clear();
-    child->DropCounts(true);
-    child->DropCounts(false);
     for (int pass = 0; pass < 2; ++pass) {
         const bool sources = pass == 0;
         if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
@@ -1118,6 +1312,40 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
     // Views of the child are views of its new lists.
     for (VykConnectionPoint* grandChild : child->mChildren)
         child->FillSubPoint(grandChild);
+}
+
+VykConnectionPoint* VykConnectionPoint::MatchingView(bool sources, const VykCriteria& criteria)
+{
+    if (criteria.GetQuery() && List(sources).GetCount() <= kWalkedListLength && !FindSubPoint(criteria))
+        return nullptr;
+    return GetSubPoint(criteria);
+}
+
+// A walked list gives what a new view would list: the entries its filter
+// accepts, in order.
+int VykConnectionPoint::GetMatchingCount(bool sources, const VykCriteria& criteria)
+{
+    if (VykConnectionPoint* view = MatchingView(sources, criteria))
+        return view->List(sources).GetCount();
+    const VykConnectionFilter* filter = criteria.GetQuery();
+    int matching = 0;
+    for (const VykConnectionEntry& entry : List(sources)) {
+        if (filter->Accepts(entry.mPoint, entry.mType))
+            ++matching;
+    }
+    return matching;
+}
+
+VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCriteria& criteria, int index)
+{
+    if (VykConnectionPoint* view = MatchingView(sources, criteria))
+        return sources ? view->GetSrc(index) : view->GetDst(index);
+    const VykConnectionFilter* filter = criteria.GetQuery();
+    for (const VykConnectionEntry& entry : List(sources)) {
+        if (filter->Accepts(entry.mPoint, entry.mType) && index-- == 0)
+            return entry.mPoint;
+    }
+    return nullptr;
 }
 
 void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPointFlag)
@@ -1143,8 +1371,6 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
             VykGraphStamp::Advance();
             mConnections.mSources.Clear();
             mConnections.mDestinations.Clear();
-            DropCounts(true);
-            DropCounts(false);
             mFlags &= ~(kSubPoint | kOwnedByParent);
         }
     } else if (IsSubPoint() && mParent && mFilter != old) {

@@ -28,12 +28,19 @@ struct VykConnectionEntry
 
 // The ordered entries of one list of a point: an array whose first entry may
 // sit past the start of its block, so that removing at either end moves no
-// other entry (a point losing its connections first to last, as when an
-// owner destroys what it owns, costs time linear in their number); other
-// removals move the shorter side.
+// other entry. A long list that is searched or removed from gets an index:
+// each point's number of entries and the slot of a point listed once, and a
+// tree of the occupied slots. With it a removal inside the list leaves a hole
+// instead of moving the entries behind it, and finding a point's entry and
+// its position takes logarithmic time whatever the list's length. Holes are
+// closed when they outnumber the entries and before the entries are handed
+// out as one array. Short lists keep no index and close every gap at once.
 class VykConnectionEntries
 {
 public:
+    // Lists from this length on are indexed when first searched or removed from.
+    static constexpr int kIndexedLength = 32;
+
     VykConnectionEntries() = default;
     VykConnectionEntries(const VykConnectionEntries&) = delete;
     VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
@@ -42,17 +49,18 @@ public:
     int GetCount() const { return mBlock ? mBlock->count : 0; }
     // Entries the block holds; an insertion below it allocates nothing.
     int GetCapacity() const { return mBlock ? mBlock->capacity : 0; }
-    VykConnectionEntry* GetArray() { return mBlock ? mBlock->Slots() + mBlock->head : nullptr; }
-    const VykConnectionEntry* GetArray() const { return mBlock ? mBlock->Slots() + mBlock->head : nullptr; }
+    // The entries as one array; holes are closed first.
+    VykConnectionEntry* GetArray();
+    const VykConnectionEntry* GetArray() const;
     VykConnectionEntry& operator[](int index)
     {
         CheckIndex(index);
-        return GetArray()[index];
+        return mBlock->Slots()[SlotOf(index)];
     }
     const VykConnectionEntry& operator[](int index) const
     {
         CheckIndex(index);
-        return GetArray()[index];
+        return mBlock->Slots()[SlotOf(index)];
     }
     VykConnectionEntry* begin() { return GetArray(); }
     VykConnectionEntry* end() { return GetArray() + GetCount(); }
@@ -66,20 +74,49 @@ public:
     bool RemoveAt(int index);
     // Makes room for capacity entries.
     void Reserve(int capacity);
+    // Makes sure that the next insertion allocates nothing.
+    void ReserveOne();
     // Empties the list and frees its block.
     void Clear();
 
+    // Position of the first entry for point; -1 when none. *occurrences, when
+    // given, receives the number of entries for point when the list is
+    // indexed, else -1.
+    int Find(const VykConnectionPoint* point, int* occurrences = nullptr) const;
+    // The first entry for point of the given type, else the first for point; -1 when none.
+    int FindTyped(const VykConnectionPoint* point, int32_t type) const;
+    // The number of entries for point when the list is indexed, else -1.
+    int CountOf(const VykConnectionPoint* point) const;
+
+    // Reads the entries in order, past the holes, without closing them.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const VykConnectionEntries& list);
+        const VykConnectionEntry& operator*() const { return mSlots[mSlot]; }
+        // To the next entry; at most once past the last.
+        void Next();
+
+    private:
+        const VykConnectionEntries& mList;
+        const VykConnectionEntry* mSlots;
+        int mSlot;
+        int mEnd;
+    };
+
 private:
-    // The block: where the first entry sits, the entries, the slots; then the slots.
+    // The block: where the first entry sits, the entries, the slots and the
+    // holes between the first and the last entry; then the slots.
     struct Block
     {
         int32_t head;
         int32_t count;
         int32_t capacity;
-        int32_t unused;
+        int32_t holes;
 
         VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
     };
+    struct Index;
 
     void CheckIndex(int index) const
     {
@@ -87,11 +124,23 @@ private:
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(count))
             VykArrayCore::IndexFault(index, count);
     }
-    // Moves the entries to the start of the block.
-    void Compact();
+    // Slot of the entry at a position inside the list.
+    int SlotOf(int index) const;
+    // Position of the entry in an occupied slot.
+    int PositionOf(int slot) const;
+    // Closes the holes and moves the entries to the start of the block.
+    void Compact() const;
+    // Indexes a long list that has none; true when the list is indexed.
+    // Searches make the index; insertions and removals keep one up to date.
+    bool Indexed() const;
+    void DropIndex() const;
+    // Makes the index able to take point when it is new to the list.
+    void RoomInIndexFor(const VykConnectionPoint* point);
+    void GrowIndex();
 
-    // One pointer, as a plain array: every connection point has two lists.
-    Block* mBlock = nullptr;
+    // Null for an empty list; the index only for long lists.
+    mutable Block* mBlock = nullptr;
+    mutable Index* mIndex = nullptr;
 };
 
 struct VykConnectionList
@@ -248,15 +297,20 @@ public:
     // flags and filter accept, in order.
     void FillSubPoint(VykConnectionPoint* child) const;
 
+    // ---- Criteria queries of one list (sources or destinations): how many
+    // entries the criteria accepts, and the point of the index-th of them
+    // (null out of range). The view of the criteria answers them; a short
+    // list that has no such view is walked instead, so that the many points
+    // with a few connections keep no view per criteria asked of them.
+    int GetMatchingCount(bool sources, const VykCriteria& criteria);
+    VykConnectionPoint* GetMatching(bool sources, const VykCriteria& criteria, int index);
+
 private:
     struct Chosen;
     class ChosenList;
-    struct PointCounts;
 
-    // Lists from this length on keep a count of each point's entries, so that
-    // a search knows when it may stop at the first entry it meets from
-    // either end.
-    static constexpr int kCountedListLength = 32;
+    // Lists up to this length answer criteria queries without a view.
+    static constexpr int kWalkedListLength = 4;
 
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
@@ -290,19 +344,10 @@ private:
     void DisconnectEverything();
     void DetachFromParent();
     void DestroyChild(VykConnectionPoint* child);
+    // The view that answers criteria on one list; null when the list is walked.
+    VykConnectionPoint* MatchingView(bool sources, const VykCriteria& criteria);
     // Index of the first entry for point in one list; -1 when none.
-    // *occurrences, when given, receives the number of its entries when the
-    // list keeps counts, else -1.
-    int FindIn(bool sources, const VykConnectionPoint* point, int* occurrences = nullptr) const;
-    // The number of entries for point when the list keeps counts, else -1.
-    int CountEntries(bool sources, const VykConnectionPoint* point) const;
-    // The first entry for point of the given type, else the first for point; -1 when none.
-    int FindTyped(bool sources, const VykConnectionPoint* point, int32_t type) const;
-    // Keep the entry counts in step with an entry inserted or removed; a list
-    // emptied or refilled wholesale drops its counts.
-    void CountIn(bool sources, const VykConnectionPoint* point);
-    void CountOut(bool sources, const VykConnectionPoint* point);
-    void DropCounts(bool sources) const;
+    int FindIn(bool sources, const VykConnectionPoint* point) const { return List(sources).Find(point); }
 
     VykConnectionHolder* mOwner = nullptr;
     VykConnectionPoint* mParent = nullptr;
@@ -311,9 +356,6 @@ private:
     VykArray<VykConnectionPoint*> mChildren;
     VykArray<VykConnectionPoint*> mSpare; // never filled
     int32_t mFlags = kDefaultFlags;
-    // Entry counts of long lists (sources, destinations), made when a long
-    // list is first searched; null otherwise.
-    mutable PointCounts* mCounts[2] = {nullptr, nullptr};
 };
 
 // The counted record a property page entry holds for a connected property: it

@@ -50,6 +50,9 @@ void* TakePendingPageRoom(const VykObject* object)
     return gPendingPageRoom.room;
 }
 
+// Destination lists up to this length are read without criteria.
+constexpr int kReadDestinations = 8;
+
 // The owner of a connected object root, null for any other property.
 VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
 {
@@ -61,8 +64,25 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
 {
     // An object connected to nothing (a loose object, a producer camera's
     // node) needs no query made.
-    if (!root.IsValid() || !classId.IsValid() || root.GetDstCount() == 0)
+    if (!root.IsValid() || !classId.IsValid())
         return nullptr;
+    const VykPropertyHandle& handle = root.GetHandle();
+    const int count = handle.GetDstCount();
+    if (count == 0)
+        return nullptr;
+    // A few destinations (an object's scene, its parent) are read as they
+    // stand, without making the criteria.
+    if (count <= kReadDestinations) {
+        for (int i = 0; i < count; ++i) {
+            VykObject* owner = OwnerOfObjectRoot(handle.GetDst(i));
+            if (owner) {
+                const VykClassId runtime = owner->GetRuntimeClassId();
+                if (runtime.IsValid() && runtime.Is(VykObject::ClassId) && runtime.Is(classId))
+                    return owner;
+            }
+        }
+        return nullptr;
+    }
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
 }
 

@@ -361,8 +361,7 @@ int VykPropertyHandle::GetSrcCount() const
 int VykPropertyHandle::GetSrcCount(const VykCriteria& criteria) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
-    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
-    return view ? view->GetSrcCount() : 0;
+    return point ? point->GetMatchingCount(true, criteria) : 0;
 }
 
 int VykPropertyHandle::GetDstCount() const
@@ -374,8 +373,7 @@ int VykPropertyHandle::GetDstCount() const
 int VykPropertyHandle::GetDstCount(const VykCriteria& criteria) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
-    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
-    return view ? view->GetDstCount() : 0;
+    return point ? point->GetMatchingCount(false, criteria) : 0;
 }
 
 VykPropertyHandle VykPropertyHandle::GetSrc(int index) const
@@ -387,8 +385,7 @@ VykPropertyHandle VykPropertyHandle::GetSrc(int index) const
 VykPropertyHandle VykPropertyHandle::GetSrc(const VykCriteria& criteria, int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
-    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
-    return vyk_property_handle_detail::PropertyOf(view ? view->GetSrc(index) : nullptr);
+    return vyk_property_handle_detail::PropertyOf(point ? point->GetMatching(true, criteria, index) : nullptr);
 }
 
 VykPropertyHandle VykPropertyHandle::GetDst(int index) const
@@ -400,8 +397,7 @@ VykPropertyHandle VykPropertyHandle::GetDst(int index) const
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
-    VykConnectionPoint* view = point ? point->GetSubPoint(criteria) : nullptr;
-    return vyk_property_handle_detail::PropertyOf(view ? view->GetDst(index) : nullptr);
+    return vyk_property_handle_detail::PropertyOf(point ? point->GetMatching(false, criteria, index) : nullptr);
 }
 
 void VykPropertyHandle::ClearConnectCache() const
