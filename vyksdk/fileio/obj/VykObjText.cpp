@@ -219,6 +219,9 @@ int VykObjScanDoubles(std::string_view text, double* values, int count, std::str
     while (converted < count) {
         while (p < end && VykObjIsSpace(*p))
             ++p;
+        // Nothing left converts (most lines end here, after their numbers).
+        if (p == end)
+            break;
         const char* start = p;
         // A leading '+' is accepted as the scan conversion accepts it.
         if (start < end && *start == '+' && start + 1 < end && *(start + 1) != '-' && *(start + 1) != '+')
