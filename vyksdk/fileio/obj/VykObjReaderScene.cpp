@@ -192,6 +192,12 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     }
     int32_t* cornerPoints = mesh->AppendPolygons(sizes.data(), polygons);
     if (!cornerPoints) {
+        if (normals)
+            normalElement->GetDirectArray().Release(&normals);
+        if (uvValues)
+            uvs->GetDirectArray().Release(&uvValues);
+        if (uvIndices)
+            uvs->GetIndexArray().Release(&uvIndices);
         mesh->Destroy();
         return nullptr;
     }
