@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,58 @@ protected:
     VykManager* mManager = nullptr;
     VykMesh* mMesh = nullptr;
 };
+
+TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
+{
+    VykMesh* built = VykMesh::Create(mManager, "");
+    Build(built, {{0, 1, 2}});
+    for (const auto& polygon : {std::vector<int>{2, 1, 3, 4}, std::vector<int>{4, 3, 5}}) {
+        built->BeginPolygon(-1, -1, 5);
+        for (const int point : polygon)
+            built->AddPolygon(point);
+    }
+
+    // Appended after the polygons already there, corners written by the caller.
+    Build(mMesh, {{0, 1, 2}});
+    const int32_t sizes[] = {4, 3};
+    int32_t* corners = mMesh->AppendPolygons(sizes, 2, 5);
+    ASSERT_NE(corners, nullptr);
+    EXPECT_EQ(std::vector<int>(corners, corners + 7), std::vector<int>(7, 0));
+    for (const int point : {2, 1, 3, 4, 4, 3, 5})
+        *corners++ = point;
+
+    ASSERT_EQ(mMesh->GetPolygonCount(), built->GetPolygonCount());
+    ASSERT_EQ(mMesh->GetPolygonVertexCount(), built->GetPolygonVertexCount());
+    for (int p = 0; p < built->GetPolygonCount(); ++p) {
+        const VykMeshPolygon& a = mMesh->GetPolygons()[p];
+        const VykMeshPolygon& b = built->GetPolygons()[p];
+        EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
+    }
+    EXPECT_EQ(std::vector<int>(mMesh->GetPolygonVertices(), mMesh->GetPolygonVertices() + 10),
+              std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+
+    // Refused appends change nothing: no polygon, no corner, no allocation.
+    const int32_t empty[] = {3, 0};
+    const int32_t negative[] = {-3, 3};
+    const int32_t huge[] = {INT32_MAX, 1};
+    struct Refused
+    {
+        const char* what;
+        const int32_t* sizes;
+        int count;
+    };
+    for (const Refused& refused : {Refused{"no sizes", nullptr, 2}, Refused{"no polygons", sizes, 0},
+                                   Refused{"a polygon without corners", empty, 2},
+                                   Refused{"a negative size", negative, 2}, Refused{"corners past INT32_MAX", huge, 2}}) {
+        EXPECT_EQ(mMesh->AppendPolygons(refused.sizes, refused.count), nullptr) << refused.what;
+        EXPECT_EQ(mMesh->GetPolygonCount(), 3) << refused.what;
+        EXPECT_EQ(mMesh->GetPolygonVertexCount(), 10) << refused.what;
+    }
+    // Appending makes no layer.
+    VykMesh* bare = VykMesh::Create(mManager, "");
+    ASSERT_NE(bare->AppendPolygons(sizes, 2), nullptr);
+    EXPECT_EQ(bare->GetLayerCount(), 0);
+}
 
 TEST_F(Mesh, PolygonsAreRunsOfCornersInBuildingOrder)
 {

@@ -13,6 +13,7 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
@@ -27,12 +28,20 @@ constexpr int kLastChannel = VykLayer::kLastTextureChannel;
 template <typename Lookup>
 bool IndicesNameObjects(VykLayerElementArrayTemplate<int>& indices, int count, Lookup lookup)
 {
+    const auto names = [count, &lookup](int index) {
+        return index == -1 || (index >= 0 && index < count && lookup(index));
+    };
     const int total = indices.GetCount();
+    if (total <= 0)
+        return true;
+    // Read under one lock; value by value when the array cannot be locked.
+    if (int* values = indices.GetLocked(eVykArrayAccessRead)) {
+        const bool all = std::all_of(values, values + total, names);
+        indices.Release(&values);
+        return all;
+    }
     for (int i = 0; i < total; ++i) {
-        const int index = indices.GetAt(i);
-        if (index == -1)
-            continue;
-        if (index < -1 || index >= count || !lookup(index))
+        if (!names(indices.GetAt(i)))
             return false;
     }
     return true;
@@ -78,8 +87,13 @@ bool TextureElementConvertible(VykLayerElementTexture& element, int polygonCount
     }
     if (!MappingAccepted(element, polygonCount, 0))
         return false;
+    // Whether each texture is there is asked once, not once per index.
     VykLayerElementArrayTemplate<VykTexture*>& direct = element.GetDirectArray();
-    return IndicesNameObjects(indices, direct.GetCount(), [&direct](int index) { return direct.GetAt(index) != nullptr; });
+    std::vector<char> present(static_cast<size_t>(std::max(direct.GetCount(), 0)));
+    for (size_t t = 0; t < present.size(); ++t)
+        present[t] = direct.GetAt(static_cast<int>(t)) != nullptr;
+    return IndicesNameObjects(indices, static_cast<int>(present.size()),
+                              [&present](int index) { return present[static_cast<size_t>(index)] != 0; });
 }
 
 bool HasElement(VykGeometry& geometry, bool textures)

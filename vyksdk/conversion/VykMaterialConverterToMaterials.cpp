@@ -15,6 +15,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -199,6 +200,108 @@ void DropTextureElements(VykGeometry& geometry, int layerCount)
     }
 }
 
+// The value at index of a copy of an element array, as the array's GetAt
+// reads it: zero outside the values.
+template <typename T>
+T ValueAt(const std::vector<T>& values, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < values.size() ? values[static_cast<size_t>(index)] : T();
+}
+
+// A copy of the array's values, taken under one lock (or value by value
+// when the array cannot be locked).
+template <typename T>
+void CopyValues(VykLayerElementArrayTemplate<T>& array, std::vector<T>& values)
+{
+    const int count = array.GetCount();
+    values.assign(static_cast<size_t>(count > 0 ? count : 0), T());
+    if (count <= 0)
+        return;
+    if (T* locked = array.GetLocked(eVykArrayAccessRead)) {
+        std::copy(locked, locked + count, values.begin());
+        array.Release(&locked);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        values[static_cast<size_t>(i)] = array.GetAt(i);
+}
+
+// One texture element of a layer as the conversion reads it.
+struct ChannelValues {
+    int channel = 0; // 0 for the first texture channel
+    VykReferenceMode mode = eVykDirect;
+    int blendMode = 0;
+    std::vector<int> indices;
+    std::vector<VykTexture*> textures;
+};
+
+// The material element and texture elements of one layer.
+struct LayerValues {
+    VykLayerElementMaterial* materials = nullptr;
+    VykReferenceMode materialMode = eVykDirect;
+    std::vector<int> materialIndices;
+    bool materialsChanged = false;
+    std::vector<ChannelValues> channels;
+
+    void Read(VykLayer& layer)
+    {
+        materials = layer.GetMaterials();
+        if (materials) {
+            materialMode = materials->GetReferenceMode();
+            if (materialMode == eVykIndexToDirect)
+                CopyValues(materials->GetIndexArray(), materialIndices);
+        }
+        for (int c = 0; c < kChannelCount; ++c) {
+            VykLayerElementTexture* element = layer.GetTextures(kFirstChannel + c);
+            if (!element)
+                continue;
+            ChannelValues& channel = channels.emplace_back();
+            channel.channel = c;
+            channel.mode = element->GetReferenceMode();
+            channel.blendMode = element->GetBlendMode();
+            if (channel.mode == eVykIndexToDirect)
+                CopyValues(element->GetIndexArray(), channel.indices);
+            CopyValues(element->GetDirectArray(), channel.textures);
+        }
+    }
+    // The slots written to the copy go back into the element.
+    void StoreMaterialIndices()
+    {
+        if (!materials || !materialsChanged)
+            return;
+        VykLayerElementArrayTemplate<int>& indices = materials->GetIndexArray();
+        const int count = std::min(indices.GetCount(), static_cast<int>(materialIndices.size()));
+        if (count <= 0)
+            return;
+        if (int* values = indices.GetLocked(eVykArrayAccessReadWrite)) {
+            std::copy(materialIndices.begin(), materialIndices.begin() + count, values);
+            indices.Release(&values);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            indices.SetAt(i, materialIndices[static_cast<size_t>(i)]);
+    }
+};
+
+// What a polygon reads from the layers: the material index (or, for a Direct
+// element, the polygon itself) and the texture entry of each channel.
+void ReadInputs(const std::vector<LayerValues>& layers, int polygon, std::vector<int>& inputs)
+{
+    inputs.clear();
+    for (const LayerValues& layer : layers) {
+        if (layer.materials) {
+            inputs.push_back(layer.materialMode == eVykIndexToDirect ? ValueAt(layer.materialIndices, polygon)
+                             : layer.materialMode == eVykDirect      ? polygon
+                                                                     : -2);
+        }
+        for (const ChannelValues& channel : layer.channels) {
+            inputs.push_back(channel.mode == eVykIndexToDirect ? ValueAt(channel.indices, polygon)
+                             : channel.mode == eVykDirect      ? polygon
+                                                               : -2);
+        }
+    }
+}
+
 } // namespace vyk_material_converter_to_materials_detail
 
 bool VykMaterialConverter::ConvertNodeLayerTextures(VykNode* node)
@@ -254,38 +357,61 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
         return index >= 0 && static_cast<size_t>(index) < nodeMaterials.size() ? nodeMaterials[static_cast<size_t>(index)]
                                                                               : nullptr;
     };
+    // The elements of each layer and their arrays, read once: the loop below
+    // changes none of them but the material indexes, which it writes to the
+    // copies and stores back at the end.
+    std::vector<detail::LayerValues> layers(static_cast<size_t>(layerCount));
+    for (int l = 0; l < layerCount; ++l)
+        layers[static_cast<size_t>(l)].Read(*geometry->GetLayer(l));
     VykMaterialRecordTable<int> slotsOfRecords(polygonCount);
     int layeredCount = 0;
     detail::PolygonWork work;
+    // A polygon that reads the same indexes as the one before it makes the
+    // same records, so it takes the same slots without building them again;
+    // not after records with layered textures, whose table may change.
+    std::vector<int> inputs;
+    std::vector<int> previousInputs;
+    std::vector<std::pair<int, int>> previousSlots; // (layer, slot)
+    bool previousReusable = false;
     for (int p = 0; p < polygonCount; ++p) {
+        detail::ReadInputs(layers, p, inputs);
+        if (previousReusable && inputs == previousInputs) {
+            for (const auto& [l, slot] : previousSlots) {
+                detail::LayerValues& layer = layers[static_cast<size_t>(l)];
+                if (layer.materials && p < static_cast<int>(layer.materialIndices.size()))
+                    layer.materialIndices[static_cast<size_t>(p)] = slot;
+            }
+            continue;
+        }
+        inputs.swap(previousInputs);
+        previousSlots.clear();
+        previousReusable = true;
         work.Clear();
         for (int l = 0; l < layerCount; ++l) {
-            VykLayer* layer = geometry->GetLayer(l);
+            detail::LayerValues& layer = layers[static_cast<size_t>(l)];
             VykPolygonMaterialRecord record = VykEmptyPolygonMaterialRecord();
-            if (VykLayerElementMaterial* materials = layer->GetMaterials()) {
-                if (materials->GetReferenceMode() == eVykIndexToDirect) {
-                    record.materialIndex = materials->GetIndexArray().GetAt(p);
+            if (layer.materials) {
+                if (layer.materialMode == eVykIndexToDirect) {
+                    record.materialIndex = detail::ValueAt(layer.materialIndices, p);
                     record.material =
                         record.materialIndex == -1 ? GetDefaultMaterial() : nodeMaterial(record.materialIndex);
-                } else if (materials->GetReferenceMode() == eVykDirect) {
+                } else if (layer.materialMode == eVykDirect) {
                     record.materialIndex = p;
                     record.material = nodeMaterial(p);
                 }
             }
-            for (int c = 0; c < detail::kChannelCount; ++c) {
-                VykLayerElementTexture* textures = layer->GetTextures(detail::kFirstChannel + c);
-                if (!textures)
-                    continue;
+            for (const detail::ChannelValues& channel : layer.channels) {
                 int entry = -1;
-                if (textures->GetReferenceMode() == eVykIndexToDirect)
-                    entry = textures->GetIndexArray().GetAt(p);
-                else if (textures->GetReferenceMode() == eVykDirect)
+                if (channel.mode == eVykIndexToDirect)
+                    entry = detail::ValueAt(channel.indices, p);
+                else if (channel.mode == eVykDirect)
                     entry = p;
                 if (entry < 0)
                     continue;
-                record.textures[c] = textures->GetDirectArray().GetAt(entry);
+                const int c = channel.channel;
+                record.textures[c] = detail::ValueAt(channel.textures, entry);
                 if (record.textures[c])
-                    record.blendModes[c] = textures->GetBlendMode();
+                    record.blendModes[c] = channel.blendMode;
             }
             if (record.material) {
                 work.records.Add(record);
@@ -333,10 +459,19 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
                 slot = *found;
             else
                 slotsOfRecords.Add(record, slot);
-            if (VykLayerElementMaterial* materials = geometry->GetLayer(work.layers[r])->GetMaterials())
-                materials->GetIndexArray().SetAt(p, slot);
+            detail::LayerValues& layer = layers[static_cast<size_t>(work.layers[r])];
+            if (layer.materials && p < static_cast<int>(layer.materialIndices.size())) {
+                layer.materialIndices[static_cast<size_t>(p)] = slot;
+                layer.materialsChanged = true;
+            }
+            previousSlots.emplace_back(work.layers[r], slot);
+            for (int c = 0; c < detail::kChannelCount; ++c)
+                previousReusable = previousReusable && !detail::AsLayered(record.textures[c]);
         }
+        previousReusable = previousReusable && work.made.GetCount() == 0;
     }
+    for (detail::LayerValues& layer : layers)
+        layer.StoreMaterialIndices();
 
     if (VykLayerElementMaterial* materials = geometry->GetLayer(0)->GetMaterials()) {
         VykArray<VykSurfaceMaterial*> slots;

@@ -178,6 +178,37 @@ void VykMesh::AddPolygon(int controlPoint, int uvIndex)
         ++mPolygons.GetArray()[polygons - 1].size;
 }
 
+int32_t* VykMesh::AppendPolygons(const int32_t* sizes, int polygonCount, int group)
+{
+    if (!sizes || polygonCount <= 0)
+        return nullptr;
+    const int firstPolygon = mPolygons.GetCount();
+    const int firstCorner = mPolygonVertices.GetCount();
+    int64_t corners = 0;
+    for (int p = 0; p < polygonCount; ++p) {
+        if (sizes[p] < 1)
+            return nullptr;
+        corners += sizes[p];
+    }
+    if (int64_t(firstPolygon) + polygonCount > INT32_MAX || int64_t(firstCorner) + corners > INT32_MAX)
+        return nullptr;
+    if (!mPolygons.Grow(polygonCount))
+        return nullptr;
+    if (!mPolygonVertices.Grow(static_cast<int>(corners))) {
+        mPolygons.Resize(firstPolygon);
+        return nullptr;
+    }
+    VykMeshPolygon* records = mPolygons.GetArray() + firstPolygon;
+    int32_t first = firstCorner;
+    for (int p = 0; p < polygonCount; ++p) {
+        records[p].first = first;
+        records[p].size = sizes[p];
+        records[p].group = group;
+        first += sizes[p];
+    }
+    return mPolygonVertices.GetArray() + firstCorner;
+}
+
 VykMesh* VykMesh::AsMesh(VykObject* object)
 {
     return object && object->IsRuntime(VykMesh::ClassId) ? static_cast<VykMesh*>(object) : nullptr;

@@ -66,6 +66,13 @@ class VykMesh : public VykGeometry
     void AddPolygon(int controlPoint, int uvIndex = -1);
     // Polygons close implicitly: nothing to do.
     void EndPolygon() {}
+    // Appends polygonCount polygons of group in one step, sizes[i] corners
+    // for the i-th (each at least 1), and returns their corners (zero, one
+    // after the other in polygon order) for the caller to set to control
+    // points. Layer elements are left as they are: the caller sizes those it
+    // keeps per polygon or corner. Null, with nothing changed, for a size
+    // below 1 or totals past INT32_MAX; also null for no polygons.
+    int32_t* AppendPolygons(const int32_t* sizes, int polygonCount, int group = -1);
 
     // ---- Queries (-1 for indexes out of range)
     int GetPolygonCount() const { return mPolygons.GetCount(); }

@@ -143,7 +143,7 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
     bool have = input.Next();
     while (have) {
         const std::string& keyword = input.Keyword();
-        const std::string& line = input.Line();
+        std::string_view line = input.Line();
         // The statements of nearly every line are told apart by their letters.
         const bool vertexData = keyword[0] == 'v'
                                 && (keyword.size() == 1
@@ -157,7 +157,7 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
             ParseFace(line);
         } else if (keyword == "g") {
             mCurrentList = nullptr;
-            mGroupName = line.empty() ? std::string("default") : line;
+            mGroupName = line.empty() ? std::string("default") : std::string(line);
             for (char& c : mGroupName)
                 if (c == ' ')
                     c = '_';
@@ -231,7 +231,7 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
     return !input.IsTooLong();
 }
 
-bool VykObjReader::ReadVertexData(const std::string& keyword, const std::string& line)
+bool VykObjReader::ReadVertexData(const std::string& keyword, std::string_view line)
 {
     double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     const char kind = keyword.size() == 1 ? 'v' : keyword[1];
@@ -265,17 +265,30 @@ bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner) con
     // field or one that does not convert stays 0). Plain digit runs, nearly
     // every field of a real file, are read here directly.
     int64_t numbers[3] = {0, 0, 0};
-    size_t i = 0;
+    const char* text = token.data();
     const size_t n = token.size();
+    size_t i = 0;
     for (int field = 0; field < 3 && i <= n; ++field) {
-        size_t stop = i;
-        while (stop < n && token[stop] != '/')
-            ++stop;
+        // At most 18 digits: the value cannot overflow.
+        const size_t limit = n - i > 18 ? i + 18 : n;
         size_t k = i;
         int64_t value = 0;
-        while (k < stop && k - i < 18 && token[k] >= '0' && token[k] <= '9')
-            value = value * 10 + (token[k++] - '0');
-        if (k > i && (k == stop || token[k] < '0' || token[k] > '9'))
+        for (; k < limit; ++k) {
+            const unsigned digit = static_cast<unsigned char>(text[k]) - unsigned('0');
+            if (digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        // Digits only, or an empty field (which stays 0).
+        if (k == n || text[k] == '/') {
+            numbers[field] = value;
+            i = k + 1;
+            continue;
+        }
+        size_t stop = k;
+        while (stop < n && text[stop] != '/')
+            ++stop;
+        if (k > i && (text[k] < '0' || text[k] > '9'))
             numbers[field] = value;
         else if (stop > i)
             VykObjScanInt(token.substr(i, stop - i), numbers[field]);
@@ -289,10 +302,34 @@ bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner) con
     return true;
 }
 
-void VykObjReader::ParseFace(const std::string& line)
+void VykObjReader::ParseFace(std::string_view line)
 {
-    VykObjSplit(line, mTokens);
-    if (mTokens.size() < 3)
+    // One pass over the line: every run of non-blank characters is a corner.
+    // A corner that does not convert drops the face; one naming no vertex
+    // is left out of it.
+    mFaceCorners.clear();
+    size_t tokens = 0;
+    bool dropped = false;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+        while (p < end && VykObjIsSpace(*p))
+            ++p;
+        if (p == end)
+            break;
+        const char* start = p;
+        while (p < end && !VykObjIsSpace(*p))
+            ++p;
+        ++tokens;
+        VykObjCorner corner;
+        if (dropped || !ParseCorner(std::string_view(start, static_cast<size_t>(p - start)), corner)) {
+            dropped = true;
+            continue;
+        }
+        if (corner.v >= 0)
+            mFaceCorners.push_back(corner);
+    }
+    if (tokens < 3)
         return;
     // The group and face list of the last face serve until "g" or "s" changes them.
     if (!mCurrentList) {
@@ -304,29 +341,20 @@ void VykObjReader::ParseFace(const std::string& line)
         mCurrentGroup = &found->second;
         mCurrentList = &mCurrentGroup->lists[static_cast<uint64_t>(static_cast<int64_t>(mSmoothing))];
     }
+    // A face that kept no corner would be an empty polygon: it is dropped.
+    if (dropped || mFaceCorners.empty())
+        return;
     VykObjGroup& group = *mCurrentGroup;
     VykObjFaceList& list = *mCurrentList;
-
-    const size_t firstCorner = list.corners.size();
-    VykObjFaceList::Face face;
     bool hasNormals = true;
     bool hasUVs = true;
-    for (std::string_view token : mTokens) {
-        VykObjCorner corner;
-        if (!ParseCorner(token, corner)) {
-            list.corners.truncate(firstCorner);
-            return;
-        }
-        if (corner.v < 0)
-            continue;
+    for (const VykObjCorner& corner : mFaceCorners) {
         hasNormals = hasNormals && corner.vn >= 0;
         hasUVs = hasUVs && corner.vt >= 0;
         list.corners.emplace_back(corner);
-        ++face.cornerCount;
     }
-    // A face that kept no corner would be an empty polygon: it is dropped.
-    if (face.cornerCount == 0)
-        return;
+    VykObjFaceList::Face face;
+    face.cornerCount = static_cast<int32_t>(mFaceCorners.size());
     face.materialSlot = MaterialSlot();
     list.faces.emplace_back(face);
     group.allNormals = group.allNormals && hasNormals;
@@ -349,7 +377,7 @@ int32_t VykObjReader::MaterialSlot()
     return static_cast<int32_t>(mMaterialSlot);
 }
 
-void VykObjReader::ParseSurfaceLine(VykObjSurface& surface, const std::string& line) const
+void VykObjReader::ParseSurfaceLine(VykObjSurface& surface, std::string_view line) const
 {
     std::vector<std::string_view> tokens;
     VykObjSplit(line, tokens);
@@ -370,7 +398,7 @@ void VykObjReader::ParseSurfaceLine(VykObjSurface& surface, const std::string& l
     }
 }
 
-void VykObjReader::ParseParm(VykObjSurface& surface, const std::string& line)
+void VykObjReader::ParseParm(VykObjSurface& surface, std::string_view line)
 {
     std::vector<std::string_view> tokens;
     VykObjSplit(line, tokens);

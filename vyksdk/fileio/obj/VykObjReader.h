@@ -60,17 +60,17 @@ private:
     bool Fail();
     void Notice(const std::string& text);
     bool ParseStatements(VykObjStatementReader& input);
-    bool ReadVertexData(const std::string& keyword, const std::string& line);
-    void ParseFace(const std::string& line);
+    bool ReadVertexData(const std::string& keyword, std::string_view line);
+    void ParseFace(std::string_view line);
     // The slot of the current (material, texture) pair in mMaterialSlots.
     int32_t MaterialSlot();
     bool ParseCorner(std::string_view token, VykObjCorner& corner) const;
-    void ParseSurfaceLine(VykObjSurface& surface, const std::string& line) const;
-    static void ParseParm(VykObjSurface& surface, const std::string& line);
+    void ParseSurfaceLine(VykObjSurface& surface, std::string_view line) const;
+    static void ParseParm(VykObjSurface& surface, std::string_view line);
 
     // Material libraries and materials.
-    bool LoadMaterialLibraries(const std::string& line);
-    void UseMaterial(const std::string& line);
+    bool LoadMaterialLibraries(std::string_view line);
+    void UseMaterial(std::string_view line);
     bool ReadMaterial(const std::string& name, VykSurfaceMaterial*& material, VykFileTexture*& texture);
     void ReadMaterialBody(VykObjStatementReader& input, const std::string& name, VykSurfaceMaterial*& material,
                           VykFileTexture*& texture);
@@ -117,7 +117,7 @@ private:
     size_t mMaterialSlot = 0;
 
     // Scratch of the face parser and the mesh builder.
-    std::vector<std::string_view> mTokens;
+    std::vector<VykObjCorner> mFaceCorners;
     std::vector<int32_t> mPointOfVertex;
 };
 

@@ -32,7 +32,7 @@ bool LoadWholeFile(const VykString& path, std::string& bytes)
 }
 
 // One colour statement: given only when exactly three numbers convert.
-bool ScanColor(const std::string& line, double (&rgb)[3])
+bool ScanColor(std::string_view line, double (&rgb)[3])
 {
     double values[4];
     if (VykObjScanDoubles(line, values, 4) != 3)
@@ -50,7 +50,7 @@ VykString VykObjReader::BesideFile(const char* name) const
     return VykPathUtils::Bind(VykPathUtils::GetFolderName(mFileName.Buffer()).Buffer(), name, true);
 }
 
-bool VykObjReader::LoadMaterialLibraries(const std::string& line)
+bool VykObjReader::LoadMaterialLibraries(std::string_view line)
 {
     using namespace vyk_obj_materials_detail;
     std::vector<std::string_view> names;
@@ -76,14 +76,14 @@ bool VykObjReader::LoadMaterialLibraries(const std::string& line)
     return all;
 }
 
-void VykObjReader::UseMaterial(const std::string& line)
+void VykObjReader::UseMaterial(std::string_view line)
 {
     size_t end = 0;
     while (end < line.size() && !VykObjIsSpace(line[end]))
         ++end;
     if (end == 0)
         return;
-    const std::string name = line.substr(0, end);
+    const std::string name(line.substr(0, end));
     auto found = mMaterials.find(name);
     if (found != mMaterials.end() && found->second.material) {
         mMaterial = found->second.material;
@@ -144,7 +144,7 @@ void VykObjReader::ReadMaterialBody(VykObjStatementReader& input, const std::str
     int64_t illum = 2;
     while (input.Next()) {
         const std::string& keyword = input.Keyword();
-        const std::string& line = input.Line();
+        std::string_view line = input.Line();
         if (keyword == "newmtl")
             break;
         double value = 0.0;
@@ -177,7 +177,7 @@ void VykObjReader::ReadMaterialBody(VykObjStatementReader& input, const std::str
             // A later map replaces the texture; the earlier one stays unused.
             VykFileTexture* map = VykFileTexture::Create(mScene, name.c_str());
             if (map) {
-                map->SetFileName(BesideFile(line.c_str()).Buffer());
+                map->SetFileName(BesideFile(std::string(line).c_str()).Buffer());
                 texture = map;
             }
         }

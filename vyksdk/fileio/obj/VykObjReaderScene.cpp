@@ -177,6 +177,46 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         return known;
     };
 
+    // The polygons go in at once, in list order; the material and texture
+    // of each slot are resolved in that order first, so that the node and
+    // the texture element gain them as they are first used.
+    std::vector<int32_t> sizes;
+    sizes.reserve(static_cast<size_t>(polygons));
+    for (const auto& [key, list] : group.lists) {
+        for (size_t f = 0; f < list.faces.size(); ++f) {
+            const VykObjFaceList::Face& face = list.faces[f];
+            sizes.push_back(face.cornerCount);
+            if (mMaterialsActive)
+                indexesOf(face.materialSlot);
+        }
+    }
+    int32_t* cornerPoints = mesh->AppendPolygons(sizes.data(), polygons);
+    if (!cornerPoints) {
+        if (normals)
+            normalElement->GetDirectArray().Release(&normals);
+        if (uvValues)
+            uvs->GetDirectArray().Release(&uvValues);
+        if (uvIndices)
+            uvs->GetIndexArray().Release(&uvIndices);
+        mesh->Destroy();
+        return nullptr;
+    }
+    std::vector<int32_t>().swap(sizes);
+    int* materialIndices = nullptr;
+    VykLayerElementArrayTemplate<int>* materialArray = nullptr;
+    if (VykLayerElementMaterial* element = layer->GetMaterials();
+        mMaterialsActive && element && element->GetMappingMode() == eVykByPolygon) {
+        materialArray = &element->GetIndexArray();
+        materialIndices = materialArray->LockForOverwrite(polygons);
+    }
+    int* textureIndices = nullptr;
+    VykLayerElementArrayTemplate<int>* textureArray = nullptr;
+    if (VykLayerElementTexture* element = layer->GetTextures(eVykTextureDiffuse);
+        group.anyTextured && element && element->GetMappingMode() == eVykByPolygon) {
+        textureArray = &element->GetIndexArray();
+        textureIndices = textureArray->LockForOverwrite(polygons);
+    }
+
     // Control points in order of first use; the scratch table maps a vertex
     // to its point and is reset entry by entry afterwards. A corner without
     // its own UV takes the previous corner's.
@@ -187,20 +227,20 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     const size_t texCoordCount = mTexCoords.size();
     VykVector2 previousUV(0.0, 0.0);
     int k = 0;
-    mesh->ClearPolygons(polygons, corners);
+    int p = 0;
     for (const auto& [key, list] : group.lists) {
         size_t c = 0;
-        for (size_t f = 0; f < list.faces.size(); ++f) {
+        for (size_t f = 0; f < list.faces.size(); ++f, ++p) {
             const VykObjFaceList::Face& face = list.faces[f];
-            int material = 0;
-            int texture = 0;
             if (mMaterialsActive) {
-                const std::pair<int, int>& indexes = indexesOf(face.materialSlot);
-                material = indexes.first;
-                texture = indexes.second;
+                const std::pair<int, int>& indexes = slotIndexes[static_cast<size_t>(face.materialSlot)];
+                if (materialIndices)
+                    materialIndices[p] = indexes.first;
+                if (textureIndices)
+                    textureIndices[p] = indexes.second;
+            } else if (textureIndices) {
+                textureIndices[p] = 0;
             }
-            // Only a group with textures gets a texture element.
-            mesh->BeginPolygon(material, texture, -1, group.anyTextured);
             for (int32_t n = 0; n < face.cornerCount; ++n, ++c, ++k) {
                 const VykObjCorner& corner = list.corners[c];
                 int32_t& point = mPointOfVertex[static_cast<size_t>(corner.v)];
@@ -208,7 +248,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
                     point = static_cast<int32_t>(vertexOfPoint.size());
                     vertexOfPoint.push_back(corner.v);
                 }
-                mesh->AddPolygon(point, -1);
+                cornerPoints[k] = point;
                 if (normals)
                     normals[k] = mNormals[static_cast<size_t>(corner.vn)];
                 if (uvIndices) {
@@ -218,11 +258,14 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
                     uvValues[k] = previousUV;
                 }
             }
-            mesh->EndPolygon();
             if (smoothing)
                 smoothingValues.push_back(static_cast<int>(static_cast<int64_t>(key)));
         }
     }
+    if (materialIndices)
+        materialArray->Release(&materialIndices);
+    if (textureIndices)
+        textureArray->Release(&textureIndices);
     if (normals)
         normalElement->GetDirectArray().Release(&normals);
     if (uvValues) {

@@ -59,11 +59,12 @@ VykObjStatementReader::VykObjStatementReader(VykFile* file, int64_t sizeHint) : 
     if (sizeHint >= 0 && static_cast<uint64_t>(sizeHint) < kBlockSize)
         block = static_cast<size_t>(sizeHint) + 1 < 4096 ? 4096 : static_cast<size_t>(sizeHint) + 1;
     mBuffer.resize(block);
+    mData = mBuffer.data();
 }
 
-VykObjStatementReader::VykObjStatementReader(std::string_view bytes) : mBuffer(bytes.begin(), bytes.end())
+VykObjStatementReader::VykObjStatementReader(std::string_view bytes) : mData(bytes.data())
 {
-    mEnd = mBuffer.size();
+    mEnd = bytes.size();
     mEof = true;
 }
 
@@ -86,7 +87,7 @@ int VykObjStatementReader::Peek()
             return -1;
         }
     }
-    return static_cast<unsigned char>(mBuffer[mPos]);
+    return static_cast<unsigned char>(mData[mPos]);
 }
 
 int VykObjStatementReader::Get()
@@ -106,7 +107,7 @@ bool VykObjStatementReader::AppendPhysicalLine(bool skipLeading)
     for (;;) {
         if (Peek() < 0)
             return true;
-        const char* start = mBuffer.data() + mPos;
+        const char* start = mData + mPos;
         const size_t available = mEnd - mPos;
         const void* found = std::memchr(start, '\n', available);
         const size_t take = found ? static_cast<size_t>(static_cast<const char*>(found) - start) : available;
@@ -135,6 +136,7 @@ bool VykObjStatementReader::Next()
 {
     mKeyword.clear();
     mLine.clear();
+    mLineView = std::string_view();
     if (mTooLong)
         return false;
     int c = Peek();
@@ -146,7 +148,7 @@ bool VykObjStatementReader::Next()
         return false;
     // The keyword, taken from the buffer a run at a time.
     while (c >= 0 && mKeyword.size() < kMaxKeywordLength) {
-        const char* start = mBuffer.data() + mPos;
+        const char* start = mData + mPos;
         const size_t limit = std::min(mEnd - mPos, kMaxKeywordLength - mKeyword.size());
         size_t take = 0;
         while (take < limit && !VykObjIsSpace(start[take]))
@@ -156,6 +158,25 @@ bool VykObjStatementReader::Next()
         if (take < limit || mKeyword.size() == kMaxKeywordLength)
             break;
         c = Peek();
+    }
+    // A line that ends inside the buffer without a continuation is viewed
+    // where it lies: leading blanks skipped, trailing white space trimmed.
+    {
+        size_t start = mPos;
+        while (start < mEnd && mData[start] != '\n' && VykObjIsSpace(mData[start]))
+            ++start;
+        const char* first = mData + start;
+        if (const void* found = std::memchr(first, '\n', mEnd - start)) {
+            const char* stop = static_cast<const char*>(found);
+            const char* last = stop;
+            while (last > first && VykObjIsSpace(last[-1]))
+                --last;
+            if (last == first || last[-1] != '\\') {
+                mLineView = std::string_view(first, static_cast<size_t>(last - first));
+                mPos = static_cast<size_t>(stop - mData) + 1;
+                return true;
+            }
+        }
     }
     // The rest of the line; a last "\" joins the next physical line.
     if (!AppendPhysicalLine(true))
@@ -169,6 +190,7 @@ bool VykObjStatementReader::Next()
             return false;
         TrimTrailing();
     }
+    mLineView = mLine;
     return true;
 }
 
@@ -197,6 +219,9 @@ int VykObjScanDoubles(std::string_view text, double* values, int count, std::str
     while (converted < count) {
         while (p < end && VykObjIsSpace(*p))
             ++p;
+        // Nothing left converts (most lines end here, after their numbers).
+        if (p == end)
+            break;
         const char* start = p;
         // A leading '+' is accepted as the scan conversion accepts it.
         if (start < end && *start == '+' && start + 1 < end && *(start + 1) != '-' && *(start + 1) != '+')
@@ -260,11 +285,3 @@ bool VykObjScanInt(std::string_view text, int64_t& value)
     return true;
 }
 
-int32_t VykObjConvertIndex(int64_t written, int64_t count)
-{
-    if (written < 0 && written >= -count)
-        return static_cast<int32_t>(count + written);
-    if (written > 0 && written <= count)
-        return static_cast<int32_t>(written - 1);
-    return -1;
-}
