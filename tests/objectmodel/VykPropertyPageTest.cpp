@@ -1,5 +1,6 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 
@@ -580,6 +581,17 @@ TEST_F(PropertyPages, PushedDefinitionsAreFoundByNameFromEveryObject)
     }
 }
 
+// Whether handle's value, read in type (a plain type or a string), equals *expected.
+bool HoldsValue(const VykPropertyHandle& handle, const void* expected, int type)
+{
+    if (type == eVykString) {
+        VykString read;
+        return handle.GetValue(&read, type) && VykValuesEqual(&read, expected, type);
+    }
+    double read[4] = {};
+    return handle.GetValue(read, type) && VykValuesEqual(read, expected, type);
+}
+
 TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
 {
     const VykPropertyHandle vector4 = Keep(VykPropertyHandle::CreateRootPage("Vector4", eVykDouble4));
@@ -594,6 +606,7 @@ TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
     const double otherQuad[4] = {1, 2, 3, 5};
     const double triple[3] = {1, 2, 3};
     const double otherTriple[3] = {1, 2, 4};
+    const double tripleOverQuad[4] = {1, 2, 4, 4}; // the fourth component stays the inherited one
     const bool yes = true;
     const int32_t one = 1;
     const int32_t seven = 7;
@@ -607,15 +620,18 @@ TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
         int equalType;
         const void* different;
         int differentType;
+        const void* stored; // in classType: what the first different value leaves
     };
     const Case cases[] = {
-        {"double", mDouble, &half, eVykDouble, &half, eVykDouble, &other, eVykDouble},
-        {"int into double", mDouble, &five, eVykDouble, &fiveInt, eVykInt, &half, eVykDouble},
-        {"double into int", mInt, &fiveInt, eVykInt, &five, eVykDouble, &seven, eVykInt},
-        {"string", mString, &text, eVykString, &text, eVykString, &otherText, eVykString},
-        {"double4", vector4, quad, eVykDouble4, quad, eVykDouble4, otherQuad, eVykDouble4},
-        {"double3 into double4", vector4, quad, eVykDouble4, triple, eVykDouble3, otherTriple, eVykDouble3},
-        {"bool", boolean, &yes, eVykBool, &one, eVykInt, &no, eVykBool},
+        {"double", mDouble, &half, eVykDouble, &half, eVykDouble, &other, eVykDouble, &other},
+        {"int into double", mDouble, &five, eVykDouble, &fiveInt, eVykInt, &half, eVykDouble, &half},
+        {"double into int", mInt, &fiveInt, eVykInt, &five, eVykDouble, &seven, eVykInt, &seven},
+        {"string", mString, &text, eVykString, &text, eVykString, &otherText, eVykString, &otherText},
+        {"double4", vector4, quad, eVykDouble4, quad, eVykDouble4, otherQuad, eVykDouble4, otherQuad},
+        {"double3 into double4", vector4, quad, eVykDouble4, triple, eVykDouble3, otherTriple, eVykDouble3,
+         tripleOverQuad},
+        {"bool", boolean, &yes, eVykBool, &one, eVykInt, &no, eVykBool, &no},
+        {"int into enum", mEnum, &one, eVykEnum, &one, eVykInt, &seven, eVykInt, &seven},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -630,6 +646,9 @@ TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
 
         EXPECT_TRUE(object.SetValue(c.different, c.differentType, true));
         EXPECT_EQ(object.GetValueInheritType(false), 0);
+        EXPECT_TRUE(HoldsValue(object, c.stored, c.classType));
+        EXPECT_TRUE(HoldsValue(property, c.classValue, c.classType))
+            << "the class keeps its value";
         EXPECT_TRUE(object.SetValue(c.different, c.differentType, true)) << "the page's own value is written again";
         EXPECT_EQ(object.GetValueInheritType(false), 0);
 

@@ -480,6 +480,26 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
         return false;
     if (checkInherited && vyk_property_handle_detail::HeldValueEquals(*inherited, value, valueType))
         return false;
+    // A value that replaces the whole held one (same type, or an int into an
+    // enum) is written into a fresh local holder instead of over a copy of
+    // the inherited value. Any other value, or one the type refuses, is set
+    // over the local copy of the inherited one, as conversions may keep parts.
+    const int heldType = inherited->GetType();
+    const bool replacesWhole = heldType != eVykReference &&
+                               (heldType == valueType ||
+                                (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM)));
+    VykPropertyValue* own = replacesWhole ? VykPropertyValue::Create(nullptr, heldType) : nullptr;
+    if (own && own->Set(value, valueType)) {
+        VykPageEntry* entry = local ? local : mPage->MakeLocal(mId);
+        if (!entry) {
+            VykPropertyValue::Destroy(own);
+            return false;
+        }
+        own->AddRef();
+        entry->value = own;
+        return true;
+    }
+    VykPropertyValue::Destroy(own);
     VykPropertyValue* made = mPage->MakeValueLocal(mId);
     return made && made->Set(value, valueType);
 }
