@@ -26,6 +26,10 @@ struct VykClassInfo
     VykString mObjectNamePrefix;
     VykPropertyHandle mRootProperty; // invalid while the class has no instance
     int32_t mInstanceCount = 0;
+    // The class page is kept aside when the last instance goes and handed to
+    // the next first instance (set at registration for classes whose
+    // DefineProperties gives every instance the same properties).
+    bool mKeepsClassPage = false;
 };
 
 // Compared by identity; never owns its record. Every operation is safe on the

@@ -388,6 +388,26 @@ const char* VykClassRegistration::GetBuiltInName(int index)
     return vyk_class_registration_detail::kClassRows[index].name;
 }
 
+namespace vyk_class_registration_detail {
+
+// The classes every scene makes: their DefineProperties gives every instance
+// the same properties, and what it gives with forceSet true on an empty class
+// page and then pushes up is what the page already holds when it finds every
+// property there. Their class pages are kept between instances, so that a
+// scene made and destroyed alone in a manager does not fill them again.
+bool KeepsClassPage(const VykClassId* classId)
+{
+    const VykClassId* const kept[] = {&VykScene::ClassId,  &VykDocumentInfo::ClassId,   &VykNode::ClassId,
+                                      &VykCamera::ClassId, &VykGlobalSettings::ClassId, &VykAnimEvalClassic::ClassId};
+    for (const VykClassId* id : kept) {
+        if (id == classId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace vyk_class_registration_detail
+
 void VykManager::RegisterClasses()
 {
     namespace detail = vyk_class_registration_detail;
@@ -402,6 +422,7 @@ void VykManager::RegisterClasses()
             *row.classId = classId;
             if (row.prefix)
                 classId.SetObjectNamePrefix(row.prefix);
+            classId.GetClassInfo()->mKeepsClassPage = detail::KeepsClassPage(row.classId);
         }
         if (row.fileTypeName)
             AddFileTypeClass(row.fileTypeName, row.typeName ? row.typeName : "", classId);

@@ -4,17 +4,12 @@
 // data, swapping and the notification slots.
 #include "vyksdk/objectmodel/VykObject.h"
 
-#include "vyksdk/animation/VykAnimEvalClassic.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykLibrary.h"
-#include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
@@ -87,22 +82,13 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
 }
 
 // Whether the class page of the class may be kept aside when its last
-// instance goes and handed to the next first instance: the class's
-// DefineProperties gives every instance the same properties, and what it
-// gives with forceSet true on an empty class page and then pushes up is what
-// the page already holds when it finds every property there (the scene's own
-// classes). A class derived from one of these has a class id of its own and
-// is not kept.
+// instance goes and handed to the next first instance (marked at class
+// registration). A class derived from a marked one has a record of its own
+// and is not kept.
 bool KeepsClassPage(const VykClassId& classId)
 {
-    const VykClassId* const kept[] = {&VykScene::ClassId,        &VykDocumentInfo::ClassId, &VykNode::ClassId,
-                                      &VykCamera::ClassId,       &VykGlobalSettings::ClassId,
-                                      &VykAnimEvalClassic::ClassId};
-    for (const VykClassId* id : kept) {
-        if (*id == classId)
-            return true;
-    }
-    return false;
+    const VykClassInfo* info = classId.GetClassInfo();
+    return info && info->mKeepsClassPage;
 }
 
 } // namespace vyk_object_detail
