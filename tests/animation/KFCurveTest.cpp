@@ -151,6 +151,41 @@ TEST_F(KFCurveTest, AppendsKeysAtOnceSharingOneAttribute)
     KFCurve::Destroy(source);
 }
 
+TEST_F(KFCurveTest, TakesAnotherCurvesKeysWithTheirStorage)
+{
+    // 100 keys over three blocks move over; the taker's own keys and
+    // storage go, each curve keeps its default value.
+    KFCurve* source = KFCurve::Create();
+    source->SetDefaultValue(5.0f);
+    std::vector<int64_t> times(100);
+    std::vector<float> values(100);
+    for (int i = 0; i < 100; ++i) {
+        times[i] = int64_t(i) * 1000;
+        values[i] = float(i) * 0.5f;
+    }
+    ASSERT_TRUE(source->AppendKeysFast(times.data(), values.data(), 100));
+    AddKeys({{0.5, 1.0f}, {2.0, 3.0f}});
+    mCurve->SetDefaultValue(7.0f);
+    const int64_t memory = KFCurve::GetBlockMemory();
+    mCurve->TakeKeys(*source);
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    EXPECT_TRUE(source->IsStorageValid());
+    EXPECT_LT(KFCurve::GetBlockMemory(), memory);
+    ASSERT_EQ(mCurve->GetKeyCount(), 100);
+    EXPECT_EQ(source->GetKeyCount(), 0);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(mCurve->GetKeyTime(i).Get(), times[i]);
+        ASSERT_EQ(mCurve->GetKeyValue(i), values[i]);
+    }
+    EXPECT_NEAR(mCurve->Evaluate(VykTime(50500)), 25.25f, 1e-4f);
+    EXPECT_EQ(mCurve->GetDefaultValue(), 7.0f);
+    EXPECT_EQ(source->GetDefaultValue(), 5.0f);
+    // Both curves stay usable: the emptied one takes new keys.
+    ASSERT_TRUE(source->AppendKeysFast(times.data(), values.data(), 3));
+    EXPECT_EQ(source->GetKeyValue(2), 1.0f);
+    KFCurve::Destroy(source);
+}
+
 TEST_F(KFCurveTest, InsertsAndRemovesAcrossBlockBorders)
 {
     // Even times 0, 2, ... ; odd times go in between and cross block borders.

@@ -58,7 +58,9 @@ void PushCell(Cell*& list, Cell* cell)
 
 Cell* NewCell() { return static_cast<Cell*>(VykMalloc(sizeof(Cell))); }
 
-void* AcquireMemory(int size)
+// A block of size bytes, zeroed unless clear is off (the caller then writes
+// every byte it reads).
+void* AcquireMemory(int size, bool clear = true)
 {
     BlockPool* pool = gBlockPool;
     if (!pool || size != pool->blockSize) {
@@ -78,7 +80,8 @@ void* AcquireMemory(int size)
     // only when it is kept on the free list. Cleared here rather than by
     // calloc, so that a growing heap is faulted in by the allocator in bulk.
     void* block = VykMalloc(size_t(size));
-    std::memset(block, 0, size_t(size));
+    if (clear)
+        std::memset(block, 0, size_t(size));
     gBlockMemory += size;
     ++pool->liveBlocks;
     return block;
@@ -297,6 +300,12 @@ void KFCurve::ReserveStorage(int count, bool clearKeys)
         }
         mKeyCount = 0;
     }
+    GrowStorage(count, true);
+}
+
+void KFCurve::GrowStorage(int count, bool clearBlocks)
+{
+    using namespace kfcurve_detail;
     if (count > mCapacity) {
         const int64_t steps = (int64_t(count) + kKeysPerTableStep - 1) / kKeysPerTableStep;
         const int bytes = int(steps * kTableStep);
@@ -312,7 +321,7 @@ void KFCurve::ReserveStorage(int count, bool clearKeys)
     if (count > 0) {
         const int needed = (count - 1) / kKeysPerBlock;
         while (mLastBlock < needed) {
-            mBlocks[mLastBlock + 1] = static_cast<KFCurveKey*>(AcquireMemory(kBlockSize));
+            mBlocks[mLastBlock + 1] = static_cast<KFCurveKey*>(AcquireMemory(kBlockSize, clearBlocks));
             ++mLastBlock;
         }
     }
@@ -620,7 +629,9 @@ bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int coun
         ordered &= times[i] >= times[i - 1];
     if (!ordered)
         return false;
-    ReserveStorage(mKeyCount + count, false);
+    // New blocks come uncleared: every slot up to the last key is written
+    // below, and the rest of each block written to is cleared.
+    GrowStorage(mKeyCount + count, false);
     KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(shared ? shared : GetDefaultAttribute());
     // Block by block: one slot address per block, not per key.
     int done = 0;
@@ -631,6 +642,8 @@ bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int coun
         const int chunk = std::min(count - done, kKeysPerBlock - slot);
         for (int k = 0; k < chunk; ++k)
             block[slot + k] = {times[done + k], attr, values[done + k]};
+        const size_t used = size_t(slot + chunk) * sizeof(KFCurveKey);
+        std::memset(reinterpret_cast<char*>(block) + used, 0, kBlockSize - used);
         done += chunk;
     }
     if (attr)
@@ -639,6 +652,26 @@ bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int coun
     mChangeCounter = static_cast<int32_t>(static_cast<uint32_t>(mChangeCounter) + static_cast<uint32_t>(count));
     InvalidateEvaluationCache();
     return true;
+}
+
+void KFCurve::TakeKeys(KFCurve& source)
+{
+    if (&source == this)
+        return;
+    ReleaseStorage();
+    mBlocks = source.mBlocks;
+    mKeyCount = source.mKeyCount;
+    mCapacity = source.mCapacity;
+    mLastBlock = source.mLastBlock;
+    source.mBlocks = nullptr;
+    source.mKeyCount = 0;
+    source.mCapacity = 0;
+    source.mLastBlock = -1;
+    mLastFound = 0;
+    source.mLastFound = 0;
+    mChangeCounter = static_cast<int32_t>(static_cast<uint32_t>(mChangeCounter) + static_cast<uint32_t>(mKeyCount));
+    InvalidateEvaluationCache();
+    source.InvalidateEvaluationCache();
 }
 
 bool KFCurve::RemoveKey(int index)

@@ -144,6 +144,10 @@ public:
     // it (false).
     bool AppendKeysFast(const int64_t* times, const float* values, int count,
                         const KFCurveKeyAttr* shared = nullptr);
+    // This curve's keys make way for source's, whose storage moves over as
+    // it is; source is left without keys. Each curve keeps its own default,
+    // extrapolation and colour. Like AppendKeysFast, no listener is called.
+    void TakeKeys(KFCurve& source);
     bool RemoveKey(int index);
     bool RemoveKeys(int first, int last);
     // Fractional index of time: whole for a key at that time, -0.5 before the
@@ -459,6 +463,9 @@ private:
     // with room made at index (the caller fills the slot and counts the key).
     bool OpenKeySlot(VykTime time, int* lastIndex, int& index);
     void ReleaseStorage();
+    // ReserveStorage's growth; clearBlocks off leaves new key blocks to a
+    // caller that writes them.
+    void GrowStorage(int count, bool clearBlocks);
     void SetKeyAttrPointer(int index, KFCurveKeyAttr* attr);
     KFCurveKeyAttr* UniqueAttr(int index);
     void CallListeners();

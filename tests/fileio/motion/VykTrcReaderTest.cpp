@@ -157,6 +157,49 @@ TEST_F(TrcReaderTest, ReadsUnnamedColumnsNamesOverTwoLinesExtraColumnsAndCrLf)
     EXPECT_EQ(extra.occlusion[1], 1.0);
 }
 
+TEST_F(TrcReaderTest, KeysFramesOverManyKeyBlocksCarryingAcrossThem)
+{
+    // 100 frames of A (i, 2i, 3i) and B (100 + i, 5, 6): A is empty in
+    // frames 41 and 42, an extra column appears in frame 90 only, and frame
+    // 95 holds A alone.
+    std::string text = TrcHeader(3, "cm", 100, 2) +
+                       "Frame#\tTime\tA\t\t\tB\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n\n";
+    for (int i = 0; i < 100; ++i) {
+        text += std::to_string(i + 1) + "\t" + std::to_string(i * 0.01);
+        if (i == 41 || i == 42)
+            text += "\t\t\t";
+        else
+            text += "\t" + std::to_string(i) + "\t" + std::to_string(2 * i) + "\t" + std::to_string(3 * i);
+        if (i != 95)
+            text += "\t" + std::to_string(100 + i) + "\t5\t6";
+        if (i == 90)
+            text += "\t7\t8\t9";
+        text += "\n";
+    }
+    ASSERT_TRUE(ImportText(text, "walk.trc")) << mStatus.GetErrorString();
+    EXPECT_EQ(ChildNames(Segment()), (std::vector<std::string>{"A", "B", "*Unnamed_3"}));
+    const MarkerKeys a = KeysOf(mScene, Segment()->GetChild(0), "walk");
+    const MarkerKeys b = KeysOf(mScene, Segment()->GetChild(1), "walk");
+    const MarkerKeys extra = KeysOf(mScene, Segment()->GetChild(2), "walk");
+    for (const MarkerKeys* keys : {&a, &b, &extra}) {
+        ASSERT_EQ(keys->times.size(), 100u);
+        ASSERT_EQ(keys->occlusion.size(), 100u);
+        EXPECT_TRUE(keys->keyKindsAsImported);
+    }
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(a.times[i], 0.01 * i, 1e-9);
+        const bool carried = i == 41 || i == 42;
+        EXPECT_EQ(a.x[i], carried ? 40.0 : i);
+        EXPECT_EQ(a.z[i], carried ? 120.0 : 3 * i);
+        EXPECT_EQ(a.occlusion[i], carried ? 1.0 : 0.0);
+        EXPECT_EQ(b.x[i], i == 95 ? 0.0 : 100 + i);
+        EXPECT_EQ(b.occlusion[i], i == 95 ? 1.0 : 0.0);
+        EXPECT_EQ(extra.y[i], i == 90 ? 8.0 : 0.0);
+        EXPECT_EQ(extra.occlusion[i], i == 90 ? 0.0 : 1.0);
+    }
+}
+
 TEST_F(TrcReaderTest, RenamesDuplicatesOrFailsLeavingTheSceneUnchanged)
 {
     const std::string text = TrcHeader(3, "mm", 1, 2) +

@@ -19,6 +19,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <vector>
@@ -31,16 +32,108 @@ constexpr const char* kChannels[3] = {"X", "Y", "Z"};
 // The most marker nodes one read makes, extra columns included.
 constexpr int32_t kMaxMarkerNodes = 65535;
 
-// Every frame's points in one array of x, y, z (scene centimetres) and w
-// (1 occluded) as the keys store them: frame i holds points
-// [offsets[i], offsets[i + 1]).
+// The points of up to one key block's worth of frames, x, y, z (scene
+// centimetres) and w (1 occluded) as the keys store them: frame i of the
+// chunk holds points [offsets[i], offsets[i + 1]).
 struct MarkerFrames
 {
     std::vector<float> values;
     std::vector<int32_t> offsets;
 
+    int32_t Frames() const { return static_cast<int32_t>(offsets.size()) - 1; }
     int32_t Count(int32_t frame) const { return offsets[frame + 1] - offsets[frame]; }
     float* At(int32_t frame) { return values.data() + 4 * static_cast<size_t>(offsets[frame]); }
+    void Clear()
+    {
+        values.clear();
+        offsets.assign(1, 0);
+    }
+};
+
+// The keys of every column of the file (x, y, z and occlusion curves, four
+// per column) while the frames are read: appended one chunk of frames at a
+// time, a block's worth, straight from the chunk, and handed over to the
+// scene's curves once the whole file has been read. Translation keys are
+// cubic with automatic tangents; occlusion keys are constant, sharing the
+// attribute of one constant key.
+class MarkerKeys
+{
+public:
+    static constexpr int32_t kChunk = KFCurve::kKeysPerBlock;
+
+    MarkerKeys(VykTime start, int64_t period) : mStart(start.Get()), mPeriod(period)
+    {
+        mConstant = KFCurve::Create();
+        mConstant->AppendKeyFast(VykTime(0), 0.0f);
+        mConstant->SetKeyInterpolation(0, eVykKeyConstant);
+    }
+    ~MarkerKeys()
+    {
+        for (KFCurve* curve : mCurves)
+            KFCurve::Destroy(curve);
+        KFCurve::Destroy(mConstant);
+    }
+    MarkerKeys(const MarkerKeys&) = delete;
+    MarkerKeys& operator=(const MarkerKeys&) = delete;
+
+    int32_t Columns() const { return static_cast<int32_t>(mCurves.size() / 4); }
+    void SetColumns(int32_t columns)
+    {
+        while (Columns() < columns) {
+            for (int c = 0; c < 4; ++c)
+                mCurves.push_back(KFCurve::Create());
+        }
+    }
+    KFCurve* Curve(int32_t column, int channel) { return mCurves[4 * static_cast<size_t>(column) + channel]; }
+
+    // Keys every column for the chunk's frames, which start at frame first; a
+    // column the frames (or the ones before, for a column first met here)
+    // lack is keyed at the origin, occluded.
+    void AppendChunk(MarkerFrames& frames, int32_t first)
+    {
+        const int32_t rows = frames.Frames();
+        for (int32_t j = 0; j < Columns(); ++j) {
+            for (int32_t done = Curve(j, 0)->GetKeyCount(); done < first;) {
+                const int32_t count = std::min(kChunk, first - done);
+                Fill(count, nullptr, j);
+                Append(j, done, count);
+                done += count;
+            }
+            Fill(rows, &frames, j);
+            Append(j, first, rows);
+        }
+    }
+
+private:
+    // The column's values of rows frames (none: origin, occluded).
+    void Fill(int32_t rows, MarkerFrames* frames, int32_t column)
+    {
+        for (int32_t i = 0; i < rows; ++i) {
+            if (frames && column < frames->Count(i)) {
+                const float* point = frames->At(i) + 4 * static_cast<size_t>(column);
+                for (int c = 0; c < 4; ++c)
+                    mChannels[c][i] = point[c];
+            } else {
+                mChannels[0][i] = mChannels[1][i] = mChannels[2][i] = 0.0f;
+                mChannels[3][i] = 1.0f;
+            }
+        }
+    }
+    void Append(int32_t column, int32_t first, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            mTimes[i] = mStart + mPeriod * static_cast<int64_t>(first + i);
+        for (int c = 0; c < 4; ++c)
+            Curve(column, c)->AppendKeysFast(mTimes, mChannels[c], count,
+                                             c == 3 ? mConstant->GetKeyAttribute(0) : nullptr);
+    }
+
+    int64_t mStart;
+    int64_t mPeriod;
+    KFCurve* mConstant = nullptr;
+    std::vector<KFCurve*> mCurves;
+    int64_t mTimes[kChunk] = {};
+    float mChannels[4][kChunk] = {};
 };
 
 bool MarkerGetBool(VykIOSettings* settings, const char* path, bool fallback)
@@ -75,24 +168,13 @@ KFCurve* MarkerCurve(VykProperty& property, VykAnimLayer* layer, const char* cha
     return curve ? curve->GetKFCurve() : nullptr;
 }
 
-// Translation keys (cubic, automatic tangents) and constant occlusion keys
-// for every marker node at start + i * period, appended once per curve; a
-// frame without the marker's point keys it at the origin, occluded.
-void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char* take, MarkerFrames& frames,
-                          VykTime start, int64_t period, int32_t n)
+// The translation and occlusion curves of every marker node, which take the
+// keys read for its column.
+void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char* take, MarkerKeys& keys)
 {
     VykAnimLayer* layer = MarkerTakeLayer(scene, take);
     if (!layer)
         return;
-    // Occlusion keys share the attribute of this one constant key.
-    KFCurve* constant = KFCurve::Create();
-    constant->AppendKeyFast(VykTime(0), 0.0f);
-    constant->SetKeyInterpolation(0, eVykKeyConstant);
-    const size_t count = static_cast<size_t>(n);
-    std::vector<int64_t> times(count);
-    for (size_t i = 0; i < count; ++i)
-        times[i] = start.Get() + period * static_cast<int64_t>(i);
-    std::vector<float> channels(4 * count);
     for (int32_t j = 0; j < nodes.GetCount(); ++j) {
         VykNode* node = nodes[j];
         VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
@@ -103,31 +185,11 @@ void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char
         VykProperty occlusion = marker ? marker->GetOcclusionProperty() : VykProperty();
         if (occlusion.IsValid())
             curves[3] = MarkerCurve(occlusion, layer, nullptr);
-        // The node's column of every frame, one array per channel.
-        float* x = channels.data();
-        float* y = x + count;
-        float* z = y + count;
-        float* w = z + count;
-        for (size_t i = 0; i < count; ++i) {
-            const int32_t frame = static_cast<int32_t>(i);
-            if (j < frames.Count(frame)) {
-                const float* point = frames.At(frame) + 4 * static_cast<size_t>(j);
-                x[i] = point[0];
-                y[i] = point[1];
-                z[i] = point[2];
-                w[i] = point[3];
-            } else {
-                x[i] = y[i] = z[i] = 0.0f;
-                w[i] = 1.0f;
-            }
-        }
         for (int c = 0; c < 4; ++c) {
-            if (curves[c])
-                curves[c]->AppendKeysFast(times.data(), channels.data() + c * count, n,
-                                          c == 3 ? constant->GetKeyAttribute(0) : nullptr);
+            if (curves[c] && j < keys.Columns())
+                curves[c]->TakeKeys(*keys.Curve(j, c));
         }
     }
-    KFCurve::Destroy(constant);
 }
 
 VykNode* MarkerNode(VykManager* manager, const char* name)
@@ -282,12 +344,11 @@ bool VykMotionReader::Read(VykDocument* document)
     // Frames are kept only as far as they are read: a frame count from the
     // header sizes nothing. Every key a marker gets must be backed by a byte
     // of the file, so a header cannot make a small file expand without bound.
+    MarkerKeys keys(start, period);
     MarkerFrames frames;
-    if (mFileSize / markerCount >= n) {
-        frames.offsets.reserve(static_cast<size_t>(n) + 1);
-        frames.values.reserve(4 * static_cast<size_t>(markerCount) * static_cast<size_t>(n));
-    }
-    frames.offsets.push_back(0);
+    frames.Clear();
+    // The frame before the chunk's first, for carried positions.
+    std::vector<float> carried;
     std::vector<VykVector4> read;
     int32_t extra = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -304,11 +365,16 @@ bool VykMotionReader::Read(VykDocument* document)
             return failNames();
         // Scaled to centimetres as the keys hold them; an occluded point
         // takes the position the marker had in the frame before.
-        const int32_t previous = carry && i > 0 ? frames.Count(i - 1) : 0;
+        const int32_t row = frames.Frames();
+        int32_t previous = 0;
+        if (carry && i > 0)
+            previous = row > 0 ? frames.Count(row - 1) : static_cast<int32_t>(carried.size() / 4);
         const size_t at = frames.values.size();
         frames.values.resize(at + 4 * static_cast<size_t>(count));
         float* placed = frames.values.data() + at;
-        const float* before = previous > 0 ? placed - 4 * static_cast<size_t>(previous) : nullptr;
+        const float* before = previous == 0 ? nullptr
+                              : row > 0     ? placed - 4 * static_cast<size_t>(previous)
+                                            : carried.data();
         const VykVector4* points = read.data();
         for (int32_t p = 0; p < count; ++p, placed += 4) {
             const VykVector4& point = points[p];
@@ -324,6 +390,13 @@ bool VykMotionReader::Read(VykDocument* document)
             placed[3] = static_cast<float>(point[3]);
         }
         frames.offsets.push_back(frames.offsets.back() + count);
+        if (frames.Frames() == MarkerKeys::kChunk || i + 1 == n) {
+            keys.SetColumns(markerCount + extra);
+            keys.AppendChunk(frames, i + 1 - frames.Frames());
+            const int32_t last = frames.Frames() - 1;
+            carried.assign(frames.At(last), frames.At(last) + 4 * static_cast<size_t>(frames.Count(last)));
+            frames.Clear();
+        }
     }
     if (!mMarkerFile->FinishRead())
         return failNames();
@@ -354,7 +427,7 @@ bool VykMotionReader::Read(VykDocument* document)
     scene->GetRootNode()->AddChild(segment);
 
     const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
-    MarkerBuildAnimation(scene, nodes, take.Buffer(), frames, start, period, n);
+    MarkerBuildAnimation(scene, nodes, take.Buffer(), keys);
 
     VykTakeInfo info;
     info.name = take;
