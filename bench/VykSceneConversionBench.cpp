@@ -5,6 +5,8 @@
 // deeply (Y up and Z up in turn); the figure to read is the time per node
 // (items per second).
 //
+// The classic conversions also run through a "Vyk_Root" wrapper.
+//
 // Two figures per conversion: the steady state, converting one scene back
 // and forth, and the first conversion of a freshly built scene (the usual
 // case after loading a file), which also pays for the scene's look-ups being
@@ -126,6 +128,49 @@ void ConvertSceneAxesDeep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(ConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The conversions through a "Vyk_Root" wrapper holding every chain: only the
+// wrapper's transform changes, while clusters, poses and cameras below it
+// still follow.
+VykNode* WrapTopLevel(VykScene* scene)
+{
+    VykNode* root = scene->GetRootNode();
+    VykNode* wrapper = VykNode::Create(scene, "Vyk_Root");
+    while (root->GetChildCount(false) > 0)
+        wrapper->AddChild(root->GetChild(root->GetChildCount(false) - 1));
+    root->AddChild(wrapper);
+    return wrapper;
+}
+
+void ConvertSceneWithRoot(benchmark::State& state)
+{
+    Workload workload(static_cast<int>(state.range(0)));
+    VykNode* wrapper = WrapTopLevel(workload.scene);
+    VykSystemUnit::m.ConvertSceneWithRoot(workload.scene, wrapper);
+    VykSystemUnit::cm.ConvertSceneWithRoot(workload.scene, wrapper);
+    bool toMetres = true;
+    for (auto _ : state) {
+        (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertSceneWithRoot(workload.scene, wrapper);
+        toMetres = !toMetres;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ConvertSceneWithRoot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneAxesWithRoot(benchmark::State& state)
+{
+    Workload workload(static_cast<int>(state.range(0)));
+    VykNode* wrapper = WrapTopLevel(workload.scene);
+    VykAxisSystem(0).ConvertSceneAxesWithRoot(workload.scene, wrapper);
+    VykAxisSystem(3).ConvertSceneAxesWithRoot(workload.scene, wrapper);
+    bool toZUp = true;
+    for (auto _ : state) {
+        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesWithRoot(workload.scene, wrapper);
+        toZUp = !toZUp;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ConvertSceneAxesWithRoot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Converts one freshly built scene per iteration; the build and teardown
 // are left out of the time.
