@@ -85,53 +85,9 @@ struct Workload {
     VykScene* scene;
 };
 
-// The steady-state benchmarks convert there and back once untimed first, so
-// that every timed iteration finds the scene's look-ups built.
-void ConvertScene(benchmark::State& state)
-{
-    Workload workload(static_cast<int>(state.range(0)));
-    VykSystemUnit::m.ConvertScene(workload.scene);
-    VykSystemUnit::cm.ConvertScene(workload.scene);
-    bool toMetres = true;
-    for (auto _ : state) {
-        (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertScene(workload.scene);
-        toMetres = !toMetres;
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(ConvertScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void ConvertSceneAxes(benchmark::State& state)
-{
-    Workload workload(static_cast<int>(state.range(0)));
-    VykAxisSystem(0).ConvertSceneAxes(workload.scene);
-    VykAxisSystem(3).ConvertSceneAxes(workload.scene);
-    bool toZUp = true;
-    for (auto _ : state) {
-        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxes(workload.scene);
-        toZUp = !toZUp;
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void ConvertSceneAxesDeep(benchmark::State& state)
-{
-    Workload workload(static_cast<int>(state.range(0)));
-    VykAxisSystem(0).ConvertSceneAxesDeep(workload.scene);
-    VykAxisSystem(3).ConvertSceneAxesDeep(workload.scene);
-    bool toZUp = true;
-    for (auto _ : state) {
-        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesDeep(workload.scene);
-        toZUp = !toZUp;
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(ConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// The conversions through a "Vyk_Root" wrapper holding every chain: only the
-// wrapper's transform changes, while clusters, poses and cameras below it
-// still follow.
+// A "Vyk_Root" wrapper holding every chain, for the conversions through it:
+// only the wrapper's transform changes, while clusters, poses and cameras
+// below it still follow.
 VykNode* WrapTopLevel(VykScene* scene)
 {
     VykNode* root = scene->GetRootNode();
@@ -142,33 +98,61 @@ VykNode* WrapTopLevel(VykScene* scene)
     return wrapper;
 }
 
-void ConvertSceneWithRoot(benchmark::State& state)
+// The steady state: convert(scene, wrapper, forward) converts one way or
+// back. There and back once untimed first, so that every timed iteration
+// finds the scene's look-ups built.
+template <typename Convert>
+void SteadyConversion(benchmark::State& state, bool wrapped, Convert convert)
 {
     Workload workload(static_cast<int>(state.range(0)));
-    VykNode* wrapper = WrapTopLevel(workload.scene);
-    VykSystemUnit::m.ConvertSceneWithRoot(workload.scene, wrapper);
-    VykSystemUnit::cm.ConvertSceneWithRoot(workload.scene, wrapper);
-    bool toMetres = true;
+    VykNode* wrapper = wrapped ? WrapTopLevel(workload.scene) : nullptr;
+    convert(workload.scene, wrapper, true);
+    convert(workload.scene, wrapper, false);
+    bool forward = true;
     for (auto _ : state) {
-        (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertSceneWithRoot(workload.scene, wrapper);
-        toMetres = !toMetres;
+        convert(workload.scene, wrapper, forward);
+        forward = !forward;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+const VykSystemUnit& UnitTo(bool forward) { return forward ? VykSystemUnit::m : VykSystemUnit::cm; }
+VykAxisSystem AxesTo(bool forward) { return VykAxisSystem(forward ? 0 : 3); }
+
+void ConvertScene(benchmark::State& state)
+{
+    SteadyConversion(state, false,
+                     [](VykScene* scene, VykNode*, bool forward) { UnitTo(forward).ConvertScene(scene); });
+}
+BENCHMARK(ConvertScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneAxes(benchmark::State& state)
+{
+    SteadyConversion(state, false,
+                     [](VykScene* scene, VykNode*, bool forward) { AxesTo(forward).ConvertSceneAxes(scene); });
+}
+BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneAxesDeep(benchmark::State& state)
+{
+    SteadyConversion(state, false,
+                     [](VykScene* scene, VykNode*, bool forward) { AxesTo(forward).ConvertSceneAxesDeep(scene); });
+}
+BENCHMARK(ConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneWithRoot(benchmark::State& state)
+{
+    SteadyConversion(state, true, [](VykScene* scene, VykNode* wrapper, bool forward) {
+        UnitTo(forward).ConvertSceneWithRoot(scene, wrapper);
+    });
 }
 BENCHMARK(ConvertSceneWithRoot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void ConvertSceneAxesWithRoot(benchmark::State& state)
 {
-    Workload workload(static_cast<int>(state.range(0)));
-    VykNode* wrapper = WrapTopLevel(workload.scene);
-    VykAxisSystem(0).ConvertSceneAxesWithRoot(workload.scene, wrapper);
-    VykAxisSystem(3).ConvertSceneAxesWithRoot(workload.scene, wrapper);
-    bool toZUp = true;
-    for (auto _ : state) {
-        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesWithRoot(workload.scene, wrapper);
-        toZUp = !toZUp;
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    SteadyConversion(state, true, [](VykScene* scene, VykNode* wrapper, bool forward) {
+        AxesTo(forward).ConvertSceneAxesWithRoot(scene, wrapper);
+    });
 }
 BENCHMARK(ConvertSceneAxesWithRoot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,7 @@ void VykPose::Construct(const VykObject* source)
     VykObject::Construct(source);
     mKind = kRestPose;
     mNodesOutOfDate = false;
+    mMayRepeatNodes = false;
     vyk_pose_detail::gIdentity.SetIdentity();
 }
 
@@ -86,6 +87,7 @@ void VykPose::MakeNodesCurrent() const
         mPoseInfos[i]->mNode = node;
     }
     mNodesOutOfDate = false;
+    mMayRepeatNodes = true;
     mNodeIndexValid = false;
 }
 
@@ -211,11 +213,9 @@ void VykPose::ReplaceEntries(const VykArray<int>& positions, const VykArray<VykM
     VykArray<bool> moves;
     isReplaced.Resize(count);
     moves.Resize(count);
-    int withNode = 0;
     for (int i = 0; i < count; ++i) {
         isReplaced[i] = false;
         moves[i] = false;
-        withNode += mPoseInfos[i]->mNode ? 1 : 0;
     }
     bool any = false;
     for (int p = 0; p < positions.GetCount() && p < matrices.GetCount(); ++p) {
@@ -233,8 +233,15 @@ void VykPose::ReplaceEntries(const VykArray<int>& positions, const VykArray<VykM
     // A node held by several entries: adding it again finds another entry of
     // it, so a replaced entry goes unless it is the node's first and every
     // other entry of the node was replaced (and so went) before it.
-    const VykPoseNodeTable& firsts = NodeIndex();
-    if (firsts.GetCount() < withNode) {
+    if (mMayRepeatNodes) {
+        const VykPoseNodeTable& firsts = NodeIndex();
+        int withNode = 0;
+        for (int i = 0; i < count; ++i)
+            withNode += mPoseInfos[i]->mNode ? 1 : 0;
+        mMayRepeatNodes = firsts.GetCount() < withNode;
+    }
+    if (mMayRepeatNodes) {
+        const VykPoseNodeTable& firsts = NodeIndex();
         VykArray<bool> keepsOther;
         keepsOther.Resize(count);
         for (int i = 0; i < count; ++i)

@@ -127,6 +127,9 @@ private:
     char mKind = kRestPose;
     VykArray<VykPoseInfo*> mPoseInfos;
     mutable bool mNodesOutOfDate = false;
+    // Set when entries took their nodes from "Nodes", which may list a node
+    // twice; Add never holds a node twice.
+    mutable bool mMayRepeatNodes = false;
     // Node to its first entry, rebuilt on demand after entries move.
     mutable VykPoseNodeTable mNodeIndex;
     mutable bool mNodeIndexValid = true;
