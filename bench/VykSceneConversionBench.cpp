@@ -5,6 +5,8 @@
 // deeply (Y up and Z up in turn); the figure to read is the time per node
 // (items per second).
 //
+// The classic conversions also run through a "Vyk_Root" wrapper.
+//
 // Two figures per conversion: the steady state, converting one scene back
 // and forth, and the first conversion of a freshly built scene (the usual
 // case after loading a file), which also pays for the scene's look-ups being
@@ -83,49 +85,76 @@ struct Workload {
     VykScene* scene;
 };
 
-// The steady-state benchmarks convert there and back once untimed first, so
-// that every timed iteration finds the scene's look-ups built.
-void ConvertScene(benchmark::State& state)
+// A "Vyk_Root" wrapper holding every chain, for the conversions through it:
+// only the wrapper's transform changes, while clusters, poses and cameras
+// below it still follow.
+VykNode* WrapTopLevel(VykScene* scene)
+{
+    VykNode* root = scene->GetRootNode();
+    VykNode* wrapper = VykNode::Create(scene, "Vyk_Root");
+    while (root->GetChildCount(false) > 0)
+        wrapper->AddChild(root->GetChild(root->GetChildCount(false) - 1));
+    root->AddChild(wrapper);
+    return wrapper;
+}
+
+// The steady state: convert(scene, wrapper, forward) converts one way or
+// back. There and back once untimed first, so that every timed iteration
+// finds the scene's look-ups built.
+template <typename Convert>
+void SteadyConversion(benchmark::State& state, bool wrapped, Convert convert)
 {
     Workload workload(static_cast<int>(state.range(0)));
-    VykSystemUnit::m.ConvertScene(workload.scene);
-    VykSystemUnit::cm.ConvertScene(workload.scene);
-    bool toMetres = true;
+    VykNode* wrapper = wrapped ? WrapTopLevel(workload.scene) : nullptr;
+    convert(workload.scene, wrapper, true);
+    convert(workload.scene, wrapper, false);
+    bool forward = true;
     for (auto _ : state) {
-        (toMetres ? VykSystemUnit::m : VykSystemUnit::cm).ConvertScene(workload.scene);
-        toMetres = !toMetres;
+        convert(workload.scene, wrapper, forward);
+        forward = !forward;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+const VykSystemUnit& UnitTo(bool forward) { return forward ? VykSystemUnit::m : VykSystemUnit::cm; }
+VykAxisSystem AxesTo(bool forward) { return VykAxisSystem(forward ? 0 : 3); }
+
+void ConvertScene(benchmark::State& state)
+{
+    SteadyConversion(state, false,
+                     [](VykScene* scene, VykNode*, bool forward) { UnitTo(forward).ConvertScene(scene); });
 }
 BENCHMARK(ConvertScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void ConvertSceneAxes(benchmark::State& state)
 {
-    Workload workload(static_cast<int>(state.range(0)));
-    VykAxisSystem(0).ConvertSceneAxes(workload.scene);
-    VykAxisSystem(3).ConvertSceneAxes(workload.scene);
-    bool toZUp = true;
-    for (auto _ : state) {
-        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxes(workload.scene);
-        toZUp = !toZUp;
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    SteadyConversion(state, false,
+                     [](VykScene* scene, VykNode*, bool forward) { AxesTo(forward).ConvertSceneAxes(scene); });
 }
 BENCHMARK(ConvertSceneAxes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void ConvertSceneAxesDeep(benchmark::State& state)
 {
-    Workload workload(static_cast<int>(state.range(0)));
-    VykAxisSystem(0).ConvertSceneAxesDeep(workload.scene);
-    VykAxisSystem(3).ConvertSceneAxesDeep(workload.scene);
-    bool toZUp = true;
-    for (auto _ : state) {
-        VykAxisSystem(toZUp ? 0 : 3).ConvertSceneAxesDeep(workload.scene);
-        toZUp = !toZUp;
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    SteadyConversion(state, false,
+                     [](VykScene* scene, VykNode*, bool forward) { AxesTo(forward).ConvertSceneAxesDeep(scene); });
 }
 BENCHMARK(ConvertSceneAxesDeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneWithRoot(benchmark::State& state)
+{
+    SteadyConversion(state, true, [](VykScene* scene, VykNode* wrapper, bool forward) {
+        UnitTo(forward).ConvertSceneWithRoot(scene, wrapper);
+    });
+}
+BENCHMARK(ConvertSceneWithRoot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ConvertSceneAxesWithRoot(benchmark::State& state)
+{
+    SteadyConversion(state, true, [](VykScene* scene, VykNode* wrapper, bool forward) {
+        AxesTo(forward).ConvertSceneAxesWithRoot(scene, wrapper);
+    });
+}
+BENCHMARK(ConvertSceneAxesWithRoot)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Converts one freshly built scene per iteration; the build and teardown
 // are left out of the time.

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vyk_pose_test {
 
@@ -182,6 +184,79 @@ TEST_F(VykPoseTest, RemoveAndCopyFollowTheNodesConnections)
     EXPECT_EQ(copy->GetNode(0), moved);
     EXPECT_EQ(copy->GetNode(1), nodes[2]);
     EXPECT_EQ(copy->Find(moved), 0);
+}
+
+// ReplaceEntries against removing each replaced entry from the last to the
+// first and adding its node again. The pose's entries take their nodes from
+// the "Nodes" connections, so a table row can hold a node twice or leave the
+// last entries without one.
+TEST_F(VykPoseTest, ReplaceEntriesGivesTheOrderOfRemovingAndAddingAgain)
+{
+    struct Case
+    {
+        const char* name;
+        const char* nodes;    // one letter per connected node; entries past them have none
+        int entries;
+        const char* local;    // '1' marks a local entry
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {"every entry", "abcd", 4, "0000", {0, 1, 2, 3}},
+        {"some entries", "abcde", 5, "01001", {0, 2, 3}},
+        {"no valid position", "abc", 3, "000", {-1, 3}},
+        {"entry without node", "abc", 4, "0000", {1, 3}},
+        {"node twice, both replaced", "abac", 4, "0000", {0, 2}},
+        {"node twice, first replaced", "abac", 4, "0000", {0}},
+        {"node twice, second replaced", "abac", 4, "0000", {2}},
+        {"node three times", "abaca", 5, "00000", {0, 2, 4}},
+    };
+    VykNode* byLetter[5] = {Node("a"), Node("b"), Node("c"), Node("d"), Node("e")};
+    auto replacement = [](int index) { return Translation(100 + index, 0, 0); };
+    auto build = [&](const Case& c) {
+        VykPose* source = Pose("source", false, nullptr);
+        for (int i = 0; i < c.entries; ++i)
+            source->Add(Node("placeholder"), Translation(i, 0, 0), c.local[i] == '1');
+        VykPose* pose = Pose("pose", false, nullptr);
+        pose->Copy(*source);
+        pose->Nodes.DisconnectAllSrcObject();
+        for (const char* letter = c.nodes; *letter; ++letter)
+            pose->Nodes.ConnectSrcObject(byLetter[*letter - 'a']);
+        return pose;
+    };
+    auto describe = [](const VykPose* pose) {
+        std::string text;
+        for (int i = 0; i < pose->GetCount(); ++i) {
+            const VykNode* node = pose->GetNode(i);
+            text += std::string(node ? node->GetName() : "-") + (pose->IsLocalMatrix(i) ? "L" : "G")
+                    + std::to_string(static_cast<int>(pose->GetMatrix(i).Get(3, 0))) + " ";
+        }
+        text += "/";
+        for (int i = 0; i < pose->Nodes.GetSrcObjectCount(); ++i)
+            text += std::string(" ") + pose->Nodes.GetSrcObject(i)->GetName();
+        return text;
+    };
+    for (const Case& c : cases) {
+        VykPose* literal = build(c);
+        VykPose* pose = build(c);
+        ASSERT_EQ(describe(literal), describe(pose)) << c.name;
+        for (int i = literal->GetCount() - 1; i >= 0; --i) {
+            if (std::find(c.positions.begin(), c.positions.end(), i) == c.positions.end())
+                continue;
+            VykNode* node = literal->GetNode(i);
+            literal->Remove(i);
+            literal->Add(node, replacement(i), false, true);
+        }
+        VykArray<int> positions;
+        VykArray<VykMatrix> matrices;
+        for (int index : c.positions) {
+            positions.Add(index);
+            matrices.Add(replacement(index));
+        }
+        pose->ReplaceEntries(positions, matrices);
+        EXPECT_EQ(describe(pose), describe(literal)) << c.name;
+        for (int i = 0; i < pose->GetCount(); ++i)
+            EXPECT_EQ(pose->Find(pose->GetNode(i)), literal->Find(literal->GetNode(i))) << c.name << " " << i;
+    }
 }
 
 TEST_F(VykPoseTest, FindByNameComparesAfterTheFirstPrefix)

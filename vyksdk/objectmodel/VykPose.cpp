@@ -40,6 +40,7 @@ void VykPose::Construct(const VykObject* source)
     VykObject::Construct(source);
     mKind = kRestPose;
     mNodesOutOfDate = false;
+    mMayRepeatNodes = false;
     vyk_pose_detail::gIdentity.SetIdentity();
 }
 
@@ -86,6 +87,7 @@ void VykPose::MakeNodesCurrent() const
         mPoseInfos[i]->mNode = node;
     }
     mNodesOutOfDate = false;
+    mMayRepeatNodes = true;
     mNodeIndexValid = false;
 }
 
@@ -206,39 +208,70 @@ void VykPose::ReplaceEntries(const VykArray<int>& positions, const VykArray<VykM
 {
     MakeNodesCurrent();
     const int count = mPoseInfos.GetCount();
-    VykArray<VykPoseInfo*> kept;
-    VykArray<VykPoseInfo*> replaced;
+    // Per entry: replaced, and whether it is added again at the end.
     VykArray<bool> isReplaced;
+    VykArray<bool> moves;
     isReplaced.Resize(count);
-    for (int i = 0; i < count; ++i)
+    moves.Resize(count);
+    for (int i = 0; i < count; ++i) {
         isReplaced[i] = false;
+        moves[i] = false;
+    }
+    bool any = false;
     for (int p = 0; p < positions.GetCount() && p < matrices.GetCount(); ++p) {
         const int index = positions[p];
         if (index < 0 || index >= count || isReplaced[index])
             continue;
         isReplaced[index] = true;
+        any = true;
         mPoseInfos[index]->mMatrix = matrices[p];
         mPoseInfos[index]->mMatrixIsLocal = false;
+        moves[index] = mPoseInfos[index]->mNode != nullptr;
     }
+    if (!any)
+        return;
+    // A node held by several entries: adding it again finds another entry of
+    // it, so a replaced entry goes unless it is the node's first and every
+    // other entry of the node was replaced (and so went) before it.
+    if (mMayRepeatNodes) {
+        const VykPoseNodeTable& firsts = NodeIndex();
+        int withNode = 0;
+        for (int i = 0; i < count; ++i)
+            withNode += mPoseInfos[i]->mNode ? 1 : 0;
+        mMayRepeatNodes = firsts.GetCount() < withNode;
+    }
+    if (mMayRepeatNodes) {
+        const VykPoseNodeTable& firsts = NodeIndex();
+        VykArray<bool> keepsOther;
+        keepsOther.Resize(count);
+        for (int i = 0; i < count; ++i)
+            keepsOther[i] = false;
+        for (int i = 0; i < count; ++i) {
+            const int first = mPoseInfos[i]->mNode ? firsts.Find(mPoseInfos[i]->mNode) : i;
+            if (first != i && !isReplaced[i])
+                keepsOther[first] = true;
+            if (first != i)
+                moves[i] = false;
+        }
+        for (int i = 0; i < count; ++i)
+            moves[i] = moves[i] && !keepsOther[i];
+    }
+    // The untouched entries keep their order; the moved ones follow, last first.
+    VykArray<VykPoseInfo*> reordered;
+    reordered.Reserve(count);
     for (int i = 0; i < count; ++i) {
         if (!isReplaced[i])
-            kept.Add(mPoseInfos[i]);
+            reordered.Add(mPoseInfos[i]);
     }
     for (int i = count; i-- > 0;) {
-        if (!isReplaced[i])
-            continue;
-        if (mPoseInfos[i]->mNode) {
-            replaced.Add(mPoseInfos[i]);
-        } else {
+        if (moves[i]) {
+            reordered.Add(mPoseInfos[i]);
+        } else if (isReplaced[i]) {
             mPoseInfos[i]->~VykPoseInfo();
             VykFree(mPoseInfos[i]);
         }
     }
-    mPoseInfos.Clear();
-    for (VykPoseInfo* info : kept)
-        mPoseInfos.Add(info);
-    for (VykPoseInfo* info : replaced)
-        mPoseInfos.Add(info);
+    mPoseInfos = static_cast<VykArray<VykPoseInfo*>&&>(reordered);
     mNodeIndexValid = false;
     ReconnectNodes();
 }

@@ -48,11 +48,12 @@ class VykPose : public VykObject
     int Add(VykNode* node, const VykMatrix& matrix, bool localMatrix = false, bool multipleBindPose = true);
     // Later entries move down; "Nodes" is connected again in entry order.
     void Remove(int index);
-    // The entries at the ascending positions get the matrices (one per
-    // position) as global matrices and move after the other entries, in
-    // reverse order: the order that removing each from the last to the first
-    // and adding it again would give, reached in one pass. Positions out of
-    // range are ignored; entries without node are dropped.
+    // The entries at the positions get the matrices (one per position) as
+    // global matrices and move after the other entries, in reverse order:
+    // the result of removing each from the last to the first and adding its
+    // node again, reached in one pass. Positions out of range are ignored;
+    // replaced entries without node are dropped, and so is a replaced entry
+    // whose node another entry still holds when it would be added again.
     void ReplaceEntries(const VykArray<int>& positions, const VykArray<VykMatrix>& matrices);
     // Null, false, an empty record or the identity out of range.
     VykNode* GetNode(int index) const;
@@ -126,6 +127,9 @@ private:
     char mKind = kRestPose;
     VykArray<VykPoseInfo*> mPoseInfos;
     mutable bool mNodesOutOfDate = false;
+    // Set when entries took their nodes from "Nodes", which may list a node
+    // twice; Add never holds a node twice.
+    mutable bool mMayRepeatNodes = false;
     // Node to its first entry, rebuilt on demand after entries move.
     mutable VykPoseNodeTable mNodeIndex;
     mutable bool mNodeIndexValid = true;
