@@ -129,7 +129,7 @@ VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
         slab->open = false;
     }
     block.memory = slot;
-    block.pageRoom = slot + objectBytes;
+    block.pageRoom = pageSize > 0 ? slot + objectBytes : nullptr;
     block.inSlab = true;
     return block;
 }
