@@ -14,6 +14,7 @@
 #include "vyksdk/objectmodel/VykListenerList.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykSwapStore.h"
 
@@ -84,6 +85,25 @@ protected:
 
 VYK_OBJECT_IMPLEMENT(Thing)
 
+// A registered test class whose class page stays bare: only an instance named
+// "extra" defines a property, for itself alone.
+class Sometimes : public VykObject
+{
+    VYK_OBJECT_DECLARE(Sometimes, VykObject)
+
+    void DefineProperties(bool forceSet) override
+    {
+        if (std::string(GetName()) == "extra")
+            VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::Number), "Extra", 2.0,
+                                        forceSet);
+    }
+
+protected:
+    Sometimes(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Sometimes)
+
 // Receives the property-changed events of one object.
 struct ChangeRecorder {
     std::vector<std::string> names;
@@ -101,6 +121,7 @@ struct AcceptNamed : VykImplementationPredicate {
 
 } // namespace vyk_object_test
 
+using vyk_object_test::Sometimes;
 using vyk_object_test::Thing;
 
 class VykObjectTest : public ::testing::Test
@@ -286,6 +307,106 @@ TEST_F(VykObjectTest, TheClassPageIsBuiltByTheFirstInstanceAndRebuiltAfterTheLas
     EXPECT_EQ(Thing::ForceSets(), (std::vector<bool>{true, false, true}));
     EXPECT_DOUBLE_EQ(third->FindProperty("Size").GetDouble(), 1.0);
     third->Destroy();
+}
+
+// Objects of a class that defines nothing: the first instance builds the class
+// page, later ones have nothing of their own until asked. Every object must
+// read, define, connect, clone and go like the first one does.
+TEST_F(VykObjectTest, ObjectsOfABareClassBehaveAlikeWhicheverInstanceTheyAre)
+{
+    const VykDataType number = VykGetStandardDataType(VykStandardDataType::Number);
+    std::vector<VykObject*> objects;
+    // Beyond the count from which a manager pools blocks.
+    for (int i = 0; i < 2 * VykObjectBlockPool::kPooledFrom + 1; ++i)
+        objects.push_back(VykObject::Create(mManager, ("o" + std::to_string(i)).c_str()));
+    const VykPropertyPage* classPage = objects[0]->GetClassRootProperty().GetHandle().GetPage();
+    ASSERT_NE(classPage, nullptr);
+    // The first object, the second, one made from a slab; the last object
+    // also sees a definition added to the class page after it was made.
+    for (size_t which : {size_t{0}, size_t{1}, objects.size() - 1}) {
+        SCOPED_TRACE(which);
+        VykObject* object = objects[which];
+        const VykProperty root = object->GetRootProperty();
+        ASSERT_TRUE(root.IsValid());
+        EXPECT_EQ(root.GetHandle().GetOwner(), object);
+        EXPECT_EQ(root.GetHandle().GetPage()->GetInstancedFrom(), classPage);
+        EXPECT_NE(root.GetHandle().GetPage(), classPage);
+        EXPECT_EQ(object->GetRootProperty(), root);
+        EXPECT_STREQ(root.GetName(), object->GetName());
+        EXPECT_EQ(object->GetPropertyCount(), 0);
+        EXPECT_FALSE(object->HasReferenceSource());
+        EXPECT_FALSE(object->IsReferenceSource());
+        EXPECT_EQ(object->GetDocument(), nullptr);
+    }
+    VykProperty late = VykProperty::CreateChild(objects[0]->GetClassRootProperty(), number, "Late");
+    late.Set(4.0);
+    for (size_t which : {size_t{0}, size_t{2}, objects.size() - 2}) {
+        SCOPED_TRACE(which);
+        EXPECT_DOUBLE_EQ(objects[which]->FindProperty("Late").GetDouble(), 4.0);
+    }
+    late.Destroy();
+
+    // A user property and a connection each stay with their object.
+    VykProperty user = VykProperty::CreateOnObject(objects[3], number, "User");
+    user.Set(7.0);
+    objects[4]->GetRootProperty().ConnectSrcObject(objects[5]);
+    EXPECT_DOUBLE_EQ(objects[3]->FindProperty("User").GetDouble(), 7.0);
+    EXPECT_FALSE(objects[6]->FindProperty("User").IsValid());
+    EXPECT_EQ(objects[4]->GetRootProperty().GetSrcObject(0), objects[5]);
+    EXPECT_EQ(objects[5]->GetRootProperty().GetDstObject(0), objects[4]);
+    EXPECT_EQ(objects[6]->GetRootProperty().GetSrcObjectCount(), 0);
+
+    // Copies and instances of a later object.
+    VykObject* copy = objects[3]->Clone(0);
+    VykObject* instance = objects[7]->Clone(1);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_DOUBLE_EQ(copy->FindProperty("User").GetDouble(), 7.0);
+    EXPECT_EQ(instance->GetReferenceSource(), objects[7]);
+    EXPECT_EQ(objects[7]->GetReferencingObject(0), instance);
+    EXPECT_TRUE(objects[8]->HasSamePropertyValues(objects[9]));
+
+    // A class page put in place later is read only by objects made after it.
+    const VykProperty oldClassRoot = objects[0]->GetClassRootProperty();
+    VykProperty newClassRoot(VykPropertyHandle::CreateRootPage("VykObject", eVykUndefined));
+    objects[0]->SetClassRootProperty(newClassRoot);
+    VykObject* after = VykObject::Create(mManager, "after");
+    EXPECT_EQ(objects[10]->GetRootProperty().GetHandle().GetPage()->GetInstancedFrom(), classPage);
+    EXPECT_EQ(after->GetRootProperty().GetHandle().GetPage()->GetInstancedFrom(),
+              newClassRoot.GetHandle().GetPage());
+    after->Destroy();
+    objects[0]->SetClassRootProperty(oldClassRoot);
+    VykPropertyHandle newPage = newClassRoot.GetHandle();
+    newPage.Destroy();
+
+    // Destroyed in any order; the class page goes with the last instance.
+    for (VykObject* object : {copy, instance})
+        object->Destroy();
+    for (size_t i = 0; i < objects.size(); i += 2)
+        objects[i]->Destroy();
+    for (size_t i = 1; i < objects.size(); i += 2)
+        objects[i]->Destroy();
+    EXPECT_EQ(VykObject::ClassId.GetInstanceCount(), 0);
+    EXPECT_FALSE(VykProperty(*VykObject::ClassId.GetRootProperty()).IsValid());
+}
+
+TEST_F(VykObjectTest, AnInstanceOfABareClassKeepsWhatItDefinesForItself)
+{
+    Sometimes::ClassId = mManager->RegisterRuntimeClass("VykObjectTestSometimes", VykObject::ClassId,
+                                                        Sometimes::Allocate);
+    VykObject* first = Sometimes::Create(mManager, "plain");
+    VykObject* second = Sometimes::Create(mManager, "plain");
+    VykObject* extra = Sometimes::Create(mManager, "extra");
+    VykObject* third = Sometimes::Create(mManager, "plain");
+    EXPECT_DOUBLE_EQ(extra->FindProperty("Extra").GetDouble(), 2.0);
+    EXPECT_EQ(extra->GetPropertyCount(), 1);
+    for (VykObject* plain : {first, second, third}) {
+        EXPECT_FALSE(plain->FindProperty("Extra").IsValid());
+        EXPECT_EQ(plain->GetPropertyCount(), 0);
+    }
+    // The class page still holds nothing below its root.
+    EXPECT_FALSE(first->GetClassRootProperty().GetFirstDescendent().IsValid());
+    mManager->UnregisterRuntimeClass(Sometimes::ClassId);
 }
 
 TEST_F(VykObjectTest, CreateGivesRegisteredObjectsWithFlagsAndRefusesMissingManagers)

@@ -49,6 +49,8 @@ namespace vyk_manager_detail {
 // Process-wide; managers are created and destroyed on one thread.
 int32_t gManagerCount = 0;
 VykManager* gDefaultManager = nullptr;
+// Every manager alive, in creation order.
+VykArray<VykManager*> gManagers;
 
 constexpr const char* kVersionFull = "2020.1 Release (532efe5f8)";
 constexpr const char* kVersionShort = "2020.1";
@@ -253,6 +255,7 @@ VykManager::VykManager()
         mRecord->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
     if (mRecord->userLibraries)
         mRecord->userLibraries->SetObjectFlags(eVykObjectSystem, true);
+    vyk_manager_detail::gManagers.Add(this);
     ++vyk_manager_detail::gManagerCount;
 }
 
@@ -312,6 +315,9 @@ VykManager::~VykManager()
         VykNamePool::Destroy();
         CleanupXmlParser();
     }
+    vyk_manager_detail::gManagers.RemoveIt(this);
+    if (vyk_manager_detail::gManagers.GetCount() == 0)
+        vyk_manager_detail::gManagers.Clear();
     if (vyk_manager_detail::gManagerCount > 0)
         --vyk_manager_detail::gManagerCount;
     // The arrays free themselves.
@@ -529,6 +535,16 @@ void VykManager::UnregisterObjects(const VykArray<VykObject*>& objects)
 {
     for (VykObject* object : objects)
         UnregisterObject(object);
+}
+
+void VykManager::MakeDeferredRootPages(const VykClassId& classId)
+{
+    for (VykManager* manager : vyk_manager_detail::gManagers) {
+        for (VykObject* object : manager->mObjects) {
+            if (object && object->mRootPageDeferred && object->GetClassId() == classId)
+                object->MakeDeferredRootPage();
+        }
+    }
 }
 
 void VykManager::BeginDeferredRemovals()

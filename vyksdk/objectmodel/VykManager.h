@@ -75,6 +75,9 @@ public:
     void UnregisterObject(VykObject* object);
     void RegisterObjects(const VykArray<VykObject*>& objects);
     void UnregisterObjects(const VykArray<VykObject*>& objects);
+    // Makes the pages that the listed objects of exactly that class, in every
+    // manager, left unmade (VykObject::GetRootProperty).
+    static void MakeDeferredRootPages(const VykClassId& classId);
     void BeginDeferredRemovals();
     // Removes the noted objects and documents; the survivors end up in address
     // order. Nothing when no deferral is open.

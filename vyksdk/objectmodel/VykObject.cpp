@@ -48,6 +48,14 @@ void* TakePendingPageRoom(const VykObject* object)
 // Destination lists up to this length are read without criteria.
 constexpr int kReadDestinations = 8;
 
+// Whether the class page holds nothing below its root: an instance that
+// defines nothing of its own can then read nothing from its own page (nor
+// keep a handle to a property of it) but the root.
+bool ClassPageIsBare(const VykPropertyHandle* classRoot)
+{
+    return classRoot && classRoot->IsValid() && classRoot->GetPage()->GetEntryCount() == 1;
+}
+
 // The owner of a connected object root, null for any other property.
 VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
 {
@@ -107,7 +115,7 @@ VykObject::~VykObject() = default;
 
 VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject* source)
 {
-    const VykObjectBlockPool::Block block = TakeBlock(manager, sizeof(VykObject));
+    const VykObjectBlockPool::Block block = TakeBlock(manager, sizeof(VykObject), ClassId);
     VykObject* object = nullptr;
     try {
         object = new (block.memory) VykObject(manager, name);
@@ -118,14 +126,18 @@ VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject*
     return FinishAllocate(object, source, block);
 }
 
-VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size)
+VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size, const VykClassId& classId)
 {
     if (!manager) {
         VykObjectBlockPool::Block block;
         block.memory = VykMalloc(size);
         return block;
     }
-    return manager->GetObjectBlockPool().Take(size, sizeof(VykPropertyPage));
+    // The first instance, which builds the class page, keeps its page apart too.
+    const VykPropertyHandle* classRoot = classId.GetRootProperty();
+    const bool pageBeside =
+        classRoot && classRoot->IsValid() && !vyk_object_detail::ClassPageIsBare(classRoot);
+    return manager->GetObjectBlockPool().Take(size, pageBeside ? sizeof(VykPropertyPage) : 0);
 }
 
 void VykObject::GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block)
@@ -206,7 +218,7 @@ VykObject& VykObject::Copy(const VykObject& other)
     if (&other == this || other.GetClassId() != GetClassId())
         return *this;
     mName = other.mName;
-    VykCopyPropertyTree(mRootProperty, other.mRootProperty);
+    VykCopyPropertyTree(GetRootProperty(), other.GetRootProperty());
     return *this;
 }
 
@@ -259,9 +271,14 @@ void VykObject::Construct(const VykObject* source)
 
     void* pageRoom = vyk_object_detail::TakePendingPageRoom(this);
     bool forceSet = false;
+    // An object made without room for its page beside it, of a class whose
+    // page holds nothing below its root, leaves its page unmade when
+    // DefineProperties gives it nothing of its own: it would only repeat the
+    // class page, and costs memory of its own only once it is asked for.
+    bool deferrable = false;
     if (source && classId.Is(source->GetClassId())) {
         mRootProperty =
-            VykProperty(VykPropertyHandle::CreateInstancedPage(source->mRootProperty.GetHandle(), pageRoom));
+            VykProperty(VykPropertyHandle::CreateInstancedPage(source->GetRootProperty().GetHandle(), pageRoom));
         mObjectFlags = source->mObjectFlags;
     } else if (!classRoot) {
         // An unregistered class has no class page: the object keeps its own.
@@ -281,10 +298,11 @@ void VykObject::Construct(const VykObject* source)
                 forceSet = true;
             }
         }
+        deferrable = !forceSet && !pageRoom && mManager && vyk_object_detail::ClassPageIsBare(classRoot);
         mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, pageRoom));
     }
 
-    const VykPropertyHandle& root = mRootProperty.GetHandle();
+    VykPropertyHandle root = mRootProperty.GetHandle();
     root.SetOwner(this);
     root.BeginNameIndex();
     DefineProperties(forceSet);
@@ -294,6 +312,23 @@ void VykObject::Construct(const VykObject* source)
         if (vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() && classRoot->GetId() == 0)
             classRoot->GetPage()->RecordFilledState();
     }
+    if (deferrable && root.GetPage()->GetEntryCount() == 0 && root.GetPage()->GetInstancedPageCount() == 0 &&
+        vyk_object_detail::ClassPageIsBare(classRoot)) {
+        root.Destroy();
+        mRootProperty = VykProperty();
+        mRootPageDeferred = true;
+    }
+}
+
+void VykObject::MakeDeferredRootPage() const
+{
+    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    // The class page lives as long as an instance does.
+    if (classRoot && classRoot->IsValid()) {
+        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, nullptr));
+        mRootProperty.GetHandle().SetOwner(const_cast<VykObject*>(this));
+    }
+    mRootPageDeferred = false;
 }
 
 void VykObject::DefineProperties(bool) {}
@@ -325,6 +360,7 @@ void VykObject::Destruct(bool recursive)
 
     root.Destroy();
     mRootProperty = VykProperty();
+    mRootPageDeferred = false;
 
     VykClassId classId = GetClassId();
     if (classId.IsValid() && classId.DecInstanceCount() == 0) {
@@ -351,23 +387,24 @@ bool VykObject::IsSwappable() const { return false; }
 void VykObject::SetDocument(VykDocument* document)
 {
     VykDocument* current = GetDocument();
+    VykProperty root = GetRootProperty();
     if (!document) {
         if (current)
-            mRootProperty.DisconnectDstObject(current);
+            root.DisconnectDstObject(current);
         return;
     }
     if (current && current != document)
         return;
     if (!current)
-        mRootProperty.ConnectDstObject(document, 0);
+        root.ConnectDstObject(document, 0);
 
     // Everything connected below this object that has no document joins it.
-    for (int i = 0; i < mRootProperty.GetSrcObjectCount(); ++i) {
-        VykObject* source = mRootProperty.GetSrcObject(i);
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        VykObject* source = root.GetSrcObject(i);
         if (source && source != document && !source->GetDocument())
             source->SetDocument(document);
     }
-    for (VykProperty p = mRootProperty.GetFirstDescendent(); p.IsValid(); p = mRootProperty.GetNextDescendent(p)) {
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
         // Most properties have no connection at all: no object query for them.
         if (p.GetSrcCount() == 0)
             continue;
@@ -384,7 +421,7 @@ VykStringList VykObject::GetTypeFlags() const { return VykStringList(); }
 
 bool VykObject::ConnectNotify(const VykConnectEvent& event)
 {
-    if (event.direction != 0 || !event.src || !event.dst || *event.src != mRootProperty)
+    if (event.direction != 0 || !event.src || !event.dst || *event.src != GetRootProperty())
         return true;
     if (event.phase != VykConnectPhase::Connected)
         return true;
@@ -437,8 +474,14 @@ VykProperty VykObject::GetClassRootProperty() const
 
 void VykObject::SetClassRootProperty(const VykProperty& property)
 {
-    if (VykPropertyHandle* classRoot = GetClassId().GetRootProperty())
-        *classRoot = property.GetHandle();
+    VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    if (!classRoot)
+        return;
+    // Instances that have not made their page yet keep reading the page
+    // they were made with.
+    if (*classRoot != property.GetHandle())
+        VykManager::MakeDeferredRootPages(GetClassId());
+    *classRoot = property.GetHandle();
 }
 
 // ---- Names
@@ -518,7 +561,7 @@ VykString VykReplaceNamePrefix(const char* prefix, const char* name)
 
 VykDocument* VykObject::GetDocument() const
 {
-    return static_cast<VykDocument*>(vyk_object_detail::FirstDestinationOfClass(mRootProperty, VykDocument::ClassId));
+    return static_cast<VykDocument*>(vyk_object_detail::FirstDestinationOfClass(GetRootProperty(), VykDocument::ClassId));
 }
 
 VykDocument* VykObject::GetRootDocument() const
@@ -540,31 +583,31 @@ VykDocument* VykObject::GetRootDocument() const
 
 VykScene* VykObject::GetScene() const
 {
-    return static_cast<VykScene*>(vyk_object_detail::FirstDestinationOfClass(mRootProperty, VykScene::ClassId));
+    return static_cast<VykScene*>(vyk_object_detail::FirstDestinationOfClass(GetRootProperty(), VykScene::ClassId));
 }
 
 VykLibrary* VykObject::GetLibrary() const
 {
-    return static_cast<VykLibrary*>(vyk_object_detail::FirstDestinationOfClass(mRootProperty, VykLibrary::ClassId));
+    return static_cast<VykLibrary*>(vyk_object_detail::FirstDestinationOfClass(GetRootProperty(), VykLibrary::ClassId));
 }
 
 // ---- Implementations
 
 void VykObject::AddImplementation(VykObject* implementation)
 {
-    mRootProperty.ConnectDstObject(implementation, 0);
+    GetRootProperty().ConnectDstObject(implementation, 0);
 }
 
 void VykObject::RemoveImplementation(VykObject* implementation)
 {
     if (mDefaultImplementation == implementation)
         mDefaultImplementation = nullptr;
-    mRootProperty.DisconnectDstObject(implementation);
+    GetRootProperty().DisconnectDstObject(implementation);
 }
 
 bool VykObject::SetDefaultImplementation(VykObject* implementation)
 {
-    if (!implementation || !mRootProperty.IsConnectedDstObject(implementation))
+    if (!implementation || !GetRootProperty().IsConnectedDstObject(implementation))
         return false;
     mDefaultImplementation = implementation;
     return true;
@@ -572,15 +615,16 @@ bool VykObject::SetDefaultImplementation(VykObject* implementation)
 
 int VykObject::GetImplementationCount(const VykImplementationPredicate* predicate) const
 {
-    if (!mRootProperty.IsValid() || !VykImplementation::ClassId.IsValid())
+    const VykProperty root = GetRootProperty();
+    if (!root.IsValid() || !VykImplementation::ClassId.IsValid())
         return 0;
     const VykCriteria criteria = VykCriteria::ObjectType(VykImplementation::ClassId);
-    const int count = mRootProperty.GetDstObjectCountByCriteria(criteria);
+    const int count = root.GetDstObjectCountByCriteria(criteria);
     if (!predicate)
         return count;
     int accepted = 0;
     for (int i = 0; i < count; ++i) {
-        if (predicate->Test(mRootProperty.GetDstObjectByCriteria(criteria, i)))
+        if (predicate->Test(root.GetDstObjectByCriteria(criteria, i)))
             ++accepted;
     }
     return accepted;
@@ -588,14 +632,15 @@ int VykObject::GetImplementationCount(const VykImplementationPredicate* predicat
 
 VykObject* VykObject::GetImplementation(int index, const VykImplementationPredicate* predicate) const
 {
-    if (index < 0 || !mRootProperty.IsValid() || !VykImplementation::ClassId.IsValid())
+    const VykProperty root = GetRootProperty();
+    if (index < 0 || !root.IsValid() || !VykImplementation::ClassId.IsValid())
         return nullptr;
     const VykCriteria criteria = VykCriteria::ObjectType(VykImplementation::ClassId);
     if (!predicate)
-        return mRootProperty.GetDstObjectByCriteria(criteria, index);
-    const int count = mRootProperty.GetDstObjectCountByCriteria(criteria);
+        return root.GetDstObjectByCriteria(criteria, index);
+    const int count = root.GetDstObjectCountByCriteria(criteria);
     for (int i = 0; i < count; ++i) {
-        VykObject* implementation = mRootProperty.GetDstObjectByCriteria(criteria, i);
+        VykObject* implementation = root.GetDstObjectByCriteria(criteria, i);
         if (predicate->Test(implementation) && index-- == 0)
             return implementation;
     }
@@ -606,18 +651,19 @@ VykObject* VykObject::GetImplementation(int index, const VykImplementationPredic
 
 VykProperty VykObject::FindProperty(const char* name, bool caseSensitive) const
 {
-    return mRootProperty.Find(name, caseSensitive);
+    return GetRootProperty().Find(name, caseSensitive);
 }
 
 VykProperty VykObject::FindPropertyHierarchical(const char* path, bool caseSensitive) const
 {
-    return mRootProperty.FindHierarchical(path, "|", caseSensitive);
+    return GetRootProperty().FindHierarchical(path, "|", caseSensitive);
 }
 
 int VykObject::GetPropertyCount() const
 {
     int count = 0;
-    for (VykProperty p = mRootProperty.GetFirstDescendent(); p.IsValid(); p = mRootProperty.GetNextDescendent(p))
+    const VykProperty root = GetRootProperty();
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
         ++count;
     return count;
 }
@@ -625,17 +671,18 @@ int VykObject::GetPropertyCount() const
 void VykObject::CopyPropertyValues(const VykObject* other)
 {
     if (other)
-        VykCopyPropertyTree(mRootProperty, other->mRootProperty);
+        VykCopyPropertyTree(GetRootProperty(), other->GetRootProperty());
 }
 
 bool VykObject::HasSamePropertyValues(const VykObject* other) const
 {
     if (!other || other->GetClassId() != GetClassId() || other->GetPropertyCount() != GetPropertyCount())
         return false;
-    const VykProperty& otherRoot = other->mRootProperty;
+    const VykProperty otherRoot = other->GetRootProperty();
+    const VykProperty root = GetRootProperty();
     VykProperty b = otherRoot.GetFirstDescendent();
-    for (VykProperty a = mRootProperty.GetFirstDescendent(); a.IsValid();
-         a = mRootProperty.GetNextDescendent(a), b = b.IsValid() ? otherRoot.GetNextDescendent(b) : b) {
+    for (VykProperty a = root.GetFirstDescendent(); a.IsValid();
+         a = root.GetNextDescendent(a), b = b.IsValid() ? otherRoot.GetNextDescendent(b) : b) {
         if (a.GetPropertyType() == eVykReference)
             continue;
         if (b.IsValid() && std::strcmp(a.GetName(), b.GetName()) == 0) {
@@ -654,19 +701,19 @@ void VykObject::ResetPropertiesToClassDefaults()
 {
     const VykProperty classRoot = GetClassRootProperty();
     if (classRoot.IsValid())
-        VykCopyPropertyTree(mRootProperty, classRoot);
+        VykCopyPropertyTree(GetRootProperty(), classRoot);
 }
 
 // ---- Reference sources
 
-bool VykObject::HasReferenceSource() const { return mRootProperty.GetHandle().HasInstancedFromOwner(); }
-VykObject* VykObject::GetReferenceSource() const { return mRootProperty.GetHandle().GetInstancedFromOwner(); }
-bool VykObject::IsReferenceSource() const { return mRootProperty.GetHandle().HasInstancedPages(); }
-int VykObject::GetReferencingCount() const { return mRootProperty.GetHandle().GetInstancedPageCount(); }
+bool VykObject::HasReferenceSource() const { return GetRootProperty().GetHandle().HasInstancedFromOwner(); }
+VykObject* VykObject::GetReferenceSource() const { return GetRootProperty().GetHandle().GetInstancedFromOwner(); }
+bool VykObject::IsReferenceSource() const { return GetRootProperty().GetHandle().HasInstancedPages(); }
+int VykObject::GetReferencingCount() const { return GetRootProperty().GetHandle().GetInstancedPageCount(); }
 
 VykObject* VykObject::GetReferencingObject(int index) const
 {
-    const VykPropertyPage* page = mRootProperty.GetHandle().GetPage();
+    const VykPropertyPage* page = GetRootProperty().GetHandle().GetPage();
     if (!page || index < 0 || index >= page->GetInstancedPageCount())
         return nullptr;
     const VykPropertyPage* referencing = page->GetInstancedPage(index);

@@ -63,9 +63,12 @@ public:
     static VykObject* CreateOfClass(VykManager* manager, const VykClassId& classId, const char* name);
     // VykManager::CreateObject in the container's manager with the container.
     static VykObject* CreateInContainer(VykObject* container, const VykClassId& classId, const char* name);
-    // The block a new object of size bytes is constructed in: from the
-    // manager's pool, or a VykMalloc block of its own without a manager.
-    static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size);
+    // The block a new object of the class, size bytes, is constructed in:
+    // from the manager's pool, or a VykMalloc block of its own without a
+    // manager. Room for the root page beside the object is left out for the
+    // first instance of the class and for a class whose instances usually
+    // leave their page unmade (see Construct).
+    static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size, const VykClassId& classId);
     // Gives back a block whose object could not be constructed.
     static void GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block);
     // Construct(source) on an object freshly constructed at the start of the
@@ -156,7 +159,13 @@ public:
     VykLibrary* GetLibrary() const;
 
     // ---- Properties
-    VykProperty GetRootProperty() const { return mRootProperty; }
+    // The object's own page is made here first when Construct left it unmade.
+    VykProperty GetRootProperty() const
+    {
+        if (mRootPageDeferred)
+            MakeDeferredRootPage();
+        return mRootProperty;
+    }
     // Child of the root by name; invalid when absent.
     VykProperty FindProperty(const char* name, bool caseSensitive = true) const;
     // Descendant of the root by a "|"-separated path; invalid when absent.
@@ -225,6 +234,10 @@ protected:
     VykObject& operator=(const VykObject&) = delete;
 
 private:
+    // Makes the page Construct left unmade: an empty page instanced from the
+    // class page, as Construct would have left it.
+    void MakeDeferredRootPage() const;
+
     friend class VykManager;
     friend class VykScene;
 
@@ -234,7 +247,8 @@ private:
     };
 
     VykListenerList mListeners;
-    VykProperty mRootProperty;
+    // Invalid while mRootPageDeferred is set.
+    mutable VykProperty mRootProperty;
     VykNameRecord mName;
     VykClassId mRuntimeClassId;
     UserDataPair* mUserData = nullptr;
@@ -256,6 +270,9 @@ private:
     // Where the object's block came from (VykObjectBlockPool::Block).
     uint8_t mBlockSizeClass = 0;
     bool mBlockInSlab = false;
+    // The object's page would only repeat its class page: it is made when
+    // the root property is first asked for (GetRootProperty).
+    mutable bool mRootPageDeferred = false;
 };
 
 // The process-wide fast-destroy flag (false at start): while set, destruction

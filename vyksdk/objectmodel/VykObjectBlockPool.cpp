@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 #include <cstdint>
 #include <new>
@@ -62,9 +63,9 @@ struct VykObjectBlockPool::SizeClass
 
 VykObjectBlockPool::~VykObjectBlockPool()
 {
+    if (!mClasses[0])
+        return;
     for (SizeClass*& sizeClass : mClasses) {
-        if (!sizeClass)
-            continue;
         // An object still living in a slab keeps it (it was not destroyed
         // before its manager: its memory stays valid, as a heap block would).
         for (int i = sizeClass->slabs.GetCount() - 1; i >= 0; --i) {
@@ -72,19 +73,27 @@ VykObjectBlockPool::~VykObjectBlockPool()
                 FreeSlab(*sizeClass, sizeClass->slabs[i]);
         }
         sizeClass->~SizeClass();
-        VykFree(sizeClass);
-        sizeClass = nullptr;
     }
+    // The records share one block, which the first one starts.
+    VykFree(mClasses[0]);
+    for (SizeClass*& sizeClass : mClasses)
+        sizeClass = nullptr;
 }
 
 VykObjectBlockPool::SizeClass* VykObjectBlockPool::UseClass(int index, size_t slotSize)
 {
-    SizeClass*& sizeClass = mClasses[index];
-    if (!sizeClass) {
-        sizeClass = new (VykMalloc(sizeof(SizeClass))) SizeClass();
-        sizeClass->slotSize = slotSize;
+    if (!mClasses[0]) {
+        // Every size's record at once, with the pool's first block: a size
+        // taken for the first time later on allocates nothing.
+        SizeClass* records = static_cast<SizeClass*>(VykMalloc(sizeof(SizeClass) * kClassCount));
+        for (int i = 0; i < kClassCount; ++i) {
+            mClasses[i] = new (records + i) SizeClass();
+            mClasses[i]->slotSize = static_cast<size_t>(i + 1) * kGranule;
+        }
     }
-    return sizeClass;
+    assert(mClasses[index]->slotSize == slotSize);
+    (void)slotSize;
+    return mClasses[index];
 }
 
 VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
@@ -129,7 +138,7 @@ VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
         slab->open = false;
     }
     block.memory = slot;
-    block.pageRoom = slot + objectBytes;
+    block.pageRoom = pageSize > 0 ? slot + objectBytes : nullptr;
     block.inSlab = true;
     return block;
 }

@@ -16,7 +16,8 @@ class VykObjectBlockPool
 {
 public:
     // Where a new object goes: memory for size bytes, and (for a pooled
-    // block) room for a root page right after the object.
+    // block asked with a page size) room for a root page right after the
+    // object.
     struct Block
     {
         void* memory = nullptr;
@@ -34,7 +35,7 @@ public:
     ~VykObjectBlockPool();
 
     // A block for an object of size bytes whose root page needs pageSize
-    // bytes; raises std::bad_alloc like VykMalloc.
+    // bytes (0: no room for a page); raises std::bad_alloc like VykMalloc.
     Block Take(size_t size, size_t pageSize);
     // Gives back a block that Take returned (sizeClass and inSlab as it
     // returned them).

@@ -60,7 +60,7 @@ public:                                                                         
     VYK_OBJECT_IMPLEMENT_COMMON(Class)                                                                       \
     VykObject* Class::Allocate(VykManager* manager, const char* name, VykObject* source)                     \
     {                                                                                                        \
-        const VykObjectBlockPool::Block block = VykObject::TakeBlock(manager, sizeof(Class));                 \
+        const VykObjectBlockPool::Block block = VykObject::TakeBlock(manager, sizeof(Class), ClassId);                 \
         Class* object = nullptr;                                                                             \
         try {                                                                                                \
             object = new (block.memory) Class(manager, name);                                                \
