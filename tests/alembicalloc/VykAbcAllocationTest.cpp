@@ -75,6 +75,17 @@ void* operator new(size_t size)
     return block;
 }
 
+// The no-throw form must come from the same heap as the counted one, since
+// the replaced delete frees both.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    using namespace vyk_abc_allocation_test;
+    void* block = malloc(size ? size : 1);
+    if (block)
+        Count(block, 1);
+    return block;
+}
+
 void operator delete(void* block) noexcept
 {
     using namespace vyk_abc_allocation_test;
