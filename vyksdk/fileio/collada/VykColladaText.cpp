@@ -44,6 +44,17 @@ void Store(const char** cursor, const char* at)
         *cursor = at;
 }
 
+// Skips leading blanks and one sign; negative tells whether it was '-'.
+const char* SkipBlanksAndSign(const char* text, bool& negative)
+{
+    while (VykColladaText::IsSpace(*text))
+        ++text;
+    negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    return text;
+}
+
 } // namespace vyk_collada_text_detail
 
 bool VykColladaText::ParseInt(const char* text, int32_t& value, const char** cursor)
@@ -51,12 +62,8 @@ bool VykColladaText::ParseInt(const char* text, int32_t& value, const char** cur
     using namespace vyk_collada_text_detail;
     if (!text)
         return false;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    const char* p = SkipBlanksAndSign(text, negative);
     if (!IsDigit(*p)) {
         value = 0;
         Store(cursor, p);
@@ -166,12 +173,8 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
     using namespace vyk_collada_text_detail;
     if (!text)
         return false;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
+    bool negative = false;
+    const char* p = SkipBlanksAndSign(text, negative);
     // Most numbers have at most 15 digits and no exponent: their digits make
     // an exact integer, scaled by one exact power of ten.
     const char* q = p;
