@@ -399,11 +399,16 @@ void VykObject::SetDocument(VykDocument* document)
         root.ConnectDstObject(document, 0);
 
     // Everything connected below this object that has no document joins it.
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+    // An object with no source at all (most curves) makes no object query.
+    for (int i = 0; root.GetSrcCount() > 0 && i < root.GetSrcObjectCount(); ++i) {
         VykObject* source = root.GetSrcObject(i);
         if (source && source != document && !source->GetDocument())
             source->SetDocument(document);
     }
+    // Only a property of the object's own page can have a source: an object
+    // whose page holds none below the root needs no walk of its properties.
+    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot())
+        return;
     for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
         // Most properties have no connection at all: no object query for them.
         if (p.GetSrcCount() == 0)

@@ -625,6 +625,15 @@ bool VykPropertyPage::HoldsOwnValuesBesides(const int32_t* ids, int count) const
     return false;
 }
 
+bool VykPropertyPage::HoldsSourcesBelowRoot() const
+{
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->id != 0 && node->entry.holder && node->entry.holder->GetPoint()->GetSrcCount() > 0)
+            return true;
+    }
+    return false;
+}
+
 VykPageEntryNode* VykPropertyPage::FirstNode() const
 {
     return static_cast<VykPageEntryNode*>(VykMapTree::First(mEntries));

@@ -78,6 +78,9 @@ public:
     // Whether an entry held by this page itself holds a value, other than
     // those at the count ids given.
     bool HoldsOwnValuesBesides(const int32_t* ids, int count) const;
+    // Whether an entry held by this page itself, other than the root's, has a
+    // connection point with a source.
+    bool HoldsSourcesBelowRoot() const;
     // The family's next id (what the next added property gets).
     int GetNextFreeId() const { return mIdCounter->nextId; }
     // Node-pool statistics: nodes allocated in blocks, and the number of blocks.
