@@ -98,6 +98,16 @@ void DestroyAllMembers(VykCollection& collection, bool recursive)
     }
 }
 
+// The object whose root the source is, as a member query would find it;
+// null for any other source.
+VykObject* MemberOfSource(const VykPropertyHandle& source)
+{
+    if (!source.IsValid() || source.GetId() != 0)
+        return nullptr;
+    VykObject* owner = source.GetOwner();
+    return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
+}
+
 // Destroys the thumbnail of the document information when nothing but the
 // information holds on to it.
 void DestroyLoneSceneThumbnail(VykDocument& document)
@@ -437,19 +447,22 @@ void VykScene::DetachFromOtherMembers(VykObject* fixed)
 
 void VykScene::DestroyMembersButFixedOnes()
 {
+    // The members are read from the root's own source list, without the
+    // object query each member lookup would make.
+    const VykPropertyHandle root = GetRootProperty().GetHandle();
     for (;;) {
         VykObject* victim = nullptr;
-        const int count = GetMemberCount();
+        const int count = root.GetSrcCount();
         for (int i = 0; i < count && !victim; ++i) {
-            VykObject* member = GetMember(i);
-            if (member != mRootNode && member != mSceneEvaluator)
+            VykObject* member = vyk_scene_detail::MemberOfSource(root.GetSrc(i));
+            if (member && member != mRootNode && member != mSceneEvaluator)
                 victim = member;
         }
         if (!victim)
             return;
         victim->Destroy(true);
         // A member that cannot go away must not hold the loop forever.
-        if (GetMemberCount() >= count)
+        if (root.GetSrcCount() >= count)
             return;
     }
 }
