@@ -1,6 +1,15 @@
 // What every instance of a property-rich class is given, however its page was
 // set up: the first instance fills the class page, later ones read it.
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykSurfaceLambert.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
@@ -323,6 +332,51 @@ TEST_F(PropertySetup, ASceneMadeAgainHoldsWhatTheFirstHeld)
         EXPECT_TRUE(perspective->GetNode(0)->FindProperty("Show").IsValid());
         EXPECT_FALSE(perspective->GetNode(0)->FindProperty("Show").GetBool());
         again->Destroy();
+    }
+}
+
+// An object made from a class page kept since the last instance went has what
+// an object made from a page filled anew has: the same properties, flags,
+// values, and values read from the class page rather than held.
+TEST_F(PropertySetup, AnObjectFromAKeptClassPageEqualsOneFromANewPage)
+{
+    struct Look {
+        std::vector<Record> records;
+        std::vector<std::string> values;
+        std::vector<int> inherited;
+        bool operator==(const Look&) const = default;
+    };
+    const auto lookOf = [](const VykObject* object) {
+        Look look{Records(object), {}, {}};
+        const VykProperty root = object->GetRootProperty();
+        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+            const bool comparable = p.GetPropertyType() != eVykReference && p.CompareValue(p);
+            look.values.push_back(comparable ? p.GetString().Buffer() : "");
+            look.inherited.push_back(p.GetValueInheritType());
+        }
+        return look;
+    };
+    const VykClassId* const classes[] = {&VykAnimStack::ClassId,    &VykAnimLayer::ClassId,  &VykAnimCurveNode::ClassId,
+                                         &VykMesh::ClassId,         &VykLight::ClassId,      &VykNull::ClassId,
+                                         &VykSurfaceLambert::ClassId, &VykSurfacePhong::ClassId, &VykFileTexture::ClassId};
+    for (const VykClassId* classId : classes) {
+        SCOPED_TRACE(classId->GetName());
+        // The next instance fills a new class page.
+        VykPropertyPage::DropParked(classId->GetClassInfo());
+        VykObject* fresh = VykObject::CreateOfClass(mManager, *classId, "object");
+        ASSERT_NE(fresh, nullptr);
+        const Look expected = lookOf(fresh);
+        fresh->Destroy();
+        // The page was kept aside.
+        VykPropertyPage* kept = VykPropertyPage::TakeParked(classId->GetClassInfo());
+        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(VykPropertyPage::Park(classId->GetClassInfo(), kept));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            VykObject* again = VykObject::CreateOfClass(mManager, *classId, "object");
+            EXPECT_TRUE(lookOf(again) == expected);
+            again->Destroy();
+        }
     }
 }
 
