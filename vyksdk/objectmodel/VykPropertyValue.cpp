@@ -149,10 +149,27 @@ VykPropertyValue::VykPropertyValue(const void* value, int type)
 
 VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
 {
-    void* block = VykMalloc(sizeof(VykPropertyValue));
+    using namespace vyk_property_value_detail;
+    // A value too large for the slot lives right behind its holder, in the
+    // holder's block: one allocation for both.
+    const bool behind = VykTypeHasValue(type) && LivesOnHeap(type, kSlotSize);
+    const size_t size = sizeof(VykPropertyValue) + (behind ? VykGetValueSize(type) : 0);
+    void* block = VykMalloc(size);
+    VykPropertyValue* holder = nullptr;
     try {
-        return new (block) VykPropertyValue(value, type);
+        if (!behind)
+            return new (block) VykPropertyValue(value, type);
+        holder = new (block) VykPropertyValue(nullptr, eVykUndefined);
+        void* storage = holder + 1;
+        ConstructDefault(type, storage);
+        std::memcpy(holder->mSlot, &storage, sizeof(storage));
+        holder->mType = type;
+        if (value && type != eVykReference)
+            VykConvertValue(storage, type, value, type);
+        return holder;
     } catch (...) {
+        if (holder)
+            holder->Clear();
         VykFree(block);
         throw;
     }
@@ -197,7 +214,13 @@ int VykPropertyValue::Release()
 
 void VykPropertyValue::Clear()
 {
-    VykDestructValue(mType, mSlot, kSlotSize);
+    // A value behind the holder is destroyed in place; its memory goes with
+    // the holder's block.
+    void* held = GetValue();
+    if (held && held == static_cast<void*>(this + 1) && vyk_property_value_detail::LivesOnHeap(mType, kSlotSize))
+        vyk_property_value_detail::DestroyInPlace(mType, held);
+    else
+        VykDestructValue(mType, mSlot, kSlotSize);
     std::memset(mSlot, 0, kSlotSize);
     mType = eVykUndefined;
 }
