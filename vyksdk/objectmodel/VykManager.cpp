@@ -429,10 +429,10 @@ void VykManager::CloseObjectSlots()
             firstMoved = kept;
         mObjects[kept++] = object;
     }
-    if (kept == 0)
-        mObjects.Clear();
-    else
-        mObjects.Resize(kept);
+    // The list keeps its room: a manager that is filled and emptied again
+    // (a scene cleared between imports) does not grow it anew each time.
+    while (mObjects.GetCount() > kept)
+        mObjects.RemoveLast();
     mObjectHoles = 0;
     if (mRecord)
         mRecord->sortedObjects = sorted;
