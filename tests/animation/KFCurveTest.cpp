@@ -189,8 +189,9 @@ TEST_F(KFCurveTest, AppendsSampledKeysAsAtTheirListedTimes)
             }
         }
         EXPECT_EQ(sampled->AppendSampledKeys(c.first, c.period, values.data(), c.count), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             ASSERT_TRUE(listed->AppendKeysFast(times.data(), values.data(), c.count));
+        }
         EXPECT_TRUE(sampled->IsStorageValid());
         ASSERT_EQ(sampled->GetKeyCount(), listed->GetKeyCount());
         for (int i = 0; i < sampled->GetKeyCount(); ++i) {
