@@ -151,6 +151,111 @@ TEST_F(KFCurveTest, AppendsKeysAtOnceSharingOneAttribute)
     KFCurve::Destroy(source);
 }
 
+TEST_F(KFCurveTest, AppendsSampledKeysAsAtTheirListedTimes)
+{
+    // Each case appends after two keys at 0 and 10 (or to an empty curve);
+    // accepted appends give the keys AppendKeysFast gives for the same times.
+    struct Case {
+        bool withKeys;
+        int64_t first;
+        int64_t period;
+        int count;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, -500, 7, 100, true},
+        {true, 10, 0, 3, true}, // equal times, as AppendKeysFast allows
+        {true, 20, 1000, 1, true},
+        {true, 9, 5, 4, false},                    // before the last key
+        {false, 0, -1, 4, false},                  // negative period
+        {false, INT64_MAX - 10, 5, 4, false},      // last time past the range
+        {false, 0, INT64_MAX / 2, 4, false},       // the product overflows
+        {false, INT64_MAX - 10, 5, 3, true},       // last time INT64_MAX
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        KFCurve* sampled = KFCurve::Create();
+        KFCurve* listed = KFCurve::Create();
+        std::vector<int64_t> times(size_t(c.count));
+        std::vector<float> values(size_t(c.count));
+        for (int k = 0; k < c.count; ++k) {
+            times[size_t(k)] = c.accepted ? c.first + c.period * k : 0;
+            values[size_t(k)] = float(k) * 0.25f;
+        }
+        for (KFCurve* curve : {sampled, listed}) {
+            if (c.withKeys) {
+                curve->AppendKeyFast(0, 1.0f);
+                curve->AppendKeyFast(10, 2.0f);
+            }
+        }
+        EXPECT_EQ(sampled->AppendSampledKeys(c.first, c.period, values.data(), c.count), c.accepted);
+        if (c.accepted) {
+            ASSERT_TRUE(listed->AppendKeysFast(times.data(), values.data(), c.count));
+        }
+        EXPECT_TRUE(sampled->IsStorageValid());
+        ASSERT_EQ(sampled->GetKeyCount(), listed->GetKeyCount());
+        for (int i = 0; i < sampled->GetKeyCount(); ++i) {
+            ASSERT_EQ(sampled->GetKeyTime(i), listed->GetKeyTime(i));
+            ASSERT_EQ(sampled->GetKeyValue(i), listed->GetKeyValue(i));
+            ASSERT_EQ(sampled->GetKeyAttribute(i), listed->GetKeyAttribute(i));
+        }
+        KFCurve::Destroy(sampled);
+        KFCurve::Destroy(listed);
+    }
+}
+
+TEST_F(KFCurveTest, ReservingTheBlockTableAddsNoBlock)
+{
+    mCurve->ReserveKeyTable(3000);
+    EXPECT_EQ(mCurve->GetKeyCapacity(), 4032);
+    EXPECT_EQ(mCurve->GetLastBlock(), -1);
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    std::vector<float> values(3000, 1.5f);
+    ASSERT_TRUE(mCurve->AppendSampledKeys(0, 100, values.data(), 3000));
+    EXPECT_EQ(mCurve->GetKeyCapacity(), 4032);
+    EXPECT_EQ(mCurve->GetLastBlock(), 71);
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    // A held curve reserves nothing, as with ReserveKeys.
+    KFCurve* held = KFCurve::Create();
+    held->SetHoldA(true);
+    held->ReserveKeyTable(10);
+    EXPECT_EQ(held->GetKeyCapacity(), 0);
+    KFCurve::Destroy(held);
+}
+
+TEST_F(KFCurveTest, BlocksOfDestroyedCurvesServeLaterCurvesWithoutOverlap)
+{
+    // More blocks than one slab holds: every other curve is destroyed and
+    // made again with other values, twice; no curve sees another's keys.
+    constexpr int kCurves = 60, kKeys = 4200;
+    std::vector<KFCurve*> curves(kCurves, nullptr);
+    std::vector<int> generation(kCurves, 0);
+    std::vector<float> values(kKeys);
+    const auto make = [&](int c) {
+        curves[size_t(c)] = KFCurve::Create();
+        for (int i = 0; i < kKeys; ++i)
+            values[size_t(i)] = float(generation[size_t(c)] * 1000000 + c * kKeys + i);
+        ASSERT_TRUE(curves[size_t(c)]->AppendSampledKeys(0, 10, values.data(), kKeys));
+    };
+    for (int c = 0; c < kCurves; ++c)
+        make(c);
+    for (int round = 0; round < 2; ++round) {
+        for (int c = round; c < kCurves; c += 2)
+            KFCurve::Destroy(curves[size_t(c)]);
+        for (int c = round; c < kCurves; c += 2) {
+            ++generation[size_t(c)];
+            make(c);
+        }
+    }
+    for (int c = 0; c < kCurves; ++c) {
+        KFCurve* curve = curves[size_t(c)];
+        EXPECT_TRUE(curve->IsStorageValid());
+        for (int i = 0; i < kKeys; ++i)
+            ASSERT_EQ(curve->GetKeyValue(i), float(generation[size_t(c)] * 1000000 + c * kKeys + i)) << c;
+        KFCurve::Destroy(curve);
+    }
+}
+
 TEST_F(KFCurveTest, TakesAnotherCurvesKeysWithTheirStorage)
 {
     // 100 keys over three blocks move over; the taker's own keys and

@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMemoryPool.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,147 @@ void PushCell(Cell*& list, Cell* cell)
 
 Cell* NewCell() { return static_cast<Cell*>(VykMalloc(sizeof(Cell))); }
 
+// Pool-sized blocks are carved from slabs of 4096 blocks. A slab that its
+// curves have emptied is kept (up to kKeptSlabs of them) and hands its blocks
+// out again from its start: refilling the keys of a large take (the next
+// import, a resample) then writes pages already in memory, where fresh pages
+// would each cost the system a fault and a clearing, more than writing the
+// keys into them. FlushBlockPool and ReleaseModule give kept slabs back.
+constexpr int32_t kSlabBlocks = 4096;
+constexpr size_t kSlabBytes = size_t(kSlabBlocks) * KFCurve::kBlockSize;
+constexpr int32_t kKeptSlabs = 64; // 256 MiB
+
+struct Slab {
+    char* base;
+    // Blocks given back while others of the slab are still out.
+    void* freeList;
+    // Blocks from this one on have not been handed out since the slab was empty.
+    int32_t fresh;
+    int32_t live;
+};
+
+struct SlabArena {
+    Slab* slabs = nullptr; // by address
+    int32_t count = 0;
+    int32_t capacity = 0;
+    // No slab below this one has a block left.
+    int32_t cursor = 0;
+    // Slabs without a block out.
+    int32_t empty = 0;
+};
+
+SlabArena gSlabs;
+
+uintptr_t Address(const void* block) { return reinterpret_cast<uintptr_t>(block); }
+
+void AddSlab()
+{
+    SlabArena& arena = gSlabs;
+    if (arena.count == arena.capacity) {
+        const int32_t capacity = std::max(16, arena.capacity * 2);
+        arena.slabs = static_cast<Slab*>(VykRealloc(arena.slabs, size_t(capacity) * sizeof(Slab)));
+        arena.capacity = capacity;
+    }
+    char* base = static_cast<char*>(VykMalloc(kSlabBytes));
+    VykPlatformAdviseLargeBlock(base, kSlabBytes);
+    int32_t at = arena.count;
+    while (at > 0 && Address(arena.slabs[at - 1].base) > Address(base))
+        --at;
+    std::memmove(arena.slabs + at + 1, arena.slabs + at, size_t(arena.count - at) * sizeof(Slab));
+    arena.slabs[at] = {base, nullptr, 0, 0};
+    ++arena.count;
+    ++arena.empty;
+    arena.cursor = at;
+}
+
+// A block of the lowest slab with room; its bytes are undefined.
+void* TakeSlabBlock()
+{
+    SlabArena& arena = gSlabs;
+    while (arena.cursor < arena.count && arena.slabs[arena.cursor].live == kSlabBlocks)
+        ++arena.cursor;
+    if (arena.cursor == arena.count)
+        AddSlab();
+    Slab& slab = arena.slabs[arena.cursor];
+    if (slab.live++ == 0)
+        --arena.empty;
+    if (void* block = slab.freeList) {
+        slab.freeList = *static_cast<void**>(block);
+        return block;
+    }
+    return slab.base + size_t(slab.fresh++) * KFCurve::kBlockSize;
+}
+
+void RemoveSlab(int32_t index)
+{
+    SlabArena& arena = gSlabs;
+    VykFree(arena.slabs[index].base);
+    std::memmove(arena.slabs + index, arena.slabs + index + 1, size_t(arena.count - index - 1) * sizeof(Slab));
+    --arena.count;
+    if (arena.cursor > index)
+        --arena.cursor;
+}
+
+// Gives block back to its slab; false for a block from no slab.
+bool GiveSlabBlock(void* block)
+{
+    SlabArena& arena = gSlabs;
+    int32_t low = 0, high = arena.count;
+    while (low < high) {
+        const int32_t middle = (low + high) / 2;
+        if (Address(arena.slabs[middle].base) <= Address(block))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int32_t index = low - 1;
+    if (index < 0 || Address(block) - Address(arena.slabs[index].base) >= kSlabBytes)
+        return false;
+    Slab& slab = arena.slabs[index];
+    if (--slab.live == 0) {
+        slab.freeList = nullptr;
+        slab.fresh = 0;
+        // Without the pool (the module released while blocks were out) no
+        // slab is kept.
+        if (arena.empty >= kKeptSlabs || !gBlockPool) {
+            RemoveSlab(index);
+            if (arena.count == 0 && !gBlockPool) {
+                VykFree(arena.slabs);
+                arena = SlabArena();
+            }
+            return true;
+        }
+        ++arena.empty;
+    } else {
+        *static_cast<void**>(block) = slab.freeList;
+        slab.freeList = block;
+    }
+    arena.cursor = std::min(arena.cursor, index);
+    return true;
+}
+
+void FreeBlock(void* block)
+{
+    if (!GiveSlabBlock(block))
+        VykFree(block);
+}
+
+// Frees every slab without a block out; the table goes with the last slab.
+void ReleaseEmptySlabs()
+{
+    SlabArena& arena = gSlabs;
+    for (int32_t i = arena.count - 1; i >= 0; --i) {
+        if (arena.slabs[i].live == 0)
+            RemoveSlab(i);
+    }
+    arena.empty = 0;
+    arena.cursor = 0;
+    if (arena.count == 0) {
+        VykFree(arena.slabs);
+        arena = SlabArena();
+    }
+}
+
 // A block of size bytes, zeroed unless clear is off (the caller then writes
 // every byte it reads).
 void* AcquireMemory(int size, bool clear = true)
@@ -77,9 +219,8 @@ void* AcquireMemory(int size, bool clear = true)
         return block;
     }
     // No cell per block: a returned block finds a spare cell, or gets one
-    // only when it is kept on the free list. Cleared here rather than by
-    // calloc, so that a growing heap is faulted in by the allocator in bulk.
-    void* block = VykMalloc(size_t(size));
+    // only when it is kept on the free list.
+    void* block = TakeSlabBlock();
     if (clear)
         std::memset(block, 0, size_t(size));
     gBlockMemory += size;
@@ -93,7 +234,11 @@ void ReleaseMemory(void* block, int size)
         return;
     BlockPool* pool = gBlockPool;
     if (!pool || size != pool->blockSize) {
-        VykFree(block);
+        // A block-sized one may still come from a slab.
+        if (size == KFCurve::kBlockSize)
+            FreeBlock(block);
+        else
+            VykFree(block);
         gBlockMemory -= size;
         return;
     }
@@ -101,7 +246,7 @@ void ReleaseMemory(void* block, int size)
         --pool->liveBlocks;
     Cell* cell = PopCell(pool->spareCells);
     if (pool->freeCount >= pool->maxFree) {
-        VykFree(block);
+        FreeBlock(block);
         gBlockMemory -= size;
         if (cell)
             VykFree(cell);
@@ -121,7 +266,7 @@ void TrimFreeBlocks(int keep)
     BlockPool* pool = gBlockPool;
     while (pool && pool->freeCount > keep) {
         Cell* cell = PopCell(pool->freeBlocks);
-        VykFree(cell->block);
+        FreeBlock(cell->block);
         gBlockMemory -= pool->blockSize;
         VykFree(cell);
         --pool->freeCount;
@@ -139,11 +284,13 @@ KFCurveKeyAttr* NewAttr()
     return attr;
 }
 
-void ReleaseAttr(KFCurveKeyAttr* attr)
+// Drops count references at once.
+void ReleaseAttr(KFCurveKeyAttr* attr, int count = 1)
 {
     if (!attr)
         return;
-    if (--attr->refCount > 0 || attr == gAttrPool->defaultAttr) {
+    attr->refCount -= count;
+    if (attr->refCount > 0 || attr == gAttrPool->defaultAttr) {
         if (attr->refCount < 1)
             attr->refCount = 1;
         return;
@@ -215,6 +362,7 @@ void KFCurve::ReleaseModule()
     // Kept while curves still hold blocks, so that they return to it.
     if (gBlockPool && gBlockPool->liveBlocks == 0) {
         TrimFreeBlocks(0);
+        ReleaseEmptySlabs();
         while (Cell* cell = PopCell(gBlockPool->spareCells))
             VykFree(cell);
         VykFree(gBlockPool);
@@ -229,6 +377,7 @@ void KFCurve::FlushBlockPool()
 {
     using namespace kfcurve_detail;
     TrimFreeBlocks(0);
+    ReleaseEmptySlabs();
 }
 
 void KFCurve::SetBlockPoolCapacity(int n)
@@ -303,21 +452,33 @@ void KFCurve::ReserveStorage(int count, bool clearKeys)
     GrowStorage(count, true);
 }
 
+void KFCurve::GrowTable(int count)
+{
+    using namespace kfcurve_detail;
+    if (count <= mCapacity)
+        return;
+    const int64_t steps = (int64_t(count) + kKeysPerTableStep - 1) / kKeysPerTableStep;
+    const int bytes = int(steps * kTableStep);
+    // Zero-filled: the pointers past the blocks are null.
+    auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
+    if (mBlocks) {
+        std::memcpy(table, mBlocks, size_t(mCapacity / kKeysPerBlock) * sizeof(KFCurveKey*));
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+    }
+    mBlocks = table;
+    mCapacity = bytes / 8 * kKeysPerBlock;
+}
+
+void KFCurve::ReserveKeyTable(int count)
+{
+    if (!IsHeld())
+        GrowTable(count);
+}
+
 void KFCurve::GrowStorage(int count, bool clearBlocks)
 {
     using namespace kfcurve_detail;
-    if (count > mCapacity) {
-        const int64_t steps = (int64_t(count) + kKeysPerTableStep - 1) / kKeysPerTableStep;
-        const int bytes = int(steps * kTableStep);
-        auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
-        std::memset(table, 0, size_t(bytes));
-        if (mBlocks) {
-            std::memcpy(table, mBlocks, size_t(mCapacity / kKeysPerBlock) * sizeof(KFCurveKey*));
-            ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
-        }
-        mBlocks = table;
-        mCapacity = bytes / 8 * kKeysPerBlock;
-    }
+    GrowTable(count);
     if (count > 0) {
         const int needed = (count - 1) / kKeysPerBlock;
         while (mLastBlock < needed) {
@@ -331,8 +492,15 @@ void KFCurve::GrowStorage(int count, bool clearBlocks)
 void KFCurve::ReleaseStorage()
 {
     using namespace kfcurve_detail;
-    for (int i = 0; i < mKeyCount; ++i)
-        ReleaseAttr(KeyAt(i).attr);
+    // Neighbours mostly share their attribute: one release per run of them.
+    for (int i = 0; i < mKeyCount;) {
+        KFCurveKeyAttr* attr = KeyAt(i).attr;
+        int run = 1;
+        while (i + run < mKeyCount && KeyAt(i + run).attr == attr)
+            ++run;
+        ReleaseAttr(attr, run);
+        i += run;
+    }
     for (int b = 0; b <= mLastBlock; ++b)
         ReleaseMemory(mBlocks[b], kBlockSize);
     if (mBlocks)
@@ -617,6 +785,35 @@ int KFCurve::AppendKeyFast(VykTime time, float value)
     return i;
 }
 
+template <typename TimeAt>
+void KFCurve::WriteAppendedKeys(TimeAt timeAt, const float* values, int count, const KFCurveKeyAttr* shared)
+{
+    // New blocks come uncleared: every slot up to the last key is written
+    // below, and the rest of each block written to is cleared.
+    GrowStorage(mKeyCount + count, false);
+    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(shared ? shared : GetDefaultAttribute());
+    // Block by block: one slot address per block, not per key.
+    int done = 0;
+    while (done < count) {
+        const int index = mKeyCount + done;
+        KFCurveKey* block = mBlocks[index / kKeysPerBlock];
+        const int slot = index % kKeysPerBlock;
+        const int chunk = std::min(count - done, kKeysPerBlock - slot);
+        KFCurveKey* out = block + slot;
+        const float* in = values + done;
+        for (int k = 0; k < chunk; ++k)
+            out[k] = {timeAt(done + k), attr, in[k]};
+        const size_t used = size_t(slot + chunk) * sizeof(KFCurveKey);
+        std::memset(reinterpret_cast<char*>(block) + used, 0, kBlockSize - used);
+        done += chunk;
+    }
+    if (attr)
+        attr->refCount += count;
+    mKeyCount += count;
+    mChangeCounter = static_cast<int32_t>(static_cast<uint32_t>(mChangeCounter) + static_cast<uint32_t>(count));
+    InvalidateEvaluationCache();
+}
+
 bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int count, const KFCurveKeyAttr* shared)
 {
     if (count <= 0)
@@ -629,28 +826,21 @@ bool KFCurve::AppendKeysFast(const int64_t* times, const float* values, int coun
         ordered &= times[i] >= times[i - 1];
     if (!ordered)
         return false;
-    // New blocks come uncleared: every slot up to the last key is written
-    // below, and the rest of each block written to is cleared.
-    GrowStorage(mKeyCount + count, false);
-    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(shared ? shared : GetDefaultAttribute());
-    // Block by block: one slot address per block, not per key.
-    int done = 0;
-    while (done < count) {
-        const int index = mKeyCount + done;
-        KFCurveKey* block = mBlocks[index / kKeysPerBlock];
-        const int slot = index % kKeysPerBlock;
-        const int chunk = std::min(count - done, kKeysPerBlock - slot);
-        for (int k = 0; k < chunk; ++k)
-            block[slot + k] = {times[done + k], attr, values[done + k]};
-        const size_t used = size_t(slot + chunk) * sizeof(KFCurveKey);
-        std::memset(reinterpret_cast<char*>(block) + used, 0, kBlockSize - used);
-        done += chunk;
-    }
-    if (attr)
-        attr->refCount += count;
-    mKeyCount += count;
-    mChangeCounter = static_cast<int32_t>(static_cast<uint32_t>(mChangeCounter) + static_cast<uint32_t>(count));
-    InvalidateEvaluationCache();
+    WriteAppendedKeys([times](int k) { return times[k]; }, values, count, shared);
+    return true;
+}
+
+bool KFCurve::AppendSampledKeys(VykTime first, VykTime period, const float* values, int count,
+                                const KFCurveKeyAttr* shared)
+{
+    if (count <= 0)
+        return count == 0;
+    const int64_t start = first.Get(), step = period.Get();
+    int64_t last = 0;
+    if (count > INT32_MAX - mKeyCount || step < 0 || (mKeyCount > 0 && start < KeyAt(mKeyCount - 1).time) ||
+        __builtin_mul_overflow(step, int64_t(count - 1), &last) || __builtin_add_overflow(last, start, &last))
+        return false;
+    WriteAppendedKeys([start, step](int k) { return start + step * k; }, values, count, shared);
     return true;
 }
 

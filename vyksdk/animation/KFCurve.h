@@ -144,6 +144,14 @@ public:
     // it (false).
     bool AppendKeysFast(const int64_t* times, const float* values, int count,
                         const KFCurveKeyAttr* shared = nullptr);
+    // The same for keys at first, first + period, ...; nothing (false) for a
+    // negative period, a first time before the last key or a last time past
+    // the time range.
+    bool AppendSampledKeys(VykTime first, VykTime period, const float* values, int count,
+                           const KFCurveKeyAttr* shared = nullptr);
+    // Makes the block table hold count keys, as ReserveKeys would, without
+    // adding blocks: appending up to count keys then only adds blocks.
+    void ReserveKeyTable(int count);
     // This curve's keys make way for source's, whose storage moves over as
     // it is; source is left without keys. Each curve keeps its own default,
     // extrapolation and colour. Like AppendKeysFast, no listener is called.
@@ -466,6 +474,10 @@ private:
     // ReserveStorage's growth; clearBlocks off leaves new key blocks to a
     // caller that writes them.
     void GrowStorage(int count, bool clearBlocks);
+    void GrowTable(int count);
+    // The appends' writing: count keys after the last, key k at time timeAt(k).
+    template <typename TimeAt>
+    void WriteAppendedKeys(TimeAt timeAt, const float* values, int count, const KFCurveKeyAttr* shared);
     void SetKeyAttrPointer(int index, KFCurveKeyAttr* attr);
     KFCurveKeyAttr* UniqueAttr(int index);
     void CallListeners();

@@ -159,20 +159,22 @@ TEST_F(TrcReaderTest, ReadsUnnamedColumnsNamesOverTwoLinesExtraColumnsAndCrLf)
 
 TEST_F(TrcReaderTest, KeysFramesOverManyKeyBlocksCarryingAcrossThem)
 {
-    // 100 frames of A (i, 2i, 3i) and B (100 + i, 5, 6): A is empty in
-    // frames 41 and 42, an extra column appears in frame 90 only, and frame
-    // 95 holds A alone.
-    std::string text = TrcHeader(3, "cm", 100, 2) +
+    // 400 frames of A (i, 2i, 3i) and B (100 + i, 5, 6), past several key
+    // blocks and reading chunks: A is empty in frames 41, 42, 167 and 168,
+    // an extra column appears in frame 350 only, and frame 380 holds A alone.
+    constexpr int kFrames = 400;
+    const auto empty = [](int i) { return i == 41 || i == 42 || i == 167 || i == 168; };
+    std::string text = TrcHeader(3, "cm", kFrames, 2) +
                        "Frame#\tTime\tA\t\t\tB\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n\n";
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kFrames; ++i) {
         text += std::to_string(i + 1) + "\t" + std::to_string(i * 0.01);
-        if (i == 41 || i == 42)
+        if (empty(i))
             text += "\t\t\t";
         else
             text += "\t" + std::to_string(i) + "\t" + std::to_string(2 * i) + "\t" + std::to_string(3 * i);
-        if (i != 95)
+        if (i != 380)
             text += "\t" + std::to_string(100 + i) + "\t5\t6";
-        if (i == 90)
+        if (i == 350)
             text += "\t7\t8\t9";
         text += "\n";
     }
@@ -182,21 +184,22 @@ TEST_F(TrcReaderTest, KeysFramesOverManyKeyBlocksCarryingAcrossThem)
     const MarkerKeys b = KeysOf(mScene, Segment()->GetChild(1), "walk");
     const MarkerKeys extra = KeysOf(mScene, Segment()->GetChild(2), "walk");
     for (const MarkerKeys* keys : {&a, &b, &extra}) {
-        ASSERT_EQ(keys->times.size(), 100u);
-        ASSERT_EQ(keys->occlusion.size(), 100u);
+        ASSERT_EQ(keys->times.size(), size_t{kFrames});
+        ASSERT_EQ(keys->occlusion.size(), size_t{kFrames});
         EXPECT_TRUE(keys->keyKindsAsImported);
     }
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kFrames; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(a.times[i], 0.01 * i, 1e-9);
-        const bool carried = i == 41 || i == 42;
-        EXPECT_EQ(a.x[i], carried ? 40.0 : i);
-        EXPECT_EQ(a.z[i], carried ? 120.0 : 3 * i);
-        EXPECT_EQ(a.occlusion[i], carried ? 1.0 : 0.0);
-        EXPECT_EQ(b.x[i], i == 95 ? 0.0 : 100 + i);
-        EXPECT_EQ(b.occlusion[i], i == 95 ? 1.0 : 0.0);
-        EXPECT_EQ(extra.y[i], i == 90 ? 8.0 : 0.0);
-        EXPECT_EQ(extra.occlusion[i], i == 90 ? 0.0 : 1.0);
+        // An empty frame keeps the position of the last frame A was seen in.
+        const int seen = i == 41 || i == 42 ? 40 : i == 167 || i == 168 ? 166 : i;
+        EXPECT_EQ(a.x[i], seen);
+        EXPECT_EQ(a.z[i], 3 * seen);
+        EXPECT_EQ(a.occlusion[i], empty(i) ? 1.0 : 0.0);
+        EXPECT_EQ(b.x[i], i == 380 ? 0.0 : 100 + i);
+        EXPECT_EQ(b.occlusion[i], i == 380 ? 1.0 : 0.0);
+        EXPECT_EQ(extra.y[i], i == 350 ? 8.0 : 0.0);
+        EXPECT_EQ(extra.occlusion[i], i == 350 ? 0.0 : 1.0);
     }
 }
 

@@ -61,6 +61,7 @@ bool VykAoaFile::ReadMarkerNames(VykArray<VykString*>& names, bool)
 bool VykAoaFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool exactZeroAsOccluded)
 {
+    points.clear();
     for (int32_t i = 0; i < markerCount; ++i) {
         VykVector4 point(0.0, 0.0, 0.0, 0.0);
         if (!NextLine())

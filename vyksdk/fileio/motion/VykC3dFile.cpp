@@ -58,7 +58,13 @@ bool VykC3dFile::Open(const char* fileName, const char* mode)
     if (!fileName || !mode)
         return false;
     file = std::fopen(fileName, mode);
-    return file != nullptr;
+    if (!file)
+        return false;
+    // The stream moves 512-byte blocks: a larger stdio buffer makes that one
+    // system call per kStdioBuffer bytes rather than one per page.
+    mStdioBuffer.resize(kStdioBuffer);
+    std::setvbuf(file, mStdioBuffer.data(), _IOFBF, mStdioBuffer.size());
+    return true;
 }
 
 bool VykC3dFile::Close()
@@ -239,9 +245,10 @@ bool VykC3dFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t marker
         from[slot] = axis;
         sign[slot] = (axis == 0) == (m > 0) ? -1.0 : 1.0;
     }
-    const size_t first = points.size();
-    points.resize(first + static_cast<size_t>(markerCount));
-    VykVector4* placed = points.data() + first;
+    // Every point is written below: a frame of the size before is reused
+    // as it is.
+    points.resize(static_cast<size_t>(markerCount));
+    VykVector4* placed = points.data();
     // Locals: the stores below could otherwise alias the members.
     const float* reals = mFrameReals.data();
     const uint16_t* words = mFrameWords.data();

@@ -61,7 +61,11 @@ private:
                         int32_t& filled);
     void ApplyScreenAxis(const char* text, int32_t length, int32_t fileAxis);
 
+    static constexpr size_t kStdioBuffer = size_t{256} << 10;
+
     VykIOSettings* mSettings = nullptr;
+    // The open file's stdio buffer; it outlives the file (Close closes it).
+    std::vector<char> mStdioBuffer;
     // One frame's numbers as read, in the form of the points.
     std::vector<float> mFrameReals;
     std::vector<uint16_t> mFrameWords;

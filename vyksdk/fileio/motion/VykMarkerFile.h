@@ -28,8 +28,10 @@ public:
                                   double& unitScale) = 0;
     // names holds markerCount empty strings and receives one name per marker.
     virtual bool ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix) = 0;
-    // points arrives empty and receives one point per marker the frame holds,
-    // in file units, w 1.0 when occluded and 0.0 when measured.
+    // points is left holding one point per marker the frame holds, in file
+    // units, w 1.0 when occluded and 0.0 when measured. It arrives with the
+    // previous frame's points (or none), so that a format of fixed frames
+    // overwrites them in place.
     virtual bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool exactZeroAsOccluded) = 0;
     virtual bool FinishRead() = 0;

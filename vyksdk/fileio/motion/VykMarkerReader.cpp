@@ -32,36 +32,46 @@ constexpr const char* kChannels[3] = {"X", "Y", "Z"};
 // The most marker nodes one read makes, extra columns included.
 constexpr int32_t kMaxMarkerNodes = 65535;
 
-// The points of up to one key block's worth of frames, x, y, z (scene
-// centimetres) and w (1 occluded) as the keys store them: frame i of the
-// chunk holds points [offsets[i], offsets[i + 1]).
+// The points of up to one chunk of frames, x, y, z (scene centimetres) and
+// w (1 occluded) as the keys store them: frame i of the chunk holds points
+// [offsets[i], offsets[i + 1]).
 struct MarkerFrames
 {
+    // Only grows: the slots past the points in use are left as they are
+    // rather than cleared for every chunk.
     std::vector<float> values;
     std::vector<int32_t> offsets;
 
     int32_t Frames() const { return static_cast<int32_t>(offsets.size()) - 1; }
     int32_t Count(int32_t frame) const { return offsets[frame + 1] - offsets[frame]; }
     float* At(int32_t frame) { return values.data() + 4 * static_cast<size_t>(offsets[frame]); }
-    void Clear()
+    // Room for count more points after the ones in use; the first of them.
+    float* Extend(int32_t count)
     {
-        values.clear();
-        offsets.assign(1, 0);
+        const size_t at = 4 * static_cast<size_t>(offsets.back());
+        if (values.size() < at + 4 * static_cast<size_t>(count))
+            values.resize(at + 4 * static_cast<size_t>(count));
+        offsets.push_back(offsets.back() + count);
+        return values.data() + at;
     }
+    void Clear() { offsets.assign(1, 0); }
 };
 
 // The keys of every column of the file (x, y, z and occlusion curves, four
 // per column) while the frames are read: appended one chunk of frames at a
-// time, a block's worth, straight from the chunk, and handed over to the
-// scene's curves once the whole file has been read. Translation keys are
+// time, a few key blocks' worth, straight from the chunk, and handed over to
+// the scene's curves once the whole file has been read. Translation keys are
 // cubic with automatic tangents; occlusion keys are constant, sharing the
 // attribute of one constant key.
 class MarkerKeys
 {
 public:
-    static constexpr int32_t kChunk = KFCurve::kKeysPerBlock;
+    static constexpr int32_t kChunk = 4 * KFCurve::kKeysPerBlock;
 
-    MarkerKeys(VykTime start, int64_t period) : mStart(start.Get()), mPeriod(period)
+    // Each curve's block table is made for frames keys at once while the
+    // file has a byte for every key of every column.
+    MarkerKeys(VykTime start, int64_t period, int32_t frames, int64_t fileSize)
+        : mStart(start.Get()), mPeriod(period), mFrames(frames), mFileSize(fileSize)
     {
         mConstant = KFCurve::Create();
         mConstant->AppendKeyFast(VykTime(0), 0.0f);
@@ -79,9 +89,13 @@ public:
     int32_t Columns() const { return static_cast<int32_t>(mCurves.size() / 4); }
     void SetColumns(int32_t columns)
     {
+        const bool reserve = static_cast<int64_t>(columns) * mFrames <= mFileSize;
         while (Columns() < columns) {
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < 4; ++c) {
                 mCurves.push_back(KFCurve::Create());
+                if (reserve)
+                    mCurves.back()->ReserveKeyTable(mFrames);
+            }
         }
     }
     KFCurve* Curve(int32_t column, int channel) { return mCurves[4 * static_cast<size_t>(column) + channel]; }
@@ -121,18 +135,18 @@ private:
     }
     void Append(int32_t column, int32_t first, int32_t count)
     {
-        for (int32_t i = 0; i < count; ++i)
-            mTimes[i] = mStart + mPeriod * static_cast<int64_t>(first + i);
+        const VykTime time(mStart + mPeriod * static_cast<int64_t>(first));
         for (int c = 0; c < 4; ++c)
-            Curve(column, c)->AppendKeysFast(mTimes, mChannels[c], count,
-                                             c == 3 ? mConstant->GetKeyAttribute(0) : nullptr);
+            Curve(column, c)->AppendSampledKeys(time, VykTime(mPeriod), mChannels[c], count,
+                                                c == 3 ? mConstant->GetKeyAttribute(0) : nullptr);
     }
 
     int64_t mStart;
     int64_t mPeriod;
+    int32_t mFrames;
+    int64_t mFileSize;
     KFCurve* mConstant = nullptr;
     std::vector<KFCurve*> mCurves;
-    int64_t mTimes[kChunk] = {};
     float mChannels[4][kChunk] = {};
 };
 
@@ -344,7 +358,7 @@ bool VykMotionReader::Read(VykDocument* document)
     // Frames are kept only as far as they are read: a frame count from the
     // header sizes nothing. Every key a marker gets must be backed by a byte
     // of the file, so a header cannot make a small file expand without bound.
-    MarkerKeys keys(start, period);
+    MarkerKeys keys(start, period, n, mFileSize);
     MarkerFrames frames;
     frames.Clear();
     // The frame before the chunk's first, for carried positions.
@@ -352,7 +366,6 @@ bool VykMotionReader::Read(VykDocument* document)
     std::vector<VykVector4> read;
     int32_t extra = 0;
     for (int32_t i = 0; i < n; ++i) {
-        read.clear();
         VykTime frameTime(0);
         int32_t frameIndex = i;
         if (!mMarkerFile->ReadMarkerFrame(read, markerCount, frameTime, frameIndex, VykTime(period), exactZero))
@@ -369,9 +382,7 @@ bool VykMotionReader::Read(VykDocument* document)
         int32_t previous = 0;
         if (carry && i > 0)
             previous = row > 0 ? frames.Count(row - 1) : static_cast<int32_t>(carried.size() / 4);
-        const size_t at = frames.values.size();
-        frames.values.resize(at + 4 * static_cast<size_t>(count));
-        float* placed = frames.values.data() + at;
+        float* placed = frames.Extend(count);
         const float* before = previous == 0 ? nullptr
                               : row > 0     ? placed - 4 * static_cast<size_t>(previous)
                                             : carried.data();
@@ -389,7 +400,6 @@ bool VykMotionReader::Read(VykDocument* document)
             }
             placed[3] = static_cast<float>(point[3]);
         }
-        frames.offsets.push_back(frames.offsets.back() + count);
         if (frames.Frames() == MarkerKeys::kChunk || i + 1 == n) {
             keys.SetColumns(markerCount + extra);
             keys.AppendChunk(frames, i + 1 - frames.Frames());

@@ -145,6 +145,7 @@ bool VykTrcFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t, VykTi
                                  VykTime, bool)
 {
     using namespace vyk_trc_file_detail;
+    points.clear();
     if (!NextLine())
         return false;
     TrcSkipScope every(*this);
