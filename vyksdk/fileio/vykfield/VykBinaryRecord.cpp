@@ -1068,7 +1068,12 @@ bool VykFieldList::ParseBinaryLevel()
     // A record never starts at 0: the file header is there.
     if (!mFile || start <= 0)
         return false;
-    const int64_t size = vyk_binary_record_detail::KnownSize(mFile);
+    // A nested level is parsed while its parent lives, within the parent's
+    // records: the size the parent found serves it, without asking the
+    // system again for every block.
+    const int64_t size =
+        mParent && mParent->mFileSize > 0 ? mParent->mFileSize : vyk_binary_record_detail::KnownSize(mFile);
+    mFileSize = size;
     // Where this level's records must end: the file, and the record that
     // holds the level.
     int64_t limit = size;

@@ -376,6 +376,9 @@ private:
     // The offsets of the " offset@" marks the level reader wrote, in order.
     VykArray<int64_t> mMarks;
     int64_t mLevelLimit = 0;
+    // The file's size when the level was parsed (0: unknown), which the
+    // levels nested in it take over.
+    int64_t mFileSize = 0;
     // A small binary level's bytes from mCopyBase on, read in one piece
     // when it was parsed; the levels nested in it are parsed from them.
     uint8_t* mCopy = nullptr;
