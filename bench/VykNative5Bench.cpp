@@ -4,6 +4,9 @@
 // binary in the same run. Reported: the four times and their processor
 // seconds, the ratios of VYK 5 to VYK 7, both file sizes and whether each
 // read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
+// Run under callgrind, each step's instructions go to a dump of their own,
+// named after the step ("write7", "write5", "read7", "read5"; a read's
+// include destroying the scene it read, the same work for both formats).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -20,6 +23,9 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -105,6 +111,15 @@ void BuildScene(VykScene* scene, int nodes)
     }
 }
 
+// Under callgrind, the instructions since the last step go to a dump named
+// step; nothing otherwise.
+void StepDone([[maybe_unused]] const char* step)
+{
+#ifdef CALLGRIND_DUMP_STATS_AT
+    CALLGRIND_DUMP_STATS_AT(step);
+#endif
+}
+
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -140,12 +155,18 @@ void Native5AgainstNative7(benchmark::State& state)
         BuildScene(scene, nodes);
         VykBenchNativeRun seven{0.0, 0.0, false, path7};
         VykBenchNativeRun five{0.0, 0.0, false, path5};
+        StepDone("build");
         seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary, &seven.writeCpu);
+        StepDone("write7");
         five.write = Export5(manager, scene, path5, &five.writeCpu);
+        StepDone("write5");
         // The written scene goes before the reads, which need room of their own.
         scene->Destroy();
+        StepDone("destroy");
         seven.read = VykBenchTimedImport(manager, path7, &seven.readOk, nullptr, &seven.readCpu);
+        StepDone("read7");
         five.read = VykBenchTimedImport(manager, path5, &five.readOk, nullptr, &five.readCpu);
+        StepDone("read5");
         VykBenchCountAgainst7(state, "5", five, seven);
         manager->Destroy();
     }

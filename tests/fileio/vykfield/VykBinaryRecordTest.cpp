@@ -597,4 +597,48 @@ TEST(VykBinaryRecord, WritesAndReadsValueRunsAsValuesOneByOne)
     }
 }
 
+// Tuples taken from wider elements have the bytes, counts and errors of
+// their values written packed, across the runs' internal chunks and up to
+// the value-list limit.
+TEST(VykBinaryRecord, WritesDoubleTuplesAsTheirPackedValues)
+{
+    struct Case {
+        int32_t tuples;
+        int32_t components;
+        int32_t stride;
+        int64_t roomLeft; // -1 for no limit
+    };
+    const Case cases[] = {{700, 3, 4, -1}, {5, 2, 2, -1}, {4, 1, 3, -1}, {10, 3, 4, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tuples) + " tuples of " + std::to_string(c.components));
+        std::vector<double> wide(static_cast<size_t>(c.tuples * c.stride));
+        std::vector<double> packed;
+        for (size_t i = 0; i < wide.size(); ++i) {
+            wide[i] = static_cast<double>(i) * 0.5 - 3.0;
+            if (static_cast<int32_t>(i) % c.stride < c.components)
+                packed.push_back(wide[i]);
+        }
+        const auto write = [&](EncoderFile& out, bool tuples) {
+            VykBinaryRecordWriter encoder = out.Encoder();
+            encoder.BeginField("D");
+            if (c.roomLeft >= 0)
+                out.core->SetRecordValueListLength(out.core->recordDepth,
+                                                   static_cast<uint64_t>(kVykMaxValueListLength - c.roomLeft));
+            if (tuples)
+                encoder.WriteDoubleTuples(wide.data(), c.tuples, c.components, c.stride);
+            else
+                encoder.WriteDoubles(packed.data(), static_cast<int32_t>(packed.size()));
+            encoder.EndField();
+        };
+        EncoderFile fromTuples(false);
+        EncoderFile fromPacked(false);
+        write(fromTuples, true);
+        write(fromPacked, false);
+        EXPECT_EQ(fromTuples.Bytes(), fromPacked.Bytes());
+        EXPECT_EQ(fromTuples.status.GetCode(), fromPacked.status.GetCode());
+        EXPECT_EQ(fromTuples.core->GetRecordValueCount(0), fromPacked.core->GetRecordValueCount(0));
+        EXPECT_EQ(fromTuples.status.GetCode(), c.roomLeft >= 0 ? 3 : 0);
+    }
+}
+
 } // namespace vyk_binary_record_test

@@ -291,6 +291,87 @@ TEST(VykFieldList, RefusesLevelsWhoseOffsetsOrCountsDisagreeWithTheBytes)
         EXPECT_FALSE(Level(Bytes(image.begin(), image.begin() + static_cast<ptrdiff_t>(size))).parsed) << size;
 }
 
+// Lists of plain numbers read in runs (points into wider elements, ints)
+// give what value-by-value reads give, whether every value has one code or
+// not; a list whose values all have one size but not one code still reads
+// each value by its own code.
+TEST(VykFieldList, ReadsNumberRunsAsValueByValue)
+{
+    std::vector<Bytes> doubles;
+    std::vector<Bytes> ints;
+    for (int i = 0; i < 12; ++i) {
+        doubles.push_back(Double(i == 4 ? 1e-310 : (i - 5) * 0.75));
+        ints.push_back(Int32(i * 1000003 - 7));
+    }
+    const auto joined = [](std::vector<Bytes> parts, size_t at, const Bytes& other) {
+        if (at < parts.size())
+            parts[at] = other;
+        Bytes out;
+        for (const Bytes& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const int64_t wide = -3;
+    struct Case {
+        const char* what;
+        Bytes values;
+        bool big;
+    };
+    double bigValue = 6.25;
+    const Case cases[] = {
+        {"doubles only", joined(doubles, 99, {}), false},
+        {"an int64 among doubles", joined(doubles, 7, Value('L', &wide, 8)), false},
+        {"a float among doubles", joined(doubles, 2, Float(1.5f)), false},
+        {"a text among doubles", joined(doubles, 11, Text({'a', 'b'})), false},
+        {"ints only", joined(ints, 99, {}), false},
+        {"a double among ints", joined(ints, 3, Double(2.0)), false},
+        {"doubles stored most significant byte first", joined(std::vector<Bytes>(12, Value('D', &bigValue, 8, true)), 99, {}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Level level(Image({{"V", c.values, 12}}, c.big), c.big);
+        ASSERT_TRUE(level.parsed);
+        VykFieldInstance* v = level.Get("V");
+        ASSERT_EQ(v->GetValueCount(), 12);
+        // Tuples of three from value 1 on, in elements of four: three lie
+        // inside the list, the fifth runs past its end.
+        const double fill = -9.0;
+        for (const int tuples : {3, 5}) {
+            std::vector<double> points(tuples * 4, 42.0);
+            v->GetDoubleTuples(1, tuples, 3, 4, c.big, points.data(), &fill);
+            std::vector<double> bare(tuples * 4, 42.0);
+            v->GetDoubleTuples(1, tuples, 3, 4, c.big, bare.data());
+            for (int t = 0; t < tuples; ++t) {
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(points[t * 4 + k], v->GetDouble(1 + t * 3 + k, c.big)) << t << "," << k;
+                    EXPECT_EQ(bare[t * 4 + k], points[t * 4 + k]);
+                }
+                EXPECT_EQ(points[t * 4 + 3], fill);
+                EXPECT_EQ(bare[t * 4 + 3], 42.0);
+            }
+        }
+        // Packed: every value from 2 on.
+        std::vector<double> packed(10, 42.0);
+        v->GetDoubleTuples(2, 10, 1, 1, c.big, packed.data());
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(packed[k], v->GetDouble(2 + k, c.big)) << k;
+        std::vector<int32_t> read(14, 42);
+        v->GetInts(0, 13, c.big, read.data());
+        for (int k = 0; k < 13; ++k)
+            EXPECT_EQ(read[k], static_cast<int32_t>(v->GetInt(k, c.big))) << k;
+        EXPECT_EQ(read[13], 42);
+        for (const char stop : {'D', 'I', 'i', 'S'}) {
+            int32_t run = 1;
+            while (run < 12 && v->GetValueType(run) != stop)
+                ++run;
+            EXPECT_EQ(v->CountValuesBefore(1, stop), run - 1) << stop;
+        }
+    }
+    // A list of one size whose odd value carries no known code is refused whole.
+    Level unknown(Image({{"V", joined(doubles, 5, Value('X', &wide, 8)), 12}}));
+    EXPECT_FALSE(unknown.parsed);
+}
+
 TEST(VykFieldList, DecodesArraysOnlyWhenTheirBytesAgree)
 {
     Bytes ints(16);

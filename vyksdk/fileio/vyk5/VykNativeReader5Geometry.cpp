@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 
 #include "vyksdk/fileio/vyk5/VykNative5FieldValues.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vyk7/VykGeometryRecordCoding.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -21,6 +22,8 @@
 namespace vyk_native_reader5_geometry_detail {
 
 constexpr int kDiffuseChannel = 14;
+// The w of a read normal.
+constexpr double kNormalW = 0.0;
 
 VykLayer* Layer0(VykGeometryBase* geometry)
 {
@@ -48,17 +51,12 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
     const bool old = io.IsOldLayout();
     const int32_t version = io.ReadIntField("GeometryVersion", 0);
     if (io.BeginReadFieldInstance("Vertices", 0)) {
-        const std::vector<double> read = VykReadDoubleValues(io);
-        const int32_t count = static_cast<int32_t>(read.size());
-        const double* values = read.empty() ? nullptr : read.data();
-        const int points = values && count > 0 ? count / 3 : 0;
+        // x, y and z straight into the points; w stays as the count set it.
+        const int points = io.GetRemainingValueCount() / 3;
         mesh->SetControlPointCount(points);
         VykVector4* out = mesh->GetControlPoints();
-        for (int i = 0; i < points && out; ++i) {
-            out[i][0] = values[i * 3];
-            out[i][1] = values[i * 3 + 1];
-            out[i][2] = values[i * 3 + 2];
-        }
+        if (out && points > 0)
+            io.ReadDoubleTuples(&out[0][0], points, 3, 4);
         io.EndReadField();
     }
     // The old layout's groups go to the polygons as they are made.
@@ -68,12 +66,11 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
         io.EndReadField();
     }
     if (io.BeginReadFieldInstance("PolygonVertexIndex", 0)) {
-        const std::vector<int32_t> read = VykReadIntValues(io);
-        const int32_t count = static_cast<int32_t>(read.size());
-        const int32_t* values = read.empty() ? nullptr : read.data();
+        int32_t count = 0;
+        const int32_t* values = VykReadIntList(io, &count);
         const int points = mesh->GetControlPointsCount();
         bool bad = false;
-        if (count > 0) {
+        if (values && count > 0) {
             const auto ends = std::count_if(values, values + count, [](int32_t v) { return v < 0; });
             const size_t polygons = static_cast<size_t>(ends) + (values[count - 1] >= 0 ? 1 : 0);
             const bool byPolygon = groups.size() == polygons;
@@ -116,22 +113,12 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
         return !Corrupt(mStatus);
     }
     if (io.BeginReadFieldInstance("Normals", 0)) {
-        const std::vector<double> read = VykReadDoubleValues(io);
-        const int32_t count = static_cast<int32_t>(read.size());
-        const double* values = read.empty() ? nullptr : read.data();
-        const int normals = values && count > 0 ? count / 3 : 0;
+        const int normals = io.GetRemainingValueCount() / 3;
         mesh->InitNormals(normals);
         VykLayer* layer = mesh->GetLayer(0);
         VykLayerElementNormal* element = layer ? layer->GetNormals() : nullptr;
-        if (element) {
-            VykLayerElementArrayTemplate<VykVector4>& direct = element->GetDirectArray();
-            direct.Resize(normals);
-            VykVector4* out = normals > 0 ? direct.GetLocked(eVykArrayAccessWrite) : nullptr;
-            for (int i = 0; out && i < normals; ++i)
-                out[i] = VykVector4(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 0.0);
-            if (out)
-                direct.Release(&out);
-        }
+        if (element)
+            VykReadDoubleTuplesInto(io, element->GetDirectArray(), 3, &kNormalW);
         io.EndReadField();
     }
     if (Corrupt(mStatus))
@@ -158,18 +145,13 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
         mesh->InitTextureIndices(byPolygon ? eVykByPolygon : eVykAllSame, kDiffuseChannel);
     }
     if (io.BeginReadFieldInstance("Materials", 0)) {
-        const std::vector<int32_t> values = IntValues(io);
         VykLayer* layer = Layer0(mesh);
         VykLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
         if (layer && !materials) {
             materials = static_cast<VykLayerElementMaterial*>(layer->CreateLayerElementOfType(eVykLayerElementMaterial));
         }
-        if (materials && materials->IsIndexed()) {
-            VykLayerElementArrayTemplate<int>& index = materials->GetIndexArray();
-            index.Clear();
-            for (const int32_t value : values)
-                index.Add(value);
-        }
+        if (materials && materials->IsIndexed())
+            VykReadIntsInto(io, materials->GetIndexArray());
         // An indexed element with nothing to index goes.
         if (materials && materials->GetReferenceMode() == eVykIndexToDirect &&
             materials->GetDirectArray().GetCount() == 0) {
@@ -182,17 +164,12 @@ bool VykNativeReader5::ReadMesh(VykMesh* mesh)
         VykLayer* layer = mesh->GetLayer(0);
         VykLayerElementTexture* texture = layer ? layer->GetTextures(kDiffuseChannel) : nullptr;
         if (io.BeginReadFieldInstance("TextureId", 0)) {
-            const std::vector<int32_t> values = IntValues(io);
             if (!layer)
                 layer = Layer0(mesh);
             if (layer && !texture)
                 texture = static_cast<VykLayerElementTexture*>(layer->CreateLayerElementOfType(kDiffuseChannel));
-            if (texture) {
-                VykLayerElementArrayTemplate<int>& index = texture->GetIndexArray();
-                index.Clear();
-                for (const int32_t value : values)
-                    index.Add(value);
-            }
+            if (texture)
+                VykReadIntsInto(io, texture->GetIndexArray());
             io.EndReadField();
         } else if (texture) {
             const int last = mesh->GetTextureCount(0, kDiffuseChannel) - 1;
@@ -234,19 +211,9 @@ void VykNativeReader5::ReadMeshUVInfo(VykMesh* mesh)
     const bool byCorner = uvs && uvs->GetMappingMode() == eVykByPolygonVertex;
     const char* uvField = io.GetFieldInstanceCount("TextureUV") > 0 ? "TextureUV" : "TexturePUV";
     if (uvs && io.BeginReadFieldInstance(uvField, 0)) {
-        const std::vector<double> read = VykReadDoubleValues(io);
-        const int32_t count = static_cast<int32_t>(read.size());
-        const double* values = read.empty() ? nullptr : read.data();
         // Only the pairs the field holds are stored.
-        const int pairs = std::min(byCorner ? count / 2 : mesh->GetControlPointsCount(), count / 2);
-        VykLayerElementArrayTemplate<VykVector2>& direct = uvs->GetDirectArray();
-        direct.Clear();
-        direct.Resize(pairs);
-        VykVector2* out = pairs > 0 ? direct.GetLocked(eVykArrayAccessWrite) : nullptr;
-        for (int i = 0; out && i < pairs; ++i)
-            out[i] = VykVector2(values[i * 2], values[i * 2 + 1]);
-        if (out)
-            direct.Release(&out);
+        VykReadDoubleTuplesInto(io, uvs->GetDirectArray(), 2, nullptr,
+                                byCorner ? INT32_MAX : mesh->GetControlPointsCount());
         io.EndReadField();
     }
     if (byCorner) {
@@ -255,13 +222,7 @@ void VykNativeReader5::ReadMeshUVInfo(VykMesh* mesh)
         VykLayerElementArrayTemplate<int>& index = uvs->GetIndexArray();
         index.Clear();
         if (io.BeginReadFieldInstance(indexField, 0)) {
-            const std::vector<int32_t> values = IntValues(io);
-            index.Resize(static_cast<int>(values.size()));
-            int* out = values.empty() ? nullptr : index.GetLocked(eVykArrayAccessWrite);
-            if (out) {
-                std::copy(values.begin(), values.end(), out);
-                index.Release(&out);
-            }
+            VykReadIntsInto(io, index);
             io.EndReadField();
         } else {
             const int direct = uvs->GetDirectArray().GetCount();

@@ -36,30 +36,36 @@ VykLayerElementArraysBase* CreateElement(int family, VykGeometry* geometry)
     }
 }
 
+// The field's ints as the element's (new, empty) index array.
 void ReadIndices(VykFieldIO& io, const char* field, VykLayerElementArraysBase& element)
 {
     if (!io.BeginReadFieldInstance(field, 0))
         return;
-    const std::vector<int32_t> read = VykReadIntValues(io);
-    const int32_t count = static_cast<int32_t>(read.size());
-    const int32_t* values = read.empty() ? nullptr : read.data();
-    VykLayerElementArrayTemplate<int>& index = element.GetIndexArray();
-    for (int32_t i = 0; values && i < count; ++i)
-        index.Add(values[i]);
+    VykReadIntsInto(io, element.GetIndexArray());
     io.EndReadField();
 }
 
-// n-tuples of doubles of the field appended through add (n values each).
-template <typename Add>
-void ReadTuples(VykFieldIO& io, const char* field, int n, Add add)
+// The field's n-tuples of doubles as the (new, empty) direct array; fill
+// gives the doubles of an element past the n read.
+template <typename T>
+void ReadTuples(VykFieldIO& io, const char* field, int n, VykLayerElementArrayTemplate<T>& direct,
+                const double* fill = nullptr)
 {
     if (!io.BeginReadFieldInstance(field, 0))
         return;
+    VykReadDoubleTuplesInto(io, direct, n, fill);
+    io.EndReadField();
+}
+
+// Colours are clamped as they are made, so they go one by one.
+void ReadColors(VykFieldIO& io, VykLayerElementArrayTemplate<VykColor>& direct)
+{
+    if (!io.BeginReadFieldInstance("Colors", 0))
+        return;
     const std::vector<double> read = VykReadDoubleValues(io);
-    const int32_t count = static_cast<int32_t>(read.size());
-    const double* values = read.empty() ? nullptr : read.data();
-    for (int32_t i = 0; values && i + n <= count; i += n)
-        add(values + i);
+    const size_t count = read.size();
+    for (size_t i = 0; i + 4 <= count; i += 4)
+        direct.Add(VykColor(read[i], read[i + 1], read[i + 2], read[i + 3]));
     io.EndReadField();
 }
 
@@ -122,13 +128,12 @@ bool VykNativeReader5::ReadLayers(VykGeometry* geometry)
             switch (family) {
             case kMaterial: ReadIndices(io, "Materials", *element); break;
             case kNormal: {
-                auto& direct = static_cast<VykLayerElementNormal*>(element)->GetDirectArray();
-                ReadTuples(io, "Normals", 3, [&](const double* v) { direct.Add(VykVector4(v[0], v[1], v[2], 0.0)); });
+                constexpr double kNormalW = 0.0;
+                ReadTuples(io, "Normals", 3, static_cast<VykLayerElementNormal*>(element)->GetDirectArray(), &kNormalW);
                 break;
             }
             case kColor: {
-                auto& direct = static_cast<VykLayerElementVertexColor*>(element)->GetDirectArray();
-                ReadTuples(io, "Colors", 4, [&](const double* v) { direct.Add(VykColor(v[0], v[1], v[2], v[3])); });
+                ReadColors(io, static_cast<VykLayerElementVertexColor*>(element)->GetDirectArray());
                 if (indexToDirect)
                     ReadIndices(io, "ColorIndex", *element);
                 break;
@@ -151,8 +156,7 @@ bool VykNativeReader5::ReadLayers(VykGeometry* geometry)
                 break;
             }
             default: {
-                auto& direct = static_cast<VykLayerElementUV*>(element)->GetDirectArray();
-                ReadTuples(io, "UV", 2, [&](const double* v) { direct.Add(VykVector2(v[0], v[1])); });
+                ReadTuples(io, "UV", 2, static_cast<VykLayerElementUV*>(element)->GetDirectArray());
                 if (indexToDirect)
                     ReadIndices(io, "UVIndex", *element);
                 break;

@@ -143,18 +143,17 @@ void WritePoints(VykFieldIO& io, const char* field, VykGeometry* geometry, bool 
     const bool moved = pivot != VykAffineMatrix();
     const int count = geometry->GetControlPointsCount();
     const VykVector4* points = geometry->GetControlPoints();
-    const int components = withWeight ? 4 : 3;
-    std::vector<double> values(static_cast<size_t>(count > 0 && points ? count : 0) * components);
-    for (size_t i = 0; i * components < values.size(); ++i) {
-        const VykVector4 point = moved ? pivot.MultT(points[i]) : points[i];
-        double* out = &values[i * components];
-        out[0] = point[0];
-        out[1] = point[1];
-        out[2] = point[2];
-        if (withWeight)
-            out[3] = points[i][3];
+    io.BeginWriteField(field);
+    if (points && count > 0) {
+        // Straight from the points, or from a copy moved by the pivot.
+        std::vector<VykVector4> moves(moved ? static_cast<size_t>(count) : 0);
+        for (size_t i = 0; i < moves.size(); ++i) {
+            moves[i] = pivot.MultT(points[i]);
+            moves[i][3] = points[i][3];
+        }
+        io.WriteDoubleTuples(moved ? &moves[0][0] : &points[0][0], count, withWeight ? 4 : 3, 4);
     }
-    WriteDoubles(io, field, values);
+    io.EndWriteField();
 }
 
 VykAffineMatrix PivotOf(VykGeometry* geometry)
@@ -307,17 +306,21 @@ bool VykNativeWriter5::WriteMeshNormals(VykMesh* mesh)
     // Normals turn with the pivot's rotation (unchanged without a pivot).
     const VykAffineMatrix pivot = PivotOf(mesh);
     const bool turned = pivot != VykAffineMatrix();
-    std::vector<double> values(static_cast<size_t>(count) * 3);
+    VykFieldIO& io = *mRecords->fieldIO;
     VykLayerElementArrayTemplate<VykVector4>& direct = normals->GetDirectArray();
     VykVector4* read = count > 0 ? direct.GetLocked(eVykArrayAccessRead) : nullptr;
-    for (int i = 0; read && i < count; ++i) {
-        const VykVector4 normal = turned ? pivot.MultR(read[i]) : read[i];
-        for (int c = 0; c < 3; ++c)
-            values[static_cast<size_t>(i) * 3 + c] = normal[c];
+    io.BeginWriteField("Normals");
+    if (read && !turned) {
+        io.WriteDoubleTuples(&read[0][0], count, 3, 4);
+    } else if (read) {
+        std::vector<VykVector4> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values[static_cast<size_t>(i)] = pivot.MultR(read[i]);
+        io.WriteDoubleTuples(&values[0][0], count, 3, 4);
     }
+    io.EndWriteField();
     if (read)
         direct.Release(&read);
-    WriteDoubles(*mRecords->fieldIO, "Normals", values);
     return true;
 }
 
@@ -421,15 +424,26 @@ bool VykNativeWriter5::WriteMeshUVInfo(VykMesh* mesh)
         io.WriteStringField("MappingInformationType", "NoMappingInformation");
     } else {
         io.WriteStringField("MappingInformationType", mapping == eVykByControlPoint ? "ByVertice" : "ByPolygon");
-        const std::vector<VykVector2> uv = Values(uvs0->GetDirectArray());
-        std::vector<double> values(uv.size() * 2);
-        for (size_t i = 0; i < uv.size(); ++i) {
-            values[i * 2] = uv[i][0];
-            values[i * 2 + 1] = uv[i][1];
+        // Both lists straight from the arrays, read under their locks.
+        VykLayerElementArrayTemplate<VykVector2>& direct = uvs0->GetDirectArray();
+        VykVector2* uv = direct.GetLocked(eVykArrayAccessRead);
+        io.BeginWriteField("TextureUV");
+        if (uv)
+            io.WriteDoubleTuples(&uv[0][0], count, 2, 2);
+        io.EndWriteField();
+        if (uv)
+            direct.Release(&uv);
+        if (mapping == eVykByPolygonVertex && IndexCount(*uvs) > 0) {
+            VykLayerElementArrayTemplate<int>& index = uvs->GetIndexArray();
+            const int indices = index.GetCount();
+            int* read = index.GetLocked(eVykArrayAccessRead);
+            io.BeginWriteField("TextureUVVerticeIndex");
+            if (read)
+                io.WriteInts(read, indices);
+            io.EndWriteField();
+            if (read)
+                index.Release(&read);
         }
-        WriteDoubles(io, "TextureUV", values);
-        if (mapping == eVykByPolygonVertex && IndexCount(*uvs) > 0)
-            WriteInts(io, "TextureUVVerticeIndex", Values(uvs->GetIndexArray()));
     }
     io.EndWriteBlockAndField();
     return true;

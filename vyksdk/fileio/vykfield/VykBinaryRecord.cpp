@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 
@@ -293,18 +294,42 @@ private:
     size_t mLength = 0;
 };
 
+// The bytes of a value of a fixed-size code, code included; 0 for any other code.
+int32_t FixedValueSize(char code)
+{
+    switch (code) {
+    case VykValueCode::kChar:
+    case VykValueCode::kInt8: return 2;
+    case VykValueCode::kInt16: return 3;
+    case VykValueCode::kInt32:
+    case VykValueCode::kFloat: return 5;
+    case VykValueCode::kInt64:
+    case VykValueCode::kDouble: return 9;
+    default: return 0;
+    }
+}
+
 } // namespace vyk_binary_record_detail
 
+// One store where the machine's own order is little-endian.
 void VykStoreU32LE(uint8_t* bytes, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &value, sizeof(value));
+    } else {
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
 }
 
 void VykStoreU64LE(uint8_t* bytes, uint64_t value)
 {
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &value, sizeof(value));
+    } else {
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
 }
 
 uint32_t VykArrayElementSize(char code)
@@ -330,23 +355,10 @@ int64_t VykBinaryValueSize(const uint8_t* value, int64_t available, bool bigEndi
 {
     if (!value || available < 1)
         return -1;
-    int64_t size = -1;
+    int64_t size = vyk_binary_record_detail::FixedValueSize(static_cast<char>(value[0]));
+    if (size > 0)
+        return size <= available ? size : -1;
     switch (static_cast<char>(value[0])) {
-    case VykValueCode::kChar:
-    case VykValueCode::kInt8:
-        size = 2;
-        break;
-    case VykValueCode::kInt16:
-        size = 3;
-        break;
-    case VykValueCode::kInt32:
-    case VykValueCode::kFloat:
-        size = 5;
-        break;
-    case VykValueCode::kInt64:
-    case VykValueCode::kDouble:
-        size = 9;
-        break;
     case VykValueCode::kString:
     case VykValueCode::kRaw:
         if (available < 5)
@@ -465,6 +477,27 @@ void VykBinaryRecordWriter::WriteDoubles(const double* values, int32_t n)
         std::memcpy(&bits, &values[i], sizeof(bits));
         VykStoreU64LE(bytes, bits);
     });
+}
+
+void VykBinaryRecordWriter::WriteDoubleTuples(const double* values, int32_t tuples, int32_t components,
+                                              int32_t stride)
+{
+    if (tuples <= 0 || components <= 0 || stride < components ||
+        static_cast<int64_t>(tuples) * components > INT32_MAX)
+        return;
+    // The run asks for its values in order, so a cursor (held in the
+    // store itself, where no stored byte can alias it) walks the tuples
+    // without a division per value.
+    WriteValueRun(VykValueCode::kDouble, 8, tuples * components, nullptr,
+                  [tuple = values, component = int32_t{0}, components, stride](uint8_t* bytes, int32_t) mutable {
+                      uint64_t bits = 0;
+                      std::memcpy(&bits, &tuple[component], sizeof(bits));
+                      VykStoreU64LE(bytes, bits);
+                      if (++component == components) {
+                          component = 0;
+                          tuple += stride;
+                      }
+                  });
 }
 
 void VykBinaryRecordWriter::WriteInt32s(const int32_t* values, int32_t n)
@@ -1035,7 +1068,12 @@ bool VykFieldList::ParseBinaryLevel()
     // A record never starts at 0: the file header is there.
     if (!mFile || start <= 0)
         return false;
-    const int64_t size = vyk_binary_record_detail::KnownSize(mFile);
+    // A nested level is parsed while its parent lives, within the parent's
+    // records: the size the parent found serves it, without asking the
+    // system again for every block.
+    const int64_t size =
+        mParent && mParent->mFileSize > 0 ? mParent->mFileSize : vyk_binary_record_detail::KnownSize(mFile);
+    mFileSize = size;
     // Where this level's records must end: the file, and the record that
     // holds the level.
     int64_t limit = size;
@@ -1252,12 +1290,26 @@ bool VykFieldValues::SetBinaryValues(int32_t valueCount, int32_t valueListLength
     mOwnsData = ownsValues && values;
     mValueCount = 0;
     mValueListLength = 0;
+    mStride = 0;
     // Every value takes at least two bytes, so the count is bounded by the
     // bytes that are really there before the table is made.
     if (!values || valueCount <= 0 || valueListLength <= 0 || valueCount > valueListLength / 2)
         return false;
     mValueListLength = valueListLength;
     mValueCount = valueCount;
+    // A list of plain numbers of one code (a point or index list) needs no
+    // table: every value has the first one's size and code.
+    const int32_t first = vyk_binary_record_detail::FixedValueSize(static_cast<char>(values[0]));
+    if (valueCount > 1 && first > 0 && static_cast<int64_t>(valueCount) * first == valueListLength) {
+        const uint8_t code = values[0];
+        int64_t at = first;
+        while (at < valueListLength && values[at] == code)
+            at += first;
+        if (at == valueListLength) {
+            mStride = first;
+            return true;
+        }
+    }
     const bool table = UsesOffsetTable();
     if (table)
         mOffsets.table = static_cast<int32_t*>(VykMalloc(VykMultiplyChecked(static_cast<uint64_t>(valueCount), 4)));

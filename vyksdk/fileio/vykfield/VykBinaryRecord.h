@@ -108,6 +108,9 @@ public:
     // runs of one file write.
     void WriteDoubles(const double* values, int32_t n);
     void WriteInt32s(const int32_t* values, int32_t n);
+    // The same for the first components doubles of each of tuples tuples,
+    // stride doubles apart (stride at least components).
+    void WriteDoubleTuples(const double* values, int32_t tuples, int32_t components, int32_t stride);
     // A text holding "::" is stored as name part, 0x00, 0x01, class part.
     void WriteString(const char* text);
 

@@ -393,6 +393,12 @@ public:
     // n values read as n calls of ReadInt or ReadDouble would read them.
     void ReadInts(int32_t* values, int32_t n);
     void ReadDoubles(double* values, int32_t n);
+    // tuples runs of components values read as ReadDoubles reads them, run t
+    // going to values[t * stride] on; with fill, the stride - components
+    // doubles after each run take fill's values, else they stay as they are.
+    // Lets a list of points go straight into an array of wider elements.
+    void ReadDoubleTuples(double* values, int32_t tuples, int32_t components, int32_t stride,
+                          const double* fill = nullptr);
     // The values from the cursor on before the first one of type stop or an
     // ASCII array value: the run that value-by-value list readers take.
     int32_t GetPlainValueRun(char stop);
@@ -512,6 +518,10 @@ public:
     // n values written as n calls of WriteInt would write them.
     void WriteInts(const int32_t* values, int32_t n);
     void WriteDoubles(const double* values, int32_t n);
+    // The first components doubles of each of tuples tuples, stride doubles
+    // apart, written as WriteDoubles writes them: a list of points straight
+    // from an array of wider elements.
+    void WriteDoubleTuples(const double* values, int32_t tuples, int32_t components, int32_t stride);
     void WriteDoublesField(const char* name, const double* values, int32_t n);
     void WriteDouble3(const double* values);
     void WriteDouble3Field(const char* name, const double* values);

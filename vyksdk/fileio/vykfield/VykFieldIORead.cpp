@@ -497,16 +497,29 @@ void VykFieldIO::ReadInts(int32_t* values, int32_t n)
 
 void VykFieldIO::ReadDoubles(double* values, int32_t n)
 {
-    if (!values || n <= 0)
+    ReadDoubleTuples(values, n, 1, 1);
+}
+
+void VykFieldIO::ReadDoubleTuples(double* values, int32_t tuples, int32_t components, int32_t stride,
+                                  const double* fill)
+{
+    if (!values || tuples <= 0 || components <= 0 || stride < components ||
+        static_cast<int64_t>(tuples) * components > INT32_MAX)
         return;
+    const int32_t n = tuples * components;
     VykFieldInstance* instance = CurrentReadInstance();
     if (!instance) {
-        std::fill(values, values + n, 0.0);
+        for (int32_t t = 0; t < tuples; ++t) {
+            double* out = values + static_cast<size_t>(t) * static_cast<size_t>(stride);
+            std::fill(out, out + components, 0.0);
+            if (fill)
+                std::copy(fill, fill + (stride - components), out + components);
+        }
         return;
     }
     const int32_t first = instance->GetValueCursor();
-    instance->GetDoubles(first, n, mCore->currentFields->IsBigEndian(), values);
-    instance->SetValueCursor(first + n);
+    instance->GetDoubleTuples(first, tuples, components, stride, mCore->currentFields->IsBigEndian(), values, fill);
+    instance->SetValueCursor(static_cast<int32_t>(std::min<int64_t>(int64_t{first} + n, INT32_MAX)));
 }
 
 int32_t VykFieldIO::GetPlainValueRun(char stop)

@@ -302,6 +302,23 @@ void VykFieldIO::WriteDoubles(const double* values, int32_t n)
         WriteDouble(values[i]);
 }
 
+void VykFieldIO::WriteDoubleTuples(const double* values, int32_t tuples, int32_t components, int32_t stride)
+{
+    if (tuples > 0 && !values) {
+        if (CanEncode())
+            mCore->status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : NULL value");
+        return;
+    }
+    if (tuples <= 0 || components <= 0 || stride < components || !CanEncode())
+        return;
+    if (mCore->binary) {
+        VykBinaryRecordWriter(*mCore).WriteDoubleTuples(values, tuples, components, stride);
+        return;
+    }
+    for (int32_t t = 0; t < tuples; ++t)
+        WriteDoubles(values + static_cast<size_t>(t) * static_cast<size_t>(stride), components);
+}
+
 void VykFieldIO::WriteInts(const int32_t* values, int32_t n)
 {
     if (n > 0 && !values) {

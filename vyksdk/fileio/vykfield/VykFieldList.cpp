@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,50 @@ uint64_t LoadWord64(const uint8_t* bytes, bool bigEndian)
         }
     }
     return VykLoadU64(bytes, bigEndian);
+}
+
+// A stored double as FlushDouble gives it, decided on the bits.
+double LoadFlushedDouble(const uint8_t* bytes, bool bigEndian)
+{
+    uint64_t bits = LoadWord64(bytes, bigEndian);
+    if ((bits & 0x7FF0000000000000ull) == 0 && (bits & 0x000FFFFFFFFFFFFFull) != 0)
+        bits = 0;
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// tuples runs of components stored doubles, the values listStride bytes
+// apart from payload on, as GetDoubleTuples places them. Components is the
+// count when known at compile time, 0 for components.
+template <int Components, bool BigEndian>
+void DecodeDoubleTuples(const uint8_t* payload, int32_t listStride, int32_t tuples, int32_t components,
+                        int32_t stride, double* out, const double* fill)
+{
+    const int32_t count = Components > 0 ? Components : components;
+    const int32_t padding = fill ? stride - count : 0;
+    for (int32_t t = 0; t < tuples; ++t, out += stride) {
+        for (int32_t c = 0; c < count; ++c, payload += listStride)
+            out[c] = LoadFlushedDouble(payload, BigEndian);
+        for (int32_t c = 0; c < padding; ++c)
+            out[count + c] = fill[c];
+    }
+}
+
+// DecodeDoubleTuples with the common shapes known at compile time: a packed
+// run, pairs and triples.
+template <bool BigEndian>
+void DecodeDoubleRun(const uint8_t* payload, int32_t listStride, int32_t tuples, int32_t components, int32_t stride,
+                     double* out, const double* fill)
+{
+    if (components == stride)
+        DecodeDoubleTuples<1, BigEndian>(payload, listStride, tuples * components, 1, 1, out, nullptr);
+    else if (components == 2)
+        DecodeDoubleTuples<2, BigEndian>(payload, listStride, tuples, 2, stride, out, fill);
+    else if (components == 3)
+        DecodeDoubleTuples<3, BigEndian>(payload, listStride, tuples, 3, stride, out, fill);
+    else
+        DecodeDoubleTuples<0, BigEndian>(payload, listStride, tuples, components, stride, out, fill);
 }
 
 uint32_t LoadWord32(const uint8_t* bytes, bool bigEndian)
@@ -181,6 +226,9 @@ int32_t VykFieldValues::GetOffset(int32_t index) const
 {
     if (index == 0)
         return 1;
+    // index * mStride stays below the list's length, an int32.
+    if (mStride > 0)
+        return 1 + index * mStride;
     return UsesOffsetTable() ? mOffsets.table[index - 1] : mOffsets.small[index - 1];
 }
 
@@ -275,8 +323,19 @@ void VykFieldInstance::GetInts(int32_t first, int32_t n, bool bigEndian, int32_t
             out[i] = static_cast<int32_t>(GetInt(first + i, bigEndian));
         return;
     }
+    int32_t stride = 0;
+    const char code = mValues.GetUniformCode(&stride);
+    int32_t i = 0;
+    if (code == VykValueCode::kInt32 && first >= 0 && first < GetValueCount()) {
+        // A list of ints only: the values lie stride bytes apart.
+        const int32_t inside = std::min(n, GetValueCount() - first);
+        int64_t available = 0;
+        const uint8_t* payload = mValues.GetPayload(first, &available);
+        for (; i < inside; ++i, payload += stride)
+            out[i] = static_cast<int32_t>(vyk_field_list_detail::LoadWord32(payload, bigEndian));
+    }
     // GetInt's binary branch, value after value.
-    for (int32_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         int64_t available = 0;
         const uint8_t* payload = mValues.GetPayload(first + i, &available);
         out[i] = payload && available >= 4
@@ -287,33 +346,48 @@ void VykFieldInstance::GetInts(int32_t first, int32_t n, bool bigEndian, int32_t
 
 void VykFieldInstance::GetDoubles(int32_t first, int32_t n, bool bigEndian, double* out) const
 {
-    if (!mValues.IsBinary()) {
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = GetDouble(first + i, bigEndian);
+    GetDoubleTuples(first, n, 1, 1, bigEndian, out);
+}
+
+void VykFieldInstance::GetDoubleTuples(int32_t first, int32_t tuples, int32_t components, int32_t stride,
+                                       bool bigEndian, double* out, const double* fill) const
+{
+    namespace detail = vyk_field_list_detail;
+    if (tuples <= 0 || components <= 0 || stride < components)
+        return;
+    int32_t listStride = 0;
+    const char code = mValues.GetUniformCode(&listStride);
+    const int64_t wanted = static_cast<int64_t>(tuples) * components;
+    if (code == VykValueCode::kDouble && first >= 0 && first + wanted <= GetValueCount()) {
+        // A list of doubles only, holding every value asked for: one pass
+        // over values listStride bytes apart.
+        int64_t available = 0;
+        const uint8_t* payload = mValues.GetPayload(first, &available);
+        if (bigEndian)
+            detail::DecodeDoubleRun<true>(payload, listStride, tuples, components, stride, out, fill);
+        else
+            detail::DecodeDoubleRun<false>(payload, listStride, tuples, components, stride, out, fill);
         return;
     }
-    // GetDouble's binary branch, value after value.
-    for (int32_t i = 0; i < n; ++i) {
-        int64_t available = 0;
-        const uint8_t* payload = mValues.GetPayload(first + i, &available);
-        double value = 0.0;
-        if (payload && payload[-1] == VykValueCode::kDouble && available >= 8) {
-            const uint64_t bits = vyk_field_list_detail::LoadWord64(payload, bigEndian);
-            std::memcpy(&value, &bits, sizeof(value));
-            value = vyk_field_list_detail::FlushDouble(value);
-        } else if (payload && payload[-1] == VykValueCode::kFloat && available >= 4) {
-            const uint32_t bits = vyk_field_list_detail::LoadWord32(payload, bigEndian);
-            float single = 0.0f;
-            std::memcpy(&single, &bits, sizeof(single));
-            value = vyk_field_list_detail::FlushDouble(static_cast<double>(single));
+    int64_t next = first;
+    for (int32_t t = 0; t < tuples; ++t, out += stride) {
+        for (int32_t c = 0; c < components; ++c, ++next) {
+            // Past the last int32 index nothing is there: -1 reads as 0.
+            out[c] = GetDouble(next <= INT32_MAX ? static_cast<int32_t>(next) : -1, bigEndian);
         }
-        out[i] = value;
+        for (int32_t c = 0; fill && c < stride - components; ++c)
+            out[components + c] = fill[c];
     }
 }
 
 int32_t VykFieldInstance::CountValuesBefore(int32_t first, char stop) const
 {
     const int32_t count = GetValueCount();
+    int32_t stride = 0;
+    const char code = mValues.GetUniformCode(&stride);
+    // Plain values of one code: all of them, or none.
+    if (code != 0)
+        return code == stop || first < 0 || first >= count ? 0 : count - first;
     int32_t index = first;
     for (; index < count; ++index) {
         const char type = GetValueType(index);
@@ -349,12 +423,8 @@ double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
     const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload)
         return 0.0;
-    if (payload[-1] == VykValueCode::kDouble && available >= 8) {
-        const uint64_t bits = vyk_field_list_detail::LoadWord64(payload, bigEndian);
-        double value = 0.0;
-        std::memcpy(&value, &bits, sizeof(value));
-        return vyk_field_list_detail::FlushDouble(value);
-    }
+    if (payload[-1] == VykValueCode::kDouble && available >= 8)
+        return vyk_field_list_detail::LoadFlushedDouble(payload, bigEndian);
     if (payload[-1] == VykValueCode::kFloat && available >= 4) {
         const uint32_t bits = VykLoadU32(payload, bigEndian);
         float value = 0.0f;

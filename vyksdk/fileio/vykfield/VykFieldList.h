@@ -62,6 +62,14 @@ public:
     // Binary: the payload of value index and the bytes from there to the end
     // of the list; null out of range.
     const uint8_t* GetPayload(int32_t index, int64_t* available) const;
+    // A binary list whose values all have one fixed-size code (a list of
+    // plain numbers): that code, and the bytes of each value, code included,
+    // in stride; 0 for any other list.
+    char GetUniformCode(int32_t* stride) const
+    {
+        *stride = mStride;
+        return mStride > 0 ? static_cast<char>(mData[0]) : 0;
+    }
 
     // The scratch block that holds the last decoded string, array or raw copy
     // handed out; replaced (and the old one freed) by every such read.
@@ -75,7 +83,7 @@ public:
 
 private:
     int32_t GetOffset(int32_t index) const;
-    bool UsesOffsetTable() const { return mValueCount > 8 || mValueListLength > 255; }
+    bool UsesOffsetTable() const { return mStride == 0 && (mValueCount > 8 || mValueListLength > 255); }
 
     // Each ASCII token's text follows a kind byte ('a' or 'S') in its block.
     VykArray<char*> mTokens;
@@ -89,6 +97,9 @@ private:
     } mOffsets = {nullptr};
     bool mOwnsData = false;
     int32_t mValueListLength = 0;
+    // The size of every value of a uniform list (see GetUniformCode), whose
+    // offsets follow from it without a table; 0 otherwise.
+    int32_t mStride = 0;
     int64_t mBlockOffset = 0;
     int64_t mBlockLimit = 0;
     void* mScratch = nullptr;
@@ -138,6 +149,12 @@ public:
     // n values from first on, as GetInt and GetDouble give them one by one.
     void GetInts(int32_t first, int32_t n, bool bigEndian, int32_t* out) const;
     void GetDoubles(int32_t first, int32_t n, bool bigEndian, double* out) const;
+    // tuples runs of components values from first on, as GetDouble gives
+    // them, run t going to out[t * stride] on; with fill, the stride -
+    // components doubles after each run take fill's values, else they are
+    // left as they are. stride is at least components.
+    void GetDoubleTuples(int32_t first, int32_t tuples, int32_t components, int32_t stride, bool bigEndian,
+                         double* out, const double* fill = nullptr) const;
     // How many values from first on come before the first one of type stop
     // or 'a' (or the end).
     int32_t CountValuesBefore(int32_t first, char stop) const;
@@ -359,6 +376,9 @@ private:
     // The offsets of the " offset@" marks the level reader wrote, in order.
     VykArray<int64_t> mMarks;
     int64_t mLevelLimit = 0;
+    // The file's size when the level was parsed (0: unknown), which the
+    // levels nested in it take over.
+    int64_t mFileSize = 0;
     // A small binary level's bytes from mCopyBase on, read in one piece
     // when it was parsed; the levels nested in it are parsed from them.
     uint8_t* mCopy = nullptr;
