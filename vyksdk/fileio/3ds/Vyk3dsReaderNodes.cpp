@@ -19,6 +19,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vyk_3ds_nodes_detail {
 
@@ -31,6 +34,28 @@ int FindRecord(const std::vector<Record*>& records, const char* name)
             return static_cast<int>(i);
     return -1;
 }
+
+// The first record of each name, as FindRecord finds it.
+template <typename Record>
+class RecordNames
+{
+public:
+    explicit RecordNames(const std::vector<Record*>& records)
+    {
+        mFirst.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            mFirst.emplace(std::string_view(records[i]->name), static_cast<int>(i));
+    }
+    // -1 when no record has the name.
+    int Find(const char* name) const
+    {
+        const auto found = mFirst.find(std::string_view(name));
+        return found == mFirst.end() ? -1 : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, int> mFirst;
+};
 
 VykString TargetName(const char* name)
 {
@@ -90,6 +115,9 @@ bool Vyk3dsReader::CreateNodes()
 {
     using namespace vyk_3ds_nodes_detail;
     char name[32];
+    // Mesh nodes name their meshes: looked up by name in one table rather
+    // than by a walk over the records for each node.
+    const RecordNames<Tk3dsMesh> meshIndex(mMeshes);
     mMeshNodes.assign(mMeshMotions.size(), nullptr);
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
@@ -97,7 +125,7 @@ bool Vyk3dsReader::CreateNodes()
             std::snprintf(name, sizeof name, "%s.%s", motion.name, motion.instanceName);
         else
             std::snprintf(name, sizeof name, "%s", motion.name);
-        const int found = mOptions.mesh ? FindRecord(mMeshes, motion.name) : -1;
+        const int found = mOptions.mesh ? meshIndex.Find(motion.name) : -1;
         VykMesh* mesh = found >= 0 ? mMeshAttributes[size_t(found)] : nullptr;
         if (mesh) {
             VykNode* node = VykNode::Create(mScene, name);

@@ -279,6 +279,25 @@ void FindNamedObject3ds(Tk3dsDatabase* db, const char* name, Tk3dsChunk** result
     *result = Tk3dsDbFindByName(db->objectList, name);
 }
 
+namespace {
+
+// Whether the named object holds a chunk of the tag (spot lights: inside its light chunk).
+bool Tk3dsDbObjectHolds(Tk3dsChunk* object, Tk3dsChunkTag tag)
+{
+    Tk3dsChunk* found = nullptr;
+    if (tag == Tk3dsChunkTag::DL_SPOTLIGHT) {
+        Tk3dsChunk* light = nullptr;
+        FindChunkDeep3ds(object, Tk3dsChunkTag::N_DIRECT_LIGHT, &light);
+        if (light)
+            FindChunkDeep3ds(light, tag, &found);
+    } else {
+        FindChunkDeep3ds(object, tag, &found);
+    }
+    return found != nullptr;
+}
+
+} // namespace
+
 Tk3dsChunk* FindNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint32_t index)
 {
     if (!CheckDatabaseKind3ds(db, false))
@@ -287,19 +306,23 @@ Tk3dsChunk* FindNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint
     uint32_t seen = 0;
     for (uint32_t i = 0; db->objectList && i < db->objectList->count; ++i) {
         Tk3dsChunk* object = db->objectList->entries[i].chunk;
-        Tk3dsChunk* found = nullptr;
-        if (tag == Tk3dsChunkTag::DL_SPOTLIGHT) {
-            Tk3dsChunk* light = nullptr;
-            FindChunkDeep3ds(object, Tk3dsChunkTag::N_DIRECT_LIGHT, &light);
-            if (light)
-                FindChunkDeep3ds(light, tag, &found);
-        } else {
-            FindChunkDeep3ds(object, tag, &found);
-        }
-        if (found && seen++ == index)
+        if (Tk3dsDbObjectHolds(object, tag) && seen++ == index)
             return object;
     }
     return nullptr;
+}
+
+void ListNamedObjects3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChunk*>& objects)
+{
+    objects.clear();
+    if (!CheckDatabaseKind3ds(db, false))
+        return;
+    UpdateNamedObjectList3ds(db);
+    for (uint32_t i = 0; db->objectList && i < db->objectList->count; ++i) {
+        Tk3dsChunk* object = db->objectList->entries[i].chunk;
+        if (Tk3dsDbObjectHolds(object, tag))
+            objects.push_back(object);
+    }
 }
 
 void DeleteNamedObjectByName3ds(Tk3dsDatabase* db, const char* name)
@@ -404,6 +427,19 @@ Tk3dsChunk* FindNodeTagByIndexAndType3ds(Tk3dsDatabase* db, uint32_t index, Tk3d
             return entry.chunk;
     }
     return nullptr;
+}
+
+void ListNodeTags3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChunk*>& nodes)
+{
+    nodes.clear();
+    if (!CheckDatabaseKind3ds(db, false))
+        return;
+    UpdateNodeTagList3ds(db);
+    for (uint32_t i = 0; db->nodeList && i < db->nodeList->count; ++i) {
+        const Tk3dsNamedChunk& entry = db->nodeList->entries[i];
+        if (entry.chunk && entry.chunk->tag == tag)
+            nodes.push_back(entry.chunk);
+    }
 }
 
 namespace {
