@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VykAnimCurve;
@@ -143,6 +144,10 @@ private:
                      bool spot);
     // The scene's first object of the class (or derived) with exactly that name.
     VykObject* FindObject(const VykClassId& classId, const char* name) const;
+    // FindObject for surface materials, answered from a table of the scene's
+    // materials while the meshes are read (none is made or removed then).
+    VykSurfaceMaterial* FindMaterial(const char* name) const;
+    void ListSceneMaterials();
     VykNode* FindNode(const char* name) const;
     VykNode* ImportRoot() const;
     // The tracks of every node kind; false when a mesh node's track fails.
@@ -176,6 +181,9 @@ private:
     std::vector<TexturePair> mTexturePairs;
     // Material name, upper-cased, to its index in mMaterials (the first of that name).
     std::map<std::string, size_t> mMaterialTextures;
+    // The first of each name among the scene's materials, while listed.
+    std::unordered_map<std::string, VykSurfaceMaterial*> mSceneMaterials;
+    bool mSceneMaterialsListed = false;
 
     std::vector<Tk3dsLight*> mOmniLights;
     std::vector<VykLight*> mOmniAttributes;

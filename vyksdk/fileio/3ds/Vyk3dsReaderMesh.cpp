@@ -167,7 +167,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (uint32_t g = 0; g < record->matGroupCount && record->matGroups; ++g) {
         const Tk3dsMaterialGroup& group = record->matGroups[g];
         int h = 0, t = 0, o = 0;
-        auto* material = static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, group.name));
+        VykSurfaceMaterial* material = FindMaterial(group.name);
         if (material && mOptions.material) {
             const auto at = std::find(materials.begin(), materials.end(), material);
             h = static_cast<int>(at - materials.begin());

@@ -66,12 +66,15 @@ VykString TargetName(const char* name)
 
 bool Vyk3dsReader::CreateAttributes()
 {
+    ListSceneMaterials();
     for (size_t i = 0; i < mMeshes.size(); ++i) {
         mMeshAttributes[i] = VykMesh::Create(mScene, "");
         // A failing mesh keeps its status code; the import goes on.
         if (mMeshAttributes[i] && mMeshes[i]->faceCount)
             ImportMesh(mMeshes[i], mMeshAttributes[i], i);
     }
+    mSceneMaterials.clear();
+    mSceneMaterialsListed = false;
     mOmniAttributes.assign(mOmniLights.size(), nullptr);
     for (size_t i = 0; i < mOmniLights.size(); ++i) {
         mOmniAttributes[i] = VykLight::Create(mScene, "");
@@ -200,6 +203,31 @@ bool Vyk3dsReader::CreateNodes()
 VykObject* Vyk3dsReader::FindObject(const VykClassId& classId, const char* name) const
 {
     return mScene->GetRootProperty().FindSrcObjectByCriteria(VykCriteria::ObjectType(classId), name);
+}
+
+void Vyk3dsReader::ListSceneMaterials()
+{
+    mSceneMaterials.clear();
+    mSceneMaterialsListed = true;
+    // The sources FindObject compares by name, in its order; only an object's
+    // root property stands for the object.
+    const VykCriteria criteria =
+        VykCriteria::ObjectType(VykSurfaceMaterial::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
+    const VykProperty root = mScene->GetRootProperty();
+    const int count = root.GetSrcCount(criteria);
+    for (int i = 0; i < count; ++i) {
+        const VykProperty source = root.GetSrc(criteria, i);
+        VykObject* owner = source.GetHandle().GetId() == 0 ? source.GetOwner() : nullptr;
+        mSceneMaterials.emplace(source.GetName(), static_cast<VykSurfaceMaterial*>(owner));
+    }
+}
+
+VykSurfaceMaterial* Vyk3dsReader::FindMaterial(const char* name) const
+{
+    if (!mSceneMaterialsListed)
+        return static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, name));
+    const auto found = mSceneMaterials.find(name);
+    return found == mSceneMaterials.end() ? nullptr : found->second;
 }
 
 VykNode* Vyk3dsReader::FindNode(const char* name) const
