@@ -66,15 +66,14 @@ VykString TargetName(const char* name)
 
 bool Vyk3dsReader::CreateAttributes()
 {
-    ListSceneMaterials();
+    mSceneMaterials.armed = true;
     for (size_t i = 0; i < mMeshes.size(); ++i) {
         mMeshAttributes[i] = VykMesh::Create(mScene, "");
         // A failing mesh keeps its status code; the import goes on.
         if (mMeshAttributes[i] && mMeshes[i]->faceCount)
             ImportMesh(mMeshes[i], mMeshAttributes[i], i);
     }
-    mSceneMaterials.clear();
-    mSceneMaterialsListed = false;
+    mSceneMaterials = SceneNames();
     mOmniAttributes.assign(mOmniLights.size(), nullptr);
     for (size_t i = 0; i < mOmniLights.size(); ++i) {
         mOmniAttributes[i] = VykLight::Create(mScene, "");
@@ -205,34 +204,39 @@ VykObject* Vyk3dsReader::FindObject(const VykClassId& classId, const char* name)
     return mScene->GetRootProperty().FindSrcObjectByCriteria(VykCriteria::ObjectType(classId), name);
 }
 
-void Vyk3dsReader::ListSceneMaterials()
+void Vyk3dsReader::ListSceneObjects(const VykClassId& classId, SceneNames& names)
 {
-    mSceneMaterials.clear();
-    mSceneMaterialsListed = true;
+    names.first.clear();
+    names.listed = true;
     // The sources FindObject compares by name, in its order; only an object's
     // root property stands for the object.
-    const VykCriteria criteria =
-        VykCriteria::ObjectType(VykSurfaceMaterial::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
+    const VykCriteria criteria = VykCriteria::ObjectType(classId) && VykCriteria::ObjectType(VykObject::ClassId);
     const VykProperty root = mScene->GetRootProperty();
     const int count = root.GetSrcCount(criteria);
     for (int i = 0; i < count; ++i) {
         const VykProperty source = root.GetSrc(criteria, i);
-        VykObject* owner = source.GetHandle().GetId() == 0 ? source.GetOwner() : nullptr;
-        mSceneMaterials.emplace(source.GetName(), static_cast<VykSurfaceMaterial*>(owner));
+        names.first.emplace(source.GetName(), source.GetHandle().GetId() == 0 ? source.GetOwner() : nullptr);
     }
 }
 
-VykSurfaceMaterial* Vyk3dsReader::FindMaterial(const char* name) const
+VykObject* Vyk3dsReader::FindListed(SceneNames& names, const VykClassId& classId, const char* name)
 {
-    if (!mSceneMaterialsListed)
-        return static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, name));
-    const auto found = mSceneMaterials.find(name);
-    return found == mSceneMaterials.end() ? nullptr : found->second;
+    if (!names.armed)
+        return FindObject(classId, name);
+    if (!names.listed)
+        ListSceneObjects(classId, names);
+    const auto found = names.first.find(name);
+    return found == names.first.end() ? nullptr : found->second;
 }
 
-VykNode* Vyk3dsReader::FindNode(const char* name) const
+VykSurfaceMaterial* Vyk3dsReader::FindMaterial(const char* name)
 {
-    return static_cast<VykNode*>(FindObject(VykNode::ClassId, name));
+    return static_cast<VykSurfaceMaterial*>(FindListed(mSceneMaterials, VykSurfaceMaterial::ClassId, name));
+}
+
+VykNode* Vyk3dsReader::FindNode(const char* name)
+{
+    return static_cast<VykNode*>(FindListed(mSceneNodes, VykNode::ClassId, name));
 }
 
 void Vyk3dsReader::ParentNode(VykNode* node, const char* parentName)
