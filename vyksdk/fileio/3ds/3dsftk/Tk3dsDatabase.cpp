@@ -296,6 +296,15 @@ bool Tk3dsDbObjectHolds(Tk3dsChunk* object, Tk3dsChunkTag tag)
     return found != nullptr;
 }
 
+// The chunks of the list's entries that keep accepts, in list order.
+template <typename Keep>
+void Tk3dsDbCollect(const Tk3dsNamedChunkList* list, Keep keep, std::vector<Tk3dsChunk*>& chunks)
+{
+    for (uint32_t i = 0; list && i < list->count; ++i)
+        if (keep(list->entries[i].chunk))
+            chunks.push_back(list->entries[i].chunk);
+}
+
 } // namespace
 
 Tk3dsChunk* FindNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint32_t index)
@@ -318,11 +327,7 @@ void ListNamedObjects3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3ds
     if (!CheckDatabaseKind3ds(db, false))
         return;
     UpdateNamedObjectList3ds(db);
-    for (uint32_t i = 0; db->objectList && i < db->objectList->count; ++i) {
-        Tk3dsChunk* object = db->objectList->entries[i].chunk;
-        if (Tk3dsDbObjectHolds(object, tag))
-            objects.push_back(object);
-    }
+    Tk3dsDbCollect(db->objectList, [tag](Tk3dsChunk* object) { return Tk3dsDbObjectHolds(object, tag); }, objects);
 }
 
 void DeleteNamedObjectByName3ds(Tk3dsDatabase* db, const char* name)
@@ -435,11 +440,7 @@ void ListNodeTags3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChun
     if (!CheckDatabaseKind3ds(db, false))
         return;
     UpdateNodeTagList3ds(db);
-    for (uint32_t i = 0; db->nodeList && i < db->nodeList->count; ++i) {
-        const Tk3dsNamedChunk& entry = db->nodeList->entries[i];
-        if (entry.chunk && entry.chunk->tag == tag)
-            nodes.push_back(entry.chunk);
-    }
+    Tk3dsDbCollect(db->nodeList, [tag](Tk3dsChunk* node) { return node && node->tag == tag; }, nodes);
 }
 
 namespace {
