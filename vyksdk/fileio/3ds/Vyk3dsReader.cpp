@@ -206,6 +206,8 @@ bool Vyk3dsReader::BuildScene(VykScene* scene)
             mReferenceRoot->FindProperty("Lcl Scaling").Set(VykDouble3(mScale, mScale, mScale));
         }
     }
+    // No node is made or removed while the hierarchy is linked.
+    mSceneNodes.armed = true;
     for (size_t i = 0; i < mMeshNodes.size(); ++i)
         ParentNode(mMeshNodes[i], mMeshMotions[i]->parentName);
     for (size_t i = 0; i < mOmniNodes.size(); ++i)
@@ -216,6 +218,7 @@ bool Vyk3dsReader::BuildScene(VykScene* scene)
     for (size_t i = 0; i < mCameraNodes.size(); ++i)
         LinkTargets(mCameraNodes[i], mCameraTargetNodes[i], mCameraMotions[i]->parentName,
                     mCameraMotions[i]->targetParentName, false);
+    mSceneNodes = SceneNames();
 
     if (mOptions.animation) {
         mAnimStack = VykAnimStack::Create(scene, vyk_3ds_reader_detail::kTakeName);

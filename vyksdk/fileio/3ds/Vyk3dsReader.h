@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VykAnimCurve;
@@ -143,7 +144,21 @@ private:
                      bool spot);
     // The scene's first object of the class (or derived) with exactly that name.
     VykObject* FindObject(const VykClassId& classId, const char* name) const;
-    VykNode* FindNode(const char* name) const;
+    // The first of each name among the scene's objects of one class, with
+    // FindObject's answers, listed once for a stretch of the import in which
+    // no such object is made, renamed or removed: the meshes' reading for
+    // materials, the linking of the hierarchy for nodes.
+    struct SceneNames
+    {
+        bool armed = false;  // within such a stretch: listed at the first question
+        bool listed = false;
+        std::unordered_map<std::string, VykObject*> first;
+    };
+    void ListSceneObjects(const VykClassId& classId, SceneNames& names);
+    // From the list while armed, else FindObject.
+    VykObject* FindListed(SceneNames& names, const VykClassId& classId, const char* name);
+    VykSurfaceMaterial* FindMaterial(const char* name);
+    VykNode* FindNode(const char* name);
     VykNode* ImportRoot() const;
     // The tracks of every node kind; false when a mesh node's track fails.
     bool ImportTracks();
@@ -176,6 +191,8 @@ private:
     std::vector<TexturePair> mTexturePairs;
     // Material name, upper-cased, to its index in mMaterials (the first of that name).
     std::map<std::string, size_t> mMaterialTextures;
+    SceneNames mSceneMaterials;
+    SceneNames mSceneNodes;
 
     std::vector<Tk3dsLight*> mOmniLights;
     std::vector<VykLight*> mOmniAttributes;

@@ -167,7 +167,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (uint32_t g = 0; g < record->matGroupCount && record->matGroups; ++g) {
         const Tk3dsMaterialGroup& group = record->matGroups[g];
         int h = 0, t = 0, o = 0;
-        auto* material = static_cast<VykSurfaceMaterial*>(FindObject(VykSurfaceMaterial::ClassId, group.name));
+        VykSurfaceMaterial* material = FindMaterial(group.name);
         if (material && mOptions.material) {
             const auto at = std::find(materials.begin(), materials.end(), material);
             h = static_cast<int>(at - materials.begin());
@@ -214,18 +214,39 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     std::vector<int>& polygonFirstMaps = faceSecond;
     const double scale = mOptions.referenceNode ? 1.0 : mScale;
     VykVector4* points = mesh->GetControlPoints();
+    // The faces before the first with a corner outside the mesh become
+    // polygons, all in one step; a polygon with such a corner is not begun.
+    uint32_t polygonFaces = 0;
+    while (polygonFaces < faceCount) {
+        const Tk3dsFace& face = record->faces[polygonFaces];
+        if (face.vertexA >= vertexCount || face.vertexB >= vertexCount || face.vertexC >= vertexCount)
+            break;
+        ++polygonFaces;
+    }
+    const bool failed = polygonFaces < faceCount;
+    int32_t* polygonCorners = nullptr;
+    if (polygonFaces > 0) {
+        if (!mesh->GetLayer(0))
+            mesh->CreateLayer();
+        const std::vector<int32_t> sizes(polygonFaces, 3);
+        polygonCorners = mesh->AppendPolygons(sizes.data(), static_cast<int>(polygonFaces));
+        if (!polygonCorners)
+            polygonFaces = 0;
+    }
+    // Each source vertex in the mesh's space, worked out once for the
+    // corners that share it.
+    std::vector<VykVector4> moved(polygonFaces > 0 ? vertexCount : 0);
+    for (size_t v = 0; v < moved.size(); ++v) {
+        const Tk3dsPoint& source = record->vertices[v];
+        const VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
+        moved[v] = VykVector4(p[0] * scale, p[2] * scale, -p[1] * scale, 0.0);
+    }
     // UV entry v is the texture vertex v of a corner on vertex v; texture
     // vertices past their count read (0, 0).
     int uvCount = 0;
-    bool failed = false;
-    for (uint32_t f = 0; f < faceCount; ++f) {
+    for (uint32_t f = 0; f < polygonFaces; ++f) {
         const Tk3dsFace& face = record->faces[f];
         const uint32_t corners[3] = {face.vertexA, face.vertexB, face.vertexC};
-        // A polygon with a corner outside the mesh is not begun.
-        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount) {
-            failed = true;
-            break;
-        }
         int m = mOptions.material ? faceMaterials[f] : 0;
         if (m < 0 || m >= std::max(materialCount, 1))
             m = 0;
@@ -235,25 +256,22 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             t1 = t;
             t = faceSecond[f];
         }
-        mesh->BeginPolygon(-1, -1, -1, false);
         polygonMaterials[f] = m;
         polygonTextures[f] = textureOrNone(t);
         polygonFirstMaps[f] = textureOrNone(t1);
         const uint32_t groups = split ? record->smoothGroups[f] : 0;
-        for (uint32_t v : corners) {
-            const Tk3dsPoint& source = record->vertices[v];
-            const VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = corners[k];
             int controlPoint = static_cast<int>(v);
             if (split) {
                 const int32_t entry = FindSmoothingEntry(table, v, groups);
                 if (entry >= 0)
                     controlPoint = table[size_t(entry)].controlPoint;
             }
-            points[controlPoint] = VykVector4(p[0] * scale, p[2] * scale, -p[1] * scale, 0.0);
-            mesh->AddPolygon(controlPoint);
+            points[controlPoint] = moved[v];
+            polygonCorners[3 * f + uint32_t(k)] = controlPoint;
             uvCount = std::max(uvCount, static_cast<int>(v) + 1);
         }
-        mesh->EndPolygon();
     }
     const int polygonCount = mesh->GetPolygonCount();
     polygonMaterials.resize(size_t(polygonCount));

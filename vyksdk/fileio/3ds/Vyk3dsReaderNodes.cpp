@@ -19,6 +19,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vyk_3ds_nodes_detail {
 
@@ -32,6 +35,28 @@ int FindRecord(const std::vector<Record*>& records, const char* name)
     return -1;
 }
 
+// The first record of each name, as FindRecord finds it.
+template <typename Record>
+class RecordNames
+{
+public:
+    explicit RecordNames(const std::vector<Record*>& records)
+    {
+        mFirst.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            mFirst.emplace(std::string_view(records[i]->name), static_cast<int>(i));
+    }
+    // -1 when no record has the name.
+    int Find(const char* name) const
+    {
+        const auto found = mFirst.find(std::string_view(name));
+        return found == mFirst.end() ? -1 : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, int> mFirst;
+};
+
 VykString TargetName(const char* name)
 {
     return VykString(name) + ".Target";
@@ -41,12 +66,14 @@ VykString TargetName(const char* name)
 
 bool Vyk3dsReader::CreateAttributes()
 {
+    mSceneMaterials.armed = true;
     for (size_t i = 0; i < mMeshes.size(); ++i) {
         mMeshAttributes[i] = VykMesh::Create(mScene, "");
         // A failing mesh keeps its status code; the import goes on.
         if (mMeshAttributes[i] && mMeshes[i]->faceCount)
             ImportMesh(mMeshes[i], mMeshAttributes[i], i);
     }
+    mSceneMaterials = SceneNames();
     mOmniAttributes.assign(mOmniLights.size(), nullptr);
     for (size_t i = 0; i < mOmniLights.size(); ++i) {
         mOmniAttributes[i] = VykLight::Create(mScene, "");
@@ -90,6 +117,9 @@ bool Vyk3dsReader::CreateNodes()
 {
     using namespace vyk_3ds_nodes_detail;
     char name[32];
+    // Mesh nodes name their meshes: looked up by name in one table rather
+    // than by a walk over the records for each node.
+    const RecordNames<Tk3dsMesh> meshIndex(mMeshes);
     mMeshNodes.assign(mMeshMotions.size(), nullptr);
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
@@ -97,7 +127,7 @@ bool Vyk3dsReader::CreateNodes()
             std::snprintf(name, sizeof name, "%s.%s", motion.name, motion.instanceName);
         else
             std::snprintf(name, sizeof name, "%s", motion.name);
-        const int found = mOptions.mesh ? FindRecord(mMeshes, motion.name) : -1;
+        const int found = mOptions.mesh ? meshIndex.Find(motion.name) : -1;
         VykMesh* mesh = found >= 0 ? mMeshAttributes[size_t(found)] : nullptr;
         if (mesh) {
             VykNode* node = VykNode::Create(mScene, name);
@@ -174,9 +204,39 @@ VykObject* Vyk3dsReader::FindObject(const VykClassId& classId, const char* name)
     return mScene->GetRootProperty().FindSrcObjectByCriteria(VykCriteria::ObjectType(classId), name);
 }
 
-VykNode* Vyk3dsReader::FindNode(const char* name) const
+void Vyk3dsReader::ListSceneObjects(const VykClassId& classId, SceneNames& names)
 {
-    return static_cast<VykNode*>(FindObject(VykNode::ClassId, name));
+    names.first.clear();
+    names.listed = true;
+    // The sources FindObject compares by name, in its order; only an object's
+    // root property stands for the object.
+    const VykCriteria criteria = VykCriteria::ObjectType(classId) && VykCriteria::ObjectType(VykObject::ClassId);
+    const VykProperty root = mScene->GetRootProperty();
+    const int count = root.GetSrcCount(criteria);
+    for (int i = 0; i < count; ++i) {
+        const VykProperty source = root.GetSrc(criteria, i);
+        names.first.emplace(source.GetName(), source.GetHandle().GetId() == 0 ? source.GetOwner() : nullptr);
+    }
+}
+
+VykObject* Vyk3dsReader::FindListed(SceneNames& names, const VykClassId& classId, const char* name)
+{
+    if (!names.armed)
+        return FindObject(classId, name);
+    if (!names.listed)
+        ListSceneObjects(classId, names);
+    const auto found = names.first.find(name);
+    return found == names.first.end() ? nullptr : found->second;
+}
+
+VykSurfaceMaterial* Vyk3dsReader::FindMaterial(const char* name)
+{
+    return static_cast<VykSurfaceMaterial*>(FindListed(mSceneMaterials, VykSurfaceMaterial::ClassId, name));
+}
+
+VykNode* Vyk3dsReader::FindNode(const char* name)
+{
+    return static_cast<VykNode*>(FindListed(mSceneNodes, VykNode::ClassId, name));
 }
 
 void Vyk3dsReader::ParentNode(VykNode* node, const char* parentName)

@@ -36,6 +36,20 @@ bool FetchAll(std::vector<Record*>& records, uint32_t count, Tk3dsDatabase* db, 
     return true;
 }
 
+// As FetchAll with the by-index lookup of the toolkit, which walks the
+// object or node list from its start for every index, replaced by one list
+// of the chunks taken in turn: read(chunk, &record).
+template <typename Record, typename Read>
+bool ReadAll(std::vector<Record*>& records, uint32_t count, const std::vector<Tk3dsChunk*>& chunks, Read read,
+             bool (*failed)(void*), void* reader)
+{
+    auto get = [&chunks, read](Tk3dsDatabase*, uint32_t i, Record** record) {
+        if (i < chunks.size())
+            read(chunks[i], record);
+    };
+    return FetchAll(records, count, nullptr, get, failed, reader);
+}
+
 // One keyframer record per object when the file has none: no keys, the
 // object's name.
 template <typename Motion, typename Object, typename Setup>
@@ -87,7 +101,11 @@ bool Vyk3dsReader::CollectRecords()
     if (ToolkitFailed())
         return false;
 
-    if (!FetchAll(mMeshes, GetMeshCount3ds(mDatabase), mDatabase, GetMeshByIndex3ds, failed, this))
+    std::vector<Tk3dsChunk*> chunks;
+    const uint32_t meshCount = GetMeshCount3ds(mDatabase);
+    if (meshCount)
+        ListNamedObjects3ds(mDatabase, Tk3dsChunkTag::N_TRI_OBJECT, chunks);
+    if (!ReadAll(mMeshes, meshCount, chunks, ReadMesh3ds, failed, this))
         return false;
     mMeshAttributes.assign(mMeshes.size(), nullptr);
     mMeshMaterials.assign(mMeshes.size(), {});
@@ -107,9 +125,11 @@ bool Vyk3dsReader::CollectRecords()
     const uint32_t meshNodes = CountMeshMotions3ds(mDatabase);
     if (ToolkitFailed())
         return false;
-    if (meshNodes)
-        if (!FetchAll(mMeshMotions, meshNodes, mDatabase, FetchMeshMotionByIndex3ds, failed, this))
+    if (meshNodes) {
+        ListNodeTags3ds(mDatabase, Tk3dsChunkTag::OBJECT_NODE_TAG, chunks);
+        if (!ReadAll(mMeshMotions, meshNodes, chunks, ExtractMeshMotion3ds, failed, this))
             return false;
+    }
     if (!meshNodes)
         SynthesiseMotions(mMeshMotions, mMeshes,
                           [](Tk3dsMeshMotion** m) { SetupMeshMotion3ds(m, 0, 0, 0, 0, 0); });

@@ -146,9 +146,11 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
         const int index = name && *name ? node->GetChannelIndex(channel) : -1;
         if (index < 0)
             return false;
-        curves[c] = node->GetCurve(index, 0, name);
+        // A channel nothing feeds yet (a curve node made just now) has no
+        // curve to look for; the new curve takes the channel by its index.
+        curves[c] = node->GetChannel(index).GetSrcCount() > 0 ? node->GetCurve(index, 0, name) : nullptr;
         if (!curves[c])
-            curves[c] = node->CreateCurveByChannelName(name, channel);
+            curves[c] = node->CreateCurve(name, index);
         if (!curves[c])
             return false;
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -185,6 +186,41 @@ std::string ParentNameOf(Tk3dsChunk* node)
     char buffer[64];
     GetParentName3ds(header, buffer, sizeof buffer);
     return buffer;
+}
+
+// The lists made in one walk hold what the by-index lookups find, in their
+// order, for every object and node kind of the shared files and the import
+// seeds (which add lights, spots and targets).
+TEST(Tk3dsDatabaseTest, ListsInOneWalkMatchTheByIndexLookups)
+{
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"test1.3ds", "RotatingCube.3DS", "CameraRollAnimWithChildObject.3ds"})
+        files.push_back(std::filesystem::path(VYK_TEST_DATA_DIR) / "3ds" / name);
+    const auto seeds = std::filesystem::path(VYK_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "seeds" / "Vyk3dsImportFuzz";
+    for (const char* name : {"writer-cameras-lights.3ds", "scene-all-kinds.3ds", "writer-shared-mesh.3ds"})
+        files.push_back(seeds / name);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        Tk3dsLoaded loaded(ReadAll(file.string()));
+        Tk3dsDatabase* db = loaded.Db();
+        ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+        std::vector<Tk3dsChunk*> listed;
+        for (Tag tag : {Tag::N_TRI_OBJECT, Tag::N_CAMERA, Tag::N_DIRECT_LIGHT, Tag::DL_SPOTLIGHT}) {
+            std::vector<Tk3dsChunk*> found;
+            while (Tk3dsChunk* object = FindNamedObjectByIndex3ds(db, tag, static_cast<uint32_t>(found.size())))
+                found.push_back(object);
+            ListNamedObjects3ds(db, tag, listed);
+            EXPECT_EQ(listed, found) << static_cast<int>(tag);
+        }
+        for (Tag tag : {Tag::OBJECT_NODE_TAG, Tag::CAMERA_NODE_TAG, Tag::TARGET_NODE_TAG, Tag::LIGHT_NODE_TAG,
+                        Tag::SPOTLIGHT_NODE_TAG, Tag::L_TARGET_NODE_TAG}) {
+            std::vector<Tk3dsChunk*> found;
+            while (Tk3dsChunk* node = FindNodeTagByIndexAndType3ds(db, static_cast<uint32_t>(found.size()), tag))
+                found.push_back(node);
+            ListNodeTags3ds(db, tag, listed);
+            EXPECT_EQ(listed, found) << static_cast<int>(tag);
+        }
+    }
 }
 
 TEST(Tk3dsDatabaseTest, ParentIdsBecomeNamesAndAreNumberedAfreshOnWrite)

@@ -279,6 +279,34 @@ void FindNamedObject3ds(Tk3dsDatabase* db, const char* name, Tk3dsChunk** result
     *result = Tk3dsDbFindByName(db->objectList, name);
 }
 
+namespace {
+
+// Whether the named object holds a chunk of the tag (spot lights: inside its light chunk).
+bool Tk3dsDbObjectHolds(Tk3dsChunk* object, Tk3dsChunkTag tag)
+{
+    Tk3dsChunk* found = nullptr;
+    if (tag == Tk3dsChunkTag::DL_SPOTLIGHT) {
+        Tk3dsChunk* light = nullptr;
+        FindChunkDeep3ds(object, Tk3dsChunkTag::N_DIRECT_LIGHT, &light);
+        if (light)
+            FindChunkDeep3ds(light, tag, &found);
+    } else {
+        FindChunkDeep3ds(object, tag, &found);
+    }
+    return found != nullptr;
+}
+
+// The chunks of the list's entries that keep accepts, in list order.
+template <typename Keep>
+void Tk3dsDbCollect(const Tk3dsNamedChunkList* list, Keep keep, std::vector<Tk3dsChunk*>& chunks)
+{
+    for (uint32_t i = 0; list && i < list->count; ++i)
+        if (keep(list->entries[i].chunk))
+            chunks.push_back(list->entries[i].chunk);
+}
+
+} // namespace
+
 Tk3dsChunk* FindNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint32_t index)
 {
     if (!CheckDatabaseKind3ds(db, false))
@@ -287,19 +315,19 @@ Tk3dsChunk* FindNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint
     uint32_t seen = 0;
     for (uint32_t i = 0; db->objectList && i < db->objectList->count; ++i) {
         Tk3dsChunk* object = db->objectList->entries[i].chunk;
-        Tk3dsChunk* found = nullptr;
-        if (tag == Tk3dsChunkTag::DL_SPOTLIGHT) {
-            Tk3dsChunk* light = nullptr;
-            FindChunkDeep3ds(object, Tk3dsChunkTag::N_DIRECT_LIGHT, &light);
-            if (light)
-                FindChunkDeep3ds(light, tag, &found);
-        } else {
-            FindChunkDeep3ds(object, tag, &found);
-        }
-        if (found && seen++ == index)
+        if (Tk3dsDbObjectHolds(object, tag) && seen++ == index)
             return object;
     }
     return nullptr;
+}
+
+void ListNamedObjects3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChunk*>& objects)
+{
+    objects.clear();
+    if (!CheckDatabaseKind3ds(db, false))
+        return;
+    UpdateNamedObjectList3ds(db);
+    Tk3dsDbCollect(db->objectList, [tag](Tk3dsChunk* object) { return Tk3dsDbObjectHolds(object, tag); }, objects);
 }
 
 void DeleteNamedObjectByName3ds(Tk3dsDatabase* db, const char* name)
@@ -404,6 +432,15 @@ Tk3dsChunk* FindNodeTagByIndexAndType3ds(Tk3dsDatabase* db, uint32_t index, Tk3d
             return entry.chunk;
     }
     return nullptr;
+}
+
+void ListNodeTags3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChunk*>& nodes)
+{
+    nodes.clear();
+    if (!CheckDatabaseKind3ds(db, false))
+        return;
+    UpdateNodeTagList3ds(db);
+    Tk3dsDbCollect(db->nodeList, [tag](Tk3dsChunk* node) { return node && node->tag == tag; }, nodes);
 }
 
 namespace {

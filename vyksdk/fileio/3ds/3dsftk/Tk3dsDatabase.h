@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 
 #include <cstdint>
+#include <vector>
 
 struct Tk3dsChunk;
 struct Tk3dsFile;
@@ -64,6 +65,9 @@ void DirtyNodeTagList3ds(Tk3dsDatabase* db);
 void FindNamedObject3ds(Tk3dsDatabase* db, const char* name, Tk3dsChunk** result);
 // The index-th named object holding a chunk of the tag (spot lights: inside its light chunk).
 Tk3dsChunk* FindNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint32_t index);
+// Every named object FindNamedObjectByIndex3ds counts for the tag, in its
+// order: one walk instead of one per index.
+void ListNamedObjects3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChunk*>& objects);
 void DeleteNamedObjectByName3ds(Tk3dsDatabase* db, const char* name);
 void DeleteNamedObjectByIndex3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, uint32_t index);
 void CopyNamedObjectByName3ds(Tk3dsDatabase* destination, Tk3dsDatabase* source, const char* name);
@@ -76,6 +80,8 @@ Tk3dsChunk* FindMaterialEntryByIndex3ds(Tk3dsDatabase* db, uint32_t index);
 // Node list names are the NODE_HDR name, for object nodes with an instance "name.instance".
 Tk3dsChunk* FindNodeTagByNameAndType3ds(Tk3dsDatabase* db, const char* name, Tk3dsChunkTag tag);
 Tk3dsChunk* FindNodeTagByIndexAndType3ds(Tk3dsDatabase* db, uint32_t index, Tk3dsChunkTag tag);
+// Every keyframer node FindNodeTagByIndexAndType3ds counts for the tag, in its order.
+void ListNodeTags3ds(Tk3dsDatabase* db, Tk3dsChunkTag tag, std::vector<Tk3dsChunk*>& nodes);
 void DeleteNodeTagByNameAndType3ds(Tk3dsDatabase* db, const char* name, Tk3dsChunkTag tag);
 void DeleteNodeTagByIndexAndType3ds(Tk3dsDatabase* db, uint32_t index, Tk3dsChunkTag tag);
 void CopyNodeTagByNameAndType3ds(Tk3dsDatabase* destination, Tk3dsDatabase* source, const char* name,
