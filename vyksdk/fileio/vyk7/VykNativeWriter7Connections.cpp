@@ -121,7 +121,9 @@ void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject
     }
     for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
          property = root.GetNextDescendent(property)) {
-        if (property.GetFlag(eVykPropertyNotSavable))
+        // Most properties have no source at all: the plain count says so
+        // without the filtered look-ups below.
+        if (property.GetSrcCount() == 0 || property.GetFlag(eVykPropertyNotSavable))
             continue;
         const int sourceProperties = property.GetSrcPropertyCount();
         for (int i = 0; i < sourceProperties; ++i) {
