@@ -548,12 +548,14 @@ TEST_F(NativeVyk7Records, PolygonVertexIndexDecodesPolygonsAndIsCheckedOnlyWhenS
     } cases[] = {
         {{0, 1, -3, 2, 3, -1}, false, true, {{0, 1, 2}, {2, 3, 0}}},
         {{0, 1, 2, 3}, false, true, {{0, 1, 2, 3}}},
+        {{0, 1, -3, 3, -2, 2}, false, true, {{0, 1, 2}, {3, 1}, {2}}},
+        {{-1, -2, -3}, false, true, {{0}, {1}, {2}}},
         {{0, 1, -5}, false, false, {}},
         {{0, 1, -5}, true, true, {{0, 1, 4}}},
         {{0, 1, -2147483647 - 1}, true, true, {{0, 1, 2147483646}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.values.size() * 10 + c.relaxed);
+        SCOPED_TRACE(testing::PrintToString(c.values) + (c.relaxed ? " relaxed" : " strict"));
         int code = 0;
         std::string message;
         VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
@@ -570,6 +572,8 @@ TEST_F(NativeVyk7Records, PolygonVertexIndexDecodesPolygonsAndIsCheckedOnlyWhenS
         }
         ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
         auto* mesh = static_cast<VykMesh*>(attribute);
+        // Polygons always come with layer 0, where later elements go.
+        EXPECT_NE(mesh->GetLayer(0), nullptr);
         ASSERT_EQ(mesh->GetPolygonCount(), static_cast<int>(c.polygons.size()));
         for (size_t p = 0; p < c.polygons.size(); ++p) {
             ASSERT_EQ(mesh->GetPolygonSize(static_cast<int>(p)), static_cast<int>(c.polygons[p].size()));

@@ -370,17 +370,20 @@ bool VykNativeWriter6::WriteGeometryBody(VykNodeAttribute* attribute)
 void VykNativeWriter6::WriteDeformerRecords(VykDocument* document)
 {
     VykNativeWriter7Impl& records = *mRecords;
-    const auto each = [&](const VykClassId& classId, auto&& write) {
-        for (VykObject* object : VykSourcesOfClass(*document, classId)) {
+    // The three kinds in one walk: writing a record changes no connection.
+    const std::vector<std::vector<VykObject*>> lists = VykSourcesOfClasses(
+        *document, {VykSkin::ClassId, VykCluster::ClassId, VykVertexCacheDeformer::ClassId});
+    const auto each = [&](size_t list, auto&& write) {
+        for (VykObject* object : lists[list]) {
             if (records.cancelled)
                 return;
             if (object->GetObjectFlags(eVykObjectSavable))
                 write(object);
         }
     };
-    each(VykSkin::ClassId, [&](VykObject* object) { records.WriteSkin(static_cast<VykSkin*>(object)); });
-    each(VykCluster::ClassId, [&](VykObject* object) { records.WriteCluster(static_cast<VykCluster*>(object)); });
-    each(VykVertexCacheDeformer::ClassId, [&](VykObject* object) {
+    each(0, [&](VykObject* object) { records.WriteSkin(static_cast<VykSkin*>(object)); });
+    each(1, [&](VykObject* object) { records.WriteCluster(static_cast<VykCluster*>(object)); });
+    each(2, [&](VykObject* object) {
         records.BeginDeformerRecord(object, 100);
         records.fieldIO->EndWriteBlockAndField();
     });

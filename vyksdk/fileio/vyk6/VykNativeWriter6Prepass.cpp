@@ -139,8 +139,11 @@ void VykNativeWriter6::MarkUnsupportedProperties(VykScene& scene, int32_t number
 
 void VykNativeWriter6::NameUnnamedObjects(VykScene& scene)
 {
+    // The three classes in one walk: renaming changes no connection.
+    const std::vector<std::vector<VykObject*>> lists =
+        VykSourcesOfClasses(scene, {VykNodeAttribute::ClassId, VykDeformer::ClassId, VykSubDeformer::ClassId});
     int index = 0;
-    for (VykObject* object : VykSourcesOfClass(scene, VykNodeAttribute::ClassId)) {
+    for (VykObject* object : lists[0]) {
         auto* attribute = static_cast<VykNodeAttribute*>(object);
         const int at = index++;
         if (attribute->GetName()[0] != '\0')
@@ -153,7 +156,7 @@ void VykNativeWriter6::NameUnnamedObjects(VykScene& scene)
         mDowngrade.Rename(attribute, name.c_str());
     }
     const VykCriteria attributes = VykCriteria::ObjectType(VykNodeAttribute::ClassId);
-    for (VykObject* object : VykSourcesOfClass(scene, VykDeformer::ClassId)) {
+    for (VykObject* object : lists[1]) {
         if (object->GetName()[0] != '\0')
             continue;
         auto* attribute =
@@ -167,7 +170,7 @@ void VykNativeWriter6::NameUnnamedObjects(VykScene& scene)
         mDowngrade.Rename(object, name.c_str());
     }
     const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
-    for (VykObject* object : VykSourcesOfClass(scene, VykSubDeformer::ClassId)) {
+    for (VykObject* object : lists[2]) {
         if (object->GetName()[0] != '\0')
             continue;
         VykObject* node = object->GetRootProperty().GetSrcObjectByCriteria(nodes, 0);
@@ -180,14 +183,18 @@ void VykNativeWriter6::NameUnnamedObjects(VykScene& scene)
 
 void VykNativeWriter6::HideUnwrittenObjects(VykScene& scene)
 {
-    for (const VykClassId* classId : {&VykBlendShape::ClassId, &VykBlendShapeChannel::ClassId, &VykShape::ClassId,
-                                      &VykLine::ClassId, &VykProceduralTexture::ClassId}) {
-        for (VykObject* object : VykSourcesOfClass(scene, *classId))
+    // Every class below in one walk: excluding an object only clears its
+    // flag, so the lists stay what a walk at each step would give.
+    const std::vector<std::vector<VykObject*>> lists = VykSourcesOfClasses(
+        scene, {VykBlendShape::ClassId, VykBlendShapeChannel::ClassId, VykShape::ClassId, VykLine::ClassId,
+                VykProceduralTexture::ClassId, VykMarker::ClassId, VykCachedEffect::ClassId, VykCache::ClassId});
+    for (size_t list = 0; list < 5; ++list) {
+        for (VykObject* object : lists[list])
             mDowngrade.ExcludeObject(object);
     }
     // The roll leaves of an FK marker are hidden, the marker with them when
     // they are all it has.
-    for (VykObject* object : VykSourcesOfClass(scene, VykMarker::ClassId)) {
+    for (VykObject* object : lists[5]) {
         auto* marker = static_cast<VykMarker*>(object);
         if (marker->GetType() != VykMarker::eEffectorFK)
             continue;
@@ -202,12 +209,12 @@ void VykNativeWriter6::HideUnwrittenObjects(VykScene& scene)
         if (hidden == marker->GetNodeCount())
             mDowngrade.ExcludeObject(marker);
     }
-    for (VykObject* effect : VykSourcesOfClass(scene, VykCachedEffect::ClassId))
+    for (VykObject* effect : lists[6])
         mDowngrade.ExcludeObject(effect);
     // A cache that serves cached effects only goes with them; one that
     // serves nothing else is still written.
     const VykCriteria effects = VykCriteria::ObjectType(VykCachedEffect::ClassId);
-    for (VykObject* cache : VykSourcesOfClass(scene, VykCache::ClassId)) {
+    for (VykObject* cache : lists[7]) {
         const VykProperty root = cache->GetRootProperty();
         const int effectCount = root.GetDstObjectCountByCriteria(effects);
         if (effectCount > 0 && root.GetDstObjectCount() == effectCount + 1)
@@ -242,9 +249,10 @@ bool VykNativeWriter6::PreprocessScene(VykScene& scene)
             MarkPropertyNotSaved(plug, plug->FindProperty(leaf.Buffer(), true));
     }
     // Animation reaches the file through the takes.
-    for (const VykClassId* classId : {&VykAnimStack::ClassId, &VykAnimLayer::ClassId, &VykAnimCurveNode::ClassId,
-                                      &VykAnimCurve::ClassId, &VykAudioLayer::ClassId, &VykAudio::ClassId}) {
-        for (VykObject* object : VykSourcesOfClass(scene, *classId))
+    for (const std::vector<VykObject*>& list :
+         VykSourcesOfClasses(scene, {VykAnimStack::ClassId, VykAnimLayer::ClassId, VykAnimCurveNode::ClassId,
+                                     VykAnimCurve::ClassId, VykAudioLayer::ClassId, VykAudio::ClassId})) {
+        for (VykObject* object : list)
             mDowngrade.ExcludeObject(object);
     }
     // The renamer's names are recorded where they change.

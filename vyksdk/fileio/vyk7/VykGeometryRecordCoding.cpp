@@ -16,21 +16,21 @@ void VykEncodePolygonVertexIndex(const VykMesh& mesh, std::vector<int32_t>& valu
     if (polygons <= 0 || corners <= 0 || !mesh.GetPolygonVertices())
         return;
     values.assign(mesh.GetPolygonVertices(), mesh.GetPolygonVertices() + corners);
+    // Each polygon ends on the corner before the next one's first; the
+    // scan only moves forward, so a polygon starting at or before a corner
+    // already passed (or past the corners) ends no further polygon, the
+    // last one included.
     const VykMeshPolygon* table = mesh.GetPolygons();
-    int next = 1;
-    for (int j = 0; j < corners; ++j) {
-        bool last = false;
-        if (next < polygons) {
-            if (j + 1 == table[next].first) {
-                last = true;
-                ++next;
-            }
-        } else {
-            last = j == corners - 1;
-        }
-        if (last)
-            values[static_cast<size_t>(j)] = ~values[static_cast<size_t>(j)];
+    int64_t position = 0;
+    for (int next = 1; next < polygons; ++next) {
+        const int64_t end = static_cast<int64_t>(table[next].first) - 1;
+        if (end < position || end >= corners)
+            return;
+        values[static_cast<size_t>(end)] = ~values[static_cast<size_t>(end)];
+        position = end + 1;
     }
+    if (position < corners)
+        values[static_cast<size_t>(corners - 1)] = ~values[static_cast<size_t>(corners - 1)];
 }
 
 namespace vyk_geometry_record_coding_detail {

@@ -148,38 +148,54 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
         const int32_t* values = VykReadIntList(io, &count);
         if (!values || count < 0)
             count = 0;
+        // The polygon sizes first: a negative value closes a polygon, and
+        // corners after the last one make a final polygon of their own.
+        polygonSizes.clear();
+        int32_t size = 0;
         bool bad = false;
-        // Room for every polygon and corner at once, not grown step by step.
-        if (count > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0) {
-            const auto ends = std::count_if(values, values + count, [](int32_t v) { return v < 0; });
-            mesh->ClearPolygons(static_cast<int>(ends) + 1, count);
-        }
-        // Polygons begun with no texture index touch a diffuse texture element
-        // only when one is already there: otherwise its look-up is skipped.
-        const VykLayer* first = mesh->GetLayer(0);
-        const bool withTexture = first && first->GetTextures(eVykTextureDiffuse);
-        if (count > 0)
-            mesh->BeginPolygon(-1, -1, -1, withTexture);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t v = values[i];
-            const int32_t corner = VykDecodePolygonVertex(v);
-            if (strictCheck && (corner < 0 || corner >= points)) {
+            if (strictCheck && VykDecodePolygonVertex(v) >= points) {
                 bad = true;
                 break;
             }
-            mesh->AddPolygon(corner);
+            ++size;
             if (v < 0) {
-                mesh->EndPolygon();
-                if (i + 1 < count)
-                    mesh->BeginPolygon(-1, -1, -1, withTexture);
+                polygonSizes.push_back(size);
+                size = 0;
             }
         }
-        io.EndReadField();
+        if (size > 0)
+            polygonSizes.push_back(size);
         if (bad) {
+            io.EndReadField();
             ReportRecord(VykStatus::IndexOutOfRange,
                          "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
             return false;
         }
+        const int polygons = static_cast<int>(polygonSizes.size());
+        if (polygons > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
+            mesh->ClearPolygons(polygons, count);
+        if (polygons > 0 && !mesh->GetLayer(0))
+            mesh->CreateLayer();
+        // All polygons in one step, unless layer 0 already holds material or
+        // diffuse texture indices by polygon, which take an entry per polygon.
+        const VykLayer* first = mesh->GetLayer(0);
+        const bool indexed = first && (first->GetMaterials() || first->GetTextures(eVykTextureDiffuse));
+        int32_t* corners = indexed ? nullptr : mesh->AppendPolygons(polygonSizes.data(), polygons);
+        if (corners) {
+            for (int32_t i = 0; i < count; ++i)
+                corners[i] = VykDecodePolygonVertex(values[i]);
+        } else {
+            const int32_t* next = values;
+            for (const int32_t polygonSize : polygonSizes) {
+                mesh->BeginPolygon(-1, -1, -1, true);
+                for (int32_t c = 0; c < polygonSize; ++c)
+                    mesh->AddPolygon(VykDecodePolygonVertex(*next++));
+                mesh->EndPolygon();
+            }
+        }
+        io.EndReadField();
     }
     if (io.BeginReadFieldInstance("Edges", 0)) {
         int32_t count = 0;

@@ -375,6 +375,8 @@ public:
     // reader's life (a registered type stays while the manager lives);
     // names of no type are looked up each time.
     std::vector<std::pair<std::string, VykDataType>> propertyDataTypes;
+    // The polygon sizes of the mesh being read, kept between meshes.
+    std::vector<int32_t> polygonSizes;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;

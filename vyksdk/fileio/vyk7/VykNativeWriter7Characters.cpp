@@ -47,7 +47,7 @@ void VykNativeWriter7Impl::WriteConstraints(VykDocument* root)
     VykFieldIO& io = *fieldIO;
     const VykCriteria ofConstraint = VykCriteria::ObjectType(VykConstraint::ClassId);
     const VykProperty property = root->GetRootProperty();
-    const int count = property.GetSrcObjectCountByCriteria(ofConstraint);
+    const int count = CountSourcesOfClass(root, VykConstraint::ClassId, ofConstraint);
     for (int i = 0; i < count && !cancelled; ++i) {
         auto* constraint = static_cast<VykConstraint*>(property.GetSrcObjectByCriteria(ofConstraint, i));
         if (!constraint)
@@ -312,7 +312,7 @@ void VykNativeWriter7Impl::WriteControlSetPlugs(VykDocument* root)
     VykFieldIO& io = *fieldIO;
     const VykCriteria ofPlug = VykCriteria::ObjectType(VykControlSetPlug::ClassId);
     const VykProperty property = root->GetRootProperty();
-    const int count = property.GetSrcObjectCountByCriteria(ofPlug);
+    const int count = CountSourcesOfClass(root, VykControlSetPlug::ClassId, ofPlug);
     for (int i = 0; i < count && !cancelled; ++i) {
         VykObject* plug = property.GetSrcObjectByCriteria(ofPlug, i);
         if (!plug)

@@ -121,7 +121,9 @@ void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject
     }
     for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
          property = root.GetNextDescendent(property)) {
-        if (property.GetFlag(eVykPropertyNotSavable))
+        // Most properties have no source at all: the plain count says so
+        // without the filtered look-ups below.
+        if (property.GetSrcCount() == 0 || property.GetFlag(eVykPropertyNotSavable))
             continue;
         const int sourceProperties = property.GetSrcPropertyCount();
         for (int i = 0; i < sourceProperties; ++i) {
@@ -161,10 +163,10 @@ bool VykNativeWriter7Impl::WriteConnections(VykDocument* root)
         if (characters && current->GetClassId().Is(VykScene::ClassId)) {
             // Control-set plugs, then characters, ahead of everything else.
             const VykCriteria plugs = VykCriteria::ObjectType(VykControlSetPlug::ClassId);
-            for (int i = 0; i < property.GetSrcObjectCountByCriteria(plugs); ++i)
+            for (int i = 0; i < CountSourcesOfClass(current, VykControlSetPlug::ClassId, plugs); ++i)
                 first.push_back(property.GetSrcObjectByCriteria(plugs, i));
             const VykCriteria characterCriteria = VykCriteria::ObjectType(VykCharacter::ClassId);
-            for (int i = 0; i < property.GetSrcObjectCountByCriteria(characterCriteria); ++i)
+            for (int i = 0; i < CountSourcesOfClass(current, VykCharacter::ClassId, characterCriteria); ++i)
                 first.push_back(property.GetSrcObjectByCriteria(characterCriteria, i));
             for (VykObject* object : first)
                 WriteObjectConnections(current, object);

@@ -134,6 +134,12 @@ public:
     // the objects it is instanced from; skip is left out.
     void CollectObjects(VykDocument* document, const VykClassId& classId, ObjectDepthList& list,
                         CollectVariant variant, const VykObject* skip);
+    // The number of the document's sources that ofClass (the criteria of
+    // classId) matches. A class that none of the document's sources is or
+    // derives from answers 0 without the look-up, which would leave a lasting
+    // filtered view on the document: the classes present are found in one
+    // pass and found again whenever the document's source count changes.
+    int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, const VykCriteria& ofClass);
     const VykString* FindReferenceName(const VykObject* source) const;
     // Begins the record with id, prefixed name and subtype, then the
     // "ReferenceTo" and "Doc" pairs; false when the object's reference source
@@ -398,6 +404,11 @@ public:
     bool progressSuppressed = true;
     bool cancelled = false;
     std::vector<ReferenceName> referenceNames;
+    // The runtime classes among sourceClassOwner's object sources while it
+    // has sourceClassCount of them (see CountSourcesOfClass).
+    const VykDocument* sourceClassOwner = nullptr;
+    int sourceClassCount = -1;
+    std::vector<VykClassId> sourceClasses;
     VykDocument* externals = nullptr;
     // Each moved object with the document it was in before its first move.
     std::map<VykObject*, VykDocument*> collapsedObjects;

@@ -86,7 +86,7 @@ void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& c
             continue;
         visited.push_back(document);
         const VykProperty property = document->GetRootProperty();
-        const int count = property.GetSrcObjectCountByCriteria(ofClass);
+        const int count = CountSourcesOfClass(document, classId, ofClass);
         for (int i = 0; i < count; ++i) {
             VykObject* object = property.GetSrcObjectByCriteria(ofClass, i);
             if (!object || object == skip)
@@ -108,13 +108,36 @@ void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& c
                 --at;
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), DepthEntry{object, depth});
         }
-        const int documents = property.GetSrcObjectCountByCriteria(ofDocument);
+        const int documents = CountSourcesOfClass(document, VykDocument::ClassId, ofDocument);
         for (int i = documents - 1; i >= 0; --i) {
             VykObject* sub = property.GetSrcObjectByCriteria(ofDocument, i);
             if (sub && sub != document)
                 pending.push_back(static_cast<VykDocument*>(sub));
         }
     }
+}
+
+int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClassId& classId,
+                                              const VykCriteria& ofClass)
+{
+    const VykProperty property = owner->GetRootProperty();
+    const int count = property.GetSrcObjectCount();
+    if (owner != sourceClassOwner || count != sourceClassCount) {
+        sourceClassOwner = owner;
+        sourceClassCount = count;
+        sourceClasses.clear();
+        for (int i = 0; i < count; ++i) {
+            const VykObject* object = property.GetSrcObject(i);
+            const VykClassId runtime = object ? object->GetRuntimeClassId() : VykClassId();
+            if (runtime.IsValid() && std::find(sourceClasses.begin(), sourceClasses.end(), runtime) == sourceClasses.end())
+                sourceClasses.push_back(runtime);
+        }
+    }
+    for (const VykClassId& runtime : sourceClasses) {
+        if (runtime.Is(classId))
+            return property.GetSrcObjectCountByCriteria(ofClass);
+    }
+    return 0;
 }
 
 const VykString* VykNativeWriter7Impl::FindReferenceName(const VykObject* source) const
@@ -192,7 +215,7 @@ void VykNativeWriter7Impl::WriteSourcesOfClass(VykDocument* root, const VykClass
     using namespace vyk_native_writer7_objects_detail;
     const VykCriteria ofClass = VykCriteria::ObjectType(classId);
     const VykProperty property = root->GetRootProperty();
-    const int count = property.GetSrcObjectCountByCriteria(ofClass);
+    const int count = CountSourcesOfClass(root, classId, ofClass);
     for (int i = 0; i < count && !cancelled; ++i) {
         VykObject* object = property.GetSrcObjectByCriteria(ofClass, i);
         if (object)
@@ -207,6 +230,8 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
     if (!root)
         return true;
     VykFieldIO& io = *fieldIO;
+    // Classes present are found afresh for each write.
+    sourceClassOwner = nullptr;
     WriteSectionBanner(" Object properties");
     io.BeginWriteField("Objects");
     io.BeginWriteBlock();
@@ -300,7 +325,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         // Plain collections only: documents and selection sets are not theirs.
         const VykCriteria ofCollection = VykCriteria::ObjectType(VykCollection::ClassId);
         const VykProperty property = root->GetRootProperty();
-        const int count = property.GetSrcObjectCountByCriteria(ofCollection);
+        const int count = CountSourcesOfClass(root, VykCollection::ClassId, ofCollection);
         for (int i = 0; i < count && !cancelled; ++i) {
             VykObject* object = property.GetSrcObjectByCriteria(ofCollection, i);
             if (IsExactly(object, VykCollection::ClassId))

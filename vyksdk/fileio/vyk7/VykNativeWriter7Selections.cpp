@@ -19,12 +19,12 @@ const char* SelectionTypeName(const VykObject& object)
 
 // Every source object of the class of the document itself, flag or not.
 template <typename Visit>
-void VisitSourcesOfClass(VykDocument* root, const VykClassId& classId, const bool& cancelled, Visit visit)
+void VisitSourcesOfClass(VykNativeWriter7Impl& writer, VykDocument* root, const VykClassId& classId, Visit visit)
 {
     const VykCriteria ofClass = VykCriteria::ObjectType(classId);
     const VykProperty property = root->GetRootProperty();
-    const int count = property.GetSrcObjectCountByCriteria(ofClass);
-    for (int i = 0; i < count && !cancelled; ++i) {
+    const int count = writer.CountSourcesOfClass(root, classId, ofClass);
+    for (int i = 0; i < count && !writer.cancelled; ++i) {
         if (VykObject* object = property.GetSrcObjectByCriteria(ofClass, i))
             visit(object);
     }
@@ -35,7 +35,7 @@ void VisitSourcesOfClass(VykDocument* root, const VykClassId& classId, const boo
 void VykNativeWriter7Impl::WriteSelectionNodes(VykDocument* root)
 {
     using namespace vyk_native_writer7_selections_detail;
-    VisitSourcesOfClass(root, VykSelectionNode::ClassId, cancelled, [this](VykObject* object) {
+    VisitSourcesOfClass(*this, root, VykSelectionNode::ClassId, [this](VykObject* object) {
         VykFieldIO& io = *fieldIO;
         WriteObjectHeader(object, "SelectionNode", SelectionTypeName(*object));
         io.BeginWriteBlock();
@@ -49,7 +49,7 @@ void VykNativeWriter7Impl::WriteSelectionNodes(VykDocument* root)
 void VykNativeWriter7Impl::WriteSelectionSets(VykDocument* root)
 {
     using namespace vyk_native_writer7_selections_detail;
-    VisitSourcesOfClass(root, VykSelectionSet::ClassId, cancelled, [this](VykObject* object) {
+    VisitSourcesOfClass(*this, root, VykSelectionSet::ClassId, [this](VykObject* object) {
         VykFieldIO& io = *fieldIO;
         WriteObjectHeader(object, "Collection", "SelectionSet");
         io.BeginWriteBlock();

@@ -85,7 +85,10 @@ bool VykNativeWriterBase::WriteBetweenEvents(VykDocument* document)
         PreprocessScene(*scene);
         PluginsWriteBegin(*scene);
     }
+    // The classes among a document's sources are found afresh by each write.
+    mRecords->sourceClassOwner = nullptr;
     const bool written = WriteDocument(document, nullptr);
+    mRecords->sourceClassOwner = nullptr;
     if (scene) {
         PluginsWriteEnd(*scene);
         PostprocessScene(*scene);
