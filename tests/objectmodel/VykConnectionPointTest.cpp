@@ -897,3 +897,78 @@ TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
         EXPECT_EQ(hub->GetMatching(false, VykCriteria(), 0), length > 0 ? peers.back().Get() : nullptr);
     }
 }
+
+TEST_F(ConnectionPointTest, EveryOneOfManyViewsFollowsConnectionsAtBothEnds)
+{
+    // More views on each end than a connection keeps track of without
+    // allocating, one of them viewed in turn: each must take and lose exactly
+    // the entries its filter accepts, at their place.
+    const VykCriteria properties = VykCriteria::IsProperty();
+    const VykCriteria roots = !properties;
+    const struct
+    {
+        VykCriteria criteria;
+        bool takesProperties;
+        bool takesRoots;
+    } kViews[] = {
+        {properties, true, false},
+        {roots, false, true},
+        {properties && !roots, true, false},
+        {roots || roots, false, true},
+        {properties || roots, true, true},
+        {properties && properties, true, false},
+    };
+    Holder hub(0), peer(0);
+    std::deque<Holder> others;
+    for (int i = 0; i < 3; ++i)
+        others.emplace_back(i % 2);
+    for (Holder& other : others) {
+        ASSERT_TRUE(hub->ConnectSrc(other.Get(), 0));
+        ASSERT_TRUE(peer->ConnectDst(other.Get(), 0));
+    }
+    std::vector<VykConnectionPoint*> hubViews;
+    std::vector<VykConnectionPoint*> peerViews;
+    for (const auto& view : kViews) {
+        hubViews.push_back(hub->GetSubPoint(view.criteria));
+        peerViews.push_back(peer->GetSubPoint(view.criteria));
+    }
+    ASSERT_EQ(hub->GetSubPointCount(), 6);
+    VykConnectionPoint* nested = hubViews[4]->GetSubPoint(properties);
+
+    auto filtered = [](const Points& all, bool takesProperties, bool takesRoots) {
+        Points kept;
+        for (const VykConnectionPoint* point : all) {
+            const bool isProperty = point->GetOwner()->GetId() != 0;
+            if (isProperty ? takesProperties : takesRoots)
+                kept.push_back(point);
+        }
+        return kept;
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (size_t v = 0; v < hubViews.size(); ++v) {
+            SCOPED_TRACE(v);
+            EXPECT_EQ(Sources(*hubViews[v]),
+                      filtered(Sources(*hub.Get()), kViews[v].takesProperties, kViews[v].takesRoots));
+            EXPECT_EQ(Destinations(*peerViews[v]),
+                      filtered(Destinations(*peer.Get()), kViews[v].takesProperties, kViews[v].takesRoots));
+        }
+        EXPECT_EQ(Sources(*nested), filtered(Sources(*hub.Get()), true, false));
+    };
+    check("made");
+
+    // A connection between the two points goes into both ends' views.
+    Holder property(1);
+    ASSERT_TRUE(VykConnectionPoint::ConnectAt(peer.Get(), 1, hub.Get(), 2, 0));
+    ASSERT_TRUE(hub->ConnectSrcAt(0, property.Get(), 0));
+    ASSERT_TRUE(peer->ConnectDstAt(3, property.Get(), 0));
+    EXPECT_EQ(Sources(*hub.Get()),
+              (Points{property.Get(), others[0].Get(), others[1].Get(), peer.Get(), others[2].Get()}));
+    check("connected");
+
+    ASSERT_TRUE(hub->DisconnectSrc(others[1].Get()));
+    ASSERT_TRUE(VykConnectionPoint::Disconnect(peer.Get(), hub.Get()));
+    ASSERT_TRUE(peer->DisconnectDst(property.Get()));
+    EXPECT_EQ(Sources(*hub.Get()), (Points{property.Get(), others[0].Get(), others[2].Get()}));
+    check("disconnected");
+}

@@ -15,8 +15,10 @@
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -141,8 +143,12 @@ public:
         if (!mOptions.ScaleClusterMatrices && !mOptions.ScaleLightIntensity && !mOptions.ScalePhotometricValues &&
             !mOptions.ScaleClipPlanes)
             return;
+        // The attributes VykNode::GetNodeAttributeCount counts, through one
+        // query made for the walk.
+        const VykCriteria attributes =
+            VykCriteria::ObjectType(VykNodeAttribute::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
         VykNodeCollector::ForEachBelow(start, [&](VykNode* node) {
-            if (node->GetNodeAttributeCount() == 0)
+            if (node->GetRootProperty().GetSrcCount(attributes) == 0)
                 return;
             if (mOptions.ScaleClusterMatrices)
                 ScaleClusterMatrices(node);

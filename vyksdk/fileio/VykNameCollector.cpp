@@ -48,25 +48,29 @@ void VykNodeVisitor::Visit(VykNode* node)
         return;
     struct Frame
     {
-        VykNode* node;
+        VykProperty root;
         int nextChild;
     };
+    // The children VykNode::GetChild gives, through a query made once per
+    // walk rather than once per step.
+    const VykCriteria children =
+        VykCriteria::ObjectType(VykNode::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
     if (Check(node))
         mReported.Add(node);
     VykArray<Frame> pending;
-    pending.Add(Frame{node, 0});
+    pending.Add(Frame{node->GetRootProperty(), 0});
     while (pending.GetCount() > 0) {
         Frame& frame = pending[pending.GetCount() - 1];
-        if (frame.nextChild >= frame.node->GetChildCount(false)) {
+        if (frame.nextChild >= frame.root.GetSrcCount(children)) {
             pending.RemoveLast();
             continue;
         }
-        VykNode* child = frame.node->GetChild(frame.nextChild++);
+        auto* child = static_cast<VykNode*>(frame.root.GetSrc(children, frame.nextChild++).GetOwner());
         if (!child)
             continue;
         if (Check(child))
             mReported.Add(child);
-        pending.Add(Frame{child, 0});
+        pending.Add(Frame{child->GetRootProperty(), 0});
     }
 }
 
@@ -315,8 +319,10 @@ bool VykNameCollector::Check(VykNode* node)
         return false;
     bool clash = CheckNodeName(node);
     // Counting the attributes spares most nodes (which have none) reading
-    // their default attribute index.
-    VykGeometry* geometry = node->GetNodeAttributeCount() > 0 ? node->GetGeometry() : nullptr;
+    // their default attribute index,
+    // and a node without any source has no attribute at all.
+    const bool hasSources = node->GetRootProperty().GetSrcCount() > 0;
+    VykGeometry* geometry = hasSources && node->GetNodeAttributeCount() > 0 ? node->GetGeometry() : nullptr;
     if (geometry) {
         clash = CheckMaterials(geometry, node) || clash;
         clash = CheckTextures(geometry) || clash;

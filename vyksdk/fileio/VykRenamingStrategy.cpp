@@ -43,11 +43,14 @@ void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNa
     // one: those of the last class met are reused.
     VykClassId lastClass;
     bool lastKinds[kVykNamedKindCount] = {};
-    const int count = scene->GetMemberCount();
+    // The members GetMember gives, through one query made for the sweep.
+    const VykCriteria objects = VykCriteria::ObjectType(VykObject::ClassId);
+    const VykProperty root = scene->GetRootProperty();
+    const int count = root.GetSrcCount(objects);
     VykArray<VykObject*> all;
     all.Reserve(count);
     for (int i = 0; i < count; ++i) {
-        if (VykObject* object = scene->GetMember(i))
+        if (VykObject* object = root.GetSrc(objects, i).GetOwner())
             all.Add(object);
     }
     // The class and the name of members a few places ahead are asked for

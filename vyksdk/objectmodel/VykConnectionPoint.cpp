@@ -14,9 +14,49 @@ struct VykConnectionPoint::Chosen
 };
 
 // The sub-points an operation touches, with their own list positions, in the
-// order their events are sent (parents before their own sub-points).
-class VykConnectionPoint::ChosenList : public VykArray<VykConnectionPoint::Chosen>
+// order their events are sent (parents before their own sub-points). A point
+// seldom has more than a few views: those few sit inline, so that making or
+// removing a connection allocates nothing for them.
+class VykConnectionPoint::ChosenList
 {
+public:
+    ChosenList() = default;
+    ChosenList(const ChosenList&) = delete;
+    ChosenList& operator=(const ChosenList&) = delete;
+    ~ChosenList()
+    {
+        if (mData != mInline)
+            VykFree(mData);
+    }
+
+    void Add(const Chosen& chosen)
+    {
+        if (mCount == mCapacity)
+            Grow();
+        mData[mCount++] = chosen;
+    }
+    const Chosen* begin() const { return mData; }
+    const Chosen* end() const { return mData + mCount; }
+
+private:
+    static constexpr int kInline = 4;
+
+    void Grow()
+    {
+        const int capacity = mCapacity * 2;
+        auto* data = static_cast<Chosen*>(
+            VykMalloc(static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(Chosen)))));
+        std::memcpy(data, mData, static_cast<size_t>(mCount) * sizeof(Chosen));
+        if (mData != mInline)
+            VykFree(mData);
+        mData = data;
+        mCapacity = capacity;
+    }
+
+    Chosen mInline[kInline];
+    Chosen* mData = mInline;
+    int mCount = 0;
+    int mCapacity = kInline;
 };
 
 namespace vyk_connection_point_detail {
