@@ -116,6 +116,27 @@ TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
     VykMesh* bare = VykMesh::Create(mManager, "");
     ASSERT_NE(bare->AppendPolygons(sizes, 2), nullptr);
     EXPECT_EQ(bare->GetLayerCount(), 0);
+
+    // The overwrite form makes the same records and refuses the same sizes;
+    // its corners are the caller's to write.
+    VykMesh* overwritten = VykMesh::Create(mManager, "");
+    Build(overwritten, {{0, 1, 2}});
+    corners = overwritten->AppendPolygonsForOverwrite(sizes, 2, 5);
+    ASSERT_NE(corners, nullptr);
+    for (const int point : {2, 1, 3, 4, 4, 3, 5})
+        *corners++ = point;
+    ASSERT_EQ(overwritten->GetPolygonCount(), built->GetPolygonCount());
+    for (int p = 0; p < built->GetPolygonCount(); ++p) {
+        const VykMeshPolygon& a = overwritten->GetPolygons()[p];
+        const VykMeshPolygon& b = built->GetPolygons()[p];
+        EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
+    }
+    EXPECT_EQ(std::vector<int>(overwritten->GetPolygonVertices(), overwritten->GetPolygonVertices() + 10),
+              std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+    EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(negative, 2), nullptr);
+    EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(huge, 2), nullptr);
+    EXPECT_EQ(overwritten->GetPolygonCount(), 3);
+    EXPECT_EQ(overwritten->GetPolygonVertexCount(), 10);
 }
 
 TEST_F(Mesh, PolygonsAreRunsOfCornersInBuildingOrder)
