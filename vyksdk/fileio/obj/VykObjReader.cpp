@@ -336,13 +336,52 @@ void VykObjReader::ParseFace(std::string_view line)
         if (p == end)
             break;
         const char* first = p;
-        while (p < end && !VykObjIsSpace(*p))
-            ++p;
         ++tokens;
-        VykObjCorner corner;
-        if (dropped || !ParseCorner(std::string_view(first, static_cast<size_t>(p - first)), corner)) {
-            dropped = true;
+        if (dropped) {
+            while (p < end && !VykObjIsSpace(*p))
+                ++p;
             continue;
+        }
+        // Nearly every corner is up to three runs of digits joined by '/':
+        // read here in the same pass. Anything else is read by ParseCorner.
+        int64_t numbers[3] = {0, 0, 0};
+        bool plain = false;
+        for (int field = 0; field < 3; ++field) {
+            const char* digits = p;
+            int64_t value = 0;
+            // At most 18 digits: the value cannot overflow.
+            while (p < end && p - digits < 18) {
+                const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+                if (digit > 9)
+                    break;
+                value = value * 10 + digit;
+                ++p;
+            }
+            numbers[field] = value;
+            if (p == end || VykObjIsSpace(*p)) {
+                plain = true;
+                break;
+            }
+            if (*p != '/')
+                break;
+            ++p;
+        }
+        VykObjCorner corner;
+        if (plain) {
+            if (numbers[0] == 0) {
+                dropped = true;
+                continue;
+            }
+            corner.v = VykObjConvertIndex(numbers[0], static_cast<int64_t>(mVertices.size()));
+            corner.vt = VykObjConvertIndex(numbers[1], static_cast<int64_t>(mTexCoords.size()));
+            corner.vn = VykObjConvertIndex(numbers[2], static_cast<int64_t>(mNormals.size()));
+        } else {
+            while (p < end && !VykObjIsSpace(*p))
+                ++p;
+            if (!ParseCorner(std::string_view(first, static_cast<size_t>(p - first)), corner)) {
+                dropped = true;
+                continue;
+            }
         }
         if (corner.v >= 0) {
             hasNormals = hasNormals && corner.vn >= 0;
