@@ -85,15 +85,19 @@ TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
     for (const int point : {2, 1, 3, 4, 4, 3, 5})
         *corners++ = point;
 
-    ASSERT_EQ(mMesh->GetPolygonCount(), built->GetPolygonCount());
-    ASSERT_EQ(mMesh->GetPolygonVertexCount(), built->GetPolygonVertexCount());
-    for (int p = 0; p < built->GetPolygonCount(); ++p) {
-        const VykMeshPolygon& a = mMesh->GetPolygons()[p];
-        const VykMeshPolygon& b = built->GetPolygons()[p];
-        EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
-    }
-    EXPECT_EQ(std::vector<int>(mMesh->GetPolygonVertices(), mMesh->GetPolygonVertices() + 10),
-              std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+    // The same polygon records and corners as the mesh built one by one.
+    const auto expectSameAsBuilt = [&](VykMesh* mesh) {
+        ASSERT_EQ(mesh->GetPolygonCount(), built->GetPolygonCount());
+        ASSERT_EQ(mesh->GetPolygonVertexCount(), built->GetPolygonVertexCount());
+        for (int p = 0; p < built->GetPolygonCount(); ++p) {
+            const VykMeshPolygon& a = mesh->GetPolygons()[p];
+            const VykMeshPolygon& b = built->GetPolygons()[p];
+            EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
+        }
+        EXPECT_EQ(std::vector<int>(mesh->GetPolygonVertices(), mesh->GetPolygonVertices() + 10),
+                  std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+    };
+    expectSameAsBuilt(mMesh);
 
     // Refused appends change nothing: no polygon, no corner, no allocation.
     const int32_t empty[] = {3, 0};
@@ -125,14 +129,7 @@ TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
     ASSERT_NE(corners, nullptr);
     for (const int point : {2, 1, 3, 4, 4, 3, 5})
         *corners++ = point;
-    ASSERT_EQ(overwritten->GetPolygonCount(), built->GetPolygonCount());
-    for (int p = 0; p < built->GetPolygonCount(); ++p) {
-        const VykMeshPolygon& a = overwritten->GetPolygons()[p];
-        const VykMeshPolygon& b = built->GetPolygons()[p];
-        EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
-    }
-    EXPECT_EQ(std::vector<int>(overwritten->GetPolygonVertices(), overwritten->GetPolygonVertices() + 10),
-              std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+    expectSameAsBuilt(overwritten);
     EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(negative, 2), nullptr);
     EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(huge, 2), nullptr);
     EXPECT_EQ(overwritten->GetPolygonCount(), 3);
