@@ -26,10 +26,12 @@ const std::string kSpider = VYK_BENCH_DATA_DIR "/obj/spider.obj";
 
 bool gGridWritten = false;
 
-// The grid file, written once per run into the temporary folder.
+// The grid file, written once per run into the temporary folder. The name
+// is never destroyed: the remover below, constructed before it, runs after
+// function-local statics are gone.
 const std::string& GridPath()
 {
-    static const std::string path = [] {
+    static const std::string& path = *new std::string([] {
         gGridWritten = true;
         const std::string name = "/tmp/vyk_obj_bench_grid_" + std::to_string(getpid()) + ".obj";
         FILE* file = std::fopen(name.c_str(), "wb");
@@ -56,7 +58,7 @@ const std::string& GridPath()
             }
         std::fclose(file);
         return name;
-    }();
+    }());
     return path;
 }
 

@@ -257,6 +257,42 @@ TEST(VykArray, GrowAddsToTheCountAndRefusesToPassInt32)
     EXPECT_EQ(Contents(array), (std::vector<int>{1, 2, 0, 0}));
 }
 
+TEST(VykArray, ForOverwriteResizesKeepTheOldElementsAndLeaveTheNewToTheCaller)
+{
+    PoisonHooks hooks;
+    VykArray<int> array = Make({1, 2});
+    array.RemoveLast(); // a stale 2 stays in the spare slot
+    EXPECT_TRUE(array.GrowForOverwrite(3));
+    EXPECT_EQ(array.GetCount(), 4);
+    EXPECT_EQ(array.GetCapacity(), 4);
+    EXPECT_EQ(array[0], 1);
+    for (int i = 1; i < 4; ++i)
+        array[i] = 10 * i;
+    EXPECT_EQ(Contents(array), (std::vector<int>{1, 10, 20, 30}));
+
+    EXPECT_TRUE(array.ResizeForOverwrite(2));
+    EXPECT_EQ(Contents(array), (std::vector<int>{1, 10}));
+    EXPECT_EQ(array.GetCapacity(), 2);
+    // The zeroing resize still zeroes what follows.
+    EXPECT_TRUE(array.Resize(4));
+    EXPECT_EQ(Contents(array), (std::vector<int>{1, 10, 0, 0}));
+
+    // Refused sizes change nothing.
+    int* before = array.GetArray();
+    EXPECT_FALSE(array.ResizeForOverwrite(-1));
+    EXPECT_FALSE(array.GrowForOverwrite(INT_MAX));
+    EXPECT_FALSE(array.GrowForOverwrite(-5));
+    EXPECT_EQ(array.GetArray(), before);
+    EXPECT_EQ(Contents(array), (std::vector<int>{1, 10, 0, 0}));
+
+    EXPECT_TRUE(array.ResizeForOverwrite(0));
+    EXPECT_EQ(array.GetArray(), nullptr);
+    VykArray<Record> records;
+    ASSERT_TRUE(records.ResizeForOverwrite(3));
+    EXPECT_EQ(records.GetCount(), 3);
+    EXPECT_EQ(records.GetCapacity(), 3);
+}
+
 TEST(VykArray, ReserveKeepsTheCountAndSetAtStaysInsideTheCapacity)
 {
     PoisonHooks hooks;

@@ -166,6 +166,22 @@ TEST_F(GeometryBase, ResizesTheControlPointsExactly)
     }
 }
 
+TEST_F(GeometryBase, InitForOverwriteReplacesThePointsWithUnsetOnes)
+{
+    mGeometry->InitControlPoints(5);
+    VykVector4* points = mGeometry->InitControlPointsForOverwrite(2);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points, mGeometry->GetControlPoints());
+    EXPECT_EQ(mGeometry->GetControlPointsCount(), 2);
+    points[0] = VykVector4(1, 2, 3, 1);
+    points[1] = VykVector4(4, 5, 6, 1);
+    ExpectPoints(mGeometry, {VykVector4(1, 2, 3, 1), VykVector4(4, 5, 6, 1)});
+    for (const int none : {0, -3}) {
+        EXPECT_EQ(mGeometry->InitControlPointsForOverwrite(none), nullptr) << none;
+        EXPECT_EQ(mGeometry->GetControlPointsCount(), 0) << none;
+    }
+}
+
 TEST_F(GeometryBase, SettingAnExistingPointNeitherAllocatesNorAddsLayers)
 {
     mGeometry->InitControlPoints(1);

@@ -85,15 +85,19 @@ TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
     for (const int point : {2, 1, 3, 4, 4, 3, 5})
         *corners++ = point;
 
-    ASSERT_EQ(mMesh->GetPolygonCount(), built->GetPolygonCount());
-    ASSERT_EQ(mMesh->GetPolygonVertexCount(), built->GetPolygonVertexCount());
-    for (int p = 0; p < built->GetPolygonCount(); ++p) {
-        const VykMeshPolygon& a = mMesh->GetPolygons()[p];
-        const VykMeshPolygon& b = built->GetPolygons()[p];
-        EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
-    }
-    EXPECT_EQ(std::vector<int>(mMesh->GetPolygonVertices(), mMesh->GetPolygonVertices() + 10),
-              std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+    // The same polygon records and corners as the mesh built one by one.
+    const auto expectSameAsBuilt = [&](VykMesh* mesh) {
+        ASSERT_EQ(mesh->GetPolygonCount(), built->GetPolygonCount());
+        ASSERT_EQ(mesh->GetPolygonVertexCount(), built->GetPolygonVertexCount());
+        for (int p = 0; p < built->GetPolygonCount(); ++p) {
+            const VykMeshPolygon& a = mesh->GetPolygons()[p];
+            const VykMeshPolygon& b = built->GetPolygons()[p];
+            EXPECT_EQ((std::vector<int>{a.first, a.size, a.group}), (std::vector<int>{b.first, b.size, b.group})) << p;
+        }
+        EXPECT_EQ(std::vector<int>(mesh->GetPolygonVertices(), mesh->GetPolygonVertices() + 10),
+                  std::vector<int>(built->GetPolygonVertices(), built->GetPolygonVertices() + 10));
+    };
+    expectSameAsBuilt(mMesh);
 
     // Refused appends change nothing: no polygon, no corner, no allocation.
     const int32_t empty[] = {3, 0};
@@ -116,6 +120,20 @@ TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
     VykMesh* bare = VykMesh::Create(mManager, "");
     ASSERT_NE(bare->AppendPolygons(sizes, 2), nullptr);
     EXPECT_EQ(bare->GetLayerCount(), 0);
+
+    // The overwrite form makes the same records and refuses the same sizes;
+    // its corners are the caller's to write.
+    VykMesh* overwritten = VykMesh::Create(mManager, "");
+    Build(overwritten, {{0, 1, 2}});
+    corners = overwritten->AppendPolygonsForOverwrite(sizes, 2, 5);
+    ASSERT_NE(corners, nullptr);
+    for (const int point : {2, 1, 3, 4, 4, 3, 5})
+        *corners++ = point;
+    expectSameAsBuilt(overwritten);
+    EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(negative, 2), nullptr);
+    EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(huge, 2), nullptr);
+    EXPECT_EQ(overwritten->GetPolygonCount(), 3);
+    EXPECT_EQ(overwritten->GetPolygonVertexCount(), 10);
 }
 
 TEST_F(Mesh, PolygonsAreRunsOfCornersInBuildingOrder)

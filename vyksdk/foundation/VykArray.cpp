@@ -56,7 +56,7 @@ int VykArrayCore::NextCapacity(int capacity, bool exact)
     return static_cast<int>(next);
 }
 
-void VykArrayCore::Reallocate(void*& block, size_t elementSize, int capacity)
+void VykArrayCore::Reallocate(void*& block, size_t elementSize, int capacity, bool zeroGained)
 {
     const uint64_t slotBytes = VykMultiplyChecked(static_cast<uint64_t>(capacity), elementSize);
     if (slotBytes > SIZE_MAX - kHeaderSize)
@@ -69,8 +69,9 @@ void VykArrayCore::Reallocate(void*& block, size_t elementSize, int capacity)
     if (fresh)
         std::memset(grown, 0, kHeaderSize);
     // Slots gained here read as zero, so that SetAt past the count never
-    // exposes uninitialised memory.
-    vyk_array_detail::ZeroSlots(grown, elementSize, oldCapacity, capacity);
+    // exposes uninitialised memory; a resize zeroes or fills them itself.
+    if (zeroGained)
+        vyk_array_detail::ZeroSlots(grown, elementSize, oldCapacity, capacity);
     vyk_array_detail::HeaderOf(grown)->capacity = capacity;
     if (vyk_array_detail::HeaderOf(grown)->count > capacity)
         vyk_array_detail::HeaderOf(grown)->count = capacity;
@@ -128,7 +129,7 @@ void VykArrayCore::RemoveLast(void* block)
         --vyk_array_detail::HeaderOf(block)->count;
 }
 
-bool VykArrayCore::Resize(void*& block, size_t elementSize, int count)
+bool VykArrayCore::ResizeTo(void*& block, size_t elementSize, int count, bool zeroNew)
 {
     const int oldCount = GetCount(block);
     if (count == oldCount && (!block || GetCapacity(block) == oldCount))
@@ -139,20 +140,42 @@ bool VykArrayCore::Resize(void*& block, size_t elementSize, int count)
     }
     if (count < 0)
         return false;
+    // The slots past the old count are zeroed once, below, or left to the caller.
     if (count != GetCapacity(block))
-        Reallocate(block, elementSize, count);
-    vyk_array_detail::ZeroSlots(block, elementSize, oldCount, count);
+        Reallocate(block, elementSize, count, false);
+    if (zeroNew)
+        vyk_array_detail::ZeroSlots(block, elementSize, oldCount, count);
     vyk_array_detail::HeaderOf(block)->count = count;
     vyk_array_detail::HeaderOf(block)->capacity = count;
     return true;
 }
 
-bool VykArrayCore::Grow(void*& block, size_t elementSize, int count)
+bool VykArrayCore::GrowBy(void*& block, size_t elementSize, int count, bool zeroNew)
 {
     const int64_t total = int64_t(GetCount(block)) + count;
     if (total > INT32_MAX)
         return false;
-    return Resize(block, elementSize, static_cast<int>(total));
+    return ResizeTo(block, elementSize, static_cast<int>(total), zeroNew);
+}
+
+bool VykArrayCore::Resize(void*& block, size_t elementSize, int count)
+{
+    return ResizeTo(block, elementSize, count, true);
+}
+
+bool VykArrayCore::Grow(void*& block, size_t elementSize, int count)
+{
+    return GrowBy(block, elementSize, count, true);
+}
+
+bool VykArrayCore::ResizeForOverwrite(void*& block, size_t elementSize, int count)
+{
+    return ResizeTo(block, elementSize, count, false);
+}
+
+bool VykArrayCore::GrowForOverwrite(void*& block, size_t elementSize, int count)
+{
+    return GrowBy(block, elementSize, count, false);
 }
 
 bool VykArrayCore::Reserve(void*& block, size_t elementSize, int capacity)
@@ -181,8 +204,9 @@ void VykArrayCore::Assign(void*& block, const void* source, size_t elementSize)
         Clear(block);
         return;
     }
+    // Every slot is copied over right after.
     if (GetCapacity(block) != count)
-        Reallocate(block, elementSize, count);
+        Reallocate(block, elementSize, count, false);
     std::memcpy(GetSlots(block), GetSlots(source), static_cast<size_t>(count) * elementSize);
     vyk_array_detail::HeaderOf(block)->count = count;
     vyk_array_detail::HeaderOf(block)->capacity = count;

@@ -42,6 +42,9 @@ public:
     static void RemoveLast(void* block);
     static bool Resize(void*& block, size_t elementSize, int count);
     static bool Grow(void*& block, size_t elementSize, int count);
+    // Resize and Grow that leave the elements past the old count unset.
+    static bool ResizeForOverwrite(void*& block, size_t elementSize, int count);
+    static bool GrowForOverwrite(void*& block, size_t elementSize, int count);
     static bool Reserve(void*& block, size_t elementSize, int capacity);
     static void Clear(void*& block);
     // Makes block an exact-size copy of source; an empty source leaves null.
@@ -52,7 +55,10 @@ public:
     [[noreturn]] static void IndexFault(int index, int count);
 
 private:
-    static void Reallocate(void*& block, size_t elementSize, int capacity);
+    // Sets the capacity; the slots gained are zeroed when zeroGained is set.
+    static void Reallocate(void*& block, size_t elementSize, int capacity, bool zeroGained = true);
+    static bool ResizeTo(void*& block, size_t elementSize, int count, bool zeroNew);
+    static bool GrowBy(void*& block, size_t elementSize, int count, bool zeroNew);
 };
 
 template <typename T>
@@ -167,6 +173,20 @@ public:
     bool Resize(int count) { return VykArrayCore::Resize(mBlock, sizeof(T), count); }
     // Resize to the current count + count; false when that leaves 0..INT32_MAX.
     bool Grow(int count) { return VykArrayCore::Grow(mBlock, sizeof(T), count); }
+    // Resize and Grow without the zero fill: the elements past the old count
+    // hold whatever the heap gave. Only for a caller that writes every one of
+    // them before anything reads them; large arrays filled at once skip a
+    // pass over their memory.
+    bool ResizeForOverwrite(int count)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "elements are left as raw bytes");
+        return VykArrayCore::ResizeForOverwrite(mBlock, sizeof(T), count);
+    }
+    bool GrowForOverwrite(int count)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "elements are left as raw bytes");
+        return VykArrayCore::GrowForOverwrite(mBlock, sizeof(T), count);
+    }
     // Makes room for capacity elements without changing the count; the new
     // slots read as zero. False for a capacity below 1.
     bool Reserve(int capacity) { return VykArrayCore::Reserve(mBlock, sizeof(T), capacity); }

@@ -114,6 +114,14 @@ void VykGeometryBase::InitControlPoints(int count)
     mControlPoints.Resize(count);
 }
 
+VykVector4* VykGeometryBase::InitControlPointsForOverwrite(int count)
+{
+    mControlPoints.Clear();
+    if (count <= 0 || !mControlPoints.ResizeForOverwrite(count))
+        return nullptr;
+    return mControlPoints.GetArray();
+}
+
 void VykGeometryBase::SetControlPointAt(const VykVector4& point, int index)
 {
     if (index < 0)

@@ -42,6 +42,9 @@ class VykGeometryBase : public VykLayerContainer
     // ---- Control points. Indexes below zero are refused: nothing is written.
     // Frees the points, then makes count zero points (none for count <= 0).
     virtual void InitControlPoints(int count);
+    // InitControlPoints with the points left unset, for a caller that writes
+    // every one before anything reads them; the first point, null for none.
+    VykVector4* InitControlPointsForOverwrite(int count);
     // Grows to index + 1 points (new ones zero) when needed, then stores the point.
     virtual void SetControlPointAt(const VykVector4& point, int index);
     // Nothing at all without layer 0; otherwise the point, then the normal when

@@ -180,6 +180,16 @@ void VykMesh::AddPolygon(int controlPoint, int uvIndex)
 
 int32_t* VykMesh::AppendPolygons(const int32_t* sizes, int polygonCount, int group)
 {
+    return AppendPolygonRuns(sizes, polygonCount, group, true);
+}
+
+int32_t* VykMesh::AppendPolygonsForOverwrite(const int32_t* sizes, int polygonCount, int group)
+{
+    return AppendPolygonRuns(sizes, polygonCount, group, false);
+}
+
+int32_t* VykMesh::AppendPolygonRuns(const int32_t* sizes, int polygonCount, int group, bool zeroCorners)
+{
     if (!sizes || polygonCount <= 0)
         return nullptr;
     const int firstPolygon = mPolygons.GetCount();
@@ -192,9 +202,11 @@ int32_t* VykMesh::AppendPolygons(const int32_t* sizes, int polygonCount, int gro
     }
     if (int64_t(firstPolygon) + polygonCount > INT32_MAX || int64_t(firstCorner) + corners > INT32_MAX)
         return nullptr;
-    if (!mPolygons.Grow(polygonCount))
+    // Every record is written below.
+    if (!mPolygons.GrowForOverwrite(polygonCount))
         return nullptr;
-    if (!mPolygonVertices.Grow(static_cast<int>(corners))) {
+    if (!(zeroCorners ? mPolygonVertices.Grow(static_cast<int>(corners))
+                      : mPolygonVertices.GrowForOverwrite(static_cast<int>(corners)))) {
         mPolygons.Resize(firstPolygon);
         return nullptr;
     }

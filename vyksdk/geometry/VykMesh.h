@@ -73,6 +73,9 @@ class VykMesh : public VykGeometry
     // keeps per polygon or corner. Null, with nothing changed, for a size
     // below 1 or totals past INT32_MAX; also null for no polygons.
     int32_t* AppendPolygons(const int32_t* sizes, int polygonCount, int group = -1);
+    // AppendPolygons with the corners left unset: the caller writes every one
+    // before anything reads them (a large mesh skips a pass over its memory).
+    int32_t* AppendPolygonsForOverwrite(const int32_t* sizes, int polygonCount, int group = -1);
 
     // ---- Queries (-1 for indexes out of range)
     int GetPolygonCount() const { return mPolygons.GetCount(); }
@@ -347,6 +350,8 @@ protected:
     bool mPropagateEdgeHardness = false;
 
 private:
+    // The work of AppendPolygons, zeroing the corners or not.
+    int32_t* AppendPolygonRuns(const int32_t* sizes, int polygonCount, int group, bool zeroCorners);
     // The polygon holding the corner by binary search; -1 when none.
     int CornerPolygon(int corner) const;
     // The corner after corner in polygon; -1 when outside the corners.

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"TwoCornersOrVertexZeroDropTheFace", kEightPoints + "f 1 2\nf 0 1 2\nf 1 2 3\n",
                       "default:(1 2 3)"},
         StatementCase{"LaterVertexDropsOnlyItsCorner", kEightPoints + "f 1 2 9\n", "default:(1 2)"},
+        StatementCase{"DroppedFacesAfterAKeptOneLeaveNoCorners",
+                      kEightPoints + "f 1 2 3\nf 4 5 0\nf 6 7\nf 9 9 9\nf 4 5 x\nf 8 7 6\n", "default:(1 2 3)(8 7 6)"},
         StatementCase{"NegativeIndexesCountBack", kEightPoints + "f -1 -2 -3\n", "default:(8 7 6)"},
         StatementCase{"IndexesNameOnlyEarlierPoints", "v 1 0 0\nv 2 0 0\nf 1 2 3\nv 3 0 0\nf 1 2 3\n",
                       "default:(1 2)(1 2 3)"},

@@ -20,6 +20,9 @@ namespace vyk_obj_reader_detail {
 const char* const kExtensions[] = {"obj", nullptr};
 const char* const kDescriptions[] = {"Tessil OBJ (*.obj)", nullptr};
 
+// From this size on a file's arrays start with full blocks.
+constexpr int64_t kLargeFileSize = int64_t(16) << 20;
+
 int32_t ClampToInt(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -130,7 +133,15 @@ bool VykObjReader::Read(VykDocument* document)
     mMaterialSlots.clear();
     mMaterialSlot = 0;
 
-    VykObjStatementReader input(mFile, mFile->GetSize());
+    // The arrays of a large file skip the small first blocks.
+    const int64_t fileSize = mFile->GetSize();
+    mLargeFile = fileSize >= vyk_obj_reader_detail::kLargeFileSize;
+    if (mLargeFile) {
+        mVertices.StartWithFullBlock();
+        mTexCoords.StartWithFullBlock();
+        mNormals.StartWithFullBlock();
+    }
+    VykObjStatementReader input(mFile, fileSize);
     if (!ParseStatements(input))
         return Fail();
     mLibraries.clear();
@@ -306,10 +317,17 @@ void VykObjReader::ParseFace(std::string_view line)
 {
     // One pass over the line: every run of non-blank characters is a corner.
     // A corner that does not convert drops the face; one naming no vertex
-    // is left out of it.
+    // is left out of it. The corners go straight to the face list of the
+    // last face when there is one (and are taken back if the face is not
+    // kept), else to the scratch list.
+    VykObjFaceList* target = mCurrentList;
+    const size_t start = target ? target->corners.size() : 0;
     mFaceCorners.clear();
     size_t tokens = 0;
+    int32_t kept = 0;
     bool dropped = false;
+    bool hasNormals = true;
+    bool hasUVs = true;
     const char* p = line.data();
     const char* const end = p + line.size();
     for (;;) {
@@ -317,22 +335,75 @@ void VykObjReader::ParseFace(std::string_view line)
             ++p;
         if (p == end)
             break;
-        const char* start = p;
-        while (p < end && !VykObjIsSpace(*p))
-            ++p;
+        const char* first = p;
         ++tokens;
-        VykObjCorner corner;
-        if (dropped || !ParseCorner(std::string_view(start, static_cast<size_t>(p - start)), corner)) {
-            dropped = true;
+        if (dropped) {
+            while (p < end && !VykObjIsSpace(*p))
+                ++p;
             continue;
         }
-        if (corner.v >= 0)
-            mFaceCorners.push_back(corner);
+        // Nearly every corner is up to three runs of digits joined by '/':
+        // read here in the same pass. Anything else is read by ParseCorner.
+        int64_t numbers[3] = {0, 0, 0};
+        bool plain = false;
+        for (int field = 0; field < 3; ++field) {
+            const char* digits = p;
+            int64_t value = 0;
+            // At most 18 digits: the value cannot overflow.
+            while (p < end && p - digits < 18) {
+                const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+                if (digit > 9)
+                    break;
+                value = value * 10 + digit;
+                ++p;
+            }
+            numbers[field] = value;
+            if (p == end || VykObjIsSpace(*p)) {
+                plain = true;
+                break;
+            }
+            if (*p != '/')
+                break;
+            ++p;
+        }
+        VykObjCorner corner;
+        if (plain) {
+            if (numbers[0] == 0) {
+                dropped = true;
+                continue;
+            }
+            corner.v = VykObjConvertIndex(numbers[0], static_cast<int64_t>(mVertices.size()));
+            corner.vt = VykObjConvertIndex(numbers[1], static_cast<int64_t>(mTexCoords.size()));
+            corner.vn = VykObjConvertIndex(numbers[2], static_cast<int64_t>(mNormals.size()));
+        } else {
+            while (p < end && !VykObjIsSpace(*p))
+                ++p;
+            if (!ParseCorner(std::string_view(first, static_cast<size_t>(p - first)), corner)) {
+                dropped = true;
+                continue;
+            }
+        }
+        if (corner.v >= 0) {
+            hasNormals = hasNormals && corner.vn >= 0;
+            hasUVs = hasUVs && corner.vt >= 0;
+            ++kept;
+            if (target)
+                target->corners.emplace_back(corner);
+            else
+                mFaceCorners.push_back(corner);
+        }
     }
+    // A face that kept no corner would be an empty polygon: it is dropped.
+    const bool keep = tokens >= 3 && !dropped && kept > 0;
+    if (target && !keep)
+        target->corners.truncate(start);
     if (tokens < 3)
         return;
     // The group and face list of the last face serve until "g" or "s" changes them.
     if (!mCurrentList) {
+        // Only the first list of a large file starts with full blocks: a
+        // file of many small lists would leave most of each block unused.
+        const bool firstList = mGroups.empty();
         auto found = mGroups.find(mGroupName);
         if (found == mGroups.end()) {
             found = mGroups.emplace(mGroupName, VykObjGroup()).first;
@@ -340,21 +411,20 @@ void VykObjReader::ParseFace(std::string_view line)
         }
         mCurrentGroup = &found->second;
         mCurrentList = &mCurrentGroup->lists[static_cast<uint64_t>(static_cast<int64_t>(mSmoothing))];
+        if (mLargeFile && firstList) {
+            mCurrentList->faces.StartWithFullBlock();
+            mCurrentList->corners.StartWithFullBlock();
+        }
     }
-    // A face that kept no corner would be an empty polygon: it is dropped.
-    if (dropped || mFaceCorners.empty())
+    if (!keep)
         return;
     VykObjGroup& group = *mCurrentGroup;
     VykObjFaceList& list = *mCurrentList;
-    bool hasNormals = true;
-    bool hasUVs = true;
-    for (const VykObjCorner& corner : mFaceCorners) {
-        hasNormals = hasNormals && corner.vn >= 0;
-        hasUVs = hasUVs && corner.vt >= 0;
-        list.corners.emplace_back(corner);
-    }
+    if (!target)
+        for (const VykObjCorner& corner : mFaceCorners)
+            list.corners.emplace_back(corner);
     VykObjFaceList::Face face;
-    face.cornerCount = static_cast<int32_t>(mFaceCorners.size());
+    face.cornerCount = kept;
     face.materialSlot = MaterialSlot();
     list.faces.emplace_back(face);
     group.allNormals = group.allNormals && hasNormals;

@@ -89,6 +89,7 @@ private:
     VykUniqueNamer mNodeNames;
     bool mMaterialsActive = false;
     bool mTextured = false;
+    bool mLargeFile = false;
     VykScene* mScene = nullptr;
 
     std::map<std::string, VykObjGroup, VykObjNameLess> mGroups;

@@ -190,7 +190,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
                 indexesOf(face.materialSlot);
         }
     }
-    int32_t* cornerPoints = mesh->AppendPolygons(sizes.data(), polygons);
+    int32_t* cornerPoints = mesh->AppendPolygonsForOverwrite(sizes.data(), polygons);
     if (!cornerPoints) {
         if (normals)
             normalElement->GetDirectArray().Release(&normals);
@@ -279,8 +279,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     if (smoothingElement)
         FillArray(smoothingElement->GetDirectArray(), smoothingValues);
 
-    mesh->InitControlPoints(static_cast<int>(vertexOfPoint.size()));
-    if (VykVector4* points = mesh->GetControlPoints())
+    if (VykVector4* points = mesh->InitControlPointsForOverwrite(static_cast<int>(vertexOfPoint.size())))
         for (size_t i = 0; i < vertexOfPoint.size(); ++i)
             points[i] = mVertices[static_cast<size_t>(vertexOfPoint[i])];
     for (int32_t v : vertexOfPoint)

@@ -60,6 +60,10 @@ public:
         if (n < mSize)
             mSize = n;
     }
+    // Starts with a full block rather than a small one that doubles: for the
+    // arrays of a large file, which fill whole blocks anyway. Pages of a
+    // block that are never written cost nothing.
+    void StartWithFullBlock() { mFullFromStart = true; }
 
 private:
     // Full blocks start on a huge-page boundary, so that they are made of
@@ -89,7 +93,7 @@ private:
 
     void Grow()
     {
-        if (mCapacity < kBlockSize) {
+        if (mCapacity < kBlockSize && !(mCapacity == 0 && mFullFromStart)) {
             // The first block doubles; its values move once per doubling.
             const size_t capacity = mCapacity == 0 ? kFirstBlockSize : mCapacity * 2;
             Block block = NewBlock(capacity);
@@ -109,6 +113,7 @@ private:
     std::vector<Block> mBlocks;
     size_t mSize = 0;
     size_t mCapacity = 0;
+    bool mFullFromStart = false;
 };
 
 // One corner: converted indexes, -1 for none.

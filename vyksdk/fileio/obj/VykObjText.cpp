@@ -22,27 +22,27 @@ bool ScanPlainDecimal(const char*& p, const char* end, double& value)
 {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr int kMaxDigits = 15;
+    constexpr ptrdiff_t kMaxDigits = 15;
     const char* q = p;
     const bool negative = q < end && *q == '-';
     if (negative)
         ++q;
+    // The digits are counted once their run ends: a longer run wraps the
+    // unsigned sum harmlessly and is refused below.
     uint64_t digits = 0;
-    int count = 0;
-    int fraction = 0;
-    for (; q < end && IsDigit(*q); ++q, ++count) {
-        if (count == kMaxDigits)
-            return false;
-        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-    }
+    const char* const whole = q;
+    while (q < end && IsDigit(*q))
+        digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
+    ptrdiff_t count = q - whole;
+    ptrdiff_t fraction = 0;
     if (q < end && *q == '.') {
-        for (++q; q < end && IsDigit(*q); ++q, ++count, ++fraction) {
-            if (count == kMaxDigits)
-                return false;
-            digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-        }
+        const char* const part = ++q;
+        while (q < end && IsDigit(*q))
+            digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
+        fraction = q - part;
+        count += fraction;
     }
-    if (count == 0 || (q < end && (*q == 'e' || *q == 'E')))
+    if (count == 0 || count > kMaxDigits || (q < end && (*q == 'e' || *q == 'E')))
         return false;
     const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;
