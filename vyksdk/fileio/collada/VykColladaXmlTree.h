@@ -3,11 +3,11 @@
 // this class making the nodes: element, text, CDATA, comment, instruction and
 // reference nodes and the attributes are libxml2's own records, laid out in a
 // few large blocks instead of one allocation each, and freed at once (the
-// thread keeps a few blocks for its next tree). The
-// tree has the shape libxml2's own tree would have for the same options
-// (blank text between elements left out, adjacent text joined, defaulted
-// attributes left out); the document record keeps the DTD, the prolog and
-// epilog, and the names the nodes point to.
+// thread keeps a few blocks for its next tree). The tree has the shape
+// libxml2's own tree would have for the same options (blank text between
+// elements left out, adjacent text joined, defaulted attributes left out);
+// the document record keeps the DTD, the prolog and epilog, and the names
+// the nodes point to.
 #pragma once
 
 #include <libxml/tree.h>
