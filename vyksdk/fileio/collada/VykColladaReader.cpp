@@ -45,47 +45,6 @@ constexpr LibraryRow kLibraries[] = {
 };
 static_assert(std::size(kLibraries) == static_cast<size_t>(VykColladaLibrary::Count));
 
-// The deepest element of the tree below node, without recursion; stops
-// counting beyond limit.
-int TreeDepth(xmlNodePtr node, int limit)
-{
-    int depth = 0;
-    int deepest = 0;
-    while (node) {
-        if (node->type == XML_ELEMENT_NODE && node->children) {
-            node = node->children;
-            if (++depth > deepest)
-                deepest = depth;
-            if (deepest > limit)
-                return deepest;
-            continue;
-        }
-        while (node && !node->next) {
-            node = node->parent;
-            --depth;
-            if (depth < 0 || !node || node->type == XML_DOCUMENT_NODE)
-                return deepest;
-        }
-        if (node)
-            node = node->next;
-    }
-    return deepest;
-}
-
-// Whether the document declares entities in its internal or external subset.
-bool DeclaresEntities(xmlDocPtr document)
-{
-    for (xmlDtdPtr dtd : {document->intSubset, document->extSubset}) {
-        if (!dtd)
-            continue;
-        for (xmlNodePtr child = dtd->children; child; child = child->next) {
-            if (child->type == XML_ENTITY_DECL)
-                return true;
-        }
-    }
-    return false;
-}
-
 // The first word of the element's text; false when it has none.
 bool ReadElementWord(xmlNodePtr element, VykString& word)
 {
@@ -109,9 +68,7 @@ VykColladaReader::~VykColladaReader()
 
 void VykColladaReader::FreeDocument()
 {
-    if (mDocument)
-        xmlFreeDoc(mDocument);
-    mDocument = nullptr;
+    mTree.Clear();
     mRoot = nullptr;
 }
 
@@ -155,14 +112,11 @@ bool VykColladaReader::FileOpen(const char* fileName)
     mOpen = true;
     mFileName = fileName;
     if (read) {
-        // Blank text between elements is never read: it is not kept.
-        mDocument = VykXmlParseBytes(bytes, static_cast<size_t>(size), fileName,
-                                     XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
-                                         XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
+        mTree.Parse(bytes, static_cast<size_t>(size), fileName, kMaxDepth);
         VykFree(bytes);
     }
-    mRoot = mDocument ? xmlDocGetRootElement(mDocument) : nullptr;
-    if (!mRoot || DeclaresEntities(mDocument) || TreeDepth(mRoot, kMaxDepth) > kMaxDepth) {
+    mRoot = mTree.GetRoot();
+    if (!mRoot) {
         FreeDocument();
         Fail("Unable to parse xml/dae file");
         ReportError("Unable to parse xml/dae file\n");

@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaParamScope.h"
+#include "vyksdk/fileio/collada/VykColladaXmlTree.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -182,7 +183,7 @@ private:
     VykStatus mOwnStatus;
     bool mOpen = false;
     VykString mFileName;
-    xmlDocPtr mDocument = nullptr;
+    VykColladaXmlTree mTree;
     VykAnimLayer* mDefaultLayer = nullptr;
     VykScene* mScene = nullptr;
     bool mHasAsset = false;

@@ -290,10 +290,19 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     VykNode* current = node;
     ImportTransforms(element, node);
 
+    // The node for the next instance is made when a child that makes objects
+    // comes, so that none is made (and destroyed) after the last instance.
+    bool nextNodeWanted = false;
     for (xmlNodePtr child = element->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);
+        if (nextNodeWanted && (std::strncmp(childName, "instance_", 9) == 0 || std::strcmp(childName, "node") == 0)) {
+            nextNodeWanted = false;
+            current = NewNode();
+            if (current && layer)
+                layer->AddMember(current);
+        }
         if (std::strcmp(childName, "instance_geometry") == 0) {
             if (!current)
                 continue;
@@ -412,9 +421,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         if (current && current->GetNodeAttribute()) {
             if (current != node)
                 node->AddChild(current);
-            current = NewNode();
-            if (current && layer)
-                layer->AddMember(current);
+            current = nullptr;
+            nextNodeWanted = true;
         }
     }
     if (current && current != node && !current->GetNodeAttribute()) {

@@ -16,17 +16,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The digit's value, or 10 or more for any other character.
-unsigned DigitValue(char c)
-{
-    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
-}
-
-// Up to 15 significant digits and a power of ten up to 22 are both exact
-// doubles, so one multiplication or division rounds correctly.
-constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -144,7 +133,8 @@ bool ParseDoubleInFull(const char* start, bool negative, double& value, const ch
     const int64_t scale = exponent - fractionDigits;
     if (significantDigits <= 15 && scale >= -22 && scale <= 22) {
         const double whole = static_cast<double>(mantissa);
-        const double exact = scale < 0 ? whole / kPowers[-scale] : whole * kPowers[scale];
+        const double exact = scale < 0 ? whole / VykColladaText::kExactPowersOfTen[-scale]
+                                       : whole * VykColladaText::kExactPowersOfTen[scale];
         value = negative ? -exact : exact;
         return true;
     }
@@ -173,30 +163,13 @@ bool VykColladaText::ParseDouble(const char* text, double& value, const char** c
     using namespace vyk_collada_text_detail;
     if (!text)
         return false;
-    bool negative = false;
-    const char* p = SkipBlanksAndSign(text, negative);
-    // Most numbers have at most 15 digits and no exponent: their digits make
-    // an exact integer, scaled by one exact power of ten.
-    const char* q = p;
-    uint64_t mantissa = 0;
-    for (unsigned digit; (digit = DigitValue(*q)) < 10; ++q)
-        mantissa = mantissa * 10 + digit;
-    ptrdiff_t digits = q - p;
-    ptrdiff_t fractionDigits = 0;
-    if (*q == '.') {
-        const char* fraction = ++q;
-        for (unsigned digit; (digit = DigitValue(*q)) < 10; ++q)
-            mantissa = mantissa * 10 + digit;
-        fractionDigits = q - fraction;
-        digits += fractionDigits;
-    }
-    if (digits > 0 && digits <= 15 && *q != 'e' && *q != 'E') {
-        const double whole = static_cast<double>(mantissa);
-        const double exact = fractionDigits > 0 ? whole / kPowers[fractionDigits] : whole;
-        value = negative ? -exact : exact;
-        Store(cursor, q);
+    const char* p = text;
+    if (ParseShortDouble(p, value)) {
+        Store(cursor, p);
         return true;
     }
+    bool negative = false;
+    p = SkipBlanksAndSign(text, negative);
     return ParseDoubleInFull(p, negative, value, cursor);
 }
 

@@ -10,6 +10,7 @@
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct VykColladaSemantic
@@ -55,6 +56,53 @@ public:
     // beyond the double range gives infinity of its sign and false; one below
     // it gives zero of its sign. False (value 0) without a digit.
     static bool ParseDouble(const char* text, double& value, const char** cursor = nullptr);
+    // ParseDouble from the cursor, moving it on: the same results, with the
+    // common number read inline for the long runs of values.
+    static bool ParseNextDouble(const char*& cursor, double& value)
+    {
+        if (!cursor)
+            return false;
+        return ParseShortDouble(cursor, value) || ParseDouble(cursor, value, &cursor);
+    }
+    // The common number: at most 15 digits and no exponent, whose digits make
+    // an exact integer scaled by one exact power of ten, so the result is
+    // correctly rounded. False, with cursor and value untouched, for any other
+    // text; else as ParseDouble.
+    static bool ParseShortDouble(const char*& cursor, double& value)
+    {
+        const char* p = cursor;
+        while (IsSpace(*p))
+            ++p;
+        const bool negative = *p == '-';
+        if (negative || *p == '+')
+            ++p;
+        const char* const first = p;
+        uint64_t mantissa = 0;
+        unsigned digit;
+        while ((digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'}) < 10) {
+            mantissa = mantissa * 10 + digit;
+            ++p;
+        }
+        ptrdiff_t digits = p - first;
+        ptrdiff_t fractionDigits = 0;
+        if (*p == '.') {
+            const char* const fraction = ++p;
+            while ((digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'}) < 10) {
+                mantissa = mantissa * 10 + digit;
+                ++p;
+            }
+            fractionDigits = p - fraction;
+            digits += fractionDigits;
+        }
+        if (digits <= 0 || digits > 15 || *p == 'e' || *p == 'E')
+            return false;
+        double exact = static_cast<double>(mantissa);
+        if (fractionDigits > 0)
+            exact /= kExactPowersOfTen[fractionDigits];
+        value = negative ? -exact : exact;
+        cursor = p;
+        return true;
+    }
     // The next run of characters that are not white space; false, the output
     // unchanged, when there is none.
     static bool ParseToken(const char* text, VykString& token, const char** cursor = nullptr);
@@ -75,4 +123,9 @@ public:
     static VykColladaSemantic ClassifySemantic(const char* semantic);
     // Whether c is white space in the "C" sense.
     static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    // 1e0 to 1e22: every one an exact double.
+    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 };

@@ -1,0 +1,137 @@
+// The reader's element tree: the same nodes, names, texts and attribute
+// values as libxml2's own tree for the same document, and the documents it
+// refuses.
+#include "vyksdk/fileio/collada/VykColladaDom.h"
+#include "vyksdk/fileio/collada/VykColladaXmlTree.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <string>
+
+namespace vyk_collada_xml_tree_test {
+
+// The options the reader parsed with before it built its own tree.
+constexpr int kReferenceOptions = XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
+                                  XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
+
+// The element and every node below it as the reader sees it: type, name,
+// text and the attribute values PeekAttribute gives, with the shape of the
+// links checked on the way.
+void Describe(xmlNodePtr node, std::string& out)
+{
+    out += std::to_string(node->type) + "|" + (node->name ? reinterpret_cast<const char*>(node->name) : "-");
+    if (node->type != XML_ELEMENT_NODE) {
+        out += "[" + std::string(node->content ? reinterpret_cast<const char*>(node->content) : "(null)") + "]";
+        return;
+    }
+    for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+        const char* name = reinterpret_cast<const char*>(attribute->name);
+        out += std::string(" ") + name + "=[" + VykColladaDom::PeekAttribute(node, name) + "]";
+    }
+    out += "{";
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        EXPECT_EQ(child->parent, node);
+        EXPECT_EQ(child->prev ? child->prev->next : node->children, child);
+        Describe(child, out);
+        out += ";";
+    }
+    EXPECT_EQ(node->last ? node->last->next : nullptr, nullptr);
+    out += "}";
+}
+
+std::string DescribeReference(const std::string& text)
+{
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), "t.dae", nullptr, kReferenceOptions);
+    if (!document)
+        return "refused";
+    std::string out;
+    Describe(xmlDocGetRootElement(document), out);
+    xmlFreeDoc(document);
+    return out;
+}
+
+std::string DescribeTree(const std::string& text, int maxDepth = 512)
+{
+    VykColladaXmlTree tree;
+    if (!tree.Parse(text.data(), text.size(), "t.dae", maxDepth)) {
+        EXPECT_EQ(tree.GetRoot(), nullptr);
+        return "refused";
+    }
+    std::string out;
+    Describe(tree.GetRoot(), out);
+    return out;
+}
+
+TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
+{
+    std::string longText;
+    for (int i = 0; i < 40000; ++i)
+        longText += std::to_string(i % 97) + (i % 13 == 0 ? "\n" : " ");
+    const std::string cases[] = {
+        "<a x='1' y='&amp;&lt;&#65;&#38;' z=''>t1<!--c-->t2<![CDATA[d<]]>t3<?pi data?><?bare?><b/> <c>  </c>\n</a>",
+        "<?xml version='1.0'?><!--prolog--><a>\n  <b>1</b>\n  <c> </c>\n  <d>x<e/> </d>\n</a><!--epilog--><?end?>",
+        "<p:a xmlns:p='urn:p' xmlns='urn:d' p:k='v' k='w'><p:b p:q='1'/><c/></p:a>",
+        "<!DOCTYPE a [<!ATTLIST a d CDATA 'x' e CDATA #IMPLIED><!ELEMENT a ANY><!--in dtd-->]><a e='1'>&#x20;</a>",
+        "<!DOCTYPE a SYSTEM 'absent.dtd'><a k='1'>x&undeclared;y<b>&#60;&gt;</b></a>",
+        "<a>&#13;&#10;text\r\nwith\rbreaks\t<b>\t</b></a>",
+        "<a><f>" + longText + "</f><g>" + longText + "<h/>" + longText + "</g></a>",
+        "<a>\xC3\xA9t\xC3\xA9 &lt;ok&gt; <b k='\xE2\x82\xAC'/></a>",
+    };
+    for (const std::string& text : cases) {
+        const std::string expected = DescribeReference(text);
+        ASSERT_NE(expected, "refused") << text.substr(0, 80);
+        EXPECT_EQ(DescribeTree(text), expected) << text.substr(0, 80);
+    }
+}
+
+TEST(ColladaXmlTree, RefusesWhatTheReaderMayNotRead)
+{
+    auto nested = [](int depth, const char* innermost) {
+        std::string text;
+        for (int i = 0; i <= depth; ++i)
+            text += "<n>";
+        text += innermost;
+        for (int i = 0; i <= depth; ++i)
+            text += "</n>";
+        return text;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"not well formed", "<a><b></a>", false},
+        {"truncated", "<a><b>12 3", false},
+        {"no root", "<?xml version='1.0'?>", false},
+        {"general entity", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", false},
+        {"parameter entity", "<!DOCTYPE a [<!ENTITY % p 'x'>]><a/>", false},
+        {"unparsed entity", "<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY u SYSTEM 'u' NDATA n>]><a/>", false},
+        {"entity in an attribute", "<!DOCTYPE a [<!ENTITY e 'x'>]><a k='&e;'/>", false},
+        // The root is level 0: elements, texts and comments may go 4 levels below it.
+        {"deepest element", nested(4, ""), true},
+        {"deepest text", nested(3, "text"), true},
+        {"element too deep", nested(4, "<x/>"), false},
+        {"text too deep", nested(4, "text"), false},
+        {"comment too deep", nested(4, "<!--c-->"), false},
+        // Blank text is kept where it is an element's only content.
+        {"blank content too deep", nested(4, "  "), false},
+        {"blank text between elements", nested(3, "<x/>  <y/>"), true},
+    };
+    for (const Case& c : cases) {
+        VykColladaXmlTree tree;
+        EXPECT_EQ(tree.Parse(c.text.data(), c.text.size(), "t.dae", 4), c.parsed) << c.what;
+        EXPECT_EQ(tree.GetRoot() != nullptr, c.parsed) << c.what;
+    }
+    // A tree parsed again holds only the new document.
+    VykColladaXmlTree tree;
+    ASSERT_TRUE(tree.Parse("<a><b/></a>", 11, nullptr, 4));
+    ASSERT_FALSE(tree.Parse("<a>", 3, nullptr, 4));
+    EXPECT_EQ(tree.GetRoot(), nullptr);
+    ASSERT_TRUE(tree.Parse("<c k='v'/>", 10, nullptr, 4));
+    EXPECT_STREQ(VykColladaDom::PeekAttribute(tree.GetRoot(), "k"), "v");
+}
+
+} // namespace vyk_collada_xml_tree_test

@@ -1,0 +1,449 @@
+#include "vyksdk/fileio/collada/VykColladaXmlTree.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykXml.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace vyk_collada_xml_tree_detail {
+
+constexpr size_t kAlignment = 16;
+// A block starts with the link to the block made before it and its size.
+constexpr size_t kBlockHeader = kAlignment;
+// The size of the common block, below the size the C library serves with
+// fresh pages from the system; a longer text gets a block of its own.
+constexpr size_t kBlockSize = 64 * 1024;
+// Common blocks the thread keeps for its next tree, so that one import after
+// another reuses the same memory.
+constexpr int kKeptBlocks = 4;
+
+char*& NextBlock(char* block)
+{
+    return *reinterpret_cast<char**>(block);
+}
+
+size_t& BlockSize(char* block)
+{
+    return *reinterpret_cast<size_t*>(block + sizeof(char*));
+}
+
+struct KeptBlocks
+{
+    char* first = nullptr;
+    int count = 0;
+    ~KeptBlocks()
+    {
+        while (first) {
+            char* next = NextBlock(first);
+            VykFree(first);
+            first = next;
+        }
+    }
+};
+
+thread_local KeptBlocks tKeptBlocks;
+
+// Blank text between elements is never read: it is not kept.
+constexpr int kParseOptions =
+    XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOBLANKS;
+
+// Whether the document declares entities in its internal or external subset.
+bool DeclaresEntities(xmlDocPtr document)
+{
+    if (!document)
+        return false;
+    for (xmlDtdPtr dtd : {document->intSubset, document->extSubset}) {
+        if (!dtd)
+            continue;
+        for (xmlNodePtr child = dtd->children; child; child = child->next) {
+            if (child->type == XML_ENTITY_DECL)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vyk_collada_xml_tree_detail
+
+VykColladaXmlTree::~VykColladaXmlTree()
+{
+    Clear();
+}
+
+void VykColladaXmlTree::Clear()
+{
+    using namespace vyk_collada_xml_tree_detail;
+    while (mBlocks) {
+        char* previous = NextBlock(mBlocks);
+        KeptBlocks& kept = tKeptBlocks;
+        if (BlockSize(mBlocks) == kBlockSize && kept.count < kKeptBlocks) {
+            NextBlock(mBlocks) = kept.first;
+            kept.first = mBlocks;
+            ++kept.count;
+        } else {
+            VykFree(mBlocks);
+        }
+        mBlocks = previous;
+    }
+    mCursor = nullptr;
+    mLeft = 0;
+    mRoot = nullptr;
+    mText = nullptr;
+    mTextLength = 0;
+    // Last: the names of the nodes are the document's.
+    if (mDocument)
+        xmlFreeDoc(mDocument);
+    mDocument = nullptr;
+}
+
+bool VykColladaXmlTree::Parse(const char* bytes, size_t size, const char* url, int maxDepth)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    Clear();
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return false;
+    // libxml2's own callbacks build the document record and its DTD; these
+    // build the tree below the root.
+    xmlSAXHandler* sax = context->sax;
+    sax->startElementNs = &StartElement;
+    sax->endElementNs = &EndElement;
+    sax->characters = &Characters;
+    sax->cdataBlock = &CData;
+    sax->comment = &Comment;
+    sax->processingInstruction = &Instruction;
+    sax->reference = &Reference;
+    sax->entityDecl = &EntityDecl;
+    sax->unparsedEntityDecl = &UnparsedEntityDecl;
+    context->_private = this;
+    mDepth = -1;
+    mMaxDepth = maxDepth;
+    mRefused = false;
+    mDocument = VykXmlParseBytes(bytes, size, url, kParseOptions, nullptr, context);
+    FinishText();
+    xmlFreeParserCtxt(context);
+    // A document that is not well formed comes back null.
+    if (mRefused || !mDocument || !mRoot || DeclaresEntities(mDocument)) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+VykColladaXmlTree* VykColladaXmlTree::Of(void* context)
+{
+    return static_cast<VykColladaXmlTree*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+void VykColladaXmlTree::Refuse(void* context)
+{
+    mRefused = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+void* VykColladaXmlTree::Allocate(size_t size)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    size = (size + kAlignment - 1) & ~(kAlignment - 1);
+    if (size > mLeft)
+        NewBlock(size, 0);
+    void* result = mCursor;
+    mCursor += size;
+    mLeft -= size;
+    return result;
+}
+
+void VykColladaXmlTree::NewBlock(size_t size, size_t keep)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    const size_t blockSize = std::max(kBlockSize, size + kBlockHeader);
+    char* block = nullptr;
+    KeptBlocks& kept = tKeptBlocks;
+    if (blockSize == kBlockSize && kept.first) {
+        block = kept.first;
+        kept.first = NextBlock(block);
+        --kept.count;
+    } else {
+        block = static_cast<char*>(VykMalloc(blockSize));
+        BlockSize(block) = blockSize;
+    }
+    NextBlock(block) = mBlocks;
+    mBlocks = block;
+    if (keep > 0)
+        std::memcpy(block + kBlockHeader, mCursor, keep);
+    mCursor = block + kBlockHeader;
+    mLeft = blockSize - kBlockHeader;
+}
+
+template <class Record>
+Record* VykColladaXmlTree::NewRecord()
+{
+    return static_cast<Record*>(std::memset(Allocate(sizeof(Record)), 0, sizeof(Record)));
+}
+
+char* VykColladaXmlTree::CopyText(const xmlChar* text, size_t length)
+{
+    char* copy = static_cast<char*>(Allocate(length + 1));
+    if (length > 0)
+        std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name)
+{
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (mDepth + 1 > mMaxDepth) {
+        Refuse(context);
+        return nullptr;
+    }
+    xmlNodePtr node = NewRecord<xmlNode>();
+    node->type = type;
+    node->name = name;
+    node->doc = parser->myDoc;
+    xmlNodePtr parent = parser->node;
+    if (!parent) {
+        // The root element: it points to the document, which does not hold it.
+        node->parent = reinterpret_cast<xmlNodePtr>(parser->myDoc);
+        return node;
+    }
+    node->parent = parent;
+    if (parent->last) {
+        parent->last->next = node;
+        node->prev = parent->last;
+    } else {
+        parent->children = node;
+    }
+    parent->last = node;
+    return node;
+}
+
+void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name,
+                                     const xmlChar* value, const xmlChar* end)
+{
+    xmlAttrPtr attribute = NewRecord<xmlAttr>();
+    attribute->type = XML_ATTRIBUTE_NODE;
+    attribute->name = name;
+    attribute->parent = element;
+    attribute->doc = element->doc;
+    if (last) {
+        last->next = attribute;
+        attribute->prev = last;
+    } else {
+        element->properties = attribute;
+    }
+    last = attribute;
+    const size_t length = static_cast<size_t>(end - value);
+    const char* text = reinterpret_cast<const char*>(value);
+    xmlNodePtr list = nullptr;
+    if (std::memchr(value, '&', length)) {
+        // The parser leaves "&#38;" for '&' and the references it could not
+        // resolve: they are read as libxml2's own tree builder reads them.
+        list = xmlStringLenGetNodeList(element->doc, value, static_cast<int>(length));
+        if (!list || list->next || list->type != XML_TEXT_NODE || !list->content) {
+            // Not one text: the value reads as empty.
+            xmlFreeNodeList(list);
+            return;
+        }
+        text = reinterpret_cast<const char*>(list->content);
+    }
+    xmlNodePtr node = NewRecord<xmlNode>();
+    node->type = XML_TEXT_NODE;
+    node->name = xmlStringText;
+    node->parent = reinterpret_cast<xmlNodePtr>(attribute);
+    node->doc = element->doc;
+    node->content = reinterpret_cast<xmlChar*>(
+        CopyText(reinterpret_cast<const xmlChar*>(text), list ? std::strlen(text) : length));
+    attribute->children = node;
+    attribute->last = node;
+    xmlFreeNodeList(list);
+}
+
+void VykColladaXmlTree::FinishText()
+{
+    if (!mText)
+        return;
+    using namespace vyk_collada_xml_tree_detail;
+    // The text was gathered in place at the free end of the current block,
+    // which AppendText keeps longer than the text.
+    mCursor[mTextLength] = '\0';
+    mText->content = reinterpret_cast<xmlChar*>(mCursor);
+    const size_t size = std::min((mTextLength + kAlignment) & ~(kAlignment - 1), mLeft);
+    mCursor += size;
+    mLeft -= size;
+    mText = nullptr;
+    mTextLength = 0;
+}
+
+void VykColladaXmlTree::AppendText(const xmlChar* text, size_t length)
+{
+    // A text that does not fit moves to a new block: one that fits it when it
+    // comes whole (the parser gives a run of text at once), one with room for
+    // twice as much when it grows.
+    if (mTextLength + length >= mLeft) {
+        const size_t wanted = mTextLength + length;
+        NewBlock((mTextLength > 0 ? 2 * wanted : wanted) + 1, mTextLength);
+    }
+    std::memcpy(mCursor + mTextLength, text, length);
+    mTextLength += length;
+}
+
+// The callbacks run inside libxml2, which no exception may cross: a failed
+// allocation refuses the document.
+
+void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar*, int,
+                                     const xmlChar**, int attributeCount, int defaultedCount,
+                                     const xmlChar** attributes)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    try {
+        tree->FinishText();
+        xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, name);
+        if (!element)
+            return;
+        if (!tree->mRoot)
+            tree->mRoot = element;
+        // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
+        if (defaultedCount > 0 && (parser->loadsubset & XML_COMPLETE_ATTRS) == 0)
+            attributeCount -= defaultedCount;
+        xmlAttrPtr last = nullptr;
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar** entry = attributes + 5 * i;
+            tree->AddAttribute(element, last, entry[0], entry[3], entry[4]);
+        }
+        if (nodePush(parser, element) < 0) {
+            tree->Refuse(context);
+            return;
+        }
+        ++tree->mDepth;
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    VykColladaXmlTree* tree = Of(context);
+    try {
+        tree->FinishText();
+    } catch (...) {
+        tree->Refuse(context);
+    }
+    nodePop(static_cast<xmlParserCtxtPtr>(context));
+    --tree->mDepth;
+}
+
+void VykColladaXmlTree::Characters(void* context, const xmlChar* text, int length)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!parser->node || length < 0)
+        return;
+    try {
+        // Adjacent text joins the element's last text node.
+        if (!tree->mText || parser->node->last != tree->mText) {
+            tree->FinishText();
+            tree->mText = tree->AppendChild(context, XML_TEXT_NODE, xmlStringText);
+            if (!tree->mText)
+                return;
+        }
+        tree->AppendText(text, static_cast<size_t>(length));
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::CData(void* context, const xmlChar* text, int length)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!parser->node || length < 0)
+        return;
+    try {
+        tree->FinishText();
+        if (xmlNodePtr node = tree->AppendChild(context, XML_CDATA_SECTION_NODE, nullptr))
+            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, static_cast<size_t>(length)));
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::Comment(void* context, const xmlChar* text)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (parser->inSubset || !parser->node) {
+        // In the DTD, the prolog or the epilog: the document's.
+        xmlSAX2Comment(context, text);
+        return;
+    }
+    try {
+        tree->FinishText();
+        if (xmlNodePtr node = tree->AppendChild(context, XML_COMMENT_NODE, xmlStringComment))
+            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, text ? std::strlen(reinterpret_cast<const char*>(text)) : 0));
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::Instruction(void* context, const xmlChar* target, const xmlChar* data)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (parser->inSubset || !parser->node) {
+        xmlSAX2ProcessingInstruction(context, target, data);
+        return;
+    }
+    try {
+        tree->FinishText();
+        const xmlChar* name = reinterpret_cast<xmlChar*>(
+            tree->CopyText(target, target ? std::strlen(reinterpret_cast<const char*>(target)) : 0));
+        if (xmlNodePtr node = tree->AppendChild(context, XML_PI_NODE, name)) {
+            if (data)
+                node->content =
+                    reinterpret_cast<xmlChar*>(tree->CopyText(data, std::strlen(reinterpret_cast<const char*>(data))));
+        }
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::Reference(void* context, const xmlChar* name)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!parser->node || !name)
+        return;
+    try {
+        tree->FinishText();
+        // An entity the document does not declare: a reference without content.
+        const xmlChar* copy =
+            reinterpret_cast<xmlChar*>(tree->CopyText(name, std::strlen(reinterpret_cast<const char*>(name))));
+        tree->AppendChild(context, XML_ENTITY_REF_NODE, copy);
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::EntityDecl(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                                   const xmlChar* systemId, xmlChar* content)
+{
+    // A document declaring entities is refused: its parse ends at the first.
+    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
+    if (vyk_collada_xml_tree_detail::DeclaresEntities(static_cast<xmlParserCtxtPtr>(context)->myDoc))
+        Of(context)->Refuse(context);
+}
+
+void VykColladaXmlTree::UnparsedEntityDecl(void* context, const xmlChar* name, const xmlChar* publicId,
+                                           const xmlChar* systemId, const xmlChar* notationName)
+{
+    xmlSAX2UnparsedEntityDecl(context, name, publicId, systemId, notationName);
+    if (vyk_collada_xml_tree_detail::DeclaresEntities(static_cast<xmlParserCtxtPtr>(context)->myDoc))
+        Of(context)->Refuse(context);
+}
