@@ -195,6 +195,12 @@ char* VykColladaXmlTree::CopyText(const xmlChar* text, size_t length)
     return copy;
 }
 
+xmlChar* VykColladaXmlTree::CopyString(const xmlChar* text)
+{
+    const size_t length = text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
+    return reinterpret_cast<xmlChar*>(CopyText(text, length));
+}
+
 xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name)
 {
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
@@ -386,7 +392,7 @@ void VykColladaXmlTree::Comment(void* context, const xmlChar* text)
     try {
         tree->FinishText();
         if (xmlNodePtr node = tree->AppendChild(context, XML_COMMENT_NODE, xmlStringComment))
-            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, text ? std::strlen(reinterpret_cast<const char*>(text)) : 0));
+            node->content = tree->CopyString(text);
     } catch (...) {
         tree->Refuse(context);
     }
@@ -402,12 +408,10 @@ void VykColladaXmlTree::Instruction(void* context, const xmlChar* target, const 
     }
     try {
         tree->FinishText();
-        const xmlChar* name = reinterpret_cast<xmlChar*>(
-            tree->CopyText(target, target ? std::strlen(reinterpret_cast<const char*>(target)) : 0));
+        const xmlChar* name = tree->CopyString(target);
         if (xmlNodePtr node = tree->AppendChild(context, XML_PI_NODE, name)) {
             if (data)
-                node->content =
-                    reinterpret_cast<xmlChar*>(tree->CopyText(data, std::strlen(reinterpret_cast<const char*>(data))));
+                node->content = tree->CopyString(data);
         }
     } catch (...) {
         tree->Refuse(context);
@@ -423,9 +427,7 @@ void VykColladaXmlTree::Reference(void* context, const xmlChar* name)
     try {
         tree->FinishText();
         // An entity the document does not declare: a reference without content.
-        const xmlChar* copy =
-            reinterpret_cast<xmlChar*>(tree->CopyText(name, std::strlen(reinterpret_cast<const char*>(name))));
-        tree->AppendChild(context, XML_ENTITY_REF_NODE, copy);
+        tree->AppendChild(context, XML_ENTITY_REF_NODE, tree->CopyString(name));
     } catch (...) {
         tree->Refuse(context);
     }

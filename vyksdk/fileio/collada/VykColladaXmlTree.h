@@ -56,6 +56,8 @@ private:
     Record* NewRecord();
     // A NUL-terminated copy.
     char* CopyText(const xmlChar* text, size_t length);
+    // A copy of the NUL-terminated text (empty for null).
+    xmlChar* CopyString(const xmlChar* text);
     // A new node of the type as the last child of the parser's open element;
     // null (the parse refused) beyond the deepest level.
     xmlNodePtr AppendChild(void* context, xmlElementType type, const xmlChar* name);
