@@ -3,6 +3,7 @@
 // once with the chunk toolkit's writer to the temporary folder), each
 // imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
+#include "bench/VykBenchHeapPolicy.h"
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"

@@ -3,6 +3,7 @@
 // importer's plain import and release of the same file in the same run. The
 // ImportIntoReusedScene figures read into one scene emptied between imports
 // outside the timing: the reader's share of the import alone.
+#include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"

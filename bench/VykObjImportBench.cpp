@@ -2,6 +2,7 @@
 // OBJ of one million quads (a 1001 x 1001 grid with UVs and normals in one
 // group), against the second importer's plain import of the same files; and
 // the export of the imported grid.
+#include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
