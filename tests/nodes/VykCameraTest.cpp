@@ -307,6 +307,35 @@ TEST_F(VykCameraTest, DefinesLimitsAndEnumerationNames)
     }
 }
 
+// A later camera's definitions store again what was changed on the class
+// page since the first one filled it: the defined flag, the limits, the
+// names of a list that no longer is the table's.
+TEST_F(VykCameraTest, LaterCameraDefinesAgainWhatTheClassPageLost)
+{
+    VykCamera* filled = VykCamera::Create(mManager, "filled");
+    ASSERT_NE(filled, nullptr);
+    const VykProperty classRoot = filled->GetClassRootProperty();
+    VykProperty near = classRoot.Find("NearPlane");
+    VykProperty gateFit = classRoot.Find("GateFit");
+    ASSERT_TRUE(near.IsValid() && gateFit.IsValid());
+    ASSERT_TRUE(near.ModifyFlag(eVykPropertyDefined, false));
+    near.SetLimits(5.0, 6.0);
+    gateFit.RemoveEnumValue(5);
+    ASSERT_EQ(gateFit.GetEnumCount(), 5);
+
+    VykCamera* later = VykCamera::Create(mManager, "later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later->NearPlane.GetFlag(eVykPropertyDefined));
+    EXPECT_FALSE(near.GetFlag(eVykPropertyDefined));
+    EXPECT_EQ(later->NearPlane.GetMinLimit(), 0.001);
+    EXPECT_EQ(later->NearPlane.GetMaxLimit(), 600000.0);
+    EXPECT_EQ(later->GateFit.GetEnumCount(), 6);
+    EXPECT_STREQ(later->GateFit.GetEnumValue(5), "Stretch Fit");
+    // Untouched rows read the class page as before.
+    EXPECT_TRUE(later->FarPlane.GetFlag(eVykPropertyDefined));
+    EXPECT_EQ(later->FarPlane.GetMaxLimit(), 600000.0);
+}
+
 TEST_F(VykCameraTest, ResolutionFormatKeepsTheFormOfTheAspectMode)
 {
     struct Row {

@@ -360,10 +360,10 @@ void VykCamera::DefineProperties(bool forceSet)
                 break;
             }
         }
-        property.ModifyFlag(eVykPropertyDefined, true);
+        lookup.MarkDefined(i, property);
         if (row.limited)
-            property.SetLimits(row.minimum, row.maximum);
-        VykAddEnumNames(property, row.names);
+            lookup.SetLimits(i, property, row.minimum, row.maximum);
+        lookup.AddStaticEnumNames(i, property, row.names.names, row.names.count);
     }
     if (!forceSet)
         return;

@@ -221,9 +221,8 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
         int enumCount = 0;
         while (row.enums && row.enums[enumCount])
             ++enumCount;
-        if (enumCount > 0)
-            property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
-        property.ModifyFlag(eVykPropertyDefined, true);
+        lookup.AddStaticEnumNames(i, property, row.enums, enumCount);
+        lookup.MarkDefined(i, property);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "vyksdk/objectmodel/VykDefineTableLookup.h"
 
 #include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
+
+#include <cstring>
 
 VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table, int rowCount)
     : mObject(object), mTable(table), mRowCount(rowCount)
@@ -32,6 +35,8 @@ VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table,
     mStamp = classPage->GetDefinitionStamp();
     mRecorded = classPage->FindTableIds(table, rowCount);
     mRecording = !mRecorded;
+    if (mRecorded && (page->GetEntryCount() == 0 || (page->GetEntryCount() == 1 && page->FindLocal(0))))
+        mBareShape = page->GetShapeStamp();
 }
 
 VykDefineTableLookup::~VykDefineTableLookup()
@@ -80,4 +85,53 @@ VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, cons
             mRecording = false;
     }
     return property;
+}
+
+const VykPageEntry* VykDefineTableLookup::ReplayedClassEntry(int row)
+{
+    // Replayed rows are root children: a page holding at most its root's
+    // entry holds none of theirs.
+    if (row != mReplayedRow || !mRecorded || mPage->GetShapeStamp() != mBareShape || !ReadsClassPageAsAtStart())
+        return nullptr;
+    if (row != mEntryRow) {
+        mEntryRow = row;
+        mEntry = mClassPage->FindLocal(mRecorded[row]);
+    }
+    return mEntry && mEntry->definition ? mEntry : nullptr;
+}
+
+void VykDefineTableLookup::MarkDefined(int row, VykProperty& property)
+{
+    // The object page reads the class page's record as it is: a record that
+    // defines the bit set leaves nothing to store.
+    const VykPageEntry* entry = ReplayedClassEntry(row);
+    if (entry && entry->flags.Defines(eVykPropertyDefined) && (entry->flags.value & eVykPropertyDefined) != 0)
+        return;
+    property.ModifyFlag(eVykPropertyDefined, true);
+}
+
+void VykDefineTableLookup::AddStaticEnumNames(int row, VykProperty& property, const char* const* names, int count)
+{
+    if (count <= 0)
+        return;
+    // A single-choice enum already naming the very table keeps its names.
+    const VykPageEntry* entry = ReplayedClassEntry(row);
+    if (entry && entry->definition->HoldsStaticEnumValues(names, count) && entry->definition->GetType() == eVykEnum)
+        return;
+    property.GetHandle().AddStaticEnumValues(names, count);
+}
+
+void VykDefineTableLookup::SetLimits(int row, VykProperty& property, double minimum, double maximum)
+{
+    // A double property holding these very limits keeps them.
+    const VykPageEntry* entry = ReplayedClassEntry(row);
+    if (entry) {
+        const VykPropertyInfo* definition = entry->definition;
+        const void* low = definition->GetLimitBlock(0);
+        const void* high = definition->GetLimitBlock(2);
+        if (low && high && std::memcmp(low, &minimum, sizeof(double)) == 0 &&
+            std::memcmp(high, &maximum, sizeof(double)) == 0 && definition->GetType() == eVykDouble)
+            return;
+    }
+    property.SetLimits(minimum, maximum);
 }

@@ -32,12 +32,27 @@ public:
             if (found)
                 *found = true;
             ++mUncountedLookups;
+            mReplayedRow = row;
             return VykProperty(VykPropertyHandle(mPage, mRecorded[row]));
         }
         return LookUp(row, type, name, found);
     }
 
+    // The rest of a row's definition once CreateOnObject gave its property:
+    // the defined flag, the names of a static enum table, a limit range. Each
+    // does what the property's own call does; for a row just replayed, whose
+    // class page entry already reads as asked while the object page holds
+    // nothing of its own, that is nothing, and it returns at once.
+    void MarkDefined(int row, VykProperty& property);
+    void AddStaticEnumNames(int row, VykProperty& property, const char* const* names, int count);
+    void SetLimits(int row, VykProperty& property, double minimum, double maximum);
+
 private:
+    // The class page's entry for the row CreateOnObject replayed last, while
+    // the object page still reads the class page as at the start and holds
+    // no entry of its own for it; null otherwise.
+    const VykPageEntry* ReplayedClassEntry(int row);
+
     // Tables up to this many rows are recorded.
     static constexpr int kMaxRows = 160;
 
@@ -73,6 +88,13 @@ private:
     bool mRecording = false;
     bool mFilling = false;
     int mNextRow = 0;
+    int mReplayedRow = -1;
+    // The row whose class page entry mEntry holds (-1: none yet).
+    int mEntryRow = -1;
+    const VykPageEntry* mEntry = nullptr;
+    // While the object page's shape stays at mBareShape, it holds no entry
+    // but perhaps its root's (-1 when it held others at the start).
+    int64_t mBareShape = -1;
     int mUncountedLookups = 0;
     int32_t mIds[kMaxRows];
 };

@@ -55,6 +55,11 @@ public:
     // done, when the definition has names already or the table holds a null
     // or repeats a name.
     bool UseStaticEnumValues(const char* const* texts, int count);
+    // Whether the names are still those of the table texts of count names.
+    bool HoldsStaticEnumValues(const char* const* texts, int count) const
+    {
+        return !mEnumValues && mStaticEnumValues == texts && mStaticEnumCount == count;
+    }
     int GetEnumCount() const;
     // The name at index; null outside the names.
     const char* GetEnumValueAt(int index) const;
