@@ -360,10 +360,12 @@ void VykCamera::DefineProperties(bool forceSet)
                 break;
             }
         }
-        lookup.MarkDefined(i, property);
+        if (lookup.RowIsSettled(i, row.names.names, row.names.count, row.limited, row.minimum, row.maximum))
+            continue;
+        property.ModifyFlag(eVykPropertyDefined, true);
         if (row.limited)
-            lookup.SetLimits(i, property, row.minimum, row.maximum);
-        lookup.AddStaticEnumNames(i, property, row.names.names, row.names.count);
+            property.SetLimits(row.minimum, row.maximum);
+        VykAddEnumNames(property, row.names);
     }
     if (!forceSet)
         return;

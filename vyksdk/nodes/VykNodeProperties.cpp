@@ -221,8 +221,11 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
         int enumCount = 0;
         while (row.enums && row.enums[enumCount])
             ++enumCount;
-        lookup.AddStaticEnumNames(i, property, row.enums, enumCount);
-        lookup.MarkDefined(i, property);
+        if (lookup.RowIsSettled(i, row.enums, enumCount))
+            continue;
+        if (enumCount > 0)
+            property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
+        property.ModifyFlag(eVykPropertyDefined, true);
     }
 }
 

@@ -35,13 +35,25 @@ VykDefineTableLookup::VykDefineTableLookup(VykObject* object, const void* table,
     mStamp = classPage->GetDefinitionStamp();
     mRecorded = classPage->FindTableIds(table, rowCount);
     mRecording = !mRecorded;
-    if (mRecorded && (page->GetEntryCount() == 0 || (page->GetEntryCount() == 1 && page->FindLocal(0))))
+    if (mRecorded && (page->GetEntryCount() == 0 || (page->GetEntryCount() == 1 && page->FindLocal(0)))) {
         mBareShape = page->GetShapeStamp();
+        mGeneration = VykPropertyInfo::GetSettledGeneration();
+        const int32_t* noted = classPage->FindTableIds(SettledKey(), 2);
+        mPassSettled = noted && (static_cast<uint64_t>(static_cast<uint32_t>(noted[0])) |
+                                 static_cast<uint64_t>(static_cast<uint32_t>(noted[1])) << 32) == mGeneration;
+    }
 }
 
 VykDefineTableLookup::~VykDefineTableLookup()
 {
     CountReplayedLookups();
+    // Every row replayed and found settled, with nothing changed meanwhile.
+    if (!mPassSettled && mSettledRows == mRowCount && mRecorded && ReadsClassPageAsAtStart() &&
+        mGeneration == VykPropertyInfo::GetSettledGeneration()) {
+        const int32_t noted[2] = {static_cast<int32_t>(static_cast<uint32_t>(mGeneration)),
+                                  static_cast<int32_t>(static_cast<uint32_t>(mGeneration >> 32))};
+        mClassPage->RecordTableIds(SettledKey(), noted, 2);
+    }
     if (!mRecording || mNextRow != mRowCount)
         return;
     // Rows made while filling hold while the page's definitions only grew.
@@ -87,51 +99,46 @@ VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, cons
     return property;
 }
 
-const VykPageEntry* VykDefineTableLookup::ReplayedClassEntry(int row)
+const VykPageEntry* VykDefineTableLookup::ReplayedClassEntry(int row) const
 {
     // Replayed rows are root children: a page holding at most its root's
     // entry holds none of theirs.
     if (row != mReplayedRow || !mRecorded || mPage->GetShapeStamp() != mBareShape || !ReadsClassPageAsAtStart())
         return nullptr;
-    if (row != mEntryRow) {
-        mEntryRow = row;
-        mEntry = mClassPage->FindLocal(mRecorded[row]);
+    return mClassPage->FindLocal(mRecorded[row]);
+}
+
+bool VykDefineTableLookup::CheckRowSettled(int row, const char* const* names, int count, bool limited,
+                                           double minimum, double maximum)
+{
+    const VykPageEntry* entry = ReplayedClassEntry(row);
+    if (!entry || !entry->definition)
+        return false;
+    // The object page reads the class page's record as it is.
+    if (!entry->flags.Defines(eVykPropertyDefined) || (entry->flags.value & eVykPropertyDefined) == 0)
+        return false;
+    const VykPropertyInfo* definition = entry->definition;
+    int type = -1;
+    if (count > 0) {
+        // A single-choice enum already naming the very table keeps its names.
+        if (!definition->HoldsStaticEnumValues(names, count))
+            return false;
+        type = definition->GetType();
+        if (type != eVykEnum)
+            return false;
     }
-    return mEntry && mEntry->definition ? mEntry : nullptr;
-}
-
-void VykDefineTableLookup::MarkDefined(int row, VykProperty& property)
-{
-    // The object page reads the class page's record as it is: a record that
-    // defines the bit set leaves nothing to store.
-    const VykPageEntry* entry = ReplayedClassEntry(row);
-    if (entry && entry->flags.Defines(eVykPropertyDefined) && (entry->flags.value & eVykPropertyDefined) != 0)
-        return;
-    property.ModifyFlag(eVykPropertyDefined, true);
-}
-
-void VykDefineTableLookup::AddStaticEnumNames(int row, VykProperty& property, const char* const* names, int count)
-{
-    if (count <= 0)
-        return;
-    // A single-choice enum already naming the very table keeps its names.
-    const VykPageEntry* entry = ReplayedClassEntry(row);
-    if (entry && entry->definition->HoldsStaticEnumValues(names, count) && entry->definition->GetType() == eVykEnum)
-        return;
-    property.GetHandle().AddStaticEnumValues(names, count);
-}
-
-void VykDefineTableLookup::SetLimits(int row, VykProperty& property, double minimum, double maximum)
-{
-    // A double property holding these very limits keeps them.
-    const VykPageEntry* entry = ReplayedClassEntry(row);
-    if (entry) {
-        const VykPropertyInfo* definition = entry->definition;
+    if (limited) {
+        // A double property holding these very limits keeps them.
         const void* low = definition->GetLimitBlock(0);
         const void* high = definition->GetLimitBlock(2);
-        if (low && high && std::memcmp(low, &minimum, sizeof(double)) == 0 &&
-            std::memcmp(high, &maximum, sizeof(double)) == 0 && definition->GetType() == eVykDouble)
-            return;
+        if (!low || !high || std::memcmp(low, &minimum, sizeof(double)) != 0 ||
+            std::memcmp(high, &maximum, sizeof(double)) != 0)
+            return false;
+        if (type < 0)
+            type = definition->GetType();
+        if (type != eVykDouble)
+            return false;
     }
-    property.SetLimits(minimum, maximum);
+    ++mSettledRows;
+    return true;
 }

@@ -38,20 +38,31 @@ public:
         return LookUp(row, type, name, found);
     }
 
-    // The rest of a row's definition once CreateOnObject gave its property:
-    // the defined flag, the names of a static enum table, a limit range. Each
-    // does what the property's own call does; for a row just replayed, whose
-    // class page entry already reads as asked while the object page holds
-    // nothing of its own, that is nothing, and it returns at once.
-    void MarkDefined(int row, VykProperty& property);
-    void AddStaticEnumNames(int row, VykProperty& property, const char* const* names, int count);
-    void SetLimits(int row, VykProperty& property, double minimum, double maximum);
+    // Whether the rest of a row's definition, once CreateOnObject gave its
+    // property, would store nothing: the row was just replayed on an object
+    // page holding nothing of its own, and the class page's entry defines
+    // the defined flag set, names the very static table of count enum names
+    // as a single-choice enum (count 0: no names) and, when limited, holds
+    // the very limits of a double property. False means: make the calls.
+    // A full pass of such rows is noted on the class page, and while nothing
+    // that could change the answer happens, the next passes over the table
+    // take every replayed row as settled at once.
+    bool RowIsSettled(int row, const char* const* names, int count, bool limited = false, double minimum = 0.0,
+                      double maximum = 0.0)
+    {
+        if (mPassSettled && row == mReplayedRow && mPage->GetShapeStamp() == mBareShape)
+            return true;
+        return CheckRowSettled(row, names, count, limited, minimum, maximum);
+    }
 
 private:
     // The class page's entry for the row CreateOnObject replayed last, while
     // the object page still reads the class page as at the start and holds
     // no entry of its own for it; null otherwise.
-    const VykPageEntry* ReplayedClassEntry(int row);
+    const VykPageEntry* ReplayedClassEntry(int row) const;
+    bool CheckRowSettled(int row, const char* const* names, int count, bool limited, double minimum, double maximum);
+    // The key of the class page record that notes a settled pass.
+    const void* SettledKey() const { return static_cast<const char*>(mTable) + 1; }
 
     // Tables up to this many rows are recorded.
     static constexpr int kMaxRows = 160;
@@ -89,12 +100,14 @@ private:
     bool mFilling = false;
     int mNextRow = 0;
     int mReplayedRow = -1;
-    // The row whose class page entry mEntry holds (-1: none yet).
-    int mEntryRow = -1;
-    const VykPageEntry* mEntry = nullptr;
     // While the object page's shape stays at mBareShape, it holds no entry
     // but perhaps its root's (-1 when it held others at the start).
     int64_t mBareShape = -1;
+    // The class page notes this pass as settled at the current generation.
+    bool mPassSettled = false;
+    // Rows CheckRowSettled found settled, and the generation at the start.
+    int mSettledRows = 0;
+    uint64_t mGeneration = 0;
     int mUncountedLookups = 0;
     int32_t mIds[kMaxRows];
 };

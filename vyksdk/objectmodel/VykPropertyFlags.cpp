@@ -2,6 +2,7 @@
 #include "vyksdk/objectmodel/VykPropertyFlags.h"
 
 #include "vyksdk/objectmodel/VykPropertyHandle.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
 
 namespace vyk_property_flags_detail {
@@ -64,6 +65,8 @@ bool VykPropertyHandle::ModifyFlag(uint32_t bits, bool on) const
     if (!local)
         return false;
     local->flags.Set(bits, on);
+    if (!mPage->GetInstancedFrom())
+        VykPropertyInfo::NoteUnsettlingChange();
     vyk_property_flags_detail::GiveBackMatchingBits(mPage, mId, *local, bits);
     return true;
 }
@@ -113,6 +116,8 @@ bool VykPropertyHandle::SetFlagInheritType(uint32_t bits, int type) const
     if (!entry)
         return false;
     if (holder == mPage) {
+        if (!mPage->GetInstancedFrom())
+            VykPropertyInfo::NoteUnsettlingChange();
         entry->flags.GiveBack(bits);
         if (entry->flags.IsEmpty()) {
             entry->flags.Reset();

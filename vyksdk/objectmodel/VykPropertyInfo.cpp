@@ -6,6 +6,7 @@
 #include "vyksdk/objectmodel/VykStringList.h"
 #include "vyksdk/objectmodel/VykType.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -98,8 +99,26 @@ int VykPropertyInfo::GetType() const
     return 0;
 }
 
+namespace vyk_property_info_detail {
+
+std::atomic<uint64_t> gSettledGeneration{0};
+
+} // namespace vyk_property_info_detail
+
+uint64_t VykPropertyInfo::GetSettledGeneration()
+{
+    return vyk_property_info_detail::gSettledGeneration.load(std::memory_order_relaxed);
+}
+
+void VykPropertyInfo::NoteUnsettlingChange()
+{
+    vyk_property_info_detail::gSettledGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 VykStringList& VykPropertyInfo::GetOrCreateEnumValues()
 {
+    // The caller may change the list.
+    NoteUnsettlingChange();
     if (mEnumValues)
         return *mEnumValues;
     VykStringList* list = new (VykMalloc(sizeof(VykStringList))) VykStringList();
@@ -131,6 +150,7 @@ bool VykPropertyInfo::UseStaticEnumValues(const char* const* texts, int count)
     }
     mStaticEnumValues = texts;
     mStaticEnumCount = count;
+    NoteUnsettlingChange();
     return true;
 }
 
@@ -202,6 +222,8 @@ void* VykPropertyInfo::GetOrCreateLimitBlock(int slot, size_t size)
 {
     if (slot < 0 || slot >= kLimitCount)
         return nullptr;
+    // The caller may change the block.
+    NoteUnsettlingChange();
     if (!mLimits[slot] && size > 0)
         mLimits[slot] = VykCalloc(1, size);
     return mLimits[slot];
@@ -420,6 +442,7 @@ bool StoreLimit(VykPropertyInfo& definition, int type, int slot, const void* val
     void* block = definition.GetLimitBlock(slot);
     // A double into a double slot that exists: what the conversion gives, at once.
     if (block && type == eVykDouble && valueType == eVykDouble) {
+        VykPropertyInfo::NoteUnsettlingChange();
         std::memcpy(block, value, sizeof(double));
         return true;
     }

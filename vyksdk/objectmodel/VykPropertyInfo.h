@@ -77,6 +77,13 @@ public:
     // for a slot outside 0..3 or a size of 0.
     void* GetOrCreateLimitBlock(int slot, size_t size);
 
+    // A process-wide count that moves whenever a definition's enum names or
+    // limits may change, or the flag records of a root page do: while it
+    // stands still, a definition pass found storing nothing on a class page
+    // would store nothing again.
+    static uint64_t GetSettledGeneration();
+    static void NoteUnsettlingChange();
+
 private:
     VykPropertyInfo() = default;
     ~VykPropertyInfo();

@@ -1703,6 +1703,9 @@ bool VykPropertyPage::PushDefinitionsToParent()
     VykPropertyPage* parent = mInstancedFrom;
     if (!parent)
         return false;
+    // The flag records of the page above change.
+    if (!parent->mInstancedFrom)
+        VykPropertyInfo::NoteUnsettlingChange();
     // Which filling records the definitions as they are still bear out; the
     // moves below change the stamp and the count.
     const uint64_t unchanged = GetNonAdditionStamp();
