@@ -324,6 +324,14 @@ void VykCamera::DefineProperties(bool forceSet)
     VykNodeAttribute::DefineProperties(forceSet);
     constexpr int rowCount = static_cast<int>(std::size(kProperties));
     VykDefineTableLookup lookup(this, kProperties, rowCount);
+    if (!forceSet) {
+        // Every row as the class page holds it already.
+        if (const int32_t* ids = lookup.TakeSettledPass()) {
+            for (int i = 0; i < rowCount; ++i)
+                this->*kProperties[i].member = VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i]));
+            return;
+        }
+    }
     for (int i = 0; i < rowCount; ++i) {
         const PropertyRow& row = kProperties[i];
         bool found = false;

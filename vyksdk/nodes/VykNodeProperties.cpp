@@ -206,6 +206,14 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
     if (!node)
         return;
     VykDefineTableLookup lookup(node, vyk_node_properties_detail::kRows, kVykNodePropertyCount);
+    if (!forceSet) {
+        // Every row as the class page holds it already.
+        if (const int32_t* ids = lookup.TakeSettledPass()) {
+            for (int i = 0; i < kVykNodePropertyCount; ++i)
+                mProperties[i] = VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i]));
+            return;
+        }
+    }
     for (int i = 0; i < kVykNodePropertyCount; ++i) {
         const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
         bool found = false;

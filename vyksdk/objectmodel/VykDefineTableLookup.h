@@ -55,6 +55,22 @@ public:
         return CheckRowSettled(row, names, count, limited, minimum, maximum);
     }
 
+    // The ids of the whole table when, asked before any row, every row
+    // would replay as settled (see RowIsSettled): the rows count as asked,
+    // and the caller takes each row's property as {GetPage(), id}, with
+    // nothing else to do for it. Null otherwise.
+    const int32_t* TakeSettledPass()
+    {
+        if (!mPassSettled || mNextRow != 0 || !mRecorded || mPage->GetShapeStamp() != mBareShape ||
+            !ReadsClassPageAsAtStart())
+            return nullptr;
+        mNextRow = mRowCount;
+        mReplayedRow = mRowCount - 1;
+        mUncountedLookups += mRowCount;
+        return mRecorded;
+    }
+    VykPropertyPage* GetPage() const { return mPage; }
+
 private:
     // The class page's entry for the row CreateOnObject replayed last, while
     // the object page still reads the class page as at the start and holds
