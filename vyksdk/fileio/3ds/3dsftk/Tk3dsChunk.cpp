@@ -11,13 +11,63 @@
 
 #include <new>
 
+namespace {
+
+// Chunks freed on this thread, kept for the next ones: a file's walk makes
+// and frees a chunk per header, and the records' readers copy subtrees. At
+// most kKeptChunks wait; the rest go back to the heap.
+class Tk3dsChunkStore
+{
+public:
+    ~Tk3dsChunkStore()
+    {
+        while (mFirst) {
+            Tk3dsChunk* next = mFirst->sibling;
+            Free3ds(mFirst);
+            mFirst = next;
+        }
+    }
+    Tk3dsChunk* Take()
+    {
+        Tk3dsChunk* chunk = mFirst;
+        if (!chunk)
+            return new (Alloc3ds("chunk3ds", 1, sizeof(Tk3dsChunk))) Tk3dsChunk();
+        mFirst = chunk->sibling;
+        --mCount;
+        return new (chunk) Tk3dsChunk();
+    }
+    void Give(Tk3dsChunk* chunk)
+    {
+        if (mCount >= kKeptChunks) {
+            Free3ds(chunk);
+            return;
+        }
+        chunk->sibling = mFirst;
+        mFirst = chunk;
+        ++mCount;
+    }
+
+private:
+    static constexpr int kKeptChunks = 4096;
+    Tk3dsChunk* mFirst = nullptr;
+    int mCount = 0;
+};
+
+Tk3dsChunkStore& ChunkStore()
+{
+    static thread_local Tk3dsChunkStore store;
+    return store;
+}
+
+} // namespace
+
 void NewChunk3ds(Tk3dsChunk** place)
 {
     if (!place) {
         RaiseError3ds(kTk3dsErrInvalidArg);
         return;
     }
-    *place = new (Alloc3ds("chunk3ds", 1, sizeof(Tk3dsChunk))) Tk3dsChunk();
+    *place = ChunkStore().Take();
 }
 
 void NewTaggedChunk3ds(Tk3dsChunk** place, Tk3dsChunkTag tag)
@@ -46,7 +96,7 @@ void FreeChunkTree3ds(Tk3dsChunk** place)
         Tk3dsChunk* next = chunk->sibling;
         FreeChunkTree3ds(&chunk->children);
         DropChunkData3ds(chunk);
-        Free3ds(chunk);
+        ChunkStore().Give(chunk);
         chunk = next;
     }
 }
