@@ -7,8 +7,10 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -311,6 +313,157 @@ void Tk3dsReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
     }
 }
 
+// The walk above over a file held in memory: the same chunks, checks and
+// errors, with the headers and own data read in place instead of through
+// the current file's reads and seeks. The file is left where the walk ends.
+class Tk3dsMemoryWalk
+{
+public:
+    Tk3dsMemoryWalk(const uint8_t* bytes, uint64_t size, uint64_t position, uint8_t fileIndex)
+        : mBytes(bytes), mSize(size), mPosition(position), mFileIndex(fileIndex)
+    {
+    }
+    uint64_t Position() const { return mPosition; }
+
+    void ReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
+    {
+        SkipOwnData(chunk);
+        const uint64_t end = uint64_t(chunk->position) + chunk->size;
+        const bool extension = chunk->tag == Tk3dsChunkTag::XDATA_ENTRY;
+        Tk3dsChunk** tail = &chunk->children;
+        while (*tail)
+            tail = &(*tail)->sibling;
+        while (!ErrorPending3ds() && mPosition < end) {
+            Tk3dsChunk* child = nullptr;
+            NewChunk3ds(&child);
+            child->position = static_cast<uint32_t>(mPosition);
+            child->readIndex = mFileIndex;
+            ReadHeader(child);
+            if (ErrorPending3ds()) {
+                FreeChunkTree3ds(&child);
+                return;
+            }
+            const uint64_t childEnd = uint64_t(child->position) + child->size;
+            if (extension) {
+                if (!Tk3dsIsExtraDataValue(child->tag)) {
+                    FreeChunkTree3ds(&child);
+                    mPosition = static_cast<uint32_t>(end);
+                    return;
+                }
+                if (childEnd > end || child->size < 6) {
+                    FreeChunkTree3ds(&child);
+                    continue;
+                }
+            } else if ((child->size > 0 && child->size < 6) || childEnd > end || childEnd > fileEnd) {
+                FreeChunkTree3ds(&child);
+                RaiseError3ds(kTk3dsErrInvalidChunk);
+                return;
+            }
+            *tail = child;
+            tail = &child->sibling;
+            if (child->size == 0 || child->tag == Tk3dsChunkTag::NULL_CHUNK)
+                continue;
+            if (depth + 1 > kTk3dsMaxChunkDepth) {
+                RaiseError3ds(kTk3dsErrInvalidChunk);
+                return;
+            }
+            ReadChildren(child, depth + 1, fileEnd);
+            if (!ErrorPending3ds())
+                mPosition = static_cast<uint32_t>(childEnd);
+        }
+    }
+
+private:
+    uint64_t Available() const { return mPosition < mSize ? mSize - mPosition : 0; }
+
+    // As many of count bytes as the file holds are passed over; false when
+    // it holds fewer (the reads' error raised).
+    bool Take(uint64_t count)
+    {
+        const uint64_t available = Available();
+        if (count <= available) {
+            mPosition += count;
+            return true;
+        }
+        mPosition += available;
+        RaiseError3ds(kTk3dsErrReadingFile);
+        return false;
+    }
+    uint32_t Little(uint64_t at, int width) const
+    {
+        uint32_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 | mBytes[at + uint64_t(i)];
+        return value;
+    }
+    void ReadHeader(Tk3dsChunk* chunk)
+    {
+        chunk->size = 0;
+        const uint64_t at = mPosition;
+        if (!Take(2)) {
+            chunk->tag = Tk3dsChunkTag::NULL_CHUNK;
+            return;
+        }
+        chunk->tag = static_cast<Tk3dsChunkTag>(Little(at, 2));
+        if (Take(4))
+            chunk->size = Little(at + 2, 4);
+    }
+    void Skip(uint32_t count)
+    {
+        if (!ErrorPending3ds())
+            Take(count);
+    }
+    // A string of at most size bytes with its NUL: passed over up to the NUL.
+    void SkipString(uint32_t size)
+    {
+        const uint64_t span = size < Available() ? size : Available();
+        if (const void* nul = span ? std::memchr(mBytes + mPosition, 0, span) : nullptr) {
+            mPosition = static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - mBytes) + 1;
+            return;
+        }
+        mPosition += span;
+        RaiseError3ds(kTk3dsErrReadingFile);
+    }
+    void SkipOwnData(Tk3dsChunk* chunk)
+    {
+        const uint64_t end = uint64_t(chunk->position) + chunk->size;
+        const Tk3dsOwnData layout = OwnDataLayout3ds(chunk->tag);
+        switch (layout.kind) {
+        case Tk3dsOwnData::Kind::Fixed:
+            Skip(layout.bytes);
+            break;
+        case Tk3dsOwnData::Kind::Name:
+            SkipString(64);
+            break;
+        case Tk3dsOwnData::Kind::NodeHeader:
+            SkipString(64);
+            Skip(6);
+            break;
+        case Tk3dsOwnData::Kind::KeyframerHeader:
+            Skip(2);
+            SkipString(513);
+            Skip(4);
+            break;
+        case Tk3dsOwnData::Kind::FaceArray: {
+            const uint64_t at = mPosition;
+            const uint32_t count = Take(2) ? Little(at, 2) : 0;
+            Skip(count * 8);
+            break;
+        }
+        case Tk3dsOwnData::Kind::Everything:
+            mPosition = static_cast<uint32_t>(end);
+            break;
+        }
+        if (!ErrorPending3ds() && mPosition > end)
+            RaiseError3ds(kTk3dsErrInvalidChunk);
+    }
+
+    const uint8_t* mBytes;
+    uint64_t mSize;
+    uint64_t mPosition;
+    uint8_t mFileIndex;
+};
+
 } // namespace
 
 void ReadChunkChildren3ds(Tk3dsChunk* chunk)
@@ -330,6 +483,13 @@ void ReadChunkChildren3ds(Tk3dsChunk* chunk)
     }
     if (chunk->size == 0)
         return;
+    if (auto* memory = dynamic_cast<Vyk3dsMemoryFile*>(GetCurrentStream3ds()); memory && memory->GetBytes()) {
+        Tk3dsMemoryWalk walk(memory->GetBytes(), static_cast<uint64_t>(memory->GetSize()),
+                             static_cast<uint64_t>(memory->Tell()), GetCurrentFileIndex3ds());
+        walk.ReadChildren(chunk, 1, fileEnd);
+        memory->Seek(static_cast<int64_t>(walk.Position()), 0);
+        return;
+    }
     Tk3dsReadChildren(chunk, 1, fileEnd);
 }
 
