@@ -23,6 +23,8 @@ public:
     size_t Write(const void*, size_t) override { return 0; }
     bool EndOfFile() override { return mPosition >= mSize; }
     int64_t GetSize() override { return mSize; }
+    // The file's bytes (GetSize of them), for a walk that reads them in place.
+    const uint8_t* GetBytes() const { return reinterpret_cast<const uint8_t*>(mBytes); }
 
 private:
     char* mBytes = nullptr;

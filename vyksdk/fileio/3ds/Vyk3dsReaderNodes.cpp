@@ -142,8 +142,10 @@ bool Vyk3dsReader::CreateNodes()
             if (node) {
                 node->SetNodeAttribute(mesh);
                 std::vector<VykSurfaceMaterial*>& materials = mMeshMaterials[size_t(found)];
+                // The node taking the materials is the mesh's first: named
+                // rather than looked up for each material.
                 for (VykSurfaceMaterial* material : materials)
-                    mesh->AddMaterial(material, 0, nullptr, false);
+                    mesh->AddMaterial(material, 0, node, false);
                 materials.clear();
                 if (mesh->GetTextureCount(0, eVykTextureDiffuse) > 0)
                     node->SetShadingMode(4);

@@ -21,6 +21,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace vyk_3ds_tracks_detail {
 
@@ -140,17 +141,35 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
     if (!node)
         return false;
     const char* name = property.GetName();
+    if (!name || !*name)
+        return false;
+    // The channels' indexes (the first of each name; a single channel is the
+    // first) and whether anything feeds them, from one walk over the channels.
+    int indexes[3] = {channels == 3 ? -1 : 0, -1, -1};
+    bool fed[3] = {};
+    int index = 0;
+    int pending = channels;
+    for (VykProperty channel = node->GetChannel(0); channel.IsValid() && pending > 0;
+         channel = channel.GetSibling(), ++index) {
+        for (int c = 0; c < channels; ++c) {
+            const bool match = channels == 3 ? indexes[c] < 0 && std::strcmp(channel.GetName(), kChannelNames[c]) == 0
+                                             : index == 0;
+            if (match) {
+                indexes[c] = index;
+                fed[c] = channel.GetSrcCount() > 0;
+                --pending;
+            }
+        }
+    }
     VykAnimCurve* curves[3] = {};
     for (int c = 0; c < channels; ++c) {
-        const char* channel = channels == 3 ? kChannelNames[c] : nullptr;
-        const int index = name && *name ? node->GetChannelIndex(channel) : -1;
-        if (index < 0)
+        if (indexes[c] < 0)
             return false;
         // A channel nothing feeds yet (a curve node made just now) has no
         // curve to look for; the new curve takes the channel by its index.
-        curves[c] = node->GetChannel(index).GetSrcCount() > 0 ? node->GetCurve(index, 0, name) : nullptr;
+        curves[c] = fed[c] ? node->GetCurve(indexes[c], 0, name) : nullptr;
         if (!curves[c])
-            curves[c] = node->CreateCurve(name, index);
+            curves[c] = node->CreateCurve(name, indexes[c]);
         if (!curves[c])
             return false;
     }

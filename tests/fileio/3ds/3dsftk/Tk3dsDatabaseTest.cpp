@@ -6,11 +6,15 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsHierarchy.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +37,26 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A database loaded from a file of the given bytes, with the file kept open.
+// A database loaded from a file of the given bytes, with the file kept open;
+// inMemory reads the file into memory first, as the 3DS reader does.
 class Tk3dsLoaded
 {
 public:
-    explicit Tk3dsLoaded(const std::string& bytes) : mFolder("tk3dsdb")
+    explicit Tk3dsLoaded(const std::string& bytes, bool inMemory = false) : mFolder("tk3dsdb")
     {
         ResetErrors3ds();
         mPath = mFolder.WriteFile("in.bin", bytes);
-        mFile = OpenFile3ds(mPath.c_str(), "rb");
+        if (inMemory) {
+            auto* stream = new Vyk3dsMemoryFile();
+            EXPECT_TRUE(stream->Load(mPath.c_str()));
+            mFile = InitFile3ds();
+            mFile->stream = stream;
+            mFile->name = DupString3ds(mPath.c_str());
+            mFile->mode = 1;
+            AddFile3ds(mFile);
+        } else {
+            mFile = OpenFile3ds(mPath.c_str(), "rb");
+        }
         InitDatabase3ds(&mDb);
         LoadDatabase3ds(mFile, mDb);
     }
@@ -83,6 +98,18 @@ uint64_t TrackKeys(Tk3dsChunk* chunk)
         sum += TrackKeys(chunk->children);
     }
     return sum;
+}
+
+// Tag, size, position and depth of every chunk of the tree, in walk order.
+std::string ChunkTree(const Tk3dsChunk* chunk, int depth = 0)
+{
+    std::string text;
+    for (; chunk; chunk = chunk->sibling) {
+        text += std::to_string(depth) + ":" + std::to_string(static_cast<unsigned>(chunk->tag)) + ":" +
+                std::to_string(chunk->size) + "@" + std::to_string(chunk->position) + " ";
+        text += ChunkTree(chunk->children, depth + 1);
+    }
+    return text;
 }
 
 uint32_t CountNodes(Tk3dsDatabase* db, Tag tag)
@@ -334,17 +361,35 @@ TEST(Tk3dsDatabaseTest, DamagedFilesFailCleanly)
         {"a raw chunk of 4 GiB", m3d(Tk3dsBytes().Word(0x1234).Dword(0xFFFFFFFFu).Dword(0)), false},
         {"a string without NUL", m3d(Tk3dsBytes().Chunk(0x3D3D, Tk3dsBytes().Chunk(0x4000, Tk3dsBytes().Raw("abcdef")))),
          false},
+        {"a child header cut short", Tk3dsBytes().Word(0x4D4D).Dword(9).Raw(std::string("\x02\x00\x0a", 3)).Str(),
+         false},
+        {"a keyframer header name without its end",
+         m3d(Tk3dsBytes().Chunk(0xB000, Tk3dsBytes().Chunk(0xB00A, Tk3dsBytes().Word(5).Raw(std::string(600, 'a'))))),
+         false},
+        {"a face array cut in its count", mesh(Tk3dsBytes().Chunk(0x4120, Tk3dsBytes().Raw("\x01"))), false},
         {"cyclic parent ids", FileOfNodes({Node(0xB002, 0, "a", 1), Node(0xB002, 1, "b", 0), Node(0xB002, 2, "c", 2)}),
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto start = std::chrono::steady_clock::now();
-        Tk3dsLoaded loaded(c.bytes);
-        DetachDatabase3ds(loaded.Db());
-        loaded.Written();
-        EXPECT_EQ(ErrorPending3ds(), !c.loads) << LastErrorText3ds();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        std::string tree;
+        int32_t error = 0;
+        {
+            const auto start = std::chrono::steady_clock::now();
+            Tk3dsLoaded loaded(c.bytes);
+            tree = ChunkTree(loaded.Db()->root);
+            error = ErrorPending3ds() ? LastError3ds() : 0;
+            DetachDatabase3ds(loaded.Db());
+            loaded.Written();
+            EXPECT_EQ(ErrorPending3ds(), !c.loads) << LastErrorText3ds();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        }
+        // A file held in memory is walked in place: the same chunks, the same error.
+        if (c.bytes.empty())
+            continue;
+        Tk3dsLoaded inMemory(c.bytes, true);
+        EXPECT_EQ(ChunkTree(inMemory.Db()->root), tree);
+        EXPECT_EQ(ErrorPending3ds() ? LastError3ds() : 0, error);
     }
 }
 

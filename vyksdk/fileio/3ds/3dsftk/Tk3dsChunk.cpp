@@ -7,9 +7,61 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 
+#include <cstring>
 #include <new>
+
+namespace {
+
+// Chunks freed on this thread, kept for the next ones: a file's walk makes
+// and frees a chunk per header, and the records' readers copy subtrees. At
+// most kKeptChunks wait; the rest go back to the heap.
+class Tk3dsChunkStore
+{
+public:
+    ~Tk3dsChunkStore()
+    {
+        while (mFirst) {
+            Tk3dsChunk* next = mFirst->sibling;
+            Free3ds(mFirst);
+            mFirst = next;
+        }
+    }
+    Tk3dsChunk* Take()
+    {
+        Tk3dsChunk* chunk = mFirst;
+        if (!chunk)
+            return new (Alloc3ds("chunk3ds", 1, sizeof(Tk3dsChunk))) Tk3dsChunk();
+        mFirst = chunk->sibling;
+        --mCount;
+        return new (chunk) Tk3dsChunk();
+    }
+    void Give(Tk3dsChunk* chunk)
+    {
+        if (mCount >= kKeptChunks) {
+            Free3ds(chunk);
+            return;
+        }
+        chunk->sibling = mFirst;
+        mFirst = chunk;
+        ++mCount;
+    }
+
+private:
+    static constexpr int kKeptChunks = 4096;
+    Tk3dsChunk* mFirst = nullptr;
+    int mCount = 0;
+};
+
+Tk3dsChunkStore& ChunkStore()
+{
+    static thread_local Tk3dsChunkStore store;
+    return store;
+}
+
+} // namespace
 
 void NewChunk3ds(Tk3dsChunk** place)
 {
@@ -17,7 +69,7 @@ void NewChunk3ds(Tk3dsChunk** place)
         RaiseError3ds(kTk3dsErrInvalidArg);
         return;
     }
-    *place = new (Alloc3ds("chunk3ds", 1, sizeof(Tk3dsChunk))) Tk3dsChunk();
+    *place = ChunkStore().Take();
 }
 
 void NewTaggedChunk3ds(Tk3dsChunk** place, Tk3dsChunkTag tag)
@@ -46,7 +98,7 @@ void FreeChunkTree3ds(Tk3dsChunk** place)
         Tk3dsChunk* next = chunk->sibling;
         FreeChunkTree3ds(&chunk->children);
         DropChunkData3ds(chunk);
-        Free3ds(chunk);
+        ChunkStore().Give(chunk);
         chunk = next;
     }
 }
@@ -162,45 +214,140 @@ void SetChildChunk3ds(Tk3dsChunk* parent, Tk3dsChunkTag tag, Tk3dsChunk** result
     *result = child;
 }
 
-void SkipOwnData3ds(Tk3dsChunk* chunk)
+namespace {
+
+// The chunk's own data passed over through the source's reads (see
+// Tk3dsFileSource); raises what those reads raise, and 4 when the data
+// reaches past the chunk's end.
+template <typename Source>
+void Tk3dsSkipOwnData(Source& source, const Tk3dsChunk* chunk)
 {
-    if (!chunk) {
-        RaiseError3ds(kTk3dsErrInvalidArg);
-        return;
-    }
     const uint64_t end = uint64_t(chunk->position) + chunk->size;
     const Tk3dsOwnData layout = OwnDataLayout3ds(chunk->tag);
-    char name[514];
     switch (layout.kind) {
     case Tk3dsOwnData::Kind::Fixed:
-        SkipBytes3ds(layout.bytes);
+        source.Skip(layout.bytes);
         break;
     case Tk3dsOwnData::Kind::Name:
-        LoadStringInto3ds(name, 64);
+        source.SkipString(64);
         break;
     case Tk3dsOwnData::Kind::NodeHeader:
-        LoadStringInto3ds(name, 64);
-        SkipBytes3ds(6);
+        source.SkipString(64);
+        source.Skip(6);
         break;
     case Tk3dsOwnData::Kind::KeyframerHeader:
-        SkipBytes3ds(2);
-        LoadStringInto3ds(name, 513);
-        SkipBytes3ds(4);
+        source.Skip(2);
+        source.SkipString(513);
+        source.Skip(4);
         break;
     case Tk3dsOwnData::Kind::FaceArray: {
-        const uint16_t count = LoadWord3ds();
-        SkipBytes3ds(uint32_t(count) * 8);
+        const uint16_t count = source.Word();
+        source.Skip(uint32_t(count) * 8);
         break;
     }
     case Tk3dsOwnData::Kind::Everything:
-        SeekCurrentFile3ds(static_cast<uint32_t>(end));
+        source.MoveTo(static_cast<uint32_t>(end));
         break;
     }
-    if (!ErrorPending3ds() && TellCurrentFile3ds() > end)
+    if (!ErrorPending3ds() && source.Position() > end)
         RaiseError3ds(kTk3dsErrInvalidChunk);
 }
 
-namespace {
+// Reads through the current file, as the toolkit's primitives do.
+class Tk3dsFileSource
+{
+public:
+    // The file the chunk is read from becomes the current one (when its slot is open).
+    static void Select(const Tk3dsChunk* chunk) { SetCurrentFileByIndex3ds(chunk->readIndex); }
+    static uint64_t Position() { return TellCurrentFile3ds(); }
+    static void MoveTo(uint32_t position) { SeekCurrentFile3ds(position); }
+    static uint8_t FileIndex() { return GetCurrentFileIndex3ds(); }
+    static void ReadHeader(Tk3dsChunk* chunk) { LoadChunkHeader3ds(chunk, &chunk->size); }
+    static void Skip(uint32_t count) { SkipBytes3ds(count); }
+    static uint16_t Word() { return LoadWord3ds(); }
+    static void SkipString(uint32_t size)
+    {
+        char text[514];
+        LoadStringInto3ds(text, size);
+    }
+};
+
+// Reads in place from a file held in memory: the same bytes, positions and
+// errors as through the file's reads and seeks. The walk's file is left
+// where the walk ends.
+class Tk3dsMemorySource
+{
+public:
+    Tk3dsMemorySource(const uint8_t* bytes, uint64_t size, uint64_t position, uint8_t fileIndex)
+        : mBytes(bytes), mSize(size), mPosition(position), mFileIndex(fileIndex)
+    {
+    }
+    static void Select(const Tk3dsChunk*) {}
+    uint64_t Position() const { return mPosition; }
+    void MoveTo(uint32_t position) { mPosition = position; }
+    uint8_t FileIndex() const { return mFileIndex; }
+    void ReadHeader(Tk3dsChunk* chunk)
+    {
+        chunk->size = 0;
+        const uint64_t at = mPosition;
+        if (!Take(2)) {
+            chunk->tag = Tk3dsChunkTag::NULL_CHUNK;
+            return;
+        }
+        chunk->tag = static_cast<Tk3dsChunkTag>(Little(at, 2));
+        if (Take(4))
+            chunk->size = Little(at + 2, 4);
+    }
+    void Skip(uint32_t count)
+    {
+        if (!ErrorPending3ds())
+            Take(count);
+    }
+    uint16_t Word()
+    {
+        const uint64_t at = mPosition;
+        return Take(2) ? static_cast<uint16_t>(Little(at, 2)) : 0;
+    }
+    // A string of at most size bytes with its NUL: passed over up to the NUL.
+    void SkipString(uint32_t size)
+    {
+        const uint64_t span = size < Available() ? size : Available();
+        if (const void* nul = span ? std::memchr(mBytes + mPosition, 0, span) : nullptr) {
+            mPosition = static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - mBytes) + 1;
+            return;
+        }
+        mPosition += span;
+        RaiseError3ds(kTk3dsErrReadingFile);
+    }
+
+private:
+    uint64_t Available() const { return mPosition < mSize ? mSize - mPosition : 0; }
+    // As many of count bytes as the file holds are passed over; false (the
+    // reads' error raised) when it holds fewer.
+    bool Take(uint64_t count)
+    {
+        const uint64_t available = Available();
+        if (count <= available) {
+            mPosition += count;
+            return true;
+        }
+        mPosition += available;
+        RaiseError3ds(kTk3dsErrReadingFile);
+        return false;
+    }
+    uint32_t Little(uint64_t at, int width) const
+    {
+        uint32_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 | mBytes[at + uint64_t(i)];
+        return value;
+    }
+
+    const uint8_t* mBytes;
+    uint64_t mSize;
+    uint64_t mPosition;
+    uint8_t mFileIndex;
+};
 
 bool Tk3dsIsExtraDataValue(Tk3dsChunkTag tag)
 {
@@ -208,24 +355,26 @@ bool Tk3dsIsExtraDataValue(Tk3dsChunkTag tag)
     return value >= 0x8002 && value <= 0x800F;
 }
 
-// Reads the children of chunk, which lies at nesting depth depth. Children of
-// XDATA_ENTRY follow the extension rule: extra-data values that end within
-// it are kept, others are dropped.
-void Tk3dsReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
+// Reads the children of chunk, which lies at nesting depth depth, from the
+// source positioned just behind the chunk's header. Children of XDATA_ENTRY
+// follow the extension rule: extra-data values that end within it are kept,
+// others are dropped.
+template <typename Source>
+void Tk3dsReadChildren(Source& source, Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
 {
-    SetCurrentFileByIndex3ds(chunk->readIndex);
-    SkipOwnData3ds(chunk);
+    source.Select(chunk);
+    Tk3dsSkipOwnData(source, chunk);
     const uint64_t end = uint64_t(chunk->position) + chunk->size;
     const bool extension = chunk->tag == Tk3dsChunkTag::XDATA_ENTRY;
     Tk3dsChunk** tail = &chunk->children;
     while (*tail)
         tail = &(*tail)->sibling;
-    while (!ErrorPending3ds() && TellCurrentFile3ds() < end) {
+    while (!ErrorPending3ds() && source.Position() < end) {
         Tk3dsChunk* child = nullptr;
         NewChunk3ds(&child);
-        child->position = TellCurrentFile3ds();
-        child->readIndex = GetCurrentFileIndex3ds();
-        LoadChunkHeader3ds(child, &child->size);
+        child->position = static_cast<uint32_t>(source.Position());
+        child->readIndex = source.FileIndex();
+        source.ReadHeader(child);
         if (ErrorPending3ds()) {
             FreeChunkTree3ds(&child);
             return;
@@ -234,7 +383,7 @@ void Tk3dsReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
         if (extension) {
             if (!Tk3dsIsExtraDataValue(child->tag)) {
                 FreeChunkTree3ds(&child);
-                SeekCurrentFile3ds(static_cast<uint32_t>(end));
+                source.MoveTo(static_cast<uint32_t>(end));
                 return;
             }
             if (childEnd > end || child->size < 6) {
@@ -254,14 +403,24 @@ void Tk3dsReadChildren(Tk3dsChunk* chunk, int depth, uint64_t fileEnd)
             RaiseError3ds(kTk3dsErrInvalidChunk);
             return;
         }
-        Tk3dsReadChildren(child, depth + 1, fileEnd);
-        SetCurrentFileByIndex3ds(chunk->readIndex);
+        Tk3dsReadChildren(source, child, depth + 1, fileEnd);
+        source.Select(chunk);
         if (!ErrorPending3ds())
-            SeekCurrentFile3ds(static_cast<uint32_t>(childEnd));
+            source.MoveTo(static_cast<uint32_t>(childEnd));
     }
 }
 
 } // namespace
+
+void SkipOwnData3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    Tk3dsFileSource source;
+    Tk3dsSkipOwnData(source, chunk);
+}
 
 void ReadChunkChildren3ds(Tk3dsChunk* chunk)
 {
@@ -280,7 +439,16 @@ void ReadChunkChildren3ds(Tk3dsChunk* chunk)
     }
     if (chunk->size == 0)
         return;
-    Tk3dsReadChildren(chunk, 1, fileEnd);
+    // A file held in memory is walked in place.
+    if (auto* memory = dynamic_cast<Vyk3dsMemoryFile*>(GetCurrentStream3ds()); memory && memory->GetBytes()) {
+        Tk3dsMemorySource source(memory->GetBytes(), static_cast<uint64_t>(memory->GetSize()),
+                                 static_cast<uint64_t>(memory->Tell()), GetCurrentFileIndex3ds());
+        Tk3dsReadChildren(source, chunk, 1, fileEnd);
+        memory->Seek(static_cast<int64_t>(source.Position()), 0);
+        return;
+    }
+    Tk3dsFileSource source;
+    Tk3dsReadChildren(source, chunk, 1, fileEnd);
 }
 
 int32_t ChunkChecksum3ds(Tk3dsChunk* chunk)

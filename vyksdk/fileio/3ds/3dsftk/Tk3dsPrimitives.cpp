@@ -262,6 +262,35 @@ void LoadStringInto3ds(char* buffer, uint32_t size)
     RaiseError3ds(kTk3dsErrReadingFile);
 }
 
+namespace {
+
+// Room for a string of at most maximum bytes and its NUL: on the stack for
+// names and file names, a heap block for longer texts.
+class Tk3dsStringScratch
+{
+public:
+    Tk3dsStringScratch(uint32_t maximum, int label)
+        : mText(maximum < sizeof mLocal
+                    ? mLocal
+                    : static_cast<char*>(AllocArray3ds("3dsprim", label, uint64_t(maximum) + 1, 1)))
+    {
+    }
+    ~Tk3dsStringScratch()
+    {
+        if (mText != mLocal)
+            Free3ds(mText);
+    }
+    Tk3dsStringScratch(const Tk3dsStringScratch&) = delete;
+    Tk3dsStringScratch& operator=(const Tk3dsStringScratch&) = delete;
+    char* Text() { return mText; }
+
+private:
+    char mLocal[514];
+    char* mText;
+};
+
+} // namespace
+
 void LoadNewString3ds(char** result, uint32_t maximum)
 {
     if (!result) {
@@ -270,11 +299,11 @@ void LoadNewString3ds(char** result, uint32_t maximum)
     }
     if (ErrorPending3ds())
         return;
-    char* scratch = static_cast<char*>(AllocArray3ds("3dsprim", 1, uint64_t(maximum) + 1, 1));
+    Tk3dsStringScratch buffer(maximum, 1);
+    char* scratch = buffer.Text();
     LoadStringInto3ds(scratch, maximum + 1);
     if (!ErrorPending3ds())
         *result = DupString3ds(scratch);
-    Free3ds(scratch);
 }
 
 void LoadNewPaddedString3ds(char** result, uint32_t maximum)
@@ -285,7 +314,8 @@ void LoadNewPaddedString3ds(char** result, uint32_t maximum)
     }
     if (ErrorPending3ds())
         return;
-    char* scratch = static_cast<char*>(AllocArray3ds("3dsprim", 2, uint64_t(maximum) + 1, 1));
+    Tk3dsStringScratch buffer(maximum, 2);
+    char* scratch = buffer.Text();
     LoadStringInto3ds(scratch, maximum + 1);
     if (!ErrorPending3ds()) {
         const uint32_t consumed = static_cast<uint32_t>(std::strlen(scratch)) + 1;
@@ -293,7 +323,6 @@ void LoadNewPaddedString3ds(char** result, uint32_t maximum)
         if (!ErrorPending3ds())
             *result = DupString3ds(scratch);
     }
-    Free3ds(scratch);
 }
 
 void LoadPaddedStringInto3ds(char* buffer, uint32_t size)
