@@ -98,6 +98,71 @@ TEST_F(ColladaTest, ReadsPrimitivesWithTheirLayers)
     EXPECT_EQ(Indices(materials->GetIndexArray()), (std::vector<int>{0, 0, 1}));
 }
 
+// Texts that do not make whole tuples for whole polygons are read as written:
+// a polygon of no corners, a polygon cut short where the values end, values
+// past the last vcount ignored, each <p> of a polylist starting the vcounts
+// again, a material symbol not bound giving -1.
+TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
+{
+    const std::string uv = "<input semantic='TEXCOORD' source='#g-t' offset='1' set='0'/>";
+    struct Case
+    {
+        const char* what;
+        std::string primitives;
+        std::vector<int> sizes;
+        std::vector<int> vertices;
+        std::vector<int> uvs;  // empty: no UV element
+        std::vector<int> materials;
+    };
+    const Case cases[] = {
+        {"vcount of zero", std::string("<polylist count='3' material='A'>") + kVertex +
+                               "<vcount>3 0 3</vcount><p>0 1 2 0 2 3</p></polylist>",
+         {3, 0, 3}, {0, 1, 2, 0, 2, 3}, {}, {0}},
+        {"polylist values ending early", std::string("<polylist count='2' material='A'>") + kVertex + uv +
+                                             "<vcount>3 3</vcount><p>0 0 1 1 2 2 0 0 2</p></polylist>",
+         {3, 2}, {0, 1, 2, 0, 2}, {0, 1, 2, 0, 0}, {0}},
+        {"triangle cut short", std::string("<triangles count='2' material='A'>") + kVertex + uv +
+                                   "<p>0 0 1 1 2 2 0 0 2 2</p></triangles>",
+         {3, 2}, {0, 1, 2, 0, 2}, {0, 1, 2, 0, 2}, {0}},
+        {"values past the vcounts", std::string("<polylist count='1' material='A'>") + kVertex +
+                                        "<vcount>3</vcount><p>0 1 2 3</p></polylist>",
+         {3}, {0, 1, 2}, {}, {0}},
+        {"two p elements", std::string("<polylist count='2' material='A'>") + kVertex +
+                               "<vcount>3</vcount><p>0 1 2</p><p>0 2 3</p></polylist>",
+         {3, 3}, {0, 1, 2, 0, 2, 3}, {}, {0}},
+        {"not a number", std::string("<polylist count='2' material='A'>") + kVertex +
+                             "<vcount>3 3</vcount><p>0 1 2 x 0 2 3</p></polylist>",
+         {3, 0}, {0, 1, 2}, {}, {0}},
+        {"symbol not bound", std::string("<triangles count='1' material='A'>") + kVertex +
+                                 "<p>0 1 2</p></triangles><triangles count='1' material='Z'>" + kVertex +
+                                 "<p>0 2 3</p></triangles><polylist count='1' material='B'>" + kVertex +
+                                 "<vcount>4</vcount><p>0 1 2 3</p></polylist>",
+         {3, 3, 4}, {0, 1, 2, 0, 2, 3, 0, 1, 2, 3}, {}, {0, -1, 1}},
+    };
+    for (const Case& c : cases) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(Document(Geometry(c.primitives), Instance("<instance_material symbol='A' target='#ma'/>"
+                                                                         "<instance_material symbol='B' target='#mb'/>"))))
+            << c.what;
+        VykMesh* mesh = FirstMesh(mScene);
+        ASSERT_NE(mesh, nullptr) << c.what;
+        std::vector<int> sizes, vertices;
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+            sizes.push_back(mesh->GetPolygonSize(p));
+            for (int corner = 0; corner < mesh->GetPolygonSize(p); ++corner)
+                vertices.push_back(mesh->GetPolygonVertex(p, corner));
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.what;
+        EXPECT_EQ(vertices, c.vertices) << c.what;
+        VykLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs(kVykTextureChannelFirst);
+        EXPECT_EQ(uvs ? Indices(uvs->GetIndexArray()) : std::vector<int>(), c.uvs) << c.what;
+        VykLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+        ASSERT_NE(materials, nullptr) << c.what;
+        EXPECT_EQ(Indices(materials->GetIndexArray()), c.materials) << c.what;
+    }
+}
+
 TEST_F(ColladaTest, AssignsOneMaterialToAllPolygons)
 {
     ASSERT_TRUE(ImportText(Document(Geometry(std::string("<triangles count='1' material='B'>") + kVertex +

@@ -63,8 +63,12 @@ void AlignIndexArrays(const std::vector<IndexArray*>& arrays, int count)
 template <class T, class Make>
 void FillDirect(VykLayerElementArrayTemplate<T>& direct, int count, Make make)
 {
-    direct.SetCount(count);
-    T* data = direct.GetLocked(eVykArrayAccessReadWrite);
+    if (count < 1) {
+        direct.SetCount(count);
+        return;
+    }
+    // Every value is written: the array is not zeroed first.
+    T* data = direct.LockForOverwrite(count);
     for (size_t i = 0; data && i < static_cast<size_t>(count); ++i)
         data[i] = make(i);
     direct.Release(&data);
@@ -371,6 +375,9 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     const int points = mesh->GetControlPointsCount();
     // Every index array this mesh fills, kept as long as the corners.
     std::vector<PendingIndices> pending;
+    // The values of one <p> and the polygon sizes, for the bulk path.
+    std::vector<int32_t> values;
+    std::vector<int32_t> sizes;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
         if (symbols.size() > 1) {
@@ -491,6 +498,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         {
             std::vector<int>* values;
             int64_t bound;
+            int position;
         };
         std::vector<Target> targets;
         std::vector<size_t> firstTarget(static_cast<size_t>(maxOffset) + 2, 0);
@@ -498,7 +506,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             firstTarget[static_cast<size_t>(position)] = targets.size();
             for (const PrimitiveInput& entry : entries) {
                 if (entry.offset == position && entry.slot >= 0)
-                    targets.push_back({&pending[static_cast<size_t>(entry.slot)].values, entry.bound});
+                    targets.push_back({&pending[static_cast<size_t>(entry.slot)].values, entry.bound, position});
             }
         }
         firstTarget[static_cast<size_t>(maxOffset) + 1] = targets.size();
@@ -538,11 +546,88 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             }
             return true;
         };
+        // The common <p> of triangles or a polylist in one step: whole tuples
+        // for every corner, every vcount at least 1, every index in range.
+        // Anything else gives false with nothing changed, and the text is read
+        // value by value below, with the same result.
+        auto appendInBulk = [&](const char* text) {
+            values.clear();
+            int32_t value = 0;
+            for (const char* cursor = text; VykColladaText::ParseNextInt(cursor, value);)
+                values.push_back(value);
+            const size_t stride = static_cast<size_t>(maxOffset) + 1;
+            sizes.clear();
+            size_t corners = 0;
+            if (polylist) {
+                VykColladaTextCursor counts(vcountElement);
+                for (const char* cursor = counts.GetText(); VykColladaText::ParseNextInt(cursor, value);) {
+                    if (value < 1)
+                        return false;
+                    sizes.push_back(value);
+                    corners += static_cast<size_t>(value);
+                    if (corners > values.size())
+                        return false;
+                }
+                if (sizes.empty() || corners * stride > values.size())
+                    return false;
+            } else {
+                if (values.empty() || values.size() % (3 * stride) != 0)
+                    return false;
+                corners = values.size() / stride;
+                sizes.assign(corners / 3, 3);
+            }
+            if (sizes.size() > static_cast<size_t>(INT_MAX))
+                return false;
+            const int32_t* tuple = values.data();
+            for (size_t corner = 0; corner < corners; ++corner, tuple += stride) {
+                if (tuple[vertexOffset] < 0 || tuple[vertexOffset] >= points)
+                    return false;
+                for (const Target& target : targets) {
+                    if (tuple[target.position] < 0 || tuple[target.position] >= target.bound)
+                        return false;
+                }
+            }
+            const int firstPolygon = mesh->GetPolygonCount();
+            // Polygons begun one by one would make this element; the slow path does.
+            VykLayerElementMaterial* byPolygon = layer0->GetMaterials();
+            if (!byPolygon && firstPolygon == 0 && materialIndex != -1)
+                return false;
+            int32_t* out = mesh->AppendPolygonsForOverwrite(sizes.data(), static_cast<int>(sizes.size()), -1);
+            if (!out)
+                return false;
+            tuple = values.data() + vertexOffset;
+            for (size_t corner = 0; corner < corners; ++corner, tuple += stride)
+                out[corner] = *tuple;
+            for (const Target& target : targets) {
+                const size_t base = target.values->size();
+                target.values->resize(base + corners);
+                int* to = target.values->data() + base;
+                const int32_t* from = values.data() + target.position;
+                for (size_t corner = 0; corner < corners; ++corner, from += stride)
+                    to[corner] = *from;
+            }
+            // Each polygon begun stores its material where the element maps by polygon.
+            if (byPolygon && byPolygon->GetMappingMode() == eVykByPolygon &&
+                (byPolygon->GetReferenceMode() == eVykIndex || byPolygon->GetReferenceMode() == eVykIndexToDirect)) {
+                IndexArray& indices = byPolygon->GetIndexArray();
+                indices.SetCount(firstPolygon);
+                indices.AddMultiple(static_cast<int>(sizes.size()));
+                int* data = indices.GetLocked(eVykArrayAccessReadWrite);
+                for (size_t i = 0; data && i < sizes.size(); ++i)
+                    data[static_cast<size_t>(firstPolygon) + i] = materialIndex;
+                indices.Release(&data);
+            }
+            return true;
+        };
         for (xmlNodePtr p = VykColladaDom::FindChild(primitive, "p"); p; p = VykColladaDom::FindChild(primitive, "p", p)) {
             VykColladaTextCursor text(p);
             const char* cursor = text.GetText();
             position = 0;
             bool cornerDone = false;
+            if ((triangles || polylist) && appendInBulk(cursor)) {
+                AlignPending(pending, mesh->GetPolygonVertexCount());
+                continue;
+            }
             if (triangles) {
                 int corners = 0;
                 bool open = false;
