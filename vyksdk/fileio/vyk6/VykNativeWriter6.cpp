@@ -101,6 +101,7 @@ bool VykNativeWriter6::Write(VykDocument* document)
     const bool compatible = mExportVersion == kVersion7CompatibleTarget;
     mRecords->layout6.properties70 = compatible;
     mRecords->layout6.skipInherited = compatible;
+    mRecords->layout6.propertyRecords.Clear();
     return WriteBetweenEvents(document);
 }
 
@@ -116,6 +117,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     records.scene = scene;
     records.document = document;
     records.cancelled = false;
+    mWriteModels = records.GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
 
     mFlattenedObjects.clear();
     GatherNestedDocumentObjects(document, mFlattenedObjects, true);

@@ -160,4 +160,6 @@ private:
 
     std::vector<FlattenedObject> mFlattenedObjects;
     VykNode* mWritingNode = nullptr;
+    // The "Model" option of the write: models and their attributes are written.
+    bool mWriteModels = true;
 };

@@ -12,6 +12,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <vector>
@@ -43,7 +44,7 @@ bool VykNativeWriter6::WriteObjectLink(VykObject* source, VykObject* destination
         VykNode* node = attribute->GetNode(0);
         if (node && !node->GetSubdiv()) {
             // An attribute written inside its node's record needs no link.
-            if (mRecords->GetBoolOption("Export|AdvOptGrp|Vyk|Model", true) &&
+            if (mWriteModels &&
                 VykNativeWriter7Impl::IsSeparateGeometry(attribute))
                 WriteConnect("OO", ConnectionName(source).Buffer(), ConnectionName(destination).Buffer());
             return true;
@@ -69,7 +70,10 @@ void VykNativeWriter6::WriteObjectConnections(VykDocument* document, VykObject* 
         if (source && source->GetObjectFlags(eVykObjectSavable) && source->GetDocument() == document)
             WriteObjectLink(source, object);
     }
-    for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
+    // Only a property of the object's own page can have a source: a page
+    // holding none below the root needs no walk of its properties.
+    const bool sourcesBelowRoot = root.IsValid() && root.GetHandle().GetPage()->HoldsSourcesBelowRoot();
+    for (VykProperty property = sourcesBelowRoot ? root.GetFirstDescendent() : VykProperty(); property.IsValid();
          property = root.GetNextDescendent(property)) {
         // Most properties have no source at all: the plain count says so
         // without the filtered look-ups below.

@@ -202,7 +202,7 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
     io.BeginWriteBlock();
     for (VykDocument* nested : SourcesOf<VykDocument>(document))
         WriteVersionedRecord(nested, "Document");
-    const bool models = records.GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
+    const bool models = mWriteModels;
     const auto writeStandaloneAttributes = [this, document] {
         for (VykNodeAttribute* attribute : SourcesOf<VykNodeAttribute>(document)) {
             if (!attribute->GetObjectFlags(eVykObjectSavable) || !IsWrittenAsObject(attribute) ||
@@ -361,7 +361,7 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
         return;
     attribute->SwapIn();
     const auto type = static_cast<VykAttributeType>(attribute->GetAttributeType());
-    const bool models = records.GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
+    const bool models = mWriteModels;
     bool named = true;
     switch (type) {
     case VykAttributeType::Null: records.WriteNullAttribute(attribute); break;

@@ -110,8 +110,9 @@ void VykNativeWriter6::MarkUnsupportedProperties(VykScene& scene, int32_t number
                 MarkPropertyNotSaved(object, p);
         }
         const VykClassId classId = object->GetClassId();
+        // The node's own member: no look-up by name.
         if (classId.Is(VykNode::ClassId))
-            mark(object, "Visibility Inheritance");
+            MarkPropertyNotSaved(object, static_cast<VykNode*>(object)->GetNodeProperties()[VykNodeProperty::VisibilityInheritance]);
         if (classId.Is(VykVideo::ClassId)) {
             mark(object, "ImageSequence");
             mark(object, "ImageSequenceOffset");

@@ -486,43 +486,6 @@ const char* VykNativeWriter7Impl::PropertyBlockName() const
     return !layout6.on || layout6.properties70 ? "Properties70" : "Properties60";
 }
 
-bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
-{
-    VykObject* referenceSource = object->GetReferenceSource();
-    const VykProperty sourceRoot = referenceSource ? referenceSource->GetRootProperty() : VykProperty();
-    // A node's attribute whose record is the node's own travels in its block.
-    VykObject* attribute = nullptr;
-    if (object->GetClassId().Is(VykNode::ClassId)) {
-        VykNodeAttribute* first = static_cast<VykNode*>(object)->GetNodeAttribute();
-        if (first && first != object && !IsSeparateGeometry(first))
-            attribute = first;
-    }
-    VykFieldIO& io = *fieldIO;
-    io.BeginWriteField(PropertyBlockName());
-    io.BeginWriteBlock();
-    for (VykObject* owner : {object, attribute}) {
-        if (!owner)
-            continue;
-        const VykProperty root = owner->GetRootProperty();
-        for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
-             property = root.GetNextDescendent(property)) {
-            if (property.GetFlag(eVykPropertyNotSavable))
-                continue;
-            if (referenceSource && owner == object) {
-                const VykProperty same =
-                    sourceRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true);
-                if (same.IsValid() && same.CompareValue(property))
-                    continue;
-            }
-            if (layout6.skipInherited && property.GetValueInheritType() == 1)
-                continue;
-            WriteProperty(property, owner == attribute);
-        }
-    }
-    io.EndWriteBlockAndField();
-    return true;
-}
-
 bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
 {
     // Data types live as long as one block at least.

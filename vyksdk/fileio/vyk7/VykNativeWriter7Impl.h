@@ -1,6 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
+#include "vyksdk/fileio/vyk6/VykLegacyPropertyRecords.h"
 #include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -392,6 +393,8 @@ public:
         VykNode* node = nullptr;
         // The target takes smoothing by edge, as bools.
         bool boolSmoothing = false;
+        // The encoder of the binary property records.
+        VykLegacyPropertyRecords propertyRecords;
     };
     Version6Layout layout6;
     int32_t fileType = 1;

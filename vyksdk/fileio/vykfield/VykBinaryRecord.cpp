@@ -39,11 +39,11 @@ const char* FindScopeSeparator(const char* text, size_t textLength)
     return nullptr;
 }
 
-// A string value's payload: its length, then its bytes, a text holding "::"
-// as name part, 0x00, 0x01, class part (as many bytes as the text).
-// textLength is the text's length.
-void EncodeString(const char* text, size_t textLength, uint8_t* payload)
+} // namespace vyk_binary_record_detail
+
+void VykEncodeStringPayload(const char* text, size_t textLength, uint8_t* payload)
 {
+    using vyk_binary_record_detail::FindScopeSeparator;
     const char* split = FindScopeSeparator(text, textLength);
     if (split) {
         const size_t classLength = static_cast<size_t>(split - text);
@@ -57,6 +57,8 @@ void EncodeString(const char* text, size_t textLength, uint8_t* payload)
     }
     VykStoreU32LE(payload, static_cast<uint32_t>(textLength));
 }
+
+namespace vyk_binary_record_detail {
 
 // The three header words of a record, little-endian, width bytes each.
 void StoreHeaderWords(uint8_t* out, int width, uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength)
@@ -311,25 +313,23 @@ int32_t FixedValueSize(char code)
 
 } // namespace vyk_binary_record_detail
 
-// One store where the machine's own order is little-endian.
-void VykStoreU32LE(uint8_t* bytes, uint32_t value)
+VykBinaryValueList::~VykBinaryValueList()
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &value, sizeof(value));
-    } else {
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
+    if (mBytes != mInline)
+        VykFree(mBytes);
 }
 
-void VykStoreU64LE(uint8_t* bytes, uint64_t value)
+void VykBinaryValueList::Grow(size_t length)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &value, sizeof(value));
-    } else {
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
+    size_t capacity = mCapacity * 2;
+    if (capacity - mLength < length)
+        capacity = mLength + length;
+    auto* bytes = static_cast<uint8_t*>(VykMalloc(capacity));
+    std::memcpy(bytes, mBytes, mLength);
+    if (mBytes != mInline)
+        VykFree(mBytes);
+    mBytes = bytes;
+    mCapacity = capacity;
 }
 
 uint32_t VykArrayElementSize(char code)
@@ -627,7 +627,7 @@ size_t EncodeLeafValue(const VykFieldWriteValues::Value& value, size_t size, uin
     }
     case VykFieldWriteValues::Kind::String:
         out[0] = static_cast<uint8_t>(VykValueCode::kString);
-        EncodeString(value.text, size - 5, payload);
+        VykEncodeStringPayload(value.text, size - 5, payload);
         break;
     case VykFieldWriteValues::Kind::Integer: {
         out[0] = static_cast<uint8_t>(value.code);
@@ -717,6 +717,70 @@ bool VykBinaryRecordWriter::WriteLeafField(const char* name, const VykFieldWrite
         mCore.status->SetCode(VykStatus::UnknownError);
     CheckFileError(nullptr);
     return true;
+}
+
+void VykBinaryRecordRun::EndRecord()
+{
+    const uint64_t valueCount = GetCount() - mCountBefore;
+    const uint64_t valueListLength = GetLength() - mValuesStart;
+    if (valueListLength > static_cast<uint64_t>(kVykMaxValueListLength))
+        mOverlong = true;
+    vyk_binary_record_detail::StoreHeaderWords(GetMutableBytes() + mRecordStart, mWidth, GetLength(), valueCount,
+                                               valueListLength);
+    mLastValueCount = valueCount;
+    mLastValueListLength = valueListLength;
+    ++mRecordCount;
+}
+
+void VykBinaryRecordWriter::WriteRecordRun(VykBinaryRecordRun& run)
+{
+    if (run.GetRecordCount() == 0 || !CanWrite()) {
+        run.Reset(run.GetWidth());
+        return;
+    }
+    const int width = mCore.GetRecordWordWidth();
+    const uint64_t length = run.GetLength();
+    const int64_t position = mCore.file->Tell();
+    // What the records would meet written one by one.
+    const char* error = nullptr;
+    if (mCore.openFieldValues != 0)
+        error = "Begin Field error: last field not closed";
+    else if (run.IsOverlong())
+        error = "Write field error : Value list too long";
+    else if (position < 0 || width != run.GetWidth() || (width == 4 && position + length > UINT32_MAX))
+        error = "Write error : file too large for 32-bit records";
+    if (error) {
+        mCore.status->SetCodeMessage(VykStatus::UnknownError, "%s", error);
+        run.Reset(run.GetWidth());
+        return;
+    }
+    const uint32_t level = mCore.recordDepth;
+    if (mCore.GetRecordStart(level) != 0) {
+        PatchRecordHeader(position);
+        if (mCore.status->GetCode() != 0) {
+            run.Reset(run.GetWidth());
+            return;
+        }
+    }
+    // Each end offset becomes the file's; it is also where the next record starts.
+    uint8_t* bytes = run.GetMutableBytes();
+    for (uint64_t at = 0; at < length;) {
+        const uint64_t end = width == 8 ? VykLoadU64(bytes + at, false) : VykLoadU32(bytes + at, false);
+        if (width == 8)
+            VykStoreU64LE(bytes + at, static_cast<uint64_t>(position) + end);
+        else
+            VykStoreU32LE(bytes + at, static_cast<uint32_t>(static_cast<uint64_t>(position) + end));
+        at = end;
+    }
+    const bool written = mCore.file->Write(bytes, static_cast<size_t>(length)) == length;
+    mCore.SetRecordStart(level, 0);
+    mCore.SetRecordEndOffset(level, static_cast<uint64_t>(position) + length);
+    mCore.SetRecordValueCount(level, run.GetLastValueCount());
+    mCore.SetRecordValueListLength(level, run.GetLastValueListLength());
+    run.Reset(run.GetWidth());
+    if (!written)
+        mCore.status->SetCode(VykStatus::UnknownError);
+    CheckFileError(nullptr);
 }
 
 void VykBinaryRecordWriter::EndField()
@@ -844,7 +908,7 @@ void VykBinaryRecordWriter::WriteString(const char* text)
     uint8_t* payload = local;
     if (payloadLength + 4 > sizeof(local))
         payload = heap = static_cast<uint8_t*>(VykMalloc(payloadLength + 4));
-    vyk_binary_record_detail::EncodeString(text, textLength, payload);
+    VykEncodeStringPayload(text, textLength, payload);
     WriteValue(VykValueCode::kString, payload, payloadLength + 4, nullptr);
     VykFree(heap);
 }

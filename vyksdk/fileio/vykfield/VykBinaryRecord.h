@@ -79,8 +79,159 @@ inline uint64_t VykLoadU64(const uint8_t* bytes, bool bigEndian)
 {
     return VykLoadUnsigned<uint64_t>(bytes, bigEndian);
 }
-void VykStoreU32LE(uint8_t* bytes, uint32_t value);
-void VykStoreU64LE(uint8_t* bytes, uint64_t value);
+// Little-endian stores; one store where the machine's own order is little-endian.
+inline void VykStoreU32LE(uint8_t* bytes, uint32_t value)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        value = __builtin_bswap32(value);
+    std::memcpy(bytes, &value, sizeof(value));
+}
+inline void VykStoreU64LE(uint8_t* bytes, uint64_t value)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        value = __builtin_bswap64(value);
+    std::memcpy(bytes, &value, sizeof(value));
+}
+// A string value's payload (without its code): the length of the textLength
+// bytes of text, then the bytes, a text holding "::" as name part, 0x00,
+// 0x01, class part (as many bytes as the text).
+void VykEncodeStringPayload(const char* text, size_t textLength, uint8_t* payload);
+
+// The value list of one record without a block, encoded as the values are
+// added: the bytes the record writer would write for them. Its user keeps it
+// between records, so that once grown it allocates nothing.
+class VykBinaryValueList
+{
+public:
+    void Clear()
+    {
+        mLength = 0;
+        mCount = 0;
+    }
+
+    // code is 'Z', 'Y', 'I' or 'L'; the value's low 1, 2, 4 or 8 bytes are written.
+    void AddScalar(uint64_t value, char code)
+    {
+        const size_t width = code == VykValueCode::kInt8 ? 1 : code == VykValueCode::kInt16 ? 2
+                             : code == VykValueCode::kInt32 ? 4 : 8;
+        uint8_t bytes[8];
+        VykStoreU64LE(bytes, value);
+        uint8_t* at = Append(1 + width, 1);
+        at[0] = static_cast<uint8_t>(code);
+        std::memcpy(at + 1, bytes, width);
+    }
+    void AddFloat(float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        uint8_t* at = Append(5, 1);
+        at[0] = static_cast<uint8_t>(VykValueCode::kFloat);
+        VykStoreU32LE(at + 1, bits);
+    }
+    void AddDoubles(const double* values, int32_t n)
+    {
+        uint8_t* at = Append(9 * static_cast<size_t>(n), static_cast<uint32_t>(n));
+        for (int32_t i = 0; i < n; ++i, at += 9) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &values[i], sizeof(bits));
+            at[0] = static_cast<uint8_t>(VykValueCode::kDouble);
+            VykStoreU64LE(at + 1, bits);
+        }
+    }
+    // The textLength bytes of text as one string value.
+    void AddString(const char* text, size_t textLength)
+    {
+        uint8_t* at = Append(5 + textLength, 1);
+        at[0] = static_cast<uint8_t>(VykValueCode::kString);
+        VykEncodeStringPayload(text, textLength, at + 1);
+    }
+    // count values that another list encoded, length bytes in all.
+    void AddEncoded(const uint8_t* bytes, size_t length, uint32_t count)
+    {
+        std::memcpy(Append(length, count), bytes, length);
+    }
+
+    const uint8_t* GetBytes() const { return mBytes; }
+    size_t GetLength() const { return mLength; }
+    uint32_t GetCount() const { return mCount; }
+
+    VykBinaryValueList() = default;
+    VykBinaryValueList(const VykBinaryValueList&) = delete;
+    VykBinaryValueList& operator=(const VykBinaryValueList&) = delete;
+    ~VykBinaryValueList();
+
+protected:
+    // Room for length more bytes holding count more values.
+    uint8_t* Append(size_t length, uint32_t count)
+    {
+        if (length > mCapacity - mLength)
+            Grow(length);
+        uint8_t* at = mBytes + mLength;
+        mLength += length;
+        mCount += count;
+        return at;
+    }
+    uint8_t* GetMutableBytes() { return mBytes; }
+
+private:
+    void Grow(size_t length);
+
+    static constexpr size_t kInline = 256;
+    uint8_t mInline[kInline];
+    uint8_t* mBytes = mInline;
+    size_t mCapacity = kInline;
+    size_t mLength = 0;
+    uint32_t mCount = 0;
+};
+
+// Whole records without a block encoded one after another, for one write
+// (VykFieldIO::WriteRecordRun): each record's header, name and values, its
+// end offset counted from the run's start until the run is written. The
+// values of a record are added between BeginRecord and EndRecord.
+class VykBinaryRecordRun : public VykBinaryValueList
+{
+public:
+    // Empties the run; its records take header words of width bytes (4 or 8).
+    void Reset(int width)
+    {
+        Clear();
+        mWidth = width;
+        mRecordCount = 0;
+        mOverlong = false;
+    }
+    // Starts a record of the name's nameLength bytes (at most 255).
+    void BeginRecord(const char* name, size_t nameLength)
+    {
+        mRecordStart = GetLength();
+        uint8_t* at = Append(3 * static_cast<size_t>(mWidth) + 1 + nameLength, 0);
+        at[3 * mWidth] = static_cast<uint8_t>(nameLength);
+        std::memcpy(at + 3 * mWidth + 1, name, nameLength);
+        mValuesStart = GetLength();
+        mCountBefore = GetCount();
+    }
+    // Ends the record begun last: its header words.
+    void EndRecord();
+
+    int GetWidth() const { return mWidth; }
+    int32_t GetRecordCount() const { return mRecordCount; }
+    // The value count and value-list length of the last record.
+    uint64_t GetLastValueCount() const { return mLastValueCount; }
+    uint64_t GetLastValueListLength() const { return mLastValueListLength; }
+    // A record's value list outgrew what its length word may hold.
+    bool IsOverlong() const { return mOverlong; }
+
+private:
+    friend class VykBinaryRecordWriter;
+
+    int mWidth = 4;
+    int32_t mRecordCount = 0;
+    bool mOverlong = false;
+    size_t mRecordStart = 0;
+    size_t mValuesStart = 0;
+    uint32_t mCountBefore = 0;
+    uint64_t mLastValueCount = 0;
+    uint64_t mLastValueListLength = 0;
+};
 
 class VykBinaryRecordWriter
 {
@@ -142,6 +293,9 @@ public:
     // the value list is too long or the end offset does not fit the header
     // words. Writes nothing and gives true once the status is set.
     bool WriteLeafField(const char* name, const VykFieldWriteValues& values);
+    // The run's records at the current level, in one write, as WriteLeafField
+    // would write them one after another; the run is emptied.
+    void WriteRecordRun(VykBinaryRecordRun& run);
 
     // Closes the last record of the current level and writes the null record.
     void WriteNullRecord();

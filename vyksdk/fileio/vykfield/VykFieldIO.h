@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class VykBinaryRecordRun;
 class VykChainedFile;
 class VykEmbeddedFileCallback;
 class VykFieldInstance;
@@ -464,6 +465,12 @@ public:
     // each value's write and EndWriteField; a binary file takes the record in
     // one write.
     void WriteField(const char* name, const VykFieldWriteValues& values);
+    // Binary files: the run's records at the current level in one write, the
+    // bytes of WriteField for each in turn; the run is emptied. Any other
+    // file gets code 3.
+    void WriteRecordRun(VykBinaryRecordRun& run);
+    // The width of a binary file's record header words: 4 or 8 bytes.
+    int GetRecordWordWidth() const;
     // The gathered values into the open field, each as its own write.
     void WriteValues(const VykFieldWriteValues& values);
     // A comment line of an ASCII file (binary files carry none); every line

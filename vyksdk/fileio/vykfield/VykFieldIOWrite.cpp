@@ -103,6 +103,22 @@ void VykFieldIO::WriteField(const char* name, const VykFieldWriteValues& values)
     EndWriteField();
 }
 
+void VykFieldIO::WriteRecordRun(VykBinaryRecordRun& run)
+{
+    if (CanEncode() && !mCore->binary)
+        mCore->status->SetCodeMessage(VykStatus::InvalidParameter, "Write field error : Record runs need a binary file");
+    if (!CanEncode() || !mCore->binary) {
+        run.Reset(run.GetWidth());
+        return;
+    }
+    VykBinaryRecordWriter(*mCore).WriteRecordRun(run);
+}
+
+int VykFieldIO::GetRecordWordWidth() const
+{
+    return mCore->GetRecordWordWidth();
+}
+
 void VykFieldIO::WriteValues(const VykFieldWriteValues& values)
 {
     for (int32_t i = 0; i < values.GetCount(); ++i) {
