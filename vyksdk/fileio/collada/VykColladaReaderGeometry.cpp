@@ -273,9 +273,9 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
                 return false;
             }
             if (semantic == "POSITION") {
-                geometry->InitControlPoints(source.count);
-                VykVector4* points = geometry->GetControlPoints();
-                for (int i = 0; i < source.count; ++i)
+                // Every point is written: the array is not zeroed first.
+                VykVector4* points = geometry->InitControlPointsForOverwrite(source.count);
+                for (int i = 0; points && i < source.count; ++i)
                     points[i] = VykVector4(rows[3 * size_t(i)], rows[3 * size_t(i) + 1], rows[3 * size_t(i) + 2], 1.0);
             } else {
                 geometry->InitNormals(source.count);
