@@ -320,16 +320,20 @@ TEST_F(VykGlobalCameraSettingsTest, RestoredProducerCamerasEqualNewOnes)
         const char* what;
         const char* setUpProperty; // one the set-up writes, or null
         double value;
-        bool otherValue; // FilmWidth changed too: a full reset
+        const char* other; // another property changed too: a full reset
+        double otherValue;
         bool handler;
     };
     const Change changes[] = {
-        {"nothing", nullptr, 0.0, false, false},
-        {"set-up value", "FieldOfView", 90.0, false, false},
-        {"set-up value kept at the class default", "CameraProjectionType", 1.0, false, false},
-        {"other value", nullptr, 0.0, true, false},
-        {"other value and set-up value", "NearPlane", 3.0, true, false},
-        {"value of a camera with a handler", "FieldOfView", 90.0, false, true},
+        {"nothing", nullptr, 0.0, nullptr, 0.0, false},
+        {"set-up value", "FieldOfView", 90.0, nullptr, 0.0, false},
+        {"set-up value kept at the class default", "CameraProjectionType", 1.0, nullptr, 0.0, false},
+        {"other value", nullptr, 0.0, "FilmWidth", 2.0, false},
+        {"other value and set-up value", "NearPlane", 3.0, "FilmWidth", 2.0, false},
+        {"other enum value", nullptr, 0.0, "AspectRatioMode", 2.0, false},
+        {"other colour and set-up value", "FarPlane", 50.0, "BackgroundColor", 0.5, false},
+        {"value of a camera with a handler", "FieldOfView", 90.0, nullptr, 0.0, true},
+        {"other value of a camera with a handler", nullptr, 0.0, "FilmHeight", 2.0, true},
     };
     VykScene* fresh = VykScene::Create(mManager, "fresh");
     const VykGlobalCameraSettings& expected = fresh->GetGlobalCameraSettings();
@@ -347,8 +351,21 @@ TEST_F(VykGlobalCameraSettingsTest, RestoredProducerCamerasEqualNewOnes)
                 [](const VykObjectPropertyChanged*, void* count) { ++*static_cast<int*>(count); }, &told));
         if (change.setUpProperty)
             top->FindProperty(change.setUpProperty).Set(change.value);
-        if (change.otherValue)
-            top->FilmWidth.Set(2.0);
+        if (change.other) {
+            VykProperty other = top->FindProperty(change.other);
+            ASSERT_TRUE(other.IsValid()) << change.other;
+            switch (other.GetPropertyType()) {
+            case eVykEnum:
+                other.Set(static_cast<int32_t>(change.otherValue));
+                break;
+            case eVykDouble3:
+                other.Set(VykDouble3(change.otherValue, 0.25, 0.125));
+                break;
+            default:
+                other.Set(change.otherValue);
+                break;
+            }
+        }
         told = 0;
         settings.RestoreDefaultSettings();
         // The handler hears the reset as well as the set-up's seven values.

@@ -4,6 +4,8 @@
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
@@ -43,31 +45,73 @@ constexpr int kCopyOrder[] = {0, 5, 6, 1, 2, 4, 3};
 constexpr double kFieldOfView = 40.0;
 constexpr double kNearPlane = 0.1;
 
-// Whether the set-up below gives camera what a reset followed by the set-up
-// gives it. A camera of this very class ignores set-request notices
-// (VykObject::PropertyNotify) and, without handlers, tells its set notices to
-// no one. A page reading everything else from class defaults that read as
-// themselves stores nothing in a reset, and the set-up's values land the same
-// (kept, or dropped where they equal the class default) either way: a camera
-// just made, or one set up before and changed in nothing else. *classPlain
-// caches the class page's answer for one set-up of the cameras (-1: not yet
-// worked out).
-bool ResetLeavesCameraAsItIs(VykCamera* camera, int* classPlain)
+// Whether a reset of camera tells its notices to no one, and copies class
+// defaults that read as themselves. A camera of this very class ignores
+// set-request notices (VykObject::PropertyNotify) and, without handlers,
+// tells its set notices to no one. *classPlain caches the class page's answer
+// for one set-up of the cameras (-1: not yet worked out).
+bool ResetIsQuiet(VykCamera* camera, int* classPlain)
 {
     if (typeid(*camera) != typeid(VykCamera) || camera->GetListeners().GetHandlerCount() != 0)
         return false;
+    if (*classPlain < 0)
+        *classPlain = VykClassDefaultsReadAsThemselves(camera->GetClassRootProperty()) ? 1 : 0;
+    return *classPlain == 1;
+}
+
+// Whether the set-up below gives a camera with a quiet reset what a reset
+// followed by the set-up gives it: a page reading everything else from the
+// class page stores nothing in a reset, and the set-up's values land the same
+// (kept, or dropped where they equal the class default) either way: a camera
+// just made, or one set up before and changed in nothing else.
+bool ResetLeavesCameraAsItIs(VykCamera* camera)
+{
     const int32_t setUpIds[] = {
         camera->FieldOfView.GetHandle().GetId(),          camera->FocalLength.GetHandle().GetId(),
         camera->NearPlane.GetHandle().GetId(),            camera->FarPlane.GetHandle().GetId(),
         camera->CameraProjectionType.GetHandle().GetId(), camera->UpVector.GetHandle().GetId(),
         camera->Position.GetHandle().GetId()};
-    const VykProperty classRoot = camera->GetClassRootProperty();
-    if (!VykReadsOnlyFromClassPage(camera->GetRootProperty(), classRoot, setUpIds,
-                                   static_cast<int>(std::size(setUpIds))))
+    return VykReadsOnlyFromClassPage(camera->GetRootProperty(), camera->GetClassRootProperty(), setUpIds,
+                                     static_cast<int>(std::size(setUpIds)));
+}
+
+// What a quiet reset does to a camera whose page reads the very ids of its
+// root class page: each property the reset walks in the class page's tree
+// order (all but references and what lies below them) drops its own value;
+// the others are only told set requests, which reach no one. False, with
+// nothing done, when the pages are not so.
+bool DropValuesAQuietResetDrops(VykCamera* camera)
+{
+    const VykPropertyHandle to = camera->GetRootProperty().GetHandle();
+    const VykPropertyHandle from = camera->GetClassRootProperty().GetHandle();
+    if (!to.IsValid() || !from.IsValid() || to.GetId() != 0 || from.GetId() != 0)
         return false;
-    if (*classPlain < 0)
-        *classPlain = VykClassDefaultsReadAsThemselves(classRoot) ? 1 : 0;
-    return *classPlain == 1;
+    VykPropertyPage* page = to.GetPage();
+    const VykPropertyPage* classPage = from.GetPage();
+    if (page->GetInstancedFrom() != classPage || classPage->GetOwner() || !page->FindsSourceIdsByName())
+        return false;
+    int count = 0;
+    const VykPropertyPage::TreeStep* steps = classPage->GetTreeOrder(&count);
+    if (!steps)
+        return false;
+    const auto typeAt = [&](int step) {
+        const VykPageEntry* entry = classPage->FindLocal(steps[step].id);
+        return entry && entry->definition ? entry->definition->GetType() : 0;
+    };
+    for (int i = 0; i < count && page->GetEntryCount() != 0; ++i) {
+        const VykPageEntry* local = page->FindLocal(steps[i].id);
+        if (!local || !local->value)
+            continue;
+        // The walk copies every type with a value but references, and skips
+        // what lies below a reference.
+        const int type = typeAt(i);
+        bool walked = type != eVykReference && VykTypeHasValue(type);
+        for (int up = steps[i].parentStep; walked && up >= 0; up = steps[up].parentStep)
+            walked = typeAt(up) != eVykReference;
+        if (walked)
+            page->InheritValue(steps[i].id);
+    }
+    return true;
 }
 
 // Sets the camera back to its class defaults, then places it as a producer
@@ -77,7 +121,7 @@ void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& po
 {
     if (!camera)
         return;
-    if (ResetLeavesCameraAsItIs(camera, classPlain))
+    if (ResetIsQuiet(camera, classPlain) && (ResetLeavesCameraAsItIs(camera) || DropValuesAQuietResetDrops(camera)))
         camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
     else
         camera->Reset();
