@@ -3,7 +3,7 @@
 // attribute and five user properties; and 10,000 nodes each with a mesh of
 // 1,000 control points (normals and UVs by polygon vertex), a material and a
 // file texture, with the scene's size and each read's peak memory. Reported:
-// the four times (for the mesh scene their processor seconds too), the ratios of VYK 6 to VYK 7, both file sizes and whether
+// the four times and their processor seconds, the ratios of VYK 6 to VYK 7, both file sizes and whether
 // each read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
@@ -77,10 +77,11 @@ void Native6AgainstNative7(benchmark::State& state)
         BuildScene(scene, nodes);
         VykBenchNativeRun seven{0.0, 0.0, false, path7};
         VykBenchNativeRun six{0.0, 0.0, false, path6};
-        seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary);
-        six.write = VykBenchTimedExport(manager, scene, path6, kVyk6Binary);
-        seven.read = VykBenchTimedImport(manager, path7, &seven.readOk);
-        six.read = VykBenchTimedImport(manager, path6, &six.readOk);
+        // Processor seconds too: on a busy machine they vary less than the times.
+        seven.write = VykBenchTimedExport(manager, scene, path7, kVyk7Binary, &seven.writeCpu);
+        six.write = VykBenchTimedExport(manager, scene, path6, kVyk6Binary, &six.writeCpu);
+        seven.read = VykBenchTimedImport(manager, path7, &seven.readOk, nullptr, &seven.readCpu);
+        six.read = VykBenchTimedImport(manager, path6, &six.readOk, nullptr, &six.readCpu);
         VykBenchCountAgainst7(state, "6", six, seven);
         manager->Destroy();
     }

@@ -325,6 +325,88 @@ TEST_F(NativeWriter6, PropertyEntriesCarryTypeNamesFlagsLimitsAndBlobs)
     }
 }
 
+// Every "Property" entry of the current block in order: name, type, flags,
+// the value count and, for texts, the value.
+std::vector<std::string> PropertyEntries(ReadBack& file)
+{
+    std::vector<std::string> entries;
+    const int32_t count = file.io.GetFieldInstanceCount("Property");
+    for (int32_t i = 0; i < count; ++i) {
+        if (!file.io.BeginReadFieldInstance("Property", i))
+            break;
+        std::string entry = std::to_string(file.io.GetValueCount());
+        for (int k = 0; k < 3; ++k)
+            entry += std::string("|") + file.io.ReadString();
+        if (entry.find("|KString|") != std::string::npos)
+            entry += std::string("|") + file.io.ReadString();
+        entries.push_back(entry);
+        file.io.EndReadField();
+    }
+    return entries;
+}
+
+TEST_F(NativeWriter6, PropertyEntriesOfOneNameKeepEachObjectsFlagsTypesAndOrder)
+{
+    // Entries sharing a name differ in flags, data type and the attribute's
+    // "N"; a long block mixes plain values with a blob. Binary files read
+    // back what ASCII files, written entry by entry, hold.
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykNode* first = VykNode::Create(scene, "First");
+    VykNode* second = VykNode::Create(scene, "Second");
+    second->SetNodeAttribute(VykNull::Create(scene, "secondAttr"));
+    scene->GetRootNode()->AddChild(first);
+    scene->GetRootNode()->AddChild(second);
+    VykProperty translation = first->FindProperty("Lcl Translation");
+    translation.ModifyFlag(eVykPropertyAnimated, true);
+    translation.ModifyFlag(eVykPropertyHidden, true);
+    const auto addUser = [](VykObject* object, VykStandardDataType type, const std::string& name) {
+        VykProperty property = VykProperty::CreateOnObject(object, VykGetStandardDataType(type), name.c_str(), "");
+        property.ModifyFlag(eVykPropertyUserDefined, true);
+        return property;
+    };
+    addUser(first, VykStandardDataType::Integer, "same").Set(5);
+    addUser(second, VykStandardDataType::KString, "same").Set(VykString("text"));
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500)
+            addUser(second, VykStandardDataType::Blob, "blob").Set(VykBlob("abc", 3));
+        addUser(second, VykStandardDataType::KString, "s" + std::to_string(i))
+            .Set(VykString(("value" + std::to_string(i)).c_str()));
+    }
+
+    std::map<std::string, std::vector<std::string>> entries[2];
+    for (const int format : {kBinary6, kAscii6}) {
+        const std::string path = PathOf("sameNames" + std::to_string(format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        ReadBack file(path);
+        ASSERT_TRUE(file.opened) << file.status.GetErrorString();
+        ASSERT_TRUE(file.Enter("Objects"));
+        for (const char* model : {"Model::First", "Model::Second"}) {
+            ASSERT_TRUE(EnterRecord(file, "Model", model));
+            ASSERT_TRUE(file.Enter("Properties60"));
+            entries[format == kBinary6 ? 0 : 1][model] = PropertyEntries(file);
+            file.Leave();
+            file.Leave();
+        }
+    }
+    EXPECT_EQ(entries[0], entries[1]);
+    const auto has = [&entries](const char* model, const std::string& entry) {
+        const std::vector<std::string>& list = entries[0][model];
+        return std::find(list.begin(), list.end(), entry) != list.end();
+    };
+    EXPECT_TRUE(has("Model::First", "6|Lcl Translation|Lcl Translation|A+H"));
+    EXPECT_TRUE(has("Model::Second", "6|Lcl Translation|Lcl Translation|A"));
+    EXPECT_TRUE(has("Model::First", "4|same|int|U"));
+    EXPECT_TRUE(has("Model::Second", "4|same|KString|U|text"));
+    EXPECT_TRUE(has("Model::Second", "4|s2999|KString|U|value2999"));
+    const std::vector<std::string>& second6 = entries[0]["Model::Second"];
+    const auto blob = std::find(second6.begin(), second6.end(), "4|blob|Blob|U");
+    ASSERT_NE(blob, second6.end());
+    EXPECT_EQ(*std::prev(blob), "4|s1499|KString|U|value1499");
+    EXPECT_EQ(*std::next(blob), "4|s1500|KString|U|value1500");
+    // The attribute's entries close the block, marked "N".
+    EXPECT_EQ(second6.back().back(), 'N');
+}
+
 TEST_F(NativeWriter6, TheVersion7CompatibleTargetWritesTemplatesAndOnlyLocalValues)
 {
     VykScene* scene = SmallScene();

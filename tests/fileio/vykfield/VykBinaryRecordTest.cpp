@@ -514,6 +514,91 @@ TEST(VykBinaryRecord, WritesALeafRecordWholeWithTheBytesOfOneWrittenValueByValue
     }
 }
 
+// Records encoded into a run and written in one piece have the bytes of the
+// same records written whole one after another, between other records of
+// their level and in both word widths; a run meeting an open field writes
+// nothing and ends with the error that field causes.
+TEST(VykBinaryRecord, WritesARecordRunWithTheBytesOfItsRecordsWrittenOneByOne)
+{
+    const std::string longText(300, 'x');
+    const double triple[3] = {1.0, -2.5, 1e300};
+    const auto gather = [&](int record, VykFieldWriteValues& values) {
+        values.Clear();
+        values.AddString(record == 1 ? "Name::Class" : "Lcl Translation");
+        values.AddInt8(-3);
+        values.AddUInt16(65000);
+        values.AddInt(-7 * record);
+        values.AddUInt64(1ull << 40);
+        values.AddFloat(1.5f);
+        values.AddDoubles(triple, record);
+        values.AddString(record == 2 ? longText.c_str() : "");
+    };
+    const auto encode = [&](int record, VykBinaryRecordRun& run) {
+        run.BeginRecord("Property", 8);
+        const char* first = record == 1 ? "Name::Class" : "Lcl Translation";
+        run.AddString(first, std::strlen(first));
+        run.AddScalar(static_cast<uint64_t>(int64_t{-3}), VykValueCode::kInt8);
+        run.AddScalar(65000, VykValueCode::kInt16);
+        run.AddScalar(static_cast<uint64_t>(int64_t{-7 * record}), VykValueCode::kInt32);
+        run.AddScalar(1ull << 40, VykValueCode::kInt64);
+        run.AddFloat(1.5f);
+        run.AddDoubles(triple, record);
+        run.AddString(record == 2 ? longText.c_str() : "", record == 2 ? longText.size() : 0);
+        run.EndRecord();
+    };
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        const auto write = [&](EncoderFile& out, bool runs) {
+            VykBinaryRecordWriter encoder = out.Encoder();
+            VykFieldWriteValues values;
+            VykBinaryRecordRun run;
+            run.Reset(wide ? 8 : 4);
+            encoder.BeginField("Block");
+            encoder.BeginBlock();
+            // A record still to be closed when the first run comes.
+            encoder.BeginField("Version");
+            encoder.WriteScalar(100, VykValueCode::kInt32);
+            encoder.EndField();
+            for (const int count : {3, 1, 2}) {
+                for (int record = 0; record < count; ++record) {
+                    if (runs) {
+                        encode(record, run);
+                        continue;
+                    }
+                    gather(record, values);
+                    EXPECT_TRUE(encoder.WriteLeafField("Property", values));
+                }
+                if (runs)
+                    encoder.WriteRecordRun(run);
+                EXPECT_EQ(run.GetRecordCount(), 0);
+                gather(0, values);
+                EXPECT_TRUE(encoder.WriteLeafField("Between", values));
+            }
+            encoder.EndBlock();
+            encoder.WriteNullRecord();
+        };
+        EncoderFile whole(wide);
+        EncoderFile runs(wide);
+        write(whole, false);
+        write(runs, true);
+        EXPECT_EQ(runs.status.GetCode(), 0);
+        EXPECT_EQ(runs.Bytes(), whole.Bytes());
+
+        EncoderFile open(wide);
+        VykBinaryRecordWriter encoder = open.Encoder();
+        encoder.BeginField("Open");
+        const int64_t size = open.Size();
+        VykBinaryRecordRun run;
+        run.Reset(wide ? 8 : 4);
+        encode(0, run);
+        encoder.WriteRecordRun(run);
+        EXPECT_EQ(open.Size(), size);
+        EXPECT_EQ(open.status.GetCode(), 1);
+        EXPECT_STREQ(open.status.GetErrorString(), "Begin Field error: last field not closed");
+        EXPECT_EQ(run.GetRecordCount(), 0);
+    }
+}
+
 // Runs of doubles and ints have the bytes, counts and errors of the same
 // values written one by one, across the runs' internal chunks and up to the
 // value-list limit, and read back in runs as one by one.
