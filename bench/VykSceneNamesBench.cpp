@@ -1,6 +1,6 @@
-// RenameScene in mode 3 and the name collector over scenes of 10,000 and
-// 100,000 nodes of which 10% repeat an earlier name, beside a plain loop that
-// puts the same names into a hash set.
+// RenameScene in mode 3 and the name collector over scenes of 10,000, 30,000
+// and 100,000 nodes of which 10% repeat an earlier name, beside a plain loop
+// that puts the same names into a hash set.
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykNameCollector.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -95,8 +95,8 @@ void HashSetOfNames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(RenameSceneMode3)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CollectDuplicateNames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(HashSetOfNames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenameSceneMode3)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CollectDuplicateNames)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HashSetOfNames)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_scene_names_bench

@@ -198,6 +198,44 @@ TEST_F(NameCollector, ListsEachDuplicateNodeNameOnce)
     EXPECT_STREQ(names.Buffer(), "Duplicates:\n    A\n    B");
 }
 
+// Checks through the visitor's own walk, one node at a time.
+class PlainWalkCollector : public VykNameCollector
+{
+};
+
+TEST_F(NameCollector, ReportsWhatTheVisitorsOwnWalkReports)
+{
+    // Nested groups with repeated names, a node under two parents and mesh
+    // nodes with clashing materials, more nodes than the walk looks ahead.
+    std::vector<VykNode*> groups{mScene->GetRootNode()};
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "n" + std::to_string(i % 7 == 6 ? i / 3 : i);
+        VykNode* parent = groups[static_cast<size_t>(i * 5) % groups.size()];
+        VykNode* node = Node(mScene, name.c_str(), parent);
+        if (i % 4 == 0)
+            groups.push_back(node);
+    }
+    for (int i = 0; i < 3; ++i) {
+        VykNode* mesh = MeshNode("mesh");
+        mesh->AddMaterial(VykSurfaceMaterial::Create(mScene, "M"));
+        groups[static_cast<size_t>(i + 2)]->AddChild(mesh);
+    }
+    groups[3]->GetRootProperty().ConnectSrcObject(groups[5]);
+
+    VykNameCollector fast;
+    PlainWalkCollector plain;
+    for (VykNameCollector* collector : {&fast, static_cast<VykNameCollector*>(&plain)}) {
+        collector->SetKindEnabled(VykNameCollector::eMaterialNames, true);
+        collector->Run(mScene->GetRootNode());
+    }
+    ASSERT_GT(plain.GetReportedNodes().GetCount(), 5);
+    EXPECT_EQ(Names(fast.GetReportedNodes()), Names(plain.GetReportedNodes()));
+    EXPECT_EQ(Names(fast.GetVisitedNodes()), Names(plain.GetVisitedNodes()));
+    EXPECT_EQ(Names(fast.GetClashingMaterials()), Names(plain.GetClashingMaterials()));
+    for (int i = 0; i < fast.GetReportedNodes().GetCount(); ++i)
+        EXPECT_EQ(fast.GetReportedNodes()[i], plain.GetReportedNodes()[i]);
+}
+
 TEST_F(NameCollector, DeepHierarchiesAreWalkedWithoutRecursion)
 {
     VykNode* top = VykNode::Create(mScene, "n");

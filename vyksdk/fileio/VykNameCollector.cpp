@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace vyk_name_collector_detail {
 
@@ -186,7 +187,11 @@ void VykNameCollector::ReadDestinationNames(Group& group, const VykClassId& kind
 
 bool VykNameCollector::Meet(Group& group, VykObject* object, bool againstCollected)
 {
-    const VykClashTable::Key key = VykClashTable::MakeKey(object->GetName());
+    return Meet(group, object, VykClashTable::MakeKey(object->GetName()), againstCollected);
+}
+
+bool VykNameCollector::Meet(Group& group, VykObject* object, const VykClashTable::Key& key, bool againstCollected)
+{
     bool clash = group.destinationNames.FindExact(key) >= 0;
     const int entry = group.names.FindExact(key);
     const bool member = entry >= 0 && (group.firstObjects[entry] == object || group.members.Contains(object));
@@ -208,12 +213,17 @@ bool VykNameCollector::Meet(Group& group, VykObject* object, bool againstCollect
 
 bool VykNameCollector::CheckNodeName(VykNode* node)
 {
+    return CheckNodeName(node, mEnabled[eNodeNames] ? VykClashTable::MakeKey(node->GetName()) : VykClashTable::Key());
+}
+
+bool VykNameCollector::CheckNodeName(VykNode* node, const VykClashTable::Key& key)
+{
     if (!mEnabled[eNodeNames]) {
         mNodes.collected.Add(node);
         return false;
     }
     ReadDestinationNames(mNodes, VykNode::ClassId);
-    const bool clash = Meet(mNodes, node, true);
+    const bool clash = Meet(mNodes, node, key, true);
     if (clash)
         mNodes.clashing.Add(node);
     return clash;
@@ -317,11 +327,16 @@ bool VykNameCollector::Check(VykNode* node)
 {
     if (!node)
         return false;
-    bool clash = CheckNodeName(node);
+    const VykClashTable::Key key = mEnabled[eNodeNames] ? VykClashTable::MakeKey(node->GetName()) : VykClashTable::Key();
+    return CheckNode(node, node->GetRootProperty().GetSrcCount() > 0, key);
+}
+
+bool VykNameCollector::CheckNode(VykNode* node, bool hasSources, const VykClashTable::Key& nameKey)
+{
+    bool clash = CheckNodeName(node, nameKey);
     // Counting the attributes spares most nodes (which have none) reading
-    // their default attribute index,
-    // and a node without any source has no attribute at all.
-    const bool hasSources = node->GetRootProperty().GetSrcCount() > 0;
+    // their default attribute index, and a node without any source has no
+    // attribute at all.
     VykGeometry* geometry = hasSources && node->GetNodeAttributeCount() > 0 ? node->GetGeometry() : nullptr;
     if (geometry) {
         clash = CheckMaterials(geometry, node) || clash;
@@ -329,6 +344,59 @@ bool VykNameCollector::Check(VykNode* node)
         clash = CheckVideos(geometry) || clash;
     }
     return clash;
+}
+
+void VykNameCollector::Visit(VykNode* node)
+{
+    if (!node)
+        return;
+    if (typeid(*this) != typeid(VykNameCollector)) {
+        VykNodeVisitor::Visit(node);
+        return;
+    }
+    // Each node is checked a fixed number of nodes after the walk met it, in
+    // walk order. When the walk meets a node it reads whether the node has
+    // any source and asks for its name text; half way the name is hashed and
+    // its table slot asked for; then the node is checked. So a large scene's
+    // cache misses overlap instead of queueing one by one.
+    struct Walked
+    {
+        VykNode* node;
+        bool hasSources;
+        VykClashTable::Key key;
+    };
+    constexpr uint32_t kRing = 16;
+    constexpr uint32_t kKeyLag = 8;
+    Walked ring[kRing];
+    uint32_t walked = 0;
+    uint32_t keyed = 0;
+    uint32_t checked = 0;
+    auto makeKey = [&] {
+        Walked& item = ring[keyed++ % kRing];
+        if (!mEnabled[eNodeNames])
+            return;
+        item.key = VykClashTable::MakeKey(item.node->GetName());
+        mNodes.names.Prefetch(item.key);
+    };
+    auto check = [&] {
+        const Walked& item = ring[checked++ % kRing];
+        if (CheckNode(item.node, item.hasSources, item.key))
+            mReported.Add(item.node);
+    };
+
+    VykForEachNode(node, [&](VykNode* visited) {
+        if (walked - checked == kRing)
+            check();
+        __builtin_prefetch(visited->GetName());
+        ring[walked++ % kRing] = Walked{visited, visited->GetRootProperty().GetSrcCount() > 0, {}};
+        if (walked - keyed > kKeyLag)
+            makeKey();
+        return true;
+    });
+    while (keyed != walked)
+        makeKey();
+    while (checked != walked)
+        check();
 }
 
 bool VykNameCollector::ListDuplicateNodeNames(VykNode* root, VykString& names)

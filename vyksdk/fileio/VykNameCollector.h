@@ -57,6 +57,11 @@ public:
     // The node name, and for a node with a geometry its materials, textures
     // and videos; true when any of them clashes.
     bool Check(VykNode* node) override;
+    // Checks the same nodes in the same order as the visitor's walk, each a
+    // few nodes after the walk met it, so that its memory can be asked for
+    // ahead. A derived collector, whose checks may change the hierarchy,
+    // gets the visitor's walk.
+    void Visit(VykNode* node) override;
 
     // Kinds 0 to 3; node names are on at first, the others off.
     void SetKindEnabled(int kind, bool on);
@@ -121,6 +126,7 @@ private:
     // Reports the object when the destination uses its name or, when
     // againstCollected, another collected object bears it; then collects it.
     bool Meet(Group& group, VykObject* object, bool againstCollected);
+    bool Meet(Group& group, VykObject* object, const VykClashTable::Key& key, bool againstCollected);
     void ReadDestinationNames(Group& group, const VykClassId& kind);
     // Textures or videos: pick gives the object a texture stands for (null: none).
     bool CheckChannelObjects(VykGeometry* geometry, Group& group, int kind, const VykClassId& classId,
@@ -129,6 +135,13 @@ private:
     // of each channel, with whether a clash was found in the channel yet.
     template <typename Use>
     void ForEachChannelTexture(VykGeometry* geometry, Use use);
+
+    // CheckNodeName with the key of the node's name given (unused when node
+    // names are off).
+    bool CheckNodeName(VykNode* node, const VykClashTable::Key& key);
+    // Check, with whether the node has any source connection and the key of
+    // its name given.
+    bool CheckNode(VykNode* node, bool hasSources, const VykClashTable::Key& nameKey);
 
     bool mEnabled[4] = {true, false, false, false};
     Group mNodes;

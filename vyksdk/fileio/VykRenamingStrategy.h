@@ -88,6 +88,36 @@ void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit
     }
 }
 
+// Asks the processor for the memory a node walk reads first of an object:
+// its root property and name record.
+inline void VykPrefetchObjectHead(const VykObject* object)
+{
+    const char* record = reinterpret_cast<const char*>(&object->GetNameRecord());
+    __builtin_prefetch(record - sizeof(VykProperty));
+    __builtin_prefetch(record + sizeof(VykNameRecord) - 1);
+}
+
+// Asks for the object's property page, once its head is in the cache.
+inline void VykPrefetchRootPage(const VykObject* object)
+{
+    __builtin_prefetch(object->GetRootProperty().GetHandle().GetPage());
+}
+
+// The walks below take nodes from the end of a stack; those a few places
+// further down come next in a wide hierarchy, and their memory is asked for
+// early, in two steps, so that a large scene's cache misses overlap.
+template <typename Node>
+void VykPrefetchPendingNodes(const VykArray<Node*>& pending)
+{
+    constexpr int kHeadAhead = 8;
+    constexpr int kPageAhead = 4;
+    const int top = pending.GetCount() - 1;
+    if (top >= kHeadAhead)
+        VykPrefetchObjectHead(pending[top - kHeadAhead]);
+    if (top >= kPageAhead)
+        VykPrefetchRootPage(pending[top - kPageAhead]);
+}
+
 template <typename Visit>
 void VykForEachNode(VykNode* start, Visit visit)
 {
@@ -99,6 +129,7 @@ void VykForEachNode(VykNode* start, Visit visit)
     VykArray<VykNode*> pending;
     pending.Add(start);
     while (pending.GetCount() > 0) {
+        VykPrefetchPendingNodes(pending);
         VykNode* node = pending[pending.GetCount() - 1];
         pending.RemoveLast();
         if (!visit(node))
