@@ -76,7 +76,7 @@ Bytes Found(VykMeshArraysAhead& ahead, const VykArrayStreamKey& key)
     return bytes ? Bytes(bytes, bytes + length) : Bytes();
 }
 
-TEST(VykMeshArraysAhead, StreamsMadeAheadAreTheWritersOwnAndTakenOnlyForTheEnteredMesh)
+TEST(VykMeshArraysAheadThreads, StreamsMadeAheadAreTheWritersOwnAndTakenOnlyForTheEnteredMesh)
 {
     VykManager* manager = VykManager::Create();
     VykScene* scene = VykScene::Create(manager, "scene");

@@ -134,8 +134,9 @@ ReadBack Read(Bytes image, bool wide, bool ahead, bool check = false)
             Bytes own = StreamOf(Values(item));
             const uint8_t* taken = VykInflateAhead::Take(own.data(), static_cast<uint32_t>(own.size()), kValues * 8);
             EXPECT_NE(taken, nullptr);
-            if (taken)
+            if (taken) {
                 EXPECT_EQ(std::memcmp(taken, Values(item).data(), kValues * 8), 0);
+            }
             EXPECT_EQ(VykInflateAhead::Take(own.data(), static_cast<uint32_t>(own.size()), kValues * 8), nullptr);
         }
         std::vector<double> values;
@@ -168,7 +169,7 @@ ReadBack Read(Bytes image, bool wide, bool ahead, bool check = false)
     return result;
 }
 
-TEST(VykInflateAhead, ArraysMadeAheadReadAsTheirOwnStreamsAtEveryLevel)
+TEST(VykInflateAheadThreads, ArraysMadeAheadReadAsTheirOwnStreamsAtEveryLevel)
 {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide);
@@ -185,7 +186,7 @@ TEST(VykInflateAhead, ArraysMadeAheadReadAsTheirOwnStreamsAtEveryLevel)
     }
 }
 
-TEST(VykInflateAhead, ADamagedStreamReadsAsWithoutWorkers)
+TEST(VykInflateAheadThreads, ADamagedStreamReadsAsWithoutWorkers)
 {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide);
