@@ -3,7 +3,9 @@
 // in binary and in ASCII. Reported: the four times, both file sizes, the
 // scene's in-memory size (resident growth while it is built) and the peak
 // resident growth during the binary import; beside each time its processor
-// seconds, which on a loaded machine tell the work apart from the waiting.
+// seconds, which on a loaded machine tell the work apart from the waiting:
+// those of the process (every thread) and those of the calling thread alone,
+// which binary files share with worker threads.
 // VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/fileio/VykExporter.h"
@@ -20,11 +22,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <malloc.h>
 #include <string>
 
 namespace vyk_mesh_scene_bench {
+
+// The processor seconds of the calling thread.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// Processor seconds of one export or import: the process's and the calling thread's.
+struct Cpu
+{
+    double process = 0.0;
+    double thread = 0.0;
+};
 
 void BuildScene(VykScene* scene, int nodes)
 {
@@ -53,21 +71,24 @@ void BuildScene(VykScene* scene, int nodes)
     }
 }
 
-double Export(VykManager* manager, VykScene* scene, const std::string& path, int format, double* cpu)
+double Export(VykManager* manager, VykScene* scene, const std::string& path, int format, Cpu* cpu)
 {
     const double cpuStart = VykBenchCpuSeconds();
+    const double threadStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     VykExporter* exporter = VykExporter::Create(manager, "");
     exporter->Initialize(path.c_str(), format, manager->GetIOSettings());
     exporter->Export(scene, false);
     exporter->Destroy();
-    *cpu = VykBenchCpuSeconds() - cpuStart;
+    cpu->process = VykBenchCpuSeconds() - cpuStart;
+    cpu->thread = ThreadCpuSeconds() - threadStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Import(VykManager* manager, const std::string& path, int* polygons, double* cpu)
+double Import(VykManager* manager, const std::string& path, int* polygons, Cpu* cpu)
 {
     const double cpuStart = VykBenchCpuSeconds();
+    const double threadStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     VykScene* scene = VykScene::Create(manager, "read");
     VykImporter* importer = VykImporter::Create(manager, "");
@@ -75,7 +96,8 @@ double Import(VykManager* manager, const std::string& path, int* polygons, doubl
     importer->Import(scene, false);
     importer->Destroy();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    *cpu = VykBenchCpuSeconds() - cpuStart;
+    cpu->process = VykBenchCpuSeconds() - cpuStart;
+    cpu->thread = ThreadCpuSeconds() - threadStart;
     VykNode* first = scene->GetRootNode()->GetChildCount() > 0 ? scene->GetRootNode()->GetChild(0) : nullptr;
     VykNodeAttribute* attribute = first ? first->GetNodeAttribute() : nullptr;
     *polygons = attribute && attribute->GetClassId().Is(VykMesh::ClassId)
@@ -98,7 +120,7 @@ void MeshSceneExportImport(benchmark::State& state)
         BuildScene(scene, nodes);
         const long long sceneBytes = VykBenchStatusBytes("VmRSS:") - before;
         // Processor seconds of export and import, binary and ASCII.
-        double cpu[4] = {0.0, 0.0, 0.0, 0.0};
+        Cpu cpu[4];
         const double exportBinary = Export(manager, scene, binary, 0, &cpu[0]);
         const double exportAscii = Export(manager, scene, ascii, 1, &cpu[1]);
         scene->Destroy();
@@ -125,12 +147,16 @@ void MeshSceneExportImport(benchmark::State& state)
         state.counters["binary_speedup"] = (exportAscii + importAscii) / (exportBinary + importBinary);
         state.counters["export_speedup"] = exportAscii / exportBinary;
         state.counters["import_speedup"] = importAscii / importBinary;
-        state.counters["export_binary_cpu_s"] = cpu[0];
-        state.counters["export_ascii_cpu_s"] = cpu[1];
-        state.counters["import_binary_cpu_s"] = cpu[2];
-        state.counters["import_ascii_cpu_s"] = cpu[3];
-        state.counters["export_cpu_speedup"] = cpu[0] > 0.0 ? cpu[1] / cpu[0] : 0.0;
-        state.counters["import_cpu_speedup"] = cpu[2] > 0.0 ? cpu[3] / cpu[2] : 0.0;
+        const char* const phases[4] = {"export_binary", "export_ascii", "import_binary", "import_ascii"};
+        for (int i = 0; i < 4; ++i) {
+            state.counters[std::string(phases[i]) + "_cpu_s"] = cpu[i].process;
+            state.counters[std::string(phases[i]) + "_thread_cpu_s"] = cpu[i].thread;
+        }
+        const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+        state.counters["export_cpu_speedup"] = ratio(cpu[1].process, cpu[0].process);
+        state.counters["import_cpu_speedup"] = ratio(cpu[3].process, cpu[2].process);
+        state.counters["export_thread_cpu_speedup"] = ratio(cpu[1].thread, cpu[0].thread);
+        state.counters["import_thread_cpu_speedup"] = ratio(cpu[3].thread, cpu[2].thread);
         state.counters["polygons_read"] = polygons;
         manager->Destroy();
     }

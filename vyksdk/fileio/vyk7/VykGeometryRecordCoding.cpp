@@ -10,17 +10,21 @@
 
 void VykEncodePolygonVertexIndex(const VykMesh& mesh, std::vector<int32_t>& values)
 {
+    VykEncodePolygonVertexIndex(mesh.GetPolygonVertices(), mesh.GetPolygonVertexCount(), mesh.GetPolygons(),
+                                mesh.GetPolygonCount(), values);
+}
+
+void VykEncodePolygonVertexIndex(const int32_t* vertices, int32_t corners, const VykMeshPolygon* table,
+                                 int32_t polygons, std::vector<int32_t>& values)
+{
     values.clear();
-    const int polygons = mesh.GetPolygonCount();
-    const int corners = mesh.GetPolygonVertexCount();
-    if (polygons <= 0 || corners <= 0 || !mesh.GetPolygonVertices())
+    if (polygons <= 0 || corners <= 0 || !vertices)
         return;
-    values.assign(mesh.GetPolygonVertices(), mesh.GetPolygonVertices() + corners);
+    values.assign(vertices, vertices + corners);
     // Each polygon ends on the corner before the next one's first; the
     // scan only moves forward, so a polygon starting at or before a corner
     // already passed (or past the corners) ends no further polygon, the
     // last one included.
-    const VykMeshPolygon* table = mesh.GetPolygons();
     int64_t position = 0;
     for (int next = 1; next < polygons; ++next) {
         const int64_t end = static_cast<int64_t>(table[next].first) - 1;

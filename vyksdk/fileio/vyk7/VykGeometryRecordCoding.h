@@ -10,10 +10,15 @@
 class VykFieldIO;
 class VykGeometry;
 class VykMesh;
+struct VykMeshPolygon;
 class VykNurbsGrid;
 
 // The mesh's polygon vertices with each polygon's last corner complemented.
 void VykEncodePolygonVertexIndex(const VykMesh& mesh, std::vector<int32_t>& values);
+// The same from a mesh's arrays: cornerCount polygon vertices at corners and
+// polygonCount polygons at polygons.
+void VykEncodePolygonVertexIndex(const int32_t* corners, int32_t cornerCount, const VykMeshPolygon* polygons,
+                                 int32_t polygonCount, std::vector<int32_t>& values);
 
 // The control point a stored value names: the value itself when not
 // negative, else its complement (the most negative int gives 2147483646).

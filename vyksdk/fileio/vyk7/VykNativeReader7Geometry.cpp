@@ -117,8 +117,16 @@ int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* 
     if (!values || count < 0)
         count = 0;
     const int points = count / components;
-    geometry->SetControlPointCount(points);
-    VykVector4* out = geometry->GetControlPoints();
+    // A geometry without points gets them unset, every value written below
+    // (w as the zero a new point has); one with points keeps what it has.
+    const bool fresh = points > 0 && geometry->GetControlPointsCount() == 0;
+    VykVector4* out = nullptr;
+    if (fresh) {
+        out = geometry->InitControlPointsForOverwrite(points);
+    } else {
+        geometry->SetControlPointCount(points);
+        out = geometry->GetControlPoints();
+    }
     if (out) {
         for (int i = 0; i < points; ++i) {
             const double* in = values + static_cast<size_t>(i) * components;
@@ -127,6 +135,8 @@ int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* 
             out[i][2] = in[2];
             if (components == 4)
                 out[i][3] = in[3];
+            else if (fresh)
+                out[i][3] = 0.0;
         }
     }
     io.EndReadField();
@@ -174,15 +184,18 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
             return false;
         }
         const int polygons = static_cast<int>(polygonSizes.size());
-        if (polygons > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
-            mesh->ClearPolygons(polygons, count);
-        if (polygons > 0 && !mesh->GetLayer(0))
-            mesh->CreateLayer();
         // All polygons in one step, unless layer 0 already holds material or
-        // diffuse texture indices by polygon, which take an entry per polygon.
+        // diffuse texture indices by polygon, which take an entry per polygon
+        // (a layer made here holds none).
         const VykLayer* first = mesh->GetLayer(0);
         const bool indexed = first && (first->GetMaterials() || first->GetTextures(eVykTextureDiffuse));
-        int32_t* corners = indexed ? nullptr : mesh->AppendPolygons(polygonSizes.data(), polygons);
+        // Room for polygons added one by one; in one step they take exactly theirs.
+        if (polygons > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
+            mesh->ClearPolygons(indexed ? polygons : 0, indexed ? count : 0);
+        if (polygons > 0 && !first)
+            mesh->CreateLayer();
+        // Every corner is written below: the sizes add up to the count.
+        int32_t* corners = indexed ? nullptr : mesh->AppendPolygonsForOverwrite(polygonSizes.data(), polygons);
         if (corners) {
             for (int32_t i = 0; i < count; ++i)
                 corners[i] = VykDecodePolygonVertex(values[i]);

@@ -7,6 +7,7 @@
 
 #include "vyksdk/objectmodel/VykClassId.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstdint>
 #include <functional>
@@ -137,6 +138,20 @@ public:
     bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
     void DestroyTemplates();
     bool ApplyPropertyTemplate(VykObject* object);
+    // A property of a template with a value or flags of its own, which
+    // every object of the template's class takes.
+    struct TemplateEntry
+    {
+        VykProperty property;
+        bool ownValue = false;
+        // The flag bits the template modifies, and its effective flags.
+        uint32_t ownFlags = 0;
+        uint32_t flags = 0;
+        VykString name;
+        // Empty for a property right below the root.
+        VykString parentName;
+    };
+    const std::vector<TemplateEntry>& GetTemplateEntries(const VykObject* templateObject);
 
     // "Objects": every record whose name the type list holds.
     bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames, const ReferenceTable& references);
@@ -371,6 +386,7 @@ public:
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
     std::map<VykClassInfo*, VykObject*> templates;
+    std::map<const VykObject*, std::vector<TemplateEntry>> templateEntries;
     // The data types of property entries by type name, found once for the
     // reader's life (a registered type stays while the manager lives);
     // names of no type are looked up each time.

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk6/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vykfield/VykInflateAhead.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
@@ -87,6 +88,7 @@ void VykNativeReader7Impl::DestroyTemplates()
             entry.second->Destroy();
     }
     templates.clear();
+    templateEntries.clear();
 }
 
 bool VykNativeReader7Impl::ReadDefinitions(VykDocument*, std::vector<VykString>& typeNames)
@@ -145,6 +147,35 @@ bool VykNativeReader7Impl::ReadDefinitions(VykDocument*, std::vector<VykString>&
     return true;
 }
 
+const std::vector<VykNativeReader7Impl::TemplateEntry>& VykNativeReader7Impl::GetTemplateEntries(
+    const VykObject* templateObject)
+{
+    const auto known = templateEntries.find(templateObject);
+    if (known != templateEntries.end())
+        return known->second;
+    std::vector<TemplateEntry>& entries = templateEntries[templateObject];
+    constexpr uint32_t kFlagBits = 23;
+    const VykProperty templateRoot = templateObject->GetRootProperty();
+    for (VykProperty t = templateRoot.GetFirstDescendent(); t.IsValid(); t = templateRoot.GetNextDescendent(t)) {
+        TemplateEntry entry;
+        entry.ownValue = t.GetValueInheritType() == 0;
+        for (uint32_t bit = 0; bit < kFlagBits; ++bit) {
+            if (t.IsFlagModified(1u << bit))
+                entry.ownFlags |= 1u << bit;
+        }
+        if (!entry.ownValue && entry.ownFlags == 0)
+            continue;
+        entry.property = t;
+        entry.flags = t.GetFlags();
+        entry.name = t.GetHierarchicalName();
+        const VykProperty templateParent = t.GetParent();
+        if (templateParent.IsValid() && templateParent != templateRoot)
+            entry.parentName = templateParent.GetHierarchicalName();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 bool VykNativeReader7Impl::ApplyPropertyTemplate(VykObject* object)
 {
     if (!object)
@@ -152,40 +183,28 @@ bool VykNativeReader7Impl::ApplyPropertyTemplate(VykObject* object)
     const auto found = templates.find(object->GetRuntimeClassId().GetClassInfo());
     if (found == templates.end() || !found->second)
         return false;
-    const VykProperty templateRoot = found->second->GetRootProperty();
+    // What the template gives is found once per template: it does not change
+    // while objects are read.
     const VykProperty root = object->GetRootProperty();
-    constexpr uint32_t kFlagBits = 23;
-    for (VykProperty t = templateRoot.GetFirstDescendent(); t.IsValid(); t = templateRoot.GetNextDescendent(t)) {
-        const bool ownValue = t.GetValueInheritType() == 0;
-        bool ownFlags = false;
-        for (uint32_t bit = 0; bit < kFlagBits && !ownFlags; ++bit)
-            ownFlags = t.IsFlagModified(1u << bit);
-        if (!ownValue && !ownFlags)
-            continue;
-        const VykString name = t.GetHierarchicalName();
-        VykProperty d = root.FindHierarchical(name.Buffer(), "|", true);
+    for (const TemplateEntry& entry : GetTemplateEntries(found->second)) {
+        VykProperty d = root.FindHierarchical(entry.name.Buffer(), "|", true);
         if (d.IsValid()) {
-            if (ownValue && d.GetValueInheritType() != 0)
-                d.CopyValue(t);
-            if (ownFlags) {
-                for (uint32_t bit = 0; bit < kFlagBits; ++bit) {
-                    const uint32_t mask = 1u << bit;
-                    if (t.IsFlagModified(mask) && !d.IsFlagModified(mask))
-                        d.ModifyFlag(mask, t.GetFlag(mask));
-                }
+            if (entry.ownValue && d.GetValueInheritType() != 0)
+                d.CopyValue(entry.property);
+            for (uint32_t bits = entry.ownFlags; bits != 0; bits &= bits - 1) {
+                const uint32_t mask = bits & (~bits + 1);
+                if (!d.IsFlagModified(mask))
+                    d.ModifyFlag(mask, (entry.flags & mask) != 0);
             }
             continue;
         }
-        const VykProperty templateParent = t.GetParent();
         VykProperty parent = root;
-        if (templateParent.IsValid() && templateParent != templateRoot) {
-            const VykString parentName = templateParent.GetHierarchicalName();
-            parent = root.FindHierarchical(parentName.Buffer(), "|", true);
-        }
+        if (!entry.parentName.IsEmpty())
+            parent = root.FindHierarchical(entry.parentName.Buffer(), "|", true);
         if (parent.IsValid()) {
-            VykProperty created = VykProperty::CreateFrom(parent, t, false);
+            VykProperty created = VykProperty::CreateFrom(parent, entry.property, false);
             if (created.IsValid())
-                created.CopyValue(t);
+                created.CopyValue(entry.property);
         }
     }
     return true;
@@ -521,6 +540,18 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
         return true;
     }
     SortObjectTypes(typeNames);
+    // The compressed arrays of the records' blocks are inflated on worker
+    // threads ahead of the reading, in the order the records are read.
+    std::vector<VykInflateAhead::Block> blocks;
+    for (const VykString& recordName : typeNames) {
+        const int32_t records = io.GetFieldInstanceCount(recordName.Buffer());
+        for (int32_t r = 0; r < records; ++r) {
+            VykInflateAhead::Block block{0, 0};
+            if (io.GetFieldBlockRange(recordName.Buffer(), r, &block.offset, &block.limit))
+                blocks.push_back(block);
+        }
+    }
+    VykInflateAhead ahead(io, blocks);
     for (const VykString& recordName : typeNames) {
         if (aborted)
             break;
@@ -528,6 +559,9 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
         for (int32_t r = 0; r < records && !aborted; ++r) {
             if (!io.BeginReadFieldInstance(recordName.Buffer(), r))
                 continue;
+            VykInflateAhead::Block block{0, 0};
+            if (io.GetFieldBlockRange(recordName.Buffer(), r, &block.offset, &block.limit))
+                ahead.Enter(block.offset);
             const int32_t codeBefore = status ? status->GetCode() : 0;
             const VykString messageBefore = status ? VykString(status->GetErrorString()) : VykString();
             const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;

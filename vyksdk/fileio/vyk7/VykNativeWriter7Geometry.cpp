@@ -5,6 +5,7 @@
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/fileio/vyk7/VykGeometryRecordCoding.h"
+#include "vyksdk/fileio/vyk7/VykMeshArraysAhead.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -119,11 +120,16 @@ void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
         io.WriteIntField("PropagateEdgeHardness", mesh->GetPropagateEdgeHardness() ? 1 : 0);
     }
     WriteGeometryPoints(mesh, "Vertices", false);
-    std::vector<int32_t> values;
-    VykEncodePolygonVertexIndex(*mesh, values);
-    if (!values.empty()) {
+    // Encoded ahead with the arrays compressed on workers, or here.
+    std::vector<int32_t> own;
+    const std::vector<int32_t>* values = meshArraysAhead ? meshArraysAhead->GetPolygonVertexIndex(mesh) : nullptr;
+    if (!values) {
+        VykEncodePolygonVertexIndex(*mesh, own);
+        values = &own;
+    }
+    if (!values->empty()) {
         io.BeginWriteField("PolygonVertexIndex");
-        VykWriteIntList(io, static_cast<int>(values.size()), values.data());
+        VykWriteIntList(io, static_cast<int>(values->size()), values->data());
         io.EndWriteField();
     }
     if (mesh->GetMeshEdgeCount() > 0) {

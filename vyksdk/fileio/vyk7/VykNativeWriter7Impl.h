@@ -57,6 +57,7 @@ class VykAudio;
 class VykBindingTableBase;
 class VykContainer;
 class VykFileTexture;
+class VykMeshArraysAhead;
 class VykSurfaceMaterial;
 class VykVideo;
 
@@ -376,6 +377,9 @@ public:
     bool CheckStatus();
 
     VykFieldIO* fieldIO = nullptr;
+    // The meshes' arrays compressed ahead of the node attribute records
+    // being written; null when there are none.
+    VykMeshArraysAhead* meshArraysAhead = nullptr;
     VykManager* manager;
     VykStatus* status;
     VykExporter* exporter;

@@ -2,6 +2,7 @@
 // shading, culling), the attribute records with their subtype, and the
 // attribute bodies by attribute type (null, marker, skeleton, camera, stereo
 // camera, switcher, light); geometry bodies are written by their own files.
+#include "vyksdk/fileio/vyk7/VykMeshArraysAhead.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -14,6 +15,8 @@
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykScene.h"
+
+#include <memory>
 
 namespace vyk_native_writer7_nodes_detail {
 
@@ -187,9 +190,29 @@ bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObjec
     ObjectDepthList list;
     CollectObjects(root, VykNodeAttribute::ClassId, list, CollectVariant::Plain, passOn);
     VykFieldIO& io = *fieldIO;
-    for (const DepthEntry& entry : list) {
+    // The meshes' large arrays are compressed on worker threads ahead of
+    // their records.
+    std::unique_ptr<VykMeshArraysAhead> ahead;
+    if (io.IsBinary() && io.IsCompressionActive() && !layout6.on && list.size() > 1) {
+        std::vector<VykObject*> objects;
+        objects.reserve(list.size());
+        for (const DepthEntry& entry : list)
+            objects.push_back(entry.object);
+        ahead = std::make_unique<VykMeshArraysAhead>(objects, io.GetCompressionLevel(), io.GetCompressionMinSize());
+    }
+    struct Installed
+    {
+        VykMeshArraysAhead*& slot;
+        VykMeshArraysAhead* outer;
+        ~Installed() { slot = outer; }
+    } const installed{meshArraysAhead, meshArraysAhead};
+    meshArraysAhead = ahead.get();
+    for (size_t index = 0; index < list.size(); ++index) {
+        const DepthEntry& entry = list[index];
         if (cancelled)
             break;
+        if (ahead)
+            ahead->Enter(index);
         VykObject* object = entry.object;
         if (!object || !object->GetClassId().Is(VykNodeAttribute::ClassId) ||
             !object->GetObjectFlags(eVykObjectSavable))

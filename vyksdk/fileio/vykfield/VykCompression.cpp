@@ -285,6 +285,21 @@ int64_t HandOut(VykCompressionSink* sink, const uint8_t* bytes, size_t length)
     return accepted;
 }
 
+// Hands a finished stream to the sink: stored in place when the sink can
+// take it so, else in pieces. The bytes accepted; 0 when a stream stored in
+// place is refused, negated when the sink took fewer than offered.
+int32_t HandOutWhole(VykCompressionSink* sink, const uint8_t* stream, size_t length)
+{
+    if (uint8_t* direct = sink->ReserveDirect(length)) {
+        std::memcpy(direct, stream, length);
+        return sink->CommitDirect(length) ? ClampCount(static_cast<int64_t>(length)) : 0;
+    }
+    return ClampCount(HandOut(sink, stream, length));
+}
+
+// The finished streams installed on this thread.
+thread_local VykFinishedStreams* tFinishedStreams = nullptr;
+
 } // namespace vyk_compression_detail
 
 int32_t VykFileCompressionSink::Write(const void* data, uint32_t length)
@@ -426,6 +441,31 @@ int32_t VykCompressor::Compress(VykCompressionSink* sink, const void* data, int3
     return CompressArray(sink, data, count, elementSize, stride, components, GetLevel());
 }
 
+bool VykCompressor::MakeStreamKey(const void* data, int32_t count, int32_t elementSize, int32_t stride,
+                                  int32_t components, int32_t level, VykArrayStreamKey* key)
+{
+    if (!data || count <= 0 || elementSize < 0 || components < 0)
+        return false;
+    // Below 2^31 each, so the 64-bit product cannot overflow.
+    const uint64_t itemSize = static_cast<uint64_t>(elementSize) * static_cast<uint64_t>(components);
+    if (itemSize == 0 || itemSize > UINT64_MAX / static_cast<uint64_t>(count))
+        return false;
+    const uint64_t rawBytes = itemSize * static_cast<uint64_t>(count);
+    if (rawBytes > vyk_compression_detail::kLargestWholeArray)
+        return false;
+    const bool contiguous = stride == 0 || static_cast<uint64_t>(stride) == itemSize;
+    *key = VykArrayStreamKey{data, rawBytes, contiguous ? 0 : itemSize, contiguous ? 0 : stride,
+                             level < 0 ? 0 : level > 9 ? kDefaultLevel : level};
+    return true;
+}
+
+VykFinishedStreams* VykCompressor::SetThreadFinishedStreams(VykFinishedStreams* streams)
+{
+    VykFinishedStreams* previous = vyk_compression_detail::tFinishedStreams;
+    vyk_compression_detail::tFinishedStreams = streams;
+    return previous;
+}
+
 int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data, int32_t count,
                                      int32_t elementSize, int32_t stride, int32_t components, int32_t level)
 {
@@ -442,6 +482,12 @@ int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data,
         VykCompressor handle;
         handle.SetLevel(static_cast<uint32_t>(level));
         return handle.CompressStreamed(sink, data, count, elementSize, stride, components);
+    }
+    VykArrayStreamKey key;
+    if (tFinishedStreams && MakeStreamKey(data, count, elementSize, stride, components, level, &key)) {
+        size_t length = 0;
+        if (const uint8_t* finished = tFinishedStreams->FindStream(key, &length))
+            return HandOutWhole(sink, finished, length);
     }
     libdeflate_compressor* compressor = tThreadDeflate.GetCompressor(level);
     if (!compressor)

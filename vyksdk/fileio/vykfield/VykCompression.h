@@ -71,6 +71,31 @@ private:
     uint64_t mLength = 0;
 };
 
+// Which bytes an array compression reads: rawBytes bytes from data on, in
+// items of itemSize bytes stride bytes apart (both 0 for contiguous bytes),
+// deflated at level.
+struct VykArrayStreamKey
+{
+    const void* data;
+    uint64_t rawBytes;
+    uint64_t itemSize;
+    int64_t stride;
+    int32_t level;
+    bool operator==(const VykArrayStreamKey&) const = default;
+};
+
+// Finished streams of arrays compressed ahead of their writing (on other
+// threads). Installed on a thread, they are asked by CompressArray on that
+// thread before it compresses: the stream held for the same key is what
+// compressing the array would make, as long as its bytes did not change.
+class VykFinishedStreams
+{
+public:
+    virtual ~VykFinishedStreams() = default;
+    // The stream made for key and its length; null when there is none.
+    virtual const uint8_t* FindStream(const VykArrayStreamKey& key, size_t* length) = 0;
+};
+
 // One zlib stream with its 64 KB output buffer; opaque to callers.
 struct VykCompressorStream;
 
@@ -109,6 +134,14 @@ public:
     // of up to about 8 MB take no allocation; larger ones take one block.
     static int32_t CompressArray(VykCompressionSink* sink, const void* data, int32_t count, int32_t elementSize,
                                  int32_t stride, int32_t components, int32_t level);
+    // The key of the bytes CompressArray reads for these arguments; false
+    // when it would refuse them or stream them in pieces (finished streams
+    // are never asked for those).
+    static bool MakeStreamKey(const void* data, int32_t count, int32_t elementSize, int32_t stride,
+                              int32_t components, int32_t level, VykArrayStreamKey* key);
+    // Installs streams (null: none) for CompressArray on the calling thread;
+    // the ones installed before are returned.
+    static VykFinishedStreams* SetThreadFinishedStreams(VykFinishedStreams* streams);
 
     // Incremental deflate. BeginDeflate gives null when a deflate stream
     // exists or cannot start. DeflateData feeds an array without finishing and

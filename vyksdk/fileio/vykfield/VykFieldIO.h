@@ -346,6 +346,10 @@ public:
     bool FieldHasBlock();
     bool BeginReadBlock();
     bool EndReadBlock();
+    // The nested block of instance of the current list's field name in a
+    // binary file: the offset of its first record and the end of the record
+    // that holds it. False when there is none.
+    bool GetFieldBlockRange(const char* name, int32_t instance, int64_t* offset, int64_t* limit);
     int32_t GetValueCount();
     int32_t GetRemainingValueCount();
     char GetNextValueType();

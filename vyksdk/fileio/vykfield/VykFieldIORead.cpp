@@ -131,6 +131,18 @@ bool VykFieldIO::EndReadBlock()
     return true;
 }
 
+bool VykFieldIO::GetFieldBlockRange(const char* name, int32_t instance, int64_t* offset, int64_t* limit)
+{
+    VykFieldList* list = mCore->currentFields;
+    VykFieldGroup* group = list && list->IsBinary() ? list->FindGroup(name) : nullptr;
+    VykFieldInstance* found = group ? group->GetInstance(instance) : nullptr;
+    if (!found || found->GetBlockOffset() == 0)
+        return false;
+    *offset = found->GetBlockOffset();
+    *limit = found->GetValues()->GetBlockLimit();
+    return true;
+}
+
 int32_t VykFieldIO::GetValueCount()
 {
     VykFieldInstance* instance = CurrentReadInstance();

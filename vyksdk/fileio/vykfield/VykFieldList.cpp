@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
+#include "vyksdk/fileio/vykfield/VykInflateAhead.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykBase64.h"
 #include "vyksdk/foundation/VykNumberText.h"
@@ -530,13 +531,18 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
         *inflated = true;
         if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
             return nullptr;
-        out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
-        uint64_t produced = 0;
-        VykCompressor compressor;
-        const int32_t consumed = compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
-        // The stream must take exactly its bytes and fill exactly the array.
-        if (consumed != static_cast<int32_t>(length) || produced != bytes)
-            return nullptr;
+        // Inflated on a worker ahead of the reading, or here.
+        out = VykInflateAhead::Take(data, length, bytes);
+        if (!out) {
+            out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
+            uint64_t produced = 0;
+            VykCompressor compressor;
+            const int32_t consumed =
+                compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
+            // The stream must take exactly its bytes and fill exactly the array.
+            if (consumed != static_cast<int32_t>(length) || produced != bytes)
+                return nullptr;
+        }
     } else {
         if (bytes != length)
             return nullptr;
