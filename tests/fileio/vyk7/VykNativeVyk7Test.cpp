@@ -369,6 +369,35 @@ std::string WriteGlobalSettingsFile(const std::string& path, Fill write)
     return path;
 }
 
+// "P" entries cut short after their name, after their type, or empty: each
+// is skipped and the entries after them still read.
+TEST_F(NativeVyk7, PropertyEntriesCutShortAreSkipped)
+{
+    const std::string path = WriteGlobalSettingsFile(PathOf("cut.vyk"), [](VykFieldIO& io) {
+        io.BeginWriteField("P");
+        io.EndWriteField();
+        io.BeginWriteField("P");
+        io.WriteString("onlyName");
+        io.EndWriteField();
+        io.BeginWriteField("P");
+        io.WriteString("nameAndType");
+        io.WriteString("KString");
+        io.EndWriteField();
+        io.BeginWriteField("P");
+        io.WriteString("after");
+        io.WriteString("KString");
+        io.WriteString("");
+        io.WriteString("U");
+        io.WriteString("kept");
+        io.EndWriteField();
+    });
+    VykScene* read = VykScene::Create(mManager, "target");
+    ASSERT_EQ(Import(read, path), 0);
+    VykGlobalSettings* settings = read->GetGlobalSettings();
+    EXPECT_FALSE(settings->FindProperty("onlyName").IsValid());
+    EXPECT_EQ(settings->FindProperty("after").GetString(), "kept");
+}
+
 // Begins a user-defined "P" field of a blob with its byte count.
 void BeginBlob(VykFieldIO& io, const char* name, int32_t count)
 {

@@ -540,8 +540,9 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
         // before the next read replaces it.
         VykDataType dataType = types.Find(manager, entry.Next(&VykFieldIO::ReadString));
         if (withSubtype) {
+            // An entry cut short has no sub-type text at all.
             const char* dataTypeName = entry.Next(&VykFieldIO::ReadString);
-            if (*dataTypeName) {
+            if (dataTypeName && *dataTypeName) {
                 const VykDataType subtype = types.Find(manager, dataTypeName);
                 if (subtype.IsValid())
                     dataType = subtype;
