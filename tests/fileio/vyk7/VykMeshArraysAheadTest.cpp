@@ -10,6 +10,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
+#include "tests/support/VykVectorCompressionSink.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,7 @@ namespace vyk_mesh_arrays_ahead_test {
 
 using Bytes = std::vector<uint8_t>;
 
-class VectorSink : public VykCompressionSink
-{
-public:
-    int32_t Write(const void* data, uint32_t length) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        mBytes.insert(mBytes.end(), bytes, bytes + length);
-        return static_cast<int32_t>(length);
-    }
-    Bytes mBytes;
-};
+using VectorSink = VykVectorCompressionSink;
 
 // A grid mesh of columns x rows points and quads; seed varies the points.
 VykMesh* GridMesh(VykScene* scene, int columns, int rows, double seed)

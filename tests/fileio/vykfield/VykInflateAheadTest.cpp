@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykInflateAhead.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "tests/support/VykVectorCompressionSink.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,7 @@ std::vector<int32_t> Indices(int item)
     return indices;
 }
 
-class VectorSink : public VykCompressionSink
-{
-public:
-    int32_t Write(const void* data, uint32_t length) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        mBytes.insert(mBytes.end(), bytes, bytes + length);
-        return static_cast<int32_t>(length);
-    }
-    Bytes mBytes;
-};
+using VectorSink = VykVectorCompressionSink;
 
 // The stream the writer stores for an item's doubles.
 Bytes StreamOf(const std::vector<double>& values)
