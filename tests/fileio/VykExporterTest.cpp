@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
@@ -289,6 +290,25 @@ TEST_F(Exporter, SettingsFollowTheOwnershipRules)
         }
     }
     EXPECT_STREQ(caller->GetName(), "caller");  // never destroyed by the exporter
+}
+
+// An exporter and an importer holding their own settings are left for the
+// manager to destroy, in either order of creation.
+TEST_F(Exporter, OwnSettingsLeftAliveGoWithTheManager)
+{
+    for (int order = 0; order < 2; ++order) {
+        VykManager* manager = VykManager::Create();
+        VykIOSettings* early = order == 0 ? VykIOSettings::Create(manager, "early") : nullptr;
+        VykExporter* exporter = VykExporter::Create(manager, "exporter");
+        VykImporter* importer = VykImporter::Create(manager, "importer");
+        exporter->SetSettings(nullptr, false);
+        importer->SetSettings(nullptr, false);
+        ASSERT_NE(exporter->GetSettings(), nullptr);
+        ASSERT_NE(importer->GetSettings(), nullptr);
+        if (early)
+            importer->SetSettings(early);
+        manager->Destroy();
+    }
 }
 
 // Non-blocking exports; run under ThreadSanitizer.
