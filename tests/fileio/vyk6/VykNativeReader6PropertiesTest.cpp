@@ -235,4 +235,72 @@ TEST_F(NativeReader6Properties, ABlockOfSeventyWinsAndAttributeEntriesGoToTheAtt
     EXPECT_FALSE(node->FindProperty("Size").IsValid());
 }
 
+// Blocks of plain entries are read straight from the file's bytes, others
+// through the field lists: each block here is read once as it is and once
+// with a record of another name after its entries (which only the field
+// lists take), and both reads give the same properties. The entries carry
+// values of other codes than their types read, too few values, a name and
+// class pair, ticks and attribute entries.
+TEST_F(NativeReader6Properties, BlocksReadFromTheirBytesMatchTheFieldLists)
+{
+    const auto entries = [](VykFieldIO& b) {
+        CraftedFile6::Property(b, "uText", "KString", "U", [](VykFieldIO& v) { v.WriteString("Class::Name"); });
+        CraftedFile6::Property(b, "uIntFromDouble", "int", "U", [](VykFieldIO& v) {
+            v.WriteDouble(2.5), v.WriteInt(-3), v.WriteString("9");
+        });
+        CraftedFile6::Property(b, "uDoubleFromFloat", "double", "AU", [](VykFieldIO& v) {
+            v.WriteFloat(1.5f), v.WriteInt(1), v.WriteDouble(4.0);
+        });
+        CraftedFile6::Property(b, "uFloatFromInt", "float", "U", [](VykFieldIO& v) { v.WriteInt(7); });
+        CraftedFile6::Property(b, "uShort", "Short", "U", [](VykFieldIO& v) {
+            v.WriteInt8(4), v.WriteInt64(-2), v.WriteInt(300);
+        });
+        CraftedFile6::Property(b, "uCut", "Vector3D", "", [](VykFieldIO& v) { v.WriteDouble(6.0); });
+        CraftedFile6::Property(b, "uNone", "double", "U", [](VykFieldIO&) {});
+        CraftedFile6::Property(b, "uTicks", "KTime", "", [](VykFieldIO& v) { v.WriteInt64(46186158000); });
+        CraftedFile6::Property(b, "uSeconds", "KTime", "", [](VykFieldIO& v) { v.WriteDouble(1.25); });
+        CraftedFile6::Property(b, "uEnum", "enum", "U", [](VykFieldIO& v) { v.WriteInt(1), v.WriteString("a~b~"); });
+        CraftedFile6::Property(b, "Visibility", "Visibility", "AH", [](VykFieldIO& v) { v.WriteDouble(0.5); });
+        CraftedFile6::Property(b, "Size", "double", "N", [](VykFieldIO& v) { v.WriteDouble(12.0); });
+        CraftedFile6::Property(b, "Look", "enum", "N", [](VykFieldIO& v) { v.WriteInt(2); });
+    };
+    VykNode* nodes[2] = {nullptr, nullptr};
+    for (int other = 0; other < 2; ++other) {
+        if (other)
+            mScene = VykScene::Create(mManager, "second");
+        nodes[other] = ReadNode(
+            [&](VykFieldIO& io) {
+                Block(io, "Properties60", [&](VykFieldIO& b) {
+                    entries(b);
+                    if (other)
+                        b.WriteIntField("Note", 1);
+                });
+            },
+            true, "Null");
+        ASSERT_NE(nodes[other], nullptr) << mMessage;
+        EXPECT_EQ(mStatusCode, 0) << mMessage;
+    }
+    VykObject* objects[2][2] = {{nodes[0], nodes[0]->GetNodeAttribute()}, {nodes[1], nodes[1]->GetNodeAttribute()}};
+    ASSERT_NE(objects[0][1], nullptr);
+    ASSERT_NE(objects[1][1], nullptr);
+    for (int k = 0; k < 2; ++k) {
+        const VykProperty root = objects[0][k]->GetRootProperty();
+        for (VykProperty held = root.GetFirstDescendent(); held.IsValid(); held = root.GetNextDescendent(held)) {
+            SCOPED_TRACE(held.GetName());
+            const VykProperty listed = objects[1][k]->FindProperty(held.GetName());
+            ASSERT_TRUE(listed.IsValid());
+            // References hold no value to compare.
+            EXPECT_TRUE(held.GetPropertyType() == eVykReference || held.CompareValue(listed));
+            EXPECT_EQ(held.GetFlags(), listed.GetFlags());
+            EXPECT_EQ(held.GetMinLimit(), listed.GetMinLimit());
+            EXPECT_EQ(held.GetMaxLimit(), listed.GetMaxLimit());
+            EXPECT_EQ(held.GetEnumCount(), listed.GetEnumCount());
+        }
+    }
+    EXPECT_STREQ(nodes[0]->FindProperty("uText").GetString().Buffer(), "Class::Name");
+    EXPECT_EQ(nodes[0]->FindProperty("uIntFromDouble").GetMinLimit(), -3.0);
+    EXPECT_EQ(nodes[0]->FindProperty("uDoubleFromFloat").GetDouble(), 1.5);
+    EXPECT_EQ(nodes[0]->GetNodeAttribute()->FindProperty("Size").GetDouble(), 12.0);
+}
+
 } // namespace vyk6_properties_test

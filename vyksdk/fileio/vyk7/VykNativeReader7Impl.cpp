@@ -3,8 +3,12 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykChunkSink.h"
+#include "vyksdk/fileio/vykfield/VykBinaryBlockView.h"
+#include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -47,10 +51,20 @@ uint32_t GroupDigit(char c)
     return 15;
 }
 
-PropertyFlags ParseFlags(const char* text)
+// A text of an entry: its bytes, without a terminator or any NUL.
+struct EntryText
+{
+    const char* data = "";
+    size_t length = 0;
+
+    VykString ToString() const { return VykString(data, length); }
+};
+
+PropertyFlags ParseFlags(EntryText text)
 {
     PropertyFlags flags;
-    for (const char* c = text; c && *c; ++c) {
+    const char* end = text.data + text.length;
+    for (const char* c = text.data; c < end; ++c) {
         switch (*c) {
         case 'A': flags.animatable = true; break;
         case '+': flags.animated = true; break;
@@ -59,7 +73,7 @@ PropertyFlags ParseFlags(const char* text)
         case 'N': flags.attribute = true; break;
         case 'L':
         case 'M': {
-            const uint32_t value = GroupDigit(c[1]);
+            const uint32_t value = GroupDigit(c + 1 < end ? c[1] : '\0');
             (*c == 'L' ? flags.groupL : flags.groupM) = value;
             // A digit is consumed; any other character is read as a letter.
             if (value != 15)
@@ -92,18 +106,19 @@ struct DataTypesByName
 {
     std::vector<std::pair<std::string, VykDataType>>& entries;
 
-    VykDataType Find(VykManager* manager, const char* name)
+    VykDataType Find(VykManager* manager, EntryText name)
     {
-        if (!manager || !name || !*name)
+        if (!manager || name.length == 0)
             return VykDataType();
-        const size_t length = std::strlen(name);
         for (const auto& [text, type] : entries) {
-            if (text.size() == length && text[0] == name[0] && std::memcmp(text.data(), name, length) == 0)
+            if (text.size() == name.length && text[0] == name.data[0] &&
+                std::memcmp(text.data(), name.data, name.length) == 0)
                 return type;
         }
-        const VykDataType type = manager->FindDataTypeByName(name);
+        const std::string key(name.data, name.length);
+        const VykDataType type = manager->FindDataTypeByName(key.c_str());
         if (type.IsValid())
-            entries.emplace_back(name, type);
+            entries.emplace_back(key, type);
         return type;
     }
 };
@@ -113,15 +128,14 @@ struct DataTypesByName
 class RecordText
 {
 public:
-    explicit RecordText(const char* text)
+    explicit RecordText(EntryText text)
     {
-        const size_t length = text ? std::strlen(text) : 0;
-        if (length < sizeof(mShort)) {
-            if (length)
-                std::memcpy(mShort, text, length);
-            mShort[length] = '\0';
+        if (text.length < sizeof(mShort)) {
+            if (text.length)
+                std::memcpy(mShort, text.data, text.length);
+            mShort[text.length] = '\0';
         } else {
-            mLong = text;
+            mLong = text.ToString();
             mText = mLong.Buffer();
         }
     }
@@ -137,13 +151,37 @@ private:
     const char* mText = mShort;
 };
 
-// The values of the entry being read, counted once: those it does not
-// carry read as zero.
+// The values of the entry being read through the field IO, counted once:
+// those it does not carry read as zero.
 class EntryValues
 {
 public:
     explicit EntryValues(VykFieldIO& io) : mIo(io), mLeft(io.GetRemainingValueCount()) {}
 
+    // Valid until the next text is read.
+    EntryText Text()
+    {
+        const char* text = Next(&VykFieldIO::ReadString);
+        return text ? EntryText{text, std::strlen(text)} : EntryText();
+    }
+    int8_t Int8() { return Next(&VykFieldIO::ReadInt8); }
+    uint8_t UInt8() { return Next(&VykFieldIO::ReadUInt8); }
+    int16_t Int16() { return Next(&VykFieldIO::ReadInt16); }
+    uint16_t UInt16() { return Next(&VykFieldIO::ReadUInt16); }
+    int32_t Int() { return Next(&VykFieldIO::ReadInt); }
+    uint32_t UInt32() { return Next(&VykFieldIO::ReadUInt32); }
+    int64_t Int64() { return Next(&VykFieldIO::ReadInt64); }
+    uint64_t UInt64() { return Next(&VykFieldIO::ReadUInt64); }
+    float Float() { return Next(&VykFieldIO::ReadFloat); }
+    double Double() { return Next(&VykFieldIO::ReadDouble); }
+    VykTime Time() { return Next(&VykFieldIO::ReadTime); }
+    // The chunks of the entry's nested block.
+    bool ReadBinaryData(VykNativeReader7Impl& impl, VykChunkSink& sink, int32_t size)
+    {
+        return impl.ReadBinaryData(sink, size);
+    }
+
+private:
     template <typename T>
     T Next(T (VykFieldIO::*read)())
     {
@@ -153,9 +191,95 @@ public:
         return (mIo.*read)();
     }
 
-private:
     VykFieldIO& mIo;
     int32_t mLeft;
+};
+
+// The values of an entry read straight from a held block's bytes, each as
+// the field IO's reader of the same name reads it.
+class HeldEntryValues
+{
+public:
+    HeldEntryValues(const VykBinaryValueCursor& values, const VykFieldIO& io) : mValues(values), mIo(io) {}
+    HeldEntryValues(const HeldEntryValues&) = delete;
+    HeldEntryValues& operator=(const HeldEntryValues&) = delete;
+
+    // Valid until the next text is read.
+    EntryText Text()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        const uint8_t* text = nullptr;
+        const int64_t length = VykBinaryValue::StringText(payload, available, mValues.IsBigEndian(), &text);
+        if (length <= 0)
+            return EntryText();
+        if (!std::memchr(text, 0, static_cast<size_t>(length)))
+            return EntryText{reinterpret_cast<const char*>(text), static_cast<size_t>(length)};
+        // A stored name/class pair, or a text cut at a NUL.
+        mScratch.resize(static_cast<size_t>(length) + 3);
+        VykBinaryValue::ComposeString(text, length, mScratch.data());
+        return EntryText{mScratch.data(), std::strlen(mScratch.data())};
+    }
+    int8_t Int8() { return static_cast<int8_t>(UInt8()); }
+    uint8_t UInt8()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        return VykBinaryValue::Byte(payload, available);
+    }
+    int16_t Int16() { return static_cast<int16_t>(UInt16()); }
+    uint16_t UInt16()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        return VykBinaryValue::Short(payload, available, mValues.IsBigEndian());
+    }
+    int32_t Int() { return static_cast<int32_t>(UInt32()); }
+    uint32_t UInt32()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        return VykBinaryValue::Int(payload, available, mValues.IsBigEndian());
+    }
+    int64_t Int64() { return static_cast<int64_t>(UInt64()); }
+    uint64_t UInt64()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        return VykBinaryValue::UInt64(payload, available, mValues.IsBigEndian());
+    }
+    float Float()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        return VykBinaryValue::Float(payload, available, mValues.IsBigEndian());
+    }
+    double Double()
+    {
+        int64_t available = 0;
+        const uint8_t* payload = mValues.Next(&available);
+        return VykBinaryValue::Double(payload, available, mValues.IsBigEndian());
+    }
+    // Ticks in a 64-bit value, else seconds.
+    VykTime Time()
+    {
+        if (mValues.GetRemainingValueCount() <= 0)
+            return VykTime();
+        if (mValues.PeekCode() == VykValueCode::kInt64) {
+            const int64_t value = Int64();
+            return VykTime(mIo.UsesLegacyTickRate() ? VykLegacyTicksToTime(value) : value);
+        }
+        VykTime time;
+        time.SetSecondDouble(Double());
+        return time;
+    }
+    // A held entry has no nested block.
+    bool ReadBinaryData(VykNativeReader7Impl&, VykChunkSink&, int32_t) { return false; }
+
+private:
+    VykBinaryValueCursor mValues;
+    const VykFieldIO& mIo;
+    std::string mScratch;
 };
 
 // Whether entries of a data type carry no value, remembered for the few
@@ -185,6 +309,292 @@ private:
     bool mValueless[kSlots] = {};
     int mCount = 0;
 };
+
+// The entries of one property block applied to an object, whichever way
+// they are read (see EntryValues and HeldEntryValues).
+struct PropertyBlockEntries
+{
+    PropertyBlockEntries(VykNativeReader7Impl& impl, VykObject* object, bool acceptAttributeEntries,
+                         bool withSubtype, DataTypesByName types)
+        : impl(impl), manager(impl.manager), status(impl.status), layout6(impl.layout6), object(object),
+          acceptAttributeEntries(acceptAttributeEntries), withSubtype(withSubtype), types(types),
+          root(object->GetRootProperty())
+    {
+        if (layout6 && object->IsRuntime(VykNode::ClassId))
+            attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
+    }
+
+    template <typename Entry>
+    void Read(Entry& entry);
+
+    VykNativeReader7Impl& impl;
+    VykManager* manager;
+    VykStatus* status;
+    const bool layout6;
+    VykObject* const object;
+    const bool acceptAttributeEntries;
+    const bool withSubtype;
+    DataTypesByName types;
+    const VykProperty root;
+    VykNodeAttribute* attribute = nullptr;
+    // Blocks list an object's properties in their own order: the property
+    // after the last one found is tried before any search.
+    VykProperty expected;
+    VykObject* expectedOwner = nullptr;
+    ValuelessTypes valuelessTypes;
+};
+
+template <typename Entry>
+void PropertyBlockEntries::Read(Entry& entry)
+{
+    const RecordText name(entry.Text());
+    // The sub-type's data type wins over the type's. Each text is used
+    // before the next read replaces it.
+    VykDataType dataType = types.Find(manager, entry.Text());
+    if (withSubtype) {
+        // An entry cut short has no sub-type text at all.
+        const EntryText dataTypeName = entry.Text();
+        if (dataTypeName.length > 0) {
+            const VykDataType subtype = types.Find(manager, dataTypeName);
+            if (subtype.IsValid())
+                dataType = subtype;
+        }
+    }
+    const PropertyFlags flags = ParseFlags(entry.Text());
+    if (layout6 && flags.attribute && !acceptAttributeEntries) {
+        return;
+    }
+    if (!dataType.IsValid() || name.IsEmpty()) {
+        return;
+    }
+    // An "N" entry of a node belongs to its attribute; an entry the node
+    // lacks goes to the attribute when that has it.
+    VykObject* target = object;
+    VykProperty targetRoot = root;
+    if (attribute && flags.attribute) {
+        target = attribute;
+        targetRoot = attribute->GetRootProperty();
+    }
+    // A block's first entry for an object is tried against its first property.
+    if (expectedOwner != target) {
+        expectedOwner = target;
+        expected = targetRoot.GetFirstDescendent();
+    }
+    VykProperty property;
+    if (expected.IsValid() && std::strcmp(expected.GetName(), name.Buffer()) == 0 &&
+        expected.GetParent() == targetRoot && !std::strchr(name.Buffer(), '|'))
+        property = expected;
+    else
+        property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
+    if (!property.IsValid() && attribute && !flags.attribute) {
+        property = attribute->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
+        if (property.IsValid())
+            target = attribute;
+    }
+    if (!property.IsValid()) {
+        const char* cut = std::strrchr(name.Buffer(), '|');
+        VykProperty parent;
+        if (cut) {
+            const VykString parentName(name.Buffer(), static_cast<size_t>(cut - name.Buffer()));
+            parent = targetRoot.FindHierarchical(parentName.Buffer(), "|", true);
+        }
+        if (parent.IsValid())
+            property = VykProperty::CreateChild(parent, dataType, cut + 1, "");
+        else if (!cut || layout6)
+            // A plain name was just looked for under the target's root.
+            property = VykProperty::CreateOnObject(target, dataType, name.Buffer(), "", cut != nullptr);
+        if (property.IsValid())
+            property.ModifyFlag(eVykPropertyFromFile, true);
+    }
+    if (!property.IsValid()) {
+        return;
+    }
+    expectedOwner = target;
+    expected = target->GetRootProperty().GetNextDescendent(property);
+    // Most entries change no flag: one look tells.
+    const uint32_t held = property.GetFlags();
+    const uint32_t wanted = (flags.animatable ? eVykPropertyAnimatable : 0u) |
+                            (flags.userDefined ? eVykPropertyUserDefined : 0u) |
+                            (flags.animated ? eVykPropertyAnimated : 0u) | (flags.hidden ? eVykPropertyHidden : 0u);
+    const uint32_t checked = eVykPropertyAnimatable | eVykPropertyUserDefined | eVykPropertyAnimated |
+                             eVykPropertyHidden;
+    if ((held & checked) != wanted) {
+        SetFlagIfDifferent(property, eVykPropertyAnimatable, flags.animatable);
+        SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
+        SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
+        SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
+    }
+    if (!layout6) {
+        SetGroup(property, 0x780u, 7, flags.groupL);
+        SetGroup(property, 0x7800u, 11, flags.groupM);
+    }
+
+    const bool valueless = valuelessTypes.Is(dataType);
+    const int type = property.GetPropertyType();
+    int32_t enumValue = 0;
+    if (!valueless) {
+        switch (type) {
+        case eVykChar: property.Set(entry.Int8()); break;
+        case eVykUChar: property.Set(entry.UInt8()); break;
+        case eVykShort: property.Set(entry.Int16()); break;
+        case eVykUShort: property.Set(entry.UInt16()); break;
+        case eVykUInt: property.Set(entry.UInt32()); break;
+        case eVykLongLong: property.Set(entry.Int64()); break;
+        case eVykULongLong: property.Set(entry.UInt64()); break;
+        case eVykHalfFloat: {
+            const float value = entry.Float();
+            property.Set(&value, eVykFloat, true);
+            break;
+        }
+        case eVykBool: property.Set(entry.Int() != 0); break;
+        case eVykInt: property.Set(entry.Int()); break;
+        case eVykFloat: property.Set(entry.Float()); break;
+        case eVykDouble: property.Set(entry.Double()); break;
+        case eVykDouble2:
+        case eVykDouble3:
+        case eVykDouble4:
+        case eVykDouble4x4: {
+            const int n = type == eVykDouble2 ? 2 : type == eVykDouble3 ? 3 : type == eVykDouble4 ? 4 : 16;
+            double values[16] = {};
+            for (int k = 0; k < n; ++k)
+                values[k] = entry.Double();
+            property.Set(values, static_cast<VykType>(type), true);
+            break;
+        }
+        case eVykEnum:
+        case eVykEnumM:
+            enumValue = entry.Int();
+            property.Set(&enumValue, eVykInt, true);
+            break;
+        case eVykString: property.Set(entry.Text().ToString()); break;
+        case eVykTime: property.Set(entry.Time()); break;
+        case eVykBlob: {
+            const int32_t size = entry.Int();
+            if (layout6 && size < 1)
+                break;
+            if (size < 0) {
+                if (status)
+                    status->SetCodeMessage(VykStatus::UnknownError,
+                                           "Error decoding binary data chunk. Cannot write data.");
+                break;
+            }
+            // A VYK 6 blob is sized only once the file shows it holds
+            // that many bytes: a damaged count allocates nothing.
+            VykCountingChunkSink present;
+            if (layout6 && (entry.ReadBinaryData(impl, present, size), present.GetCount() < size)) {
+                if (status)
+                    status->SetCodeMessage(VykStatus::UnknownError,
+                                           "Error decoding binary data chunk. The file may be corrupted.");
+                break;
+            }
+            VykBlobChunkSink sink;
+            if (entry.ReadBinaryData(impl, sink, size))
+                property.Set(sink.GetBlob());
+            break;
+        }
+        case eVykDistance: {
+            const float value = entry.Float();
+            const VykString unit = entry.Text().ToString();
+            property.Set(VykDistance(value, unit.Buffer()));
+            break;
+        }
+        case eVykDateTime: {
+            const VykString text = entry.Text().ToString();
+            VykDateTime dateTime;
+            if (!text.IsEmpty() && dateTime.FromString(text.Buffer()))
+                property.Set(dateTime);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (flags.userDefined) {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        bool limits = true;
+        switch (type) {
+        case eVykChar:
+            minimum = entry.Int8();
+            maximum = entry.Int8();
+            break;
+        case eVykUChar:
+            minimum = entry.UInt8();
+            maximum = entry.UInt8();
+            break;
+        case eVykShort:
+            minimum = entry.Int16();
+            maximum = entry.Int16();
+            break;
+        case eVykUShort:
+            minimum = entry.UInt16();
+            maximum = entry.UInt16();
+            break;
+        case eVykUInt:
+            minimum = entry.UInt32();
+            maximum = entry.UInt32();
+            break;
+        case eVykLongLong:
+            limits = layout6;
+            if (layout6) {
+                minimum = static_cast<double>(entry.Int64());
+                maximum = static_cast<double>(entry.Int64());
+            }
+            break;
+        case eVykULongLong:
+            minimum = static_cast<double>(entry.UInt64());
+            maximum = static_cast<double>(entry.UInt64());
+            break;
+        case eVykInt:
+            minimum = entry.Int();
+            maximum = entry.Int();
+            break;
+        case eVykHalfFloat:
+        case eVykFloat:
+            if (layout6) {
+                minimum = entry.Float();
+                maximum = entry.Float();
+                break;
+            }
+            [[fallthrough]];
+        case eVykBool:
+            if (layout6 && type == eVykBool) {
+                minimum = entry.Int() != 0 ? 1.0 : 0.0;
+                maximum = entry.Int() != 0 ? 1.0 : 0.0;
+                break;
+            }
+            [[fallthrough]];
+        case eVykDouble:
+            minimum = entry.Double();
+            maximum = entry.Double();
+            break;
+        case eVykEnum:
+        case eVykEnumM: {
+            limits = false;
+            const VykString names = entry.Text().ToString();
+            const char* start = names.Buffer();
+            if (start && *start) {
+                for (;;) {
+                    const char* end = std::strchr(start, '~');
+                    const VykString item(start, end ? static_cast<size_t>(end - start)
+                                                    : std::strlen(start));
+                    property.AddEnumValue(item.Buffer());
+                    // The VYK 6 layout adds no empty name for a trailing "~".
+                    if (!end || (layout6 && end[1] == '\0'))
+                        break;
+                    start = end + 1;
+                }
+            }
+            property.Set(&enumValue, eVykInt, true);
+            break;
+        }
+        default: limits = false; break;
+        }
+        if (limits) {
+            property.SetMinLimit(minimum);
+            property.SetMaxLimit(maximum);
+        }
+    }
+}
 
 } // namespace vyk_native_reader7_impl_detail
 
@@ -514,271 +924,30 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
             return false;
         withSubtype = false;
     }
+    const char* entryName = layout6 ? "Property" : "P";
+    PropertyBlockEntries entries{*this, object, acceptAttributeEntries, withSubtype, {propertyDataTypes}};
+    // A VYK 6 block of plain entries is read straight from its bytes when
+    // they are held in memory; any other block goes through the field lists.
+    VykBinaryBlockView view(nullptr, 0, 0, 4, false);
+    if (layout6 && io.IsBinary() && io.GetHeldFieldBlock(&view) && view.Accept(entryName)) {
+        for (VykBinaryValueCursor values(nullptr, 0, 0, false); view.NextRecord(&values);) {
+            HeldEntryValues entry(values, io);
+            entries.Read(entry);
+        }
+        io.EndReadField();
+        return true;
+    }
     if (!io.BeginReadBlock()) {
         io.EndReadField();
         return true;
     }
-    const char* entryName = layout6 ? "Property" : "P";
-    const VykProperty root = object->GetRootProperty();
-    VykNodeAttribute* attribute = nullptr;
-    if (layout6 && object->IsRuntime(VykNode::ClassId))
-        attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
-    DataTypesByName types{propertyDataTypes};
-    // Blocks list an object's properties in their own order: the property
-    // after the last one found is tried before any search.
-    VykProperty expected;
-    VykObject* expectedOwner = nullptr;
-    ValuelessTypes valuelessTypes;
     const int32_t group = io.FindFieldIndex(entryName);
     const int32_t count = io.GetFieldInstanceCount(entryName);
     for (int32_t i = 0; i < count; ++i) {
         if (!io.BeginReadFieldAt(group, i))
             continue;
         EntryValues entry(io);
-        const RecordText name(entry.Next(&VykFieldIO::ReadString));
-        // The sub-type's data type wins over the type's. Each text is used
-        // before the next read replaces it.
-        VykDataType dataType = types.Find(manager, entry.Next(&VykFieldIO::ReadString));
-        if (withSubtype) {
-            // An entry cut short has no sub-type text at all.
-            const char* dataTypeName = entry.Next(&VykFieldIO::ReadString);
-            if (dataTypeName && *dataTypeName) {
-                const VykDataType subtype = types.Find(manager, dataTypeName);
-                if (subtype.IsValid())
-                    dataType = subtype;
-            }
-        }
-        const PropertyFlags flags = ParseFlags(entry.Next(&VykFieldIO::ReadString));
-        if (layout6 && flags.attribute && !acceptAttributeEntries) {
-            io.EndReadField();
-            continue;
-        }
-        if (!dataType.IsValid() || name.IsEmpty()) {
-            io.EndReadField();
-            continue;
-        }
-        // An "N" entry of a node belongs to its attribute; an entry the node
-        // lacks goes to the attribute when that has it.
-        VykObject* target = object;
-        VykProperty targetRoot = root;
-        if (attribute && flags.attribute) {
-            target = attribute;
-            targetRoot = attribute->GetRootProperty();
-        }
-        VykProperty property;
-        if (expectedOwner == target && expected.IsValid() && std::strcmp(expected.GetName(), name.Buffer()) == 0 &&
-            expected.GetParent() == targetRoot && !std::strchr(name.Buffer(), '|'))
-            property = expected;
-        else
-            property = targetRoot.FindHierarchical(name.Buffer(), "|", true);
-        if (!property.IsValid() && attribute && !flags.attribute) {
-            property = attribute->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
-            if (property.IsValid())
-                target = attribute;
-        }
-        if (!property.IsValid()) {
-            const char* cut = std::strrchr(name.Buffer(), '|');
-            VykProperty parent;
-            if (cut) {
-                const VykString parentName(name.Buffer(), static_cast<size_t>(cut - name.Buffer()));
-                parent = targetRoot.FindHierarchical(parentName.Buffer(), "|", true);
-            }
-            if (parent.IsValid())
-                property = VykProperty::CreateChild(parent, dataType, cut + 1, "");
-            else if (!cut || layout6)
-                property = VykProperty::CreateOnObject(target, dataType, name.Buffer(), "");
-            if (property.IsValid())
-                property.ModifyFlag(eVykPropertyFromFile, true);
-        }
-        if (!property.IsValid()) {
-            io.EndReadField();
-            continue;
-        }
-        expectedOwner = target;
-        expected = target->GetRootProperty().GetNextDescendent(property);
-        // Most entries change no flag: one look tells.
-        const uint32_t held = property.GetFlags();
-        const uint32_t wanted = (flags.animatable ? eVykPropertyAnimatable : 0u) |
-                                (flags.userDefined ? eVykPropertyUserDefined : 0u) |
-                                (flags.animated ? eVykPropertyAnimated : 0u) | (flags.hidden ? eVykPropertyHidden : 0u);
-        const uint32_t checked = eVykPropertyAnimatable | eVykPropertyUserDefined | eVykPropertyAnimated |
-                                 eVykPropertyHidden;
-        if ((held & checked) != wanted) {
-            SetFlagIfDifferent(property, eVykPropertyAnimatable, flags.animatable);
-            SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
-            SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
-            SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
-        }
-        if (!layout6) {
-            SetGroup(property, 0x780u, 7, flags.groupL);
-            SetGroup(property, 0x7800u, 11, flags.groupM);
-        }
-
-        const bool valueless = valuelessTypes.Is(dataType);
-        const int type = property.GetPropertyType();
-        int32_t enumValue = 0;
-        if (!valueless) {
-            switch (type) {
-            case eVykChar: property.Set(entry.Next(&VykFieldIO::ReadInt8)); break;
-            case eVykUChar: property.Set(entry.Next(&VykFieldIO::ReadUInt8)); break;
-            case eVykShort: property.Set(entry.Next(&VykFieldIO::ReadInt16)); break;
-            case eVykUShort: property.Set(entry.Next(&VykFieldIO::ReadUInt16)); break;
-            case eVykUInt: property.Set(entry.Next(&VykFieldIO::ReadUInt32)); break;
-            case eVykLongLong: property.Set(entry.Next(&VykFieldIO::ReadInt64)); break;
-            case eVykULongLong: property.Set(entry.Next(&VykFieldIO::ReadUInt64)); break;
-            case eVykHalfFloat: {
-                const float value = entry.Next(&VykFieldIO::ReadFloat);
-                property.Set(&value, eVykFloat, true);
-                break;
-            }
-            case eVykBool: property.Set(entry.Next(&VykFieldIO::ReadInt) != 0); break;
-            case eVykInt: property.Set(entry.Next(&VykFieldIO::ReadInt)); break;
-            case eVykFloat: property.Set(entry.Next(&VykFieldIO::ReadFloat)); break;
-            case eVykDouble: property.Set(entry.Next(&VykFieldIO::ReadDouble)); break;
-            case eVykDouble2:
-            case eVykDouble3:
-            case eVykDouble4:
-            case eVykDouble4x4: {
-                const int n = type == eVykDouble2 ? 2 : type == eVykDouble3 ? 3 : type == eVykDouble4 ? 4 : 16;
-                double values[16] = {};
-                for (int k = 0; k < n; ++k)
-                    values[k] = entry.Next(&VykFieldIO::ReadDouble);
-                property.Set(values, static_cast<VykType>(type), true);
-                break;
-            }
-            case eVykEnum:
-            case eVykEnumM:
-                enumValue = entry.Next(&VykFieldIO::ReadInt);
-                property.Set(&enumValue, eVykInt, true);
-                break;
-            case eVykString: property.Set(VykString(entry.Next(&VykFieldIO::ReadString))); break;
-            case eVykTime: property.Set(entry.Next(&VykFieldIO::ReadTime)); break;
-            case eVykBlob: {
-                const int32_t size = entry.Next(&VykFieldIO::ReadInt);
-                if (layout6 && size < 1)
-                    break;
-                if (size < 0) {
-                    if (status)
-                        status->SetCodeMessage(VykStatus::UnknownError,
-                                               "Error decoding binary data chunk. Cannot write data.");
-                    break;
-                }
-                // A VYK 6 blob is sized only once the file shows it holds
-                // that many bytes: a damaged count allocates nothing.
-                VykCountingChunkSink present;
-                if (layout6 && (ReadBinaryData(present, size), present.GetCount() < size)) {
-                    if (status)
-                        status->SetCodeMessage(VykStatus::UnknownError,
-                                               "Error decoding binary data chunk. The file may be corrupted.");
-                    break;
-                }
-                VykBlobChunkSink sink;
-                if (ReadBinaryData(sink, size))
-                    property.Set(sink.GetBlob());
-                break;
-            }
-            case eVykDistance: {
-                const float value = entry.Next(&VykFieldIO::ReadFloat);
-                const VykString unit = entry.Next(&VykFieldIO::ReadString);
-                property.Set(VykDistance(value, unit.Buffer()));
-                break;
-            }
-            case eVykDateTime: {
-                const VykString text = entry.Next(&VykFieldIO::ReadString);
-                VykDateTime dateTime;
-                if (!text.IsEmpty() && dateTime.FromString(text.Buffer()))
-                    property.Set(dateTime);
-                break;
-            }
-            default: break;
-            }
-        }
-        if (flags.userDefined) {
-            double minimum = 0.0;
-            double maximum = 0.0;
-            bool limits = true;
-            switch (type) {
-            case eVykChar:
-                minimum = entry.Next(&VykFieldIO::ReadInt8);
-                maximum = entry.Next(&VykFieldIO::ReadInt8);
-                break;
-            case eVykUChar:
-                minimum = entry.Next(&VykFieldIO::ReadUInt8);
-                maximum = entry.Next(&VykFieldIO::ReadUInt8);
-                break;
-            case eVykShort:
-                minimum = entry.Next(&VykFieldIO::ReadInt16);
-                maximum = entry.Next(&VykFieldIO::ReadInt16);
-                break;
-            case eVykUShort:
-                minimum = entry.Next(&VykFieldIO::ReadUInt16);
-                maximum = entry.Next(&VykFieldIO::ReadUInt16);
-                break;
-            case eVykUInt:
-                minimum = entry.Next(&VykFieldIO::ReadUInt32);
-                maximum = entry.Next(&VykFieldIO::ReadUInt32);
-                break;
-            case eVykLongLong:
-                limits = layout6;
-                if (layout6) {
-                    minimum = static_cast<double>(entry.Next(&VykFieldIO::ReadInt64));
-                    maximum = static_cast<double>(entry.Next(&VykFieldIO::ReadInt64));
-                }
-                break;
-            case eVykULongLong:
-                minimum = static_cast<double>(entry.Next(&VykFieldIO::ReadUInt64));
-                maximum = static_cast<double>(entry.Next(&VykFieldIO::ReadUInt64));
-                break;
-            case eVykInt:
-                minimum = entry.Next(&VykFieldIO::ReadInt);
-                maximum = entry.Next(&VykFieldIO::ReadInt);
-                break;
-            case eVykHalfFloat:
-            case eVykFloat:
-                if (layout6) {
-                    minimum = entry.Next(&VykFieldIO::ReadFloat);
-                    maximum = entry.Next(&VykFieldIO::ReadFloat);
-                    break;
-                }
-                [[fallthrough]];
-            case eVykBool:
-                if (layout6 && type == eVykBool) {
-                    minimum = entry.Next(&VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
-                    maximum = entry.Next(&VykFieldIO::ReadInt) != 0 ? 1.0 : 0.0;
-                    break;
-                }
-                [[fallthrough]];
-            case eVykDouble:
-                minimum = entry.Next(&VykFieldIO::ReadDouble);
-                maximum = entry.Next(&VykFieldIO::ReadDouble);
-                break;
-            case eVykEnum:
-            case eVykEnumM: {
-                limits = false;
-                const VykString names = entry.Next(&VykFieldIO::ReadString);
-                const char* start = names.Buffer();
-                if (start && *start) {
-                    for (;;) {
-                        const char* end = std::strchr(start, '~');
-                        const VykString item(start, end ? static_cast<size_t>(end - start)
-                                                        : std::strlen(start));
-                        property.AddEnumValue(item.Buffer());
-                        // The VYK 6 layout adds no empty name for a trailing "~".
-                        if (!end || (layout6 && end[1] == '\0'))
-                            break;
-                        start = end + 1;
-                    }
-                }
-                property.Set(&enumValue, eVykInt, true);
-                break;
-            }
-            default: limits = false; break;
-            }
-            if (limits) {
-                property.SetMinLimit(minimum);
-                property.SetMaxLimit(maximum);
-            }
-        }
+        entries.Read(entry);
         io.EndReadField();
     }
     io.EndReadBlock();

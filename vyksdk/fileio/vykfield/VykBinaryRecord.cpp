@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 
+#include "vyksdk/fileio/vykfield/VykBinaryBlockView.h"
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 #include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
@@ -1150,8 +1151,12 @@ bool VykFieldList::ParseBinaryLevel()
     vyk_binary_record_detail::LevelRecordSource file(mFile);
     VykFree(mCopy);
     mCopy = nullptr;
+    mHeld = nullptr;
     if (fileBytes) {
         file.UseBytes(fileBytes, 0, size);
+        mHeld = fileBytes;
+        mHeldBase = 0;
+        mHeldLength = size;
     } else if (size > 0 && start < size) {
         // Every read of the parse ends before the level's limit and a name
         // past it, or at the file's end: a level nested in a copied one
@@ -1162,6 +1167,9 @@ bool VykFieldList::ParseBinaryLevel()
             holder = holder->mParent;
         if (holder && start >= holder->mCopyBase && copyEnd <= holder->mCopyBase + holder->mCopyLength) {
             file.UseBytes(holder->mCopy, holder->mCopyBase, holder->mCopyLength);
+            mHeld = holder->mCopy;
+            mHeldBase = holder->mCopyBase;
+            mHeldLength = holder->mCopyLength;
         } else if (copyEnd > start && copyEnd - start <= vyk_binary_record_detail::kLevelCopyLimit &&
                    mFile->Seek(start, 0)) {
             const size_t wanted = static_cast<size_t>(copyEnd - start);
@@ -1170,6 +1178,9 @@ bool VykFieldList::ParseBinaryLevel()
                 mCopyBase = start;
                 mCopyLength = copyEnd - start;
                 file.UseBytes(mCopy, start, mCopyLength);
+                mHeld = mCopy;
+                mHeldBase = mCopyBase;
+                mHeldLength = mCopyLength;
             } else {
                 VykFree(mCopy);
                 mCopy = nullptr;
@@ -1297,6 +1308,20 @@ bool VykFieldList::ParseBinaryLevel()
     }
 }
 
+const uint8_t* VykFieldList::GetHeldBlockBytes(int64_t offset, int64_t limit, int64_t* length) const
+{
+    *length = 0;
+    if (!mBinary || !mHeld || offset <= 0 || limit <= offset)
+        return nullptr;
+    // A nested level never reads past the file's end.
+    if (mFileSize > 0 && limit > mFileSize)
+        limit = mFileSize;
+    if (offset < mHeldBase || limit > mHeldBase + mHeldLength || limit <= offset)
+        return nullptr;
+    *length = limit - offset;
+    return mHeld + (offset - mHeldBase);
+}
+
 bool VykFieldList::ParseBinaryBlock()
 {
     return mWide64 ? ParseBinaryLevel<uint64_t>() : ParseBinaryLevel<uint32_t>();
@@ -1401,4 +1426,103 @@ bool VykFieldValues::SetBinaryValues(int32_t valueCount, int32_t valueListLength
     mValueCount = 0;
     mValueListLength = 0;
     return false;
+}
+
+// ---- Reader: a level's records straight from held bytes ----
+
+namespace vyk_binary_record_detail {
+
+// VykBinaryValueSize with the plain numbers and texts of property records
+// sized in place.
+inline int64_t HeldValueSize(const uint8_t* value, int64_t available, bool bigEndian)
+{
+    if (available >= 5 && static_cast<char>(value[0]) == VykValueCode::kString) {
+        const int64_t size = 5 + static_cast<int64_t>(VykLoadU32(value + 1, bigEndian));
+        return size <= available ? size : -1;
+    }
+    const int64_t fixed = available >= 1 ? FixedValueSize(static_cast<char>(value[0])) : 0;
+    if (fixed > 0)
+        return fixed <= available ? fixed : -1;
+    return VykBinaryValueSize(value, available, bigEndian);
+}
+
+} // namespace vyk_binary_record_detail
+
+const uint8_t* VykBinaryValueCursor::Next(int64_t* available)
+{
+    *available = 0;
+    if (mLeft <= 0)
+        return nullptr;
+    const uint8_t* payload = mAt + 1;
+    *available = mEnd - payload;
+    // Every value was sized when the level was accepted.
+    if (--mLeft > 0)
+        mAt += vyk_binary_record_detail::HeldValueSize(mAt, mEnd - mAt, mBigEndian);
+    return payload;
+}
+
+uint64_t VykBinaryBlockView::Word(int64_t at) const
+{
+    return mWordWidth == 8 ? VykLoadU64(mBytes + at, mBigEndian) : uint64_t{VykLoadU32(mBytes + at, mBigEndian)};
+}
+
+bool VykBinaryBlockView::Accept(const char* name)
+{
+    // The checks of VykFieldList::ParseBinaryLevel and SetBinaryValues, on
+    // positions counted from the level's start; anything they might refuse
+    // or read differently leaves the level to them.
+    const int64_t header = vyk_binary_record_detail::HeaderSize(mWordWidth);
+    mNullRecord = -1;
+    mNameLength = std::strlen(name);
+    if (!mBytes || mStart <= 0 || mLength <= 0)
+        return false;
+    int64_t at = 0;
+    for (;;) {
+        if (at + header > mLength)
+            return false;
+        const uint64_t end = Word(at);
+        if (end == 0) {
+            if (mBytes[at + header - 1] != 0)
+                return false;
+            mNullRecord = at;
+            mNext = 0;
+            return true;
+        }
+        if (end > static_cast<uint64_t>(INT64_MAX) || static_cast<int64_t>(end) < mStart + at + header ||
+            static_cast<int64_t>(end) - mStart > mLength - header)
+            return false;
+        const int64_t recordEnd = static_cast<int64_t>(end) - mStart;
+        const uint64_t count = Word(at + mWordWidth);
+        const uint64_t length = Word(at + 2 * mWordWidth);
+        const size_t nameLength = mBytes[at + header - 1];
+        const int64_t values = at + header + static_cast<int64_t>(nameLength);
+        if (values > recordEnd || nameLength != mNameLength || std::memcmp(mBytes + at + header, name, nameLength) != 0)
+            return false;
+        // The values fill the record: no nested block.
+        if (length > static_cast<uint64_t>(kVykMaxValueListLength) || count > length / 2 ||
+            values + static_cast<int64_t>(length) != recordEnd)
+            return false;
+        int64_t sum = 0;
+        for (uint64_t i = 0; i < count; ++i) {
+            const int64_t size = vyk_binary_record_detail::HeldValueSize(mBytes + values + sum,
+                                                                        static_cast<int64_t>(length) - sum, mBigEndian);
+            if (size < 0)
+                return false;
+            sum += size;
+        }
+        at = recordEnd;
+    }
+}
+
+bool VykBinaryBlockView::NextRecord(VykBinaryValueCursor* values)
+{
+    if (mNullRecord < 0 || mNext >= mNullRecord)
+        return false;
+    const int64_t header = vyk_binary_record_detail::HeaderSize(mWordWidth);
+    const int64_t at = mNext;
+    const auto count = static_cast<int32_t>(Word(at + mWordWidth));
+    const auto length = static_cast<int32_t>(Word(at + 2 * mWordWidth));
+    *values = VykBinaryValueCursor(mBytes + at + header + static_cast<int64_t>(mNameLength), count, length, mBigEndian);
+    mNext = static_cast<int64_t>(Word(at)) - mStart;
+    return true;
 }

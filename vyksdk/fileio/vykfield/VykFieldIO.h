@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class VykBinaryBlockView;
 class VykBinaryRecordRun;
 class VykChainedFile;
 class VykEmbeddedFileCallback;
@@ -350,6 +351,12 @@ public:
     // binary file: the offset of its first record and the end of the record
     // that holds it. False when there is none.
     bool GetFieldBlockRange(const char* name, int32_t instance, int64_t* offset, int64_t* limit);
+    // The records of the current field's nested block in a binary file, as
+    // bytes held in memory, for reading without BeginReadBlock: false when
+    // they are not at hand (the level was read through the file) or the
+    // block would nest deeper than BeginReadBlock goes. Valid until the
+    // field's level is left.
+    bool GetHeldFieldBlock(VykBinaryBlockView* view);
     int32_t GetValueCount();
     int32_t GetRemainingValueCount();
     char GetNextValueType();

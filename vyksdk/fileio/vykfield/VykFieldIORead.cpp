@@ -1,6 +1,8 @@
 // The field read interface of VykFieldIO: navigation over the field lists of
 // the open section and the typed value readers.
+#include "vyksdk/fileio/vykfield/VykBinaryBlockView.h"
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
+#include "vyksdk/fileio/vykfield/VykFieldIOCore.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
@@ -140,6 +142,22 @@ bool VykFieldIO::GetFieldBlockRange(const char* name, int32_t instance, int64_t*
         return false;
     *offset = found->GetBlockOffset();
     *limit = found->GetValues()->GetBlockLimit();
+    return true;
+}
+
+bool VykFieldIO::GetHeldFieldBlock(VykBinaryBlockView* view)
+{
+    VykFieldList* list = mCore->currentFields;
+    VykFieldInstance* instance = CurrentReadInstance();
+    if (!list || !instance || !list->IsBinary() || instance->GetBlockOffset() == 0 ||
+        list->GetDepth() + 1 >= static_cast<int32_t>(VykFieldIOCore::kRecordLevels))
+        return false;
+    const int64_t offset = instance->GetBlockOffset();
+    int64_t length = 0;
+    const uint8_t* bytes = list->GetHeldBlockBytes(offset, instance->GetValues()->GetBlockLimit(), &length);
+    if (!bytes)
+        return false;
+    *view = VykBinaryBlockView(bytes, offset, length, list->GetWide64() ? 8 : 4, list->IsBigEndian());
     return true;
 }
 

@@ -176,6 +176,83 @@ void SwapElements(uint8_t* data, uint64_t count, uint32_t size)
 
 } // namespace vyk_field_list_detail
 
+// ---- Binary values ----
+
+uint8_t VykBinaryValue::Byte(const uint8_t* payload, int64_t available)
+{
+    return payload && available >= 1 ? payload[0] : 0;
+}
+
+uint16_t VykBinaryValue::Short(const uint8_t* payload, int64_t available, bool bigEndian)
+{
+    return payload && available >= 2 ? VykLoadU16(payload, bigEndian) : 0;
+}
+
+uint32_t VykBinaryValue::Int(const uint8_t* payload, int64_t available, bool bigEndian)
+{
+    return payload && available >= 4 ? vyk_field_list_detail::LoadWord32(payload, bigEndian) : 0;
+}
+
+uint64_t VykBinaryValue::UInt64(const uint8_t* payload, int64_t available, bool bigEndian)
+{
+    return payload && available >= 8 ? VykLoadU64(payload, bigEndian) : 0;
+}
+
+double VykBinaryValue::Double(const uint8_t* payload, int64_t available, bool bigEndian)
+{
+    if (!payload)
+        return 0.0;
+    if (payload[-1] == VykValueCode::kDouble && available >= 8)
+        return vyk_field_list_detail::LoadFlushedDouble(payload, bigEndian);
+    if (payload[-1] == VykValueCode::kFloat && available >= 4) {
+        const uint32_t bits = VykLoadU32(payload, bigEndian);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        return vyk_field_list_detail::FlushDouble(static_cast<double>(value));
+    }
+    return 0.0;
+}
+
+float VykBinaryValue::Float(const uint8_t* payload, int64_t available, bool bigEndian)
+{
+    if (!payload || (payload[-1] != VykValueCode::kDouble && payload[-1] != VykValueCode::kFloat))
+        return 0.0f;
+    return vyk_field_list_detail::FlushFloat(
+        vyk_field_list_detail::NarrowToFloat(Double(payload, available, bigEndian)));
+}
+
+int64_t VykBinaryValue::StringText(const uint8_t* payload, int64_t available, bool bigEndian, const uint8_t** text)
+{
+    *text = nullptr;
+    if (!payload || payload[-1] != VykValueCode::kString || available < 4)
+        return 0;
+    int64_t length = static_cast<int32_t>(VykLoadU32(payload, bigEndian));
+    if (length <= 0)
+        return 0;
+    // The text ends within the value list.
+    if (length > available - 4)
+        length = available - 4;
+    *text = payload + 4;
+    return length;
+}
+
+void VykBinaryValue::ComposeString(const uint8_t* text, int64_t length, char* out)
+{
+    const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
+    const int64_t nameLength = zero ? static_cast<const uint8_t*>(zero) - text : length;
+    if (zero && nameLength + 1 < length && text[nameLength + 1] == 0x01) {
+        // Name, 0x00, 0x01, Class reads as Class::Name.
+        const int64_t classLength = length - nameLength - 2;
+        std::memcpy(out, text + nameLength + 2, static_cast<size_t>(classLength));
+        std::memcpy(out + classLength, "::", 2);
+        std::memcpy(out + classLength + 2, text, static_cast<size_t>(nameLength));
+        out[classLength + 2 + nameLength] = '\0';
+    } else {
+        std::memcpy(out, text, static_cast<size_t>(length));
+        out[length] = '\0';
+    }
+}
+
 // ---- VykFieldValues ----
 
 VykFieldValues::~VykFieldValues()
@@ -296,7 +373,7 @@ uint8_t VykFieldInstance::GetByte(int32_t index, bool) const
         return static_cast<uint8_t>(VykTextToIntC(token));
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    return payload && available >= 1 ? payload[0] : 0;
+    return VykBinaryValue::Byte(payload, available);
 }
 
 uint16_t VykFieldInstance::GetShort(int32_t index, bool bigEndian) const
@@ -305,7 +382,7 @@ uint16_t VykFieldInstance::GetShort(int32_t index, bool bigEndian) const
         return static_cast<uint16_t>(vyk_field_list_detail::ScanSigned64(token));
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    return payload && available >= 2 ? VykLoadU16(payload, bigEndian) : 0;
+    return VykBinaryValue::Short(payload, available, bigEndian);
 }
 
 uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
@@ -314,7 +391,7 @@ uint32_t VykFieldInstance::GetInt(int32_t index, bool bigEndian) const
         return static_cast<uint32_t>(vyk_field_list_detail::ScanUnsigned64(token));
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    return payload && available >= 4 ? vyk_field_list_detail::LoadWord32(payload, bigEndian) : 0;
+    return VykBinaryValue::Int(payload, available, bigEndian);
 }
 
 void VykFieldInstance::GetInts(int32_t first, int32_t n, bool bigEndian, int32_t* out) const
@@ -404,7 +481,7 @@ int64_t VykFieldInstance::GetInt64(int32_t index, bool bigEndian) const
         return vyk_field_list_detail::ScanSigned64(token);
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    return payload && available >= 8 ? static_cast<int64_t>(VykLoadU64(payload, bigEndian)) : 0;
+    return static_cast<int64_t>(VykBinaryValue::UInt64(payload, available, bigEndian));
 }
 
 uint64_t VykFieldInstance::GetUInt64(int32_t index, bool bigEndian) const
@@ -413,7 +490,7 @@ uint64_t VykFieldInstance::GetUInt64(int32_t index, bool bigEndian) const
         return vyk_field_list_detail::ScanUnsigned64(token);
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    return payload && available >= 8 ? VykLoadU64(payload, bigEndian) : 0;
+    return VykBinaryValue::UInt64(payload, available, bigEndian);
 }
 
 double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
@@ -422,25 +499,16 @@ double VykFieldInstance::GetDouble(int32_t index, bool bigEndian) const
         return vyk_field_list_detail::FlushDouble(VykTextToDoubleC(token));
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    if (!payload)
-        return 0.0;
-    if (payload[-1] == VykValueCode::kDouble && available >= 8)
-        return vyk_field_list_detail::LoadFlushedDouble(payload, bigEndian);
-    if (payload[-1] == VykValueCode::kFloat && available >= 4) {
-        const uint32_t bits = VykLoadU32(payload, bigEndian);
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof(value));
-        return vyk_field_list_detail::FlushDouble(static_cast<double>(value));
-    }
-    return 0.0;
+    return VykBinaryValue::Double(payload, available, bigEndian);
 }
 
 float VykFieldInstance::GetFloat(int32_t index, bool bigEndian) const
 {
-    const char type = GetValueType(index);
-    if (!mValues.GetToken(index) && type != VykValueCode::kDouble && type != VykValueCode::kFloat)
-        return 0.0f;
-    return vyk_field_list_detail::FlushFloat(vyk_field_list_detail::NarrowToFloat(GetDouble(index, bigEndian)));
+    if (mValues.GetToken(index))
+        return vyk_field_list_detail::FlushFloat(vyk_field_list_detail::NarrowToFloat(GetDouble(index, bigEndian)));
+    int64_t available = 0;
+    const uint8_t* payload = mValues.GetPayload(index, &available);
+    return VykBinaryValue::Float(payload, available, bigEndian);
 }
 
 const char* VykFieldInstance::GetString(int32_t index, bool bigEndian)
@@ -449,30 +517,13 @@ const char* VykFieldInstance::GetString(int32_t index, bool bigEndian)
         return token;
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    if (!payload || payload[-1] != VykValueCode::kString || available < 4)
-        return "";
-    int64_t length = static_cast<int32_t>(VykLoadU32(payload, bigEndian));
+    const uint8_t* text = nullptr;
+    const int64_t length = VykBinaryValue::StringText(payload, available, bigEndian, &text);
     if (length <= 0)
         return "";
-    // The text ends within the value list.
-    if (length > available - 4)
-        length = available - 4;
-    const uint8_t* text = payload + 4;
     // Room for the text, "::" and the terminator.
     char* out = mValues.StringScratch(static_cast<size_t>(length) + 3);
-    const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
-    const int64_t nameLength = zero ? static_cast<const uint8_t*>(zero) - text : length;
-    if (zero && nameLength + 1 < length && text[nameLength + 1] == 0x01) {
-        // Name, 0x00, 0x01, Class reads as Class::Name.
-        const int64_t classLength = length - nameLength - 2;
-        std::memcpy(out, text + nameLength + 2, static_cast<size_t>(classLength));
-        std::memcpy(out + classLength, "::", 2);
-        std::memcpy(out + classLength + 2, text, static_cast<size_t>(nameLength));
-        out[classLength + 2 + nameLength] = '\0';
-    } else {
-        std::memcpy(out, text, static_cast<size_t>(length));
-        out[length] = '\0';
-    }
+    VykBinaryValue::ComposeString(text, length, out);
     return out;
 }
 

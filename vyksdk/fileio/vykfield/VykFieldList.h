@@ -24,6 +24,26 @@ struct VykFieldArray
     const T* elements;
 };
 
+// The binary value readers of VykFieldInstance for one value given by its
+// payload (its code byte just before) and the bytes from there to the end of
+// its value list: a value too short for the reader's width gives 0.
+namespace VykBinaryValue {
+uint8_t Byte(const uint8_t* payload, int64_t available);
+uint16_t Short(const uint8_t* payload, int64_t available, bool bigEndian);
+uint32_t Int(const uint8_t* payload, int64_t available, bool bigEndian);
+uint64_t UInt64(const uint8_t* payload, int64_t available, bool bigEndian);
+// Doubles and floats only (as GetDouble and GetFloat read them); 0 for any
+// other value.
+double Double(const uint8_t* payload, int64_t available, bool bigEndian);
+float Float(const uint8_t* payload, int64_t available, bool bigEndian);
+// A string value's stored text: where it starts and its length, cut at the
+// end of the list; 0 (and no text) for an empty text or any other value.
+int64_t StringText(const uint8_t* payload, int64_t available, bool bigEndian, const uint8_t** text);
+// The text as GetString hands it out (a stored name/class pair as class,
+// "::", name), terminated, in out: length + 3 bytes.
+void ComposeString(const uint8_t* text, int64_t length, char* out);
+} // namespace VykBinaryValue
+
 // The values of one instance: tokens in an ASCII file, the value list as read
 // from the file in a binary one.
 class VykFieldValues
@@ -325,6 +345,12 @@ public:
     int32_t GetWide64() const { return mWide64; }
     // The end of the records this level may use; 0 when unbounded.
     void SetLevelLimit(int64_t limit) { mLevelLimit = limit; }
+    // The bytes of the nested block from offset to limit (the end of the
+    // record holding it, cut at the file's end) when this binary level was
+    // parsed from bytes held in memory that hold them all; null otherwise.
+    // Valid while the list lives.
+    const uint8_t* GetHeldBlockBytes(int64_t offset, int64_t limit, int64_t* length) const;
+    int32_t GetDepth() const { return mDepth; }
 
 private:
     template <typename Word>
@@ -384,6 +410,11 @@ private:
     uint8_t* mCopy = nullptr;
     int64_t mCopyBase = 0;
     int64_t mCopyLength = 0;
+    // The bytes the level was parsed from, when held in memory (the file in
+    // place or a copy), from file offset mHeldBase on.
+    const uint8_t* mHeld = nullptr;
+    int64_t mHeldBase = 0;
+    int64_t mHeldLength = 0;
     // 0 for a section's top level; a child is one deeper than its parent.
     int32_t mDepth = 0;
     VykFieldList* mChild = nullptr;
