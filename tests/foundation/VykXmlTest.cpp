@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykLogSink.h"
 
 #include "tests/support/VykTestTempFolder.h"
+#include "tests/support/VykTestUtf16.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,64 @@ TEST(XmlRead, FailuresGiveNullAndOnlyAFileFailureIsReported)
 
     VykXmlFreeDocumentOf(nullptr);
     VykXmlFreeDocument(nullptr);
+}
+
+// The document as libxml2 saves it, or "refused".
+std::string Dumped(xmlDocPtr document)
+{
+    if (!document)
+        return "refused";
+    xmlChar* text = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(document, &text, &length);
+    std::string dumped(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    xmlFree(text);
+    xmlFreeDoc(document);
+    return dumped;
+}
+
+TEST(XmlRead, InPlaceReadsGiveTheDocumentsOfACopiedRead)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool readAsUtf8;
+    } cases[] = {
+        {"no declaration", "<a k='v'>t\xC3\xA9</a>", true},
+        {"UTF-8 mark", "\xEF\xBB\xBF<a>t</a>", true},
+        {"declaration without encoding", "<?xml version='1.0'?><a>t</a>", true},
+        {"UTF-8 declared", "<?xml version='1.0' encoding='UTF-8'?><a>\xC3\xA9</a>", true},
+        {"utf8 declared with blanks", "<?xml version=\"1.0\" encoding = \"utf8\" ?><a/>", true},
+        {"mark and declaration", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a/>", true},
+        {"encoding word outside the declaration", "<?xml version='1.0'?><a encoding='latin1'>x</a>", true},
+        {"instruction that is no declaration", "<?xml-model encoding='latin1'?><a/>", true},
+        {"latin-1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?><a k='caf\xE9'>caf\xE9</a>", false},
+        {"ASCII declared", "<?xml version='1.0' encoding='US-ASCII'?><a>t</a>", false},
+        {"UTF-16 declared over UTF-8 bytes", "<?xml version='1.0' encoding='UTF-16'?><a/>", false},
+        {"second encoding", "<?xml version='1.0' encoding='UTF-8' encoding='ISO-8859-1'?><a/>", false},
+        {"unquoted encoding", "<?xml version='1.0' encoding=UTF-8?><a/>", false},
+        {"unclosed declaration", "<?xml version='1.0' encoding='ISO-8859-1", false},
+        {"declaration padded past what is looked through",
+         "<?xml version='1.0'" + std::string(2000, ' ') + "encoding='UTF-8'?><a>t</a>", false},
+        {"UTF-16LE mark", "\xFF\xFE" + VykTestUtf16("<a k='v'>t</a>"), false},
+        {"UTF-16BE signature", VykTestUtf16("<?xml version='1.0'?><a>t</a>", true), false},
+        {"short", "<a", true},
+        {"empty", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(VykXmlIsReadAsUtf8(c.text.data(), c.text.size()), c.readAsUtf8);
+        // The same document and the same messages.
+        LogCollector copiedLog;
+        LogCollector inPlaceLog;
+        const std::string copied = Dumped(VykXmlParseBytes(c.text.data(), c.text.size(), "t.xml", 0, copiedLog.List()));
+        EXPECT_EQ(Dumped(VykXmlParseBytesInPlace(c.text.data(), c.text.size(), "t.xml", 0, inPlaceLog.List())), copied);
+        EXPECT_EQ(inPlaceLog.Texts(), copiedLog.Texts());
+    }
+    // Without the NUL after the bytes the parse takes a copy.
+    const char unterminated[] = {'<', 'a', '/', '>', '<'};
+    EXPECT_NE(Dumped(VykXmlParseBytesInPlace(unterminated, 4, nullptr, 0)), "refused");
+    EXPECT_EQ(VykXmlParseBytesInPlace(nullptr, 0, nullptr, 0), nullptr);
 }
 
 TEST_F(XmlFiles, ReadsOnlyTheBytesOfRegularFilesAsTheyStand)

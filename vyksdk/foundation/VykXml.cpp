@@ -11,9 +11,11 @@
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 
 #include <libxml/entities.h>
+#include <libxml/parserInternals.h>
 #include <libxml/globals.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -174,6 +176,122 @@ private:
     void* mGenericContext;
 };
 
+// Whether this libxml2 reads a static input buffer in place. Later versions
+// copy it anyway (and changed the internals the in-place read relies on).
+constexpr bool kReadsInPlace = LIBXML_VERSION < 21100;
+
+// xmlCtxtReadMemory over a static input buffer: libxml2 reads the bytes where
+// they are instead of copying them into a buffer of its own. Only for bytes
+// it reads as UTF-8: a static buffer cannot feed its encoding conversion.
+xmlDocPtr ReadInPlace(xmlParserCtxtPtr parser, const char* bytes, int size, const char* url, int options)
+{
+    xmlInitParser();
+    xmlCtxtReset(parser);
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateStatic(bytes, size, XML_CHAR_ENCODING_NONE);
+    if (!buffer)
+        return nullptr;
+    xmlParserInputPtr input = xmlNewIOInputStream(parser, buffer, XML_CHAR_ENCODING_NONE);
+    if (!input) {
+        xmlFreeParserInputBuffer(buffer);
+        return nullptr;
+    }
+    // A failed push frees the input.
+    if (inputPush(parser, input) < 0)
+        return nullptr;
+    xmlCtxtUseOptions(parser, options);
+    // The whole document is at hand: nothing is grown or dropped while it is
+    // read, as in a push parse. (Dropping read bytes from a static buffer
+    // moves libxml2's read position back by as many bytes.) The caller's
+    // context is left as it was found.
+    const int progressive = parser->progressive;
+    parser->progressive = 1;
+    if (url && !input->filename)
+        input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url)));
+    xmlParseDocument(parser);
+    parser->progressive = progressive;
+    xmlDocPtr document = parser->myDoc;
+    parser->myDoc = nullptr;
+    if (document && !parser->wellFormed && !parser->recovery) {
+        xmlFreeDoc(document);
+        document = nullptr;
+    }
+    return document;
+}
+
+xmlDocPtr ParseBytes(const char* bytes, size_t size, const char* url, int parseOptions, VykLogSinkList* log,
+                     xmlParserCtxtPtr context, bool inPlace)
+{
+    if (!bytes || size > static_cast<size_t>(INT_MAX))
+        return nullptr;
+    xmlParserCtxtPtr parser = context ? context : xmlNewParserCtxt();
+    if (!parser)
+        return nullptr;
+    const int options = VykXmlSafeParseOptions(parseOptions);
+    xmlDocPtr document = nullptr;
+    {
+        MessageRoute route{log, options, 0};
+        const MessageScope scope(route, parser);
+        if (inPlace)
+            document = ReadInPlace(parser, bytes, static_cast<int>(size), url, options);
+        else
+            document = xmlCtxtReadMemory(parser, bytes, static_cast<int>(size), url, nullptr, options);
+    }
+    if (!context)
+        xmlFreeParserCtxt(parser);
+    return document;
+}
+
+// The longest XML declaration VykXmlIsReadAsUtf8 looks through.
+constexpr size_t kLongestDeclarationLooked = 1024;
+
+bool IsXmlBlank(unsigned char c)
+{
+    return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D;
+}
+
+// Whether the length characters at text spell name, ignoring case.
+bool IsNameNoCase(const char* text, size_t length, const char* name)
+{
+    if (std::strlen(name) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (VykAsciiLower(text[i]) != VykAsciiLower(name[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether the declaration text from "<?xml" to its first '>' names only
+// UTF-8 wherever "encoding" appears in it (libxml2 converts nothing then).
+bool DeclaresOnlyUtf8(const char* text, size_t length)
+{
+    static constexpr char kWord[] = "encoding";
+    constexpr size_t kWordLength = sizeof(kWord) - 1;
+    const char* end = text + length;
+    for (const char* p = text; static_cast<size_t>(end - p) >= kWordLength; ++p) {
+        if (std::memcmp(p, kWord, kWordLength) != 0)
+            continue;
+        const char* q = p + kWordLength;
+        while (q < end && IsXmlBlank(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q == end || *q++ != '=')
+            return false;
+        while (q < end && IsXmlBlank(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q == end || (*q != '"' && *q != '\''))
+            return false;
+        const char quote = *q++;
+        const char* close = static_cast<const char*>(std::memchr(q, quote, static_cast<size_t>(end - q)));
+        if (!close)
+            return false;
+        if (!IsNameNoCase(q, static_cast<size_t>(close - q), "UTF-8") &&
+            !IsNameNoCase(q, static_cast<size_t>(close - q), "UTF8"))
+            return false;
+        p = close;
+    }
+    return true;
+}
+
 xmlNodePtr RootOrFree(xmlDocPtr document)
 {
     if (!document)
@@ -194,21 +312,44 @@ int VykXmlSafeParseOptions(int parseOptions)
 xmlDocPtr VykXmlParseBytes(const char* bytes, size_t size, const char* url, int parseOptions, VykLogSinkList* log,
                            xmlParserCtxtPtr context)
 {
-    if (!bytes || size > static_cast<size_t>(INT_MAX))
-        return nullptr;
-    xmlParserCtxtPtr parser = context ? context : xmlNewParserCtxt();
-    if (!parser)
-        return nullptr;
-    const int options = VykXmlSafeParseOptions(parseOptions);
-    xmlDocPtr document = nullptr;
-    {
-        vyk_xml_detail::MessageRoute route{log, options, 0};
-        const vyk_xml_detail::MessageScope scope(route, parser);
-        document = xmlCtxtReadMemory(parser, bytes, static_cast<int>(size), url, nullptr, options);
+    return vyk_xml_detail::ParseBytes(bytes, size, url, parseOptions, log, context, false);
+}
+
+xmlDocPtr VykXmlParseBytesInPlace(const char* bytes, size_t size, const char* url, int parseOptions,
+                                  VykLogSinkList* log, xmlParserCtxtPtr context)
+{
+    // libxml2 makes no static buffer of no bytes (nor says why): the copy
+    // path reports the empty document.
+    const bool inPlace = vyk_xml_detail::kReadsInPlace && bytes && size > 0 &&
+                         size <= static_cast<size_t>(INT_MAX) && bytes[size] == '\0' &&
+                         VykXmlIsReadAsUtf8(bytes, size);
+    return vyk_xml_detail::ParseBytes(bytes, size, url, parseOptions, log, context, inPlace);
+}
+
+bool VykXmlIsReadAsUtf8(const char* bytes, size_t size)
+{
+    if (!bytes)
+        return false;
+    const auto* start = reinterpret_cast<const unsigned char*>(bytes);
+    // libxml2 looks at the first four bytes for a byte order mark or the
+    // signature of "<?xml" in another encoding; it skips a UTF-8 mark.
+    size_t at = 0;
+    if (size >= 4) {
+        const xmlCharEncoding detected = xmlDetectCharEncoding(start, 4);
+        if (detected != XML_CHAR_ENCODING_NONE && detected != XML_CHAR_ENCODING_UTF8)
+            return false;
+        if (start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF)
+            at = 3;
     }
-    if (!context)
-        xmlFreeParserCtxt(parser);
-    return document;
+    // An XML declaration may name the encoding.
+    if (size - at < 6 || std::memcmp(bytes + at, "<?xml", 5) != 0 || !vyk_xml_detail::IsXmlBlank(start[at + 5]))
+        return true;
+    // A declaration that does not end early (blanks may pad it without
+    // bound) is parsed from a copy.
+    const char* declaration = bytes + at + 5;
+    const size_t rest = std::min<size_t>(size - at - 5, vyk_xml_detail::kLongestDeclarationLooked);
+    const char* close = static_cast<const char*>(std::memchr(declaration, '>', rest));
+    return close && vyk_xml_detail::DeclaresOnlyUtf8(declaration, static_cast<size_t>(close - declaration));
 }
 
 xmlDocPtr VykXmlReadDocumentFile(const char* path, int parseOptions, VykLogSinkList* log, xmlParserCtxtPtr context)
@@ -218,7 +359,8 @@ xmlDocPtr VykXmlReadDocumentFile(const char* path, int parseOptions, VykLogSinkL
     if (!VykFileUtils::ReadRegularFile(path, kVykXmlMaxFileSize, &bytes, &size))
         return nullptr;
     const VykAutoFree<char> holder(bytes);
-    return VykXmlParseBytes(bytes, static_cast<size_t>(size), path, parseOptions, log, context);
+    // The file layer ends the bytes with a NUL.
+    return VykXmlParseBytesInPlace(bytes, static_cast<size_t>(size), path, parseOptions, log, context);
 }
 
 xmlNodePtr VykXmlReadFile(const char* path, int parseOptions, xmlParserCtxtPtr context, VykLogSinkList* log)

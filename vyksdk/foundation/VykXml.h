@@ -31,6 +31,22 @@ constexpr int64_t kVykXmlMaxFileSize = 64 * 1024 * 1024;
 xmlDocPtr VykXmlParseBytes(const char* bytes, size_t size, const char* url, int parseOptions,
                            VykLogSinkList* log = nullptr, xmlParserCtxtPtr context = nullptr);
 
+// VykXmlParseBytes without libxml2's own copy of the bytes: bytes[size] must
+// be NUL, and the bytes may not change until the parse returns. The callbacks
+// of a context then receive the texts and attribute values that need no
+// rewriting (no reference, no line end or blank to normalise) as pointers
+// into the bytes themselves. A document that libxml2 would convert from an
+// encoding other than UTF-8 (a byte order mark or signature of another
+// encoding, or a declaration naming one) is parsed from a copy instead.
+xmlDocPtr VykXmlParseBytesInPlace(const char* bytes, size_t size, const char* url, int parseOptions,
+                                  VykLogSinkList* log = nullptr, xmlParserCtxtPtr context = nullptr);
+
+// Whether libxml2 reads the size bytes as UTF-8 as they are, without
+// converting them: false (to be safe) when they begin with the byte order
+// mark or signature of another encoding, or with an XML declaration naming
+// an encoding that it cannot be sure is UTF-8.
+bool VykXmlIsReadAsUtf8(const char* bytes, size_t size);
+
 // Reads the regular file at path with the SDK's file layer (never standard
 // input, a FIFO or a device; at most kVykXmlMaxFileSize bytes) and parses its
 // bytes from memory. Null, quietly, when it cannot be read or parsed.

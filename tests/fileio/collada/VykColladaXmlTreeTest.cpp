@@ -4,6 +4,8 @@
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaXmlTree.h"
 
+#include "tests/support/VykTestUtf16.h"
+
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -54,7 +56,11 @@ std::string DescribeReference(const std::string& text)
 std::string DescribeTree(const std::string& text, int maxDepth = 512)
 {
     VykColladaXmlTree tree;
-    if (!tree.Parse(text.data(), text.size(), "t.dae", maxDepth)) {
+    // The tree may not keep pointers into the caller's bytes.
+    std::string bytes = text;
+    const bool parsed = tree.Parse(bytes.data(), bytes.size(), "t.dae", maxDepth);
+    bytes.assign(bytes.size(), '#');
+    if (!parsed) {
         EXPECT_EQ(tree.GetRoot(), nullptr);
         return "refused";
     }
@@ -77,6 +83,12 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         "<a>&#13;&#10;text\r\nwith\rbreaks\t<b>\t</b></a>",
         "<a><f>" + longText + "</f><g>" + longText + "<h/>" + longText + "</g></a>",
         "<a>\xC3\xA9t\xC3\xA9 &lt;ok&gt; <b k='\xE2\x82\xAC'/></a>",
+        // Texts and values next to each other, split by line ends, references or other characters.
+        "<a k='v' e='' t='a\tb' u='x&#38;y'>1 2 3\r\n4 5\r6<b x='1'>2</b>3<c>x&amp;y</c><d>\xC3\xA9t\xC3\xA9</d><e>t\xC3\xA9</e></a>",
+        "<a><f>" + longText + "\r\n" + longText + "</f></a>",
+        // Bytes libxml2 converts first.
+        "<?xml version='1.0' encoding='ISO-8859-1'?><a k='caf\xE9'>caf\xE9<b>12 3</b></a>",
+        "\xFF\xFE" + VykTestUtf16("<a k='v'>1 2 3<b x=''>4</b></a>"),
     };
     for (const std::string& text : cases) {
         const std::string expected = DescribeReference(text);

@@ -111,10 +111,9 @@ bool VykColladaReader::FileOpen(const char* fileName)
     }
     mOpen = true;
     mFileName = fileName;
-    if (read) {
-        mTree.Parse(bytes, static_cast<size_t>(size), fileName, kMaxDepth);
-        VykFree(bytes);
-    }
+    // The tree keeps the bytes: its texts point into them.
+    if (read)
+        mTree.ParseOwned(bytes, static_cast<size_t>(size), fileName, kMaxDepth);
     mRoot = mTree.GetRoot();
     if (!mRoot) {
         FreeDocument();

@@ -18,6 +18,8 @@ constexpr size_t kBlockHeader = kAlignment;
 // The size of the common block, below the size the C library serves with
 // fresh pages from the system; a longer text gets a block of its own.
 constexpr size_t kBlockSize = 64 * 1024;
+// The text ends noted in one batch: a batch fills 1 KiB of a block.
+constexpr int kTextEndsPerBatch = 126;
 // Common blocks the thread keeps for its next tree, so that one import after
 // another reuses the same memory.
 constexpr int kKeptBlocks = 4;
@@ -70,6 +72,13 @@ bool DeclaresEntities(xmlDocPtr document)
 
 } // namespace vyk_collada_xml_tree_detail
 
+struct VykColladaXmlTree::TextEnds
+{
+    TextEnds* next;
+    int count;
+    const xmlChar* ends[vyk_collada_xml_tree_detail::kTextEndsPerBatch];
+};
+
 VykColladaXmlTree::~VykColladaXmlTree()
 {
     Clear();
@@ -93,18 +102,41 @@ void VykColladaXmlTree::Clear()
     mCursor = nullptr;
     mLeft = 0;
     mRoot = nullptr;
+    mTextEnds = nullptr;
     mText = nullptr;
+    mTextInBytes = nullptr;
     mTextLength = 0;
     // Last: the names of the nodes are the document's.
     if (mDocument)
         xmlFreeDoc(mDocument);
     mDocument = nullptr;
+    if (mBytes)
+        VykFree(mBytes);
+    mBytes = nullptr;
+    mSize = 0;
 }
 
 bool VykColladaXmlTree::Parse(const char* bytes, size_t size, const char* url, int maxDepth)
 {
+    if (!bytes) {
+        Clear();
+        return false;
+    }
+    char* copy = static_cast<char*>(VykMalloc(size + 1));
+    if (size > 0)
+        std::memcpy(copy, bytes, size);
+    copy[size] = '\0';
+    return ParseOwned(copy, size, url, maxDepth);
+}
+
+bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, int maxDepth)
+{
     using namespace vyk_collada_xml_tree_detail;
     Clear();
+    if (!bytes)
+        return false;
+    mBytes = bytes;
+    mSize = size;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         return false;
@@ -124,14 +156,20 @@ bool VykColladaXmlTree::Parse(const char* bytes, size_t size, const char* url, i
     mDepth = -1;
     mMaxDepth = maxDepth;
     mRefused = false;
-    mDocument = VykXmlParseBytes(bytes, size, url, kParseOptions, nullptr, context);
-    FinishText();
+    mDocument = VykXmlParseBytesInPlace(bytes, size, url, kParseOptions, nullptr, context);
     xmlFreeParserCtxt(context);
+    // Only a document cut short leaves a text open here.
+    try {
+        FinishText();
+    } catch (...) {
+        mRefused = true;
+    }
     // A document that is not well formed comes back null.
     if (mRefused || !mDocument || !mRoot || DeclaresEntities(mDocument)) {
         Clear();
         return false;
     }
+    EndTextsInPlace();
     return true;
 }
 
@@ -178,6 +216,34 @@ void VykColladaXmlTree::NewBlock(size_t size, size_t keep)
         std::memcpy(block + kBlockHeader, mCursor, keep);
     mCursor = block + kBlockHeader;
     mLeft = blockSize - kBlockHeader;
+}
+
+bool VykColladaXmlTree::InBytes(const xmlChar* text, size_t length) const
+{
+    const auto start = reinterpret_cast<uintptr_t>(mBytes);
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    return mBytes && at >= start && at - start <= mSize && length <= mSize - (at - start);
+}
+
+void VykColladaXmlTree::AddTextEnd(const xmlChar* end)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    if (!mTextEnds || mTextEnds->count == kTextEndsPerBatch) {
+        TextEnds* batch = static_cast<TextEnds*>(Allocate(sizeof(TextEnds)));
+        batch->next = mTextEnds;
+        batch->count = 0;
+        mTextEnds = batch;
+    }
+    mTextEnds->ends[mTextEnds->count++] = end;
+}
+
+void VykColladaXmlTree::EndTextsInPlace()
+{
+    for (TextEnds* batch = mTextEnds; batch; batch = batch->next) {
+        for (int i = 0; i < batch->count; ++i)
+            mBytes[batch->ends[i] - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
+    }
+    mTextEnds = nullptr;
 }
 
 template <class Record>
@@ -263,8 +329,14 @@ void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const
     node->name = xmlStringText;
     node->parent = reinterpret_cast<xmlNodePtr>(attribute);
     node->doc = element->doc;
-    node->content = reinterpret_cast<xmlChar*>(
-        CopyText(reinterpret_cast<const xmlChar*>(text), list ? std::strlen(text) : length));
+    if (!list && InBytes(value, length)) {
+        // The value as it stands in the document.
+        node->content = const_cast<xmlChar*>(value);
+        AddTextEnd(end);
+    } else {
+        node->content = reinterpret_cast<xmlChar*>(
+            CopyText(reinterpret_cast<const xmlChar*>(text), list ? std::strlen(text) : length));
+    }
     attribute->children = node;
     attribute->last = node;
     xmlFreeNodeList(list);
@@ -275,6 +347,14 @@ void VykColladaXmlTree::FinishText()
     if (!mText)
         return;
     using namespace vyk_collada_xml_tree_detail;
+    if (mTextInBytes) {
+        mText->content = const_cast<xmlChar*>(mTextInBytes);
+        AddTextEnd(mTextInBytes + mTextLength);
+        mText = nullptr;
+        mTextInBytes = nullptr;
+        mTextLength = 0;
+        return;
+    }
     // The text was gathered in place at the free end of the current block,
     // which AppendText keeps longer than the text.
     mCursor[mTextLength] = '\0';
@@ -352,14 +432,28 @@ void VykColladaXmlTree::Characters(void* context, const xmlChar* text, int lengt
     if (!parser->node || length < 0)
         return;
     try {
-        // Adjacent text joins the element's last text node.
+        // Adjacent text joins the element's last text node. A text that
+        // comes in one run of the document's bytes stays where it stands.
+        const size_t size = static_cast<size_t>(length);
         if (!tree->mText || parser->node->last != tree->mText) {
             tree->FinishText();
             tree->mText = tree->AppendChild(context, XML_TEXT_NODE, xmlStringText);
             if (!tree->mText)
                 return;
+            if (tree->InBytes(text, size)) {
+                tree->mTextInBytes = text;
+                tree->mTextLength = size;
+                return;
+            }
+        } else if (tree->mTextInBytes) {
+            // A second run: the text is gathered at the cursor after all.
+            const xmlChar* first = tree->mTextInBytes;
+            const size_t firstLength = tree->mTextLength;
+            tree->mTextInBytes = nullptr;
+            tree->mTextLength = 0;
+            tree->AppendText(first, firstLength);
         }
-        tree->AppendText(text, static_cast<size_t>(length));
+        tree->AppendText(text, size);
     } catch (...) {
         tree->Refuse(context);
     }

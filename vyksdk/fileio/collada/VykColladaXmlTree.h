@@ -1,13 +1,16 @@
 // The element tree of a COLLADA document as the reader walks it. libxml2
-// parses the bytes from memory through the XML layer, with the callbacks of
+// parses the bytes in place through the XML layer, with the callbacks of
 // this class making the nodes: element, text, CDATA, comment, instruction and
 // reference nodes and the attributes are libxml2's own records, laid out in a
 // few large blocks instead of one allocation each, and freed at once (the
-// thread keeps a few blocks for its next tree). The tree has the shape
-// libxml2's own tree would have for the same options (blank text between
-// elements left out, adjacent text joined, defaulted attributes left out);
-// the document record keeps the DTD, the prolog and epilog, and the names
-// the nodes point to.
+// thread keeps a few blocks for its next tree). The tree keeps the document's
+// bytes: a text or attribute value that libxml2 hands over as it stands in
+// them (one run, nothing replaced) is not copied but ended with a NUL where
+// it stands once the parse is over. The tree has the shape libxml2's own
+// tree would have for the same options (blank text between elements left
+// out, adjacent text joined, defaulted attributes left out); the document
+// record keeps the DTD, the prolog and epilog, and the names the nodes point
+// to.
 #pragma once
 
 #include <libxml/tree.h>
@@ -25,8 +28,13 @@ public:
     // Replaces the tree with the one of size bytes (url names them in
     // libxml2's messages, which are not reported). False, with no tree, when
     // they are not a well-formed document, declare entities, or hold a node
-    // nested more than maxDepth levels below the root element.
+    // nested more than maxDepth levels below the root element. The tree works
+    // on a copy of the bytes.
     bool Parse(const char* bytes, size_t size, const char* url, int maxDepth);
+    // Parse over a VykMalloc block of size bytes followed by a NUL (as the
+    // file layer's ReadRegularFile gives), which the tree takes over whatever
+    // the result: the tree's texts point into it, Clear frees it.
+    bool ParseOwned(char* bytes, size_t size, const char* url, int maxDepth);
     // The root element; null without a tree.
     xmlNodePtr GetRoot() const { return mRoot; }
     // Frees the tree.
@@ -67,21 +75,38 @@ private:
     // Starts a block with room for size bytes, moving the first keep bytes
     // at the cursor to it.
     void NewBlock(size_t size, size_t keep);
-    // Ends the open text node's text, gathered at the cursor.
+    // Whether the length bytes at text lie in the document's bytes.
+    bool InBytes(const xmlChar* text, size_t length) const;
+    // Notes the byte after a text that points into the document's bytes: it
+    // becomes the text's NUL once the parse is over.
+    void AddTextEnd(const xmlChar* end);
+    // Writes the NULs noted; the parser no longer reads the bytes.
+    void EndTextsInPlace();
+    // Ends the open text node's text, gathered at the cursor or standing in
+    // the document's bytes.
     void FinishText();
     void AppendText(const xmlChar* text, size_t length);
 
+    struct TextEnds;
+
     xmlDocPtr mDocument = nullptr;
     xmlNodePtr mRoot = nullptr;
+    // The document's bytes (a NUL after them), which texts point into.
+    char* mBytes = nullptr;
+    size_t mSize = 0;
+    // The ends of the texts standing in the bytes, latest batch first.
+    TextEnds* mTextEnds = nullptr;
     // The blocks, each starting with a link to the one made before it.
     char* mBlocks = nullptr;
     char* mCursor = nullptr;
     size_t mLeft = 0;
     // While parsing: the depth of the open element (-1 before the root), the
-    // text node that adjacent text joins and the length of its text so far.
+    // text node that adjacent text joins, where its text stands in the bytes
+    // (null once gathered at the cursor) and the length of its text so far.
     int mDepth = -1;
     int mMaxDepth = 0;
     bool mRefused = false;
     xmlNodePtr mText = nullptr;
+    const xmlChar* mTextInBytes = nullptr;
     size_t mTextLength = 0;
 };
