@@ -2,13 +2,16 @@
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
+#include "tests/support/VykBlockWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 TEST(PropertyValue, EachCodeHasItsSizeAndComponentCount)
 {
@@ -144,4 +147,59 @@ TEST(PropertyValue, ClonesCopyTheValueAndReleaseFreesAtZero)
     EXPECT_EQ(holder->Release(), 0); // freed here; the sanitizer build sees a leak otherwise
     clone->AddRef();
     EXPECT_EQ(clone->Release(), 0);
+}
+
+// Holders are recycled between values, but never past hooks a caller has
+// installed: while they are in place, every holder made and freed goes
+// through them, even with recycled holders at hand.
+TEST(PropertyValue, HoldersMadeUnderHooksGoThroughThem)
+{
+    const int types[] = {eVykInt, eVykDouble3, eVykDouble4, eVykString, eVykDouble4x4};
+    for (int round = 0; round < 2; ++round) {
+        for (int type : types)
+            VykPropertyValue::Destroy(VykPropertyValue::Create(nullptr, type));
+    }
+    VykBlockWatch watch;
+    VykPropertyValue* held[std::size(types)] = {};
+    for (size_t i = 0; i < std::size(types); ++i)
+        held[i] = VykPropertyValue::Create(nullptr, types[i]);
+    EXPECT_EQ(watch.GetLiveCount(), std::size(types));
+    for (VykPropertyValue* holder : held)
+        VykPropertyValue::Destroy(holder);
+    EXPECT_EQ(watch.GetLiveCount(), 0u);
+    EXPECT_EQ(watch.GetGainedCount(), 0);
+}
+
+TEST(PropertyValue, SamePlainBytesOnlyForEqualPlainValues)
+{
+    const VykDouble3 a{1.0, 2.0, 3.0};
+    const VykDouble3 b{1.0, 2.0, 4.0};
+    const int32_t one = 1;
+    const double oneDouble = 1.0;
+    const VykString text("same");
+    struct Case
+    {
+        const void* left;
+        int leftType;
+        const void* right;
+        int rightType;
+        bool same;
+    };
+    const Case cases[] = {
+        {&a, eVykDouble3, &a, eVykDouble3, true},
+        {&a, eVykDouble3, &b, eVykDouble3, false},
+        {&one, eVykInt, &one, eVykInt, true},
+        {&one, eVykEnum, &one, eVykEnum, true},
+        {&oneDouble, eVykDouble, &oneDouble, eVykDouble, true},
+        {&one, eVykInt, &one, eVykEnum, false},
+        // Texts are left to the full comparison.
+        {&text, eVykString, &text, eVykString, false},
+    };
+    for (const Case& c : cases) {
+        VykPropertyValue* left = VykPropertyValue::Create(c.left, c.leftType);
+        VykPropertyValue* right = VykPropertyValue::Create(c.right, c.rightType);
+        EXPECT_EQ(left->HoldsSamePlainBytes(*right), c.same) << c.leftType << " " << c.rightType;
+        VykPropertyValue::Destroy(left);
+        VykPropertyValue::Destroy(right);
+    }
 }

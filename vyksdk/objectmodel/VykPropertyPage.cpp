@@ -1890,7 +1890,8 @@ bool VykPropertyPage::HoldsFilledState() const
         if (node->id != item.id || entry.parentId != item.parentId || !(entry.flags == item.flags) ||
             entry.definition != item.definition || entry.value != item.held || entry.holder)
             return false;
-        if (!SameHeldValue(entry.value, item.copy))
+        if (!(entry.value && item.copy && entry.value->HoldsSamePlainBytes(*item.copy)) &&
+            !SameHeldValue(entry.value, item.copy))
             return false;
         const VykPropertyInfo* definition = entry.definition;
         if (!definition)
@@ -1906,15 +1907,16 @@ bool VykPropertyPage::HoldsFilledState() const
                 return false;
             text += std::strlen(text) + 1;
         }
+        uint32_t slotsNow = 0;
+        for (int slot = 0; slot < VykPropertyInfo::kLimitCount; ++slot)
+            slotsNow |= (definition->GetLimitBlock(slot) != nullptr ? 1u : 0u) << slot;
+        if (slotsNow != item.limitSlots)
+            return false;
         const char* limits = bytes + item.limitOffset;
-        for (int slot = 0; slot < VykPropertyInfo::kLimitCount; ++slot) {
-            const void* block = definition->GetLimitBlock(slot);
-            const bool had = (item.limitSlots >> slot) & 1u;
-            if ((block != nullptr) != had)
-                return false;
-            if (!had)
+        for (int slot = 0; slotsNow != 0 && slot < VykPropertyInfo::kLimitCount; ++slot) {
+            if (!((slotsNow >> slot) & 1u))
                 continue;
-            if (std::memcmp(block, limits, item.limitSize) != 0)
+            if (std::memcmp(definition->GetLimitBlock(slot), limits, item.limitSize) != 0)
                 return false;
             limits += item.limitSize;
         }
