@@ -1,13 +1,13 @@
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/VykMemoryPool.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
+#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -60,84 +60,6 @@ bool LivesOnHeap(int type, size_t slotSize)
 {
     return slotSize < VykGetValueSize(type);
 }
-
-// Holder blocks kept for reuse, per thread: setting values makes and drops
-// holders all the time, and most are of one of two sizes (a value in the
-// slot, or one of up to 32 bytes behind the holder). Blocks are taken and
-// kept only while the allocation hooks are the run-time functions, so that
-// hooks a caller installs see every holder made and freed meanwhile.
-class HolderCache
-{
-public:
-    static constexpr size_t kBehindBytes = 32;
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer every holder is freed at once, so that a
-    // use after release is still caught.
-    static constexpr int64_t kKeptPerSize = 0;
-#else
-    static constexpr int64_t kKeptPerSize = 512;
-#endif
-
-    ~HolderCache() { sGone = true; }
-
-    // The thread's cache; null once the thread's cache was destroyed (holders
-    // released while the thread ends go straight back to the allocator).
-    static HolderCache* OfThread()
-    {
-        if (sGone)
-            return nullptr;
-        thread_local HolderCache cache;
-        return &cache;
-    }
-
-    // The block size a holder of size bytes is cached under; 0 when none.
-    static size_t CachedSize(size_t size)
-    {
-        if (size <= sizeof(VykPropertyValue))
-            return sizeof(VykPropertyValue);
-        return size <= sizeof(VykPropertyValue) + kBehindBytes ? sizeof(VykPropertyValue) + kBehindBytes : 0;
-    }
-
-    static bool HooksAreRunTime()
-    {
-        return VykGetMallocHandler() == VykGetDefaultMallocHandler() &&
-               VykGetFreeHandler() == VykGetDefaultFreeHandler();
-    }
-
-    static void* Take(size_t size)
-    {
-        const size_t cached = CachedSize(size);
-        if (cached == 0)
-            return VykMalloc(size);
-        // A block made under other hooks may be kept later: it has the cached size too.
-        HolderCache* cache = HooksAreRunTime() ? OfThread() : nullptr;
-        return cache ? cache->PoolOf(cached).Allocate() : VykMalloc(cached);
-    }
-
-    static void Give(void* block, size_t size)
-    {
-        const size_t cached = CachedSize(size);
-        HolderCache* cache = cached != 0 && HooksAreRunTime() ? OfThread() : nullptr;
-        if (cache) {
-            VykMemoryPool& pool = cache->PoolOf(cached);
-            if (pool.GetFreeCount() < kKeptPerSize) {
-                pool.Release(block);
-                return;
-            }
-        }
-        VykFree(block);
-    }
-
-private:
-    VykMemoryPool& PoolOf(size_t cached) { return cached == sizeof(VykPropertyValue) ? mInSlot : mBehind; }
-
-    static thread_local bool sGone;
-
-    VykMemoryPool mInSlot{sizeof(VykPropertyValue), 0, true, false};
-    VykMemoryPool mBehind{sizeof(VykPropertyValue) + kBehindBytes, 0, true, false};
-};
-
-thread_local bool HolderCache::sGone = false;
 
 // The bytes of the block a holder of type was made in.
 size_t HolderBlockSize(int type)
@@ -240,7 +162,7 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     // holder's block: one allocation for both.
     const size_t size = HolderBlockSize(type);
     const bool behind = size > sizeof(VykPropertyValue);
-    void* block = HolderCache::Take(size);
+    void* block = VykRecycledBlocks::Take(size);
     VykPropertyValue* holder = nullptr;
     try {
         if (!behind)
@@ -256,7 +178,7 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     } catch (...) {
         if (holder)
             holder->Clear();
-        HolderCache::Give(block, size);
+        VykRecycledBlocks::Give(block, size);
         throw;
     }
 }
@@ -267,7 +189,7 @@ void VykPropertyValue::Destroy(VykPropertyValue* holder)
         return;
     const size_t size = vyk_property_value_detail::HolderBlockSize(holder->mType);
     holder->~VykPropertyValue();
-    vyk_property_value_detail::HolderCache::Give(holder, size);
+    VykRecycledBlocks::Give(holder, size);
 }
 
 VykPropertyValue* VykPropertyValue::Clone() const
