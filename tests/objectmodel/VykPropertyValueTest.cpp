@@ -2,7 +2,6 @@
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
@@ -168,38 +167,4 @@ TEST(PropertyValue, HoldersMadeUnderHooksGoThroughThem)
         VykPropertyValue::Destroy(holder);
     EXPECT_EQ(watch.GetLiveCount(), 0u);
     EXPECT_EQ(watch.GetGainedCount(), 0);
-}
-
-TEST(PropertyValue, SamePlainBytesOnlyForEqualPlainValues)
-{
-    const VykDouble3 a{1.0, 2.0, 3.0};
-    const VykDouble3 b{1.0, 2.0, 4.0};
-    const int32_t one = 1;
-    const double oneDouble = 1.0;
-    const VykString text("same");
-    struct Case
-    {
-        const void* left;
-        int leftType;
-        const void* right;
-        int rightType;
-        bool same;
-    };
-    const Case cases[] = {
-        {&a, eVykDouble3, &a, eVykDouble3, true},
-        {&a, eVykDouble3, &b, eVykDouble3, false},
-        {&one, eVykInt, &one, eVykInt, true},
-        {&one, eVykEnum, &one, eVykEnum, true},
-        {&oneDouble, eVykDouble, &oneDouble, eVykDouble, true},
-        {&one, eVykInt, &one, eVykEnum, false},
-        // Texts are left to the full comparison.
-        {&text, eVykString, &text, eVykString, false},
-    };
-    for (const Case& c : cases) {
-        VykPropertyValue* left = VykPropertyValue::Create(c.left, c.leftType);
-        VykPropertyValue* right = VykPropertyValue::Create(c.right, c.rightType);
-        EXPECT_EQ(left->HoldsSamePlainBytes(*right), c.same) << c.leftType << " " << c.rightType;
-        VykPropertyValue::Destroy(left);
-        VykPropertyValue::Destroy(right);
-    }
 }

@@ -212,6 +212,13 @@ bool VykPropertyInfo::HasEnumValue(const char* text)
     return true;
 }
 
+void* VykPropertyInfo::GetLimitBlock(int slot) const
+{
+    if (slot < 0 || slot >= kLimitCount)
+        return nullptr;
+    return mLimits[slot];
+}
+
 void* VykPropertyInfo::GetOrCreateLimitBlock(int slot, size_t size)
 {
     if (slot < 0 || slot >= kLimitCount)

@@ -72,10 +72,7 @@ public:
 
     // Raw limit value of slot 0..3 (0 minimum, 2 maximum); null when unset or
     // for a slot outside 0..3.
-    void* GetLimitBlock(int slot) const
-    {
-        return slot >= 0 && slot < kLimitCount ? mLimits[slot] : nullptr;
-    }
+    void* GetLimitBlock(int slot) const;
     // The slot's block, allocated zeroed for the given size on first use; null
     // for a slot outside 0..3 or a size of 0.
     void* GetOrCreateLimitBlock(int slot, size_t size);

@@ -1897,8 +1897,7 @@ bool VykPropertyPage::HoldsFilledState() const
         if (node->id != item.id || entry.parentId != item.parentId || !(entry.flags == item.flags) ||
             entry.definition != item.definition || entry.value != item.held || entry.holder)
             return false;
-        if (!(entry.value && item.copy && entry.value->HoldsSamePlainBytes(*item.copy)) &&
-            !SameHeldValue(entry.value, item.copy))
+        if (!SameHeldValue(entry.value, item.copy))
             return false;
         const VykPropertyInfo* definition = entry.definition;
         if (!definition)

@@ -221,20 +221,6 @@ int VykPropertyValue::Release()
     return count;
 }
 
-bool VykPropertyValue::HoldsSamePlainBytes(const VykPropertyValue& other) const
-{
-    if (mType != other.mType)
-        return false;
-    // Plain values in the slot: the bytes past the value stay zero.
-    if ((mType >= eVykChar && mType <= eVykDouble) || mType == eVykEnum || mType == eVykEnumM)
-        return std::memcmp(mSlot, other.mSlot, kSlotSize) == 0;
-    if (mType < eVykDouble2 || mType > eVykDouble4x4)
-        return false;
-    const void* mine = GetValue();
-    const void* theirs = other.GetValue();
-    return mine && theirs && std::memcmp(mine, theirs, VykGetValueSize(mType)) == 0;
-}
-
 void VykPropertyValue::Clear()
 {
     // A value behind the holder is destroyed in place; its memory goes with

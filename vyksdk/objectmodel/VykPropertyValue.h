@@ -35,8 +35,7 @@ public:
     VykPropertyValue(const VykPropertyValue&) = delete;
     VykPropertyValue& operator=(const VykPropertyValue&) = delete;
 
-    // A heap holder (through the allocation hooks; blocks the run-time
-    // allocator gave are kept per thread for reuse) constructed as above.
+    // A heap holder (through the allocation hooks) constructed as above.
     static VykPropertyValue* Create(const void* value, int type);
     // Clears and frees a holder made by Create; null is ignored.
     static void Destroy(VykPropertyValue* holder);
@@ -64,10 +63,6 @@ public:
 
     // Destroys the value; the holder then holds none.
     void Clear();
-
-    // True when both hold one plain numeric, boolean, enum or vector type
-    // with the same bytes (equal values); false says nothing either way.
-    bool HoldsSamePlainBytes(const VykPropertyValue& other) const;
 
 private:
     int32_t mRefCount = 0;
