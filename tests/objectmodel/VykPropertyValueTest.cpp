@@ -5,10 +5,12 @@
 #include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
+#include "tests/support/VykBlockWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 TEST(PropertyValue, EachCodeHasItsSizeAndComponentCount)
 {
@@ -144,4 +146,25 @@ TEST(PropertyValue, ClonesCopyTheValueAndReleaseFreesAtZero)
     EXPECT_EQ(holder->Release(), 0); // freed here; the sanitizer build sees a leak otherwise
     clone->AddRef();
     EXPECT_EQ(clone->Release(), 0);
+}
+
+// Holders are recycled between values, but never past hooks a caller has
+// installed: while they are in place, every holder made and freed goes
+// through them, even with recycled holders at hand.
+TEST(PropertyValue, HoldersMadeUnderHooksGoThroughThem)
+{
+    const int types[] = {eVykInt, eVykDouble3, eVykDouble4, eVykString, eVykDouble4x4};
+    for (int round = 0; round < 2; ++round) {
+        for (int type : types)
+            VykPropertyValue::Destroy(VykPropertyValue::Create(nullptr, type));
+    }
+    VykBlockWatch watch;
+    VykPropertyValue* held[std::size(types)] = {};
+    for (size_t i = 0; i < std::size(types); ++i)
+        held[i] = VykPropertyValue::Create(nullptr, types[i]);
+    EXPECT_EQ(watch.GetLiveCount(), std::size(types));
+    for (VykPropertyValue* holder : held)
+        VykPropertyValue::Destroy(holder);
+    EXPECT_EQ(watch.GetLiveCount(), 0u);
+    EXPECT_EQ(watch.GetGainedCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
+#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -62,6 +63,13 @@ private:
 namespace vyk_connection_point_detail {
 
 using EntryList = VykConnectionEntries;
+
+// The bytes of a list's block: its header, then capacity entries.
+size_t EntryBlockBytes(size_t headerBytes, int capacity)
+{
+    return static_cast<size_t>(headerBytes +
+                               VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry)));
+}
 
 // The capacity a full list grows to.
 int GrowCapacity(int capacity)
@@ -429,10 +437,23 @@ void VykConnectionEntries::Reserve(int capacity)
     Compact();
     // The index follows the block's slots: made again when next needed.
     DropIndex();
-    const uint64_t bytes =
-        sizeof(Block) + VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry));
+    const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
     const bool fresh = mBlock == nullptr;
-    mBlock = static_cast<Block*>(VykRealloc(mBlock, static_cast<size_t>(bytes)));
+    const size_t oldBytes =
+        fresh ? 0 : vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), mBlock->capacity);
+    // Short lists come and go with connections: their blocks are recycled.
+    if (oldBytes > VykRecycledBlocks::kLargest) {
+        mBlock = static_cast<Block*>(VykRealloc(mBlock, bytes));
+    } else if (!VykRecycledBlocks::Fits(oldBytes, bytes)) {
+        Block* grown = static_cast<Block*>(VykRecycledBlocks::Take(bytes));
+        if (!fresh) {
+            // Compacted above: the entries start the slots.
+            std::memcpy(grown, mBlock,
+                        sizeof(Block) + static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
+            VykRecycledBlocks::Give(mBlock, oldBytes);
+        }
+        mBlock = grown;
+    }
     if (fresh) {
         mBlock->head = 0;
         mBlock->count = 0;
@@ -452,7 +473,9 @@ void VykConnectionEntries::ReserveOne()
 void VykConnectionEntries::Clear()
 {
     DropIndex();
-    VykFree(mBlock);
+    if (mBlock)
+        VykRecycledBlocks::Give(mBlock,
+                                vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), mBlock->capacity));
     mBlock = nullptr;
 }
 
@@ -1424,8 +1447,13 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
 
 VykConnectionHolder* VykConnectionHolder::Create(VykPropertyPage* page, int32_t id)
 {
-    void* block = VykMalloc(sizeof(VykConnectionHolder));
-    return new (block) VykConnectionHolder(page, id);
+    void* block = VykRecycledBlocks::Take(sizeof(VykConnectionHolder));
+    try {
+        return new (block) VykConnectionHolder(page, id);
+    } catch (...) {
+        VykRecycledBlocks::Give(block, sizeof(VykConnectionHolder));
+        throw;
+    }
 }
 
 void VykConnectionHolder::Release(bool fastDestroy)
@@ -1435,5 +1463,5 @@ void VykConnectionHolder::Release(bool fastDestroy)
     if (fastDestroy)
         mPoint.WipeConnections();
     this->~VykConnectionHolder();
-    VykFree(this);
+    VykRecycledBlocks::Give(this, sizeof(VykConnectionHolder));
 }

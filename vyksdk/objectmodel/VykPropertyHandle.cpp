@@ -10,6 +10,34 @@
 
 namespace vyk_property_handle_detail {
 
+// Whether a value of the type is copied into another of the same type as
+// plain bytes, a copy that always succeeds.
+bool CopiesAsPlainBytes(int type)
+{
+    switch (type) {
+    case eVykChar:
+    case eVykUChar:
+    case eVykShort:
+    case eVykUShort:
+    case eVykHalfFloat:
+    case eVykUInt:
+    case eVykInt:
+    case eVykEnum:
+    case eVykEnumM:
+    case eVykFloat:
+    case eVykLongLong:
+    case eVykULongLong:
+    case eVykDouble:
+    case eVykDouble2:
+    case eVykDouble3:
+    case eVykDouble4:
+    case eVykDouble4x4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A new root page whose root has the definition and value given.
 VykPropertyHandle CreateRootWith(VykPropertyInfo* definition, VykPropertyValue* value, bool instantiate)
 {
@@ -488,8 +516,12 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
     const bool replacesWhole = heldType != eVykReference &&
                                (heldType == valueType ||
                                 (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM)));
-    VykPropertyValue* own = replacesWhole ? VykPropertyValue::Create(nullptr, heldType) : nullptr;
-    if (own && own->Set(value, valueType)) {
+    // A value of a type copied as plain bytes is made with its value at once:
+    // the copy cannot fail.
+    const bool copiedAtOnce = heldType == valueType && vyk_property_handle_detail::CopiesAsPlainBytes(heldType);
+    VykPropertyValue* own =
+        replacesWhole ? VykPropertyValue::Create(copiedAtOnce ? value : nullptr, heldType) : nullptr;
+    if (own && (copiedAtOnce || own->Set(value, valueType))) {
         VykPageEntry* entry = local ? local : mPage->MakeLocal(mId);
         if (!entry) {
             VykPropertyValue::Destroy(own);

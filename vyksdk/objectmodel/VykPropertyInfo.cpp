@@ -3,6 +3,7 @@
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykPropertyHandle.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 #include "vyksdk/objectmodel/VykType.h"
 
@@ -50,7 +51,7 @@ bool TypeAllowsLimits(int type)
 
 VykPropertyInfo* VykPropertyInfo::Create(VykPooledName name, int baseType, VykPropertyPage* dataTypePage)
 {
-    VykPropertyInfo* info = new (VykMalloc(sizeof(VykPropertyInfo))) VykPropertyInfo();
+    VykPropertyInfo* info = new (VykRecycledBlocks::Take(sizeof(VykPropertyInfo))) VykPropertyInfo();
     info->mName = name;
     info->mBaseType = dataTypePage ? 0 : baseType;
     info->mDataTypePage = dataTypePage;
@@ -82,7 +83,7 @@ void VykPropertyInfo::Release()
     if (--mRefCount > 0)
         return;
     this->~VykPropertyInfo();
-    VykFree(this);
+    VykRecycledBlocks::Give(this, sizeof(VykPropertyInfo));
 }
 
 int VykPropertyInfo::GetType() const

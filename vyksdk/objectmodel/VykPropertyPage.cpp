@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
+#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,13 @@ constexpr int kMaxInstantiateDepth = 32;
 
 // Path components up to this length are cut without a heap copy.
 constexpr size_t kPartBufferSize = 128;
+
+// The bytes of a node block: its header, then capacity nodes.
+size_t NodeBlockBytes(size_t headerBytes, int32_t capacity)
+{
+    return static_cast<size_t>(headerBytes +
+                               VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykPageEntryNode)));
+}
 
 bool EqualNoCase(const char* a, const char* b)
 {
@@ -375,7 +383,7 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
     counter->nextId = 0;
     VykPropertyPage* page = nullptr;
     try {
-        page = new (VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+        page = new (VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
     } catch (...) {
         VykFree(counter);
         throw;
@@ -388,14 +396,14 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void*
 {
     if (!source)
         return nullptr;
-    VykPropertyPage* page = new (room ? room : VykMalloc(sizeof(VykPropertyPage))) VykPropertyPage();
+    VykPropertyPage* page = new (room ? room : VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
     page->mInRoom = room != nullptr;
     try {
         source->mInstancedPages.Add(page);
     } catch (...) {
         page->~VykPropertyPage();
         if (!room)
-            VykFree(page);
+            VykRecycledBlocks::Give(page, sizeof(VykPropertyPage));
         throw;
     }
     page->mInstancedFrom = source;
@@ -438,7 +446,7 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
     const bool inRoom = page->mInRoom;
     page->~VykPropertyPage();
     if (!inRoom)
-        VykFree(page);
+        VykRecycledBlocks::Give(page, sizeof(VykPropertyPage));
 }
 
 VykPropertyPage::~VykPropertyPage()
@@ -716,9 +724,8 @@ VykPageEntryNode* VykPropertyPage::AllocateNode(int firstBlockNodes)
         int32_t capacity = firstBlockNodes;
         if (mBlocks)
             capacity = mPoolNodeCount < kFirstBlockNodes ? mPoolNodeCount : mPoolNodeCount / 8;
-        const uint64_t bytes = sizeof(NodeBlock) + VykMultiplyChecked(static_cast<uint64_t>(capacity),
-                                                                       sizeof(VykPageEntryNode));
-        block = static_cast<NodeBlock*>(VykMalloc(static_cast<size_t>(bytes)));
+        block = static_cast<NodeBlock*>(VykRecycledBlocks::Take(vyk_property_page_detail::NodeBlockBytes(
+            sizeof(NodeBlock), capacity)));
         block->next = mBlocks;
         block->capacity = capacity;
         block->used = 0;
@@ -734,7 +741,7 @@ void VykPropertyPage::FreeNodeBlocks()
 {
     while (NodeBlock* block = mBlocks) {
         mBlocks = block->next;
-        VykFree(block);
+        VykRecycledBlocks::Give(block, vyk_property_page_detail::NodeBlockBytes(sizeof(NodeBlock), block->capacity));
     }
     mFreeNodes = nullptr;
     mPoolNodeCount = 0;
@@ -1906,15 +1913,16 @@ bool VykPropertyPage::HoldsFilledState() const
                 return false;
             text += std::strlen(text) + 1;
         }
+        uint32_t slotsNow = 0;
+        for (int slot = 0; slot < VykPropertyInfo::kLimitCount; ++slot)
+            slotsNow |= (definition->GetLimitBlock(slot) != nullptr ? 1u : 0u) << slot;
+        if (slotsNow != item.limitSlots)
+            return false;
         const char* limits = bytes + item.limitOffset;
-        for (int slot = 0; slot < VykPropertyInfo::kLimitCount; ++slot) {
-            const void* block = definition->GetLimitBlock(slot);
-            const bool had = (item.limitSlots >> slot) & 1u;
-            if ((block != nullptr) != had)
-                return false;
-            if (!had)
+        for (int slot = 0; slotsNow != 0 && slot < VykPropertyInfo::kLimitCount; ++slot) {
+            if (!((slotsNow >> slot) & 1u))
                 continue;
-            if (std::memcmp(block, limits, item.limitSize) != 0)
+            if (std::memcmp(definition->GetLimitBlock(slot), limits, item.limitSize) != 0)
                 return false;
             limits += item.limitSize;
         }

@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
+#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -58,6 +59,13 @@ void DestroyInPlace(int type, void* storage)
 bool LivesOnHeap(int type, size_t slotSize)
 {
     return slotSize < VykGetValueSize(type);
+}
+
+// The bytes of the block a holder of type was made in.
+size_t HolderBlockSize(int type)
+{
+    const bool behind = VykTypeHasValue(type) && LivesOnHeap(type, VykPropertyValue::kSlotSize);
+    return sizeof(VykPropertyValue) + (behind ? VykGetValueSize(type) : 0);
 }
 
 } // namespace vyk_property_value_detail
@@ -152,9 +160,9 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     using namespace vyk_property_value_detail;
     // A value too large for the slot lives right behind its holder, in the
     // holder's block: one allocation for both.
-    const bool behind = VykTypeHasValue(type) && LivesOnHeap(type, kSlotSize);
-    const size_t size = sizeof(VykPropertyValue) + (behind ? VykGetValueSize(type) : 0);
-    void* block = VykMalloc(size);
+    const size_t size = HolderBlockSize(type);
+    const bool behind = size > sizeof(VykPropertyValue);
+    void* block = VykRecycledBlocks::Take(size);
     VykPropertyValue* holder = nullptr;
     try {
         if (!behind)
@@ -170,7 +178,7 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     } catch (...) {
         if (holder)
             holder->Clear();
-        VykFree(block);
+        VykRecycledBlocks::Give(block, size);
         throw;
     }
 }
@@ -179,8 +187,9 @@ void VykPropertyValue::Destroy(VykPropertyValue* holder)
 {
     if (!holder)
         return;
+    const size_t size = vyk_property_value_detail::HolderBlockSize(holder->mType);
     holder->~VykPropertyValue();
-    VykFree(holder);
+    VykRecycledBlocks::Give(holder, size);
 }
 
 VykPropertyValue* VykPropertyValue::Clone() const
