@@ -151,11 +151,12 @@ void VykClashTable::Rehash(uint32_t slotCount)
         Index(index);
 }
 
-void VykClashTable::Reserve(int count)
+void VykClashTable::Reserve(int count, size_t textBytes)
 {
     if (count <= 0)
         return;
     mEntries.reserve(static_cast<size_t>(count));
+    mText.reserve(textBytes);
     // The slot count Add would have grown to by then.
     uint32_t slotCount = mExactSlots.empty() ? 64 : static_cast<uint32_t>(mExactSlots.size());
     while (2 * (static_cast<uint64_t>(count) + 1) > slotCount)

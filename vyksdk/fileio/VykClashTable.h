@@ -54,8 +54,11 @@ public:
     int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
     // Keeps the memory, so a table emptied between passes grows only once.
     void Clear();
-    // Makes room for count names, so that adding them grows nothing.
-    void Reserve(int count);
+    // Makes room for count names in all, their texts textBytes long in all
+    // with a NUL each (0: not known), so that adding them grows nothing.
+    void Reserve(int count, size_t textBytes = 0);
+    // Bytes of text held, a NUL after each name included.
+    size_t GetTextSize() const { return mText.size(); }
 
 private:
     struct Entry

@@ -54,8 +54,9 @@ public:
     // descendants by newText; true when any was replaced.
     virtual bool RenameNamespacePrefix(VykNode* node, const char* oldText, const char* newText);
     virtual bool Resolve(VykNameRecord& record);
-    // Makes room in the name table for count names of one pass.
-    void ReserveNames(int count) { mTable.Reserve(count); }
+    // Makes room in the name table for count names of one pass, textBytes
+    // of text in all (0: not known).
+    void ReserveNames(int count, size_t textBytes = 0) { mTable.Reserve(count, textBytes); }
     // The case pass, then the counter pass, over the objects in order, each
     // object's name and namespace set as Resolve leaves the record.
     void ResolveObjects(const VykArray<VykObject*>& objects);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 namespace vyk_name_collector_detail {
 
@@ -354,49 +355,59 @@ void VykNameCollector::Visit(VykNode* node)
         VykNodeVisitor::Visit(node);
         return;
     }
-    // Each node is checked a fixed number of nodes after the walk met it, in
-    // walk order. When the walk meets a node it reads whether the node has
-    // any source and asks for its name text; half way the name is hashed and
-    // its table slot asked for; then the node is checked. So a large scene's
-    // cache misses overlap instead of queueing one by one.
+    // The walk first gathers, in walk order, each node with whether it has
+    // any source and the key of its name (worked out a few nodes after the
+    // walk met the node and asked for its name text); then the nodes are
+    // checked in that order, the table slots of a name asked for a few nodes
+    // ahead. Knowing the count first, the tables and arrays are sized once
+    // instead of growing (and moving) while a large scene is checked, and the
+    // cache misses of the walk overlap instead of queueing one by one.
     struct Walked
     {
         VykNode* node;
+        const char* name;
+        uint32_t length;
+        uint32_t exactHash;
+        uint32_t foldedHash;
         bool hasSources;
-        VykClashTable::Key key;
+        VykClashTable::Key Key() const { return VykClashTable::Key{name, length, exactHash, foldedHash}; }
     };
-    constexpr uint32_t kRing = 16;
-    constexpr uint32_t kKeyLag = 8;
-    Walked ring[kRing];
-    uint32_t walked = 0;
-    uint32_t keyed = 0;
-    uint32_t checked = 0;
+    constexpr size_t kKeyLag = 8;
+    constexpr size_t kAhead = 8;
+    const bool names = mEnabled[eNodeNames];
+    std::vector<Walked> walked;
+    size_t keyed = 0;
+    size_t textBytes = 0;
     auto makeKey = [&] {
-        Walked& item = ring[keyed++ % kRing];
-        if (!mEnabled[eNodeNames])
-            return;
-        item.key = VykClashTable::MakeKey(item.node->GetName());
-        mNodes.names.Prefetch(item.key);
+        Walked& item = walked[keyed++];
+        const VykClashTable::Key key = VykClashTable::MakeKey(item.name);
+        item = Walked{item.node, key.text, key.length, key.exactHash, key.foldedHash, item.hasSources};
+        textBytes += key.length + 1;
     };
-    auto check = [&] {
-        const Walked& item = ring[checked++ % kRing];
-        if (CheckNode(item.node, item.hasSources, item.key))
-            mReported.Add(item.node);
-    };
-
     VykForEachNode(node, [&](VykNode* visited) {
-        if (walked - checked == kRing)
-            check();
-        __builtin_prefetch(visited->GetName());
-        ring[walked++ % kRing] = Walked{visited, visited->GetRootProperty().GetSrcCount() > 0, {}};
-        if (walked - keyed > kKeyLag)
+        const char* name = visited->GetName();
+        __builtin_prefetch(name);
+        walked.push_back(Walked{visited, name, 0, 0, 0, visited->GetRootProperty().GetSrcCount() > 0});
+        if (names && walked.size() - keyed > kKeyLag)
             makeKey();
         return true;
     });
-    while (keyed != walked)
+    while (names && keyed < walked.size())
         makeKey();
-    while (checked != walked)
-        check();
+
+    const int count = static_cast<int>(walked.size());
+    mNodes.collected.Reserve(mNodes.collected.GetCount() + count);
+    if (names) {
+        mNodes.names.Reserve(mNodes.names.GetEntryCount() + count, mNodes.names.GetTextSize() + textBytes);
+        mNodes.firstObjects.Reserve(mNodes.firstObjects.GetCount() + count);
+    }
+    for (size_t i = 0; i < walked.size(); ++i) {
+        if (names && i + kAhead < walked.size())
+            mNodes.names.Prefetch(walked[i + kAhead].Key());
+        const Walked& item = walked[i];
+        if (CheckNode(item.node, item.hasSources, names ? item.Key() : VykClashTable::Key()))
+            mReported.Add(item.node);
+    }
 }
 
 bool VykNameCollector::ListDuplicateNodeNames(VykNode* root, VykString& names)
