@@ -94,6 +94,42 @@ TEST(ColladaText, ParsesIntegersWithoutOverflow)
     }
 }
 
+// The list readers take the common values straight and must agree with the
+// general parsers on value, result and stop position for every text.
+TEST(ColladaText, ListReadersAgreeWithTheGeneralParsers)
+{
+    const char* const texts[] = {
+        "7 8", " 42", "  42", "\t3", "9999 1", "12345 6", "-4 5", "+4", "0007", "2147483648", "99999999999",
+        "1-2", "x", "", " ", "35.0226 89", "-0.192109 1", "5.", ".5", "-.5", "-", "- 5", "+1.5", "1.2.3",
+        "12e3", "1.5E-2", "1.5e", "123456789012345.5", "1234567.12345678", "0.000000000000001",
+        "-0", "1e400", "\n-7.25", "12,5", "4x", "0.1234567890123456789",
+    };
+    for (const char* text : texts) {
+        const char* general = text;
+        const char* list = text;
+        int32_t generalInt = -5;
+        int32_t listInt = -5;
+        EXPECT_EQ(VykColladaText::ParseNextListInt(list, listInt), VykColladaText::ParseNextInt(general, generalInt))
+            << text;
+        EXPECT_EQ(listInt, generalInt) << text;
+        EXPECT_EQ(list, general) << text;
+
+        general = text;
+        list = text;
+        double generalDouble = -5.0;
+        double listDouble = -5.0;
+        EXPECT_EQ(VykColladaText::ParseNextListDouble(list, listDouble),
+                  VykColladaText::ParseNextDouble(general, generalDouble))
+            << text;
+        EXPECT_EQ(std::memcmp(&listDouble, &generalDouble, sizeof(double)), 0) << text;
+        EXPECT_EQ(list, general) << text;
+    }
+    const char* none = nullptr;
+    int32_t untouched = 3;
+    EXPECT_FALSE(VykColladaText::ParseNextListInt(none, untouched));
+    EXPECT_EQ(untouched, 3);
+}
+
 TEST(ColladaText, ParsesWordsVectorsAndMatrices)
 {
     VykString word("kept");

@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace vyk_collada_geometry_detail {
 
@@ -96,8 +97,14 @@ void FlushPending(std::vector<PendingIndices>& pending)
         if (entry.values.empty())
             continue;
         const int start = entry.array->GetCount();
-        entry.array->AddMultiple(static_cast<int>(entry.values.size()));
-        int* data = entry.array->GetLocked(eVykArrayAccessReadWrite);
+        int* data = nullptr;
+        if (start == 0) {
+            // An empty array takes every value: nothing to zero or keep first.
+            data = entry.array->LockForOverwrite(static_cast<int>(entry.values.size()));
+        } else {
+            entry.array->AddMultiple(static_cast<int>(entry.values.size()));
+            data = entry.array->GetLocked(eVykArrayAccessReadWrite);
+        }
         if (data)
             std::memcpy(data + start, entry.values.data(), entry.values.size() * sizeof(int));
         entry.array->Release(&data);
@@ -375,9 +382,12 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     const int points = mesh->GetControlPointsCount();
     // Every index array this mesh fills, kept as long as the corners.
     std::vector<PendingIndices> pending;
-    // The values of one <p> and the polygon sizes, for the bulk path.
-    std::vector<int32_t> values;
+    // The values of one <p> (room for as many as its text can hold) and the
+    // polygon sizes, for the bulk path; the bound of each tuple position.
+    std::unique_ptr<int32_t[]> values;
+    size_t valuesRoom = 0;
     std::vector<int32_t> sizes;
+    std::vector<uint64_t> limits;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
         if (symbols.size() > 1) {
@@ -550,43 +560,61 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         // for every corner, every vcount at least 1, every index in range.
         // Anything else gives false with nothing changed, and the text is read
         // value by value below, with the same result.
+        const size_t stride = static_cast<size_t>(maxOffset) + 1;
+        // Each value read must stay below the bound of its tuple position: the
+        // vertex and every array the position fills (2^32 lets any value pass).
+        limits.assign(stride, uint64_t{1} << 32);
+        limits[static_cast<size_t>(vertexOffset)] = static_cast<uint64_t>(points);
+        for (const Target& target : targets) {
+            uint64_t& limit = limits[static_cast<size_t>(target.position)];
+            limit = std::min(limit, static_cast<uint64_t>(target.bound));
+        }
         auto appendInBulk = [&](const char* text) {
-            values.clear();
+            if (!text)
+                return false;
+            // Values are separated or signed: the text holds at most (length + 1) / 2.
+            const size_t room = std::strlen(text) / 2 + 1;
+            if (room > valuesRoom) {
+                values = std::make_unique_for_overwrite<int32_t[]>(room);
+                valuesRoom = room;
+            }
+            // Every value is checked as it is read, also those past the last
+            // corner, which the text by value would not read: one out of range
+            // there only sends the text that way.
+            size_t count = 0;
+            size_t position = 0;
             int32_t value = 0;
-            for (const char* cursor = text; VykColladaText::ParseNextInt(cursor, value);)
-                values.push_back(value);
-            const size_t stride = static_cast<size_t>(maxOffset) + 1;
+            for (const char* cursor = text; VykColladaText::ParseNextListInt(cursor, value);) {
+                if (static_cast<uint32_t>(value) >= limits[position] || count == valuesRoom)
+                    return false;
+                values[count++] = value;
+                if (++position == stride)
+                    position = 0;
+            }
             sizes.clear();
             size_t corners = 0;
             if (polylist) {
                 VykColladaTextCursor counts(vcountElement);
-                for (const char* cursor = counts.GetText(); VykColladaText::ParseNextInt(cursor, value);) {
+                if (!counts.GetText())
+                    return false;
+                for (const char* cursor = counts.GetText(); VykColladaText::ParseNextListInt(cursor, value);) {
                     if (value < 1)
                         return false;
                     sizes.push_back(value);
                     corners += static_cast<size_t>(value);
-                    if (corners > values.size())
+                    if (corners > count)
                         return false;
                 }
-                if (sizes.empty() || corners * stride > values.size())
+                if (sizes.empty() || corners * stride > count)
                     return false;
             } else {
-                if (values.empty() || values.size() % (3 * stride) != 0)
+                if (count == 0 || count % (3 * stride) != 0)
                     return false;
-                corners = values.size() / stride;
+                corners = count / stride;
                 sizes.assign(corners / 3, 3);
             }
             if (sizes.size() > static_cast<size_t>(INT_MAX))
                 return false;
-            const int32_t* tuple = values.data();
-            for (size_t corner = 0; corner < corners; ++corner, tuple += stride) {
-                if (tuple[vertexOffset] < 0 || tuple[vertexOffset] >= points)
-                    return false;
-                for (const Target& target : targets) {
-                    if (tuple[target.position] < 0 || tuple[target.position] >= target.bound)
-                        return false;
-                }
-            }
             const int firstPolygon = mesh->GetPolygonCount();
             // Polygons begun one by one would make this element; the slow path does.
             VykLayerElementMaterial* byPolygon = layer0->GetMaterials();
@@ -595,14 +623,14 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             int32_t* out = mesh->AppendPolygonsForOverwrite(sizes.data(), static_cast<int>(sizes.size()), -1);
             if (!out)
                 return false;
-            tuple = values.data() + vertexOffset;
+            const int32_t* tuple = values.get() + vertexOffset;
             for (size_t corner = 0; corner < corners; ++corner, tuple += stride)
                 out[corner] = *tuple;
             for (const Target& target : targets) {
                 const size_t base = target.values->size();
                 target.values->resize(base + corners);
                 int* to = target.values->data() + base;
-                const int32_t* from = values.data() + target.position;
+                const int32_t* from = values.get() + target.position;
                 for (size_t corner = 0; corner < corners; ++corner, from += stride)
                     to[corner] = *from;
             }

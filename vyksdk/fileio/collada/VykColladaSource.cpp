@@ -17,7 +17,7 @@ bool SkipValues(const char*& p, int64_t count, bool words)
                 return false;
         } else {
             double value = 0.0;
-            if (!VykColladaText::ParseNextDouble(p, value) && !std::isinf(value))
+            if (!VykColladaText::ParseNextListDouble(p, value) && !std::isinf(value))
                 return false;
         }
     }
@@ -88,7 +88,7 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
     values.resize(static_cast<size_t>(wanted));
     for (int64_t i = 0; i < wanted; ++i) {
         double value = 0.0;
-        if (!VykColladaText::ParseNextDouble(p, value) && !std::isinf(value)) {
+        if (!VykColladaText::ParseNextListDouble(p, value) && !std::isinf(value)) {
             values.resize(static_cast<size_t>(i));
             return false;
         }
@@ -114,7 +114,7 @@ bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows
     for (int64_t i = 0; i < count; ++i, row += width) {
         for (int c = 0; c < stride; ++c) {
             double value = 0.0;
-            if (!VykColladaText::ParseNextDouble(p, value) && !std::isinf(value)) {
+            if (!VykColladaText::ParseNextListDouble(p, value) && !std::isinf(value)) {
                 rows.clear();
                 return false;
             }

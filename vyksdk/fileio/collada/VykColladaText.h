@@ -103,6 +103,62 @@ public:
         cursor = p;
         return true;
     }
+    // ParseNextInt and ParseNextDouble for long lists of values, with the
+    // common value after at most one blank read straight: an index of one to
+    // four digits, a number of at most 15 digits without exponent (its digits
+    // taken two at a time). The same results for every text.
+    __attribute__((always_inline)) static bool ParseNextListInt(const char*& cursor, int32_t& value)
+    {
+        const char* p = cursor;
+        if (!p)
+            return false;
+        if (*p == ' ')
+            ++p;
+        // Each character looked at follows a digit, so none lies past the NUL.
+        unsigned number = DigitAt(p);
+        if (number < 10) {
+            for (int i = 1; i < 5; ++i) {
+                const unsigned digit = DigitAt(p + i);
+                if (digit >= 10) {
+                    value = static_cast<int32_t>(number);
+                    cursor = p + i;
+                    return true;
+                }
+                number = number * 10 + digit;
+            }
+        }
+        return ParseNextInt(cursor, value);
+    }
+    __attribute__((always_inline)) static bool ParseNextListDouble(const char*& cursor, double& value)
+    {
+        const char* p = cursor;
+        if (!p)
+            return false;
+        if (*p == ' ')
+            ++p;
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+        // Digits past 19 wrap the mantissa, but past 15 it is not used.
+        uint64_t mantissa = 0;
+        const char* const first = p;
+        ReadDigitPairs(p, mantissa);
+        const ptrdiff_t whole = p - first;
+        ptrdiff_t fraction = 0;
+        if (*p == '.') {
+            const char* const point = ++p;
+            ReadDigitPairs(p, mantissa);
+            fraction = p - point;
+        }
+        if (whole + fraction <= 0 || whole + fraction > 15 || *p == 'e' || *p == 'E')
+            return ParseNextDouble(cursor, value);
+        double exact = static_cast<double>(mantissa);
+        if (fraction > 0)
+            exact /= kExactPowersOfTen[fraction];
+        value = negative ? -exact : exact;
+        cursor = p;
+        return true;
+    }
     // The next run of characters that are not white space; false, the output
     // unchanged, when there is none.
     static bool ParseToken(const char* text, VykString& token, const char** cursor = nullptr);
@@ -123,6 +179,29 @@ public:
     static VykColladaSemantic ClassifySemantic(const char* semantic);
     // Whether c is white space in the "C" sense.
     static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    // The digit's value, 10 or more for any other character.
+    static unsigned DigitAt(const char* p)
+    {
+        return static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+    }
+    // Appends the run of digits at p to the mantissa, two at a time, moving p past it.
+    static void ReadDigitPairs(const char*& p, uint64_t& mantissa)
+    {
+        while (true) {
+            const unsigned high = DigitAt(p);
+            if (high >= 10)
+                return;
+            const unsigned low = DigitAt(p + 1);
+            if (low >= 10) {
+                mantissa = mantissa * 10 + high;
+                ++p;
+                return;
+            }
+            mantissa = mantissa * 100 + high * 10 + low;
+            p += 2;
+        }
+    }
 
     // 1e0 to 1e22: every one an exact double.
     static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
