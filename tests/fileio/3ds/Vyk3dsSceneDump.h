@@ -19,8 +19,10 @@
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -35,9 +37,13 @@ class ValueHash
 public:
     void Add(double value)
     {
+        // Printed as "%.7g" prints in the C locale, whatever the process locale.
         char text[32];
-        std::snprintf(text, sizeof text, "%.7g;", value == 0.0 ? 0.0 : value);
-        for (const char* c = text; *c; ++c)
+        char* end = std::to_chars(text, text + sizeof text - 1, value == 0.0 ? 0.0 : value,
+                                  std::chars_format::general, 7)
+                        .ptr;
+        *end++ = ';';
+        for (const char* c = text; c != end; ++c)
             mHash = (mHash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
         ++mCount;
     }
@@ -58,6 +64,7 @@ class SceneDump
 public:
     SceneDump(VykScene* scene, std::string folder) : mFolder(std::move(folder))
     {
+        mOut.imbue(std::locale::classic());
         mObjects.push_back(scene);
         const VykProperty root = scene->GetRootProperty();
         for (int i = 0; i < root.GetSrcObjectCount(); ++i)
