@@ -1,0 +1,102 @@
+// The whole scene an import leaves, pinned: the shared 3DS files and one made
+// file (a material with two maps, one with one map, a plain one, a mesh of
+// mixed materials, a uniform one, one without texture vertices, one whose
+// node record has an instance name, lights and a camera) import, with the default options
+// and with Filter and Smoothgroup off, into scenes whose dump equals the
+// stored one in tests/data/3ds/scenes/. VYK_WRITE_3DS_SCENES=1 rewrites the
+// stored dumps (after a change that is meant to change the scenes).
+#include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
+#include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
+#include "tests/fileio/3ds/Vyk3dsSceneDump.h"
+#include "tests/support/VykTestTempFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vyk_3ds_reader_test {
+
+class Vyk3dsSceneDumpTest : public Vyk3dsImportTest
+{
+protected:
+    // Imports the file twice (defaults; Filter and Smoothgroup off) and
+    // compares both dumps with the stored one of that name.
+    void Check(const std::string& path, const std::string& folder, const std::string& stored)
+    {
+        std::string dump;
+        for (const bool defaults : {true, false}) {
+            TearDown();
+            SetUp();
+            if (!defaults) {
+                SetOption("Filter", false);
+                SetOption("Smoothgroup", false);
+            }
+            EXPECT_TRUE(Import(path)) << path << ": " << mStatus.GetErrorString();
+            dump += defaults ? "== defaults\n" : "== Filter and Smoothgroup off\n";
+            dump += vyk_3ds_scene_dump::DumpScene(mScene, folder);
+        }
+        const std::string storedPath = k3dsData + "scenes/" + stored + ".txt";
+        const char* rewrite = std::getenv("VYK_WRITE_3DS_SCENES");
+        if (rewrite && std::string(rewrite) == "1") {
+            std::ofstream(storedPath, std::ios::binary) << dump;
+            return;
+        }
+        std::ifstream in(storedPath, std::ios::binary);
+        ASSERT_TRUE(in.good()) << storedPath;
+        std::stringstream expected;
+        expected << in.rdbuf();
+        // Line by line, so that a difference names its place.
+        std::istringstream a(expected.str()), b(dump);
+        std::string lineA, lineB;
+        for (int line = 1;; ++line) {
+            const bool moreA = static_cast<bool>(std::getline(a, lineA));
+            const bool moreB = static_cast<bool>(std::getline(b, lineB));
+            if (!moreA && !moreB)
+                break;
+            ASSERT_EQ(moreA ? lineA : "<end>", moreB ? lineB : "<end>") << stored << " line " << line;
+        }
+    }
+};
+
+TEST_F(Vyk3dsSceneDumpTest, SharedFilesImportIntoThePinnedScenes)
+{
+    for (const char* file : {"test1.3ds", "RotatingCube.3DS", "CameraRollAnimWithChildObject.3ds",
+                             "cube_with_diffuse_texture.3DS"})
+        Check(k3dsData + file, k3dsData, file);
+}
+
+TEST_F(Vyk3dsSceneDumpTest, MixedMaterialsImportIntoThePinnedScene)
+{
+    VykTestTempFolder folder("vyk3ds");
+    Vyk3dsTestFile file;
+    file.Material("twoMaps", "first.png", "second.png");
+    file.Material("oneMap", "first.png");
+    file.Material("plain");
+    Tk3dsMesh* mixed = file.Mesh("mixed", 12, 10, true, true);
+    for (int f = 0; f < 10; ++f)
+        mixed->smoothGroups[f] = 1u << (f % 3);
+    Vyk3dsTestFile::Groups(mixed, {{"twoMaps", {0, 1, 2}}, {"oneMap", {3, 4, 9}}, {"plain", {5, 6}}});
+    Tk3dsMesh* uniform = file.Mesh("uniform", 6, 4, true);
+    Vyk3dsTestFile::Groups(uniform, {{"oneMap", {0, 1, 2, 3}}});
+    Tk3dsMesh* bare = file.Mesh("bare", 5, 3);
+    Vyk3dsTestFile::Groups(bare, {{"oneMap", {0, 1}}, {"plain", {2}}});
+    Tk3dsMesh* shared = file.Mesh("shared", 4, 2, true);
+    Vyk3dsTestFile::Groups(shared, {{"plain", {0}}, {"oneMap", {1}}});
+    file.MeshNode("mixed");
+    file.MeshNode("uniform", "mixed");
+    file.MeshNode("bare");
+    // The second node record of the name replaces the first.
+    file.MeshNode("shared");
+    std::strcpy(file.MeshNode("shared", "bare")->instanceName, "again");
+    file.Light("omni", false, 0.5f);
+    file.Light("spot", true);
+    file.Camera("camera");
+    file.OmniNode("omni");
+    file.SpotNode("spot", "mixed");
+    file.CameraNode("camera");
+    const std::string path = folder.PathOf("mixed.3ds");
+    ASSERT_TRUE(file.Write(path));
+    Check(path, folder.PathOf(""), "mixed");
+}
+
+} // namespace vyk_3ds_reader_test
