@@ -78,6 +78,8 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         "<a x='1' y='&amp;&lt;&#65;&#38;' z=''>t1<!--c-->t2<![CDATA[d<]]>t3<?pi data?><?bare?><b/> <c>  </c>\n</a>",
         "<?xml version='1.0'?><!--prolog--><a>\n  <b>1</b>\n  <c> </c>\n  <d>x<e/> </d>\n</a><!--epilog--><?end?>",
         "<p:a xmlns:p='urn:p' xmlns='urn:d' p:k='v' k='w'><p:b p:q='1'/><c/></p:a>",
+        // Prefixes bound to no namespace stay in the names.
+        "<a xmlns:p='urn:p'><q:b q:k='1' p:k='2' k='3'/><p:c/><q:b/></a>",
         "<!DOCTYPE a [<!ATTLIST a d CDATA 'x' e CDATA #IMPLIED><!ELEMENT a ANY><!--in dtd-->]><a e='1'>&#x20;</a>",
         "<!DOCTYPE a SYSTEM 'absent.dtd'><a k='1'>x&undeclared;y<b>&#60;&gt;</b></a>",
         "<a>&#13;&#10;text\r\nwith\rbreaks\t<b>\t</b></a>",

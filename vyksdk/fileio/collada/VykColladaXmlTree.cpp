@@ -54,6 +54,17 @@ thread_local KeptBlocks tKeptBlocks;
 constexpr int kParseOptions =
     XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOBLANKS;
 
+// The name libxml2's own tree gives an element or attribute: its local name,
+// or its whole qualified name when its prefix is bound to no namespace.
+const xmlChar* NodeName(xmlParserCtxtPtr parser, const xmlChar* localName, const xmlChar* prefix,
+                        const xmlChar* uri)
+{
+    if (!prefix || uri)
+        return localName;
+    const xmlChar* qualified = xmlDictQLookup(parser->dict, prefix, localName);
+    return qualified ? qualified : localName;
+}
+
 // Whether the document declares entities in its internal or external subset.
 bool DeclaresEntities(xmlDocPtr document)
 {
@@ -382,15 +393,16 @@ void VykColladaXmlTree::AppendText(const xmlChar* text, size_t length)
 // The callbacks run inside libxml2, which no exception may cross: a failed
 // allocation refuses the document.
 
-void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar*, int,
-                                     const xmlChar**, int attributeCount, int defaultedCount,
+void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
+                                     int, const xmlChar**, int attributeCount, int defaultedCount,
                                      const xmlChar** attributes)
 {
+    using vyk_collada_xml_tree_detail::NodeName;
     VykColladaXmlTree* tree = Of(context);
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
     try {
         tree->FinishText();
-        xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, name);
+        xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri));
         if (!element)
             return;
         if (!tree->mRoot)
@@ -401,7 +413,7 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
         xmlAttrPtr last = nullptr;
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar** entry = attributes + 5 * i;
-            tree->AddAttribute(element, last, entry[0], entry[3], entry[4]);
+            tree->AddAttribute(element, last, NodeName(parser, entry[0], entry[1], entry[2]), entry[3], entry[4]);
         }
         if (nodePush(parser, element) < 0) {
             tree->Refuse(context);
