@@ -29,20 +29,19 @@ TEST(RecycledBlocks, BlocksTakenUnderHooksGoThroughThem)
     EXPECT_EQ(watch.GetGainedCount(), 0);
 }
 
-// A block taken for a size serves every size of its 16-byte class, and a
-// block given back is taken again for any size of that class.
-TEST(RecycledBlocks, SizesOfOneClassShareBlocks)
+// A block given back serves the next block of its very size only.
+TEST(RecycledBlocks, ABlockServesItsOwnSizeOnly)
 {
-    EXPECT_TRUE(VykRecycledBlocks::Fits(17, 32));
-    EXPECT_FALSE(VykRecycledBlocks::Fits(32, 33));
-    EXPECT_FALSE(VykRecycledBlocks::Fits(0, 16));
-    EXPECT_FALSE(VykRecycledBlocks::Fits(VykRecycledBlocks::kLargest, VykRecycledBlocks::kLargest + 1));
-    void* block = VykRecycledBlocks::Take(17);
-    std::memset(block, 0x5A, 32);
-    VykRecycledBlocks::Give(block, 17);
-    void* again = VykRecycledBlocks::Take(32);
+    void* block = VykRecycledBlocks::Take(40);
+    std::memset(block, 0x5A, 40);
+    VykRecycledBlocks::Give(block, 40);
+    void* larger = VykRecycledBlocks::Take(48);
+    std::memset(larger, 0x5A, 48);
+    EXPECT_NE(larger, block);
+    void* again = VykRecycledBlocks::Take(40);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(again, block);
 #endif
-    VykRecycledBlocks::Give(again, 32);
+    VykRecycledBlocks::Give(again, 40);
+    VykRecycledBlocks::Give(larger, 48);
 }

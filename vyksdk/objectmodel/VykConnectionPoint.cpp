@@ -444,7 +444,7 @@ void VykConnectionEntries::Reserve(int capacity)
     // Short lists come and go with connections: their blocks are recycled.
     if (oldBytes > VykRecycledBlocks::kLargest) {
         mBlock = static_cast<Block*>(VykRealloc(mBlock, bytes));
-    } else if (!VykRecycledBlocks::Fits(oldBytes, bytes)) {
+    } else {
         Block* grown = static_cast<Block*>(VykRecycledBlocks::Take(bytes));
         if (!fresh) {
             // Compacted above: the entries start the slots.

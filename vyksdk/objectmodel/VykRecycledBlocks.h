@@ -1,11 +1,13 @@
 // Small heap blocks recycled per thread: the blocks that objects' properties
 // and connections make and drop all the time (value holders, pages and their
-// first entry blocks, connection holders, short connection lists). Sizes
-// round up to 16-byte classes of at most kLargest bytes, and each thread
-// keeps up to kKeptBytesPerClass bytes of free blocks per class. Blocks are kept and reused only while the allocation hooks are
-// the run-time functions, so that hooks a caller installs see every block
-// made and freed meanwhile; under the address sanitizer none is kept, so
-// that a use after release is still caught.
+// first entry blocks, definitions, connection holders, short connection
+// lists). A block given back is kept for the next block of exactly its size,
+// up to kLargest bytes, while the thread keeps at most kKeptBytes bytes in
+// all. Blocks are asked from the allocation functions for the very sizes
+// wanted, and kept and reused only while the allocation hooks are the
+// run-time functions, so that hooks a caller installs see every block made
+// and freed meanwhile, of the size it has; under the address sanitizer none
+// is kept, so that a use after release is still caught.
 #pragma once
 
 #include "vyksdk/foundation/VykAlloc.h"
@@ -16,29 +18,25 @@
 class VykRecycledBlocks
 {
 public:
-    static constexpr size_t kGranule = 16;
     static constexpr size_t kLargest = 512;
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr size_t kKeptBytesPerClass = 0;
+    static constexpr size_t kKeptBytes = 0;
 #else
-    static constexpr size_t kKeptBytesPerClass = 32 * 1024;
+    static constexpr size_t kKeptBytes = 256 * 1024;
 #endif
 
-    // A block of at least size bytes; raises std::bad_alloc like VykMalloc.
+    // A block of size bytes; raises std::bad_alloc like VykMalloc.
     static void* Take(size_t size)
     {
-        if (size == 0 || size > kLargest)
-            return VykMalloc(size);
-        const size_t index = (size - 1) / kGranule;
-        // A block made under other hooks may be kept later: it has its class's size too.
-        VykRecycledBlocks* kept = HooksAreRunTime() ? OfThread() : nullptr;
-        if (kept && kept->mFree[index]) {
-            FreeBlock* block = kept->mFree[index];
-            kept->mFree[index] = block->next;
-            --kept->mCount[index];
-            return block;
+        VykRecycledBlocks* kept = size >= sizeof(FreeBlock) && size <= kLargest && HooksAreRunTime() ? OfThread() : nullptr;
+        if (kept) {
+            if (FreeBlock* block = kept->mFree[size - 1]) {
+                kept->mFree[size - 1] = block->next;
+                kept->mKeptBytes -= size;
+                return block;
+            }
         }
-        return VykMalloc((index + 1) * kGranule);
+        return VykMalloc(size);
     }
 
     // Gives back a block Take returned for size bytes (the same size); null is ignored.
@@ -47,23 +45,15 @@ public:
         if (!block)
             return;
         VykRecycledBlocks* kept =
-            size != 0 && size <= kLargest && HooksAreRunTime() ? OfThread() : nullptr;
-        const size_t index = size == 0 ? 0 : (size - 1) / kGranule;
-        if (!kept || static_cast<size_t>(kept->mCount[index]) * (index + 1) * kGranule >= kKeptBytesPerClass) {
+            size >= sizeof(FreeBlock) && size <= kLargest && HooksAreRunTime() ? OfThread() : nullptr;
+        if (!kept || kept->mKeptBytes + size > kKeptBytes) {
             VykFree(block);
             return;
         }
         FreeBlock* freed = static_cast<FreeBlock*>(block);
-        freed->next = kept->mFree[index];
-        kept->mFree[index] = freed;
-        ++kept->mCount[index];
-    }
-
-    // Whether a block of oldSize bytes from Take can serve newSize bytes as it is.
-    static bool Fits(size_t oldSize, size_t newSize)
-    {
-        return oldSize != 0 && oldSize <= kLargest && newSize <= kLargest &&
-               (newSize - 1) / kGranule == (oldSize - 1) / kGranule;
+        freed->next = kept->mFree[size - 1];
+        kept->mFree[size - 1] = freed;
+        kept->mKeptBytes += size;
     }
 
     VykRecycledBlocks(const VykRecycledBlocks&) = delete;
@@ -74,15 +64,14 @@ private:
     {
         FreeBlock* next;
     };
-    static constexpr size_t kClassCount = kLargest / kGranule;
 
     VykRecycledBlocks() = default;
     ~VykRecycledBlocks()
     {
         sGone = true;
-        for (size_t i = 0; i < kClassCount; ++i) {
-            while (FreeBlock* block = mFree[i]) {
-                mFree[i] = block->next;
+        for (FreeBlock*& list : mFree) {
+            while (FreeBlock* block = list) {
+                list = block->next;
                 VykFree(block);
             }
         }
@@ -106,6 +95,7 @@ private:
 
     static inline thread_local bool sGone = false;
 
-    FreeBlock* mFree[kClassCount] = {};
-    int32_t mCount[kClassCount] = {};
+    // The free blocks of each size, by size less one.
+    FreeBlock* mFree[kLargest] = {};
+    size_t mKeptBytes = 0;
 };
