@@ -79,7 +79,9 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     const bool compatible = VykColladaDom::IsTransformStackMappable(element);
     VykAffineMatrix M;
     std::vector<int> axes;
-    const VykString prefix = id + "/";
+    // Without channels no path is looked up (nor made).
+    const bool animated = !mChannelIndex.empty();
+    const VykString prefix = animated ? id + "/" : VykString();
 
     auto animate = [&](const char* property, const VykString& path, const char* channel) {
         VykProperty target = node->FindProperty(property);
@@ -87,6 +89,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     };
     // The channels of a three-valued element: the whole and each component.
     auto animateVector = [&](const char* property, const VykString& sid) {
+        if (!animated)
+            return;
         animate(property, prefix + sid, nullptr);
         for (int c = 0; c < 3; ++c)
             animate(property, prefix + sid + "." + kAxisChannels[c], kAxisChannels[c]);
@@ -106,7 +110,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             VykColladaText::ParseMatrix(text.GetText(), m);
             M = m * M;
             for (const char* path : {"/matrix", "/transform"}) {
-                if (!ImportMatrixAnimation(node, id + path))
+                if (animated && !ImportMatrixAnimation(node, id + path))
                     Fail("Corrupted data structure");
             }
         } else if (std::strcmp(name, "rotate") == 0) {
@@ -138,7 +142,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 axes.push_back(k);
                 SetDouble3(node, "Lcl Rotation", v);
                 node->SetRotationActive(true);
-                animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
+                if (animated)
+                    animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
             }
         } else if (std::strcmp(name, "scale") == 0) {
             VykColladaTextCursor text(child);
@@ -204,7 +209,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         ReportWarning(VykString("The transform of node \"") + id +
                       "\" is not compatible with VYK, so it is baked into TRS.");
     }
-    animate("Visibility", prefix + "visibility", nullptr);
+    if (animated)
+        animate("Visibility", prefix + "visibility", nullptr);
     int order = 0;
     if (axes.size() == 3) {
         static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
