@@ -202,6 +202,25 @@ TEST_F(SceneRenamer, NamespaceClashesAreResolvedAndUndone)
     EXPECT_STREQ(child->GetNamespace(), "x:p:s");
 }
 
+TEST_F(SceneRenamer, NamespaceClashesOfNodesFromAnotherSceneAreResolved)
+{
+    // The scene's own names hold no separator; only the nodes of another
+    // scene hung below its root hold namespaces.
+    Node("plain");
+    VykScene* other = VykScene::Create(mManager, "other");
+    std::vector<VykNode*> nodes;
+    for (const char* name : {"p:q:X", "r:p:Y", "x:p:s:Z"}) {
+        VykNode* node = VykNode::Create(other, name);
+        const std::string full(name);
+        node->SetNamespace(VykString(full.substr(0, full.rfind(':')).c_str()));
+        mScene->GetRootNode()->AddChild(node);
+        nodes.push_back(node);
+    }
+    Rename(3);
+    EXPECT_STREQ(nodes[2]->GetName(), "x:p_NSclash1:s:Z");
+    EXPECT_STREQ(nodes[2]->GetNamespace(), "x:p_NSclash1:s");
+}
+
 TEST_F(SceneRenamer, UndoStopsAtASuffixWithoutSeparator)
 {
     VykConversionRenamer renamer(VykConversionRenamer::eRestore);

@@ -386,7 +386,9 @@ void VykSceneRenamer::RenameScene(int mode)
             VykApplyNameRecord(object, record);
         }
     }
-    if (parameters->namespacePass == eResolveClashes)
+    // The clash pass changes only nodes that hold a namespace: when no object
+    // holds one, its walk over the hierarchy is spared.
+    if (parameters->namespacePass == eResolveClashes && VykNameRecord::GetNamespacedCount() > 0)
         renamer.ResolveNamespaceClashes(mScene->GetRootNode(), true);
     else if (parameters->namespacePass == eUndoClashes)
         renamer.UndoNamespaceClashes(mScene->GetRootNode());

@@ -174,7 +174,7 @@ void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects)
     auto pass = [&](int32_t passNumber) {
         SetPass(passNumber);
         if (passNumber == 2)
-            ReserveNames(count, text.size());
+            ReserveNames(count);
         for (int i = 0; i < count; ++i) {
             if (i + kAhead < count)
                 mTable.Prefetch(keyOf(items[static_cast<size_t>(i + kAhead)]));

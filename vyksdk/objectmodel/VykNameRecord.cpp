@@ -1,7 +1,14 @@
 #include "vyksdk/objectmodel/VykNameRecord.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
+
+namespace vyk_name_record_detail {
+
+std::atomic<int64_t> gNamespaced{0};
+
+} // namespace vyk_name_record_detail
 
 VykNameRecord::VykNameRecord(const char* name)
     : mInitialName(name), mCurrentName(name)
@@ -18,8 +25,27 @@ VykNameRecord& VykNameRecord::operator=(const VykNameRecord& other)
     mSpare = other.mSpare;
     mInitialName = other.mInitialName;
     mCurrentName = other.mCurrentName;
+    const bool held = !mNamespace.IsEmpty();
     mNamespace = other.mNamespace;
+    CountNamespace(held);
     return *this;
+}
+
+VykNameRecord::~VykNameRecord()
+{
+    if (!mNamespace.IsEmpty())
+        vyk_name_record_detail::gNamespaced.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void VykNameRecord::CountNamespace(bool held)
+{
+    if (held != !mNamespace.IsEmpty())
+        vyk_name_record_detail::gNamespaced.fetch_add(held ? -1 : 1, std::memory_order_relaxed);
+}
+
+int64_t VykNameRecord::GetNamespacedCount()
+{
+    return vyk_name_record_detail::gNamespaced.load(std::memory_order_relaxed);
 }
 
 void VykNameRecord::SetName(const char* name)
@@ -35,7 +61,9 @@ void VykNameRecord::SetCurrentName(const char* name)
 
 void VykNameRecord::SetNamespace(const char* nameSpace)
 {
+    const bool held = !mNamespace.IsEmpty();
     mNamespace = nameSpace;
+    CountNamespace(held);
 }
 
 bool VykNameRecord::IsRenamed() const

@@ -5,6 +5,8 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 
+#include <cstdint>
+
 class VykNameRecord
 {
 public:
@@ -13,6 +15,7 @@ public:
     VykNameRecord(const VykNameRecord& other);
     // Copies all four strings.
     VykNameRecord& operator=(const VykNameRecord& other);
+    ~VykNameRecord();
 
     // Sets the initial and the current name.
     void SetName(const char* name);
@@ -31,8 +34,14 @@ public:
     void GetNamespaceArray(char separator, VykArray<VykString*>& parts) const;
     // Destroys and frees every string of the array, then empties it.
     static void DeleteNamespaceArray(VykArray<VykString*>& parts);
+    // How many records of the process hold a namespace: none means that no
+    // object has one, and a pass over namespaces can be skipped.
+    static int64_t GetNamespacedCount();
 
 private:
+    // Counts the namespace held after a change from one that was (or not).
+    void CountNamespace(bool held);
+
     VykString mSpare;
     VykString mInitialName;
     VykString mCurrentName;
