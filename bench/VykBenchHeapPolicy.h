@@ -1,5 +1,5 @@
 // One fixed heap policy for the benchmarks that time two importers in one
-// process. glibc raises its mmap threshold only after the first large block
+// process, or large scenes against a plain loop. glibc raises its mmap threshold only after the first large block
 // is freed, so without this whichever importer runs first maps and unmaps
 // every large block afresh (page faults on each import) while the other runs
 // with the raised threshold. Fixing the threshold at glibc's own upper value

@@ -1,6 +1,8 @@
 // RenameScene in mode 3 and the name collector over scenes of 10,000, 30,000
 // and 100,000 nodes of which 10% repeat an earlier name, beside a plain loop
-// that puts the same names into a hash set.
+// that puts the same names into a hash set. The heap policy is fixed so that
+// the large scenes do not map their blocks afresh on some runs and not others.
+#include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykNameCollector.h"
 #include "vyksdk/nodes/VykNode.h"
