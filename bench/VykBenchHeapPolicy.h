@@ -1,9 +1,10 @@
 // One fixed heap policy for the benchmarks that time two importers in one
-// process, or large scenes against a plain loop. glibc raises its mmap threshold only after the first large block
-// is freed, so without this whichever importer runs first maps and unmaps
-// every large block afresh (page faults on each import) while the other runs
-// with the raised threshold. Fixing the threshold at glibc's own upper value
-// from the start gives every case the state glibc would reach anyway.
+// process, or large scenes against a plain loop. glibc raises its mmap
+// threshold only after the first large block is freed, so without this
+// whichever case runs first maps and unmaps every large block afresh (page
+// faults on each run) while the others run with the raised threshold. Fixing
+// the threshold at glibc's own upper value from the start gives every case
+// the state glibc would reach anyway.
 #pragma once
 
 #include <malloc.h>
