@@ -11,8 +11,10 @@
 #include "tests/support/VykTestTempFolder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace vyk_3ds_reader_test {
 
@@ -45,15 +47,20 @@ protected:
         ASSERT_TRUE(in.good()) << storedPath;
         std::stringstream expected;
         expected << in.rdbuf();
-        // Line by line, so that a difference names its place.
-        std::istringstream a(expected.str()), b(dump);
+        ExpectSameLines(expected.str(), dump, stored);
+    }
+
+    // Line by line, so that a difference names its place.
+    static void ExpectSameLines(const std::string& expected, const std::string& actual, const std::string& label)
+    {
+        std::istringstream a(expected), b(actual);
         std::string lineA, lineB;
         for (int line = 1;; ++line) {
             const bool moreA = static_cast<bool>(std::getline(a, lineA));
             const bool moreB = static_cast<bool>(std::getline(b, lineB));
             if (!moreA && !moreB)
                 break;
-            ASSERT_EQ(moreA ? lineA : "<end>", moreB ? lineB : "<end>") << stored << " line " << line;
+            ASSERT_EQ(moreA ? lineA : "<end>", moreB ? lineB : "<end>") << label << " line " << line;
         }
     }
 };
@@ -97,6 +104,52 @@ TEST_F(Vyk3dsSceneDumpTest, MixedMaterialsImportIntoThePinnedScene)
     const std::string path = folder.PathOf("mixed.3ds");
     ASSERT_TRUE(file.Write(path));
     Check(path, folder.PathOf(""), "mixed");
+}
+
+// Into an empty scene the reader builds at once the materials the material
+// converter would leave; a scene holding one more node takes the converter's
+// way. Once that node is gone, both scenes must be the same.
+TEST_F(Vyk3dsSceneDumpTest, MaterialsBuiltAtOnceEqualTheConvertedOnes)
+{
+    VykTestTempFolder folder("vyk3ds");
+    Vyk3dsTestFile file;
+    file.Material("oneMap", "first.png");
+    file.Material("other", "second.png");
+    file.Material("plain");
+    file.Material("unused", "third.png");
+    Tk3dsMesh* mixed = file.Mesh("mixed", 12, 10, true, true);
+    for (int f = 0; f < 10; ++f)
+        mixed->smoothGroups[f] = 1u << (f % 3);
+    // Faces 7 and 8 are in no group.
+    Vyk3dsTestFile::Groups(mixed, {{"oneMap", {0, 1, 2}}, {"other", {3, 4, 9}}, {"plain", {5, 6}}});
+    Tk3dsMesh* uniform = file.Mesh("uniform", 6, 4, true);
+    Vyk3dsTestFile::Groups(uniform, {{"other", {0, 1, 2, 3}}});
+    // No texture vertices: its node keeps the materials as they are.
+    Tk3dsMesh* bare = file.Mesh("bare", 5, 3);
+    Vyk3dsTestFile::Groups(bare, {{"oneMap", {0, 1}}, {"plain", {2}}});
+    Tk3dsMesh* shared = file.Mesh("shared", 4, 2, true);
+    Vyk3dsTestFile::Groups(shared, {{"plain", {0}}, {"other", {1}}});
+    file.MeshNode("mixed");
+    file.MeshNode("uniform", "mixed");
+    file.MeshNode("bare");
+    file.MeshNode("shared", "mixed");
+    std::strcpy(file.MeshNode("shared", "bare")->instanceName, "again");
+    const std::string path = folder.PathOf("direct.3ds");
+    ASSERT_TRUE(file.Write(path));
+    for (const auto& [source, prefix] : {std::pair(path, folder.PathOf("")), std::pair(k3dsData + "test1.3ds", k3dsData),
+                                         std::pair(k3dsData + "cube_with_diffuse_texture.3DS", k3dsData)}) {
+        std::string dumps[2];
+        for (int standBy = 0; standBy < 2; ++standBy) {
+            TearDown();
+            SetUp();
+            VykNode* extra = standBy ? VykNode::Create(mScene, "standBy") : nullptr;
+            EXPECT_TRUE(Import(source)) << source << ": " << mStatus.GetErrorString();
+            if (extra)
+                extra->Destroy();
+            dumps[standBy] = vyk_3ds_scene_dump::DumpScene(mScene, prefix);
+        }
+        ExpectSameLines(dumps[1], dumps[0], source);
+    }
 }
 
 } // namespace vyk_3ds_reader_test

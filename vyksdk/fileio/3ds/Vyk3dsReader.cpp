@@ -32,7 +32,7 @@ namespace vyk_3ds_reader_detail {
 const char* const kExtensions[] = {"3ds", nullptr};
 const char* const kDescriptions[] = {"Velmar 3DS (*.3ds)", nullptr};
 
-constexpr const char* kOptionRoot = "Import|AdvOptGrp|FileFormat|Ketra_3ds|";
+constexpr const char* kOptionGroup = "Import|AdvOptGrp|FileFormat|Ketra_3ds";
 constexpr const char* kTakeName = "Take 001";
 // Frames of the take when nothing is keyed: 5 seconds at 30 frames per second.
 constexpr int kDefaultTakeFrames = 150;
@@ -128,9 +128,15 @@ void Vyk3dsReader::ReadOptions()
         {"ReferenceNode", &Vyk3dsImportOptions::referenceNode},
         {"Rescaling", &Vyk3dsImportOptions::rescaling},
     };
+    // The group is found once; each option is its child. A missing option
+    // counts as on, one that is not a boolean as off (as GetBool answers).
+    const VykProperty group = mSettings ? mSettings->FindProperty(kOptionGroup) : VykProperty();
     for (const Option& option : kOptions) {
-        const VykString path = VykString(kOptionRoot) + option.name;
-        mOptions.*option.field = mSettings ? mSettings->GetBool(path.Buffer(), true) : true;
+        const VykProperty node = group.IsValid() ? VykIOSettings::FindChild(group, option.name) : VykProperty();
+        bool value = true;
+        if (node.IsValid() && !node.Get(value))
+            value = false;
+        mOptions.*option.field = value;
     }
 }
 
@@ -160,18 +166,29 @@ bool Vyk3dsReader::Read(VykDocument* document)
     mScene = static_cast<VykScene*>(document);
     ReadOptions();
     mScale = mOptions.rescaling ? 2.54 : 1.0;
+    // Only the root node: no node, material or geometry the import would
+    // find by name or the converter would convert besides the file's.
+    const bool sceneWasEmpty =
+        mScene->GetNodeCount() <= 1 && mScene->GetMaterialCount() == 0 && mScene->GetGeometryCount() == 0;
 
     // The records are collected once; everything the toolkit holds is
     // released and the reader's own file closed on every path.
     bool built = CollectRecords();
     if (built)
+        PlanMaterials(sceneWasEmpty);
+    if (built)
         built = BuildScene(mScene);
     // The textures the meshes' layers hold move onto their materials.
-    if (built) {
+    if (built && mPlan.direct) {
+        ConnectPlannedMaterials();
+    } else if (built) {
         VykMaterialConverter converter(mManager);
         converter.MoveLayerTexturesToMaterials(mScene);
     }
     SpreadUniformMaterials();
+    mPlan = MaterialPlan();
+    mMeshSlots.clear();
+    mRecordMaterials.clear();
     ReleaseRecords();
     CloseOwnFile();
     SetStatusSink3ds(nullptr);

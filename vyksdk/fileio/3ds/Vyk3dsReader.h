@@ -28,6 +28,8 @@ class VykMesh;
 class VykNode;
 class VykProperty;
 class VykSurfaceMaterial;
+class VykSurfacePhong;
+class VykTexture;
 struct Tk3dsCamera;
 struct Tk3dsCameraMotion;
 struct Tk3dsDatabase;
@@ -123,7 +125,48 @@ private:
         VykFileTexture* second = nullptr;
     };
 
+    // What the material converter makes of a textured mesh's node: per
+    // distinct (material record, texture, material index) of its polygons, in
+    // the order they first appear, a copy of the material with the texture on
+    // its diffuse colour. Keys are shared by every node, as the converter's are.
+    struct MaterialSlot
+    {
+        int record = -1;
+        VykTexture* texture = nullptr;
+        int index = 0;
+        bool operator==(const MaterialSlot& other) const
+        {
+            return record == other.record && texture == other.texture && index == other.index;
+        }
+    };
+    // When the file and the scene allow it, the reader builds at once what the
+    // material converter would leave (materials with their textures per node)
+    // instead of layer textures converted afterwards: an empty scene, materials
+    // and textures imported, no second maps, material names distinct in any
+    // letter case, every mesh instanced and every face on vertices of its mesh.
+    struct MaterialPlan
+    {
+        bool direct = false;
+        // Per mesh: the material records its face groups name, in first use.
+        std::vector<std::vector<int>> meshRecords;
+        // Per mesh: whether a face group brings a texture (its node converts).
+        std::vector<char> meshTextured;
+        // Per material record: held only by converting nodes, so the
+        // converter would destroy it; such a material is never made.
+        std::vector<char> doomed;
+        // Per mesh node: the textured mesh whose materials it takes, else -1.
+        std::vector<int> nodeMesh;
+    };
+
     void ReadOptions();
+    // Fills mPlan from the records; sceneWasEmpty: nothing in the scene
+    // before the import that a search by name or the converter would meet.
+    void PlanMaterials(bool sceneWasEmpty);
+    // The material of one record, as ImportMaterials sets it.
+    void SetMaterialProperties(VykSurfacePhong* material, const Tk3dsMaterial& record) const;
+    // The converter's work for a planned import: the materials per slot,
+    // made in node order after everything else, added to the nodes.
+    void ConnectPlannedMaterials();
     // After a toolkit call: a pending error becomes code 1 with the
     // toolkit's text (when the status is still 0) and the stack is cleared.
     bool ToolkitFailed();
@@ -192,6 +235,11 @@ private:
     // Material name, upper-cased, to its index in mMaterials (the first of that name).
     std::map<std::string, size_t> mMaterialTextures;
     SceneNames mSceneMaterials;
+    MaterialPlan mPlan;
+    // Per material record: the material made for it (null when doomed).
+    std::vector<VykSurfaceMaterial*> mRecordMaterials;
+    // Per mesh of a planned import: the slots of its polygons.
+    std::vector<std::vector<MaterialSlot>> mMeshSlots;
     SceneNames mSceneNodes;
 
     std::vector<Tk3dsLight*> mOmniLights;

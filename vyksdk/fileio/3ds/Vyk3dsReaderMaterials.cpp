@@ -3,6 +3,8 @@
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -10,6 +12,7 @@
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -17,6 +20,10 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vyk_3ds_materials_detail {
 
@@ -97,15 +104,37 @@ VykFileTexture* Vyk3dsReader::CreateTexture(const char* bitmapName, const char* 
     return texture;
 }
 
+void Vyk3dsReader::SetMaterialProperties(VykSurfacePhong* material, const Tk3dsMaterial& record) const
+{
+    auto color = [](const float* rgb) { return VykDouble3(rgb[0], rgb[1], rgb[2]); };
+    material->AmbientColor.Set(color(record.ambient));
+    material->AmbientFactor.Set(1.0);
+    material->DiffuseColor.Set(color(record.diffuse));
+    material->DiffuseFactor.Set(1.0);
+    material->SpecularColor.Set(color(record.specular));
+    material->SpecularFactor.Set(record.shininessStrength / 0.75);
+    material->ShininessExponent.Set(std::pow(2.0, 10.0 * std::min(2.0 * record.shininess, 1.0)));
+    if (record.selfIllumination != 0.0f) {
+        material->EmissiveColor.Set(color(record.diffuse));
+        material->EmissiveFactor.Set(static_cast<double>(record.selfIllumination));
+    }
+    material->TransparencyFactor.Set(static_cast<double>(record.transparency));
+    material->TransparentColor.Set(VykDouble3(1.0, 1.0, 1.0));
+}
+
 bool Vyk3dsReader::ImportMaterials()
 {
     using namespace vyk_3ds_materials_detail;
     mTexturePairs.assign(mMaterials.size(), TexturePair());
+    mRecordMaterials.assign(mMaterials.size(), nullptr);
     for (size_t j = 0; j < mMaterials.size(); ++j) {
         const Tk3dsMaterial& record = *mMaterials[j];
-        VykSurfacePhong* material = VykSurfacePhong::Create(mScene, record.name);
-        if (!material)
+        // A planned import leaves out the materials the converter would destroy.
+        const bool doomed = mPlan.direct && j < mPlan.doomed.size() && mPlan.doomed[j];
+        VykSurfacePhong* material = doomed ? nullptr : VykSurfacePhong::Create(mScene, record.name);
+        if (!material && !doomed)
             return false;
+        mRecordMaterials[j] = material;
         TexturePair& pair = mTexturePairs[j];
         const std::string index = std::to_string(j);
         if (mOptions.texture && record.texture.name[0]) {
@@ -124,25 +153,126 @@ bool Vyk3dsReader::ImportMaterials()
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         mMaterialTextures.emplace(key, j);
 
-        auto color = [](const float* rgb) { return VykDouble3(rgb[0], rgb[1], rgb[2]); };
-        material->AmbientColor.Set(color(record.ambient));
-        material->AmbientFactor.Set(1.0);
-        material->DiffuseColor.Set(color(record.diffuse));
-        material->DiffuseFactor.Set(1.0);
-        material->SpecularColor.Set(color(record.specular));
-        material->SpecularFactor.Set(record.shininessStrength / 0.75);
-        material->ShininessExponent.Set(std::pow(2.0, 10.0 * std::min(2.0 * record.shininess, 1.0)));
-        if (record.selfIllumination != 0.0f) {
-            material->EmissiveColor.Set(color(record.diffuse));
-            material->EmissiveFactor.Set(static_cast<double>(record.selfIllumination));
-        }
-        material->TransparencyFactor.Set(static_cast<double>(record.transparency));
-        material->TransparentColor.Set(VykDouble3(1.0, 1.0, 1.0));
-
+        if (material)
+            SetMaterialProperties(material, record);
         if (pair.first)
             PlaceTexture(pair.first, record.texture, true);
         if (pair.second)
             PlaceTexture(pair.second, record.texture2, false);
     }
     return true;
+}
+
+void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
+{
+    mPlan = MaterialPlan();
+    if (!sceneWasEmpty || !mOptions.material || !mOptions.texture || !mOptions.mesh)
+        return;
+    // Names distinct in any letter case: a face group's material, its
+    // texture pair and the record that made them are then one.
+    std::unordered_map<std::string, int> upperNames;
+    std::unordered_map<std::string_view, int> records;
+    for (size_t j = 0; j < mMaterials.size(); ++j) {
+        const Tk3dsMaterial& record = *mMaterials[j];
+        if (record.texture2.name[0])
+            return;
+        std::string upper = record.name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!upperNames.emplace(std::move(upper), static_cast<int>(j)).second)
+            return;
+        records.emplace(std::string_view(record.name), static_cast<int>(j));
+    }
+    // Each mesh's first node takes its materials, as CreateNodes links them.
+    std::unordered_map<std::string_view, int> meshes;
+    for (size_t i = 0; i < mMeshes.size(); ++i)
+        meshes.emplace(std::string_view(mMeshes[i]->name), static_cast<int>(i));
+    std::vector<int> firstNode(mMeshes.size(), -1);
+    for (size_t n = 0; n < mMeshMotions.size(); ++n) {
+        const auto found = meshes.find(std::string_view(mMeshMotions[n]->name));
+        if (found != meshes.end() && firstNode[size_t(found->second)] < 0)
+            firstNode[size_t(found->second)] = static_cast<int>(n);
+    }
+    MaterialPlan plan;
+    plan.meshRecords.resize(mMeshes.size());
+    plan.meshTextured.assign(mMeshes.size(), 0);
+    plan.nodeMesh.assign(mMeshMotions.size(), -1);
+    std::vector<char> heldByConverting(mMaterials.size(), 0), heldByOthers(mMaterials.size(), 0);
+    for (size_t i = 0; i < mMeshes.size(); ++i) {
+        const Tk3dsMesh& mesh = *mMeshes[i];
+        // A mesh no node instances, or a damaged one, is the converter's.
+        if (firstNode[i] < 0)
+            return;
+        // A mesh without faces is not read at all.
+        if (mesh.faceCount == 0)
+            continue;
+        const uint32_t vertexCount = mesh.vertices ? mesh.vertexCount : 0;
+        const uint32_t faceCount = mesh.faces ? mesh.faceCount : 0;
+        // The highest corner, found without a branch per face.
+        uint32_t top = 0;
+        for (uint32_t f = 0; f < faceCount; ++f) {
+            const Tk3dsFace& face = mesh.faces[f];
+            top = std::max(top, uint32_t(std::max(face.vertexA, std::max(face.vertexB, face.vertexC))));
+        }
+        if (faceCount > 0 && top >= vertexCount)
+            return;
+        std::vector<int>& list = plan.meshRecords[i];
+        for (uint32_t g = 0; g < mesh.matGroupCount && mesh.matGroups; ++g) {
+            const auto found = records.find(std::string_view(mesh.matGroups[g].name));
+            if (found == records.end())
+                continue;
+            const int j = found->second;
+            if (std::find(list.begin(), list.end(), j) == list.end())
+                list.push_back(j);
+            if (mesh.texVertexCount > 0 && mMaterials[size_t(j)]->texture.name[0])
+                plan.meshTextured[i] = 1;
+        }
+        for (int j : list)
+            (plan.meshTextured[i] ? heldByConverting : heldByOthers)[size_t(j)] = 1;
+        if (plan.meshTextured[i])
+            plan.nodeMesh[size_t(firstNode[i])] = static_cast<int>(i);
+    }
+    plan.doomed.assign(mMaterials.size(), 0);
+    for (size_t j = 0; j < mMaterials.size(); ++j)
+        plan.doomed[j] = heldByConverting[j] && !heldByOthers[j];
+    plan.direct = true;
+    mPlan = std::move(plan);
+    mMeshSlots.assign(mMeshes.size(), {});
+}
+
+void Vyk3dsReader::ConnectPlannedMaterials()
+{
+    // The copies are shared by every node whose slot has the same key.
+    std::vector<std::pair<MaterialSlot, VykSurfaceMaterial*>> made;
+    std::vector<VykSurfaceMaterial*> slots;
+    for (size_t n = 0; n < mMeshNodes.size() && n < mPlan.nodeMesh.size(); ++n) {
+        VykNode* node = mMeshNodes[n];
+        const int mesh = mPlan.nodeMesh[n];
+        if (!node || mesh < 0 || size_t(mesh) >= mMeshSlots.size())
+            continue;
+        slots.clear();
+        for (const MaterialSlot& slot : mMeshSlots[size_t(mesh)]) {
+            VykSurfaceMaterial* material = nullptr;
+            for (const auto& [key, copy] : made)
+                if (key == slot) {
+                    material = copy;
+                    break;
+                }
+            if (!material && slot.record >= 0 && size_t(slot.record) < mMaterials.size()) {
+                const Tk3dsMaterial& record = *mMaterials[size_t(slot.record)];
+                VykSurfacePhong* phong = VykSurfacePhong::Create(mScene, record.name);
+                if (phong) {
+                    SetMaterialProperties(phong, record);
+                    if (slot.texture)
+                        phong->DiffuseColor.ConnectSrcObject(slot.texture);
+                    made.emplace_back(slot, phong);
+                }
+                material = phong;
+            }
+            slots.push_back(material);
+        }
+        for (VykSurfaceMaterial* material : slots)
+            if (material)
+                node->AddMaterial(material);
+    }
 }

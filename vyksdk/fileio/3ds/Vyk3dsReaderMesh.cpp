@@ -16,6 +16,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
@@ -164,10 +165,37 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     std::vector<int> faceMaterials(faceCount, 0), faceTextures(faceCount, 0), faceSecond(faceCount, 0);
     std::vector<VykSurfaceMaterial*>& materials = mMeshMaterials[meshIndex];
     bool secondMap = false;
+    // A planned import knows the mesh's material records; its textured
+    // meshes keep their textures in a list of their own, not in an element.
+    const bool planned = mPlan.direct && meshIndex < mPlan.meshRecords.size();
+    const std::vector<int>* plannedRecords = planned ? &mPlan.meshRecords[meshIndex] : nullptr;
+    const bool converted = planned && mPlan.meshTextured[meshIndex];
+    std::vector<VykTexture*> plannedTextures;
+    if (planned && !converted)
+        for (int j : *plannedRecords)
+            if (mRecordMaterials[size_t(j)])
+                materials.push_back(mRecordMaterials[size_t(j)]);
     for (uint32_t g = 0; g < record->matGroupCount && record->matGroups; ++g) {
         const Tk3dsMaterialGroup& group = record->matGroups[g];
         int h = 0, t = 0, o = 0;
-        VykSurfaceMaterial* material = FindMaterial(group.name);
+        if (planned) {
+            const auto at = std::find_if(plannedRecords->begin(), plannedRecords->end(), [&](int j) {
+                return std::strcmp(mMaterials[size_t(j)]->name, group.name) == 0;
+            });
+            if (at != plannedRecords->end()) {
+                h = static_cast<int>(at - plannedRecords->begin());
+                VykFileTexture* first = record->texVertexCount > 0 && mMaterials[size_t(*at)]->texture.name[0]
+                                            ? mTexturePairs[size_t(*at)].first
+                                            : nullptr;
+                if (first) {
+                    const auto known = std::find(plannedTextures.begin(), plannedTextures.end(), first);
+                    t = static_cast<int>(known - plannedTextures.begin());
+                    if (known == plannedTextures.end())
+                        plannedTextures.push_back(first);
+                }
+            }
+        }
+        VykSurfaceMaterial* material = planned ? nullptr : FindMaterial(group.name);
         if (material && mOptions.material) {
             const auto at = std::find(materials.begin(), materials.end(), material);
             h = static_cast<int>(at - materials.begin());
@@ -206,8 +234,9 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
 
     // Indexes past the lists become material 0 and no texture. The per-face
     // arrays become the per-polygon ones in place (a polygon per face).
-    const int materialCount = static_cast<int>(materials.size());
-    const int textureCount = mesh->GetTextureCount(0, eVykTextureDiffuse);
+    const int materialCount = static_cast<int>(planned ? plannedRecords->size() : materials.size());
+    const int textureCount =
+        planned ? static_cast<int>(plannedTextures.size()) : mesh->GetTextureCount(0, eVykTextureDiffuse);
     auto textureOrNone = [textureCount](int t) { return t >= 0 && t < textureCount ? t : -1; };
     std::vector<int>& polygonMaterials = faceMaterials;
     std::vector<int>& polygonTextures = faceTextures;
@@ -277,11 +306,33 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     polygonMaterials.resize(size_t(polygonCount));
     polygonTextures.resize(size_t(polygonCount));
     polygonFirstMaps.resize(size_t(polygonCount));
+    // A converting mesh's polygons take their slots at once: each distinct
+    // (material, texture, index) in the order it first appears.
+    if (converted && meshIndex < mMeshSlots.size()) {
+        std::vector<MaterialSlot>& slots = mMeshSlots[meshIndex];
+        // Neighbouring polygons mostly share material and texture.
+        int lastMaterial = -1, lastTexture = -2, slot = 0;
+        for (int f = 0; f < polygonCount; ++f) {
+            const int m = polygonMaterials[size_t(f)];
+            const int t = polygonTextures[size_t(f)];
+            if (m != lastMaterial || t != lastTexture) {
+                lastMaterial = m;
+                lastTexture = t;
+                const MaterialSlot key{(*plannedRecords)[size_t(m)], t >= 0 ? plannedTextures[size_t(t)] : nullptr,
+                                       m};
+                const auto found = std::find(slots.begin(), slots.end(), key);
+                slot = static_cast<int>(found - slots.begin());
+                if (found == slots.end())
+                    slots.push_back(key);
+            }
+            polygonMaterials[size_t(f)] = slot;
+        }
+    }
 
     // A textured mesh of one material and one texture is handed to the
     // material converter with one index for all polygons, which it converts
     // as one polygon; SpreadUniformMaterials gives the polygons theirs after.
-    const bool uniform = textureCount > 0 && !secondMap && polygonCount > 1 &&
+    const bool uniform = !planned && textureCount > 0 && !secondMap && polygonCount > 1 &&
                          std::all_of(polygonMaterials.begin(), polygonMaterials.end(),
                                      [&](int m) { return m == polygonMaterials.front(); }) &&
                          std::all_of(polygonTextures.begin(), polygonTextures.end(),
@@ -296,15 +347,23 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     mesh->InitMaterialIndices(byPolygon);
     // Only a textured mesh keeps a texture element: the material converter
     // gives a mesh with texture elements a material of its own when it has none.
-    if (textureCount > 0)
+    const bool textureElement = textureCount > 0 && !converted;
+    if (textureElement)
         mesh->InitTextureIndices(byPolygon, eVykTextureDiffuse);
     mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
     VykLayer* layer = mesh->GetLayer(0);
     if (layer) {
         WriteInts(layer->GetMaterials(), polygonMaterials);
-        if (textureCount > 0)
+        if (textureElement)
             WriteInts(layer->GetTextures(eVykTextureDiffuse), polygonTextures);
         if (VykLayerElementUV* uvElement = layer->GetUVs(eVykTextureDiffuse)) {
+            // The converter names the UV set of the layer it converts and
+            // gives the textures that name.
+            if (converted && uvElement->GetName()[0] == '\0')
+                uvElement->SetName("UVSet0");
+            if (converted)
+                for (VykTexture* texture : plannedTextures)
+                    texture->UVSet.Set(uvElement->GetName());
             // Each corner's UV index is its source vertex.
             VykLayerElementArrayTemplate<int>& cornerUVs = uvElement->GetIndexArray();
             cornerUVs.Resize(polygonCount * 3);

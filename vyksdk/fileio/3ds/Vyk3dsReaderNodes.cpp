@@ -147,7 +147,11 @@ bool Vyk3dsReader::CreateNodes()
                 for (VykSurfaceMaterial* material : materials)
                     mesh->AddMaterial(material, 0, node, false);
                 materials.clear();
-                if (mesh->GetTextureCount(0, eVykTextureDiffuse) > 0)
+                // A planned textured mesh holds its textures in no element.
+                const bool textured = mPlan.direct ? size_t(found) < mPlan.meshTextured.size() &&
+                                                         mPlan.meshTextured[size_t(found)]
+                                                   : mesh->GetTextureCount(0, eVykTextureDiffuse) > 0;
+                if (textured)
                     node->SetShadingMode(4);
             }
         }
