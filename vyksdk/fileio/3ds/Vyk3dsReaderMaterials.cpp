@@ -208,14 +208,20 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
             continue;
         const uint32_t vertexCount = mesh.vertices ? mesh.vertexCount : 0;
         const uint32_t faceCount = mesh.faces ? mesh.faceCount : 0;
-        // The highest corner, found without a branch per face.
-        uint32_t top = 0;
-        for (uint32_t f = 0; f < faceCount; ++f) {
-            const Tk3dsFace& face = mesh.faces[f];
-            top = std::max(top, uint32_t(std::max(face.vertexA, std::max(face.vertexB, face.vertexC))));
-        }
+        // The highest of every face field, flags included, is one pass the
+        // compiler vectorises; only when it reaches past the vertices are
+        // the corners alone looked at.
+        static_assert(sizeof(Tk3dsFace) == 4 * sizeof(uint16_t), "a face is four 16-bit fields");
+        const uint16_t* fields = faceCount > 0 ? &mesh.faces[0].vertexA : nullptr;
+        uint16_t top = 0;
+        for (size_t i = 0; i < size_t(faceCount) * 4; ++i)
+            top = std::max(top, fields[i]);
         if (faceCount > 0 && top >= vertexCount)
-            return;
+            for (uint32_t f = 0; f < faceCount; ++f) {
+                const Tk3dsFace& face = mesh.faces[f];
+                if (std::max({face.vertexA, face.vertexB, face.vertexC}) >= vertexCount)
+                    return;
+            }
         std::vector<int>& list = plan.meshRecords[i];
         for (uint32_t g = 0; g < mesh.matGroupCount && mesh.matGroups; ++g) {
             const auto found = records.find(std::string_view(mesh.matGroups[g].name));

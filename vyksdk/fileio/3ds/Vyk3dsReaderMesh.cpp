@@ -308,11 +308,19 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     polygonFirstMaps.resize(size_t(polygonCount));
     // A converting mesh's polygons take their slots at once: each distinct
     // (material, texture, index) in the order it first appears.
+    bool oneSlot = false;
     if (converted && meshIndex < mMeshSlots.size()) {
         std::vector<MaterialSlot>& slots = mMeshSlots[meshIndex];
+        // Most meshes give every polygon one material and texture: told by
+        // one pass without a branch per polygon, they all take slot 0.
+        int differ = 0;
+        const int firstMaterial = polygonCount > 0 ? polygonMaterials[0] : 0;
+        const int firstTexture = polygonCount > 0 ? polygonTextures[0] : 0;
+        for (int f = 1; f < polygonCount; ++f)
+            differ |= (polygonMaterials[size_t(f)] ^ firstMaterial) | (polygonTextures[size_t(f)] ^ firstTexture);
         // Neighbouring polygons mostly share material and texture.
         int lastMaterial = -1, lastTexture = -2, slot = 0;
-        for (int f = 0; f < polygonCount; ++f) {
+        for (int f = 0; f < (differ ? polygonCount : std::min(polygonCount, 1)); ++f) {
             const int m = polygonMaterials[size_t(f)];
             const int t = polygonTextures[size_t(f)];
             if (m != lastMaterial || t != lastTexture) {
@@ -327,6 +335,8 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             }
             polygonMaterials[size_t(f)] = slot;
         }
+        // The element's indexes start at 0: nothing to write.
+        oneSlot = !differ;
     }
 
     // A textured mesh of one material and one texture is handed to the
@@ -353,7 +363,8 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     mesh->InitTextureUVIndices(eVykByPolygonVertex, eVykTextureDiffuse);
     VykLayer* layer = mesh->GetLayer(0);
     if (layer) {
-        WriteInts(layer->GetMaterials(), polygonMaterials);
+        if (!oneSlot)
+            WriteInts(layer->GetMaterials(), polygonMaterials);
         if (textureElement)
             WriteInts(layer->GetTextures(eVykTextureDiffuse), polygonTextures);
         if (VykLayerElementUV* uvElement = layer->GetUVs(eVykTextureDiffuse)) {
