@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
+#include "vyksdk/fileio/3ds/Vyk3dsRecordNames.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -20,8 +21,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -148,10 +148,7 @@ bool Vyk3dsReader::ImportMaterials()
                     CreateTexture(second, secondTaken ? (std::string(second) + "-" + index + ".2").c_str() : second);
             }
         }
-        std::string key = record.name;
-        for (char& c : key)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        mMaterialTextures.emplace(key, j);
+        mMaterialTextures.emplace(vyk_3ds_record_names::UpperName(record.name), j);
 
         if (material)
             SetMaterialProperties(material, record);
@@ -170,28 +167,18 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
         return;
     // Names distinct in any letter case: a face group's material, its
     // texture pair and the record that made them are then one.
-    std::unordered_map<std::string, int> upperNames;
-    std::unordered_map<std::string_view, int> records;
-    for (size_t j = 0; j < mMaterials.size(); ++j) {
-        const Tk3dsMaterial& record = *mMaterials[j];
-        if (record.texture2.name[0])
+    std::unordered_set<std::string> upperNames;
+    for (const Tk3dsMaterial* record : mMaterials)
+        if (record->texture2.name[0] || !upperNames.insert(vyk_3ds_record_names::UpperName(record->name)).second)
             return;
-        std::string upper = record.name;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!upperNames.emplace(std::move(upper), static_cast<int>(j)).second)
-            return;
-        records.emplace(std::string_view(record.name), static_cast<int>(j));
-    }
+    const vyk_3ds_record_names::RecordNames<Tk3dsMaterial> records(mMaterials);
     // Each mesh's first node takes its materials, as CreateNodes links them.
-    std::unordered_map<std::string_view, int> meshes;
-    for (size_t i = 0; i < mMeshes.size(); ++i)
-        meshes.emplace(std::string_view(mMeshes[i]->name), static_cast<int>(i));
+    const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshes(mMeshes);
     std::vector<int> firstNode(mMeshes.size(), -1);
     for (size_t n = 0; n < mMeshMotions.size(); ++n) {
-        const auto found = meshes.find(std::string_view(mMeshMotions[n]->name));
-        if (found != meshes.end() && firstNode[size_t(found->second)] < 0)
-            firstNode[size_t(found->second)] = static_cast<int>(n);
+        const int found = meshes.Find(mMeshMotions[n]->name);
+        if (found >= 0 && firstNode[size_t(found)] < 0)
+            firstNode[size_t(found)] = static_cast<int>(n);
     }
     MaterialPlan plan;
     plan.meshRecords.resize(mMeshes.size());
@@ -224,10 +211,9 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
             }
         std::vector<int>& list = plan.meshRecords[i];
         for (uint32_t g = 0; g < mesh.matGroupCount && mesh.matGroups; ++g) {
-            const auto found = records.find(std::string_view(mesh.matGroups[g].name));
-            if (found == records.end())
+            const int j = records.Find(mesh.matGroups[g].name);
+            if (j < 0)
                 continue;
-            const int j = found->second;
             if (std::find(list.begin(), list.end(), j) == list.end())
                 list.push_back(j);
             if (mesh.texVertexCount > 0 && mMaterials[size_t(j)]->texture.name[0])

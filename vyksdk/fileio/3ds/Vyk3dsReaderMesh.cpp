@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMaterial.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
+#include "vyksdk/fileio/3ds/Vyk3dsRecordNames.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykVector2.h"
@@ -20,7 +21,6 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -119,14 +119,6 @@ void WriteInts(VykLayerElementArraysBase* element, const std::vector<int>& value
     }
 }
 
-std::string UpperName(const char* name)
-{
-    std::string key = name;
-    for (char& c : key)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
 } // namespace vyk_3ds_mesh_detail
 
 bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t meshIndex)
@@ -210,7 +202,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             if (!source && !mMaterials.empty())
                 source = mMaterials.front();
             if (source && record->texVertexCount > 0 && source->texture.name[0] && mOptions.texture) {
-                const auto pair = mMaterialTextures.find(UpperName(group.name));
+                const auto pair = mMaterialTextures.find(vyk_3ds_record_names::UpperName(group.name));
                 if (pair != mMaterialTextures.end() && pair->second < mTexturePairs.size()) {
                     const TexturePair& textures = mTexturePairs[pair->second];
                     if (textures.first)

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
+#include "vyksdk/fileio/3ds/Vyk3dsRecordNames.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykCamera.h"
@@ -19,8 +20,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vyk_3ds_nodes_detail {
@@ -34,28 +33,6 @@ int FindRecord(const std::vector<Record*>& records, const char* name)
             return static_cast<int>(i);
     return -1;
 }
-
-// The first record of each name, as FindRecord finds it.
-template <typename Record>
-class RecordNames
-{
-public:
-    explicit RecordNames(const std::vector<Record*>& records)
-    {
-        mFirst.reserve(records.size());
-        for (size_t i = 0; i < records.size(); ++i)
-            mFirst.emplace(std::string_view(records[i]->name), static_cast<int>(i));
-    }
-    // -1 when no record has the name.
-    int Find(const char* name) const
-    {
-        const auto found = mFirst.find(std::string_view(name));
-        return found == mFirst.end() ? -1 : found->second;
-    }
-
-private:
-    std::unordered_map<std::string_view, int> mFirst;
-};
 
 VykString TargetName(const char* name)
 {
@@ -119,7 +96,7 @@ bool Vyk3dsReader::CreateNodes()
     char name[32];
     // Mesh nodes name their meshes: looked up by name in one table rather
     // than by a walk over the records for each node.
-    const RecordNames<Tk3dsMesh> meshIndex(mMeshes);
+    const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshIndex(mMeshes);
     mMeshNodes.assign(mMeshMotions.size(), nullptr);
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
