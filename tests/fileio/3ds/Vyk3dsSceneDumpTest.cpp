@@ -50,6 +50,29 @@ protected:
         ExpectSameLines(expected.str(), dump, stored);
     }
 
+    // Meshes of mixed materials (first, second and "plain"; faces 7 and 8 of
+    // "mixed" in no group), a uniform one, one without texture vertices
+    // ("bare"), one with two node records, and their nodes.
+    static void AddMixedMeshes(Vyk3dsTestFile& file, const char* first, const char* second)
+    {
+        Tk3dsMesh* mixed = file.Mesh("mixed", 12, 10, true, true);
+        for (int f = 0; f < 10; ++f)
+            mixed->smoothGroups[f] = 1u << (f % 3);
+        Vyk3dsTestFile::Groups(mixed, {{first, {0, 1, 2}}, {second, {3, 4, 9}}, {"plain", {5, 6}}});
+        Tk3dsMesh* uniform = file.Mesh("uniform", 6, 4, true);
+        Vyk3dsTestFile::Groups(uniform, {{second, {0, 1, 2, 3}}});
+        Tk3dsMesh* bare = file.Mesh("bare", 5, 3);
+        Vyk3dsTestFile::Groups(bare, {{second, {0, 1}}, {"plain", {2}}});
+        Tk3dsMesh* shared = file.Mesh("shared", 4, 2, true);
+        Vyk3dsTestFile::Groups(shared, {{"plain", {0}}, {second, {1}}});
+        file.MeshNode("mixed");
+        file.MeshNode("uniform", "mixed");
+        file.MeshNode("bare");
+        // The second node record of the name replaces the first.
+        file.MeshNode("shared");
+        std::strcpy(file.MeshNode("shared", "bare")->instanceName, "again");
+    }
+
     // Line by line, so that a difference names its place.
     static void ExpectSameLines(const std::string& expected, const std::string& actual, const std::string& label)
     {
@@ -79,22 +102,7 @@ TEST_F(Vyk3dsSceneDumpTest, MixedMaterialsImportIntoThePinnedScene)
     file.Material("twoMaps", "first.png", "second.png");
     file.Material("oneMap", "first.png");
     file.Material("plain");
-    Tk3dsMesh* mixed = file.Mesh("mixed", 12, 10, true, true);
-    for (int f = 0; f < 10; ++f)
-        mixed->smoothGroups[f] = 1u << (f % 3);
-    Vyk3dsTestFile::Groups(mixed, {{"twoMaps", {0, 1, 2}}, {"oneMap", {3, 4, 9}}, {"plain", {5, 6}}});
-    Tk3dsMesh* uniform = file.Mesh("uniform", 6, 4, true);
-    Vyk3dsTestFile::Groups(uniform, {{"oneMap", {0, 1, 2, 3}}});
-    Tk3dsMesh* bare = file.Mesh("bare", 5, 3);
-    Vyk3dsTestFile::Groups(bare, {{"oneMap", {0, 1}}, {"plain", {2}}});
-    Tk3dsMesh* shared = file.Mesh("shared", 4, 2, true);
-    Vyk3dsTestFile::Groups(shared, {{"plain", {0}}, {"oneMap", {1}}});
-    file.MeshNode("mixed");
-    file.MeshNode("uniform", "mixed");
-    file.MeshNode("bare");
-    // The second node record of the name replaces the first.
-    file.MeshNode("shared");
-    std::strcpy(file.MeshNode("shared", "bare")->instanceName, "again");
+    AddMixedMeshes(file, "twoMaps", "oneMap");
     file.Light("omni", false, 0.5f);
     file.Light("spot", true);
     file.Camera("camera");
@@ -117,23 +125,9 @@ TEST_F(Vyk3dsSceneDumpTest, MaterialsBuiltAtOnceEqualTheConvertedOnes)
     file.Material("other", "second.png");
     file.Material("plain");
     file.Material("unused", "third.png");
-    Tk3dsMesh* mixed = file.Mesh("mixed", 12, 10, true, true);
-    for (int f = 0; f < 10; ++f)
-        mixed->smoothGroups[f] = 1u << (f % 3);
-    // Faces 7 and 8 are in no group.
-    Vyk3dsTestFile::Groups(mixed, {{"oneMap", {0, 1, 2}}, {"other", {3, 4, 9}}, {"plain", {5, 6}}});
-    Tk3dsMesh* uniform = file.Mesh("uniform", 6, 4, true);
-    Vyk3dsTestFile::Groups(uniform, {{"other", {0, 1, 2, 3}}});
-    // No texture vertices: its node keeps the materials as they are.
-    Tk3dsMesh* bare = file.Mesh("bare", 5, 3);
-    Vyk3dsTestFile::Groups(bare, {{"oneMap", {0, 1}}, {"plain", {2}}});
-    Tk3dsMesh* shared = file.Mesh("shared", 4, 2, true);
-    Vyk3dsTestFile::Groups(shared, {{"plain", {0}}, {"other", {1}}});
-    file.MeshNode("mixed");
-    file.MeshNode("uniform", "mixed");
-    file.MeshNode("bare");
-    file.MeshNode("shared", "mixed");
-    std::strcpy(file.MeshNode("shared", "bare")->instanceName, "again");
+    // "oneMap" only converting nodes hold; "other" and "plain" also "bare",
+    // whose node keeps its materials as they are.
+    AddMixedMeshes(file, "oneMap", "other");
     const std::string path = folder.PathOf("direct.3ds");
     ASSERT_TRUE(file.Write(path));
     for (const auto& [source, prefix] : {std::pair(path, folder.PathOf("")), std::pair(k3dsData + "test1.3ds", k3dsData),
