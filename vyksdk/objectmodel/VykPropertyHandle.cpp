@@ -337,6 +337,11 @@ int VykPropertyHandle::GetInstancedPageCount() const
 bool VykPropertyHandle::ConnectSrc(const VykPropertyHandle& source, int type) const
 {
     using namespace vyk_property_handle_detail;
+    // Ends that already have their own points need no further look-up.
+    VykConnectionPoint* local = LocalPoint(*this);
+    VykConnectionPoint* sourceLocal = local ? LocalPoint(source) : nullptr;
+    if (sourceLocal)
+        return local->ConnectSrc(sourceLocal, type);
     if (!IsValid() || !source.IsValid() || !mPage->FindEntry(mId) || !source.mPage->FindEntry(source.mId))
         return false;
     VykConnectionPoint* point = MakeLocalPoint(*this);
@@ -420,6 +425,15 @@ VykPropertyHandle VykPropertyHandle::GetDst(int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
     return vyk_property_handle_detail::PropertyOf(point ? point->GetDst(index) : nullptr);
+}
+
+int VykPropertyHandle::GetDsts(VykPropertyHandle* out, int max) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    const int count = point ? point->GetDstCount() : 0;
+    for (int i = 0; i < count && i < max; ++i)
+        out[i] = vyk_property_handle_detail::PropertyOf(point->GetDst(i));
+    return count;
 }
 
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const
