@@ -71,10 +71,12 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
                                VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry)));
 }
 
-// The capacity a full list grows to.
+// The capacity a full list grows to. A new list starts with room for two
+// entries: an object's root commonly has two destinations (its parent and
+// its scene), which then take one block.
 int GrowCapacity(int capacity)
 {
-    const int next = VykArrayCore::NextCapacity(capacity, false);
+    const int next = capacity < 2 ? 2 : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
     return next;

@@ -430,9 +430,13 @@ VykPropertyHandle VykPropertyHandle::GetDst(int index) const
 int VykPropertyHandle::GetDsts(VykPropertyHandle* out, int max) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
-    const int count = point ? point->GetDstCount() : 0;
-    for (int i = 0; i < count && i < max; ++i)
-        out[i] = vyk_property_handle_detail::PropertyOf(point->GetDst(i));
+    if (!point)
+        return 0;
+    const VykConnectionEntries& destinations = point->GetConnections().mDestinations;
+    const int count = destinations.GetCount();
+    VykConnectionEntries::Cursor entry(destinations);
+    for (int i = 0; i < count && i < max; ++i, entry.Next())
+        out[i] = vyk_property_handle_detail::PropertyOf((*entry).mPoint);
     return count;
 }
 
