@@ -881,9 +881,9 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
         src->CollectInsert(false, a, dst, subject, type, srcSubs);
     }
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kBeforeAddSource, c.mPoint, -1, src, type, nullptr);
+        c.mPoint->Tell(kBeforeAddSource, c.mPoint, -1, src, type, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
+        c.mPoint->Tell(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
 
     // Make room everywhere first, so that the lists change together or not at all.
     dstSources.ReserveOne();
@@ -907,9 +907,9 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     if (!oneSided)
         src->Tell(kAddedDestination, src, a, dst, type, nullptr);
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kAddedSource, c.mPoint, c.mIndex, src, type, nullptr);
+        c.mPoint->Tell(kAddedSource, c.mPoint, c.mIndex, src, type, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kAddedDestination, c.mPoint, c.mIndex, dst, type, nullptr);
+        c.mPoint->Tell(kAddedDestination, c.mPoint, c.mIndex, dst, type, nullptr);
 
     if (outSrc)
         *outSrc = src;
@@ -934,7 +934,7 @@ void VykConnectionPoint::CollectInsert(bool sources, int position, VykConnection
             continue;
         if (child->mFilter && !child->mFilter->Passes(subject))
             continue;
-        if (!child->OnEvent(sources ? kRequestSource : kRequestDestination, child, -1, counterpart, type, nullptr))
+        if (!child->Tell(sources ? kRequestSource : kRequestDestination, child, -1, counterpart, type, nullptr))
             continue;
         const int index = vyk_connection_point_detail::ViewPosition(List(sources), child->List(sources), position);
         chosen.Add(Chosen{child, index});
@@ -1020,9 +1020,9 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
     if (atSrc)
         src->Tell(kBeforeRemoveDestination, src, srcIndex, dst, srcType, nullptr);
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kBeforeRemoveSource, c.mPoint, c.mIndex, src, dstType, nullptr);
+        c.mPoint->Tell(kBeforeRemoveSource, c.mPoint, c.mIndex, src, dstType, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
+        c.mPoint->Tell(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
     VykGraphStamp::Advance();
     if (atDst)
@@ -1039,9 +1039,9 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
     if (atSrc)
         src->Tell(kRemovedDestination, src, srcIndex, dst, srcType, nullptr);
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kRemovedSource, c.mPoint, c.mIndex, src, dstType, nullptr);
+        c.mPoint->Tell(kRemovedSource, c.mPoint, c.mIndex, src, dstType, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kRemovedDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
+        c.mPoint->Tell(kRemovedDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
     if (!src->TellDisconnected(dst, src)) {
         dst->TellChanged(dst);
@@ -1356,6 +1356,7 @@ VykConnectionPoint* VykConnectionPoint::GetSubPoint(const VykCriteria& criteria)
     if (VykConnectionPoint* found = FindSubPoint(criteria))
         return found;
     VykConnectionPoint* child = new VykConnectionPoint(nullptr);
+    child->mPlain = true;
     child->SetParent(this);
     child->mFilter = criteria.GetQuery();
     child->mFilter->AddRef();

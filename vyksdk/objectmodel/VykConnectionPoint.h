@@ -380,7 +380,8 @@ private:
     VykArray<VykConnectionPoint*> mChildren;
     VykArray<VykConnectionPoint*> mSpare; // never filled
     int32_t mFlags = kDefaultFlags;
-    // Set for a holder's point: its notices need no virtual call.
+    // Set for a holder's point and for the views made here: they are of
+    // this very class, so their notices need no virtual call.
     bool mPlain = false;
 };
 

@@ -53,7 +53,6 @@ public:
             mA->AddRef();
         if (mB)
             mB->AddRef();
-        mAImpliesB = op == 0 && Implies(mA, mB);
     }
 
     ~OperatorQuery() override
@@ -75,7 +74,7 @@ public:
     bool Test(VykQuerySubject& subject) const
     {
         if (mOperator == 0)
-            return Passes(mA, subject) && (mAImpliesB || Passes(mB, subject));
+            return Passes(mA, subject) && Passes(mB, subject);
         return Passes(mA, subject) || Passes(mB, subject);
     }
 
@@ -101,14 +100,9 @@ public:
     }
 
 private:
-    // Whether every property a accepts is accepted by b too: objects of a
-    // class derived from b's class (as "a class && any object" is built).
-    static bool Implies(const VykQuery* a, const VykQuery* b);
-
     VykQuery* mA;
     VykQuery* mB;
     int32_t mOperator;
-    bool mAImpliesB = false;
 };
 
 class NegationQuery final : public VykQuery
@@ -173,7 +167,8 @@ public:
             return false;
         if (runtime == mInfo)
             return true;
-        return !mExact && VykClassId(const_cast<VykClassInfo*>(runtime)).Is(VykClassId(const_cast<VykClassInfo*>(mInfo)));
+        const VykClassId wanted(const_cast<VykClassInfo*>(mInfo));
+        return !mExact && VykClassId(const_cast<VykClassInfo*>(runtime)).Is(wanted);
     }
 
     bool IsEqual(const VykQuery* other) const override
@@ -181,23 +176,10 @@ public:
         return other && other->GetTypeId() == GetTypeId() && static_cast<const ClassQuery*>(other)->mInfo == mInfo;
     }
 
-    const VykClassInfo* GetInfo() const { return mInfo; }
-
 private:
     const VykClassInfo* mInfo;
     bool mExact;
 };
-
-bool OperatorQuery::Implies(const VykQuery* a, const VykQuery* b)
-{
-    if (!a || !b || b->GetKind() != Kind::kClass ||
-        (a->GetKind() != Kind::kClass && a->GetKind() != Kind::kExactClass))
-        return false;
-    const VykClassInfo* aInfo = static_cast<const ClassQuery*>(a)->GetInfo();
-    const VykClassInfo* bInfo = static_cast<const ClassQuery*>(b)->GetInfo();
-    return aInfo && bInfo &&
-           VykClassId(const_cast<VykClassInfo*>(aInfo)).Is(VykClassId(const_cast<VykClassInfo*>(bInfo)));
-}
 
 class PropertyQuery final : public VykQuery
 {
