@@ -337,15 +337,17 @@ int VykPropertyHandle::GetInstancedPageCount() const
 bool VykPropertyHandle::ConnectSrc(const VykPropertyHandle& source, int type) const
 {
     using namespace vyk_property_handle_detail;
-    // Ends that already have their own points need no further look-up.
-    VykConnectionPoint* local = LocalPoint(*this);
-    VykConnectionPoint* sourceLocal = local ? LocalPoint(source) : nullptr;
-    if (sourceLocal)
-        return local->ConnectSrc(sourceLocal, type);
-    if (!IsValid() || !source.IsValid() || !mPage->FindEntry(mId) || !source.mPage->FindEntry(source.mId))
+    // An end that already has its own point needs no further look-up.
+    VykConnectionPoint* point = LocalPoint(*this);
+    VykConnectionPoint* sourcePoint = LocalPoint(source);
+    if (!point && (!IsValid() || !mPage->FindEntry(mId)))
         return false;
-    VykConnectionPoint* point = MakeLocalPoint(*this);
-    VykConnectionPoint* sourcePoint = MakeLocalPoint(source);
+    if (!sourcePoint && (!source.IsValid() || !source.mPage->FindEntry(source.mId)))
+        return false;
+    if (!point)
+        point = MakeLocalPoint(*this);
+    if (!sourcePoint)
+        sourcePoint = MakeLocalPoint(source);
     if (!point || !sourcePoint)
         return false;
     return point->ConnectSrc(sourcePoint, type);
