@@ -71,10 +71,12 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
                                VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry)));
 }
 
-// The capacity a full list grows to.
+// The capacity a full list grows to. A new list starts with room for two
+// entries: an object's root commonly has two destinations (its parent and
+// its scene), which then take one block.
 int GrowCapacity(int capacity)
 {
-    const int next = VykArrayCore::NextCapacity(capacity, false);
+    const int next = capacity < 2 ? 2 : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
     return next;
@@ -434,11 +436,14 @@ void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
         return;
-    Compact();
-    // The index follows the block's slots: made again when next needed.
-    DropIndex();
     const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
     const bool fresh = mBlock == nullptr;
+    if (!fresh) {
+        Compact();
+        // The index follows the block's slots: made again when next needed.
+        if (mIndex)
+            DropIndex();
+    }
     const size_t oldBytes =
         fresh ? 0 : vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), mBlock->capacity);
     // Short lists come and go with connections: their blocks are recycled.
@@ -726,6 +731,11 @@ bool VykConnectionPoint::SetParent(VykConnectionPoint* newParent)
 
 // ---------------------------------------------------------------- queries
 
+VykConnectionFilter* VykConnectionPoint::GetFilter() const
+{
+    return mFilter;
+}
+
 VykConnectionPoint* VykConnectionPoint::GetSrc(int index) const
 {
     if (index < 0 || index >= GetSrcCount())
@@ -778,14 +788,14 @@ bool VykConnectionPoint::RequestSource(VykConnectionPoint* source, int32_t type)
 {
     if (!(mFlags & kAcceptsSources) || (mFilter && !mFilter->Accepts(source, type)))
         return false;
-    return OnEvent(kRequestSource, this, -1, source, type, nullptr);
+    return Tell(kRequestSource, this, -1, source, type, nullptr);
 }
 
 bool VykConnectionPoint::RequestDestination(VykConnectionPoint* destination, int32_t type)
 {
     if (!(mFlags & kAcceptsDestinations) || (mFilter && !mFilter->Accepts(destination, type)))
         return false;
-    return OnEvent(kRequestDestination, this, -1, destination, type, nullptr);
+    return Tell(kRequestDestination, this, -1, destination, type, nullptr);
 }
 
 VykConnectionPoint* VykConnectionPoint::Top(VykConnectionPoint* point)
@@ -856,19 +866,24 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     const int b = ClampPosition(dstPos ? dst->FindSrc(dstPos) : dstIndex, dstSources.GetCount());
     const int a = oneSided ? -1 : ClampPosition(srcPos ? src->FindDst(srcPos) : srcIndex, srcDestinations.GetCount());
 
-    dst->OnEvent(kBeforeAddSource, dst, -1, src, type, nullptr);
+    dst->Tell(kBeforeAddSource, dst, -1, src, type, nullptr);
     if (!oneSided)
-        src->OnEvent(kBeforeAddDestination, src, -1, dst, type, nullptr);
+        src->Tell(kBeforeAddDestination, src, -1, dst, type, nullptr);
 
     ChosenList dstSubs;
     ChosenList srcSubs;
-    dst->CollectInsert(true, b, src, type, dstSubs);
-    if (!oneSided)
-        src->CollectInsert(false, a, dst, type, srcSubs);
+    if (dst->mChildren.GetCount() > 0) {
+        VykQuerySubject subject(src);
+        dst->CollectInsert(true, b, src, subject, type, dstSubs);
+    }
+    if (!oneSided && src->mChildren.GetCount() > 0) {
+        VykQuerySubject subject(dst);
+        src->CollectInsert(false, a, dst, subject, type, srcSubs);
+    }
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kBeforeAddSource, c.mPoint, -1, src, type, nullptr);
+        c.mPoint->Tell(kBeforeAddSource, c.mPoint, -1, src, type, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
+        c.mPoint->Tell(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
 
     // Make room everywhere first, so that the lists change together or not at all.
     dstSources.ReserveOne();
@@ -888,13 +903,13 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     for (const Chosen& c : srcSubs)
         c.mPoint->mConnections.mDestinations.InsertAt(c.mIndex, VykConnectionEntry{dst, type});
 
-    dst->OnEvent(kAddedSource, dst, b, src, type, nullptr);
+    dst->Tell(kAddedSource, dst, b, src, type, nullptr);
     if (!oneSided)
-        src->OnEvent(kAddedDestination, src, a, dst, type, nullptr);
+        src->Tell(kAddedDestination, src, a, dst, type, nullptr);
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kAddedSource, c.mPoint, c.mIndex, src, type, nullptr);
+        c.mPoint->Tell(kAddedSource, c.mPoint, c.mIndex, src, type, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kAddedDestination, c.mPoint, c.mIndex, dst, type, nullptr);
+        c.mPoint->Tell(kAddedDestination, c.mPoint, c.mIndex, dst, type, nullptr);
 
     if (outSrc)
         *outSrc = src;
@@ -909,21 +924,21 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
 
 // Chooses the sub-points (and their own sub-points) that take a new entry for
 // counterpart at position of this point's list.
-void VykConnectionPoint::CollectInsert(bool sources, int position, VykConnectionPoint* counterpart, int32_t type,
-                                       ChosenList& chosen)
+void VykConnectionPoint::CollectInsert(bool sources, int position, VykConnectionPoint* counterpart,
+                                       VykQuerySubject& subject, int32_t type, ChosenList& chosen)
 {
     const int count = mChildren.GetCount();
     for (int i = 0; i < count; ++i) {
         VykConnectionPoint* child = mChildren[i];
         if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
             continue;
-        if (child->mFilter && !child->mFilter->Accepts(counterpart, type))
+        if (child->mFilter && !child->mFilter->Passes(subject))
             continue;
-        if (!child->OnEvent(sources ? kRequestSource : kRequestDestination, child, -1, counterpart, type, nullptr))
+        if (!child->Tell(sources ? kRequestSource : kRequestDestination, child, -1, counterpart, type, nullptr))
             continue;
         const int index = vyk_connection_point_detail::ViewPosition(List(sources), child->List(sources), position);
         chosen.Add(Chosen{child, index});
-        child->CollectInsert(sources, index, counterpart, type, chosen);
+        child->CollectInsert(sources, index, counterpart, subject, type, chosen);
     }
 }
 
@@ -995,19 +1010,19 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
 
     ChosenList dstSubs;
     ChosenList srcSubs;
-    if (atDst)
+    if (atDst && dst->mChildren.GetCount() > 0)
         dst->CollectRemove(true, dstIndex, dstSubs);
-    if (atSrc)
+    if (atSrc && src->mChildren.GetCount() > 0)
         src->CollectRemove(false, srcIndex, srcSubs);
 
     if (atDst)
-        dst->OnEvent(kBeforeRemoveSource, dst, dstIndex, src, dstType, nullptr);
+        dst->Tell(kBeforeRemoveSource, dst, dstIndex, src, dstType, nullptr);
     if (atSrc)
-        src->OnEvent(kBeforeRemoveDestination, src, srcIndex, dst, srcType, nullptr);
+        src->Tell(kBeforeRemoveDestination, src, srcIndex, dst, srcType, nullptr);
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kBeforeRemoveSource, c.mPoint, c.mIndex, src, dstType, nullptr);
+        c.mPoint->Tell(kBeforeRemoveSource, c.mPoint, c.mIndex, src, dstType, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
+        c.mPoint->Tell(kBeforeRemoveDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
     VykGraphStamp::Advance();
     if (atDst)
@@ -1020,17 +1035,17 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
         c.mPoint->mConnections.mDestinations.RemoveAt(c.mIndex);
 
     if (atDst)
-        dst->OnEvent(kRemovedSource, dst, dstIndex, src, dstType, nullptr);
+        dst->Tell(kRemovedSource, dst, dstIndex, src, dstType, nullptr);
     if (atSrc)
-        src->OnEvent(kRemovedDestination, src, srcIndex, dst, srcType, nullptr);
+        src->Tell(kRemovedDestination, src, srcIndex, dst, srcType, nullptr);
     for (const Chosen& c : dstSubs)
-        c.mPoint->OnEvent(kRemovedSource, c.mPoint, c.mIndex, src, dstType, nullptr);
+        c.mPoint->Tell(kRemovedSource, c.mPoint, c.mIndex, src, dstType, nullptr);
     for (const Chosen& c : srcSubs)
-        c.mPoint->OnEvent(kRemovedDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
+        c.mPoint->Tell(kRemovedDestination, c.mPoint, c.mIndex, dst, srcType, nullptr);
 
-    if (!src->OnDisconnected(dst, src)) {
-        dst->OnChanged(dst);
-        src->OnChanged(src);
+    if (!src->TellDisconnected(dst, src)) {
+        dst->TellChanged(dst);
+        src->TellChanged(src);
     }
 }
 
@@ -1341,6 +1356,7 @@ VykConnectionPoint* VykConnectionPoint::GetSubPoint(const VykCriteria& criteria)
     if (VykConnectionPoint* found = FindSubPoint(criteria))
         return found;
     VykConnectionPoint* child = new VykConnectionPoint(nullptr);
+    child->mPlain = true;
     child->SetParent(this);
     child->mFilter = criteria.GetQuery();
     child->mFilter->AddRef();
@@ -1368,7 +1384,8 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
         if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
             continue;
         for (const VykConnectionEntry& entry : List(sources)) {
-            if (!child->mFilter || child->mFilter->Accepts(entry.mPoint, entry.mType))
+            VykQuerySubject subject(entry.mPoint);
+            if (!child->mFilter || child->mFilter->Passes(subject))
                 child->List(sources).Add(entry);
         }
     }
@@ -1390,10 +1407,11 @@ int VykConnectionPoint::GetMatchingCount(bool sources, const VykCriteria& criter
 {
     if (VykConnectionPoint* view = MatchingView(sources, criteria))
         return view->List(sources).GetCount();
-    const VykConnectionFilter* filter = criteria.GetQuery();
+    const VykQuery* filter = criteria.GetQuery();
     int matching = 0;
     for (const VykConnectionEntry& entry : List(sources)) {
-        if (filter->Accepts(entry.mPoint, entry.mType))
+        VykQuerySubject subject(entry.mPoint);
+        if (filter->Passes(subject))
             ++matching;
     }
     return matching;
@@ -1403,9 +1421,10 @@ VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCrite
 {
     if (VykConnectionPoint* view = MatchingView(sources, criteria))
         return sources ? view->GetSrc(index) : view->GetDst(index);
-    const VykConnectionFilter* filter = criteria.GetQuery();
+    const VykQuery* filter = criteria.GetQuery();
     for (const VykConnectionEntry& entry : List(sources)) {
-        if (filter->Accepts(entry.mPoint, entry.mType) && index-- == 0)
+        VykQuerySubject subject(entry.mPoint);
+        if (filter->Passes(subject) && index-- == 0)
             return entry.mPoint;
     }
     return nullptr;
@@ -1413,7 +1432,7 @@ VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCrite
 
 void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPointFlag)
 {
-    VykConnectionFilter* old = mFilter;
+    VykQuery* old = mFilter;
     mFilter = criteria.GetQuery();
     if (mFilter)
         mFilter->AddRef();

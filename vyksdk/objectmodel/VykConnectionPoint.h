@@ -14,6 +14,8 @@ class VykConnectionHolder;
 class VykConnectionPoint;
 class VykCriteria;
 class VykPropertyPage;
+class VykQuery;
+class VykQuerySubject;
 
 struct VykConnectionEntry
 {
@@ -218,7 +220,7 @@ public:
 
     VykConnectionHolder* GetOwner() const { return mOwner; }
     VykConnectionPoint* GetParent() const { return mParent; }
-    VykConnectionFilter* GetFilter() const { return mFilter; }
+    VykConnectionFilter* GetFilter() const;
     int32_t GetFlags() const { return mFlags; }
     void SetFlags(int32_t flags) { mFlags = flags; }
     bool IsSubPoint() const { return (mFlags & kSubPoint) != 0; }
@@ -312,8 +314,30 @@ private:
     // Lists up to this length answer criteria queries without a view.
     static constexpr int kWalkedListLength = 4;
 
+    friend class VykConnectionHolder;
+
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
+
+    // The notices, sent to a holder's point (of this very class, which
+    // overrides nothing) without a virtual call.
+    bool Tell(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart, int32_t type,
+              VykConnectionPoint* replacement)
+    {
+        return mPlain ? VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement)
+                      : OnEvent(code, point, index, counterpart, type, replacement);
+    }
+    bool TellDisconnected(VykConnectionPoint* counterpart, VykConnectionPoint* point)
+    {
+        return mPlain ? VykConnectionPoint::OnDisconnected(counterpart, point) : OnDisconnected(counterpart, point);
+    }
+    void TellChanged(VykConnectionPoint* point)
+    {
+        if (mPlain)
+            VykConnectionPoint::OnChanged(point);
+        else
+            OnChanged(point);
+    }
 
     VykConnectionEntries& List(bool sources)
     {
@@ -337,8 +361,8 @@ private:
     bool MoveSrcAt(int from, int position);
     void SendToTree(int32_t code, int index, VykConnectionPoint* counterpart, int32_t type,
                     VykConnectionPoint* replacement);
-    void CollectInsert(bool sources, int position, VykConnectionPoint* counterpart, int32_t type,
-                       ChosenList& chosen);
+    void CollectInsert(bool sources, int position, VykConnectionPoint* counterpart, VykQuerySubject& subject,
+                       int32_t type, ChosenList& chosen);
     void CollectRemove(bool sources, int position, ChosenList& chosen);
     void MoveInChildren(int from, int position);
     void DisconnectEverything();
@@ -351,11 +375,14 @@ private:
 
     VykConnectionHolder* mOwner = nullptr;
     VykConnectionPoint* mParent = nullptr;
-    VykConnectionFilter* mFilter = nullptr;
+    VykQuery* mFilter = nullptr;
     VykConnectionList mConnections;
     VykArray<VykConnectionPoint*> mChildren;
     VykArray<VykConnectionPoint*> mSpare; // never filled
     int32_t mFlags = kDefaultFlags;
+    // Set for a holder's point and for the views made here: they are of
+    // this very class, so their notices need no virtual call.
+    bool mPlain = false;
 };
 
 // The counted record a property page entry holds for a connected property: it
@@ -377,7 +404,10 @@ public:
     int32_t GetId() const { return mId; }
 
 private:
-    VykConnectionHolder(VykPropertyPage* page, int32_t id) : mPoint(this), mPage(page), mId(id) {}
+    VykConnectionHolder(VykPropertyPage* page, int32_t id) : mPoint(this), mPage(page), mId(id)
+    {
+        mPoint.mPlain = true;
+    }
 
     int32_t mRefCount = 1;
     VykConnectionPoint mPoint;

@@ -48,6 +48,7 @@ public:
     OperatorQuery(VykQuery* a, VykQuery* b, int32_t op) : mA(a), mB(b), mOperator(op)
     {
         SetShape(Mix(Mix(Mix(kOperator, static_cast<uint64_t>(op)), ShapeOf(a)), ShapeOf(b)));
+        SetKind(op == 0 ? Kind::kAnd : Kind::kOr);
         if (mA)
             mA->AddRef();
         if (mB)
@@ -66,9 +67,15 @@ public:
 
     bool IsValid(const VykPropertyHandle& property) const override
     {
+        VykQuerySubject subject(property);
+        return VykQuery::Passes(subject);
+    }
+
+    bool Test(VykQuerySubject& subject) const
+    {
         if (mOperator == 0)
-            return Passes(mA, property) && Passes(mB, property);
-        return Passes(mA, property) || Passes(mB, property);
+            return Passes(mA, subject) && Passes(mB, subject);
+        return Passes(mA, subject) || Passes(mB, subject);
     }
 
     bool IsEqual(const VykQuery* other) const override
@@ -80,9 +87,9 @@ public:
     }
 
     // A null operand is "no criteria": it accepts everything.
-    static bool Passes(const VykQuery* query, const VykPropertyHandle& property)
+    static bool Passes(const VykQuery* query, VykQuerySubject& subject)
     {
-        return !query || query->IsValid(property);
+        return !query || query->Passes(subject);
     }
 
     static bool SameOperand(const VykQuery* a, const VykQuery* b)
@@ -106,6 +113,7 @@ public:
     explicit NegationQuery(VykQuery* a) : mA(a)
     {
         SetShape(Mix(kNegation, ShapeOf(a)));
+        SetKind(Kind::kNot);
         if (mA)
             mA->AddRef();
     }
@@ -119,8 +127,10 @@ public:
     int32_t GetTypeId() const override { return kNegation; }
     bool IsValid(const VykPropertyHandle& property) const override
     {
-        return !OperatorQuery::Passes(mA, property);
+        VykQuerySubject subject(property);
+        return Passes(subject);
     }
+    bool Test(VykQuerySubject& subject) const { return !OperatorQuery::Passes(mA, subject); }
     bool IsEqual(const VykQuery* other) const override
     {
         return other && other->GetTypeId() == kNegation &&
@@ -139,17 +149,26 @@ public:
     ClassQuery(const VykClassInfo* info, bool exact) : mInfo(info), mExact(exact)
     {
         SetShape(Mix(static_cast<uint64_t>(GetTypeId()), reinterpret_cast<uintptr_t>(info)));
+        SetKind(exact ? Kind::kExactClass : Kind::kClass);
     }
 
     int32_t GetTypeId() const override { return mExact ? kExactClass : kClass; }
 
     bool IsValid(const VykPropertyHandle& property) const override
     {
-        const VykClassId runtime = OwnerRuntimeClass(property);
-        if (!runtime.IsValid() || !mInfo)
+        VykQuerySubject subject(property);
+        return Test(subject);
+    }
+
+    bool Test(VykQuerySubject& subject) const
+    {
+        const VykClassInfo* runtime = subject.GetRuntimeClass();
+        if (!runtime || !mInfo)
             return false;
+        if (runtime == mInfo)
+            return true;
         const VykClassId wanted(const_cast<VykClassInfo*>(mInfo));
-        return mExact ? runtime == wanted : runtime.Is(wanted);
+        return !mExact && VykClassId(const_cast<VykClassInfo*>(runtime)).Is(wanted);
     }
 
     bool IsEqual(const VykQuery* other) const override
@@ -167,7 +186,11 @@ class PropertyQuery final : public VykQuery
 public:
     using VykQuery::IsEqual;
 
-    PropertyQuery() { SetShape(Mix(kProperty, 0)); }
+    PropertyQuery()
+    {
+        SetShape(Mix(kProperty, 0));
+        SetKind(Kind::kProperty);
+    }
     int32_t GetTypeId() const override { return kProperty; }
     bool IsValid(const VykPropertyHandle& property) const override { return !IsObjectRoot(property); }
     bool IsEqual(const VykQuery* other) const override { return other && other->GetTypeId() == kProperty; }
@@ -205,10 +228,50 @@ void VykQuery::Release()
 
 bool VykQuery::Accepts(const VykConnectionPoint* point) const
 {
-    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
-    if (!holder)
+    VykQuerySubject subject(point);
+    return Passes(subject);
+}
+
+bool VykQuery::Passes(VykQuerySubject& subject) const
+{
+    using namespace vyk_criteria_detail;
+    if (!subject.HasProperty())
         return false;
-    return IsValid(VykPropertyHandle(holder->GetPage(), holder->GetId()));
+    switch (mKind) {
+    case Kind::kClass:
+    case Kind::kExactClass:
+        return static_cast<const ClassQuery*>(this)->Test(subject);
+    case Kind::kProperty:
+        return !IsObjectRoot(subject.GetProperty());
+    case Kind::kAnd:
+    case Kind::kOr:
+        return static_cast<const OperatorQuery*>(this)->Test(subject);
+    case Kind::kNot:
+        return static_cast<const NegationQuery*>(this)->Test(subject);
+    case Kind::kGeneral:
+        break;
+    }
+    return IsValid(subject.GetProperty());
+}
+
+// ---------------------------------------------------------------- VykQuerySubject
+
+VykQuerySubject::VykQuerySubject(const VykConnectionPoint* point)
+{
+    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
+    if (holder) {
+        mProperty = VykPropertyHandle(holder->GetPage(), holder->GetId());
+        mHasProperty = true;
+    }
+}
+
+const VykClassInfo* VykQuerySubject::GetRuntimeClass()
+{
+    if (!mRuntimeClassKnown) {
+        mRuntimeClassKnown = true;
+        mRuntimeClass = vyk_criteria_detail::OwnerRuntimeClass(mProperty).GetClassInfo();
+    }
+    return mRuntimeClass;
 }
 
 bool VykQuery::Accepts(const VykConnectionPoint* point, int32_t) const

@@ -7,14 +7,37 @@
 #pragma once
 
 #include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/objectmodel/VykPropertyHandle.h"
 
 #include <cstdint>
 
 class VykClassId;
 struct VykClassInfo;
 class VykConnectionPoint;
-class VykPropertyHandle;
 class VykQuery;
+
+// The property that owns a connection point, as queries test it: what the
+// class tests read of it (the owner's runtime class) is looked up once
+// however many queries test it.
+class VykQuerySubject
+{
+public:
+    // None for a null point or a point without holder.
+    explicit VykQuerySubject(const VykConnectionPoint* point);
+    explicit VykQuerySubject(const VykPropertyHandle& property) : mProperty(property), mHasProperty(true) {}
+
+    bool HasProperty() const { return mHasProperty; }
+    const VykPropertyHandle& GetProperty() const { return mProperty; }
+    // The runtime class of the object whose root the property is; null for
+    // any other property and for a page without owner.
+    const VykClassInfo* GetRuntimeClass();
+
+private:
+    VykPropertyHandle mProperty;
+    const VykClassInfo* mRuntimeClass = nullptr;
+    bool mHasProperty = false;
+    bool mRuntimeClassKnown = false;
+};
 
 // What a connection point consults to accept counterparts and to keep its
 // filtered views apart.
@@ -65,19 +88,29 @@ public:
     bool Accepts(const VykConnectionPoint* point, int32_t type) const override;
     // Same type id and the other filter's query equal to this one.
     bool IsEqual(const VykConnectionFilter* other) const override;
+    // Accepts without a virtual call per built-in query; false for a subject
+    // without property.
+    bool Passes(VykQuerySubject& subject) const;
 
     int32_t GetRefCount() const { return mRefCount; }
     uint64_t GetShape() const override { return mShape; }
+
+    // How the built-in queries are evaluated without a virtual call per
+    // test; other queries are asked through IsValid.
+    enum class Kind : uint8_t { kGeneral, kClass, kExactClass, kProperty, kAnd, kOr, kNot };
+    Kind GetKind() const { return mKind; }
 
 protected:
     VykQuery() = default;
     // Set once by each kind of query from what its IsEqual compares.
     void SetShape(uint64_t shape) { mShape = shape | 1; }
+    void SetKind(Kind kind) { mKind = kind; }
     VykQuery(const VykQuery&) = delete;
     VykQuery& operator=(const VykQuery&) = delete;
 
 private:
     int32_t mRefCount = 1;
+    Kind mKind = Kind::kGeneral;
     uint64_t mShape = 0;
 };
 

@@ -69,18 +69,18 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     // node) needs no query made.
     if (!root.IsValid() || !classId.IsValid())
         return nullptr;
-    const VykPropertyHandle& handle = root.GetHandle();
-    const int count = handle.GetDstCount();
+    VykPropertyHandle destinations[kReadDestinations];
+    const int count = root.GetHandle().GetDsts(destinations, kReadDestinations);
     if (count == 0)
         return nullptr;
     // A few destinations (an object's scene, its parent) are read as they
     // stand, without making the criteria.
     if (count <= kReadDestinations) {
         for (int i = 0; i < count; ++i) {
-            VykObject* owner = OwnerOfObjectRoot(handle.GetDst(i));
+            VykObject* owner = OwnerOfObjectRoot(destinations[i]);
             if (owner) {
                 const VykClassId runtime = owner->GetRuntimeClassId();
-                if (runtime.IsValid() && runtime.Is(VykObject::ClassId) && runtime.Is(classId))
+                if (runtime.IsValid() && runtime.Is(classId) && runtime.Is(VykObject::ClassId))
                     return owner;
             }
         }
@@ -426,9 +426,8 @@ VykStringList VykObject::GetTypeFlags() const { return VykStringList(); }
 
 bool VykObject::ConnectNotify(const VykConnectEvent& event)
 {
-    if (event.direction != 0 || !event.src || !event.dst || *event.src != GetRootProperty())
-        return true;
-    if (event.phase != VykConnectPhase::Connected)
+    if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst ||
+        *event.src != GetRootProperty())
         return true;
     VykObject* owner = vyk_object_detail::OwnerOfObjectRoot(event.dst->GetHandle());
     if (!owner)

@@ -337,10 +337,17 @@ int VykPropertyHandle::GetInstancedPageCount() const
 bool VykPropertyHandle::ConnectSrc(const VykPropertyHandle& source, int type) const
 {
     using namespace vyk_property_handle_detail;
-    if (!IsValid() || !source.IsValid() || !mPage->FindEntry(mId) || !source.mPage->FindEntry(source.mId))
+    // An end that already has its own point needs no further look-up.
+    VykConnectionPoint* point = LocalPoint(*this);
+    VykConnectionPoint* sourcePoint = LocalPoint(source);
+    if (!point && (!IsValid() || !mPage->FindEntry(mId)))
         return false;
-    VykConnectionPoint* point = MakeLocalPoint(*this);
-    VykConnectionPoint* sourcePoint = MakeLocalPoint(source);
+    if (!sourcePoint && (!source.IsValid() || !source.mPage->FindEntry(source.mId)))
+        return false;
+    if (!point)
+        point = MakeLocalPoint(*this);
+    if (!sourcePoint)
+        sourcePoint = MakeLocalPoint(source);
     if (!point || !sourcePoint)
         return false;
     return point->ConnectSrc(sourcePoint, type);
@@ -420,6 +427,19 @@ VykPropertyHandle VykPropertyHandle::GetDst(int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
     return vyk_property_handle_detail::PropertyOf(point ? point->GetDst(index) : nullptr);
+}
+
+int VykPropertyHandle::GetDsts(VykPropertyHandle* out, int max) const
+{
+    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    if (!point)
+        return 0;
+    const VykConnectionEntries& destinations = point->GetConnections().mDestinations;
+    const int count = destinations.GetCount();
+    VykConnectionEntries::Cursor entry(destinations);
+    for (int i = 0; i < count && i < max; ++i, entry.Next())
+        out[i] = vyk_property_handle_detail::PropertyOf((*entry).mPoint);
+    return count;
 }
 
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const

@@ -99,6 +99,9 @@ public:
     VykPropertyHandle GetSrc(const VykCriteria& criteria, int index) const;
     VykPropertyHandle GetDst(int index) const;
     VykPropertyHandle GetDst(const VykCriteria& criteria, int index) const;
+    // The first destinations, up to max of them, into out with one look-up;
+    // returns the number of destinations (which may exceed max).
+    int GetDsts(VykPropertyHandle* out, int max) const;
     void ClearConnectCache() const;
     void WipeConnections() const;
 
