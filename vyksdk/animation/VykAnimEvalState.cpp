@@ -2,9 +2,9 @@
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
@@ -167,14 +167,7 @@ VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, Vy
     }
     if (!property.IsValid() || !layer)
         return nullptr;
-    const VykCriteria criteria = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
-    VykAnimCurveNode* answer = nullptr;
-    const int count = property.GetSrcObjectCountByCriteria(criteria);
-    for (int i = 0; i < count && !answer; ++i) {
-        auto* node = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(criteria, i));
-        if (node && layer->IsMember(node))
-            answer = node;
-    }
+    VykAnimCurveNode* answer = vyk_anim_sources::CurveNodeInLayer(property, layer);
     if (!answer)
         return nullptr;
     if (!cached) {
