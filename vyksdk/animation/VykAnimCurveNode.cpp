@@ -215,16 +215,16 @@ void ForgetEverywhere(const VykAnimCurveNode* node, const VykProperty& property)
         Forget(evaluators[i], property);
 }
 
-// Drops every property the node animates (the properties its root is
-// connected to), but for one already dropped.
-void ForgetAnimated(const VykAnimCurveNode* node, const VykProperty* dropped = nullptr)
+// Drops every property the node animates: the destinations of its root that
+// are properties rather than object roots, read straight from the list.
+void ForgetAnimated(const VykAnimCurveNode* node)
 {
-    const VykProperty root = node->GetRootProperty();
-    const int count = root.GetDstPropertyCount();
+    const VykPropertyHandle root = node->GetRootProperty().GetHandle();
+    const int count = root.GetDstCount();
     for (int i = 0; i < count; ++i) {
-        const VykProperty property = root.GetDstProperty(i);
-        if (!dropped || property != *dropped)
-            ForgetEverywhere(node, property);
+        const VykPropertyHandle destination = root.GetDst(i);
+        if (destination.GetPage() && destination.GetId() != 0)
+            ForgetEverywhere(node, VykProperty(destination));
     }
 }
 
@@ -237,7 +237,7 @@ void ForgetOtherEnd(const VykAnimCurveNode* node, const VykProperty& other)
     ForgetEverywhere(node, other);
     const VykObject* owner = other.GetOwner();
     if (owner && owner->GetClassId().Is(VykAnimLayer::ClassId))
-        ForgetAnimated(node, &other);
+        ForgetAnimated(node);
 }
 
 } // namespace vyk_anim_curve_node_detail
