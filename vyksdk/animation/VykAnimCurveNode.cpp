@@ -209,6 +209,10 @@ void Forget(VykAnimEvaluator* evaluator, const VykProperty& property)
 // Drops the property in every evaluator that may hold results for it.
 void ForgetEverywhere(const VykAnimCurveNode* node, const VykProperty& property)
 {
+    // Nothing cached anywhere (a scene being built or taken down after a
+    // reset): nothing to look up the evaluators for.
+    if (!VykAnimEvalState::AnyRecordsHeld())
+        return;
     VykAnimEvaluator* evaluators[3] = {};
     const int count = EvaluatorsFor(node, property, evaluators);
     for (int i = 0; i < count; ++i)
