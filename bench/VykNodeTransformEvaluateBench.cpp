@@ -2,7 +2,8 @@
 // translation, rotation and scaling are keyed in the base layer: each pass
 // reads every node's global matrix at a new time through the scene's
 // evaluator. Beside it, a plain loop that evaluates the same key curves and
-// composes T·R·S down the chains.
+// composes T·R·S down the chains. Last, the making and destroying of the
+// curve nodes and curves such an animation is built from.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
@@ -123,7 +124,46 @@ void PlainChainLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kChains * kDepth);
 }
 
+// Curve nodes and curves made and destroyed the way a reader does it: for
+// each of 100 nodes, the curve node of T, R and S in a new layer found (none
+// yet) and created, and a curve made on each of its three channels; then the
+// stack goes, taking its layer and curve nodes along, and the curves after it.
+void CurveNodesCreateAndDestroy(benchmark::State& state)
+{
+    constexpr int kNodes = 100;
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    std::vector<VykNode*> nodes;
+    for (int n = 0; n < kNodes; ++n) {
+        VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "n");
+        scene->GetRootNode()->AddChild(node);
+        nodes.push_back(node);
+    }
+    const VykNodeProperty rows[3] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                     VykNodeProperty::LclScaling};
+    std::vector<VykAnimCurve*> curves;
+    for (auto _ : state) {
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+        VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+        for (VykNode* node : nodes) {
+            for (VykNodeProperty row : rows) {
+                VykProperty& property = node->GetNodeProperties()[row];
+                VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, true);
+                for (int j = 0; j < 3; ++j)
+                    curves.push_back(curveNode->CreateCurve(property.GetName(), j));
+            }
+        }
+        stack->Destroy(true);
+        for (VykAnimCurve* curve : curves)
+            curve->Destroy();
+        curves.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes * 3);
+    manager->Destroy();
+}
+
 BENCHMARK(NodeGlobalTransforms)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainChainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(CurveNodesCreateAndDestroy)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_node_transform_evaluate_bench

@@ -213,3 +213,35 @@ TEST_F(VykAnimEvalStateTest, APropertyAtAReusedHandleDoesNotInheritACachedCurveN
     EXPECT_EQ(nullptr, state.GetCurveNode(fresh, layer));
     EXPECT_EQ(0, state.GetCurveNodeCacheCount());
 }
+
+// Curve nodes skip invalidating while no state holds anything, so every way
+// a record comes must be seen, and every way it goes must leave the others seen.
+TEST_F(VykAnimEvalStateTest, HeldRecordsAreSeenUntilTheLastGoes)
+{
+    if (VykAnimEvalState::AnyRecordsHeld())
+        GTEST_SKIP() << "a state of another test still holds records";
+    VykAnimLayer* layer = VykAnimLayer::Create(mManager, "layer");
+    VykAnimCurveNode* curveNode = VykAnimCurveNode::Create(mManager, "node");
+    mValue.ConnectSrcObject(curveNode);
+    layer->AddMember(curveNode);
+    VykNode* node = VykNode::Create(mManager, "n");
+
+    VykAnimEvalState first;
+    VykAnimEvalState second;
+    first.GetNodeState(node);
+    second.GetPropertyState(mValue);
+    ASSERT_EQ(curveNode, second.GetCurveNode(mValue, layer));
+    // The curve-node entry goes with the property's invalidation, the records with a reset.
+    second.InvalidateProperty(mValue);
+    EXPECT_TRUE(VykAnimEvalState::AnyRecordsHeld());
+    second.Reset();
+    EXPECT_TRUE(VykAnimEvalState::AnyRecordsHeld());
+    first.Reset();
+    EXPECT_FALSE(VykAnimEvalState::AnyRecordsHeld());
+    {
+        VykAnimEvalState scoped;
+        EXPECT_EQ(curveNode, scoped.GetCurveNode(mValue, layer));
+        EXPECT_TRUE(VykAnimEvalState::AnyRecordsHeld());
+    }
+    EXPECT_FALSE(VykAnimEvalState::AnyRecordsHeld());
+}

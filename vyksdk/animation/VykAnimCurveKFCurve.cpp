@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 VYK_OBJECT_IMPLEMENT(VykAnimCurveKFCurve)
 
@@ -41,7 +42,15 @@ VykAnimCurveKFCurve::VykAnimCurveKFCurve(VykManager* manager, const char* name)
 VykAnimCurveKFCurve::~VykAnimCurveKFCurve()
 {
     if (mCurve)
-        KFCurve::Destroy(mCurve);
+        DeleteEngine(mCurve);
+}
+
+void VykAnimCurveKFCurve::DeleteEngine(KFCurve* engine)
+{
+    if (engine == reinterpret_cast<KFCurve*>(mEngineBlock))
+        engine->~KFCurve();
+    else
+        KFCurve::Destroy(engine);
 }
 
 // ---- Object
@@ -56,7 +65,12 @@ VykObject& VykAnimCurveKFCurve::Copy(const VykObject& other)
 void VykAnimCurveKFCurve::Construct(const VykObject* source)
 {
     VykAnimCurveBase::Construct(source);
-    SetKFCurve(KFCurve::Create());
+    if (mCurve) {
+        KFCurve* former = mCurve;
+        mCurve = nullptr;
+        DeleteEngine(former);
+    }
+    mCurve = ::new (static_cast<void*>(mEngineBlock)) KFCurve();
 }
 
 void VykAnimCurveKFCurve::Destruct(bool recursive)
@@ -64,7 +78,7 @@ void VykAnimCurveKFCurve::Destruct(bool recursive)
     KFCurve* engine = mCurve;
     mCurve = nullptr;
     if (engine)
-        KFCurve::Destroy(engine);
+        DeleteEngine(engine);
     VykAnimCurve::Destruct(recursive);
 }
 
@@ -81,7 +95,7 @@ void VykAnimCurveKFCurve::SetKFCurve(KFCurve* engine)
     if (engine == mCurve)
         return;
     if (mCurve)
-        KFCurve::Destroy(mCurve);
+        DeleteEngine(mCurve);
     mCurve = engine;
 }
 

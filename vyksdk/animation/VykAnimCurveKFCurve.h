@@ -110,6 +110,12 @@ private:
     // Gives key index the attribute of flags and words, notifying mask; nothing
     // when it already has that attribute.
     void ReplaceAttribute(int index, int32_t flags, const float words[4], int32_t mask);
+    // Deletes an engine of this curve: in place when it is the one made in
+    // the object's own block.
+    void DeleteEngine(KFCurve* engine);
 
     KFCurve* mCurve = nullptr;
+    // The engine made at construction lives here, so that a curve and its
+    // engine take one allocation.
+    alignas(KFCurve) unsigned char mEngineBlock[sizeof(KFCurve)];
 };

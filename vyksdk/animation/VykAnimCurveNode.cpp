@@ -5,6 +5,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -41,21 +42,18 @@ const char* const kVectorNames[] = {"X", "Y", "Z", "W"};
 const char* const kMatrixNames[] = {"0", "1", "2", "3", "4", "5", "6", "7",
                                     "8", "9", "A", "B", "C", "D", "E", "F"};
 
-VykCriteria CurveCriteria() { return VykCriteria::ObjectType(VykAnimCurve::ClassId); }
 VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykAnimCurveNode::ClassId); }
 
-// The curve feeding a channel: the first source whose owner is a curve,
-// connected through its root property. A channel with one source (the usual
-// case) is answered from that connection directly, without composing a query;
-// the connection is read afresh each time, so nothing can go stale.
-VykAnimCurve* ChannelCurve(const VykProperty& channel, const VykCriteria& criteria)
+// Curve index among the property's curve sources (a channel's curves, in
+// connection order); null past them.
+VykAnimCurve* CurveSource(const VykProperty& property, int index)
 {
-    if (channel.GetSrcCount() == 1) {
-        const VykProperty source = channel.GetSrc(0);
-        VykObject* owner = source.IsValid() && source.GetHandle().GetId() == 0 ? source.GetOwner() : nullptr;
-        return owner && owner->IsRuntime(VykAnimCurve::ClassId) ? static_cast<VykAnimCurve*>(owner) : nullptr;
-    }
-    return static_cast<VykAnimCurve*>(channel.GetSrcObjectByCriteria(criteria, 0));
+    return static_cast<VykAnimCurve*>(vyk_anim_sources::SourceOfClass(property, VykAnimCurve::ClassId, index));
+}
+
+int CurveSourceCount(const VykProperty& property)
+{
+    return vyk_anim_sources::CountSourcesOfClass(property, VykAnimCurve::ClassId);
 }
 
 bool IsDataType(const VykProperty& property, VykStandardDataType which)
@@ -150,9 +148,8 @@ bool ConnectToChannel(VykProperty channel, VykAnimCurve* curve, bool first)
         return false;
     if (!first)
         return channel.ConnectSrcObject(curve);
-    const VykCriteria criteria = CurveCriteria();
     VykArray<VykObject*> previous;
-    while (VykObject* old = channel.GetSrcObjectByCriteria(criteria, 0)) {
+    while (VykObject* old = CurveSource(channel, 0)) {
         previous.Add(old);
         if (!channel.DisconnectSrcObject(old))
             break;
@@ -173,19 +170,6 @@ void AppendCurves(const VykAnimCurveNode* node, VykArray<VykAnimCurve*>& curves)
         for (int c = 0; c < count; ++c)
             curves.Add(node->GetCurve(i, c));
     }
-}
-
-// The property's first curve node that is a member of the layer; never creates one.
-VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, const VykAnimLayer* layer)
-{
-    const VykCriteria criteria = NodeCriteria();
-    const int count = property.GetSrcObjectCountByCriteria(criteria);
-    for (int i = 0; i < count; ++i) {
-        auto* node = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(criteria, i));
-        if (node && layer->IsMember(node))
-            return node;
-    }
-    return nullptr;
 }
 
 // The evaluators that may hold results for the property: the one of the
@@ -225,20 +209,27 @@ void Forget(VykAnimEvaluator* evaluator, const VykProperty& property)
 // Drops the property in every evaluator that may hold results for it.
 void ForgetEverywhere(const VykAnimCurveNode* node, const VykProperty& property)
 {
+    // Nothing cached anywhere (a scene being built or taken down after a
+    // reset): nothing to look up the evaluators for.
+    if (!VykAnimEvalState::AnyRecordsHeld())
+        return;
     VykAnimEvaluator* evaluators[3] = {};
     const int count = EvaluatorsFor(node, property, evaluators);
     for (int i = 0; i < count; ++i)
         Forget(evaluators[i], property);
 }
 
-// Drops every property the node animates (the properties its root is
-// connected to).
+// Drops every property the node animates: the destinations of its root that
+// are properties rather than object roots, read straight from the list.
 void ForgetAnimated(const VykAnimCurveNode* node)
 {
-    const VykProperty root = node->GetRootProperty();
-    const int count = root.GetDstPropertyCount();
-    for (int i = 0; i < count; ++i)
-        ForgetEverywhere(node, root.GetDstProperty(i));
+    const VykPropertyHandle root = node->GetRootProperty().GetHandle();
+    const int count = root.GetDstCount();
+    for (int i = 0; i < count; ++i) {
+        const VykPropertyHandle destination = root.GetDst(i);
+        if (destination.GetPage() && destination.GetId() != 0)
+            ForgetEverywhere(node, VykProperty(destination));
+    }
 }
 
 // A connection of the node's root with the property was made or removed.
@@ -285,7 +276,7 @@ void VykCollectObjectAnimCurves(const VykObject* object, const VykAnimStack* sta
             continue;
         for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
              property = root.GetNextDescendent(property)) {
-            if (const VykAnimCurveNode* node = vyk_anim_curve_node_detail::CurveNodeInLayer(property, layer))
+            if (const VykAnimCurveNode* node = vyk_anim_sources::CurveNodeInLayer(property, layer))
                 vyk_anim_curve_node_detail::AppendCurves(node, curves);
         }
     }
@@ -404,9 +395,10 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
         node->mTransformKind = eTransformScaling;
     node->mTypedChannelCount = static_cast<uint8_t>(channels);
 
+    // A new node has no channels yet: no name needs looking up first.
     if (channels == 1) {
         VykProperty channel =
-            VykProperty::CreateChild(node->mChannelRoot, property.GetPropertyDataType(), property.GetName(), "");
+            VykProperty::CreateChild(node->mChannelRoot, property.GetPropertyDataType(), property.GetName(), "", false);
         channel.ModifyFlag(eVykPropertyAnimatable, true);
         channel.CopyValue(property);
         return node;
@@ -441,7 +433,7 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
     for (int i = 0; i < channels; ++i) {
         const char* channelName = channels == 16 ? kMatrixNames[i] : kVectorNames[i];
-        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, channelName, "");
+        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, channelName, "", false);
         channel.ModifyFlag(eVykPropertyAnimatable, true);
         channel.Set(values[i]);
     }
@@ -573,7 +565,8 @@ VykAnimCurve* VykAnimCurveNode::CreateCurve(const char* nodeName, int index)
     VykAnimCurveNode* found = FindCurveNode(nodeName);
     if (!found)
         return nullptr;
-    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found->GetChannel(index), GetChannel(index));
+    const VykProperty own = GetChannel(index);
+    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found == this ? own : found->GetChannel(index), own);
 }
 
 VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, const char* channelName)
@@ -583,8 +576,9 @@ VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, c
     VykAnimCurveNode* found = FindCurveNode(nodeName);
     if (!found)
         return nullptr;
-    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found->GetChannelByName(channelName),
-                                                       GetChannelByName(channelName));
+    const VykProperty own = GetChannelByName(channelName);
+    return vyk_anim_curve_node_detail::ConnectNewCurve(
+        GetScene(), found == this ? own : found->GetChannelByName(channelName), own);
 }
 
 int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const
@@ -592,7 +586,7 @@ int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const
     const VykProperty channel = FindNodeOrThis(nodeName)->GetChannel(index);
     if (!channel.IsValid())
         return 0;
-    return channel.GetSrcObjectCountByCriteria(vyk_anim_curve_node_detail::CurveCriteria());
+    return vyk_anim_curve_node_detail::CurveSourceCount(channel);
 }
 
 VykAnimCurve* VykAnimCurveNode::GetCurve(int index, int curveIndex, const char* nodeName) const
@@ -600,8 +594,7 @@ VykAnimCurve* VykAnimCurveNode::GetCurve(int index, int curveIndex, const char* 
     const VykProperty channel = FindNodeOrThis(nodeName)->GetChannel(index);
     if (!channel.IsValid() || curveIndex < 0)
         return nullptr;
-    return static_cast<VykAnimCurve*>(
-        channel.GetSrcObjectByCriteria(vyk_anim_curve_node_detail::CurveCriteria(), curveIndex));
+    return vyk_anim_curve_node_detail::CurveSource(channel, curveIndex);
 }
 
 // ---- Queries
@@ -636,13 +629,13 @@ bool VykAnimCurveNode::IsNamed(const char* mapped) const
 
 int VykAnimCurveNode::GetSubCurveNodeCount() const
 {
-    return GetRootProperty().GetSrcObjectCountByCriteria(vyk_anim_curve_node_detail::NodeCriteria());
+    return vyk_anim_sources::CountSourcesOfClass(GetRootProperty(), VykAnimCurveNode::ClassId);
 }
 
 VykAnimCurveNode* VykAnimCurveNode::GetSubCurveNode(int index) const
 {
     return static_cast<VykAnimCurveNode*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_anim_curve_node_detail::NodeCriteria(), index));
+        vyk_anim_sources::SourceOfClass(GetRootProperty(), VykAnimCurveNode::ClassId, index));
 }
 
 bool VykAnimCurveNode::IsAnimated(bool recursive) const
@@ -660,7 +653,7 @@ bool VykAnimCurveNode::GetKeyTimeSpan(VykTimeSpan& span) const
 bool VykAnimCurveNode::IsComposite() const
 {
     return GetSubCurveNodeCount() > 0 &&
-           GetRootProperty().GetSrcObjectCountByCriteria(vyk_anim_curve_node_detail::CurveCriteria()) == 0 &&
+           vyk_anim_curve_node_detail::CurveSourceCount(GetRootProperty()) == 0 &&
            GetChannelCount() == 0;
 }
 
@@ -671,10 +664,9 @@ void VykAnimCurveNode::UpdateEvaluationSlots()
     const uint64_t stamp = VykGraphStamp::Get();
     if (mSlotStamp == stamp && mSlotRoot == mChannelRoot.GetHandle())
         return;
-    const VykCriteria criteria = vyk_anim_curve_node_detail::CurveCriteria();
     mSlots.Clear();
     for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling())
-        mSlots.Add(EvaluationSlot{channel.GetHandle(), vyk_anim_curve_node_detail::ChannelCurve(channel, criteria)});
+        mSlots.Add(EvaluationSlot{channel.GetHandle(), vyk_anim_curve_node_detail::CurveSource(channel, 0)});
     mSlotStamp = stamp;
     mSlotRoot = mChannelRoot.GetHandle();
 }

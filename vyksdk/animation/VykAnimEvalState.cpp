@@ -2,12 +2,13 @@
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
+#include <atomic>
 #include <new>
 
 namespace vyk_anim_eval_state_detail {
@@ -19,6 +20,14 @@ void ForEach(Map& map, Visit visit)
     using Node = typename Map::Node;
     for (VykMapLinks* link = VykMapTree::First(map.GetRoot()); link; link = VykMapTree::Next(link))
         visit(static_cast<Node*>(link)->GetValue());
+}
+
+// Records and cache entries held by all states together.
+std::atomic<int64_t> gHeldRecords{0};
+
+void CountRecords(int64_t delta)
+{
+    gHeldRecords.fetch_add(delta, std::memory_order_relaxed);
 }
 
 } // namespace vyk_anim_eval_state_detail
@@ -76,6 +85,7 @@ VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
         void* block = VykMalloc(sizeof(VykNodeEvalState));
         state = new (block) VykNodeEvalState();
         mNodeStates.Insert(node, state);
+        vyk_anim_eval_state_detail::CountRecords(1);
     }
     state->transform = node ? &node->GetTransform() : nullptr;
     state->nodeId = id;
@@ -127,6 +137,7 @@ VykPropertyEvalState* VykAnimEvalState::GetPropertyState(const VykProperty& prop
     }
     VykPropertyEvalState* state = NewPropertyState(property);
     mPropertyStates.Insert(property, state);
+    vyk_anim_eval_state_detail::CountRecords(1);
     return state;
 }
 
@@ -148,6 +159,7 @@ void VykAnimEvalState::InvalidateProperty(const VykProperty& property)
     CurveNodeEntry* entry = cached->GetValue();
     mCurveNodeCache.Remove(property);
     DeleteCurveNodeEntry(entry);
+    vyk_anim_eval_state_detail::CountRecords(-1);
 }
 
 VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, VykAnimLayer* layer)
@@ -158,6 +170,7 @@ VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, Vy
         CurveNodeEntry* stale = cached->GetValue();
         mCurveNodeCache.Remove(property);
         DeleteCurveNodeEntry(stale);
+        vyk_anim_eval_state_detail::CountRecords(-1);
         cached = nullptr;
     }
     if (cached) {
@@ -167,14 +180,7 @@ VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, Vy
     }
     if (!property.IsValid() || !layer)
         return nullptr;
-    const VykCriteria criteria = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
-    VykAnimCurveNode* answer = nullptr;
-    const int count = property.GetSrcObjectCountByCriteria(criteria);
-    for (int i = 0; i < count && !answer; ++i) {
-        auto* node = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(criteria, i));
-        if (node && layer->IsMember(node))
-            answer = node;
-    }
+    VykAnimCurveNode* answer = vyk_anim_sources::CurveNodeInLayer(property, layer);
     if (!answer)
         return nullptr;
     if (!cached) {
@@ -182,9 +188,15 @@ VykAnimCurveNode* VykAnimEvalState::GetCurveNode(const VykProperty& property, Vy
         auto* entry = new (block) CurveNodeEntry();
         entry->ownerId = VykPropertyEvalState::OwnerIdOf(property);
         cached = mCurveNodeCache.Insert(property, entry).first;
+        vyk_anim_eval_state_detail::CountRecords(1);
     }
     cached->GetValue()->layers.Insert(layer, answer);
     return answer;
+}
+
+bool VykAnimEvalState::AnyRecordsHeld()
+{
+    return vyk_anim_eval_state_detail::gHeldRecords.load(std::memory_order_relaxed) != 0;
 }
 
 void VykAnimEvalState::Reset()
@@ -197,6 +209,8 @@ void VykAnimEvalState::Reset()
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { DeletePropertyState(state); });
     vyk_anim_eval_state_detail::ForEach(mCurveNodeCache,
                                         [](CurveNodeEntry* entry) { DeleteCurveNodeEntry(entry); });
+    vyk_anim_eval_state_detail::CountRecords(
+        -int64_t(mNodeStates.GetCount() + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
     mNodeStates.Clear();
     mPropertyStates.Clear();
     mCurveNodeCache.Clear();

@@ -106,6 +106,10 @@ public:
     // Back to the state at creation: time INT64_MAX, every record freed.
     void Reset();
 
+    // False while no state anywhere holds a node record, a property record
+    // or a curve-node cache entry: invalidating anything is then a no-op.
+    static bool AnyRecordsHeld();
+
     int GetNodeStateCount() const { return mNodeStates.GetCount(); }
     int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
     int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }

@@ -1,7 +1,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 
 #include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
@@ -78,11 +78,10 @@ void VykAnimStack::SetReferenceTimeSpan(const VykTimeSpan& span)
 
 int VykAnimStack::GetLayerCount() const
 {
-    return GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykAnimLayer::ClassId));
+    return vyk_anim_sources::CountSourcesOfClass(GetRootProperty(), VykAnimLayer::ClassId);
 }
 
 VykAnimLayer* VykAnimStack::GetLayer(int index) const
 {
-    return static_cast<VykAnimLayer*>(
-        GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimLayer::ClassId), index));
+    return static_cast<VykAnimLayer*>(vyk_anim_sources::SourceOfClass(GetRootProperty(), VykAnimLayer::ClassId, index));
 }

@@ -1,0 +1,66 @@
+// The sources of a property that are objects of one class (curves on a
+// channel, curve nodes on a property, layers in a stack), read straight from
+// the property's source list in connection order. The answers are those of the
+// object-type criteria queries, without composing a query or building the
+// filtered view of the list that such a query keeps on the property.
+#pragma once
+
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+
+namespace vyk_anim_sources {
+
+// The object whose root the source is, when its class is classId or derives
+// from it; null otherwise.
+inline VykObject* ObjectOfClass(const VykPropertyHandle& source, const VykClassId& classId)
+{
+    if (source.GetId() != 0 || !source.GetPage())
+        return nullptr;
+    VykObject* owner = source.GetOwner();
+    return owner && owner->GetRuntimeClassId().Is(classId) ? owner : nullptr;
+}
+
+inline int CountSourcesOfClass(const VykProperty& property, const VykClassId& classId)
+{
+    const VykPropertyHandle& handle = property.GetHandle();
+    const int count = handle.GetSrcCount();
+    int matching = 0;
+    for (int i = 0; i < count; ++i) {
+        if (ObjectOfClass(handle.GetSrc(i), classId))
+            ++matching;
+    }
+    return matching;
+}
+
+// Source index among those of the class; null past them or for a negative index.
+inline VykObject* SourceOfClass(const VykProperty& property, const VykClassId& classId, int index)
+{
+    if (index < 0)
+        return nullptr;
+    const VykPropertyHandle& handle = property.GetHandle();
+    const int count = handle.GetSrcCount();
+    for (int i = 0; i < count; ++i) {
+        VykObject* object = ObjectOfClass(handle.GetSrc(i), classId);
+        if (object && index-- == 0)
+            return object;
+    }
+    return nullptr;
+}
+
+// The property's first curve node that is a member of the layer; null at
+// once for a property without sources.
+inline VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, const VykAnimLayer* layer)
+{
+    const VykPropertyHandle& handle = property.GetHandle();
+    const int count = handle.GetSrcCount();
+    for (int i = 0; i < count; ++i) {
+        VykObject* node = ObjectOfClass(handle.GetSrc(i), VykAnimCurveNode::ClassId);
+        if (node && layer->IsMember(node))
+            return static_cast<VykAnimCurveNode*>(node);
+    }
+    return nullptr;
+}
+
+} // namespace vyk_anim_sources
