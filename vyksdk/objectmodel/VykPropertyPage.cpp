@@ -1885,7 +1885,12 @@ bool VykPropertyPage::HoldsFilledState() const
     using vyk_property_page_detail::SameHeldValue;
     const FilledState* state = FindFilledState();
     if (!state || mInstancedFrom || mInstancedPages.GetCount() != 0 || mNameIndexOpen != 0 ||
-        mIdCounter->nextId != state->nextId || static_cast<size_t>(mEntryCount) != state->items.size())
+        static_cast<size_t>(mEntryCount) != state->items.size())
+        return false;
+    // Ids the family handed out beyond the noted ones went to instances'
+    // own properties; once no other page counts with this one (none gone
+    // independent keeps them), Park takes the count back to the noted one.
+    if (mIdCounter->nextId != state->nextId && (mIdCounter->nextId < state->nextId || mIdCounter->refCount != 1))
         return false;
     const char* bytes = state->bytes.data();
     size_t index = 0;
@@ -1945,6 +1950,8 @@ bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
         return false;
     }
     page->mOwner = nullptr;
+    // What a page filled anew would count on from.
+    page->mIdCounter->nextId = page->FindFilledState()->nextId;
     return true;
 }
 
