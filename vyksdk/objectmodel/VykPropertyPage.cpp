@@ -355,6 +355,9 @@ struct VykPropertyPage::FilledState
         uint32_t limitOffset;
         uint32_t limitSize;
         uint32_t limitSlots;
+        // The definition's edit count when noted: while it holds, the parts
+        // above are as noted.
+        uint32_t edits;
     };
 
     int32_t nextId = 0;
@@ -1840,6 +1843,7 @@ void VykPropertyPage::RecordFilledState()
             state->items.push_back(item);
             FilledState::Item& kept = state->items.back();
             if (const VykPropertyInfo* definition = entry.definition) {
+                kept.edits = definition->GetEditCount();
                 kept.label = definition->GetLabel();
                 kept.userData = definition->GetUserData();
                 kept.userTag = definition->GetUserTag();
@@ -1905,7 +1909,7 @@ bool VykPropertyPage::HoldsFilledState() const
         if (!SameHeldValue(entry.value, item.copy))
             return false;
         const VykPropertyInfo* definition = entry.definition;
-        if (!definition)
+        if (!definition || definition->GetEditCount() == item.edits)
             continue;
         if (!(definition->GetLabel() == item.label) || definition->GetUserData() != item.userData ||
             definition->GetUserTag() != item.userTag || definition->GetEnumValues() != item.enumList ||
