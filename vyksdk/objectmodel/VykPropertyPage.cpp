@@ -1793,9 +1793,14 @@ bool SameHeldValue(const VykPropertyValue* a, const VykPropertyValue* b)
     const void* y = b->GetValue();
     if (!x || !y)
         return x == y;
-    if (a->GetType() == eVykReference)
+    const int type = a->GetType();
+    if (type == eVykReference)
         return std::memcmp(x, y, a->GetSize()) == 0;
-    return VykValuesEqual(x, y, a->GetType());
+    // Numbers, vectors and enums hold the same only in the same bytes: a
+    // negative zero compares equal to zero, yet is not what a new page holds.
+    if ((type > eVykUndefined && type <= eVykEnum) || type == eVykEnumM)
+        return std::memcmp(x, y, a->GetSize()) == 0;
+    return VykValuesEqual(x, y, type);
 }
 
 } // namespace vyk_property_page_detail
@@ -1897,11 +1902,8 @@ bool VykPropertyPage::HoldsFilledState() const
     if (mIdCounter->nextId != state->nextId && (mIdCounter->nextId < state->nextId || mIdCounter->refCount != 1))
         return false;
     const char* bytes = state->bytes.data();
-    size_t index = 0;
-    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
-        if (index >= state->items.size())
-            return false;
-        const FilledState::Item& item = state->items[index++];
+    // Whether the node holds what the item noted.
+    const auto holdsItem = [&](const VykPageEntryNode* node, const FilledState::Item& item) {
         const VykPageEntry& entry = node->entry;
         if (node->id != item.id || entry.parentId != item.parentId || !(entry.flags == item.flags) ||
             entry.definition != item.definition || entry.value != item.held || entry.holder)
@@ -1910,7 +1912,7 @@ bool VykPropertyPage::HoldsFilledState() const
             return false;
         const VykPropertyInfo* definition = entry.definition;
         if (!definition || definition->GetEditCount() == item.edits)
-            continue;
+            return true;
         if (!(definition->GetLabel() == item.label) || definition->GetUserData() != item.userData ||
             definition->GetUserTag() != item.userTag || definition->GetEnumValues() != item.enumList ||
             definition->GetEnumCount() != item.enumCount)
@@ -1935,6 +1937,22 @@ bool VykPropertyPage::HoldsFilledState() const
                 return false;
             limits += item.limitSize;
         }
+        return true;
+    };
+    // Items are noted in id order, one per entry: with the direct index each
+    // is found at its id, otherwise the entries are walked in order.
+    if (mDense) {
+        for (const FilledState::Item& item : state->items) {
+            const VykPageEntryNode* node = FindNode(item.id);
+            if (!node || !holdsItem(node, item))
+                return false;
+        }
+        return true;
+    }
+    size_t index = 0;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (index >= state->items.size() || !holdsItem(node, state->items[index++]))
+            return false;
     }
     return index == state->items.size();
 }
