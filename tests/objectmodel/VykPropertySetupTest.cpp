@@ -269,10 +269,17 @@ TEST_F(PropertySetup, AClassPageChangedWhileInstancesLivedIsFilledAnew)
         {"nothing", [](VykNode*) {}},
         {"a class default",
          [](VykNode* node) { node->GetClassRootProperty().Find("RotationStiffnessX").Set(12.5); }},
+        {"a class default of negative zero",
+         [](VykNode* node) { node->GetClassRootProperty().Find("RotationStiffnessX").Set(-0.0); }},
         {"a class flag",
          [](VykNode* node) { node->GetClassRootProperty().Find("Show").ModifyFlag(eVykPropertyHidden, true); }},
         {"a shared label", [](VykNode* node) { node->FindProperty("Show").SetLabel("Shown"); }},
         {"a shared user tag", [](VykNode* node) { node->FindProperty("Show").SetUserTag(7); }},
+        {"a shared user data",
+         [](VykNode* node) {
+             static int data = 0;
+             node->FindProperty("Show").SetUserData(&data);
+         }},
         {"a shared enum name", [](VykNode* node) { node->FindProperty("RotationOrder").AddEnumValue("Extra"); }},
         {"a shared limit", [](VykNode* node) { node->FindProperty("RotationStiffnessX").SetMinLimit(-3.0); }},
         {"an instance's own property",
@@ -292,6 +299,8 @@ TEST_F(PropertySetup, AClassPageChangedWhileInstancesLivedIsFilledAnew)
         VykNode* again = VykNode::Create(mManager, "again");
         EXPECT_EQ(Records(again), fresh);
         EXPECT_EQ(again->FindProperty("RotationStiffnessX").GetDouble(), stiffness);
+        EXPECT_EQ(std::signbit(again->FindProperty("RotationStiffnessX").GetDouble()), std::signbit(stiffness));
+        EXPECT_EQ(again->FindProperty("Show").GetUserData(), nullptr);
         EXPECT_FALSE(again->FindProperty("RotationStiffnessX").HasMinLimit());
         EXPECT_EQ(again->FindProperty("RotationOrder").GetEnumCount(), rotationOrders);
         EXPECT_EQ(again->FindProperty("Show").GetUserTag(), 0);

@@ -120,6 +120,7 @@ VykStringList& VykPropertyInfo::GetOrCreateEnumValues()
 {
     // The caller may change the list.
     NoteUnsettlingChange();
+    ++mEdits;
     if (mEnumValues)
         return *mEnumValues;
     VykStringList* list = new (VykMalloc(sizeof(VykStringList))) VykStringList();
@@ -152,6 +153,7 @@ bool VykPropertyInfo::UseStaticEnumValues(const char* const* texts, int count)
     mStaticEnumValues = texts;
     mStaticEnumCount = count;
     NoteUnsettlingChange();
+    ++mEdits;
     return true;
 }
 
@@ -225,6 +227,7 @@ void* VykPropertyInfo::GetOrCreateLimitBlock(int slot, size_t size)
         return nullptr;
     // The caller may change the block.
     NoteUnsettlingChange();
+    ++mEdits;
     if (!mLimits[slot] && size > 0)
         mLimits[slot] = VykCalloc(1, size);
     return mLimits[slot];
@@ -443,8 +446,7 @@ bool StoreLimit(VykPropertyInfo& definition, int type, int slot, const void* val
     void* block = definition.GetLimitBlock(slot);
     // A double into a double slot that exists: what the conversion gives, at once.
     if (block && type == eVykDouble && valueType == eVykDouble) {
-        VykPropertyInfo::NoteUnsettlingChange();
-        std::memcpy(block, value, sizeof(double));
+        std::memcpy(definition.GetOrCreateLimitBlock(slot, sizeof(double)), value, sizeof(double));
         return true;
     }
     // Convert first, so a failed conversion leaves the slot as it was.

@@ -35,13 +35,28 @@ public:
 
     VykPooledName GetName() const { return mName; }
     VykPooledName GetLabel() const { return mLabel; }
-    void SetLabel(VykPooledName label) { mLabel = label; }
+    void SetLabel(VykPooledName label)
+    {
+        mLabel = label;
+        ++mEdits;
+    }
     int GetOwnBaseType() const { return mBaseType; }
     VykPropertyPage* GetDataTypePage() const { return mDataTypePage; }
     int32_t GetUserTag() const { return mUserTag; }
-    void SetUserTag(int32_t tag) { mUserTag = tag; }
+    void SetUserTag(int32_t tag)
+    {
+        mUserTag = tag;
+        ++mEdits;
+    }
     void* GetUserData() const { return mUserData; }
-    void SetUserData(void* data) { mUserData = data; }
+    void SetUserData(void* data)
+    {
+        mUserData = data;
+        ++mEdits;
+    }
+    // Moves with every change, or chance of one, to the label, user tag and
+    // data, enum names and limits: while it stands still they are as they were.
+    uint32_t GetEditCount() const { return mEdits; }
 
     // The enum value names; null until first needed, and while the names are
     // a static table's (GetEnumCount and GetEnumValueAt read both).
@@ -99,5 +114,6 @@ private:
     VykStringList* mEnumValues = nullptr;
     int32_t mEnumHint = 0;
     int32_t mStaticEnumCount = 0;
+    uint32_t mEdits = 0;
     const char* const* mStaticEnumValues = nullptr;
 };

@@ -355,6 +355,9 @@ struct VykPropertyPage::FilledState
         uint32_t limitOffset;
         uint32_t limitSize;
         uint32_t limitSlots;
+        // The definition's edit count when noted: while it holds, the parts
+        // above are as noted.
+        uint32_t edits;
     };
 
     int32_t nextId = 0;
@@ -1790,9 +1793,14 @@ bool SameHeldValue(const VykPropertyValue* a, const VykPropertyValue* b)
     const void* y = b->GetValue();
     if (!x || !y)
         return x == y;
-    if (a->GetType() == eVykReference)
+    const int type = a->GetType();
+    if (type == eVykReference)
         return std::memcmp(x, y, a->GetSize()) == 0;
-    return VykValuesEqual(x, y, a->GetType());
+    // Numbers, vectors and enums hold the same only in the same bytes: a
+    // negative zero compares equal to zero, yet is not what a new page holds.
+    if ((type > eVykUndefined && type <= eVykEnum) || type == eVykEnumM)
+        return std::memcmp(x, y, a->GetSize()) == 0;
+    return VykValuesEqual(x, y, type);
 }
 
 } // namespace vyk_property_page_detail
@@ -1840,6 +1848,7 @@ void VykPropertyPage::RecordFilledState()
             state->items.push_back(item);
             FilledState::Item& kept = state->items.back();
             if (const VykPropertyInfo* definition = entry.definition) {
+                kept.edits = definition->GetEditCount();
                 kept.label = definition->GetLabel();
                 kept.userData = definition->GetUserData();
                 kept.userTag = definition->GetUserTag();
@@ -1885,14 +1894,16 @@ bool VykPropertyPage::HoldsFilledState() const
     using vyk_property_page_detail::SameHeldValue;
     const FilledState* state = FindFilledState();
     if (!state || mInstancedFrom || mInstancedPages.GetCount() != 0 || mNameIndexOpen != 0 ||
-        mIdCounter->nextId != state->nextId || static_cast<size_t>(mEntryCount) != state->items.size())
+        static_cast<size_t>(mEntryCount) != state->items.size())
+        return false;
+    // Ids the family handed out beyond the noted ones went to instances'
+    // own properties; once no other page counts with this one (none gone
+    // independent keeps them), Park takes the count back to the noted one.
+    if (mIdCounter->nextId != state->nextId && (mIdCounter->nextId < state->nextId || mIdCounter->refCount != 1))
         return false;
     const char* bytes = state->bytes.data();
-    size_t index = 0;
-    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
-        if (index >= state->items.size())
-            return false;
-        const FilledState::Item& item = state->items[index++];
+    // Whether the node holds what the item noted.
+    const auto holdsItem = [&](const VykPageEntryNode* node, const FilledState::Item& item) {
         const VykPageEntry& entry = node->entry;
         if (node->id != item.id || entry.parentId != item.parentId || !(entry.flags == item.flags) ||
             entry.definition != item.definition || entry.value != item.held || entry.holder)
@@ -1900,8 +1911,8 @@ bool VykPropertyPage::HoldsFilledState() const
         if (!SameHeldValue(entry.value, item.copy))
             return false;
         const VykPropertyInfo* definition = entry.definition;
-        if (!definition)
-            continue;
+        if (!definition || definition->GetEditCount() == item.edits)
+            return true;
         if (!(definition->GetLabel() == item.label) || definition->GetUserData() != item.userData ||
             definition->GetUserTag() != item.userTag || definition->GetEnumValues() != item.enumList ||
             definition->GetEnumCount() != item.enumCount)
@@ -1926,6 +1937,22 @@ bool VykPropertyPage::HoldsFilledState() const
                 return false;
             limits += item.limitSize;
         }
+        return true;
+    };
+    // Items are noted in id order, one per entry: with the direct index each
+    // is found at its id, otherwise the entries are walked in order.
+    if (mDense) {
+        for (const FilledState::Item& item : state->items) {
+            const VykPageEntryNode* node = FindNode(item.id);
+            if (!node || !holdsItem(node, item))
+                return false;
+        }
+        return true;
+    }
+    size_t index = 0;
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (index >= state->items.size() || !holdsItem(node, state->items[index++]))
+            return false;
     }
     return index == state->items.size();
 }
@@ -1945,6 +1972,8 @@ bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
         return false;
     }
     page->mOwner = nullptr;
+    // What a page filled anew would count on from.
+    page->mIdCounter->nextId = page->FindFilledState()->nextId;
     return true;
 }
 

@@ -207,8 +207,9 @@ public:
     // instance of its class filled it. Park keeps the page aside under key,
     // once no page reads it, when it holds exactly what was noted (its
     // entries, definitions with their labels, tags, user data, enum names and
-    // limits, values, flags and the next free id) and no connection; false,
-    // with nothing kept, otherwise. TakeParked hands back the page kept under
+    // limits, values, flags and the next free id; a later one when no other
+    // page counts ids with it, and Park takes it back) and no connection;
+    // false, with nothing kept, otherwise. TakeParked hands back the page kept under
     // key (null when none); DropParked destroys it.
     void RecordFilledState();
     static bool Park(const void* key, VykPropertyPage* page);

@@ -48,23 +48,23 @@ const TypeRow* FindTypeRow(int type)
     return &kTypeRows[type];
 }
 
-} // namespace vyk_type_detail
-
-size_t VykGetValueSize(int type)
+// The inline sizes in the header follow the table.
+constexpr bool SizesMatch()
 {
-    const vyk_type_detail::TypeRow* row = vyk_type_detail::FindTypeRow(type);
-    return row ? row->size : 0;
+    for (int type = 0; type < kVykTypeCount; ++type) {
+        if (kTypeRows[type].size != kValueSizes[type])
+            return false;
+    }
+    return kRepeatableEnumRow.size == 4;
 }
+static_assert(SizesMatch());
+
+} // namespace vyk_type_detail
 
 int VykGetValueComponentCount(int type)
 {
     const vyk_type_detail::TypeRow* row = vyk_type_detail::FindTypeRow(type);
     return row ? row->components : 0;
-}
-
-bool VykTypeHasValue(int type)
-{
-    return vyk_type_detail::FindTypeRow(type) != nullptr;
 }
 
 const char* VykGetTypeName(int type)

@@ -36,13 +36,28 @@ enum VykType : int32_t {
 // Number of non-negative codes (0 to 23).
 inline constexpr int kVykTypeCount = 24;
 
+namespace vyk_type_detail {
+// Value bytes by code 0 to 23 (read on every property access, so inline).
+inline constexpr uint8_t kValueSizes[kVykTypeCount] = {0, 1, 1, 2, 2, 4, 8, 8, 2,  1,  4,  4,
+                                                       8, 16, 24, 32, 128, 4, 8, 8, 8, 24, 24, 10};
+} // namespace vyk_type_detail
+
 // Bytes one value of the code occupies; 0 for codes without a value (0, -1 to
 // -16, anything outside -17 to 23).
-size_t VykGetValueSize(int type);
+inline size_t VykGetValueSize(int type)
+{
+    if (type == eVykEnumM)
+        return 4;
+    return static_cast<unsigned>(type) < static_cast<unsigned>(kVykTypeCount) ? vyk_type_detail::kValueSizes[type]
+                                                                                : 0;
+}
 // Scalar components the animation and binding code see; 0 = not numeric there.
 int VykGetValueComponentCount(int type);
 // True for the codes whose values have a layout (1 to 23 and -17).
-bool VykTypeHasValue(int type);
+inline bool VykTypeHasValue(int type)
+{
+    return type == eVykEnumM || (type > 0 && type < kVykTypeCount);
+}
 // The code's display name ("double3", "string", ...); "undefined" for any code
 // without a value.
 const char* VykGetTypeName(int type);
