@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ struct Step
 // fails the test with the text.
 void ExpectSameReading(const std::string& text)
 {
-    const char* begin = text.c_str();
+    // A block of exactly the text and its NUL, so that a sanitizer sees any read past them.
+    const std::unique_ptr<char[]> block(new char[text.size() + 1]);
+    std::memcpy(block.get(), text.c_str(), text.size() + 1);
+    const char* begin = block.get();
     for (const bool integers : {false, true}) {
         VykColladaNumberList list(begin, text.size());
         const char* cursor = begin;
