@@ -4,6 +4,7 @@
 // whole geometry.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
+#include "vyksdk/fileio/collada/VykColladaNumberList.h"
 #include "vyksdk/fileio/collada/VykColladaSource.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
 #include "vyksdk/foundation/VykVector2.h"
@@ -573,7 +574,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             if (!text)
                 return false;
             // Values are separated or signed: the text holds at most (length + 1) / 2.
-            const size_t room = std::strlen(text) / 2 + 1;
+            const size_t length = std::strlen(text);
+            const size_t room = length / 2 + 1;
             if (room > valuesRoom) {
                 values = std::make_unique_for_overwrite<int32_t[]>(room);
                 valuesRoom = room;
@@ -581,15 +583,18 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             // Every value is checked as it is read, also those past the last
             // corner, which the text by value would not read: one out of range
             // there only sends the text that way.
+            // Read through locals: the loop touches no captured state.
+            const uint64_t* const limit = limits.data();
+            int32_t* const read = values.get();
+            const size_t tupleSize = stride;
             size_t count = 0;
             size_t position = 0;
             int32_t value = 0;
-            for (const char* cursor = text; VykColladaText::ParseNextListInt(cursor, value);) {
-                if (static_cast<uint32_t>(value) >= limits[position] || count == valuesRoom)
+            for (VykColladaNumberList list(text, length); list.NextInt(value);) {
+                if (static_cast<uint32_t>(value) >= limit[position] || count == room)
                     return false;
-                values[count++] = value;
-                if (++position == stride)
-                    position = 0;
+                read[count++] = value;
+                position = position + 1 == tupleSize ? 0 : position + 1;
             }
             sizes.clear();
             size_t corners = 0;
@@ -597,7 +602,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 VykColladaTextCursor counts(vcountElement);
                 if (!counts.GetText())
                     return false;
-                for (const char* cursor = counts.GetText(); VykColladaText::ParseNextListInt(cursor, value);) {
+                for (VykColladaNumberList list(counts.GetText()); list.NextInt(value);) {
                     if (value < 1)
                         return false;
                     sizes.push_back(value);

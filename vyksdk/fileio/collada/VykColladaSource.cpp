@@ -7,21 +7,22 @@
 
 namespace vyk_collada_source_detail {
 
-// Skips count numbers (or words); false when the text ends first.
-bool SkipValues(const char*& p, int64_t count, bool words)
+// Skips count words; false when the text ends first.
+bool SkipWords(const char*& p, int64_t count)
 {
     for (int64_t i = 0; i < count; ++i) {
-        if (words) {
-            VykString word;
-            if (!VykColladaText::ParseToken(p, word, &p))
-                return false;
-        } else {
-            double value = 0.0;
-            if (!VykColladaText::ParseNextListDouble(p, value) && !std::isinf(value))
-                return false;
-        }
+        VykString word;
+        if (!VykColladaText::ParseToken(p, word, &p))
+            return false;
     }
     return true;
+}
+
+// Reads the next number of a value list: one beyond the double range counts
+// as read (as its infinity).
+__attribute__((always_inline)) inline bool NextValue(VykColladaNumberList& list, double& value)
+{
+    return list.NextDouble(value) || std::isinf(value);
 }
 
 } // namespace vyk_collada_source_detail
@@ -58,20 +59,24 @@ int64_t VykColladaSource::GetValueCount() const
 
 bool VykColladaSource::TextCanHold(int64_t values) const
 {
-    if (values <= 0)
-        return true;
-    const char* text = GetText();
-    if (!text)
-        return false;
-    return values <= (static_cast<int64_t>(std::strlen(text)) + 1) / 2;
+    return values <= 0 || (GetText() && values <= (static_cast<int64_t>(std::strlen(GetText())) + 1) / 2);
 }
 
-const char* VykColladaSource::ValuesStart() const
+bool VykColladaSource::StartValues(VykColladaNumberList& list) const
 {
-    if (count < 0 || stride <= 0 || offset < 0 || !TextCanHold(GetValueCount() + offset))
-        return nullptr;
-    const char* p = GetText();
-    return vyk_collada_source_detail::SkipValues(p, offset, false) ? p : nullptr;
+    if (count < 0 || stride <= 0 || offset < 0 || !GetText())
+        return false;
+    // Each value takes at least one character and one separator.
+    const size_t length = std::strlen(GetText());
+    if (GetValueCount() + offset > (static_cast<int64_t>(length) + 1) / 2)
+        return false;
+    list = VykColladaNumberList(GetText(), length);
+    for (int32_t i = 0; i < offset; ++i) {
+        double value = 0.0;
+        if (!vyk_collada_source_detail::NextValue(list, value))
+            return false;
+    }
+    return true;
 }
 
 bool VykColladaSource::ReadAll(std::vector<double>& values)
@@ -82,19 +87,17 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
     const int64_t wanted = GetValueCount();
     if (wanted == 0)
         return true;
-    const char* p = ValuesStart();
-    if (!p)
+    VykColladaNumberList list(nullptr);
+    if (!StartValues(list))
         return false;
     values.resize(static_cast<size_t>(wanted));
     for (int64_t i = 0; i < wanted; ++i) {
-        double value = 0.0;
-        if (!VykColladaText::ParseNextListDouble(p, value) && !std::isinf(value)) {
+        if (!vyk_collada_source_detail::NextValue(list, values[static_cast<size_t>(i)])) {
             values.resize(static_cast<size_t>(i));
             return false;
         }
-        values[static_cast<size_t>(i)] = value;
     }
-    mPosition = p;
+    mPosition = list.GetCursor();
     return true;
 }
 
@@ -105,24 +108,46 @@ bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows
         return false;
     if (GetValueCount() == 0)
         return true;
-    const char* p = ValuesStart();
-    if (!p)
+    VykColladaNumberList list(nullptr);
+    if (!StartValues(list))
         return false;
     // The values go straight to their rows; components past width are read and dropped.
     rows.assign(static_cast<size_t>(count) * static_cast<size_t>(width), pad);
-    double* row = rows.data();
-    for (int64_t i = 0; i < count; ++i, row += width) {
-        for (int c = 0; c < stride; ++c) {
-            double value = 0.0;
-            if (!VykColladaText::ParseNextListDouble(p, value) && !std::isinf(value)) {
-                rows.clear();
+    if (!ReadInto(list, width, rows.data())) {
+        rows.clear();
+        return false;
+    }
+    mPosition = list.GetCursor();
+    return true;
+}
+
+bool VykColladaSource::ReadInto(VykColladaNumberList& values, int width, double* rows) const
+{
+    using vyk_collada_source_detail::NextValue;
+    // Read through a local copy, which the loops keep in registers; the
+    // position is handed back only on success, which alone uses it.
+    VykColladaNumberList list = values;
+    if (stride == width) {
+        const int64_t total = GetValueCount();
+        for (int64_t i = 0; i < total; ++i) {
+            if (!NextValue(list, rows[i]))
                 return false;
+        }
+    } else {
+        const int kept = stride < width ? stride : width;
+        for (int64_t i = 0; i < count; ++i, rows += width) {
+            for (int c = 0; c < kept; ++c) {
+                if (!NextValue(list, rows[c]))
+                    return false;
             }
-            if (c < width)
-                row[c] = value;
+            for (int c = kept; c < stride; ++c) {
+                double dropped = 0.0;
+                if (!NextValue(list, dropped))
+                    return false;
+            }
         }
     }
-    mPosition = p;
+    values = list;
     return true;
 }
 
@@ -137,7 +162,7 @@ bool VykColladaSource::ReadNames(std::vector<VykString>& names)
     if (!TextCanHold(wanted + offset))
         return false;
     const char* p = GetText();
-    if (!vyk_collada_source_detail::SkipValues(p, offset, true))
+    if (!vyk_collada_source_detail::SkipWords(p, offset))
         return false;
     names.reserve(static_cast<size_t>(wanted));
     for (int64_t i = 0; i < wanted; ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vyksdk/fileio/collada/VykColladaDom.h"
+#include "vyksdk/fileio/collada/VykColladaNumberList.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
@@ -38,7 +39,11 @@ public:
     int32_t offset = 0;
 
 private:
-    // Where the values begin, after offset values; null when the sizes are
-    // unusable or the text cannot hold them.
-    const char* ValuesStart() const;
+    // Sets list to read the values, after offset values; false when the sizes
+    // are unusable, the text cannot hold them or the offset values are not there.
+    bool StartValues(VykColladaNumberList& list) const;
+    // Reads the count rows of stride values from values into rows of width
+    // doubles (the first min(width, stride) components of each); false when
+    // a value is missing.
+    bool ReadInto(VykColladaNumberList& values, int width, double* rows) const;
 };

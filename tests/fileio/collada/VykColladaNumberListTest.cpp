@@ -1,0 +1,132 @@
+// The word-at-a-time list reader against the value-at-a-time list parsers:
+// the same values, results and stop positions for every text, common or
+// hostile, whole or cut.
+#include "vyksdk/fileio/collada/VykColladaNumberList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vyk_collada_number_list_test {
+
+struct Step
+{
+    bool read;
+    double value;
+    int32_t integer;
+    ptrdiff_t stop;
+};
+
+// Reads the text to its end both ways, each value from where the last one
+// stopped, as the readers of value and index lists do; the first difference
+// fails the test with the text.
+void ExpectSameReading(const std::string& text)
+{
+    // A block of exactly the text and its NUL, so that a sanitizer sees any read past them.
+    const std::unique_ptr<char[]> block(new char[text.size() + 1]);
+    std::memcpy(block.get(), text.c_str(), text.size() + 1);
+    const char* begin = block.get();
+    for (const bool integers : {false, true}) {
+        VykColladaNumberList list(begin, text.size());
+        const char* cursor = begin;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            Step expected{false, -7.0, -7, 0};
+            Step got{false, -7.0, -7, 0};
+            if (integers) {
+                expected.read = VykColladaText::ParseNextListInt(cursor, expected.integer);
+                got.read = list.NextInt(got.integer);
+            } else {
+                expected.read = VykColladaText::ParseNextListDouble(cursor, expected.value);
+                got.read = list.NextDouble(got.value);
+            }
+            expected.stop = cursor - begin;
+            got.stop = list.GetCursor() - begin;
+            ASSERT_EQ(got.read, expected.read) << (integers ? "int " : "double ") << i << " in \"" << text << "\"";
+            ASSERT_EQ(std::memcmp(&got.value, &expected.value, sizeof(double)), 0)
+                << got.value << " " << expected.value << " at " << i << " in \"" << text << "\"";
+            ASSERT_EQ(got.integer, expected.integer) << i << " in \"" << text << "\"";
+            ASSERT_EQ(got.stop, expected.stop) << i << " in \"" << text << "\"";
+            // A value past the double range is read on as its infinity.
+            if (!expected.read && !std::isinf(expected.value))
+                break;
+        }
+    }
+}
+
+TEST(ColladaNumberList, ReadsListsAsTheValueParsers)
+{
+    // Each text also stands at the start of a long list, where whole words are read.
+    const std::string filler = " 0.148778 -0.987688 -0.048341 0.126558 -0.987688 -0.09195 89 0 23 243 1 26";
+    const char* const texts[] = {
+        "35.0226 89.3874 23.3732", "-0.192109 -0.934569 0.299458", "0 0.05 0.05 0.05 0.1 0.05 1 0.05",
+        "5. .5 -.5 - . -", "1.5.3 1-2 1..2", "12e3 1.5E-2 1.5e 3.10816e-5 1e400 -1e400 1e-400", "+4 +.5 ++1",
+        "0007 00000000000000000001 -0", "123456789012345 1234567890123456 12345678.1234567 1234567.12345678",
+        "99999999.9999999 0.000000000000001 .123456789012345", "2147483647 2147483648 99999999999 -2147483648",
+        "9999 12345 1234567 12345678 123456789", "inf -inf nan NaN Infinity INF", "1\t2\n3\r4\v5\f6  7   8",
+        "4x 12,5 3;4 0x10 1_000", "\xff\x80 1 \xb0 2 \xc3\xa9", "12345678901234567890123456789012345678901234567890",
+        "-0.000000 0.00000000 00.000000000000", "", " ", "7",
+    };
+    for (const char* text : texts) {
+        ExpectSameReading(text);
+        ExpectSameReading(text + filler);
+        ExpectSameReading(filler + " " + text + filler);
+        // Cut anywhere: the end of the text may fall inside a number.
+        const std::string whole = filler + " " + text;
+        for (size_t cut = filler.size(); cut < whole.size(); ++cut)
+            ExpectSameReading(whole.substr(0, cut));
+    }
+}
+
+TEST(ColladaNumberList, ReadsRandomTextsAsTheValueParsers)
+{
+    std::mt19937 random(2026);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<char>('0' + pick(10));
+        return s;
+    };
+    const char* const separators[] = {" ", " ", " ", " ", "  ", "\t", "\n", " \n ", ""};
+    const char* const words[] = {"inf", "nan", "-", ".", "+", "e", "E5", "x", ",", "-.", "\xb0", "\x80"};
+    for (int t = 0; t < 20000; ++t) {
+        std::string text;
+        const int tokens = pick(24);
+        for (int k = 0; k < tokens; ++k) {
+            const int kind = pick(16);
+            std::string token;
+            if (kind < 9) {
+                // Plain decimals, most of them short.
+                if (pick(3) == 0)
+                    token += pick(6) == 0 ? "+" : "-";
+                token += digits(pick(4) == 0 ? pick(20) : pick(4));
+                if (pick(4) != 0)
+                    token += "." + digits(pick(4) == 0 ? pick(20) : pick(9));
+            } else if (kind < 11) {
+                token = digits(1 + pick(3)) + "." + digits(pick(8)) + (pick(2) ? "e" : "E") +
+                        (pick(3) == 0 ? "-" : (pick(2) ? "+" : "")) + digits(pick(4));
+            } else if (kind < 13) {
+                token = digits(1 + pick(12));
+            } else if (kind < 15) {
+                token = words[pick(static_cast<int>(std::size(words)))];
+            } else {
+                for (int b = pick(4); b >= 0; --b)
+                    token += static_cast<char>(1 + pick(255));
+            }
+            text += token;
+            text += separators[pick(static_cast<int>(std::size(separators)))];
+        }
+        ExpectSameReading(text);
+        if (!text.empty())
+            ExpectSameReading(text.substr(0, static_cast<size_t>(pick(static_cast<int>(text.size())))));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace vyk_collada_number_list_test
