@@ -384,10 +384,10 @@ void VykNameCollector::Visit(VykNode* node)
         item = Walked{item.node, key.text, key.length, key.exactHash, key.foldedHash, item.hasSources};
         textBytes += key.length + 1;
     };
-    VykForEachNode(node, [&](VykNode* visited) {
+    VykForEachNodeWithPoint(node, [&](VykNode* visited, VykConnectionPoint* point) {
         const char* name = visited->GetName();
         __builtin_prefetch(name);
-        walked.push_back(Walked{visited, name, 0, 0, 0, visited->GetRootProperty().GetSrcCount() > 0});
+        walked.push_back(Walked{visited, name, 0, 0, 0, point && point->GetSrcCount() > 0});
         if (names && walked.size() - keyed > kKeyLag)
             makeKey();
         return true;
