@@ -35,34 +35,12 @@ void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNa
 {
     for (VykArray<VykObject*>& kind : members)
         kind.Clear();
-    if (!scene)
-        return;
-    VykClassId kinds[kVykNamedKindCount];
-    VykGetNamedKinds(kinds);
-    // The kinds depend on the run-time class alone, and members mostly share
-    // one: those of the last class met are reused.
-    VykClassId lastClass;
-    bool lastKinds[kVykNamedKindCount] = {};
-    // The members GetMember gives, through one query made for the sweep,
-    // each member's memory asked for a few places ahead: in a large scene it
-    // is seldom in the cache.
-    const VykCriteria objects = VykCriteria::ObjectType(VykObject::ClassId);
-    VykForEachMatchingSource(VykLocalPointOf(scene->GetRootProperty()), objects, false,
-                             [&](VykConnectionPoint*, VykObject* object) {
-                                 if (!object)
-                                     return;
-                                 const VykClassId runtimeClass = object->GetRuntimeClassId();
-                                 if (!lastClass.IsValid() || !(runtimeClass == lastClass)) {
-                                     lastClass = runtimeClass;
-                                     for (int kind = 0; kind < kVykNamedKindCount; ++kind)
-                                         lastKinds[kind] = kinds[kind].IsValid() && runtimeClass.Is(kinds[kind]);
-                                 }
-                                 for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
-                                     if (lastKinds[kind])
-                                         members[kind].Add(object);
-                                 }
-                             },
-                             VykPrefetchObjectHeadAndClass);
+    VykSweepMembersByKind(scene, [&](VykObject* object, const bool (&kinds)[kVykNamedKindCount]) {
+        for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
+            if (kinds[kind])
+                members[kind].Add(object);
+        }
+    });
 }
 
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record)

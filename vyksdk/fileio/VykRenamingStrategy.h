@@ -43,6 +43,10 @@ void VykForEachNodeWithPoint(VykNode* start, Visit visit);
 // The scene's members of each named kind (its class or a derived one), in
 // member order, gathered in one sweep over the members.
 void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNamedKindCount]);
+// That sweep: met(object, kinds) for each member in order, kinds[k] telling
+// whether it is of named kind k.
+template <typename Met>
+void VykSweepMembersByKind(VykScene* scene, Met met);
 
 // Gives the object the record's current name and namespace.
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record);
@@ -255,4 +259,35 @@ template <typename Visit>
 void VykForEachNode(VykNode* start, Visit visit)
 {
     VykForEachNodeWithPoint(start, [&](VykNode* node, VykConnectionPoint*) { return visit(node); });
+}
+
+template <typename Met>
+void VykSweepMembersByKind(VykScene* scene, Met met)
+{
+    if (!scene)
+        return;
+    VykClassId kinds[kVykNamedKindCount];
+    VykGetNamedKinds(kinds);
+    // The kinds depend on the run-time class alone, and members mostly share
+    // one: those of the last class met are reused.
+    VykClassId lastClass;
+    bool lastKinds[kVykNamedKindCount] = {};
+    // The members GetMember gives, through one query made for the sweep,
+    // each member's memory asked for a few places ahead: in a large scene it
+    // is seldom in the cache.
+    const VykCriteria objects = VykCriteria::ObjectType(VykObject::ClassId);
+    VykForEachMatchingSource(
+        VykLocalPointOf(scene->GetRootProperty()), objects, false,
+        [&](VykConnectionPoint*, VykObject* object) {
+            if (!object)
+                return;
+            const VykClassId runtimeClass = object->GetRuntimeClassId();
+            if (!lastClass.IsValid() || !(runtimeClass == lastClass)) {
+                lastClass = runtimeClass;
+                for (int kind = 0; kind < kVykNamedKindCount; ++kind)
+                    lastKinds[kind] = kinds[kind].IsValid() && runtimeClass.Is(kinds[kind]);
+            }
+            met(object, lastKinds);
+        },
+        VykPrefetchObjectHeadAndClass);
 }
