@@ -1,3 +1,4 @@
+#include "vyksdk/fileio/VykClashTable.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
 #include "vyksdk/fileio/VykRenamingStrategy.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,42 @@ TEST_F(SceneRenamer, DeepHierarchiesAreWalkedWithoutRecursion)
     Rename(7);
     EXPECT_STREQ(top->GetName(), "ns:n");
     EXPECT_STREQ(last->GetName(), "ns:n");
+}
+
+TEST(ClashTable, FindsTheFirstEntryExactlyAndIgnoringLetterCase)
+{
+    // Letter-case variants and repeats among many other names, so that the
+    // table grows several times while it is asked.
+    const char* stems[] = {"Box", "box", "BOX", "bOx", "Cube", "CUBE", "a", "A", ""};
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back(stems[i % 9]);
+        names.push_back("n" + std::to_string(i % 97) + (i % 2 ? "X" : "x"));
+    }
+    auto folded = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const bool noCase : {true, false}) {
+        VykClashTable table(noCase);
+        for (size_t added = 0; added <= names.size(); ++added) {
+            for (const std::string& name : {names[added % names.size()], std::string("bOX"), std::string("n5x")}) {
+                int exact = -1;
+                int similar = -1;
+                for (size_t j = 0; j < added; ++j) {
+                    if (exact < 0 && names[j] == name)
+                        exact = static_cast<int>(j);
+                    if (similar < 0 && noCase && folded(names[j]) == folded(name))
+                        similar = static_cast<int>(j);
+                }
+                ASSERT_EQ(table.FindExact(name.c_str()), exact) << name << " after " << added;
+                ASSERT_EQ(table.FindNoCase(name.c_str()), similar) << name << " after " << added;
+            }
+            if (added < names.size())
+                ASSERT_EQ(table.Add(names[added].c_str()), static_cast<int>(added));
+        }
+    }
 }
 
 } // namespace vyk_scene_renamer_test

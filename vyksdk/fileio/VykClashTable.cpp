@@ -61,10 +61,22 @@ int VykClashTable::FindExact(const Key& key) const
 {
     if (mEntries.empty())
         return -1;
-    const uint32_t slot = Probe(mExactSlots, key.exactHash, [&](const Entry& entry) {
-        return entry.length == key.length && std::memcmp(mText.data() + entry.offset, key.text, key.length) == 0;
-    });
-    return mExactSlots[slot].entry;
+    auto same = [&](const Entry& entry) {
+        return entry.exactHash == key.exactHash && entry.length == key.length &&
+               std::memcmp(mText.data() + entry.offset, key.text, key.length) == 0;
+    };
+    if (!mNoCase)
+        return mExactSlots[Probe(mExactSlots, key.exactHash, same)].entry;
+    // Equal names are equal ignoring case: the exact match is among the
+    // entries of the name's folded hash.
+    const uint32_t mask = static_cast<uint32_t>(mFoldedSlots.size()) - 1;
+    for (uint32_t slot = key.foldedHash & mask;; slot = (slot + 1) & mask) {
+        const Slot& held = mFoldedSlots[slot];
+        if (held.entry < 0)
+            return -1;
+        if (held.hash == key.foldedHash && same(mEntries[held.entry]))
+            return held.entry;
+    }
 }
 
 int VykClashTable::FindNoCase(const char* name) const
@@ -87,12 +99,11 @@ int VykClashTable::FindNoCase(const Key& key) const
 
 void VykClashTable::Prefetch(const Key& key) const
 {
-    if (mExactSlots.empty())
+    const std::vector<Slot>& slots = Slots();
+    if (slots.empty())
         return;
-    const uint32_t mask = static_cast<uint32_t>(mExactSlots.size()) - 1;
-    __builtin_prefetch(&mExactSlots[key.exactHash & mask]);
-    if (mNoCase)
-        __builtin_prefetch(&mFoldedSlots[key.foldedHash & mask]);
+    const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+    __builtin_prefetch(&slots[(mNoCase ? key.foldedHash : key.exactHash) & mask]);
 }
 
 int VykClashTable::Add(const char* name, int32_t count)
@@ -102,8 +113,8 @@ int VykClashTable::Add(const char* name, int32_t count)
 
 int VykClashTable::Add(const Key& key, int32_t count)
 {
-    if (2 * (mEntries.size() + 1) > mExactSlots.size())
-        Rehash(mExactSlots.empty() ? 64 : 2 * static_cast<uint32_t>(mExactSlots.size()));
+    if (2 * (mEntries.size() + 1) > Slots().size())
+        Rehash(Slots().empty() ? 64 : 2 * static_cast<uint32_t>(Slots().size()));
     const size_t length = key.length;
     const Entry entry{static_cast<uint32_t>(mText.size()), key.length, count, key.exactHash, key.foldedHash};
     // The name may be one of the table's own texts, which the insert can move.
@@ -126,27 +137,26 @@ void VykClashTable::Index(int index)
 {
     const Entry& entry = mEntries[index];
     const char* text = mText.data() + entry.offset;
-    // Entries are indexed in order, so the first of equal names keeps its slot.
-    const uint32_t exactSlot = Probe(mExactSlots, entry.exactHash, [&](const Entry& other) {
-        return other.length == entry.length && std::memcmp(mText.data() + other.offset, text, entry.length) == 0;
-    });
-    if (mExactSlots[exactSlot].entry < 0)
-        mExactSlots[exactSlot] = Slot{entry.exactHash, index};
-    if (!mNoCase)
-        return;
-    const uint32_t foldedSlot = Probe(mFoldedSlots, entry.foldedHash, [&](const Entry& other) {
-        return other.length == entry.length &&
-               vyk_clash_table_detail::SameNoCase(mText.data() + other.offset, text, entry.length);
-    });
-    if (mFoldedSlots[foldedSlot].entry < 0)
-        mFoldedSlots[foldedSlot] = Slot{entry.foldedHash, index};
+    auto same = [&](const Entry& other) {
+        return other.exactHash == entry.exactHash && other.length == entry.length &&
+               std::memcmp(mText.data() + other.offset, text, entry.length) == 0;
+    };
+    // Entries are indexed in order, so the first of equal names keeps its
+    // slot. A table with case-insensitive look-ups keeps one slot array, by
+    // the folded hash, of every name no earlier entry has exactly: along one
+    // probe sequence its entries come in the order added, so the first
+    // entry equal ignoring case is met before the others.
+    std::vector<Slot>& slots = mNoCase ? mFoldedSlots : mExactSlots;
+    const uint32_t hash = mNoCase ? entry.foldedHash : entry.exactHash;
+    const uint32_t slot = Probe(slots, hash, same);
+    if (slots[slot].entry < 0)
+        slots[slot] = Slot{hash, index};
 }
 
 void VykClashTable::Rehash(uint32_t slotCount)
 {
-    mExactSlots.assign(slotCount, Slot{0, -1});
-    if (mNoCase)
-        mFoldedSlots.assign(slotCount, Slot{0, -1});
+    std::vector<Slot>& slots = mNoCase ? mFoldedSlots : mExactSlots;
+    slots.assign(slotCount, Slot{0, -1});
     for (int index = 0; index < static_cast<int>(mEntries.size()); ++index)
         Index(index);
 }
@@ -158,10 +168,10 @@ void VykClashTable::Reserve(int count, size_t textBytes)
     mEntries.reserve(static_cast<size_t>(count));
     mText.reserve(textBytes);
     // The slot count Add would have grown to by then.
-    uint32_t slotCount = mExactSlots.empty() ? 64 : static_cast<uint32_t>(mExactSlots.size());
+    uint32_t slotCount = Slots().empty() ? 64 : static_cast<uint32_t>(Slots().size());
     while (2 * (static_cast<uint64_t>(count) + 1) > slotCount)
         slotCount *= 2;
-    if (slotCount > mExactSlots.size())
+    if (slotCount > Slots().size())
         Rehash(slotCount);
 }
 
@@ -171,6 +181,6 @@ void VykClashTable::Clear()
         return;
     mEntries.clear();
     mText.clear();
-    std::fill(mExactSlots.begin(), mExactSlots.end(), Slot{0, -1});
-    std::fill(mFoldedSlots.begin(), mFoldedSlots.end(), Slot{0, -1});
+    std::vector<Slot>& slots = mNoCase ? mFoldedSlots : mExactSlots;
+    std::fill(slots.begin(), slots.end(), Slot{0, -1});
 }

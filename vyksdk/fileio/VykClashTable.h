@@ -70,7 +70,9 @@ private:
         uint32_t foldedHash;
     };
     // Open addressing: the entry's hash beside its index, so a probe reads
-    // an entry only when the hashes agree; entry -1 marks an empty slot.
+    // an entry only when the hashes agree; entry -1 marks an empty slot. A
+    // table with case-insensitive look-ups uses the folded slots alone (by
+    // the folded hash), one for exact look-ups the exact slots alone.
     struct Slot
     {
         uint32_t hash;
@@ -81,8 +83,10 @@ private:
     // empty slot where it would go.
     template <typename Same>
     uint32_t Probe(const std::vector<Slot>& slots, uint32_t hash, Same same) const;
-    // Puts entry index into both slot arrays.
+    // Puts entry index into the slot array unless an earlier entry holds
+    // the same text.
     void Index(int index);
+    const std::vector<Slot>& Slots() const { return mNoCase ? mFoldedSlots : mExactSlots; }
     void Rehash(uint32_t slotCount);
 
     std::vector<Entry> mEntries;

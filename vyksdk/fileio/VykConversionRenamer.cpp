@@ -371,11 +371,51 @@ void VykSceneRenamer::RenameScene(int mode)
     renamer.SetPrefixDigits(parameters->prefixDigits);
 
     VykArray<VykObject*> members[kVykNamedKindCount];
-    VykGetMembersByKind(mScene, members);
+    // Resolving reads every name: the sweep over the members reads them
+    // while their memory is at hand (the name text asked for a few members
+    // before it is copied). When an object is of two kinds, the earlier kind
+    // may rename it before the later one reads its name: every kind then
+    // reads its names when its turn comes.
+    const bool resolve = parameters->direction != VykConversionRenamer::eRestore;
+    VykObjectNames names[kVykNamedKindCount];
+    bool severalKinds = false;
+    struct Met
+    {
+        VykObject* object;
+        int kind;
+    };
+    constexpr int kLag = 8;
+    Met lagging[kLag];
+    int metCount = 0;
+    auto readName = [&](const Met& met) {
+        if (met.kind >= 0)
+            names[met.kind].Add(met.object);
+    };
+    VykSweepMembersByKind(mScene, [&](VykObject* object, const bool (&kinds)[kVykNamedKindCount]) {
+        int kind = -1;
+        for (int k = 0; k < kVykNamedKindCount; ++k) {
+            if (!kinds[k])
+                continue;
+            members[k].Add(object);
+            severalKinds = severalKinds || kind >= 0;
+            kind = k;
+        }
+        if (!resolve || kind < 0)
+            return;
+        __builtin_prefetch(object->GetNameRecord().GetCurrentName());
+        Met& slot = lagging[metCount % kLag];
+        if (metCount >= kLag)
+            readName(slot);
+        slot = Met{object, kind};
+        ++metCount;
+    });
+    for (int i = metCount > kLag ? metCount - kLag : 0; i < metCount; ++i)
+        readName(lagging[i % kLag]);
     VykNameRecord record;
-    for (const VykArray<VykObject*>& objects : members) {
-        if (parameters->direction != VykConversionRenamer::eRestore) {
-            renamer.ResolveObjects(objects);
+    for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
+        const VykArray<VykObject*>& objects = members[kind];
+        if (resolve) {
+            renamer.ResolveObjects(objects, severalKinds ? nullptr : &names[kind]);
             continue;
         }
         for (VykObject* object : objects) {

@@ -14,12 +14,46 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class VykNode;
 class VykNameRecord;
 class VykObject;
 class VykScene;
+
+// The names of one kind's objects as the resolve passes read them: each
+// current name copied, in order, into one text block with its hashes.
+class VykObjectNames
+{
+public:
+    struct Item
+    {
+        VykObject* object;
+        // The current name: bytes of the text block.
+        uint32_t offset;
+        uint32_t length;
+        uint32_t exactHash;
+        uint32_t foldedHash;
+        uint32_t originalOffset;
+        // The object's namespace was empty when its name was read.
+        bool namespaceEmpty;
+    };
+
+    // Reads the object's current name and whether its namespace is empty.
+    void Add(VykObject* object);
+    // Makes length bytes of name the item's current name.
+    void SetName(Item& item, const char* name, size_t length);
+    const char* TextOf(const Item& item) const { return text.data() + item.offset; }
+    VykClashTable::Key KeyOf(const Item& item) const
+    {
+        return VykClashTable::Key{TextOf(item), item.length, item.exactHash, item.foldedHash};
+    }
+
+    std::vector<Item> items;
+    std::vector<char> text;
+};
 
 class VykConversionRenamer : public VykNameProcessor
 {
@@ -58,8 +92,9 @@ public:
     // of text in all (0: not known).
     void ReserveNames(int count, size_t textBytes = 0) { mTable.Reserve(count, textBytes); }
     // The case pass, then the counter pass, over the objects in order, each
-    // object's name and namespace set as Resolve leaves the record.
-    void ResolveObjects(const VykArray<VykObject*>& objects);
+    // object's name and namespace set as Resolve leaves the record. names,
+    // when given, holds the objects' names read already (one item each).
+    void ResolveObjects(const VykArray<VykObject*>& objects, VykObjectNames* names = nullptr);
     virtual bool Restore(VykNameRecord& record);
     // Every byte that is not an ASCII letter or digit and not the separator
     // becomes the first character of replacement (or goes, when replacement

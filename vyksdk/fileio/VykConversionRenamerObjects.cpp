@@ -19,19 +19,6 @@ namespace vyk_renamer_objects_detail {
 // How many names ahead the table slots and object memory are asked for.
 constexpr int kAhead = 8;
 
-struct NameItem
-{
-    VykObject* object;
-    // The current name: bytes of the batch's text block.
-    uint32_t offset;
-    uint32_t length;
-    uint32_t exactHash;
-    uint32_t foldedHash;
-    uint32_t originalOffset;
-    // The object's namespace was empty when its name was read.
-    bool namespaceEmpty;
-};
-
 bool IsNameByte(char c, char separator)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == separator;
@@ -110,10 +97,32 @@ bool VykConversionRenamer::ResolveAsItIs(const VykClashTable::Key& key)
     return true;
 }
 
-void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects)
+void VykObjectNames::Add(VykObject* object)
+{
+    const VykNameRecord& name = object->GetNameRecord();
+    Item item{};
+    item.object = object;
+    SetName(item, name.GetCurrentName(), std::strlen(name.GetCurrentName()));
+    item.originalOffset = item.offset;
+    item.namespaceEmpty = *name.GetNamespace() == '\0';
+    items.push_back(item);
+}
+
+void VykObjectNames::SetName(Item& item, const char* name, size_t length)
+{
+    item.offset = static_cast<uint32_t>(text.size());
+    text.insert(text.end(), name, name + length);
+    text.push_back('\0');
+    const VykClashTable::Key key = VykClashTable::MakeKey(name, length);
+    item.length = key.length;
+    item.exactHash = key.exactHash;
+    item.foldedHash = key.foldedHash;
+}
+
+void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects, VykObjectNames* names)
 {
     using vyk_renamer_objects_detail::kAhead;
-    using vyk_renamer_objects_detail::NameItem;
+    using NameItem = VykObjectNames::Item;
     VykNameRecord record;
     // One object at a time, reading and writing each name in every pass.
     auto resolveEach = [&] {
@@ -139,36 +148,23 @@ void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects)
     }
 
     const int count = objects.GetCount();
-    std::vector<NameItem> items(static_cast<size_t>(count));
-    std::vector<char> text;
-    text.reserve(static_cast<size_t>(count) * 16);
-    auto append = [&](NameItem& item, const char* name, size_t length) {
-        item.offset = static_cast<uint32_t>(text.size());
-        text.insert(text.end(), name, name + length);
-        text.push_back('\0');
-        const VykClashTable::Key key = VykClashTable::MakeKey(name, length);
-        item.length = key.length;
-        item.exactHash = key.exactHash;
-        item.foldedHash = key.foldedHash;
-    };
-    auto keyOf = [&](const NameItem& item) {
-        return VykClashTable::Key{text.data() + item.offset, item.length, item.exactHash, item.foldedHash};
-    };
-
-    // Every name read once, in list order, the objects' memory asked for ahead.
-    for (int i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count)
-            __builtin_prefetch(&objects[i + 2 * kAhead]->GetNameRecord());
-        if (i + kAhead < count)
-            __builtin_prefetch(objects[i + kAhead]->GetNameRecord().GetCurrentName());
-        VykObject* object = objects[i];
-        const VykNameRecord& name = object->GetNameRecord();
-        NameItem& item = items[static_cast<size_t>(i)];
-        item.object = object;
-        append(item, name.GetCurrentName(), std::strlen(name.GetCurrentName()));
-        item.originalOffset = item.offset;
-        item.namespaceEmpty = *name.GetNamespace() == '\0';
+    VykObjectNames read;
+    if (!names || names->items.size() != static_cast<size_t>(count)) {
+        // Every name read once, in list order, the objects' memory asked for ahead.
+        names = &read;
+        read.items.reserve(static_cast<size_t>(count));
+        read.text.reserve(static_cast<size_t>(count) * 16);
+        for (int i = 0; i < count; ++i) {
+            if (i + 2 * kAhead < count)
+                __builtin_prefetch(&objects[i + 2 * kAhead]->GetNameRecord());
+            if (i + kAhead < count)
+                __builtin_prefetch(objects[i + kAhead]->GetNameRecord().GetCurrentName());
+            read.Add(objects[i]);
+        }
     }
+    std::vector<NameItem>& items = names->items;
+    const std::vector<char>& text = names->text;
+    auto keyOf = [&](const NameItem& item) { return names->KeyOf(item); };
 
     bool renamed = false;
     auto pass = [&](int32_t passNumber) {
@@ -187,7 +183,7 @@ void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects)
             Resolve(record);
             const char* result = record.GetCurrentName();
             if (std::strcmp(result, text.data() + item.offset) != 0) {
-                append(item, result, std::strlen(result));
+                names->SetName(item, result, std::strlen(result));
                 renamed = true;
             }
         }

@@ -12,6 +12,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -28,6 +29,29 @@ VykLayerElementArrayTemplate<VykTexture*>* DirectTextures(const VykLayerElementT
         return nullptr;
     }
 }
+
+// Items appended in blocks that never move, so that a long walk copies
+// nothing as it grows (blocks small enough to come from the heap).
+template <typename Item>
+class BlockList
+{
+public:
+    static constexpr size_t kBlockItems = 2048;
+
+    void Add(const Item& item)
+    {
+        if (mCount % kBlockItems == 0)
+            mBlocks.emplace_back(new Item[kBlockItems]);
+        mBlocks.back()[mCount % kBlockItems] = item;
+        ++mCount;
+    }
+    Item& operator[](size_t index) { return mBlocks[index / kBlockItems][index % kBlockItems]; }
+    size_t GetCount() const { return mCount; }
+
+private:
+    std::vector<std::unique_ptr<Item[]>> mBlocks;
+    size_t mCount = 0;
+};
 
 uint32_t HashAddress(const void* address)
 {
@@ -375,7 +399,7 @@ void VykNameCollector::Visit(VykNode* node)
     constexpr size_t kKeyLag = 8;
     constexpr size_t kAhead = 8;
     const bool names = mEnabled[eNodeNames];
-    std::vector<Walked> walked;
+    vyk_name_collector_detail::BlockList<Walked> walked;
     size_t keyed = 0;
     size_t textBytes = 0;
     auto makeKey = [&] {
@@ -384,25 +408,25 @@ void VykNameCollector::Visit(VykNode* node)
         item = Walked{item.node, key.text, key.length, key.exactHash, key.foldedHash, item.hasSources};
         textBytes += key.length + 1;
     };
-    VykForEachNode(node, [&](VykNode* visited) {
+    VykForEachNodeWithPoint(node, [&](VykNode* visited, VykConnectionPoint* point) {
         const char* name = visited->GetName();
         __builtin_prefetch(name);
-        walked.push_back(Walked{visited, name, 0, 0, 0, visited->GetRootProperty().GetSrcCount() > 0});
-        if (names && walked.size() - keyed > kKeyLag)
+        walked.Add(Walked{visited, name, 0, 0, 0, point && point->GetSrcCount() > 0});
+        if (names && walked.GetCount() - keyed > kKeyLag)
             makeKey();
         return true;
     });
-    while (names && keyed < walked.size())
+    while (names && keyed < walked.GetCount())
         makeKey();
 
-    const int count = static_cast<int>(walked.size());
+    const int count = static_cast<int>(walked.GetCount());
     mNodes.collected.Reserve(mNodes.collected.GetCount() + count);
     if (names) {
         mNodes.names.Reserve(mNodes.names.GetEntryCount() + count, mNodes.names.GetTextSize() + textBytes);
         mNodes.firstObjects.Reserve(mNodes.firstObjects.GetCount() + count);
     }
-    for (size_t i = 0; i < walked.size(); ++i) {
-        if (names && i + kAhead < walked.size())
+    for (size_t i = 0; i < walked.GetCount(); ++i) {
+        if (names && i + kAhead < walked.GetCount())
             mNodes.names.Prefetch(walked[i + kAhead].Key());
         const Walked& item = walked[i];
         if (CheckNode(item.node, item.hasSources, names ? item.Key() : VykClashTable::Key()))

@@ -35,45 +35,12 @@ void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNa
 {
     for (VykArray<VykObject*>& kind : members)
         kind.Clear();
-    if (!scene)
-        return;
-    VykClassId kinds[kVykNamedKindCount];
-    VykGetNamedKinds(kinds);
-    // The kinds depend on the run-time class alone, and members mostly share
-    // one: those of the last class met are reused.
-    VykClassId lastClass;
-    bool lastKinds[kVykNamedKindCount] = {};
-    // The members GetMember gives, through one query made for the sweep.
-    const VykCriteria objects = VykCriteria::ObjectType(VykObject::ClassId);
-    const VykProperty root = scene->GetRootProperty();
-    const int count = root.GetSrcCount(objects);
-    VykArray<VykObject*> all;
-    all.Reserve(count);
-    for (int i = 0; i < count; ++i) {
-        if (VykObject* object = root.GetSrc(objects, i).GetOwner())
-            all.Add(object);
-    }
-    // The class and the name of members a few places ahead are asked for
-    // early: in a large scene they are seldom in the cache.
-    constexpr int kAhead = 8;
-    for (int i = 0; i < all.GetCount(); ++i) {
-        if (i + kAhead < all.GetCount()) {
-            const char* record = reinterpret_cast<const char*>(&all[i + kAhead]->GetNameRecord());
-            __builtin_prefetch(record);
-            __builtin_prefetch(record + sizeof(VykNameRecord));
-        }
-        VykObject* object = all[i];
-        const VykClassId runtimeClass = object->GetRuntimeClassId();
-        if (!lastClass.IsValid() || !(runtimeClass == lastClass)) {
-            lastClass = runtimeClass;
-            for (int kind = 0; kind < kVykNamedKindCount; ++kind)
-                lastKinds[kind] = kinds[kind].IsValid() && runtimeClass.Is(kinds[kind]);
-        }
+    VykSweepMembersByKind(scene, [&](VykObject* object, const bool (&kinds)[kVykNamedKindCount]) {
         for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
-            if (lastKinds[kind])
+            if (kinds[kind])
                 members[kind].Add(object);
         }
-    }
+    });
 }
 
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record)

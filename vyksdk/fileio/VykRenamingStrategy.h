@@ -9,6 +9,9 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykClassId.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstdint>
@@ -29,12 +32,21 @@ void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit
 
 // Visits the node and its descendants depth first, a node before its
 // children, without recursion; visit(node) returns whether to go below it.
+// visit may rename nodes but not connect or disconnect them.
 template <typename Visit>
 void VykForEachNode(VykNode* start, Visit visit);
+// The same walk, visit(node, point) also given the connection point of the
+// node's root property (null when it has none).
+template <typename Visit>
+void VykForEachNodeWithPoint(VykNode* start, Visit visit);
 
 // The scene's members of each named kind (its class or a derived one), in
 // member order, gathered in one sweep over the members.
 void VykGetMembersByKind(VykScene* scene, VykArray<VykObject*> (&members)[kVykNamedKindCount]);
+// That sweep: met(object, kinds) for each member in order, kinds[k] telling
+// whether it is of named kind k.
+template <typename Met>
+void VykSweepMembersByKind(VykScene* scene, Met met);
 
 // Gives the object the record's current name and namespace.
 void VykApplyNameRecord(VykObject* object, const VykNameRecord& record);
@@ -88,6 +100,26 @@ void VykForEachMemberOfKind(VykScene* scene, const VykClassId& kind, Visit visit
     }
 }
 
+// The connection point the property holds itself, which its connection
+// queries read; null when it holds none.
+inline VykConnectionPoint* VykLocalPointOf(const VykProperty& property)
+{
+    const VykPropertyHandle& handle = property.GetHandle();
+    if (!handle.IsValid())
+        return nullptr;
+    const VykPageEntry* entry = handle.GetPage()->FindLocal(handle.GetId());
+    return entry && entry->holder ? entry->holder->GetPoint() : nullptr;
+}
+
+// The object whose property holds the point (what GetOwner of the property
+// that GetSrc gives for it returns); null when none.
+inline VykObject* VykOwnerOfPoint(const VykConnectionPoint* point)
+{
+    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
+    const VykPropertyPage* page = holder ? holder->GetPage() : nullptr;
+    return page ? page->GetOwner() : nullptr;
+}
+
 // Asks the processor for the memory a node walk reads first of an object:
 // its root property and name record.
 inline void VykPrefetchObjectHead(const VykObject* object)
@@ -97,47 +129,165 @@ inline void VykPrefetchObjectHead(const VykObject* object)
     __builtin_prefetch(record + sizeof(VykNameRecord) - 1);
 }
 
-// Asks for the object's property page, once its head is in the cache.
-inline void VykPrefetchRootPage(const VykObject* object)
+// The same and the run-time class, which follows the name record.
+inline void VykPrefetchObjectHeadAndClass(const VykObject* object)
 {
-    __builtin_prefetch(object->GetRootProperty().GetHandle().GetPage());
+    const char* record = reinterpret_cast<const char*>(&object->GetNameRecord());
+    __builtin_prefetch(record - sizeof(VykProperty));
+    __builtin_prefetch(record + sizeof(VykNameRecord) + sizeof(VykClassId) - 1);
 }
 
-// The walks below take nodes from the end of a stack; those a few places
+// The holder of a connection point keeps its page right after the point: the
+// lines of both are asked for.
+inline void VykPrefetchHolder(const VykConnectionPoint* point)
+{
+    const char* at = reinterpret_cast<const char*>(point);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(VykConnectionPoint));
+}
+
+// The fields of a property page past its entry map, its owner among them.
+inline void VykPrefetchPageOwner(const VykPropertyPage* page)
+{
+    const char* at = reinterpret_cast<const char*>(page);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+}
+
+// Calls use(point, owner) for each source of point that criteria accepts,
+// in the order GetSrcCount and GetSrc with the criteria give them (last
+// first when backward), with the object whose property it is (may be null).
+// Long lists are read from the criteria's view (made here when missing, as
+// those queries make it), the memory of each source asked for in stages a
+// few, several and many places ahead: holder, then page, then object (what
+// prefetchOwner asks for).
+template <typename Use>
+void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& criteria, bool backward, Use use,
+                              void (*prefetchOwner)(const VykObject*) = VykPrefetchObjectHead)
+{
+    if (!point)
+        return;
+    point->GetMatchingCount(true, criteria);
+    const VykConnectionPoint* view = point->FindSubPoint(criteria);
+    if (!view) {
+        // A short list without a view: its entries that the filter accepts.
+        const VykConnectionFilter* filter = criteria.GetQuery();
+        const VykConnectionEntries& list = point->GetConnections().mSources;
+        const int count = list.GetCount();
+        for (int i = 0; i < count; ++i) {
+            const VykConnectionEntry& entry = list[backward ? count - 1 - i : i];
+            if (filter->Accepts(entry.mPoint, entry.mType))
+                use(entry.mPoint, VykOwnerOfPoint(entry.mPoint));
+        }
+        return;
+    }
+    const VykConnectionEntries& list = view->GetConnections().mSources;
+    const VykConnectionEntry* entries = list.GetArray();
+    const int count = list.GetCount();
+    auto pointAt = [&](int i) { return entries[backward ? count - 1 - i : i].mPoint; };
+    constexpr int kStage = 4;
+    for (int i = 0; i < count; ++i) {
+        if (i + 3 * kStage < count)
+            VykPrefetchHolder(pointAt(i + 3 * kStage));
+        if (i + 2 * kStage < count) {
+            if (const VykConnectionHolder* holder = pointAt(i + 2 * kStage)->GetOwner())
+                VykPrefetchPageOwner(holder->GetPage());
+        }
+        if (i + kStage < count) {
+            if (const VykObject* owner = VykOwnerOfPoint(pointAt(i + kStage)))
+                prefetchOwner(owner);
+        }
+        VykConnectionPoint* source = pointAt(i);
+        use(source, VykOwnerOfPoint(source));
+    }
+}
+
+// A node the walk below will visit, with its root property's point.
+struct VykPendingNode
+{
+    VykNode* node;
+    VykConnectionPoint* point;
+};
+
+// The walk below takes nodes from the end of a stack; those a few places
 // further down come next in a wide hierarchy, and their memory is asked for
 // early, in two steps, so that a large scene's cache misses overlap.
-template <typename Node>
-void VykPrefetchPendingNodes(const VykArray<Node*>& pending)
+inline void VykPrefetchPendingNodes(const VykArray<VykPendingNode>& pending)
 {
     constexpr int kHeadAhead = 8;
-    constexpr int kPageAhead = 4;
+    constexpr int kNameAhead = 4;
     const int top = pending.GetCount() - 1;
-    if (top >= kHeadAhead)
-        VykPrefetchObjectHead(pending[top - kHeadAhead]);
-    if (top >= kPageAhead)
-        VykPrefetchRootPage(pending[top - kPageAhead]);
+    if (top >= kHeadAhead) {
+        VykPrefetchObjectHead(pending[top - kHeadAhead].node);
+        __builtin_prefetch(pending[top - kHeadAhead].point);
+    }
+    if (top >= kNameAhead)
+        __builtin_prefetch(pending[top - kNameAhead].node->GetNameRecord().GetCurrentName());
 }
 
 template <typename Visit>
-void VykForEachNode(VykNode* start, Visit visit)
+void VykForEachNodeWithPoint(VykNode* start, Visit visit)
 {
     if (!start)
         return;
     // The children VykNode::GetChild gives, through a query made once.
     const VykCriteria children =
         VykCriteria::ObjectType(VykNode::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
-    VykArray<VykNode*> pending;
-    pending.Add(start);
+    VykArray<VykPendingNode> pending;
+    pending.Add(VykPendingNode{start, VykLocalPointOf(start->GetRootProperty())});
     while (pending.GetCount() > 0) {
         VykPrefetchPendingNodes(pending);
-        VykNode* node = pending[pending.GetCount() - 1];
+        const VykPendingNode next = pending[pending.GetCount() - 1];
         pending.RemoveLast();
-        if (!visit(node))
+        if (!visit(next.node, next.point))
             continue;
-        const VykProperty root = node->GetRootProperty();
-        for (int i = root.GetSrcCount(children) - 1; i >= 0; --i) {
-            if (VykNode* child = static_cast<VykNode*>(root.GetSrc(children, i).GetOwner()))
-                pending.Add(child);
-        }
+        // A child connected through its root property: the entry holds the
+        // point of that property, and the child's page need not be searched.
+        VykForEachMatchingSource(next.point, children, true, [&](VykConnectionPoint* point, VykObject* owner) {
+            if (!owner)
+                return;
+            const VykProperty root = owner->GetRootProperty();
+            const VykConnectionHolder* holder = point->GetOwner();
+            const bool rootPoint =
+                holder->GetPage() == root.GetHandle().GetPage() && holder->GetId() == root.GetHandle().GetId();
+            pending.Add(VykPendingNode{static_cast<VykNode*>(owner), rootPoint ? point : VykLocalPointOf(root)});
+        });
     }
+}
+
+template <typename Visit>
+void VykForEachNode(VykNode* start, Visit visit)
+{
+    VykForEachNodeWithPoint(start, [&](VykNode* node, VykConnectionPoint*) { return visit(node); });
+}
+
+template <typename Met>
+void VykSweepMembersByKind(VykScene* scene, Met met)
+{
+    if (!scene)
+        return;
+    VykClassId kinds[kVykNamedKindCount];
+    VykGetNamedKinds(kinds);
+    // The kinds depend on the run-time class alone, and members mostly share
+    // one: those of the last class met are reused.
+    VykClassId lastClass;
+    bool lastKinds[kVykNamedKindCount] = {};
+    // The members GetMember gives, through one query made for the sweep,
+    // each member's memory asked for a few places ahead: in a large scene it
+    // is seldom in the cache.
+    const VykCriteria objects = VykCriteria::ObjectType(VykObject::ClassId);
+    VykForEachMatchingSource(
+        VykLocalPointOf(scene->GetRootProperty()), objects, false,
+        [&](VykConnectionPoint*, VykObject* object) {
+            if (!object)
+                return;
+            const VykClassId runtimeClass = object->GetRuntimeClassId();
+            if (!lastClass.IsValid() || !(runtimeClass == lastClass)) {
+                lastClass = runtimeClass;
+                for (int kind = 0; kind < kVykNamedKindCount; ++kind)
+                    lastKinds[kind] = kinds[kind].IsValid() && runtimeClass.Is(kinds[kind]);
+            }
+            met(object, lastKinds);
+        },
+        VykPrefetchObjectHeadAndClass);
 }
