@@ -190,7 +190,8 @@ void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& crit
         if (i + 3 * kStage < count)
             VykPrefetchHolder(pointAt(i + 3 * kStage));
         if (i + 2 * kStage < count) {
-            if (const VykConnectionHolder* holder = pointAt(i + 2 * kStage)->GetOwner())
+            const VykConnectionPoint* ahead = pointAt(i + 2 * kStage);
+            if (const VykConnectionHolder* holder = ahead ? ahead->GetOwner() : nullptr)
                 VykPrefetchPageOwner(holder->GetPage());
         }
         if (i + kStage < count) {

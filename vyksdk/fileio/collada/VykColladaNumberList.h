@@ -47,14 +47,9 @@ public:
                 }
             }
         }
-        // Through copies, so that neither the cursor nor the caller's value
-        // has to stay in memory in the callers' loops.
-        const char* cursor = mCursor;
-        int32_t read = value;
-        const bool parsed = VykColladaText::ParseNextListInt(cursor, read);
-        mCursor = cursor;
-        value = read;
-        return parsed;
+        return ReadByValue(value, [](const char*& cursor, int32_t& read) {
+            return VykColladaText::ParseNextListInt(cursor, read);
+        });
     }
 
     // The next value as ParseNextListDouble reads it.
@@ -101,12 +96,9 @@ public:
                 }
             }
         }
-        const char* cursor = mCursor;
-        double read = value;
-        const bool parsed = VykColladaText::ParseNextListDouble(cursor, read);
-        mCursor = cursor;
-        value = read;
-        return parsed;
+        return ReadByValue(value, [](const char*& cursor, double& read) {
+            return VykColladaText::ParseNextListDouble(cursor, read);
+        });
     }
 
     // The value of eight digits less '0' each, the first in the lowest byte.
@@ -124,6 +116,19 @@ private:
     static constexpr uint64_t kZeros = 0x3030303030303030;
     static constexpr uint64_t kPastNine = 0x4646464646464646;
     static constexpr uint64_t kHighBits = 0x8080808080808080;
+
+    // The value through the value-at-a-time parser, which gets copies of the
+    // cursor and the value: neither has to stay in memory in the callers' loops.
+    template <class T, class Parse>
+    bool ReadByValue(T& value, Parse parse)
+    {
+        const char* cursor = mCursor;
+        T read = value;
+        const bool parsed = parse(cursor, read);
+        mCursor = cursor;
+        value = read;
+        return parsed;
+    }
 
     static uint64_t Load(const char* p)
     {
