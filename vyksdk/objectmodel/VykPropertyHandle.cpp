@@ -508,9 +508,10 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
 {
     if (!IsValid() || !value)
         return false;
+    // On the common paths each page of the chain is searched once: this page
+    // for its own entry, the pages above for the value they supply (and the
+    // parent id a new own entry takes).
     VykPageEntry* local = mPage->FindLocal(mId);
-    if (!local && !mPage->FindEntry(mId))
-        return false;
     VykPropertyPage* from = mPage->GetInstancedFrom();
     if (local && local->value) {
         // The page's own value: returning to what the pages above supply
@@ -522,8 +523,10 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
         }
         return local->value->Set(value, valueType);
     }
-    // The value is inherited, or there is none at all.
-    const VykPropertyValue* inherited = from ? from->FindValue(mId) : nullptr;
+    // The value is inherited, or there is none at all (then nothing holds
+    // the property or no page supplies a value: either way nothing is set).
+    int parentId = -1;
+    const VykPropertyValue* inherited = from ? from->FindValueAndParent(mId, &parentId) : nullptr;
     if (!inherited)
         return false;
     if (checkInherited && vyk_property_handle_detail::HeldValueEquals(*inherited, value, valueType))
@@ -542,11 +545,7 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
     VykPropertyValue* own =
         replacesWhole ? VykPropertyValue::Create(copiedAtOnce ? value : nullptr, heldType) : nullptr;
     if (own && (copiedAtOnce || own->Set(value, valueType))) {
-        VykPageEntry* entry = local ? local : mPage->MakeLocal(mId);
-        if (!entry) {
-            VykPropertyValue::Destroy(own);
-            return false;
-        }
+        VykPageEntry* entry = local ? local : mPage->AddLocalEntry(mId, parentId);
         own->AddRef();
         entry->value = own;
         return true;

@@ -1050,6 +1050,28 @@ VykPropertyValue* VykPropertyPage::MakeValueLocal(int id)
     return clone;
 }
 
+VykPropertyValue* VykPropertyPage::FindValueAndParent(int id, int* parentId) const
+{
+    bool parentRead = false;
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        const VykPageEntryNode* node = page->FindNode(id);
+        if (!node)
+            continue;
+        if (!parentRead) {
+            *parentId = node->entry.parentId;
+            parentRead = true;
+        }
+        if (node->entry.value)
+            return node->entry.value;
+    }
+    return nullptr;
+}
+
+VykPageEntry* VykPropertyPage::AddLocalEntry(int id, int parentId)
+{
+    return &InsertEntry(id, parentId, kFirstLocalBlockNodes);
+}
+
 bool VykPropertyPage::InheritValue(int id)
 {
     if (!mInstancedFrom || !mInstancedFrom->FindValue(id))

@@ -127,6 +127,14 @@ public:
     // A local value for id: the page's own, or a clone of the inherited one;
     // null when no page of the chain supplies a value.
     VykPropertyValue* MakeValueLocal(int id);
+    // FindValue for a caller about to give a page instanced from this one an
+    // own entry for id: *parentId gets the parent id of the first page of the
+    // chain holding id (left alone when none does), found in the same walk.
+    VykPropertyValue* FindValueAndParent(int id, int* parentId) const;
+    // This page's own entry for id, made empty under parentId; the page must
+    // hold no entry for id yet (MakeLocal for a caller that checked that and
+    // read the parent id already).
+    VykPageEntry* AddLocalEntry(int id, int parentId);
     // Drops the page's own value so the one above is read again; false when
     // no page above supplies a value.
     bool InheritValue(int id);
