@@ -376,4 +376,74 @@ TEST_F(VykGlobalCameraSettingsTest, RestoredProducerCamerasEqualNewOnes)
     }
 }
 
+// Every property of a against b's at the same place, as ExpectSameCamera.
+void ExpectSameProperties(const VykObject* a, const VykObject* b, const char* what)
+{
+    const VykProperty rootA = a->GetRootProperty();
+    const VykProperty rootB = b->GetRootProperty();
+    VykProperty pb = rootB.GetFirstDescendent();
+    for (VykProperty pa = rootA.GetFirstDescendent(); pa.IsValid();
+         pa = rootA.GetNextDescendent(pa), pb = rootB.GetNextDescendent(pb)) {
+        ASSERT_TRUE(pb.IsValid()) << what;
+        EXPECT_STREQ(pa.GetName(), pb.GetName()) << what;
+        EXPECT_EQ(pa.GetValueInheritType(), pb.GetValueInheritType()) << what << " " << pa.GetName();
+        if (pa.GetPropertyType() != eVykReference)
+            EXPECT_TRUE(pa.CompareValue(pb)) << what << " " << pa.GetName();
+    }
+    EXPECT_FALSE(pb.IsValid()) << what;
+}
+
+// New producer cameras follow what their class pages hold now: a class
+// default changed since the last set was made (one the set-up writes, one it
+// reads, one of the node's) gives the new set what setting it up anew gives.
+TEST_F(VykGlobalCameraSettingsTest, NewProducerCamerasFollowTheirClassPages)
+{
+    struct Change {
+        const char* what;
+        bool onNode;
+        const char* property;
+        double value;
+        // What the new perspective camera's or node's property reads, and
+        // whether it holds it itself (0) or reads the class page's (1).
+        double expected;
+        int inheritType;
+    };
+    const Change changes[] = {
+        {"nothing", false, nullptr, 0.0, 40.0, 0},
+        {"set-up value made the class default", false, "FieldOfView", 40.0, 40.0, 1},
+        {"value the set-up reads", false, "FilmWidth", 2.0, 40.0, 0},
+        {"node set-up value made the class default", true, "Visibility", 0.0, 0.0, 1},
+    };
+    VykCamera* kept = VykCamera::Create(mManager, "kept"); // keeps the camera class page
+    VykNode* keptNode = VykNode::Create(mManager, "kept node");
+    for (const Change& change : changes) {
+        VykObject* owner = change.onNode ? static_cast<VykObject*>(keptNode) : kept;
+        VykProperty classProperty;
+        double before = 0.0;
+        if (change.property) {
+            classProperty = owner->GetClassRootProperty().Find(change.property);
+            ASSERT_TRUE(classProperty.IsValid()) << change.what;
+            before = classProperty.GetDouble();
+            classProperty.Set(change.value);
+        }
+        VykGlobalCameraSettings made(mManager, mScene);
+        VykCamera* perspective = made.GetCameraProducerPerspective();
+        const VykObject* checked = change.onNode ? static_cast<VykObject*>(perspective->GetNode(0)) : perspective;
+        const VykProperty read = checked->FindProperty(change.onNode ? "Visibility" : "FieldOfView");
+        EXPECT_EQ(read.GetDouble(), change.expected) << change.what;
+        EXPECT_EQ(read.GetValueInheritType(), change.inheritType) << change.what;
+
+        VykGlobalCameraSettings expected(mManager, mScene);
+        expected.RestoreDefaultSettings();
+        for (VykCamera* (VykGlobalCameraSettings::*producer)() const :
+             {&VykGlobalCameraSettings::GetCameraProducerPerspective, &VykGlobalCameraSettings::GetCameraProducerTop,
+              &VykGlobalCameraSettings::GetCameraProducerLeft}) {
+            ExpectSameCamera((made.*producer)(), (expected.*producer)(), change.what);
+            ExpectSameProperties((made.*producer)()->GetNode(0), (expected.*producer)()->GetNode(0), change.what);
+        }
+        if (change.property)
+            classProperty.Set(before);
+    }
+}
+
 } // namespace vyk_global_camera_settings_test

@@ -6,6 +6,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
@@ -59,6 +60,19 @@ bool ResetIsQuiet(VykCamera* camera, int* classPlain)
     return *classPlain == 1;
 }
 
+// The ids of the camera properties the set-up sets, in the order it sets them.
+constexpr int kCameraSetUpCount = 7;
+void GetCameraSetUpIds(VykCamera* camera, int32_t* ids)
+{
+    ids[0] = camera->FieldOfView.GetHandle().GetId();
+    ids[1] = camera->FocalLength.GetHandle().GetId();
+    ids[2] = camera->NearPlane.GetHandle().GetId();
+    ids[3] = camera->FarPlane.GetHandle().GetId();
+    ids[4] = camera->CameraProjectionType.GetHandle().GetId();
+    ids[5] = camera->UpVector.GetHandle().GetId();
+    ids[6] = camera->Position.GetHandle().GetId();
+}
+
 // Whether the set-up below gives a camera with a quiet reset what a reset
 // followed by the set-up gives it: a page reading everything else from the
 // class page stores nothing in a reset, and the set-up's values land the same
@@ -66,13 +80,10 @@ bool ResetIsQuiet(VykCamera* camera, int* classPlain)
 // just made, or one set up before and changed in nothing else.
 bool ResetLeavesCameraAsItIs(VykCamera* camera)
 {
-    const int32_t setUpIds[] = {
-        camera->FieldOfView.GetHandle().GetId(),          camera->FocalLength.GetHandle().GetId(),
-        camera->NearPlane.GetHandle().GetId(),            camera->FarPlane.GetHandle().GetId(),
-        camera->CameraProjectionType.GetHandle().GetId(), camera->UpVector.GetHandle().GetId(),
-        camera->Position.GetHandle().GetId()};
+    int32_t setUpIds[kCameraSetUpCount];
+    GetCameraSetUpIds(camera, setUpIds);
     return VykReadsOnlyFromClassPage(camera->GetRootProperty(), camera->GetClassRootProperty(), setUpIds,
-                                     static_cast<int>(std::size(setUpIds)));
+                                     kCameraSetUpCount);
 }
 
 // What a quiet reset does to a camera whose page reads the very ids of its
@@ -142,6 +153,205 @@ void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& po
     VykProperty translation = node->FindProperty("Lcl Translation");
     if (translation.IsValid())
         translation.Set(position);
+}
+
+// ---- Set-ups given at once
+//
+// Setting up a producer camera just made, on a node just made, stores the
+// same few values on the two pages each time, as long as their class pages
+// are as they were: the first set-up of each row notes what it stored, and
+// later new cameras of the row take copies of those values directly, without
+// the resets, value comparisons and notices (which reach no one for such a
+// camera and node) that the set-up goes through.
+
+// The node properties the set-up sets, in its order: visibility, "Show",
+// "Lcl Translation".
+constexpr int kNodeSetUpCount = 3;
+constexpr VykNodeProperty kNodeSetUpProperties[kNodeSetUpCount] = {
+    VykNodeProperty::Visibility, VykNodeProperty::Show, VykNodeProperty::LclTranslation};
+
+// Stored values are plain numbers, vectors and enums of at most this size.
+constexpr size_t kStoredBytes = 32;
+
+struct StoredValue
+{
+    int32_t id;
+    int32_t parentId;
+    int32_t type;
+    alignas(8) unsigned char bytes[kStoredBytes];
+};
+
+// What the set-up stored on one page (instanced from classPage, whose write
+// stamp was classStamp) at the ids it sets.
+template <int kCount>
+struct PageSetUp
+{
+    const VykPropertyPage* classPage;
+    uint64_t classStamp;
+    int32_t ids[kCount];
+    int32_t storedCount;
+    StoredValue stored[kCount];
+};
+
+struct ProducerSetUp
+{
+    bool valid;
+    PageSetUp<kCameraSetUpCount> camera;
+    PageSetUp<kNodeSetUpCount> node;
+};
+
+// Per thread: a thread's scenes read the class pages it sees as they are.
+thread_local ProducerSetUp tProducerSetUps[kProducerCount];
+
+bool IsPlainStoredType(int type)
+{
+    return ((type > eVykUndefined && type <= eVykEnum) || type == eVykEnumM) &&
+           VykGetValueSize(type) <= kStoredBytes;
+}
+
+// The page of an object's root, when it is instanced straight from the
+// object's class page, defines nothing itself and, with ownValuesAllowed
+// false, holds no value of its own; null otherwise. *classPage gets the class page.
+VykPropertyPage* PlainObjectPage(VykObject* object, bool ownValuesAllowed, const VykPropertyPage** classPage)
+{
+    const VykPropertyHandle root = object->GetRootProperty().GetHandle();
+    const VykPropertyHandle* classRoot = object->GetClassId().GetRootProperty();
+    if (!root.IsValid() || root.GetId() != 0 || !classRoot || !classRoot->IsValid() || classRoot->GetId() != 0)
+        return nullptr;
+    VykPropertyPage* page = root.GetPage();
+    const VykPropertyPage* from = classRoot->GetPage();
+    if (page->GetInstancedFrom() != from || from->GetOwner() || page->HoldsOwnDefinitions() ||
+        (!ownValuesAllowed && page->HoldsOwnValuesBesides(nullptr, 0)))
+        return nullptr;
+    *classPage = from;
+    return page;
+}
+
+// Whether a camera and node of these very classes, told nothing by anyone,
+// are in the state a set-up can be given at once or noted in: the camera's
+// page holds no value of its own, and neither page holds an entry at an id
+// the set-up sets. Fills the pages and the ids.
+bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, VykPropertyPage** cameraPage,
+                      const VykPropertyPage** cameraClass, int32_t* cameraIds, VykPropertyPage** nodePage,
+                      const VykPropertyPage** nodeClass, int32_t* nodeIds)
+{
+    if (!camera || !node || typeid(*camera) != typeid(VykCamera) || typeid(*node) != typeid(VykNode) ||
+        camera->GetListeners().GetHandlerCount() != 0 || node->GetListeners().GetHandlerCount() != 0)
+        return false;
+    *cameraPage = PlainObjectPage(camera, false, cameraClass);
+    *nodePage = PlainObjectPage(node, true, nodeClass);
+    if (!*cameraPage || !*nodePage)
+        return false;
+    GetCameraSetUpIds(camera, cameraIds);
+    for (int i = 0; i < kCameraSetUpCount; ++i) {
+        if (cameraIds[i] <= 0 || (*cameraPage)->FindLocal(cameraIds[i]))
+            return false;
+    }
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    for (int i = 0; i < kNodeSetUpCount; ++i) {
+        const VykPropertyHandle& handle = properties[kNodeSetUpProperties[i]].GetHandle();
+        nodeIds[i] = handle.GetId();
+        if (handle.GetPage() != *nodePage || nodeIds[i] <= 0 || (*nodePage)->FindLocal(nodeIds[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether the camera's only destination is the node (it was set on it).
+bool IsAttributeOfOnly(VykCamera* camera, VykNode* node)
+{
+    const VykPropertyHandle root = camera->GetRootProperty().GetHandle();
+    return root.GetDstCount() == 1 && root.GetDst(0).GetOwner() == node && root.GetDst(0).GetId() == 0;
+}
+
+// Notes the values page holds of its own at the ids; false when one of those
+// entries holds anything else, or a value that is not stored plainly.
+template <int kCount>
+bool NoteStored(const VykPropertyPage* page, const VykPropertyPage* classPage, const int32_t* ids,
+                PageSetUp<kCount>& setUp)
+{
+    setUp.classPage = classPage;
+    setUp.classStamp = classPage->GetWriteStamp();
+    setUp.storedCount = 0;
+    for (int i = 0; i < kCount; ++i) {
+        setUp.ids[i] = ids[i];
+        const VykPageEntry* entry = page->FindLocal(ids[i]);
+        if (!entry)
+            continue;
+        const VykPropertyValue* value = entry->value;
+        if (!value || entry->definition || entry->holder || !entry->flags.IsEmpty() ||
+            !IsPlainStoredType(value->GetType()) || !value->GetValue())
+            return false;
+        StoredValue& stored = setUp.stored[setUp.storedCount++];
+        stored.id = ids[i];
+        stored.parentId = entry->parentId;
+        stored.type = value->GetType();
+        std::memset(stored.bytes, 0, kStoredBytes);
+        std::memcpy(stored.bytes, value->GetValue(), value->GetSize());
+    }
+    return true;
+}
+
+// Whether the noted set-up applies to a page over classPage with these ids.
+template <int kCount>
+bool StillApplies(const PageSetUp<kCount>& setUp, const VykPropertyPage* classPage, const int32_t* ids)
+{
+    if (setUp.classPage != classPage || setUp.classStamp != classPage->GetWriteStamp())
+        return false;
+    for (int i = 0; i < kCount; ++i) {
+        if (setUp.ids[i] != ids[i])
+            return false;
+    }
+    return true;
+}
+
+// Gives page own copies of the noted values, in the order the set-up made them.
+template <int kCount>
+void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
+{
+    for (int i = 0; i < setUp.storedCount; ++i) {
+        const StoredValue& stored = setUp.stored[i];
+        VykPropertyValue* value = VykPropertyValue::Create(stored.bytes, stored.type);
+        value->AddRef();
+        page->AddLocalEntry(stored.id, stored.parentId)->value = value;
+    }
+}
+
+// Sets up a producer camera just made on its node just made: at once when
+// the row's noted set-up applies, else by SetUpProducerCamera, noting what it
+// stored when it went the quiet way.
+void SetUpNewProducerCamera(VykCamera* camera, VykNode* node, int row, int* classPlain)
+{
+    const ProducerRow& producer = kProducers[row];
+    ProducerSetUp& noted = tProducerSetUps[row];
+    VykPropertyPage* cameraPage = nullptr;
+    VykPropertyPage* nodePage = nullptr;
+    const VykPropertyPage* cameraClass = nullptr;
+    const VykPropertyPage* nodeClass = nullptr;
+    int32_t cameraIds[kCameraSetUpCount];
+    int32_t nodeIds[kNodeSetUpCount];
+    const bool plain = TakesSetUpAtOnce(camera, node, &cameraPage, &cameraClass, cameraIds, &nodePage, &nodeClass,
+                                        nodeIds) &&
+                       IsAttributeOfOnly(camera, node);
+    if (plain && noted.valid && StillApplies(noted.camera, cameraClass, cameraIds) &&
+        StillApplies(noted.node, nodeClass, nodeIds)) {
+        camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
+        GiveStored(cameraPage, noted.camera);
+        GiveStored(nodePage, noted.node);
+        return;
+    }
+    // Whether the set-up goes the quiet way, as SetUpProducerCamera works it out.
+    const bool quiet = plain && ResetIsQuiet(camera, classPlain) && ResetLeavesCameraAsItIs(camera);
+    const uint64_t cameraStamp = plain ? cameraClass->GetWriteStamp() : 0;
+    const uint64_t nodeStamp = plain ? nodeClass->GetWriteStamp() : 0;
+    SetUpProducerCamera(camera, producer.projection, producer.position, producer.upVector, classPlain);
+    noted.valid = false;
+    // Noted only when the set-up read the class pages as they still are.
+    if (quiet && cameraStamp == cameraClass->GetWriteStamp() && nodeStamp == nodeClass->GetWriteStamp() &&
+        camera->GetNode(0) == node) {
+        noted.valid = NoteStored(cameraPage, cameraClass, cameraIds, noted.camera) &&
+                      NoteStored(nodePage, nodeClass, nodeIds, noted.node);
+    }
 }
 
 // Destroys the node that holds the attribute, when there is one; the node's
@@ -268,17 +478,30 @@ void VykGlobalCameraSettings::CreateProducerCameras()
 {
     using namespace vyk_global_camera_settings_detail;
     VykManager* manager = GetCameraManager();
+    VykNode* nodes[kProducerCount] = {};
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = VykCamera::Create(manager, "");
         VykNode* node = VykNode::Create(manager, kProducers[row].nodeName);
         if (node && camera)
             node->SetNodeAttribute(camera);
+        nodes[row] = node;
         // The previous set stays with the manager, no longer held here.
         LetGo(ProducerCamera(row));
         ProducerCamera(row) = camera;
         Hold(camera);
     }
-    RestoreDefaultSettings();
+    // RestoreDefaultSettings, each new camera set up on its new node.
+    mDefaultCamera = kProducers[kPerspectiveRow].nodeName;
+    mDefaultViewingMode = 0;
+    int classPlain = -1;
+    for (int row = 0; row < kProducerCount; ++row) {
+        VykCamera* camera = ProducerCamera(row);
+        if (camera && nodes[row])
+            SetUpNewProducerCamera(camera, nodes[row], row, &classPlain);
+        else
+            SetUpProducerCamera(camera, kProducers[row].projection, kProducers[row].position,
+                                kProducers[row].upVector, &classPlain);
+    }
 }
 
 void VykGlobalCameraSettings::ForgetAttribute(void* holder, const VykNodeAttribute* attribute)

@@ -521,6 +521,7 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
             if (above && vyk_property_handle_detail::HeldValueEquals(*above, value, valueType))
                 return mPage->InheritValue(mId);
         }
+        mPage->NoteWrite();
         return local->value->Set(value, valueType);
     }
     // The value is inherited, or there is none at all (then nothing holds

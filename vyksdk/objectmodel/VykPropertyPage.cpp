@@ -10,6 +10,7 @@
 #include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,6 +26,13 @@ constexpr int kMaxInstantiateDepth = 32;
 
 // Path components up to this length are cut without a heap copy.
 constexpr size_t kPartBufferSize = 128;
+
+// The first write stamp of a new page: a serial of its own in the high half.
+uint64_t FirstWriteStamp()
+{
+    static std::atomic<uint64_t> serial{0};
+    return (serial.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
 
 // The bytes of a node block: its header, then capacity nodes.
 size_t NodeBlockBytes(size_t headerBytes, int32_t capacity)
@@ -338,6 +346,8 @@ struct VykPropertyPage::FilledState
         int32_t id;
         int32_t parentId;
         VykPropertyFlags flags;
+        // The entry's node; it stays while the page's write stamp does.
+        const VykPageEntryNode* node;
         const VykPropertyInfo* definition;
         const VykPropertyValue* held;
         // A copy of the held value (one reference), null when none is held.
@@ -361,6 +371,10 @@ struct VykPropertyPage::FilledState
     };
 
     int32_t nextId = 0;
+    // The page's write stamp when noted: while it holds, the page's entries
+    // are the noted ones with the noted values; only their flag records and
+    // the definitions' own parts may have changed.
+    uint64_t writeStamp = 0;
     std::vector<Item> items;
     std::string bytes;
 
@@ -392,6 +406,7 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
         throw;
     }
     page->mIdCounter = counter;
+    page->mWriteStamp = vyk_property_page_detail::FirstWriteStamp();
     return page;
 }
 
@@ -413,6 +428,7 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void*
     page->mInstancedSlot = source->mInstancedPages.GetCount() - 1;
     page->mIdCounter = source->mIdCounter;
     ++page->mIdCounter->refCount;
+    page->mWriteStamp = vyk_property_page_detail::FirstWriteStamp();
     return page;
 }
 
@@ -530,6 +546,7 @@ void VykPropertyPage::Detach()
     }
     mInstancedFrom = nullptr;
     ++mDefinitionStamp;
+    ++mWriteStamp;
 }
 
 // ---- Entry map and node pool
@@ -672,6 +689,7 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
     ++mEntryCount;
     ++mShapeStamp;
+    ++mWriteStamp;
     if (mDense) {
         if (id >= mDenseSize) {
             if (id < 0 || !vyk_property_page_detail::DenseEnough(id + 1, mEntryCount)) {
@@ -703,6 +721,7 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
     VykMapTree::Unlink(mEntries, node);
     --mEntryCount;
     ++mShapeStamp;
+    ++mWriteStamp;
     if (mDense) {
         mDense[node->id] = nullptr;
         if (mEntryCount == 0)
@@ -1023,6 +1042,8 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
 
 VykPageEntry* VykPropertyPage::MakeLocal(int id)
 {
+    // The caller changes the entry (a connection point, flags, a value).
+    ++mWriteStamp;
     if (VykPageEntry* local = FindLocal(id))
         return local;
     const VykPageEntry* above = mInstancedFrom ? mInstancedFrom->FindEntry(id) : nullptr;
@@ -1039,6 +1060,8 @@ VykPropertyValue* VykPropertyPage::MakeValueLocal(int id)
     const VykPropertyValue* value = FindValue(id, &supplier);
     if (!value)
         return nullptr;
+    // The caller may change the value handed out.
+    ++mWriteStamp;
     if (supplier == this)
         return const_cast<VykPropertyValue*>(value);
     VykPageEntry* local = MakeLocal(id);
@@ -1078,6 +1101,7 @@ bool VykPropertyPage::InheritValue(int id)
         return false;
     VykPageEntry* local = FindLocal(id);
     if (local && local->value) {
+        ++mWriteStamp;
         VykPropertyValue* value = local->value;
         local->value = nullptr;
         value->Release();
@@ -1562,12 +1586,14 @@ void VykPropertyPage::SettleFillingTableIds()
 
 void VykPropertyPage::OwnDefinitionAdded()
 {
+    ++mWriteStamp;
     ++mDefinitionCount;
     ++mDefinitionStamp;
 }
 
 void VykPropertyPage::OwnDefinitionRemoved()
 {
+    ++mWriteStamp;
     --mDefinitionCount;
     ++mDefinitionStamp;
     // A page left without definitions (a class page whose last instance is
@@ -1760,6 +1786,8 @@ bool VykPropertyPage::PushDefinitionsToParent()
                 target = &parent->InsertEntry(node->id, parentId);
             }
             // Only the parts this page holds move; the parent keeps the others.
+            ++parent->mWriteStamp;
+            ++mWriteStamp;
             if (mine.definition) {
                 if (target->definition) {
                     target->definition->Release();
@@ -1861,6 +1889,7 @@ void VykPropertyPage::RecordFilledState()
             item.id = node->id;
             item.parentId = entry.parentId;
             item.flags = entry.flags;
+            item.node = node;
             item.definition = entry.definition;
             item.held = entry.value;
             if (entry.value) {
@@ -1897,6 +1926,7 @@ void VykPropertyPage::RecordFilledState()
         delete state;
         throw;
     }
+    state->writeStamp = mWriteStamp;
     TableIds* record = static_cast<TableIds*>(std::malloc(sizeof(TableIds) + sizeof(state)));
     if (!record) {
         delete state;
@@ -1961,6 +1991,18 @@ bool VykPropertyPage::HoldsFilledState() const
         }
         return true;
     };
+    // Nothing but flag records and the definitions' parts changed since the
+    // state was noted: each item's node is where it was, with its values.
+    if (state->writeStamp == mWriteStamp) {
+        for (const FilledState::Item& item : state->items) {
+            const VykPageEntry& entry = item.node->entry;
+            if (!(entry.flags == item.flags))
+                return false;
+            if (item.definition && item.definition->GetEditCount() != item.edits && !holdsItem(item.node, item))
+                return false;
+        }
+        return true;
+    }
     // Items are noted in id order, one per entry: with the direct index each
     // is found at its id, otherwise the entries are walked in order.
     if (mDense) {

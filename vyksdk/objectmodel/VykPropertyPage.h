@@ -195,6 +195,14 @@ public:
     const TreeStep* GetTreeOrder(int* count) const;
     // Changes whenever an entry is added to or removed from this page.
     uint32_t GetShapeStamp() const { return mShapeStamp; }
+    // Changes whenever anything this page's own entries hold may change
+    // (entries added, made local or removed, values written or dropped,
+    // definitions moved), flag records and the definitions' own parts
+    // excepted. No two pages share a stamp: one taken from another page, or
+    // from a page since destroyed, never matches.
+    uint64_t GetWriteStamp() const { return mWriteStamp; }
+    // Moves the write stamp: a caller about to change a value this page holds.
+    void NoteWrite() { ++mWriteStamp; }
 
     // Opens the name index (no nesting: the first End closes it).
     void BeginNameIndex();
@@ -349,6 +357,8 @@ private:
     // table, and GetTreeOrder's steps under a key of their own.
     mutable TableIds* mTableIds = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
+    // GetWriteStamp: the page's serial in the high half, its writes below.
+    uint64_t mWriteStamp = 0;
     // Own entries holding a definition, and a stamp that changes with them and
     // with the instanced-from link: the name lookup structure is valid for one stamp.
     int32_t mDefinitionCount = 0;
