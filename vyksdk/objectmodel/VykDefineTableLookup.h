@@ -55,6 +55,19 @@ public:
         return CheckRowSettled(row, names, count, limited, minimum, maximum);
     }
 
+    // For a row whose definition does nothing more once CreateOnObject gave
+    // its property: counts it toward a settled pass (see RowIsSettled) when
+    // it was just replayed on a page holding nothing of its own.
+    bool RowIsBare(int row)
+    {
+        if (mPassSettled && row == mReplayedRow && mPage->GetShapeStamp() == mBareShape)
+            return true;
+        if (!ReplayedClassEntry(row))
+            return false;
+        ++mSettledRows;
+        return true;
+    }
+
     // The ids of the whole table when, asked before any row, every row
     // would replay as settled (see RowIsSettled): the rows count as asked,
     // and the caller takes each row's property as {GetPage(), id}, with

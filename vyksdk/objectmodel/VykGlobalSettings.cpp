@@ -2,9 +2,11 @@
 
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykEnumNames.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <new>
 
@@ -141,7 +143,7 @@ void VykGlobalSettings::DefineProperties(bool forceSet)
     constexpr VykEnumNames kNone{nullptr, 0};
     using G = VykGlobalSettings;
     // clang-format off
-    const Row rows[] = {
+    static constexpr Row rows[] = {
         {&G::mUpAxisProperty,                  "UpAxis",                  T::Integer,  K::Integer, 1,  0, 0, nullptr, kNone},
         {&G::mUpAxisSignProperty,              "UpAxisSign",              T::Integer,  K::Integer, 1,  0, 0, nullptr, kNone},
         {&G::mFrontAxisProperty,               "FrontAxis",               T::Integer,  K::Integer, 2,  0, 0, nullptr, kNone},
@@ -164,35 +166,54 @@ void VykGlobalSettings::DefineProperties(bool forceSet)
         {&G::mCurrentTimeMarkerProperty,       "CurrentTimeMarker",       T::Integer,  K::Integer, -1, 0, 0, nullptr, kNone},
     };
     // clang-format on
-    for (const Row& row : rows) {
-        const VykDataType& dataType = VykGetStandardDataType(row.type);
-        VykProperty property;
-        switch (row.kind) {
-        case K::Integer: {
-            const int32_t value = static_cast<int32_t>(row.x);
-            property = VykProperty::DefineOnObject(this, dataType, row.name, &value, eVykInt, forceSet);
-            break;
+    // Each row as VykProperty::DefineOnObject defines it: the default stored
+    // when the property is new (or forceSet), then the defined flag; the
+    // compound row stores nothing and leaves the flag alone.
+    constexpr int rowCount = static_cast<int>(std::size(rows));
+    VykDefineTableLookup lookup(this, rows, rowCount);
+    if (!forceSet) {
+        // Every row as the class page holds it already.
+        if (const int32_t* ids = lookup.TakeSettledPass()) {
+            for (int i = 0; i < rowCount; ++i)
+                this->*rows[i].member = VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i]));
+            return;
         }
-        case K::Number:
-            property = VykProperty::DefineOnObject(this, dataType, row.name, row.x, forceSet);
-            break;
-        case K::Color:
-            property = VykProperty::DefineOnObject(this, dataType, row.name, VykDouble3(row.x, row.y, row.z), forceSet);
-            break;
-        case K::Text:
-            property = VykProperty::DefineOnObject(this, dataType, row.name, row.text, forceSet);
-            break;
-        case K::Time:
-            property = VykProperty::DefineOnObject(this, dataType, row.name,
-                                                   VykTime(static_cast<int64_t>(row.x)), forceSet);
-            break;
-        case K::None:
-            property = VykProperty::DefineOnObject(this, dataType, row.name, nullptr, eVykUndefined, forceSet);
-            break;
-        }
+    }
+    for (int i = 0; i < rowCount; ++i) {
+        const Row& row = rows[i];
+        bool found = false;
+        VykProperty property = lookup.CreateOnObject(i, row.type, row.name, &found);
         this->*row.member = property;
         if (!property.IsValid())
             continue;
+        if (row.kind == K::None) {
+            lookup.RowIsBare(i);
+            continue;
+        }
+        if (forceSet || !found) {
+            switch (row.kind) {
+            case K::Integer:
+                property.Set(static_cast<int32_t>(row.x), true);
+                break;
+            case K::Number:
+                property.Set(row.x, true);
+                break;
+            case K::Color:
+                property.Set(VykDouble3(row.x, row.y, row.z), true);
+                break;
+            case K::Text:
+                property.Set(row.text, true);
+                break;
+            case K::Time:
+                property.Set(VykTime(static_cast<int64_t>(row.x)), true);
+                break;
+            case K::None:
+                break;
+            }
+        }
+        if (lookup.RowIsSettled(i, row.names.names, row.names.count))
+            continue;
+        property.ModifyFlag(eVykPropertyDefined, true);
         VykAddEnumNames(property, row.names);
     }
 }

@@ -349,7 +349,15 @@ VykObjectBlockPool& VykManager::GetObjectBlockPool() { return mRecord->objectBlo
 VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name, VykObject* container,
                                     VykObject* source)
 {
-    VykObject* object = classId.Create(this, name, source);
+    VykObject::tNextMadeInContainer = container != nullptr;
+    VykObject* object = nullptr;
+    try {
+        object = classId.Create(this, name, source);
+    } catch (...) {
+        VykObject::tNextMadeInContainer = false;
+        throw;
+    }
+    VykObject::tNextMadeInContainer = false;
     if (!object)
         return nullptr;
     object->SetRuntimeClassId(source ? source->GetRuntimeClassId() : classId);

@@ -33,15 +33,20 @@ struct PendingPageRoom
 {
     const VykObject* object = nullptr;
     void* room = nullptr;
+    // The object is connected to a container once made.
+    bool inContainer = false;
 };
 thread_local PendingPageRoom gPendingPageRoom;
 
-// The page room left for object, taken once; null when none.
-void* TakePendingPageRoom(const VykObject* object)
+// The page room left for object, taken once; null when none. *inContainer
+// tells whether the object goes into a container once made.
+void* TakePendingPageRoom(const VykObject* object, bool* inContainer)
 {
+    *inContainer = false;
     if (gPendingPageRoom.object != object)
         return nullptr;
     gPendingPageRoom.object = nullptr;
+    *inContainer = gPendingPageRoom.inContainer;
     return gPendingPageRoom.room;
 }
 
@@ -102,6 +107,7 @@ bool KeepsClassPage(const VykClassId& classId)
 } // namespace vyk_object_detail
 
 VykClassId VykObject::ClassId;
+thread_local bool VykObject::tNextMadeInContainer = false;
 
 void VykSetFastDestroy(bool fastDestroy) { vyk_object_detail::gFastDestroy = fastDestroy; }
 bool VykIsFastDestroy() { return vyk_object_detail::gFastDestroy; }
@@ -156,7 +162,8 @@ VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source, const
     object->mBlockInSlab = block.inSlab;
     vyk_object_detail::PendingPageRoom& pending = vyk_object_detail::gPendingPageRoom;
     const vyk_object_detail::PendingPageRoom outer = pending;
-    pending = {object, block.pageRoom};
+    pending = {object, block.pageRoom, tNextMadeInContainer};
+    tNextMadeInContainer = false;
     try {
         object->Construct(source);
     } catch (...) {
@@ -269,12 +276,14 @@ void VykObject::Construct(const VykObject* source)
     VykPropertyHandle* classRoot = classId.GetRootProperty();
     classId.IncInstanceCount();
 
-    void* pageRoom = vyk_object_detail::TakePendingPageRoom(this);
+    bool inContainer = false;
+    void* pageRoom = vyk_object_detail::TakePendingPageRoom(this, &inContainer);
     bool forceSet = false;
     // An object made without room for its page beside it, of a class whose
     // page holds nothing below its root, leaves its page unmade when
     // DefineProperties gives it nothing of its own: it would only repeat the
-    // class page, and costs memory of its own only once it is asked for.
+    // class page, and costs memory of its own only once it is asked for
+    // (which connecting it to a container does at once).
     bool deferrable = false;
     if (source && classId.Is(source->GetClassId())) {
         mRootProperty =
@@ -298,7 +307,8 @@ void VykObject::Construct(const VykObject* source)
                 forceSet = true;
             }
         }
-        deferrable = !forceSet && !pageRoom && mManager && vyk_object_detail::ClassPageIsBare(classRoot);
+        deferrable =
+            !forceSet && !pageRoom && !inContainer && mManager && vyk_object_detail::ClassPageIsBare(classRoot);
         mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, pageRoom));
     }
 

@@ -241,6 +241,11 @@ private:
     friend class VykManager;
     friend class VykScene;
 
+    // Set by VykManager::CreateObject while the class makes an object it then
+    // connects to a container: the object's page is needed at once, so
+    // Construct leaves it made. FinishAllocate takes it for its object.
+    static thread_local bool tNextMadeInContainer;
+
     struct UserDataPair {
         const void* key;
         void* value;

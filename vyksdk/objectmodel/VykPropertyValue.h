@@ -65,6 +65,12 @@ public:
     void Clear();
 
 private:
+    // An empty holder of type whose value the caller writes (Create).
+    struct Unfilled
+    {
+    };
+    VykPropertyValue(Unfilled, int type) : mType(type) {}
+
     int32_t mRefCount = 0;
     int32_t mType = eVykUndefined;
     alignas(8) unsigned char mSlot[kSlotSize] = {};
