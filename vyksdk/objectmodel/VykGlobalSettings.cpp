@@ -6,9 +6,10 @@
 #include "vyksdk/objectmodel/VykEnumNames.h"
 
 #include <cmath>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <new>
+#include <typeinfo>
 
 VYK_OBJECT_IMPLEMENT(VykGlobalSettings)
 
@@ -31,6 +32,19 @@ constexpr int kFallbackProtocol = 1; // FrameCount
 constexpr const char* kDefaultCameraName = "Producer Perspective";
 
 enum class DefaultKind { Integer, Number, Color, Text, Time, None };
+
+// Whether resetting the settings to the class defaults would store nothing
+// and tell no one anything: an object of this very class (which hears set
+// requests only to let them be), its page reading every value from the class
+// page, whose defaults read as themselves.
+bool ResetStoresNothing(VykGlobalSettings* settings)
+{
+    if (typeid(*settings) != typeid(VykGlobalSettings))
+        return false;
+    const VykProperty classRoot = settings->GetClassRootProperty();
+    return VykReadsOnlyFromClassPage(settings->GetRootProperty(), classRoot, nullptr, 0) &&
+           VykClassDefaultsReadAsThemselves(classRoot);
+}
 
 // Decimal text of a marker index, the name of its child property.
 struct IndexName {
@@ -224,7 +238,12 @@ void VykGlobalSettings::Construct(const VykObject* source)
     mAxisSystem = VykAxisSystem();
     mTimeMarkerCount = 0;
     if (!source) {
-        RestoreDefaultSettings();
+        // RestoreDefaultSettings; the reset of a settings object just made,
+        // reading everything from its class page, stores nothing.
+        if (!vyk_global_settings_detail::ResetStoresNothing(this))
+            ResetPropertiesToClassDefaults();
+        WriteAxisSystem();
+        RemoveAllTimeMarkers();
         return;
     }
     if (!source->GetClassId().Is(ClassId))

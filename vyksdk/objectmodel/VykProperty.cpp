@@ -982,12 +982,43 @@ bool VykReadsOnlyFromClassPage(const VykProperty& destination, const VykProperty
            !to.GetPage()->HoldsOwnValuesBesides(besideIds, besideCount);
 }
 
+namespace vyk_property_detail {
+
+// The last answers of ClassDefaultsReadAsThemselves by the page's write
+// stamp, which no other page and no later state of the page shares.
+struct ReadsAsThemselvesMemo
+{
+    uint64_t stamp = 0;
+    bool answer = false;
+};
+constexpr int kReadsAsThemselvesMemos = 4;
+thread_local ReadsAsThemselvesMemo tReadsAsThemselves[kReadsAsThemselvesMemos];
+thread_local int tNextReadsAsThemselves = 0;
+
+bool ClassDefaultsReadAsThemselves(const VykPropertyPage* page);
+
+} // namespace vyk_property_detail
+
 bool VykClassDefaultsReadAsThemselves(const VykProperty& classRoot)
 {
+    using namespace vyk_property_detail;
     const VykPropertyHandle& root = classRoot.GetHandle();
     if (!root.IsValid() || root.GetId() != 0)
         return false;
     const VykPropertyPage* page = root.GetPage();
+    const uint64_t stamp = page->GetWriteStamp();
+    for (const ReadsAsThemselvesMemo& memo : tReadsAsThemselves) {
+        if (memo.stamp == stamp && stamp != 0)
+            return memo.answer;
+    }
+    const bool answer = ClassDefaultsReadAsThemselves(page);
+    tReadsAsThemselves[tNextReadsAsThemselves] = {stamp, answer};
+    tNextReadsAsThemselves = (tNextReadsAsThemselves + 1) % kReadsAsThemselvesMemos;
+    return answer;
+}
+
+bool vyk_property_detail::ClassDefaultsReadAsThemselves(const VykPropertyPage* page)
+{
     int count = 0;
     const VykPropertyPage::TreeStep* steps = page->GetTreeOrder(&count);
     if (!steps)
