@@ -292,8 +292,8 @@ TEST_F(VykGlobalCameraSettingsTest, TheSwitcherBelongsToTheSettings)
 }
 
 // Each property of a against b's at the same place: the same value, held by
-// the camera's own page or read from the class page alike.
-void ExpectSameCamera(const VykCamera* a, const VykCamera* b, const char* what)
+// the object's own page or read from the class page alike.
+void ExpectSameProperties(const VykObject* a, const VykObject* b, const char* what)
 {
     const VykProperty rootA = a->GetRootProperty();
     const VykProperty rootB = b->GetRootProperty();
@@ -307,6 +307,12 @@ void ExpectSameCamera(const VykCamera* a, const VykCamera* b, const char* what)
             EXPECT_TRUE(pa.CompareValue(pb)) << what << " " << pa.GetName();
     }
     EXPECT_FALSE(pb.IsValid()) << what;
+}
+
+// The same for two producer cameras, with the up direction the set-up leaves.
+void ExpectSameCamera(const VykCamera* a, const VykCamera* b, const char* what)
+{
+    ExpectSameProperties(a, b, what);
     ExpectDouble3(VykDouble3(a->lastUpDirection[0], a->lastUpDirection[1], a->lastUpDirection[2]),
                   VykDouble3(0, 1, 0), what);
 }
@@ -374,23 +380,6 @@ TEST_F(VykGlobalCameraSettingsTest, RestoredProducerCamerasEqualNewOnes)
         for (auto producer : producers)
             ExpectSameCamera((settings.*producer)(), (expected.*producer)(), change.what);
     }
-}
-
-// Every property of a against b's at the same place, as ExpectSameCamera.
-void ExpectSameProperties(const VykObject* a, const VykObject* b, const char* what)
-{
-    const VykProperty rootA = a->GetRootProperty();
-    const VykProperty rootB = b->GetRootProperty();
-    VykProperty pb = rootB.GetFirstDescendent();
-    for (VykProperty pa = rootA.GetFirstDescendent(); pa.IsValid();
-         pa = rootA.GetNextDescendent(pa), pb = rootB.GetNextDescendent(pb)) {
-        ASSERT_TRUE(pb.IsValid()) << what;
-        EXPECT_STREQ(pa.GetName(), pb.GetName()) << what;
-        EXPECT_EQ(pa.GetValueInheritType(), pb.GetValueInheritType()) << what << " " << pa.GetName();
-        if (pa.GetPropertyType() != eVykReference)
-            EXPECT_TRUE(pa.CompareValue(pb)) << what << " " << pa.GetName();
-    }
-    EXPECT_FALSE(pb.IsValid()) << what;
 }
 
 // New producer cameras follow what their class pages hold now: a class
