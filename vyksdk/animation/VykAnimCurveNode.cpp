@@ -3,6 +3,7 @@
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimSources.h"
@@ -14,6 +15,7 @@
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPropertySubtreeCopy.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
@@ -22,9 +24,29 @@ VYK_OBJECT_IMPLEMENT(VykAnimCurveNode)
 
 namespace vyk_anim_curve_node_detail {
 
+// Whether the node is of this very class with nobody listening to it: its
+// property notifications then do nothing, and reads and writes of its
+// channels may go straight to the page.
+bool IsPlainNode(const VykAnimCurveNode* node)
+{
+    return node->GetClassId() == VykAnimCurveNode::ClassId &&
+           !const_cast<VykAnimCurveNode*>(node)->GetListeners().HasHead();
+}
+
+// The channel's value as a float (0 when it has none).
+float ChannelFloat(const VykAnimCurveNode* node, const VykProperty& channel)
+{
+    if (!IsPlainNode(node))
+        return channel.GetFloat();
+    float value = 0.0f;
+    channel.GetHandle().GetValue(&value, eVykFloat);
+    return value;
+}
+
 // A new curve in the scene, connected to the channel, starting from the
-// value of this node's own channel of that name (0 without one).
-VykAnimCurve* ConnectNewCurve(VykScene* scene, VykProperty channel, const VykProperty& own)
+// value of node's own channel of that name (0 without one).
+VykAnimCurve* ConnectNewCurve(const VykAnimCurveNode* node, VykScene* scene, VykProperty channel,
+                              const VykProperty& own)
 {
     if (!channel.IsValid() || !scene)
         return nullptr;
@@ -33,8 +55,11 @@ VykAnimCurve* ConnectNewCurve(VykScene* scene, VykProperty channel, const VykPro
         return nullptr;
     channel.ConnectSrcObject(curve);
     // The engine's own default: the curve's SetDefaultValue would write the channel.
-    if (KFCurve* engine = curve->GetKFCurve())
-        engine->SetDefaultValue(own.IsValid() ? own.GetFloat() : 0.0f);
+    const float value = own.IsValid() ? ChannelFloat(node, own) : 0.0f;
+    if (curve->GetClassId() == VykAnimCurveKFCurve::ClassId)
+        static_cast<VykAnimCurveKFCurve*>(curve)->SetEngineDefaultValue(value);
+    else if (KFCurve* engine = curve->GetKFCurve())
+        engine->SetDefaultValue(value);
     return curve;
 }
 
@@ -321,7 +346,10 @@ void VykAnimCurveNode::DefineProperties(bool forceSet)
     VykObject::DefineProperties(forceSet);
     mChannelRoot = VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::Compound), "d",
                                                nullptr, eVykUndefined, forceSet);
-    mChannelRoot.SetLabel("");
+    // The label is the class page's: set when that page is filled, it holds
+    // for every later instance unless someone changed it since.
+    if (forceSet || *mChannelRoot.GetHandle().GetLabel())
+        mChannelRoot.SetLabel("");
 }
 
 void VykAnimCurveNode::Destruct(bool recursive)
@@ -330,7 +358,7 @@ void VykAnimCurveNode::Destruct(bool recursive)
     ReleaseKFCurveNode();
     // The connections go without notifications: no evaluator may keep this
     // node as the curve node of a property.
-    if (!VykIsFastDestroy() && GetRootProperty().IsValid())
+    if (!VykIsFastDestroy() && VykAnimEvalState::AnyRecordsHeld() && GetRootProperty().IsValid())
         vyk_anim_curve_node_detail::ForgetAnimated(this);
     VykObject::Destruct(recursive);
 }
@@ -339,10 +367,11 @@ bool VykAnimCurveNode::ConnectNotify(const VykConnectEvent& event)
 {
     // Whichever way a connection of the root was made or removed, what the
     // evaluators cached for the other end is dropped, so that no cache keeps
-    // (or misses) a node that now animates it differently.
+    // (or misses) a node that now animates it differently. While no
+    // evaluator caches anything there is nothing to drop.
     const bool changed =
         event.phase == VykConnectPhase::Connected || event.phase == VykConnectPhase::Disconnected;
-    if (changed && event.src && event.dst && !VykIsFastDestroy()) {
+    if (changed && event.src && event.dst && !VykIsFastDestroy() && VykAnimEvalState::AnyRecordsHeld()) {
         const VykProperty root = GetRootProperty();
         if (*event.src == root)
             vyk_anim_curve_node_detail::ForgetOtherEnd(this, *event.dst);
@@ -431,9 +460,20 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     }
     }
     const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    const char* const* names = channels == 16 ? kMatrixNames : kVectorNames;
+    // Nothing can listen to a node made just now: its channels are added in
+    // one step, without the value notifications the object would ignore.
+    if (IsPlainNode(node)) {
+        VykChildRow rows[16];
+        for (int i = 0; i < channels; ++i)
+            rows[i] = VykChildRow{names[i], &values[i]};
+        VykPropertyHandle made[16];
+        VykAddChildProperties(node->mChannelRoot.GetHandle(), number, "", eVykPropertyAnimatable, rows, channels,
+                              eVykDouble, made);
+        return node;
+    }
     for (int i = 0; i < channels; ++i) {
-        const char* channelName = channels == 16 ? kMatrixNames[i] : kVectorNames[i];
-        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, channelName, "", false);
+        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, names[i], "", false);
         channel.ModifyFlag(eVykPropertyAnimatable, true);
         channel.Set(values[i]);
     }
@@ -566,7 +606,8 @@ VykAnimCurve* VykAnimCurveNode::CreateCurve(const char* nodeName, int index)
     if (!found)
         return nullptr;
     const VykProperty own = GetChannel(index);
-    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found == this ? own : found->GetChannel(index), own);
+    return vyk_anim_curve_node_detail::ConnectNewCurve(this, GetScene(), found == this ? own : found->GetChannel(index),
+                                                       own);
 }
 
 VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, const char* channelName)
@@ -578,7 +619,7 @@ VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, c
         return nullptr;
     const VykProperty own = GetChannelByName(channelName);
     return vyk_anim_curve_node_detail::ConnectNewCurve(
-        GetScene(), found == this ? own : found->GetChannelByName(channelName), own);
+        this, GetScene(), found == this ? own : found->GetChannelByName(channelName), own);
 }
 
 int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const
