@@ -465,6 +465,11 @@ KFCurve::KFCurve() { kfcurve_detail::gKeyTimeTolerance.SetSecondDouble(1e-5); }
 
 KFCurve::~KFCurve()
 {
+    // With nobody to tell, the keys just go.
+    if (mListeners.GetCount() == 0) {
+        ReleaseStorage();
+        return;
+    }
     ClearKeys();
     mStatus |= 1;
     NotifyChange(eKFCurveChangeDestroyed, -1);

@@ -86,6 +86,8 @@ bool IsDataType(const VykProperty& property, VykStandardDataType which)
     return property.GetPropertyDataType() == VykGetStandardDataType(which);
 }
 
+bool IsDataType(const VykDataType& type, VykStandardDataType which) { return type == VykGetStandardDataType(which); }
+
 // The nodes already on the walk, so that sub curve nodes connected in a cycle
 // are visited once instead of forever.
 class Visited
@@ -401,8 +403,9 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     using namespace vyk_anim_curve_node_detail;
     if (!scene || !property.IsValid() || !scene->GetManager())
         return nullptr;
+    const VykDataType type = property.GetPropertyDataType();
     int channels = 1;
-    switch (property.GetPropertyDataType().GetType()) {
+    switch (type.GetType()) {
     case eVykDouble2: channels = 2; break;
     case eVykDouble3: channels = 3; break;
     case eVykDouble4: channels = 4; break;
@@ -414,20 +417,20 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     if (!node)
         return nullptr;
 
-    if (IsDataType(property, VykStandardDataType::LclTranslation) || std::strcmp(name, "T") == 0)
+    if (IsDataType(type, VykStandardDataType::LclTranslation) || std::strcmp(name, "T") == 0)
         node->mTransformKind = eTransformTranslation;
-    else if (IsDataType(property, VykStandardDataType::LclRotation) || std::strcmp(name, "R") == 0)
+    else if (IsDataType(type, VykStandardDataType::LclRotation) || std::strcmp(name, "R") == 0)
         node->mTransformKind = eTransformEulerRotation;
-    else if (IsDataType(property, VykStandardDataType::LclQuaternion))
+    else if (IsDataType(type, VykStandardDataType::LclQuaternion))
         node->mTransformKind = eTransformQuaternionRotation;
-    else if (IsDataType(property, VykStandardDataType::LclScaling) || std::strcmp(name, "S") == 0)
+    else if (IsDataType(type, VykStandardDataType::LclScaling) || std::strcmp(name, "S") == 0)
         node->mTransformKind = eTransformScaling;
     node->mTypedChannelCount = static_cast<uint8_t>(channels);
 
     // A new node has no channels yet: no name needs looking up first.
     if (channels == 1) {
         VykProperty channel =
-            VykProperty::CreateChild(node->mChannelRoot, property.GetPropertyDataType(), property.GetName(), "", false);
+            VykProperty::CreateChild(node->mChannelRoot, type, property.GetName(), "", false);
         channel.ModifyFlag(eVykPropertyAnimatable, true);
         channel.CopyValue(property);
         return node;
@@ -606,8 +609,8 @@ VykAnimCurve* VykAnimCurveNode::CreateCurve(const char* nodeName, int index)
     if (!found)
         return nullptr;
     const VykProperty own = GetChannel(index);
-    return vyk_anim_curve_node_detail::ConnectNewCurve(this, GetScene(), found == this ? own : found->GetChannel(index),
-                                                       own);
+    return vyk_anim_curve_node_detail::ConnectNewCurve(this, vyk_anim_sources::SceneOf(this),
+                                                       found == this ? own : found->GetChannel(index), own);
 }
 
 VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, const char* channelName)
@@ -619,7 +622,7 @@ VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, c
         return nullptr;
     const VykProperty own = GetChannelByName(channelName);
     return vyk_anim_curve_node_detail::ConnectNewCurve(
-        this, GetScene(), found == this ? own : found->GetChannelByName(channelName), own);
+        this, vyk_anim_sources::SceneOf(this), found == this ? own : found->GetChannelByName(channelName), own);
 }
 
 int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const
