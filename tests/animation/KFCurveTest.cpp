@@ -861,4 +861,29 @@ TEST_F(KFCurveTest, EveryChangeReachesTheNextEvaluation)
     KFCurveSetTCBSameDerivatives(false);
 }
 
+TEST_F(KFCurveTest, TablesGivenBackComeOutCleanForTheNextCurve)
+{
+    // A curve with keys over three blocks gives its table back; the next
+    // curves take tables that point at no block, and grow as usual.
+    std::vector<int64_t> times(100);
+    std::vector<float> values(100);
+    for (int i = 0; i < 100; ++i) {
+        times[i] = int64_t(i) * 1000;
+        values[i] = float(i);
+    }
+    for (int round = 0; round < 3; ++round) {
+        KFCurve* before = KFCurve::Create();
+        ASSERT_TRUE(before->AppendKeysFast(times.data(), values.data(), 100));
+        KFCurve::Destroy(before);
+        KFCurve* after = KFCurve::Create();
+        after->ReserveKeys(10);
+        EXPECT_TRUE(after->IsStorageValid()) << round;
+        ASSERT_TRUE(after->AppendKeysFast(times.data(), values.data(), 100));
+        EXPECT_TRUE(after->IsStorageValid()) << round;
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(after->GetKeyValue(i), values[i]);
+        KFCurve::Destroy(after);
+    }
+}
+
 } // namespace kfcurve_test

@@ -1,3 +1,4 @@
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -138,4 +139,27 @@ TEST_F(VykAnimLayerTest, CreateCurveNodeConnectsTheNodeToLayerAndProperty)
     EXPECT_TRUE(property.IsConnectedSrcObject(curveNode));
     EXPECT_TRUE(property.GetFlag(eVykPropertyAnimated));
     EXPECT_EQ(curveNode->GetScene(), scene);
+}
+
+TEST_F(VykAnimLayerTest, NodesAndCurvesGoToTheSceneWhereverItSitsAmongTheDestinations)
+{
+    // A layer made in the scene has it as its first destination; one made in
+    // a stack reaches it only behind the stack.
+    VykScene* scene = VykScene::Create(mManager, "Scene");
+    VykNode* node = VykNode::Create(scene, "Cube");
+    VykAnimStack* stack = VykAnimStack::Create(scene, "Take");
+    VykAnimLayer* layers[] = {VykAnimLayer::Create(scene, "InScene"), VykAnimLayer::Create(stack, "InStack")};
+    const char* names[] = {"A", "B"};
+    for (int i = 0; i < 2; ++i) {
+        VykProperty property =
+            VykProperty::CreateOnObject(node, VykGetStandardDataType(VykStandardDataType::LclTranslation), names[i]);
+        property.ModifyFlag(eVykPropertyAnimatable, true);
+        VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layers[i], true);
+        ASSERT_NE(curveNode, nullptr) << names[i];
+        EXPECT_EQ(curveNode->GetScene(), scene) << names[i];
+        VykAnimCurve* curve = curveNode->CreateCurve(names[i], 2);
+        ASSERT_NE(curve, nullptr) << names[i];
+        EXPECT_EQ(curve->GetScene(), scene) << names[i];
+        EXPECT_EQ(curveNode->GetCurve(2), curve) << names[i];
+    }
 }

@@ -200,13 +200,55 @@ void ReleaseEmptySlabs()
     }
 }
 
+// Block tables of one step, given back by their curves and kept (while the
+// module is ready) for the next ones: most curves take one such table when
+// their first keys come and give it back when they go, and a kept table
+// spares the allocator both ways. Only tables out count as block memory.
+constexpr int32_t kKeptTables = 256;
+void* gKeptTables = nullptr; // linked through their first pointer
+int32_t gKeptTableCount = 0;
+
+// A kept table, zeroed; null when none is kept.
+void* TakeKeptTable()
+{
+    void* table = gKeptTables;
+    if (!table)
+        return nullptr;
+    gKeptTables = *static_cast<void**>(table);
+    --gKeptTableCount;
+    std::memset(table, 0, KFCurve::kTableStep);
+    return table;
+}
+
+// False when the table is not kept (the caller frees it).
+bool KeepTable(void* table)
+{
+    if (!gBlockPool || gKeptTableCount >= kKeptTables)
+        return false;
+    *static_cast<void**>(table) = gKeptTables;
+    gKeptTables = table;
+    ++gKeptTableCount;
+    return true;
+}
+
+void FreeKeptTables()
+{
+    while (void* table = gKeptTables) {
+        gKeptTables = *static_cast<void**>(table);
+        VykFree(table);
+    }
+    gKeptTableCount = 0;
+}
+
 // A block of size bytes, zeroed unless clear is off (the caller then writes
 // every byte it reads).
 void* AcquireMemory(int size, bool clear = true)
 {
     BlockPool* pool = gBlockPool;
     if (!pool || size != pool->blockSize) {
-        void* block = VykCalloc(1, size_t(size));
+        void* block = size == KFCurve::kTableStep ? TakeKeptTable() : nullptr;
+        if (!block)
+            block = VykCalloc(1, size_t(size));
         gBlockMemory += size;
         return block;
     }
@@ -237,7 +279,7 @@ void ReleaseMemory(void* block, int size)
         // A block-sized one may still come from a slab.
         if (size == KFCurve::kBlockSize)
             FreeBlock(block);
-        else
+        else if (size != KFCurve::kTableStep || !KeepTable(block))
             VykFree(block);
         gBlockMemory -= size;
         return;
@@ -359,6 +401,7 @@ void KFCurve::ReleaseModule()
         VykFree(gAttrPool);
         gAttrPool = nullptr;
     }
+    FreeKeptTables();
     // Kept while curves still hold blocks, so that they return to it.
     if (gBlockPool && gBlockPool->liveBlocks == 0) {
         TrimFreeBlocks(0);
@@ -378,6 +421,7 @@ void KFCurve::FlushBlockPool()
     using namespace kfcurve_detail;
     TrimFreeBlocks(0);
     ReleaseEmptySlabs();
+    FreeKeptTables();
 }
 
 void KFCurve::SetBlockPoolCapacity(int n)
@@ -421,6 +465,11 @@ KFCurve::KFCurve() { kfcurve_detail::gKeyTimeTolerance.SetSecondDouble(1e-5); }
 
 KFCurve::~KFCurve()
 {
+    // With nobody to tell, the keys just go.
+    if (mListeners.GetCount() == 0) {
+        ReleaseStorage();
+        return;
+    }
     ClearKeys();
     mStatus |= 1;
     NotifyChange(eKFCurveChangeDestroyed, -1);

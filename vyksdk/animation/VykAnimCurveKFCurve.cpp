@@ -99,6 +99,12 @@ void VykAnimCurveKFCurve::SetKFCurve(KFCurve* engine)
     mCurve = engine;
 }
 
+void VykAnimCurveKFCurve::SetEngineDefaultValue(float value)
+{
+    if (mCurve)
+        mCurve->SetDefaultValue(value);
+}
+
 KFCurve* VykAnimCurveKFCurve::At(int index) const
 {
     return mCurve && index >= 0 && index < mCurve->GetKeyCount() ? mCurve : nullptr;

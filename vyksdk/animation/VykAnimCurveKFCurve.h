@@ -20,6 +20,9 @@ public:
     // The curve owns engine from now on; the former one is deleted unless it
     // is the same.
     void SetKFCurve(KFCurve* engine);
+    // The engine's own default value, written without pushing the
+    // extrapolation first (nothing for a curve without engine).
+    void SetEngineDefaultValue(float value);
 
     // ---- VykObject
     // CopyCurve(other, true) for a curve of the same class.

@@ -3,6 +3,7 @@
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimSources.h"
@@ -14,6 +15,7 @@
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPropertySubtreeCopy.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
@@ -22,9 +24,29 @@ VYK_OBJECT_IMPLEMENT(VykAnimCurveNode)
 
 namespace vyk_anim_curve_node_detail {
 
+// Whether the node is of this very class with nobody listening to it: its
+// property notifications then do nothing, and reads and writes of its
+// channels may go straight to the page.
+bool IsPlainNode(const VykAnimCurveNode* node)
+{
+    return node->GetClassId() == VykAnimCurveNode::ClassId &&
+           !const_cast<VykAnimCurveNode*>(node)->GetListeners().HasHead();
+}
+
+// The channel's value as a float (0 when it has none).
+float ChannelFloat(const VykAnimCurveNode* node, const VykProperty& channel)
+{
+    if (!IsPlainNode(node))
+        return channel.GetFloat();
+    float value = 0.0f;
+    channel.GetHandle().GetValue(&value, eVykFloat);
+    return value;
+}
+
 // A new curve in the scene, connected to the channel, starting from the
-// value of this node's own channel of that name (0 without one).
-VykAnimCurve* ConnectNewCurve(VykScene* scene, VykProperty channel, const VykProperty& own)
+// value of node's own channel of that name (0 without one).
+VykAnimCurve* ConnectNewCurve(const VykAnimCurveNode* node, VykScene* scene, VykProperty channel,
+                              const VykProperty& own)
 {
     if (!channel.IsValid() || !scene)
         return nullptr;
@@ -33,8 +55,11 @@ VykAnimCurve* ConnectNewCurve(VykScene* scene, VykProperty channel, const VykPro
         return nullptr;
     channel.ConnectSrcObject(curve);
     // The engine's own default: the curve's SetDefaultValue would write the channel.
-    if (KFCurve* engine = curve->GetKFCurve())
-        engine->SetDefaultValue(own.IsValid() ? own.GetFloat() : 0.0f);
+    const float value = own.IsValid() ? ChannelFloat(node, own) : 0.0f;
+    if (curve->GetClassId() == VykAnimCurveKFCurve::ClassId)
+        static_cast<VykAnimCurveKFCurve*>(curve)->SetEngineDefaultValue(value);
+    else if (KFCurve* engine = curve->GetKFCurve())
+        engine->SetDefaultValue(value);
     return curve;
 }
 
@@ -60,6 +85,8 @@ bool IsDataType(const VykProperty& property, VykStandardDataType which)
 {
     return property.GetPropertyDataType() == VykGetStandardDataType(which);
 }
+
+bool IsDataType(const VykDataType& type, VykStandardDataType which) { return type == VykGetStandardDataType(which); }
 
 // The nodes already on the walk, so that sub curve nodes connected in a cycle
 // are visited once instead of forever.
@@ -321,7 +348,10 @@ void VykAnimCurveNode::DefineProperties(bool forceSet)
     VykObject::DefineProperties(forceSet);
     mChannelRoot = VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::Compound), "d",
                                                nullptr, eVykUndefined, forceSet);
-    mChannelRoot.SetLabel("");
+    // The label is the class page's: set when that page is filled, it holds
+    // for every later instance unless someone changed it since.
+    if (forceSet || *mChannelRoot.GetHandle().GetLabel())
+        mChannelRoot.SetLabel("");
 }
 
 void VykAnimCurveNode::Destruct(bool recursive)
@@ -330,7 +360,7 @@ void VykAnimCurveNode::Destruct(bool recursive)
     ReleaseKFCurveNode();
     // The connections go without notifications: no evaluator may keep this
     // node as the curve node of a property.
-    if (!VykIsFastDestroy() && GetRootProperty().IsValid())
+    if (!VykIsFastDestroy() && VykAnimEvalState::AnyRecordsHeld() && GetRootProperty().IsValid())
         vyk_anim_curve_node_detail::ForgetAnimated(this);
     VykObject::Destruct(recursive);
 }
@@ -339,10 +369,11 @@ bool VykAnimCurveNode::ConnectNotify(const VykConnectEvent& event)
 {
     // Whichever way a connection of the root was made or removed, what the
     // evaluators cached for the other end is dropped, so that no cache keeps
-    // (or misses) a node that now animates it differently.
+    // (or misses) a node that now animates it differently. While no
+    // evaluator caches anything there is nothing to drop.
     const bool changed =
         event.phase == VykConnectPhase::Connected || event.phase == VykConnectPhase::Disconnected;
-    if (changed && event.src && event.dst && !VykIsFastDestroy()) {
+    if (changed && event.src && event.dst && !VykIsFastDestroy() && VykAnimEvalState::AnyRecordsHeld()) {
         const VykProperty root = GetRootProperty();
         if (*event.src == root)
             vyk_anim_curve_node_detail::ForgetOtherEnd(this, *event.dst);
@@ -372,8 +403,9 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     using namespace vyk_anim_curve_node_detail;
     if (!scene || !property.IsValid() || !scene->GetManager())
         return nullptr;
+    const VykDataType type = property.GetPropertyDataType();
     int channels = 1;
-    switch (property.GetPropertyDataType().GetType()) {
+    switch (type.GetType()) {
     case eVykDouble2: channels = 2; break;
     case eVykDouble3: channels = 3; break;
     case eVykDouble4: channels = 4; break;
@@ -385,20 +417,20 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     if (!node)
         return nullptr;
 
-    if (IsDataType(property, VykStandardDataType::LclTranslation) || std::strcmp(name, "T") == 0)
+    if (IsDataType(type, VykStandardDataType::LclTranslation) || std::strcmp(name, "T") == 0)
         node->mTransformKind = eTransformTranslation;
-    else if (IsDataType(property, VykStandardDataType::LclRotation) || std::strcmp(name, "R") == 0)
+    else if (IsDataType(type, VykStandardDataType::LclRotation) || std::strcmp(name, "R") == 0)
         node->mTransformKind = eTransformEulerRotation;
-    else if (IsDataType(property, VykStandardDataType::LclQuaternion))
+    else if (IsDataType(type, VykStandardDataType::LclQuaternion))
         node->mTransformKind = eTransformQuaternionRotation;
-    else if (IsDataType(property, VykStandardDataType::LclScaling) || std::strcmp(name, "S") == 0)
+    else if (IsDataType(type, VykStandardDataType::LclScaling) || std::strcmp(name, "S") == 0)
         node->mTransformKind = eTransformScaling;
     node->mTypedChannelCount = static_cast<uint8_t>(channels);
 
     // A new node has no channels yet: no name needs looking up first.
     if (channels == 1) {
         VykProperty channel =
-            VykProperty::CreateChild(node->mChannelRoot, property.GetPropertyDataType(), property.GetName(), "", false);
+            VykProperty::CreateChild(node->mChannelRoot, type, property.GetName(), "", false);
         channel.ModifyFlag(eVykPropertyAnimatable, true);
         channel.CopyValue(property);
         return node;
@@ -431,9 +463,20 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     }
     }
     const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    const char* const* names = channels == 16 ? kMatrixNames : kVectorNames;
+    // Nothing can listen to a node made just now: its channels are added in
+    // one step, without the value notifications the object would ignore.
+    if (IsPlainNode(node)) {
+        VykChildRow rows[16];
+        for (int i = 0; i < channels; ++i)
+            rows[i] = VykChildRow{names[i], &values[i]};
+        VykPropertyHandle made[16];
+        VykAddChildProperties(node->mChannelRoot.GetHandle(), number, "", eVykPropertyAnimatable, rows, channels,
+                              eVykDouble, made);
+        return node;
+    }
     for (int i = 0; i < channels; ++i) {
-        const char* channelName = channels == 16 ? kMatrixNames[i] : kVectorNames[i];
-        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, channelName, "", false);
+        VykProperty channel = VykProperty::CreateChild(node->mChannelRoot, number, names[i], "", false);
         channel.ModifyFlag(eVykPropertyAnimatable, true);
         channel.Set(values[i]);
     }
@@ -566,7 +609,8 @@ VykAnimCurve* VykAnimCurveNode::CreateCurve(const char* nodeName, int index)
     if (!found)
         return nullptr;
     const VykProperty own = GetChannel(index);
-    return vyk_anim_curve_node_detail::ConnectNewCurve(GetScene(), found == this ? own : found->GetChannel(index), own);
+    return vyk_anim_curve_node_detail::ConnectNewCurve(this, vyk_anim_sources::SceneOf(this),
+                                                       found == this ? own : found->GetChannel(index), own);
 }
 
 VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, const char* channelName)
@@ -578,7 +622,7 @@ VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, c
         return nullptr;
     const VykProperty own = GetChannelByName(channelName);
     return vyk_anim_curve_node_detail::ConnectNewCurve(
-        GetScene(), found == this ? own : found->GetChannelByName(channelName), own);
+        this, vyk_anim_sources::SceneOf(this), found == this ? own : found->GetChannelByName(channelName), own);
 }
 
 int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const

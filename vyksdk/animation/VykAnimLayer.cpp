@@ -1,6 +1,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 VYK_OBJECT_IMPLEMENT(VykAnimLayer)
@@ -106,7 +107,7 @@ VykAnimCurveNode* VykAnimLayer::CreateCurveNode(VykProperty property)
 {
     if (!property.IsValid() || !property.GetFlag(eVykPropertyAnimatable))
         return nullptr;
-    VykScene* scene = GetScene();
+    VykScene* scene = vyk_anim_sources::SceneOf(this);
     if (!scene)
         return nullptr;
     VykAnimCurveNode* node = VykAnimCurveNode::CreateTypedCurveNode(property, scene);

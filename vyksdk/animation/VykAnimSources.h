@@ -9,6 +9,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 namespace vyk_anim_sources {
 
@@ -47,6 +48,17 @@ inline VykObject* SourceOfClass(const VykProperty& property, const VykClassId& c
             return object;
     }
     return nullptr;
+}
+
+// The object's scene as VykObject::GetScene finds it: an object made in a
+// scene has it as the first destination of its root, read here without
+// looking through the others; any other object is asked.
+inline VykScene* SceneOf(const VykObject* object)
+{
+    const VykPropertyHandle first = object->GetRootProperty().GetHandle().GetDst(0);
+    if (VykObject* scene = ObjectOfClass(first, VykScene::ClassId))
+        return static_cast<VykScene*>(scene);
+    return object->GetScene();
 }
 
 // The property's first curve node that is a member of the layer; null at

@@ -4,6 +4,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -24,7 +25,7 @@ VykAnimStack* FirstStack(VykScene* scene)
 VykAnimLayer* ResolveLayer(const VykProperty& property, VykAnimStack* stack, bool useActive)
 {
     VykObject* owner = property.IsValid() ? property.GetOwner() : nullptr;
-    VykScene* scene = owner ? owner->GetScene() : nullptr;
+    VykScene* scene = owner ? vyk_anim_sources::SceneOf(owner) : nullptr;
     if (!scene)
         return nullptr;
     if (owner->IsRuntime(VykAnimLayer::ClassId))
@@ -43,7 +44,7 @@ VykAnimEvaluator* VykProperty::GetAnimationEvaluator() const
     VykObject* owner = IsValid() ? GetOwner() : nullptr;
     if (!owner)
         return nullptr;
-    VykScene* scene = owner->GetScene();
+    VykScene* scene = vyk_anim_sources::SceneOf(owner);
     if (scene && scene->GetAnimationEvaluator())
         return scene->GetAnimationEvaluator();
     VykManager* manager = owner->GetManager();

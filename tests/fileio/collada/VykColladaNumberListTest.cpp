@@ -58,6 +58,66 @@ void ExpectSameReading(const std::string& text)
     }
 }
 
+// Reads the text in runs of at most room values both ways, the runs as the
+// readers of sources and index lists take them, and NextInt or NextDouble
+// value by value; the same values, counts and stop positions.
+void ExpectSameRuns(const std::string& text, size_t room)
+{
+    const std::unique_ptr<char[]> block(new char[text.size() + 1]);
+    std::memcpy(block.get(), text.c_str(), text.size() + 1);
+    const char* begin = block.get();
+    for (const bool integers : {false, true}) {
+        VykColladaNumberList runs(begin, text.size());
+        VykColladaNumberList single(begin, text.size());
+        std::vector<int32_t> gotInts(room, -7);
+        std::vector<double> gotDoubles(room, -7.0);
+        const size_t got = integers ? runs.ReadInts(gotInts.data(), room) : runs.ReadDoubles(gotDoubles.data(), room);
+        size_t expected = 0;
+        for (; expected < room; ++expected) {
+            const VykColladaNumberList before = single;
+            int32_t integer = -7;
+            double value = -7.0;
+            if (!(integers ? single.NextInt(integer) : single.NextDouble(value))) {
+                single = before;
+                break;
+            }
+            ASSERT_LT(expected, got) << "room " << room << " in \"" << text << "\"";
+            if (integers)
+                ASSERT_EQ(gotInts[expected], integer) << expected << " in \"" << text << "\"";
+            else
+                ASSERT_EQ(std::memcmp(&gotDoubles[expected], &value, sizeof(double)), 0)
+                    << gotDoubles[expected] << " " << value << " at " << expected << " in \"" << text << "\"";
+        }
+        ASSERT_EQ(got, expected) << (integers ? "ints" : "doubles") << " room " << room << " in \"" << text << "\"";
+        ASSERT_EQ(runs.GetCursor() - begin, single.GetCursor() - begin) << "room " << room << " in \"" << text << "\"";
+    }
+}
+
+TEST(ColladaNumberList, ReadsRunsAsValueByValue)
+{
+    // Index lists and value lists as files write them, with every kind of
+    // break in the run: long numbers, signs, other blanks, stray bytes, the
+    // block and word limits near the end.
+    const std::string indices = "89 0 23 243 1 26 90 2 28 6 3 29 91 4 30 243 1 26 89 0 23 5 5 31 92 6 33 244 7 35 ";
+    const std::string decimals = "35.0226 89.3874 23.3732 -0.192109 -0.934569 0.299458 0 0.05 1 0.05 ";
+    const char* const breaks[] = {
+        "", "12345 ", "123456789 ", "1234567890123 ", "0007 ", "-3 ", "+4 ", "4-5 ", "1\t2\n3\r4 ", "  \n  ",
+        "x ", "1.5 ", "1e3 ", "2147483648 ", "99999 9999 ", "                  7 ", "\xb0 ", "-0 ", "5. ", ".5 ",
+        "1..2 ", "1.2.3 ", "- ", "-. ", "--1 ", "12345678.1234567 ", "1e400 ", "-1e400 ", "0.12345678 ",
+    };
+    for (const char* brk : breaks) {
+        for (const std::string& list : {indices, decimals}) {
+            for (size_t at = 0; at < 40; at += 3) {
+                const std::string text = list + list.substr(0, at) + brk + list + list.substr(at);
+                for (const size_t room : {size_t{0}, size_t{1}, size_t{5}, size_t{17}, size_t{1000}}) {
+                    ExpectSameRuns(text, room);
+                    ExpectSameRuns(text.substr(0, text.size() - at), room);
+                }
+            }
+        }
+    }
+}
+
 TEST(ColladaNumberList, ReadsListsAsTheValueParsers)
 {
     // Each text also stands at the start of a long list, where whole words are read.
@@ -122,8 +182,49 @@ TEST(ColladaNumberList, ReadsRandomTextsAsTheValueParsers)
             text += separators[pick(static_cast<int>(std::size(separators)))];
         }
         ExpectSameReading(text);
+        ExpectSameRuns(text, pick(4) == 0 ? static_cast<size_t>(pick(30)) : 1000);
         if (!text.empty())
             ExpectSameReading(text.substr(0, static_cast<size_t>(pick(static_cast<int>(text.size())))));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(ColladaNumberList, ReadsRandomRunsAsValueByValue)
+{
+    // Long runs of short indices, or of plain decimals, between single
+    // blanks, now and then broken by a long or odd number, another blank, a
+    // sign or a stray byte.
+    std::mt19937 random(67);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<char>('0' + pick(10));
+        return s;
+    };
+    const char* const breaks[] = {"  ", "\n", "-", "+", "x", ".", "\xb0", "123456", "9999999999", "00001",
+                                  "1e5", "E", "..", "-.", "5.", ".5", "123456789.5", "1.123456789"};
+    for (int t = 0; t < 6000; ++t) {
+        const bool decimals = t % 2 == 1;
+        std::string text;
+        const int tokens = pick(120);
+        for (int k = 0; k < tokens; ++k) {
+            if (pick(30) == 0)
+                text += breaks[pick(static_cast<int>(std::size(breaks)))];
+            if (decimals) {
+                if (pick(3) == 0)
+                    text += '-';
+                text += digits(1 + pick(pick(6) == 0 ? 9 : 3));
+                if (pick(5) != 0)
+                    text += "." + digits(1 + pick(pick(6) == 0 ? 10 : 7));
+            } else {
+                text += digits(1 + pick(pick(8) == 0 ? 6 : 4));
+            }
+            text += ' ';
+        }
+        ExpectSameRuns(text, pick(3) == 0 ? static_cast<size_t>(pick(100)) : 1000);
+        ExpectSameRuns(text.substr(0, static_cast<size_t>(pick(static_cast<int>(text.size()) + 1))), 1000);
         if (HasFatalFailure())
             return;
     }

@@ -263,8 +263,11 @@ void Vyk3dsReader::ConnectPlannedMaterials()
             }
             slots.push_back(material);
         }
+        // What the node's AddMaterial connects, without the search for the
+        // index it would answer: the import has no use for it.
+        VykProperty root = node->GetRootProperty();
         for (VykSurfaceMaterial* material : slots)
-            if (material)
-                node->AddMaterial(material);
+            if (material && !root.IsConnectedSrcObject(material))
+                root.ConnectSrcObject(material);
     }
 }

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 #include "vyksdk/fileio/3ds/Vyk3dsRecordNames.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -18,7 +19,6 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -100,10 +100,7 @@ bool Vyk3dsReader::CreateNodes()
     mMeshNodes.assign(mMeshMotions.size(), nullptr);
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
-        if (motion.instanceName[0])
-            std::snprintf(name, sizeof name, "%s.%s", motion.name, motion.instanceName);
-        else
-            std::snprintf(name, sizeof name, "%s", motion.name);
+        JoinInstanceName3ds(name, sizeof name, motion.name, motion.instanceName[0] ? motion.instanceName : nullptr);
         const int found = mOptions.mesh ? meshIndex.Find(motion.name) : -1;
         VykMesh* mesh = found >= 0 ? mMeshAttributes[size_t(found)] : nullptr;
         if (mesh) {

@@ -151,8 +151,10 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
     int pending = channels;
     for (VykProperty channel = node->GetChannel(0); channel.IsValid() && pending > 0;
          channel = channel.GetSibling(), ++index) {
+        // The channel's name is asked once, for the three names it may have.
+        const char* channelName = channels == 3 ? channel.GetName() : nullptr;
         for (int c = 0; c < channels; ++c) {
-            const bool match = channels == 3 ? indexes[c] < 0 && std::strcmp(channel.GetName(), kChannelNames[c]) == 0
+            const bool match = channels == 3 ? indexes[c] < 0 && std::strcmp(channelName, kChannelNames[c]) == 0
                                              : index == 0;
             if (match) {
                 indexes[c] = index;
@@ -233,19 +235,22 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
 bool Vyk3dsReader::ImportPositionTrack(VykNode* node, const Vyk3dsTrack& track)
 {
     using namespace vyk_3ds_tracks_detail;
-    return node && ImportTrack(node->FindProperty("Lcl Translation"), track, 3, kZero, ConvertPosition, false);
+    return node && ImportTrack(node->GetNodeProperties()[VykNodeProperty::LclTranslation], track, 3, kZero, ConvertPosition,
+                               false);
 }
 
 bool Vyk3dsReader::ImportRotationTrack(VykNode* node, const Vyk3dsTrack& track)
 {
     using namespace vyk_3ds_tracks_detail;
-    return node && ImportTrack(node->FindProperty("Lcl Rotation"), track, 3, kZero, ConvertRotation, true);
+    return node && ImportTrack(node->GetNodeProperties()[VykNodeProperty::LclRotation], track, 3, kZero, ConvertRotation,
+                               true);
 }
 
 bool Vyk3dsReader::ImportScaleTrack(VykNode* node, const Vyk3dsTrack& track)
 {
     using namespace vyk_3ds_tracks_detail;
-    return node && ImportTrack(node->FindProperty("Lcl Scaling"), track, 3, kOne, ConvertScale, false);
+    return node && ImportTrack(node->GetNodeProperties()[VykNodeProperty::LclScaling], track, 3, kOne, ConvertScale,
+                               false);
 }
 
 bool Vyk3dsReader::ImportColorTrack(VykNode* node, const Vyk3dsTrack& track)

@@ -4,7 +4,9 @@
 // with one 8-byte word for its fraction; every other value, and every value
 // in the last 32 bytes of the text (so no word read passes its end), goes
 // through VykColladaText::ParseNextListDouble; integers likewise, with an
-// index of one to four digits read inline. The values, results and stop
+// index of one to four digits read inline, and runs of such indices between
+// blanks read sixteen bytes at a time (SSE2, always there on x86-64; other
+// processors read them value by value). The values, results and stop
 // positions are those of the value-at-a-time parsers for every text.
 #pragma once
 
@@ -14,6 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class VykColladaNumberList
 {
@@ -55,50 +61,62 @@ public:
     // The next value as ParseNextListDouble reads it.
     __attribute__((always_inline)) bool NextDouble(double& value)
     {
-        if (mCursor < mWordEnd) {
-            const char* p = mCursor + (*mCursor == ' ');
-            const bool negative = *p == '-';
-            p += negative;
-            uint64_t whole = VykColladaText::DigitAt(p);
-            if (whole < 10) {
-                const char* end = p + 1;
-                unsigned digit;
-                while ((digit = VykColladaText::DigitAt(end)) < 10) {
-                    whole = whole * 10 + digit;
-                    ++end;
-                }
-                if (end - p <= 7) {
-                    // The digits as an integer in units of 1e-8: below 1e15, exact.
-                    int64_t units = static_cast<int64_t>(whole) * 100000000;
-                    bool common = true;
-                    if (*end == '.') {
-                        const uint64_t word = Load(end + 1);
-                        const uint64_t digits = word - kZeros;
-                        // The high bit of each byte that is not a digit; only the
-                        // first is used (bytes above it may be marked wrongly).
-                        const uint64_t other = (digits | (word + kPastNine)) & kHighBits;
-                        common = other != 0;
-                        if (common) {
-                            // The fraction's bytes, those after it cleared: its digits
-                            // followed by zeros, eight in all.
-                            units += EightDigits(digits & ((other ^ (other - 1)) >> 8));
-                            end += 1 + (std::countr_zero(other) >> 3);
-                        }
-                    }
-                    // units / 1e8 is the digits over the power of ten of the
-                    // fraction, both exact: the same correctly rounded quotient.
-                    if (common && (*end | 0x20) != 'e') {
-                        const double exact = static_cast<double>(units) / 1e8;
-                        value = negative ? -exact : exact;
-                        mCursor = end;
-                        return true;
-                    }
-                }
-            }
-        }
+        if (mCursor < mWordEnd && ReadCommonDouble(mCursor, value))
+            return true;
         return ReadByValue(value, [](const char*& cursor, double& read) {
             return VykColladaText::ParseNextListDouble(cursor, read);
         });
+    }
+
+    // Reads up to room values as NextDouble reads them, one after another,
+    // into out; the count read. It stops before a value NextDouble would
+    // refuse (out there may be changed), so that NextDouble reads it next.
+    size_t ReadDoubles(double* out, size_t room)
+    {
+        // Read through locals, which the loop keeps in registers.
+        const char* cursor = mCursor;
+        const char* const wordEnd = mWordEnd;
+        double* next = out;
+        double* const end = out + room;
+        for (; next != end; ++next) {
+            if (cursor < wordEnd && ReadCommonDouble(cursor, *next))
+                continue;
+            if (!ReadOtherDouble(cursor, *next))
+                break;
+        }
+        mCursor = cursor;
+        return static_cast<size_t>(next - out);
+    }
+
+    // Reads up to room values as NextInt reads them, one after another, into
+    // out; the count read. It stops before a value NextInt would refuse, so
+    // that NextInt reads it next. Runs of short indices between single blanks
+    // are read sixteen bytes at a time where the processor allows.
+    size_t ReadInts(int32_t* out, size_t room)
+    {
+        int32_t* next = out;
+        int32_t* const end = out + room;
+#if defined(__SSE2__)
+        while (next != end && mCursor < mWordEnd) {
+            if (ReadIndexBlock(next, end))
+                continue;
+            // Anything else in the block: one value as NextInt reads it.
+            const char* before = mCursor;
+            if (!NextInt(*next)) {
+                mCursor = before;
+                return static_cast<size_t>(next - out);
+            }
+            ++next;
+        }
+#endif
+        for (; next != end; ++next) {
+            const char* before = mCursor;
+            if (!NextInt(*next)) {
+                mCursor = before;
+                break;
+            }
+        }
+        return static_cast<size_t>(next - out);
     }
 
     // The value of eight digits less '0' each, the first in the lowest byte.
@@ -128,6 +146,129 @@ private:
         mCursor = cursor;
         value = read;
         return parsed;
+    }
+
+#if defined(__SSE2__)
+    static __m128i TimesTen(__m128i bytes)
+    {
+        const __m128i twice = _mm_add_epi8(bytes, bytes);
+        const __m128i four = _mm_add_epi8(twice, twice);
+        return _mm_add_epi8(_mm_add_epi8(four, four), twice);
+    }
+
+    // The sixteen bytes at the cursor, where a value or the blanks before one
+    // begin: when they hold only digits and blanks, the numbers of one to four
+    // digits that end in them (before any longer number) go to out, at most
+    // up to end, and the cursor moves past them. False, nothing read or moved,
+    // when none can be read so.
+    __attribute__((always_inline)) bool ReadIndexBlock(int32_t*& out, int32_t* end)
+    {
+        const char* const p = mCursor;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
+        if ((digits | blanks) != 0xFFFF)
+            return false;
+        // The fifth digit of each run of five or more: numbers ending there and
+        // after are left to NextInt.
+        const unsigned pairs = digits & (digits << 1);
+        const unsigned fifths = pairs & (pairs << 2) & (digits << 4) & 0xFFFF;
+        // The last digit of each number the block holds whole: the byte after it
+        // is a blank within the block. The block begins at a value's first digit
+        // or before it, so no number began before it.
+        unsigned ends = digits & ~(digits >> 1) & 0x7FFF;
+        if (fifths)
+            ends &= (fifths & (0u - fifths)) - 1;
+        if (!ends)
+            return false;
+        // For each byte, the number made by the digits of its run up to it:
+        // the last two (low) and the two before them (high), each 0 to 99.
+        const __m128i digitValues = _mm_and_si128(values, isDigit);
+        const __m128i run2 = _mm_and_si128(isDigit, _mm_slli_si128(isDigit, 1));
+        const __m128i run3 = _mm_and_si128(run2, _mm_slli_si128(run2, 1));
+        const __m128i run4 = _mm_and_si128(run3, _mm_slli_si128(isDigit, 3));
+        const __m128i low =
+            _mm_add_epi8(digitValues, TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 1), run2)));
+        const __m128i high = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(digitValues, 2), run3),
+                                          TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 3), run4)));
+        alignas(16) uint8_t lows[16];
+        alignas(16) uint8_t highs[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        int last = 0;
+        do {
+            last = std::countr_zero(ends);
+            *out++ = static_cast<int32_t>(lows[last] + 100 * unsigned{highs[last]});
+            ends &= ends - 1;
+        } while (ends && out != end);
+        mCursor = p + last + 1;
+        return true;
+    }
+#endif
+
+    // The common decimal at the cursor (see above): true with its value and the
+    // cursor moved past it; false, nothing changed, for any other text. The
+    // cursor is below the word end.
+    __attribute__((always_inline)) static bool ReadCommonDouble(const char*& cursor, double& value)
+    {
+        const char* p = cursor + (*cursor == ' ');
+        const bool negative = *p == '-';
+        p += negative;
+        uint64_t whole = VykColladaText::DigitAt(p);
+        if (whole >= 10)
+            return false;
+        const char* end = p + 1;
+        unsigned digit;
+        while ((digit = VykColladaText::DigitAt(end)) < 10) {
+            whole = whole * 10 + digit;
+            ++end;
+        }
+        if (end - p > 7)
+            return false;
+        // The digits as an integer in units of 1e-8: below 1e15, exact.
+        int64_t units = static_cast<int64_t>(whole) * 100000000;
+        if (*end == '.') {
+            const uint64_t word = Load(end + 1);
+            const uint64_t digits = word - kZeros;
+            // The high bit of each byte that is not a digit; only the first is
+            // used (bytes above it may be marked wrongly).
+            const uint64_t other = (digits | (word + kPastNine)) & kHighBits;
+            if (other == 0)
+                return false;
+            // The fraction's bytes, those after it cleared: its digits followed
+            // by zeros, eight in all.
+            units += EightDigits(digits & ((other ^ (other - 1)) >> 8));
+            end += 1 + (std::countr_zero(other) >> 3);
+        }
+        if ((*end | 0x20) == 'e')
+            return false;
+        // units / 1e8 is the digits over the power of ten of the fraction,
+        // both exact: the same correctly rounded quotient.
+        value = WithSign(static_cast<double>(units) / 1e8, negative);
+        cursor = end;
+        return true;
+    }
+
+    // The next value as ParseNextListDouble reads it, out of line: true with
+    // the cursor moved past it; false, the cursor left, for a value it refuses.
+    __attribute__((noinline)) static bool ReadOtherDouble(const char*& cursor, double& value)
+    {
+        const char* p = cursor;
+        double read = value;
+        if (!VykColladaText::ParseNextListDouble(p, read))
+            return false;
+        cursor = p;
+        value = read;
+        return true;
+    }
+
+    // The value, not below zero, with the sign bit set for a negative number:
+    // no branch, as signs come in no order a predictor can follow.
+    static double WithSign(double value, bool negative)
+    {
+        return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{negative} << 63));
     }
 
     static uint64_t Load(const char* p)

@@ -451,7 +451,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                     element = layer->CreateLayerElementOfType(slot, isUV);
                 VykColladaSource source(sourceElement);
                 std::vector<double> rows;
-                const int width = kind.type == eVykLayerElementVertexColor ? 4 : (isUV ? 2 : 4);
+                // Colours take no alpha here: three components, as normals.
+                const int width = isUV ? 2 : 3;
                 if (!element || source.count < 0 || source.count > INT_MAX / 4 ||
                     !source.ReadRows(width, 1.0, rows)) {
                     RefuseEntry(geometryId);
@@ -465,12 +466,12 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 } else if (kind.type == eVykLayerElementVertexColor) {
                     auto& direct = static_cast<VykLayerElementVertexColor*>(element)->GetDirectArray();
                     FillDirect(direct, source.count, [&](size_t i) {
-                        return VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0);
+                        return VykColor(rows[3 * i], rows[3 * i + 1], rows[3 * i + 2], 1.0);
                     });
                 } else {
                     auto& direct = static_cast<VykLayerElementNormal*>(element)->GetDirectArray();
                     FillDirect(direct, source.count, [&](size_t i) {
-                        return VykVector4(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], 1.0);
+                        return VykVector4(rows[3 * i], rows[3 * i + 1], rows[3 * i + 2], 1.0);
                     });
                 }
                 IndexArray* indices = &static_cast<VykLayerElementArraysBase*>(element)->GetIndexArray();
@@ -580,21 +581,21 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 values = std::make_unique_for_overwrite<int32_t[]>(room);
                 valuesRoom = room;
             }
-            // Every value is checked as it is read, also those past the last
-            // corner, which the text by value would not read: one out of range
-            // there only sends the text that way.
-            // Read through locals: the loop touches no captured state.
-            const uint64_t* const limit = limits.data();
             int32_t* const read = values.get();
-            const size_t tupleSize = stride;
-            size_t count = 0;
-            size_t position = 0;
+            VykColladaNumberList list(text, length);
+            const size_t count = list.ReadInts(read, room);
             int32_t value = 0;
-            for (VykColladaNumberList list(text, length); list.NextInt(value);) {
-                if (static_cast<uint32_t>(value) >= limit[position] || count == room)
-                    return false;
-                read[count++] = value;
-                position = position + 1 == tupleSize ? 0 : position + 1;
+            if (count == room && list.NextInt(value))
+                return false;
+            // Every value is checked, also those past the last corner, which
+            // the text by value would not read: one out of range there only
+            // sends the text that way.
+            for (size_t position = 0; position < stride; ++position) {
+                const uint64_t limit = limits[position];
+                for (size_t i = position; i < count; i += stride) {
+                    if (static_cast<uint32_t>(read[i]) >= limit)
+                        return false;
+                }
             }
             sizes.clear();
             size_t corners = 0;
@@ -602,13 +603,14 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 VykColladaTextCursor counts(vcountElement);
                 if (!counts.GetText())
                     return false;
-                for (VykColladaNumberList list(counts.GetText()); list.NextInt(value);) {
-                    if (value < 1)
+                const size_t countsLength = std::strlen(counts.GetText());
+                sizes.resize(countsLength / 2 + 1);
+                VykColladaNumberList sizeList(counts.GetText(), countsLength);
+                sizes.resize(sizeList.ReadInts(sizes.data(), sizes.size()));
+                for (const int32_t size : sizes) {
+                    if (size < 1)
                         return false;
-                    sizes.push_back(value);
-                    corners += static_cast<size_t>(value);
-                    if (corners > count)
-                        return false;
+                    corners += static_cast<size_t>(size);
                 }
                 if (sizes.empty() || corners * stride > count)
                     return false;

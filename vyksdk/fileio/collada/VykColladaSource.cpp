@@ -25,6 +25,21 @@ __attribute__((always_inline)) inline bool NextValue(VykColladaNumberList& list,
     return list.NextDouble(value) || std::isinf(value);
 }
 
+// Reads count values as NextValue reads them, the common ones in runs.
+bool ReadValues(VykColladaNumberList& list, double* values, int64_t count)
+{
+    int64_t read = 0;
+    while (read < count) {
+        read += static_cast<int64_t>(list.ReadDoubles(values + read, static_cast<size_t>(count - read)));
+        if (read < count) {
+            if (!NextValue(list, values[read]))
+                return false;
+            ++read;
+        }
+    }
+    return true;
+}
+
 } // namespace vyk_collada_source_detail
 
 VykColladaSource::VykColladaSource(xmlNodePtr source, bool names)
@@ -124,22 +139,18 @@ bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows
 bool VykColladaSource::ReadInto(VykColladaNumberList& values, int width, double* rows) const
 {
     using vyk_collada_source_detail::NextValue;
+    using vyk_collada_source_detail::ReadValues;
     // Read through a local copy, which the loops keep in registers; the
     // position is handed back only on success, which alone uses it.
     VykColladaNumberList list = values;
     if (stride == width) {
-        const int64_t total = GetValueCount();
-        for (int64_t i = 0; i < total; ++i) {
-            if (!NextValue(list, rows[i]))
-                return false;
-        }
+        if (!ReadValues(list, rows, GetValueCount()))
+            return false;
     } else {
         const int kept = stride < width ? stride : width;
         for (int64_t i = 0; i < count; ++i, rows += width) {
-            for (int c = 0; c < kept; ++c) {
-                if (!NextValue(list, rows[c]))
-                    return false;
-            }
+            if (!ReadValues(list, rows, kept))
+                return false;
             for (int c = kept; c < stride; ++c) {
                 double dropped = 0.0;
                 if (!NextValue(list, dropped))

@@ -102,6 +102,42 @@ TEST(Tk3dsChunkTreeTest, DeepSearchFindsTheRootFirst)
     FreeChunkTree3ds(&root);
 }
 
+TEST(Tk3dsChunkTreeTest, OneWalkFindsWhatEachDeepSearchFinds)
+{
+    // KFDATA > {NODE_HDR > {PIVOT > {POS}}, PIVOT, POS_TRACK, NODE_HDR}: a tag
+    // nested in an earlier subtree comes before a later sibling of the root's.
+    Tk3dsChunk* root = nullptr;
+    NewTaggedChunk3ds(&root, Tag::KFDATA);
+    const Tag children[] = {Tag::NODE_HDR, Tag::PIVOT, Tag::POS_TRACK_TAG, Tag::NODE_HDR};
+    for (Tag tag : children) {
+        Tk3dsChunk* child = nullptr;
+        NewTaggedChunk3ds(&child, tag);
+        AppendChild3ds(root, child);
+    }
+    Tk3dsChunk* nested = nullptr;
+    NewTaggedChunk3ds(&nested, Tag::PIVOT);
+    AppendChild3ds(root->children, nested);
+    Tk3dsChunk* deeper = nullptr;
+    NewTaggedChunk3ds(&deeper, Tag::POS_TRACK_TAG);
+    AppendChild3ds(nested, deeper);
+    const Tag tags[] = {Tag::KFDATA, Tag::PIVOT, Tag::POS_TRACK_TAG, Tag::NODE_HDR, Tag::ROT_TRACK_TAG, Tag::PIVOT};
+    constexpr int kCount = int(sizeof tags / sizeof tags[0]);
+    Tk3dsChunk* found[kCount];
+    FindChunksDeep3ds(root, tags, kCount, found);
+    for (int i = 0; i < kCount; ++i) {
+        Tk3dsChunk* expected = nullptr;
+        FindChunkDeep3ds(root, tags[i], &expected);
+        EXPECT_EQ(found[i], expected) << i;
+    }
+    EXPECT_EQ(found[1], nested);
+    EXPECT_EQ(found[2], deeper);
+    EXPECT_EQ(found[4], nullptr);
+    FindChunksDeep3ds(nullptr, tags, kCount, found);
+    for (Tk3dsChunk* chunk : found)
+        EXPECT_EQ(chunk, nullptr);
+    FreeChunkTree3ds(&root);
+}
+
 TEST(Tk3dsChunkTreeTest, NameListsGrowByFive)
 {
     ResetErrors3ds();

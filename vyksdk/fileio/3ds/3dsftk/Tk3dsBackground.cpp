@@ -89,20 +89,24 @@ void GetBackground3ds(Tk3dsDatabase* db, Tk3dsBackground** place)
     }
     InitBackground3ds(place);
     Tk3dsBackground* background = *place;
-    Tk3dsChunk* chunk = nullptr;
-    FindChunkDeep3ds(section, T::BIT_MAP, &chunk);
+    // The six chunks are found in one walk of the section.
+    constexpr T kTags[] = {T::BIT_MAP, T::SOLID_BGND, T::V_GRADIENT, T::USE_BIT_MAP, T::USE_SOLID_BGND,
+                           T::USE_V_GRADIENT};
+    Tk3dsChunk* found[6];
+    FindChunksDeep3ds(section, kTags, 6, found);
+    Tk3dsChunk* chunk = found[0];
     if (chunk) {
         const auto* data = static_cast<const Tk3dsNameData*>(LoadChunkData3ds(chunk));
         background->bitmapName = DupString3ds(data && data->name ? data->name : "");
         DropLoadedData3ds(chunk);
     }
-    FindChunkDeep3ds(section, T::SOLID_BGND, &chunk);
+    chunk = found[1];
     if (chunk) {
         float* const solid[] = {background->solidColor};
         Tk3dsBgndReadColors(chunk, T::COLOR_F, solid, 1);
         Tk3dsBgndReadColors(chunk, T::LIN_COLOR_F, solid, 1);
     }
-    FindChunkDeep3ds(section, T::V_GRADIENT, &chunk);
+    chunk = found[2];
     if (chunk) {
         if (const auto* data = static_cast<const Tk3dsFloatData*>(LoadChunkData3ds(chunk)))
             background->gradientMidpoint = data->value;
@@ -112,11 +116,10 @@ void GetBackground3ds(Tk3dsDatabase* db, Tk3dsBackground** place)
         Tk3dsBgndReadColors(chunk, T::COLOR_F, colors, 3);
         Tk3dsBgndReadColors(chunk, T::LIN_COLOR_F, colors, 3);
     }
-    const std::pair<T, int32_t> uses[] = {{T::USE_BIT_MAP, 3}, {T::USE_SOLID_BGND, 1}, {T::USE_V_GRADIENT, 2}};
-    for (const auto& [tag, use] : uses) {
-        FindChunkDeep3ds(section, tag, &chunk);
-        if (chunk) {
-            background->use = use;
+    const int32_t uses[] = {3, 1, 2}; // of found[3], found[4], found[5]
+    for (int i = 0; i < 3; ++i) {
+        if (found[3 + i]) {
+            background->use = uses[i];
             break;
         }
     }

@@ -135,7 +135,33 @@ Tk3dsChunk* Tk3dsFindDeep(Tk3dsChunk* root, Tk3dsChunkTag tag)
     return nullptr;
 }
 
+// Records the chunk for each tag it is the first of, then walks its children
+// while a tag is still missing; the number still missing.
+int Tk3dsFindEachDeep(Tk3dsChunk* chunk, const Tk3dsChunkTag* tags, int count, Tk3dsChunk** results, int missing)
+{
+    for (int i = 0; i < count; ++i)
+        if (tags[i] == chunk->tag && !results[i]) {
+            results[i] = chunk;
+            --missing;
+        }
+    for (Tk3dsChunk* child = chunk->children; child && missing > 0; child = child->sibling)
+        missing = Tk3dsFindEachDeep(child, tags, count, results, missing);
+    return missing;
+}
+
 } // namespace
+
+void FindChunksDeep3ds(Tk3dsChunk* root, const Tk3dsChunkTag* tags, int count, Tk3dsChunk** results)
+{
+    if ((!tags || !results) && count > 0) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        results[i] = nullptr;
+    if (root && count > 0)
+        Tk3dsFindEachDeep(root, tags, count, results, count);
+}
 
 void FindChunkDeep3ds(Tk3dsChunk* root, Tk3dsChunkTag tag, Tk3dsChunk** result)
 {

@@ -33,6 +33,10 @@ void FreeSiblingChain3ds(Tk3dsChunk** place);
 void EmptyChunk3ds(Tk3dsChunk* chunk);
 // The root itself when it has the tag, else the first match depth first; null when none.
 void FindChunkDeep3ds(Tk3dsChunk* root, Tk3dsChunkTag tag, Tk3dsChunk** result);
+// For each of count tags, what FindChunkDeep3ds would find for it, from one
+// walk of the tree: results[i] for tags[i], null when none (a null root
+// finds none).
+void FindChunksDeep3ds(Tk3dsChunk* root, const Tk3dsChunkTag* tags, int count, Tk3dsChunk** results);
 // The first chunk with the tag along the chain starting at first (itself included).
 void FindSibling3ds(Tk3dsChunk* first, Tk3dsChunkTag tag, Tk3dsChunk** result);
 void AppendChild3ds(Tk3dsChunk* parent, Tk3dsChunk* child);

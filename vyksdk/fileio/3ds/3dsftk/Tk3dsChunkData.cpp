@@ -33,11 +33,13 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
         RaiseError3ds(kTk3dsErrInvalidChunk);
         return nullptr;
     }
-    TraceEnter3ds(ChunkTagName3ds(chunk->tag));
+    if constexpr (kTk3dsTracing)
+        TraceEnter3ds(ChunkTagName3ds(chunk->tag));
     SetCurrentFile3ds(file);
     SeekCurrentFile3ds(chunk->position + 6);
     chunk->data = LoadRecord3ds(chunk);
-    TraceLeave3ds();
+    if constexpr (kTk3dsTracing)
+        TraceLeave3ds();
     return chunk->data;
 }
 
@@ -49,10 +51,12 @@ void StoreChunkData3ds(Tk3dsChunk* chunk)
     }
     if (!chunk->data || ErrorPending3ds())
         return;
-    TraceEnter3ds(ChunkTagName3ds(chunk->tag));
+    if constexpr (kTk3dsTracing)
+        TraceEnter3ds(ChunkTagName3ds(chunk->tag));
     SetCurrentFileByIndex3ds(chunk->writeIndex);
     StoreRecord3ds(chunk->tag, chunk->data);
-    TraceLeave3ds();
+    if constexpr (kTk3dsTracing)
+        TraceLeave3ds();
 }
 
 void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target)

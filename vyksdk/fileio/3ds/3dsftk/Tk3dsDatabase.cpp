@@ -9,7 +9,6 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 
-#include <cstdio>
 #include <cstring>
 
 void InitDatabase3ds(Tk3dsDatabase** place)
@@ -220,7 +219,7 @@ void UpdateNodeTagList3ds(Tk3dsDatabase* db)
         const char* instanceName = instance ? Tk3dsDbLoadedName(instance) : nullptr;
         if (instanceName) {
             char name[160];
-            std::snprintf(name, sizeof name, "%s.%s", header->name, instanceName);
+            JoinInstanceName3ds(name, sizeof name, header->name, instanceName);
             entry.name = DupString3ds(name);
         } else {
             entry.name = DupString3ds(header->name);
@@ -519,10 +518,7 @@ void Tk3dsDbCopyNode(Tk3dsDatabase* destination, Tk3dsDatabase* source, Tk3dsChu
     if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG)
         FindSibling3ds(node->children, Tk3dsChunkTag::INSTANCE_NAME, &instance);
     const char* instanceName = instance ? Tk3dsDbLoadedName(instance) : nullptr;
-    if (instanceName)
-        std::snprintf(lookup, sizeof lookup, "%s.%s", name, instanceName);
-    else
-        std::snprintf(lookup, sizeof lookup, "%s", name);
+    JoinInstanceName3ds(lookup, sizeof lookup, name, instanceName);
     const Tk3dsChunkTag target = Tk3dsDbTargetTag(node->tag);
     if (target != Tk3dsChunkTag::NULL_CHUNK) {
         // The target goes first, so it stands before its camera or light.

@@ -61,6 +61,9 @@ VykStatus* GetStatusSink3ds();
 // Called by the per-tag data operations with the tag's name; hooks for tracing.
 void TraceEnter3ds(const char* name);
 void TraceLeave3ds();
+// Whether the hooks trace: they do nothing in this build, so the per-tag
+// operations skip looking up the tag's name for them.
+constexpr bool kTk3dsTracing = false;
 
 // The text's length when a NUL stands within its first maximum + 1
 // characters; a null text raises 2, a longer one 18, and both yield 0.

@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsState.h"
 
@@ -95,7 +96,12 @@ bool AddHierarchyNode3ds(Tk3dsChunk* node)
 {
     if (!node || ErrorPending3ds())
         return false;
-    Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+    // The header, id and instance name, found in one walk of the node.
+    constexpr Tk3dsChunkTag kTags[] = {Tk3dsChunkTag::NODE_HDR, Tk3dsChunkTag::NODE_ID,
+                                       Tk3dsChunkTag::INSTANCE_NAME};
+    Tk3dsChunk* found[3];
+    FindChunksDeep3ds(node, kTags, 3, found);
+    Tk3dsChunk* headerChunk = found[0];
     const auto* header =
         headerChunk ? static_cast<const Tk3dsNodeHeaderData*>(LoadChunkData3ds(headerChunk)) : nullptr;
     if (!header || !header->name)
@@ -106,13 +112,13 @@ bool AddHierarchyNode3ds(Tk3dsChunk* node)
     entry->tag = static_cast<uint16_t>(node->tag);
     entry->node = node;
     entry->id = -1;
-    if (Tk3dsChunk* idChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_ID)) {
+    if (Tk3dsChunk* idChunk = found[1]) {
         if (const auto* id = static_cast<const Tk3dsWordData*>(LoadChunkData3ds(idChunk)))
             entry->id = static_cast<int16_t>(id->value);
         DropLoadedData3ds(idChunk);
     }
     if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG) {
-        if (Tk3dsChunk* instance = Tk3dsHierChild(node, Tk3dsChunkTag::INSTANCE_NAME)) {
+        if (Tk3dsChunk* instance = found[2]) {
             const auto* text = static_cast<const Tk3dsNameData*>(LoadChunkData3ds(instance));
             if (text && text->name)
                 entry->instance = DupString3ds(text->name);
@@ -177,10 +183,7 @@ void ApplyParentNames3ds(Tk3dsDatabase* db)
             if (!parent || parent == self)
                 continue;
             char text[160];
-            if (parent->instance)
-                std::snprintf(text, sizeof text, "%s.%s", parent->name, parent->instance);
-            else
-                std::snprintf(text, sizeof text, "%s", parent->name);
+            JoinInstanceName3ds(text, sizeof text, parent->name, parent->instance);
             Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
             auto* data = parentName ? static_cast<Tk3dsNameData*>(parentName->data) : nullptr;
             if (data && data->name) {

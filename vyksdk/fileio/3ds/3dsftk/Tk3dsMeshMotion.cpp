@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 
 namespace {
 
@@ -15,32 +16,58 @@ void Tk3dsMeshMotionFreeTracks(Tk3dsMeshMotion* motion)
     tk3ds_motion::FreeKeys(motion->hide);
 }
 
-// The track of the copy's chunk handed to the record: its arrays are taken
-// from the chunk's data instead of copied. Absent: an empty track.
-template <typename Track>
-void Tk3dsMeshMotionTakeTrack(Tk3dsChunk* copy, Tk3dsChunkTag tag, Track& track)
+// The chunks an object node's record is read from, found in one walk.
+constexpr Tk3dsChunkTag kTk3dsMeshMotionTags[] = {
+    Tk3dsChunkTag::NODE_HDR,      Tk3dsChunkTag::INSTANCE_NAME, Tk3dsChunkTag::PIVOT,
+    Tk3dsChunkTag::BOUNDBOX,      Tk3dsChunkTag::MORPH_SMOOTH,  Tk3dsChunkTag::POS_TRACK_TAG,
+    Tk3dsChunkTag::ROT_TRACK_TAG, Tk3dsChunkTag::SCL_TRACK_TAG, Tk3dsChunkTag::MORPH_TRACK_TAG,
+    Tk3dsChunkTag::HIDE_TRACK_TAG};
+constexpr int kTk3dsMeshMotionTagCount = int(sizeof kTk3dsMeshMotionTags / sizeof kTk3dsMeshMotionTags[0]);
+
+// An array of the chunk's record for the motion record: taken over when the
+// chunk can read it again from its file (its data is dropped after), copied
+// when the data is the chunk's only copy.
+template <typename T>
+T* Tk3dsMeshMotionTake(bool reloadable, T*& array, uint64_t count, uint64_t elementSize)
 {
-    Tk3dsChunk* chunk = nullptr;
-    Tk3dsTrackData* data = tk3ds_motion::FindTrack(copy, tag, &chunk);
+    if (reloadable || !array) {
+        T* taken = array;
+        array = nullptr;
+        return taken;
+    }
+    if (count == 0)
+        return nullptr;
+    auto* copy = static_cast<T*>(AllocArray3ds("3dsobjm", 3, count, elementSize));
+    std::memcpy(copy, array, count * elementSize);
+    return copy;
+}
+
+// The track of the chunk handed to the record; absent: an empty track.
+template <typename Track>
+void Tk3dsMeshMotionTakeTrack(Tk3dsChunk* chunk, Tk3dsChunkTag tag, Track& track)
+{
     track = {};
+    Tk3dsTrackData* data = tk3ds_motion::LoadTrack(chunk, tag);
     if (!data)
         return;
-    track.keyCount = data->header.keyCount;
+    const bool reloadable = IsFileIndexValid3ds(chunk->readIndex);
+    const uint32_t count = data->header.keyCount;
+    track.keyCount = count;
     track.flags = data->header.flags;
-    track.keys = data->keys;
-    data->keys = nullptr;
+    track.keys = Tk3dsMeshMotionTake(reloadable, data->keys, count, sizeof(Tk3dsKeyHeader));
     if constexpr (!std::is_same_v<Track, Tk3dsHideTrack>)
-        track.values = static_cast<decltype(track.values)>(data->values);
-    Free3ds(std::is_same_v<Track, Tk3dsHideTrack> ? data->values : nullptr);
-    data->values = nullptr;
-    data->header.keyCount = 0;
+        track.values = static_cast<decltype(track.values)>(
+            Tk3dsMeshMotionTake(reloadable, data->values, count, TrackValueSize3ds(tag)));
+    if (reloadable) {
+        Free3ds(data->values);
+        data->values = nullptr;
+        data->header.keyCount = 0;
+    }
 }
 
 template <typename Record>
-const Record* Tk3dsMeshMotionData(Tk3dsChunk* copy, Tk3dsChunkTag tag)
+const Record* Tk3dsMeshMotionData(Tk3dsChunk* chunk)
 {
-    Tk3dsChunk* chunk = nullptr;
-    FindChunkDeep3ds(copy, tag, &chunk);
     return chunk ? static_cast<const Record*>(LoadChunkData3ds(chunk)) : nullptr;
 }
 
@@ -104,11 +131,13 @@ void ExtractMeshMotion3ds(Tk3dsChunk* node, Tk3dsMeshMotion** place)
         RaiseError3ds(kTk3dsErrWrongObject);
         return;
     }
-    // Read from a copy whose track arrays the record takes over; the node stays as it is.
-    Tk3dsChunk* copy = nullptr;
-    CopyChunkTree3ds(node, &copy);
-    if (!copy)
-        return;
+    // Read in place: the data loaded for the record is dropped again when
+    // the chunk can read it from its file, and kept (its arrays copied) when
+    // it is the chunk's only copy. The node's chunks stay as they are.
+    Tk3dsChunk* found[kTk3dsMeshMotionTagCount];
+    FindChunksDeep3ds(node, kTk3dsMeshMotionTags, kTk3dsMeshMotionTagCount, found);
+    // found[i] for kTk3dsMeshMotionTags[i].
+    enum { kHeader, kInstance, kPivot, kBox, kSmooth, kPosition, kRotation, kScale, kMorph, kHide };
     if (!*place)
         *place = static_cast<Tk3dsMeshMotion*>(Alloc3ds("3dsobjm", 2, sizeof(Tk3dsMeshMotion)));
     Tk3dsMeshMotion* motion = *place;
@@ -118,22 +147,24 @@ void ExtractMeshMotion3ds(Tk3dsChunk* node, Tk3dsMeshMotion** place)
     motion->parentName[0] = '\0';
     motion->flags1 = 0;
     motion->flags2 = 0;
-    tk3ds_motion::ReadNodeHeader(copy, motion->name, &motion->flags1, &motion->flags2, motion->parentName);
-    const auto* instance = Tk3dsMeshMotionData<Tk3dsNameData>(copy, T::INSTANCE_NAME);
+    tk3ds_motion::ReadNodeHeaderChunk(found[kHeader], motion->name, &motion->flags1, &motion->flags2,
+                                      motion->parentName);
+    const auto* instance = Tk3dsMeshMotionData<Tk3dsNameData>(found[kInstance]);
     tk3ds_motion::CopyName(motion->instanceName, instance ? instance->name : nullptr, kTk3dsMotionNameSize);
-    const auto* pivot = Tk3dsMeshMotionData<Tk3dsPointData>(copy, T::PIVOT);
+    const auto* pivot = Tk3dsMeshMotionData<Tk3dsPointData>(found[kPivot]);
     motion->pivot = pivot ? pivot->point : Tk3dsPoint{0, 0, 0};
-    const auto* box = Tk3dsMeshMotionData<Tk3dsBoundingBoxData>(copy, T::BOUNDBOX);
+    const auto* box = Tk3dsMeshMotionData<Tk3dsBoundingBoxData>(found[kBox]);
     motion->boundMin = box ? box->min : Tk3dsPoint{0, 0, 0};
     motion->boundMax = box ? box->max : Tk3dsPoint{0, 0, 0};
-    const auto* smooth = Tk3dsMeshMotionData<Tk3dsFloatData>(copy, T::MORPH_SMOOTH);
+    const auto* smooth = Tk3dsMeshMotionData<Tk3dsFloatData>(found[kSmooth]);
     motion->morphSmooth = smooth ? smooth->value : 0.0f;
-    Tk3dsMeshMotionTakeTrack(copy, T::POS_TRACK_TAG, motion->position);
-    Tk3dsMeshMotionTakeTrack(copy, T::ROT_TRACK_TAG, motion->rotation);
-    Tk3dsMeshMotionTakeTrack(copy, T::SCL_TRACK_TAG, motion->scale);
-    Tk3dsMeshMotionTakeTrack(copy, T::MORPH_TRACK_TAG, motion->morph);
-    Tk3dsMeshMotionTakeTrack(copy, T::HIDE_TRACK_TAG, motion->hide);
-    FreeChunkTree3ds(&copy);
+    Tk3dsMeshMotionTakeTrack(found[kPosition], T::POS_TRACK_TAG, motion->position);
+    Tk3dsMeshMotionTakeTrack(found[kRotation], T::ROT_TRACK_TAG, motion->rotation);
+    Tk3dsMeshMotionTakeTrack(found[kScale], T::SCL_TRACK_TAG, motion->scale);
+    Tk3dsMeshMotionTakeTrack(found[kMorph], T::MORPH_TRACK_TAG, motion->morph);
+    Tk3dsMeshMotionTakeTrack(found[kHide], T::HIDE_TRACK_TAG, motion->hide);
+    for (Tk3dsChunk* chunk : found)
+        DropLoadedData3ds(chunk);
 }
 
 void FetchMeshMotionByName3ds(Tk3dsDatabase* db, const char* name, Tk3dsMeshMotion** motion)

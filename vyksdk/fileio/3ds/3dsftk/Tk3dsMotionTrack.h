@@ -87,6 +87,15 @@ inline void SizeTrack(Tk3dsHideTrack& track, uint32_t count)
     track.keys = static_cast<Tk3dsKeyHeader*>(AllocArray3ds("3dsmotion", 3, count, sizeof(Tk3dsKeyHeader)));
 }
 
+// The data of a track chunk of the tag, loaded; null when the chunk is null
+// or unreadable (its count then reads as 0).
+inline Tk3dsTrackData* LoadTrack(Tk3dsChunk* chunk, Tk3dsChunkTag tag)
+{
+    auto* data = chunk ? static_cast<Tk3dsTrackData*>(LoadChunkData3ds(chunk)) : nullptr;
+    const bool hasValues = TrackValueSize3ds(tag) == 0 || (data && data->values);
+    return data && data->keys && hasValues && !ErrorPending3ds() ? data : nullptr;
+}
+
 // The track chunk of the tag found depth first from node, its data loaded;
 // null when absent or unreadable (its count then reads as 0).
 inline Tk3dsTrackData* FindTrack(Tk3dsChunk* node, Tk3dsChunkTag tag, Tk3dsChunk** chunk)
@@ -95,9 +104,7 @@ inline Tk3dsTrackData* FindTrack(Tk3dsChunk* node, Tk3dsChunkTag tag, Tk3dsChunk
     if (!node)
         return nullptr;
     FindChunkDeep3ds(node, tag, chunk);
-    auto* data = *chunk ? static_cast<Tk3dsTrackData*>(LoadChunkData3ds(*chunk)) : nullptr;
-    const bool hasValues = TrackValueSize3ds(tag) == 0 || (data && data->values);
-    return data && data->keys && hasValues && !ErrorPending3ds() ? data : nullptr;
+    return LoadTrack(*chunk, tag);
 }
 
 inline uint32_t KeyCount(const Tk3dsTrackData* data)
@@ -137,13 +144,12 @@ inline void CopyName(char* target, const char* text, uint32_t size)
     target[length] = '\0';
 }
 
-// The node header's name (first 10 characters), flags and parent name; the
-// header's data is dropped again afterwards. False when the node has no header.
-inline bool ReadNodeHeader(Tk3dsChunk* node, char* name, uint16_t* flags1, uint16_t* flags2, char* parentName)
+// The name (first 10 characters), flags and parent name of a node header
+// chunk; its data is dropped again afterwards. False when the chunk is null
+// or has no data.
+inline bool ReadNodeHeaderChunk(Tk3dsChunk* header, char* name, uint16_t* flags1, uint16_t* flags2,
+                                char* parentName)
 {
-    Tk3dsChunk* header = nullptr;
-    if (node)
-        FindChunkDeep3ds(node, Tk3dsChunkTag::NODE_HDR, &header);
     const auto* data = header ? static_cast<const Tk3dsNodeHeaderData*>(LoadChunkData3ds(header)) : nullptr;
     if (!data)
         return false;
@@ -154,6 +160,15 @@ inline bool ReadNodeHeader(Tk3dsChunk* node, char* name, uint16_t* flags1, uint1
     GetParentName3ds(header, parentName, kTk3dsMotionParentSize);
     DropLoadedData3ds(header);
     return true;
+}
+
+// As ReadNodeHeaderChunk with the header found depth first from node.
+inline bool ReadNodeHeader(Tk3dsChunk* node, char* name, uint16_t* flags1, uint16_t* flags2, char* parentName)
+{
+    Tk3dsChunk* header = nullptr;
+    if (node)
+        FindChunkDeep3ds(node, Tk3dsChunkTag::NODE_HDR, &header);
+    return ReadNodeHeaderChunk(header, name, flags1, flags2, parentName);
 }
 
 // The new node of a motion record in the keyframer section, with its id and

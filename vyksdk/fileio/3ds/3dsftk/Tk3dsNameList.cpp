@@ -3,6 +3,8 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 
+#include <cstring>
+
 void NewNameList3ds(Tk3dsNameList** place, uint32_t count)
 {
     if (!place) {
@@ -75,4 +77,21 @@ void FreeNamedChunkList3ds(Tk3dsNamedChunkList** place)
     Free3ds(list->entries);
     Free3ds(list);
     *place = nullptr;
+}
+
+void JoinInstanceName3ds(char* buffer, size_t size, const char* name, const char* instance)
+{
+    size_t used = 0;
+    auto append = [&](const char* text) {
+        const size_t length = std::strlen(text);
+        const size_t kept = length < size - 1 - used ? length : size - 1 - used;
+        std::memcpy(buffer + used, text, kept);
+        used += kept;
+    };
+    append(name);
+    if (instance) {
+        append(".");
+        append(instance);
+    }
+    buffer[used] = '\0';
 }

@@ -2,6 +2,7 @@
 // keyframer nodes) and the database's indexes of named chunks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Tk3dsChunk;
@@ -34,3 +35,7 @@ void FreeNameList3ds(Tk3dsNameList** place);
 
 void NewNamedChunkList3ds(Tk3dsNamedChunkList** place, uint32_t count);
 void FreeNamedChunkList3ds(Tk3dsNamedChunkList** place);
+
+// "name.instance" into buffer (size bytes, size > 0), or the name alone when
+// instance is null; cut to size - 1 characters, then a NUL.
+void JoinInstanceName3ds(char* buffer, size_t size, const char* name, const char* instance);
