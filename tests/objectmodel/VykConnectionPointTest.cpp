@@ -416,6 +416,62 @@ TEST_F(ConnectionPointTest, OneSidedDestinationsAreListedOnlyThere)
     EXPECT_EQ(dst.GetSrcCount(), 0);
 }
 
+TEST_F(ConnectionPointTest, PropertyPointsHonourTheirParentFilterAndFlags)
+{
+    // Points of properties: each setting of the destination's point that
+    // decides over a new connection, and what the lists then hold.
+    std::vector<Seen> log;
+    RecordingPoint parent(&log);
+    const struct
+    {
+        const char* name;
+        void (*setUp)(VykConnectionPoint* dst, RecordingPoint* parent);
+        bool connects;
+        bool listedAtSource;
+        bool parentTold;
+    } kCases[] = {
+        {"plain", [](VykConnectionPoint*, RecordingPoint*) {}, true, true, false},
+        {"parent", [](VykConnectionPoint* dst, RecordingPoint* p) { ASSERT_TRUE(dst->SetParent(p)); }, true, true,
+         true},
+        {"refusing parent",
+         [](VykConnectionPoint* dst, RecordingPoint* p) {
+             ASSERT_TRUE(dst->SetParent(p));
+             p->mRefuse = true;
+         },
+         false, false, true},
+        {"filter", [](VykConnectionPoint* dst, RecordingPoint*) { dst->SetFilter(VykCriteria::IsProperty(), 0); },
+         false, false, false},
+        {"no sources",
+         [](VykConnectionPoint* dst, RecordingPoint*) {
+             dst->SetFlags(VykConnectionPoint::kDefaultFlags & ~VykConnectionPoint::kAcceptsSources);
+         },
+         false, false, false},
+        {"one-sided",
+         [](VykConnectionPoint* dst, RecordingPoint*) {
+             dst->SetFlags(VykConnectionPoint::kDefaultFlags | VykConnectionPoint::kOneSided);
+         },
+         true, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        parent.mRefuse = false;
+        Holder src(0), dst(1);
+        c.setUp(dst.Get(), &parent);
+        EXPECT_EQ(dst->ConnectSrc(src.Get(), 6), c.connects);
+        EXPECT_EQ(Sources(*dst.Get()), c.connects ? Points{src.Get()} : Points{});
+        EXPECT_EQ(Destinations(*src.Get()), c.listedAtSource ? Points{dst.Get()} : Points{});
+        if (!c.parentTold) {
+            EXPECT_TRUE(log.empty());
+        } else if (c.connects) {
+            EXPECT_EQ(log, (std::vector<Seen>{{dst.Get(), 0, -1}, {dst.Get(), 2, -1}, {dst.Get(), 4, 0}}));
+        } else {
+            EXPECT_EQ(log, (std::vector<Seen>{{dst.Get(), 0, -1}}));
+        }
+        dst->SetParent(nullptr);
+    }
+}
+
 TEST_F(ConnectionPointTest, SubPointViewsFollowEveryChangeOfTheirParent)
 {
     Holder p1(1), p2(1), p3(1), o1(0), o2(0), d(0);

@@ -107,6 +107,16 @@ int ClampPosition(int index, int count)
     return index < 0 || index > count ? count : index;
 }
 
+// Puts the entry at position (at most the count), appending without a call
+// when the list has room.
+void PutEntry(EntryList& list, int position, const VykConnectionEntry& entry)
+{
+    if (position == list.GetCount())
+        list.Add(entry);
+    else
+        list.InsertAt(position, entry);
+}
+
 } // namespace vyk_connection_point_detail
 
 // ---- Entry lists
@@ -260,14 +270,6 @@ struct VykConnectionEntries::Index
         return at;
     }
 };
-
-VykConnectionEntries::Cursor::Cursor(const VykConnectionEntries& list)
-    : mList(list),
-      mSlots(list.mBlock ? list.mBlock->Slots() : nullptr),
-      mSlot(list.mBlock ? list.mBlock->head : 0),
-      mEnd(list.mBlock ? list.mBlock->head + list.mBlock->count + list.mBlock->holes : 0)
-{
-}
 
 void VykConnectionEntries::Cursor::Next()
 {
@@ -467,8 +469,18 @@ void VykConnectionEntries::Reserve(int capacity)
     mBlock->capacity = capacity;
 }
 
-void VykConnectionEntries::ReserveOne()
+void VykConnectionEntries::ReserveOneSlow()
 {
+    // A list's first block (no entries, no index yet), of a size that
+    // needs no overflow check.
+    if (!mBlock) {
+        const int capacity = vyk_connection_point_detail::GrowCapacity(0);
+        Block* block = static_cast<Block*>(
+            VykRecycledBlocks::Take(sizeof(Block) + static_cast<size_t>(capacity) * sizeof(VykConnectionEntry)));
+        *block = Block{0, 0, capacity, 0};
+        mBlock = block;
+        return;
+    }
     if (GetCount() + (mBlock ? mBlock->holes : 0) >= GetCapacity())
         Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
     if (mIndex && !mIndex->HasRoomForKey())
@@ -834,6 +846,29 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
                                      int* outDstIndex)
 {
     using namespace vyk_connection_point_detail;
+    // The common connection, appended at both ends of two points that
+    // accept it without asking anyone: no filter, no views, no parent to
+    // tell or to redirect to.
+    if (src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+        !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
+        dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
+        EntryList& dstSources = dst->mConnections.mSources;
+        EntryList& srcDestinations = src->mConnections.mDestinations;
+        dstSources.ReserveOne();
+        srcDestinations.ReserveOne();
+        VykGraphStamp::Advance();
+        const int b = dstSources.Add(VykConnectionEntry{src, type});
+        const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
+        if (outSrc)
+            *outSrc = src;
+        if (outSrcIndex)
+            *outSrcIndex = a;
+        if (outDst)
+            *outDst = dst;
+        if (outDstIndex)
+            *outDstIndex = b;
+        return true;
+    }
     // Tests at every level, then redirect sub-points to their parents.
     for (;;) {
         if (!src || !dst || src == dst)
@@ -895,13 +930,13 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
         c.mPoint->mConnections.mDestinations.ReserveOne();
 
     VykGraphStamp::Advance();
-    dstSources.InsertAt(b, VykConnectionEntry{src, type});
+    PutEntry(dstSources, b, VykConnectionEntry{src, type});
     if (!oneSided)
-        srcDestinations.InsertAt(a, VykConnectionEntry{dst, type});
+        PutEntry(srcDestinations, a, VykConnectionEntry{dst, type});
     for (const Chosen& c : dstSubs)
-        c.mPoint->mConnections.mSources.InsertAt(c.mIndex, VykConnectionEntry{src, type});
+        PutEntry(c.mPoint->mConnections.mSources, c.mIndex, VykConnectionEntry{src, type});
     for (const Chosen& c : srcSubs)
-        c.mPoint->mConnections.mDestinations.InsertAt(c.mIndex, VykConnectionEntry{dst, type});
+        PutEntry(c.mPoint->mConnections.mDestinations, c.mIndex, VykConnectionEntry{dst, type});
 
     dst->Tell(kAddedSource, dst, b, src, type, nullptr);
     if (!oneSided)

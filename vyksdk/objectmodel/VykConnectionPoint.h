@@ -72,12 +72,30 @@ public:
     // Inserts at min(index, count) and returns that position; -1 for a
     // negative index.
     int InsertAt(int index, const VykConnectionEntry& item);
-    int Add(const VykConnectionEntry& item) { return InsertAt(GetCount(), item); }
+    // Appends and returns the position; a list with room behind its last
+    // entry and no index takes the entry at once.
+    int Add(const VykConnectionEntry& item)
+    {
+        Block* block = mBlock;
+        if (block && !mIndex) {
+            // Without an index the list has no holes.
+            const int slot = block->head + block->count;
+            if (slot < block->capacity) {
+                block->Slots()[slot] = item;
+                return block->count++;
+            }
+        }
+        return InsertAt(GetCount(), item);
+    }
     bool RemoveAt(int index);
     // Makes room for capacity entries.
     void Reserve(int capacity);
     // Makes sure that the next insertion allocates nothing.
-    void ReserveOne();
+    void ReserveOne()
+    {
+        if (!mBlock || mIndex || mBlock->count + mBlock->holes >= mBlock->capacity)
+            ReserveOneSlow();
+    }
     // Empties the list and frees its block.
     void Clear();
 
@@ -94,7 +112,13 @@ public:
     class Cursor
     {
     public:
-        explicit Cursor(const VykConnectionEntries& list);
+        explicit Cursor(const VykConnectionEntries& list)
+            : mList(list),
+              mSlots(list.mBlock ? list.mBlock->Slots() : nullptr),
+              mSlot(list.mBlock ? list.mBlock->head : 0),
+              mEnd(list.mBlock ? list.mBlock->head + list.mBlock->count + list.mBlock->holes : 0)
+        {
+        }
         const VykConnectionEntry& operator*() const { return mSlots[mSlot]; }
         // To the next entry; at most once past the last.
         void Next();
@@ -126,6 +150,7 @@ private:
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(count))
             VykArrayCore::IndexFault(index, count);
     }
+    void ReserveOneSlow();
     // Slot of the entry at a position inside the list.
     int SlotOf(int index) const;
     // Position of the entry in an occupied slot.
@@ -321,9 +346,13 @@ private:
 
     // The notices, sent to a holder's point (of this very class, which
     // overrides nothing) without a virtual call.
+    // A plain point without a parent to forward to (or one it does not
+    // forward to) answers at once.
     bool Tell(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart, int32_t type,
               VykConnectionPoint* replacement)
     {
+        if (mPlain && (!mParent || (mFlags & kOwnedByParent)))
+            return true;
         return mPlain ? VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement)
                       : OnEvent(code, point, index, counterpart, type, replacement);
     }
@@ -338,6 +367,16 @@ private:
         else
             OnChanged(point);
     }
+
+    // Whether a new connection is appended to this point's lists without a
+    // test or a notice beyond its flags: a plain top-level point without
+    // filter, views or parent whose flags, under mask, are wanted.
+    bool AppendsQuietly(int32_t mask, int32_t wanted) const
+    {
+        return mPlain && !mParent && !mFilter && mChildren.GetCount() == 0 &&
+               (mFlags & (mask | kSubPoint)) == wanted;
+    }
+    bool AppendsQuietly(int32_t flag) const { return AppendsQuietly(flag, flag); }
 
     VykConnectionEntries& List(bool sources)
     {

@@ -23,6 +23,11 @@ int MemoSlot(uint64_t key, int slots)
     return static_cast<int>(Mix(key, 0) >> 60) & (slots - 1);
 }
 
+bool IsClassKind(VykQuery::Kind kind)
+{
+    return kind == VykQuery::Kind::kClass || kind == VykQuery::Kind::kExactClass;
+}
+
 // An object root is the root (id 0) of a page.
 bool IsObjectRoot(const VykPropertyHandle& property)
 {
@@ -64,6 +69,8 @@ public:
     }
 
     int32_t GetTypeId() const override { return kOperator; }
+    const VykQuery* GetA() const { return mA; }
+    const VykQuery* GetB() const { return mB; }
 
     bool IsValid(const VykPropertyHandle& property) const override
     {
@@ -167,8 +174,13 @@ public:
             return false;
         if (runtime == mInfo)
             return true;
-        const VykClassId wanted(const_cast<VykClassInfo*>(mInfo));
-        return !mExact && VykClassId(const_cast<VykClassInfo*>(runtime)).Is(wanted);
+        if (mExact)
+            return false;
+        for (const VykClassInfo* info = runtime->mParent; info; info = info->mParent) {
+            if (info == mInfo)
+                return true;
+        }
+        return false;
     }
 
     bool IsEqual(const VykQuery* other) const override
@@ -243,7 +255,17 @@ bool VykQuery::Passes(VykQuerySubject& subject) const
         return static_cast<const ClassQuery*>(this)->Test(subject);
     case Kind::kProperty:
         return !IsObjectRoot(subject.GetProperty());
-    case Kind::kAnd:
+    case Kind::kAnd: {
+        // Two class tests (a class criteria and the object criteria) are
+        // tested here without asking each operand.
+        const OperatorQuery* query = static_cast<const OperatorQuery*>(this);
+        const VykQuery* a = query->GetA();
+        const VykQuery* b = query->GetB();
+        if (a && b && IsClassKind(a->GetKind()) && IsClassKind(b->GetKind()))
+            return static_cast<const ClassQuery*>(a)->Test(subject) &&
+                   static_cast<const ClassQuery*>(b)->Test(subject);
+        return query->Test(subject);
+    }
     case Kind::kOr:
         return static_cast<const OperatorQuery*>(this)->Test(subject);
     case Kind::kNot:

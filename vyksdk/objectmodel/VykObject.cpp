@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykEvent.h"
@@ -67,6 +68,38 @@ VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
     return handle.IsValid() && handle.GetId() == 0 ? handle.GetOwner() : nullptr;
 }
 
+// The same for the property whose connection point is listed in an entry.
+VykObject* OwnerOfObjectRoot(const VykConnectionEntry& entry)
+{
+    const VykConnectionHolder* holder = entry.mPoint->GetOwner();
+    return holder && holder->GetId() == 0 && holder->GetPage() ? holder->GetPage()->GetOwner() : nullptr;
+}
+
+// Whether the runtime class is wanted or derives from it, and derives from
+// the object base class (what a class criteria tests of a connected root).
+bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
+{
+    const VykClassInfo* objectInfo = VykObject::ClassId.GetClassInfo();
+    bool found = false;
+    bool object = false;
+    for (const VykClassInfo* info = runtime; info; info = info->mParent) {
+        found = found || info == wanted;
+        object = object || info == objectInfo;
+        if (found && object)
+            return true;
+    }
+    return false;
+}
+
+// The owner of the root listed in the entry when it passes the object criteria.
+VykObject* ObjectOfEntry(const VykConnectionEntry& entry)
+{
+    VykObject* owner = OwnerOfObjectRoot(entry);
+    return owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), VykObject::ClassId.GetClassInfo())
+               ? owner
+               : nullptr;
+}
+
 // The first destination object of root of the class (or a derived one).
 VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId)
 {
@@ -74,24 +107,38 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     // node) needs no query made.
     if (!root.IsValid() || !classId.IsValid())
         return nullptr;
-    VykPropertyHandle destinations[kReadDestinations];
-    const int count = root.GetHandle().GetDsts(destinations, kReadDestinations);
+    const VykConnectionEntries* destinations = root.GetHandle().GetDstEntries();
+    const int count = destinations ? destinations->GetCount() : 0;
     if (count == 0)
         return nullptr;
     // A few destinations (an object's scene, its parent) are read as they
-    // stand, without making the criteria.
+    // stand, without making the criteria: the class records are compared.
     if (count <= kReadDestinations) {
-        for (int i = 0; i < count; ++i) {
-            VykObject* owner = OwnerOfObjectRoot(destinations[i]);
-            if (owner) {
-                const VykClassId runtime = owner->GetRuntimeClassId();
-                if (runtime.IsValid() && runtime.Is(classId) && runtime.Is(VykObject::ClassId))
-                    return owner;
-            }
+        const VykClassInfo* wanted = classId.GetClassInfo();
+        VykConnectionEntries::Cursor entry(*destinations);
+        for (int i = 0; i < count; ++i, entry.Next()) {
+            VykObject* owner = OwnerOfObjectRoot(*entry);
+            if (owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), wanted))
+                return owner;
         }
         return nullptr;
     }
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
+}
+
+// Every object connected as a source of the property that has no document
+// yet joins it, in the order of the sources.
+void JoinSourcesToDocument(const VykPropertyHandle& property, VykDocument* document)
+{
+    const VykConnectionEntries* sources = property.GetSrcEntries();
+    if (!sources)
+        return;
+    // The count is read again after each join, as the criteria walk did.
+    for (int i = 0; i < sources->GetCount(); ++i) {
+        VykObject* source = ObjectOfEntry((*sources)[i]);
+        if (source && source != document && !source->GetDocument())
+            source->SetDocument(document);
+    }
 }
 
 // Whether the class page of the class may be kept aside when its last
@@ -409,26 +456,13 @@ void VykObject::SetDocument(VykDocument* document)
         root.ConnectDstObject(document, 0);
 
     // Everything connected below this object that has no document joins it.
-    // An object with no source at all (most curves) makes no object query.
-    for (int i = 0; root.GetSrcCount() > 0 && i < root.GetSrcObjectCount(); ++i) {
-        VykObject* source = root.GetSrcObject(i);
-        if (source && source != document && !source->GetDocument())
-            source->SetDocument(document);
-    }
+    vyk_object_detail::JoinSourcesToDocument(root.GetHandle(), document);
     // Only a property of the object's own page can have a source: an object
     // whose page holds none below the root needs no walk of its properties.
     if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot())
         return;
-    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
-        // Most properties have no connection at all: no object query for them.
-        if (p.GetSrcCount() == 0)
-            continue;
-        for (int i = 0; i < p.GetSrcObjectCount(); ++i) {
-            VykObject* source = p.GetSrcObject(i);
-            if (source && source != document && !source->GetDocument())
-                source->SetDocument(document);
-        }
-    }
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
+        vyk_object_detail::JoinSourcesToDocument(p.GetHandle(), document);
 }
 
 const char* VykObject::GetTypeName() const { return GetRuntimeClassId().GetTypeName(); }
@@ -436,8 +470,10 @@ VykStringList VykObject::GetTypeFlags() const { return VykStringList(); }
 
 bool VykObject::ConnectNotify(const VykConnectEvent& event)
 {
+    // Only this object's root, connected to another object's root, moves it
+    // into a document. A root page not made yet has no connection.
     if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst ||
-        *event.src != GetRootProperty())
+        mRootPageDeferred || event.src->GetHandle() != mRootProperty.GetHandle())
         return true;
     VykObject* owner = vyk_object_detail::OwnerOfObjectRoot(event.dst->GetHandle());
     if (!owner)
@@ -465,11 +501,6 @@ bool VykObject::PropertyNotify(VykPropertyNotifyType type, VykProperty& property
 void VykObject::SetObjectFlags(uint32_t bits, bool value)
 {
     mObjectFlags = value ? (mObjectFlags | bits) : (mObjectFlags & ~bits);
-}
-
-VykClassId VykObject::GetRuntimeClassId() const
-{
-    return mRuntimeClassId.IsValid() ? mRuntimeClassId : GetClassId();
 }
 
 bool VykObject::IsRuntime(const VykClassId& classId) const { return GetRuntimeClassId().Is(classId); }

@@ -122,7 +122,7 @@ public:
     uint64_t GetUniqueID() const { return mUniqueId; }
     VykManager* GetManager() const { return mManager; }
     void SetRuntimeClassId(const VykClassId& classId) { mRuntimeClassId = classId; }
-    VykClassId GetRuntimeClassId() const;
+    VykClassId GetRuntimeClassId() const { return mRuntimeClassId.IsValid() ? mRuntimeClassId : GetClassId(); }
     bool IsRuntime(const VykClassId& classId) const;
     bool IsRuntimePlug() const;
     bool IsSameClassAs(const VykObject* other) const;

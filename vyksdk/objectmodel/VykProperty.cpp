@@ -560,8 +560,8 @@ bool VykProperty::ConnectWithNotify(const VykProperty& source, const VykProperty
 {
     if (!source.IsValid() || !destination.IsValid())
         return false;
-    VykObject* sourceOwner = source.GetOwner();
-    VykObject* destinationOwner = destination.GetOwner();
+    VykObject* sourceOwner = source.mHandle.GetPage()->GetOwner();
+    VykObject* destinationOwner = destination.mHandle.GetPage()->GetOwner();
     if (!sourceOwner || !destinationOwner)
         return false;
     // The owners receive copies, so that nothing they do to the event's

@@ -65,20 +65,6 @@ VykConnectionPoint* NearestPoint(const VykPropertyHandle& handle)
     return holder ? holder->GetPoint() : nullptr;
 }
 
-// The handle's own point, made (with a local entry) when missing; null for an
-// unknown property.
-VykConnectionPoint* MakeLocalPoint(const VykPropertyHandle& handle)
-{
-    if (!handle.IsValid())
-        return nullptr;
-    VykPageEntry* entry = handle.GetPage()->MakeLocal(handle.GetId());
-    if (!entry)
-        return nullptr;
-    if (!entry->holder)
-        entry->holder = VykConnectionHolder::Create(handle.GetPage(), handle.GetId());
-    return entry->holder->GetPoint();
-}
-
 // A value of one base type built in place on the stack (every base type
 // fits), destroyed with the scope.
 class ScratchValue
@@ -117,6 +103,42 @@ bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueT
 VykPropertyHandle Found(VykPropertyPage* page, int id)
 {
     return id < 0 ? VykPropertyHandle() : VykPropertyHandle(page, id);
+}
+
+// One end of a new connection: the property's own entry, or, when only a
+// page above holds the property, the parent id an own entry takes.
+struct ConnectEnd
+{
+    VykPageEntry* own = nullptr;
+    int32_t parentId = -1;
+    bool known = false;
+};
+
+ConnectEnd FindConnectEnd(const VykPropertyHandle& handle)
+{
+    ConnectEnd end;
+    if (!handle.IsValid())
+        return end;
+    end.own = handle.GetPage()->FindLocal(handle.GetId());
+    if (end.own) {
+        end.known = true;
+    } else if (const VykPropertyPage* above = handle.GetPage()->GetInstancedFrom()) {
+        if (const VykPageEntry* entry = above->FindEntry(handle.GetId())) {
+            end.parentId = entry->parentId;
+            end.known = true;
+        }
+    }
+    return end;
+}
+
+// The point of a known end, its own entry and holder made when missing.
+VykConnectionPoint* MakeEndPoint(const VykPropertyHandle& handle, ConnectEnd& end)
+{
+    if (!end.own)
+        end.own = handle.GetPage()->AddLocalEntry(handle.GetId(), end.parentId);
+    if (!end.own->holder)
+        end.own->holder = VykConnectionHolder::Create(handle.GetPage(), handle.GetId());
+    return end.own->holder->GetPoint();
 }
 
 VykPropertyHandle PropertyOf(const VykConnectionPoint* point)
@@ -337,19 +359,14 @@ int VykPropertyHandle::GetInstancedPageCount() const
 bool VykPropertyHandle::ConnectSrc(const VykPropertyHandle& source, int type) const
 {
     using namespace vyk_property_handle_detail;
-    // An end that already has its own point needs no further look-up.
-    VykConnectionPoint* point = LocalPoint(*this);
-    VykConnectionPoint* sourcePoint = LocalPoint(source);
-    if (!point && (!IsValid() || !mPage->FindEntry(mId)))
+    // Each end is looked up once; an end without its own point gets one only
+    // when both ends are known properties.
+    ConnectEnd end = FindConnectEnd(*this);
+    ConnectEnd sourceEnd = FindConnectEnd(source);
+    if (!end.known || !sourceEnd.known)
         return false;
-    if (!sourcePoint && (!source.IsValid() || !source.mPage->FindEntry(source.mId)))
-        return false;
-    if (!point)
-        point = MakeLocalPoint(*this);
-    if (!sourcePoint)
-        sourcePoint = MakeLocalPoint(source);
-    if (!point || !sourcePoint)
-        return false;
+    VykConnectionPoint* point = MakeEndPoint(*this, end);
+    VykConnectionPoint* sourcePoint = source == *this ? point : MakeEndPoint(source, sourceEnd);
     return point->ConnectSrc(sourcePoint, type);
 }
 
@@ -429,17 +446,16 @@ VykPropertyHandle VykPropertyHandle::GetDst(int index) const
     return vyk_property_handle_detail::PropertyOf(point ? point->GetDst(index) : nullptr);
 }
 
-int VykPropertyHandle::GetDsts(VykPropertyHandle* out, int max) const
+const VykConnectionEntries* VykPropertyHandle::GetSrcEntries() const
 {
-    VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
-    if (!point)
-        return 0;
-    const VykConnectionEntries& destinations = point->GetConnections().mDestinations;
-    const int count = destinations.GetCount();
-    VykConnectionEntries::Cursor entry(destinations);
-    for (int i = 0; i < count && i < max; ++i, entry.Next())
-        out[i] = vyk_property_handle_detail::PropertyOf((*entry).mPoint);
-    return count;
+    const VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return point ? &point->GetConnections().mSources : nullptr;
+}
+
+const VykConnectionEntries* VykPropertyHandle::GetDstEntries() const
+{
+    const VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return point ? &point->GetConnections().mDestinations : nullptr;
 }
 
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const

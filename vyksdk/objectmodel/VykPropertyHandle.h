@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class VykConnectionEntries;
 class VykCriteria;
 class VykObject;
 class VykPropertyPage;
@@ -99,9 +100,11 @@ public:
     VykPropertyHandle GetSrc(const VykCriteria& criteria, int index) const;
     VykPropertyHandle GetDst(int index) const;
     VykPropertyHandle GetDst(const VykCriteria& criteria, int index) const;
-    // The first destinations, up to max of them, into out with one look-up;
-    // returns the number of destinations (which may exceed max).
-    int GetDsts(VykPropertyHandle* out, int max) const;
+    // The source and destination entries of the property's own connection
+    // point, in order, for walks that read each entry once; null when the
+    // property has no point of its own.
+    const VykConnectionEntries* GetSrcEntries() const;
+    const VykConnectionEntries* GetDstEntries() const;
     void ClearConnectCache() const;
     void WipeConnections() const;
 
