@@ -238,8 +238,62 @@ VykLayerElement* VykLayerContainer::GetRegisteredElement(int i) const
     return mElements.GetArray()[i];
 }
 
+namespace vyk_layer_container_detail {
+
+// Whether the container, every node holding it and every material of those
+// nodes die together in a bulk teardown: nothing that stays would see the
+// material elements hand their materials back to the nodes.
+bool DiesWithItsNodes(const VykLayerContainer& container)
+{
+    if (!container.IsDyingWithScene() || VykIsFastDestroy())
+        return false;
+    // The nodes and their materials are read from the roots' own lists,
+    // without the object queries by class.
+    const auto objectOf = [](const VykPropertyHandle& handle, const VykClassId& classId) -> const VykObject* {
+        const VykObject* owner = handle.IsValid() && handle.GetId() == 0 ? handle.GetOwner() : nullptr;
+        return owner && owner->IsRuntime(classId) ? owner : nullptr;
+    };
+    const VykPropertyHandle root = container.GetRootProperty().GetHandle();
+    for (int i = 0; i < root.GetDstCount(); ++i) {
+        const VykPropertyHandle nodeRoot = root.GetDst(i);
+        const VykObject* node = objectOf(nodeRoot, VykNode::ClassId);
+        if (!node)
+            continue;
+        if (!node->IsDyingWithScene())
+            return false;
+        for (int m = 0; m < nodeRoot.GetSrcCount(); ++m) {
+            const VykObject* material = objectOf(nodeRoot.GetSrc(m), VykSurfaceMaterial::ClassId);
+            if (material && !material->IsDyingWithScene())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Sets the fast-destroy flag for its lifetime (the material elements then
+// neither fill from nor write back to their nodes).
+struct QuietElements
+{
+    explicit QuietElements(bool quiet) : mQuiet(quiet)
+    {
+        if (mQuiet)
+            VykSetFastDestroy(true);
+    }
+    ~QuietElements()
+    {
+        if (mQuiet)
+            VykSetFastDestroy(false);
+    }
+    QuietElements(const QuietElements&) = delete;
+    QuietElements& operator=(const QuietElements&) = delete;
+    bool mQuiet;
+};
+
+} // namespace vyk_layer_container_detail
+
 void VykLayerContainer::ClearLayers()
 {
+    const vyk_layer_container_detail::QuietElements quiet(vyk_layer_container_detail::DiesWithItsNodes(*this));
     for (VykLayer* layer : mLayers) {
         if (layer)
             VykLayer::Delete(layer);

@@ -1040,6 +1040,20 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
 {
     const bool atDst = dstIndex >= 0;
     const bool atSrc = srcIndex >= 0;
+    // Holders' points without parent, the usual ends, pass every notice
+    // below to no one: without views at an end that lists the connection,
+    // only the entries go.
+    const auto alone = [](const VykConnectionPoint* point, bool listed) {
+        return point->mPlain && !point->mParent && (!listed || point->mChildren.GetCount() == 0);
+    };
+    if (alone(src, atSrc) && alone(dst, atDst)) {
+        VykGraphStamp::Advance();
+        if (atDst)
+            dst->mConnections.mSources.RemoveAt(dstIndex);
+        if (atSrc)
+            src->mConnections.mDestinations.RemoveAt(srcIndex);
+        return;
+    }
     const int32_t dstType = atDst ? dst->mConnections.mSources[dstIndex].mType : 0;
     const int32_t srcType = atSrc ? src->mConnections.mDestinations[srcIndex].mType : 0;
 
@@ -1518,4 +1532,38 @@ void VykConnectionHolder::Release(bool fastDestroy)
         mPoint.WipeConnections();
     this->~VykConnectionHolder();
     VykRecycledBlocks::Give(this, sizeof(VykConnectionHolder));
+}
+
+// ---------------------------------------------------------------- bulk removal
+
+void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* source, void* context), void* context)
+{
+    VykConnectionEntries& sources = mConnections.mSources;
+    const int count = sources.GetCount();
+    // Each selected source loses its entry for this point as a plain
+    // disconnection from its side would remove it (this list is left alone
+    // meanwhile); the others are kept, in order.
+    VykArray<VykConnectionEntry> kept;
+    VykConnectionEntries::Cursor entry(sources);
+    for (int i = 0; i < count; ++i, entry.Next()) {
+        const VykConnectionEntry gone = *entry;
+        if (!select(gone.mPoint, context)) {
+            kept.Add(gone);
+            continue;
+        }
+        if (gone.mType & kOneSidedType)
+            continue;
+        const int at = gone.mPoint->List(false).FindTyped(this, gone.mType);
+        if (at >= 0)
+            RemoveConnection(gone.mPoint, at, this, -1);
+    }
+    if (kept.GetCount() == count)
+        return;
+    VykGraphStamp::Advance();
+    sources.Clear();
+    sources.Reserve(kept.GetCount());
+    for (const VykConnectionEntry& stays : kept)
+        sources.Add(stays);
+    for (VykConnectionPoint* child : mChildren)
+        FillSubPoint(child);
 }

@@ -271,6 +271,12 @@ public:
     // Last first; refused connections are skipped. True when every one went.
     bool DisconnectAllSrc();
     bool DisconnectAllDst();
+    // Removes at once every source entry whose point select picks, and this
+    // point's entry in each such source's destination list (with its notices
+    // there); this point's views are refilled. Meant for a holder's point
+    // losing many sources together: no notice is sent for this point's own
+    // list, and no acceptance test is made.
+    void DropSources(bool (*select)(const VykConnectionPoint* source, void* context), void* context);
 
     // ---- Replacing and reordering. A refused replacement keeps the old
     // connection and changes nothing.

@@ -16,9 +16,11 @@
 #include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykScene.h"
 #include "vyksdk/objectmodel/VykSwapStore.h"
+#include "vyksdk/objectmodel/VykTeardown.h"
 
 #include <cassert>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -27,6 +29,8 @@ namespace vyk_object_detail {
 // Process-wide, never reset: ids stay unique across managers.
 uint64_t gNextUniqueId = 0;
 bool gFastDestroy = false;
+// The innermost bulk teardown of this thread.
+thread_local VykTeardownSet* gTeardownSet = nullptr;
 
 // The room for the root page of the object whose Construct runs (objects
 // made while it runs set and restore their own).
@@ -141,6 +145,32 @@ void JoinSourcesToDocument(const VykPropertyHandle& property, VykDocument* docum
     }
 }
 
+// The object whose root property the point is; null for any other point.
+VykObject* ObjectOfRootPoint(const VykConnectionPoint* point)
+{
+    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
+    if (!holder || holder->GetId() != 0 || !holder->GetPage())
+        return nullptr;
+    VykObject* owner = holder->GetPage()->GetOwner();
+    return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
+}
+
+// The objects of one teardown set leaving a source list; exact when an
+// object of the list may be dying in another teardown.
+struct Leaving
+{
+    const VykTeardownSet* set;
+    bool exact;
+};
+
+// Picks the objects that die in the teardown set of the context.
+bool LeavesWith(const VykConnectionPoint* source, void* context)
+{
+    const VykObject* object = ObjectOfRootPoint(source);
+    const Leaving* leaving = static_cast<const Leaving*>(context);
+    return object && object->IsDyingWithScene() && (!leaving->exact || leaving->set->IsAlive(object));
+}
+
 // Whether the class page of the class may be kept aside when its last
 // instance goes and handed to the next first instance (marked at class
 // registration). A class derived from a marked one has a record of its own
@@ -251,6 +281,8 @@ void VykObject::Destroy(bool recursive)
     if (mDestroying)
         return;
     mDestroying = true;
+    if (mDyingWithScene)
+        VykTeardownSet::NoteDestroyed(this);
     if (mManager)
         mManager->UnregisterObject(this);
     Destruct(recursive);
@@ -394,6 +426,10 @@ void VykObject::Destruct(bool recursive)
 {
     VykPropertyHandle root = mRootProperty.GetHandle();
     if (!VykIsFastDestroy() && root.IsValid()) {
+        // A scene's sources all go with it (VykManager::ShouldDestroySource):
+        // they leave its lists together first.
+        if (VykScene::ClassId.IsValid() && GetClassId().Is(VykScene::ClassId))
+            VykDestroySourcesTogether(this, recursive);
         // Destroy what this object owns; each destruction takes the source out
         // of the list, so the index stays.
         int i = 0;
@@ -405,10 +441,12 @@ void VykObject::Destruct(bool recursive)
             else
                 ++i;
         }
-        for (int j = root.GetSrcCount() - 1; j >= 0; --j)
-            root.DisconnectSrc(root.GetSrc(j));
-        for (int j = root.GetDstCount() - 1; j >= 0; --j)
-            root.DisconnectDst(root.GetDst(j));
+        // Every source, then every destination, last first. The root's own
+        // point is emptied directly: its page is about to go, so no entry is
+        // searched for at this end and no acceptance test is made.
+        const VykPageEntry* own = root.GetPage()->FindLocal(root.GetId());
+        if (own && own->holder)
+            own->holder->GetPoint()->DisconnectAll();
     }
 
     VykFree(mUserData);
@@ -841,4 +879,120 @@ void* VykObject::GetUserData(const void* key) const
             return mUserData[i].value;
     }
     return nullptr;
+}
+
+// ---- Bulk teardowns
+
+VykTeardownSet::VykTeardownSet() : mOuter(vyk_object_detail::gTeardownSet)
+{
+    vyk_object_detail::gTeardownSet = this;
+}
+
+VykTeardownSet::~VykTeardownSet()
+{
+    for (int i = 0; i < mObjects.GetCount(); ++i) {
+        if (mAlive[i])
+            mObjects[i]->mDyingWithScene = false;
+    }
+    vyk_object_detail::gTeardownSet = mOuter;
+}
+
+bool VykTeardownSet::Add(VykObject* object)
+{
+    if (!object || object->mDyingWithScene)
+        return false;
+    mObjects.Add(object);
+    mAlive.Add(1);
+    mSorted = false;
+    object->mDyingWithScene = true;
+    return true;
+}
+
+int VykTeardownSet::FindSlot(const VykObject* object) const
+{
+    // The slots form an open-addressing table of the objects (half again as
+    // many slots as objects at least, a power of two), made on the first
+    // search after an addition. Objects sit in blocks of a few sizes, so the
+    // address is mixed by a multiplication before it picks a slot.
+    const auto home = [](const VykObject* key, int mask) {
+        const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+        return static_cast<int>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    };
+    if (!mSorted) {
+        int capacity = 16;
+        while (capacity < mObjects.GetCount() + mObjects.GetCount() / 2)
+            capacity *= 2;
+        mSlots.Clear();
+        mSlots.Reserve(capacity);
+        for (int i = 0; i < capacity; ++i)
+            mSlots.Add(Slot{nullptr, -1});
+        for (int i = 0; i < mObjects.GetCount(); ++i) {
+            int at = home(mObjects[i], capacity - 1);
+            while (mSlots[at].object)
+                at = (at + 1) & (capacity - 1);
+            mSlots[at] = Slot{mObjects[i], i};
+        }
+        mSorted = true;
+    }
+    const int mask = mSlots.GetCount() - 1;
+    if (mask < 0)
+        return -1;
+    for (int at = home(object, mask);; at = (at + 1) & mask) {
+        const Slot& slot = mSlots[at];
+        if (slot.object == object)
+            return slot.index;
+        if (!slot.object)
+            return -1;
+    }
+}
+
+bool VykTeardownSet::IsAlive(const VykObject* object) const
+{
+    const int index = FindSlot(object);
+    return index >= 0 && mAlive[index];
+}
+
+void VykTeardownSet::NoteDestroyed(const VykObject* object)
+{
+    for (VykTeardownSet* set = vyk_object_detail::gTeardownSet; set; set = set->mOuter) {
+        const int index = set->FindSlot(object);
+        if (index >= 0 && set->mAlive[index]) {
+            set->mAlive[index] = 0;
+            return;
+        }
+    }
+}
+
+void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject* keep, const VykObject* alsoKeep)
+{
+    using namespace vyk_object_detail;
+    const VykPropertyHandle root = owner ? owner->GetRootProperty().GetHandle() : VykPropertyHandle();
+    const VykPageEntry* own = root.IsValid() ? root.GetPage()->FindLocal(root.GetId()) : nullptr;
+    VykConnectionPoint* point = own && own->holder ? own->holder->GetPoint() : nullptr;
+    // The list is edited directly: only a holder's point without parent
+    // sends nothing anyone listens to.
+    if (!point || point->GetParent() || VykIsFastDestroy())
+        return;
+    VykTeardownSet dying;
+    // Only an object listed twice or flagged by another teardown needs the
+    // set asked whether it is one of this teardown's.
+    Leaving leaving{&dying, false};
+    const VykConnectionEntries& sources = point->GetConnections().mSources;
+    const int count = sources.GetCount();
+    VykConnectionEntries::Cursor entry(sources);
+    for (int i = 0; i < count; ++i, entry.Next()) {
+        VykObject* source = ObjectOfRootPoint((*entry).mPoint);
+        if (source && source->IsDyingWithScene())
+            leaving.exact = true;
+        else if (source && source != owner && source != keep && source != alsoKeep && !source->IsBeingDestroyed())
+            dying.Add(source);
+    }
+    if (dying.GetCount() == 0)
+        return;
+    point->DropSources(&LeavesWith, &leaving);
+    for (int i = 0; i < dying.GetCount(); ++i) {
+        VykObject* victim = dying.GetAt(i);
+        if (dying.IsAlive(victim))
+            victim->Destroy(recursive);
+    }
 }

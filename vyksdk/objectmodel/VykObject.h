@@ -117,6 +117,13 @@ public:
     bool GetObjectFlags(uint32_t bits) const { return (mObjectFlags & bits) != 0; }
     // Whether Destroy runs for this object.
     bool IsBeingDestroyed() const { return mDestroying; }
+    // Whether the object belongs to a bulk teardown under way (a scene's Clear
+    // or destruction, see VykTeardownSet): it is destroyed before the teardown
+    // ends, together with every other object for which this is true. Code that
+    // destroys such an object may skip work whose only effect is on objects
+    // dying in the same teardown (keeping their connections or caches tidy);
+    // work that other objects see must still be done.
+    bool IsDyingWithScene() const { return mDyingWithScene; }
     uint32_t GetObjectFlags() const { return mObjectFlags; }
     void SetAllObjectFlags(uint32_t flags) { mObjectFlags = flags; }
     uint64_t GetUniqueID() const { return mUniqueId; }
@@ -240,6 +247,7 @@ private:
 
     friend class VykManager;
     friend class VykScene;
+    friend class VykTeardownSet;
 
     // Set by VykManager::CreateObject while the class makes an object it then
     // connects to a container: the object's page is needed at once, so
@@ -278,6 +286,50 @@ private:
     // The object's page would only repeat its class page: it is made when
     // the root property is first asked for (GetRootProperty).
     mutable bool mRootPageDeferred = false;
+    // See IsDyingWithScene.
+    bool mDyingWithScene = false;
+};
+
+// The objects that die together in one bulk teardown. Each object added is
+// flagged (VykObject::IsDyingWithScene) until it is destroyed; the set notes
+// which of its objects are destroyed, by whatever path, and clears the flag of
+// those still alive when it goes. Sets live on the stack of the teardown that
+// makes them and nest.
+class VykTeardownSet
+{
+public:
+    VykTeardownSet();
+    ~VykTeardownSet();
+    VykTeardownSet(const VykTeardownSet&) = delete;
+    VykTeardownSet& operator=(const VykTeardownSet&) = delete;
+
+    // Adds and flags an object; false (nothing done) for null and for an
+    // object already dying with a scene.
+    bool Add(VykObject* object);
+    // The objects in the order added; a destroyed one is still listed (its
+    // pointer must not be followed: ask IsAlive first).
+    int GetCount() const { return mObjects.GetCount(); }
+    VykObject* GetAt(int index) const { return mObjects[index]; }
+    // Whether the object is one of the set's and not destroyed yet.
+    bool IsAlive(const VykObject* object) const;
+    // Called by VykObject::Destroy for a flagged object.
+    static void NoteDestroyed(const VykObject* object);
+
+private:
+    struct Slot
+    {
+        const VykObject* object;
+        int32_t index;
+    };
+    // The slot of object; -1 when it is not in the set.
+    int FindSlot(const VykObject* object) const;
+
+    VykArray<VykObject*> mObjects;
+    // The objects by address, sorted when first searched after an Add.
+    mutable VykArray<Slot> mSlots;
+    mutable bool mSorted = true;
+    VykArray<uint8_t> mAlive;
+    VykTeardownSet* mOuter = nullptr;
 };
 
 // The process-wide fast-destroy flag (false at start): while set, destruction

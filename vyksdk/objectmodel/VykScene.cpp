@@ -43,6 +43,7 @@
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykTeardown.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
 #include <algorithm>
@@ -266,8 +267,10 @@ void VykScene::Destruct(bool recursive)
     DeleteOwnedSettings();
     ReleaseTimeWarpSets();
     DestroyLoneSceneThumbnail(*this);
-    if (recursive)
+    if (recursive) {
+        VykDestroySourcesTogether(this, false);
         DestroyAllMembers(*this, false);
+    }
     mRootNode = nullptr;
     VykDocument::Destruct(recursive);
 }
@@ -447,9 +450,13 @@ void VykScene::DetachFromOtherMembers(VykObject* fixed)
 
 void VykScene::DestroyMembersButFixedOnes()
 {
-    // The members are read from the root's own source list, without the
-    // object query each member lookup would make.
+    // The members that go die together, in member order, as the loop below
+    // would destroy them.
+    VykDestroySourcesTogether(this, true, mRootNode, mSceneEvaluator);
     const VykPropertyHandle root = GetRootProperty().GetHandle();
+    // Members that joined meanwhile, or that an outer teardown holds, go one
+    // by one. The members are read from the root's own source list, without
+    // the object query each member lookup would make.
     for (;;) {
         VykObject* victim = nullptr;
         const int count = root.GetSrcCount();
