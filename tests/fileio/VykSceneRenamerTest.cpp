@@ -101,6 +101,46 @@ TEST_F(SceneRenamer, ModeThreeResolvesLetterCaseAndDuplicatesPerKind)
     EXPECT_STREQ(material->GetName(), "Box") << "kinds do not clash with each other";
 }
 
+TEST_F(SceneRenamer, KindsMetInAnyOrderResolveAsEachKindAlone)
+{
+    // Nodes, meshes and materials interleaved among the scene's members,
+    // against scenes that hold one kind each in the same order.
+    const char* stems[] = {"Box", "box", "Box", "BOX", "a b", "Box", "9x", "a_b"};
+    auto names = [&](int kind, int count) {
+        std::vector<std::string> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(stems[(i + kind) % 8]);
+        return list;
+    };
+    auto build = [&](VykScene* scene, bool nodes, bool meshes, bool materials) {
+        std::vector<VykObject*> objects[3];
+        const std::vector<std::string> kindNames[3] = {names(0, 40), names(1, 24), names(2, 12)};
+        for (int i = 0; i < 40; ++i) {
+            if (nodes) {
+                VykNode* node = VykNode::Create(scene, kindNames[0][i].c_str());
+                scene->GetRootNode()->AddChild(node);
+                objects[0].push_back(node);
+            }
+            if (meshes && i < 24)
+                objects[1].push_back(VykMesh::Create(scene, kindNames[1][i].c_str()));
+            if (materials && i < 12)
+                objects[2].push_back(VykSurfaceMaterial::Create(scene, kindNames[2][i].c_str()));
+        }
+        VykSceneRenamer(scene).RenameScene(3);
+        std::vector<std::vector<std::string>> result;
+        for (const std::vector<VykObject*>& kind : objects)
+            result.push_back(Names(kind));
+        return result;
+    };
+    const auto mixed = build(mScene, true, true, true);
+    EXPECT_EQ(mixed[0], build(VykScene::Create(mManager, "nodes"), true, false, false)[0]);
+    EXPECT_EQ(mixed[1], build(VykScene::Create(mManager, "meshes"), false, true, false)[1]);
+    EXPECT_EQ(mixed[2], build(VykScene::Create(mManager, "materials"), false, false, true)[2]);
+    EXPECT_EQ(mixed[1][0], "box");
+    EXPECT_EQ(mixed[1][1], "box_ncl2_lu1");
+    EXPECT_EQ(mixed[2][1], "Box_ncl2_lu6");
+}
+
 TEST_F(SceneRenamer, EveryModeOfTheTable)
 {
     const std::vector<const char*> input = {"a.b:c d", "9x", "Box", "box", "Box"};
@@ -316,8 +356,9 @@ TEST(ClashTable, FindsTheFirstEntryExactlyAndIgnoringLetterCase)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
     };
-    for (const bool noCase : {true, false}) {
-        VykClashTable table(noCase);
+    // Adds the names one by one, each look-up answered as a scan of the
+    // names added so far would answer it.
+    auto check = [&](VykClashTable& table, bool noCase, const char* state) {
         for (size_t added = 0; added <= names.size(); ++added) {
             for (const std::string& name : {names[added % names.size()], std::string("bOX"), std::string("n5x")}) {
                 int exact = -1;
@@ -328,12 +369,27 @@ TEST(ClashTable, FindsTheFirstEntryExactlyAndIgnoringLetterCase)
                     if (similar < 0 && noCase && folded(names[j]) == folded(name))
                         similar = static_cast<int>(j);
                 }
-                ASSERT_EQ(table.FindExact(name.c_str()), exact) << name << " after " << added;
-                ASSERT_EQ(table.FindNoCase(name.c_str()), similar) << name << " after " << added;
+                ASSERT_EQ(table.FindExact(name.c_str()), exact) << state << ": " << name << " after " << added;
+                ASSERT_EQ(table.FindNoCase(name.c_str()), similar) << state << ": " << name << " after " << added;
             }
-            if (added < names.size())
-                ASSERT_EQ(table.Add(names[added].c_str()), static_cast<int>(added));
+            if (added < names.size()) {
+                ASSERT_EQ(table.Add(names[added].c_str()), static_cast<int>(added)) << state;
+            }
         }
+    };
+    for (const bool noCase : {true, false}) {
+        VykClashTable table(noCase);
+        check(table, noCase, "new");
+        // Emptied when full, and when a few names (repeats and letter-case
+        // variants among them) sit in a table sized for many.
+        table.Clear();
+        check(table, noCase, "emptied when full");
+        table.Clear();
+        table.Reserve(8192);
+        for (size_t i = 0; i < 24; ++i)
+            table.Add(names[i].c_str());
+        table.Clear();
+        check(table, noCase, "emptied with a few names");
     }
 }
 

@@ -179,8 +179,26 @@ void VykClashTable::Clear()
 {
     if (mEntries.empty())
         return;
+    std::vector<Slot>& slots = mNoCase ? mFoldedSlots : mExactSlots;
+    if (mEntries.size() * 64 < slots.size()) {
+        // A few names in a large slot array (a small kind after a large one):
+        // their slots are emptied one by one instead of the whole array. The
+        // array always holds the entries indexed in order, so emptying them
+        // last first undoes each insertion on an intact probe sequence.
+        const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+        for (int index = static_cast<int>(mEntries.size()) - 1; index >= 0; --index) {
+            const Entry& entry = mEntries[static_cast<size_t>(index)];
+            const uint32_t hash = mNoCase ? entry.foldedHash : entry.exactHash;
+            for (uint32_t slot = hash & mask; slots[slot].entry >= 0; slot = (slot + 1) & mask) {
+                if (slots[slot].entry == index) {
+                    slots[slot] = Slot{0, -1};
+                    break;
+                }
+            }
+        }
+    } else {
+        std::fill(slots.begin(), slots.end(), Slot{0, -1});
+    }
     mEntries.clear();
     mText.clear();
-    std::vector<Slot>& slots = mNoCase ? mFoldedSlots : mExactSlots;
-    std::fill(slots.begin(), slots.end(), Slot{0, -1});
 }

@@ -6,8 +6,10 @@
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 namespace vyk_conversion_renamer_detail {
 
@@ -72,6 +74,41 @@ int FindInvalidChar(const VykString& text, char separator)
     while (*scan && (IsAsciiLetterOrDigit(*scan) || *scan == separator))
         ++scan;
     return static_cast<size_t>(scan - start) == text.GetLen() ? -1 : static_cast<int>(scan - start);
+}
+
+// Splits names read in member order (kinds[i] the kind of item i) into
+// each kind's names, in order: the kind with the most members takes the
+// block itself, the others get copies of their items and texts.
+void SplitNamesByKind(VykObjectNames& met, const std::vector<uint8_t>& kinds,
+                      const VykArray<VykObject*> (&members)[kVykNamedKindCount],
+                      VykObjectNames (&names)[kVykNamedKindCount])
+{
+    int largest = 0;
+    for (int kind = 1; kind < kVykNamedKindCount; ++kind) {
+        if (members[kind].GetCount() > members[largest].GetCount())
+            largest = kind;
+    }
+    for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
+        if (kind == largest || members[kind].GetCount() == 0)
+            continue;
+        VykObjectNames& own = names[kind];
+        own.items.reserve(static_cast<size_t>(members[kind].GetCount()));
+        for (size_t i = 0; i < met.items.size(); ++i) {
+            if (kinds[i] != kind)
+                continue;
+            VykObjectNames::Item item = met.items[i];
+            own.SetName(item, met.TextOf(item), item.length);
+            item.originalOffset = item.offset;
+            own.items.push_back(item);
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < met.items.size(); ++i) {
+        if (kinds[i] == largest)
+            met.items[kept++] = met.items[i];
+    }
+    met.items.resize(kept);
+    names[largest] = std::move(met);
 }
 
 } // namespace vyk_conversion_renamer_detail
@@ -373,11 +410,20 @@ void VykSceneRenamer::RenameScene(int mode)
     VykArray<VykObject*> members[kVykNamedKindCount];
     // Resolving reads every name: the sweep over the members reads them
     // while their memory is at hand (the name text asked for a few members
-    // before it is copied). When an object is of two kinds, the earlier kind
-    // may rename it before the later one reads its name: every kind then
-    // reads its names when its turn comes.
+    // before it is copied), into one block in member order sized once from
+    // the member count; each kind's names are split off afterwards. When an
+    // object is of two kinds, the earlier kind may rename it before the
+    // later one reads its name: every kind then reads its names when its
+    // turn comes.
     const bool resolve = parameters->direction != VykConversionRenamer::eRestore;
-    VykObjectNames names[kVykNamedKindCount];
+    VykObjectNames met;
+    std::vector<uint8_t> metKinds;
+    if (resolve) {
+        const size_t memberCount = static_cast<size_t>(std::max(mScene->GetMemberCount(), 0));
+        met.items.reserve(memberCount);
+        met.text.reserve(memberCount * 16);
+        metKinds.reserve(memberCount);
+    }
     bool severalKinds = false;
     struct Met
     {
@@ -387,9 +433,9 @@ void VykSceneRenamer::RenameScene(int mode)
     constexpr int kLag = 8;
     Met lagging[kLag];
     int metCount = 0;
-    auto readName = [&](const Met& met) {
-        if (met.kind >= 0)
-            names[met.kind].Add(met.object);
+    auto readName = [&](const Met& lagged) {
+        met.Add(lagged.object);
+        metKinds.push_back(static_cast<uint8_t>(lagged.kind));
     };
     VykSweepMembersByKind(mScene, [&](VykObject* object, const bool (&kinds)[kVykNamedKindCount]) {
         int kind = -1;
@@ -411,6 +457,9 @@ void VykSceneRenamer::RenameScene(int mode)
     });
     for (int i = metCount > kLag ? metCount - kLag : 0; i < metCount; ++i)
         readName(lagging[i % kLag]);
+    VykObjectNames names[kVykNamedKindCount];
+    if (resolve && !severalKinds)
+        SplitNamesByKind(met, metKinds, members, names);
     VykNameRecord record;
     for (int kind = 0; kind < kVykNamedKindCount; ++kind) {
         const VykArray<VykObject*>& objects = members[kind];

@@ -212,7 +212,18 @@ void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects, V
     // The names back: the namespace is the text before the name's last
     // separator, or empty.
     const char separator = GetSeparator();
-    for (const NameItem& item : items) {
+    // The objects whose name or namespace is written are asked for ahead:
+    // name record first, then the name text it points to.
+    auto written = [&](int i) {
+        const NameItem& item = items[static_cast<size_t>(i)];
+        return item.offset != item.originalOffset || !item.namespaceEmpty;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count && written(i + 2 * kAhead))
+            VykPrefetchObjectHead(items[static_cast<size_t>(i + 2 * kAhead)].object);
+        if (i + kAhead < count && written(i + kAhead))
+            __builtin_prefetch(items[static_cast<size_t>(i + kAhead)].object->GetName());
+        const NameItem& item = items[static_cast<size_t>(i)];
         const char* name = text.data() + item.offset;
         const char* last = separator ? std::strrchr(name, separator) : nullptr;
         VykObject* object = item.object;

@@ -11,7 +11,9 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -51,6 +53,39 @@ public:
 private:
     std::vector<std::unique_ptr<Item[]>> mBlocks;
     size_t mCount = 0;
+};
+
+// Texts copied one after another into blocks that never move.
+class TextBlocks
+{
+public:
+    static constexpr size_t kBlockBytes = 64 * 1024;
+
+    // The copy of length bytes of text, with a NUL after them.
+    const char* Copy(const char* text, size_t length)
+    {
+        if (length + 1 > mFree) {
+            const size_t size = std::max(kBlockBytes, length + 1);
+            mBlocks.emplace_back(new char[size]);
+            mNext = mBlocks.back().get();
+            mFree = size;
+        }
+        char* copy = mNext;
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+        mNext += length + 1;
+        mFree -= length + 1;
+        mBytes += length + 1;
+        return copy;
+    }
+    // Bytes copied, a NUL after each text included.
+    size_t GetSize() const { return mBytes; }
+
+private:
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    char* mNext = nullptr;
+    size_t mFree = 0;
+    size_t mBytes = 0;
 };
 
 uint32_t HashAddress(const void* address)
@@ -380,15 +415,19 @@ void VykNameCollector::Visit(VykNode* node)
         return;
     }
     // The walk first gathers, in walk order, each node with whether it has
-    // any source and the key of its name (worked out a few nodes after the
-    // walk met the node and asked for its name text); then the nodes are
-    // checked in that order, the table slots of a name asked for a few nodes
-    // ahead. Knowing the count first, the tables and arrays are sized once
-    // instead of growing (and moving) while a large scene is checked, and the
-    // cache misses of the walk overlap instead of queueing one by one.
+    // any source and its name: a few nodes after the walk met the node and
+    // asked for its name text, the text is copied, in walk order, into
+    // blocks that never move, and hashed. The nodes are then checked in that
+    // order, the table slots of a name asked for a few nodes ahead and its
+    // text read from the copy, so that no object's memory is read twice,
+    // and the text added to the table is read in order. Knowing the count
+    // first, the tables and arrays are sized once instead of growing (and
+    // moving) while a large scene is checked, and the cache misses of the
+    // walk overlap instead of queueing one by one.
     struct Walked
     {
         VykNode* node;
+        // The object's name text until it is copied, then the copy.
         const char* name;
         uint32_t length;
         uint32_t exactHash;
@@ -400,13 +439,13 @@ void VykNameCollector::Visit(VykNode* node)
     constexpr size_t kAhead = 8;
     const bool names = mEnabled[eNodeNames];
     vyk_name_collector_detail::BlockList<Walked> walked;
+    vyk_name_collector_detail::TextBlocks text;
     size_t keyed = 0;
-    size_t textBytes = 0;
     auto makeKey = [&] {
         Walked& item = walked[keyed++];
-        const VykClashTable::Key key = VykClashTable::MakeKey(item.name);
+        const size_t length = std::strlen(item.name);
+        const VykClashTable::Key key = VykClashTable::MakeKey(text.Copy(item.name, length), length);
         item = Walked{item.node, key.text, key.length, key.exactHash, key.foldedHash, item.hasSources};
-        textBytes += key.length + 1;
     };
     VykForEachNodeWithPoint(node, [&](VykNode* visited, VykConnectionPoint* point) {
         const char* name = visited->GetName();
@@ -422,7 +461,7 @@ void VykNameCollector::Visit(VykNode* node)
     const int count = static_cast<int>(walked.GetCount());
     mNodes.collected.Reserve(mNodes.collected.GetCount() + count);
     if (names) {
-        mNodes.names.Reserve(mNodes.names.GetEntryCount() + count, mNodes.names.GetTextSize() + textBytes);
+        mNodes.names.Reserve(mNodes.names.GetEntryCount() + count, mNodes.names.GetTextSize() + text.GetSize());
         mNodes.firstObjects.Reserve(mNodes.firstObjects.GetCount() + count);
     }
     for (size_t i = 0; i < walked.GetCount(); ++i) {

@@ -165,7 +165,9 @@ template <typename Use>
 void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& criteria, bool backward, Use use,
                               void (*prefetchOwner)(const VykObject*) = VykPrefetchObjectHead)
 {
-    if (!point)
+    // A point without sources has none that a view could list (most nodes
+    // of a walk are leaves).
+    if (!point || point->GetSrcCount() == 0)
         return;
     point->GetMatchingCount(true, criteria);
     const VykConnectionPoint* view = point->FindSubPoint(criteria);

@@ -142,16 +142,26 @@ TEST(ColladaNumberList, ReadsListsAsTheValueParsers)
     }
 }
 
-TEST(ColladaNumberList, ReadsRandomTextsAsTheValueParsers)
+// Numbers below n and runs of n digits for the randomized texts.
+struct RandomText
 {
-    std::mt19937 random(2026);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto digits = [&](int n) {
+    explicit RandomText(unsigned seed) : random(seed) {}
+    int Pick(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+    std::string Digits(int n)
+    {
         std::string s;
         for (int i = 0; i < n; ++i)
-            s += static_cast<char>('0' + pick(10));
+            s += static_cast<char>('0' + Pick(10));
         return s;
-    };
+    }
+    std::mt19937 random;
+};
+
+TEST(ColladaNumberList, ReadsRandomTextsAsTheValueParsers)
+{
+    RandomText random(2026);
+    auto pick = [&](int n) { return random.Pick(n); };
+    auto digits = [&](int n) { return random.Digits(n); };
     const char* const separators[] = {" ", " ", " ", " ", "  ", "\t", "\n", " \n ", ""};
     const char* const words[] = {"inf", "nan", "-", ".", "+", "e", "E5", "x", ",", "-.", "\xb0", "\x80"};
     for (int t = 0; t < 20000; ++t) {
@@ -195,14 +205,9 @@ TEST(ColladaNumberList, ReadsRandomRunsAsValueByValue)
     // Long runs of short indices, or of plain decimals, between single
     // blanks, now and then broken by a long or odd number, another blank, a
     // sign or a stray byte.
-    std::mt19937 random(67);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto digits = [&](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += static_cast<char>('0' + pick(10));
-        return s;
-    };
+    RandomText random(67);
+    auto pick = [&](int n) { return random.Pick(n); };
+    auto digits = [&](int n) { return random.Digits(n); };
     const char* const breaks[] = {"  ", "\n", "-", "+", "x", ".", "\xb0", "123456", "9999999999", "00001",
                                   "1e5", "E", "..", "-.", "5.", ".5", "123456789.5", "1.123456789"};
     for (int t = 0; t < 6000; ++t) {
