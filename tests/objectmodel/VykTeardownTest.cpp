@@ -127,6 +127,7 @@ TEST(Teardown, SetsFlagTheirObjectsUntilEachIsDestroyedOrTheSetEnds)
         EXPECT_FALSE(outer.IsAlive(a));
         EXPECT_TRUE(outer.IsAlive(b));
         ASSERT_EQ(outer.GetCount(), 2);
+        EXPECT_EQ(outer.GetAt(0), nullptr);
         EXPECT_EQ(outer.GetAt(1), b);
     }
     // The survivor is an ordinary object again.

@@ -958,6 +958,7 @@ void VykTeardownSet::NoteDestroyed(const VykObject* object)
         const int index = set->FindSlot(object);
         if (index >= 0 && set->mAlive[index]) {
             set->mAlive[index] = 0;
+            set->mObjects[index] = nullptr;
             return;
         }
     }
@@ -991,8 +992,7 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
         return;
     point->DropSources(&LeavesWith, &leaving);
     for (int i = 0; i < dying.GetCount(); ++i) {
-        VykObject* victim = dying.GetAt(i);
-        if (dying.IsAlive(victim))
+        if (VykObject* victim = dying.GetAt(i))
             victim->Destroy(recursive);
     }
 }

@@ -306,8 +306,8 @@ public:
     // Adds and flags an object; false (nothing done) for null and for an
     // object already dying with a scene.
     bool Add(VykObject* object);
-    // The objects in the order added; a destroyed one is still listed (its
-    // pointer must not be followed: ask IsAlive first).
+    // The objects in the order added, null in place of each one destroyed
+    // since.
     int GetCount() const { return mObjects.GetCount(); }
     VykObject* GetAt(int index) const { return mObjects[index]; }
     // Whether the object is one of the set's and not destroyed yet.
@@ -321,11 +321,12 @@ private:
         const VykObject* object;
         int32_t index;
     };
-    // The slot of object; -1 when it is not in the set.
+    // The object's place in mObjects; -1 when it is not in the set.
     int FindSlot(const VykObject* object) const;
 
     VykArray<VykObject*> mObjects;
-    // The objects by address, sorted when first searched after an Add.
+    // An open-addressing table of the objects by address, made again on the
+    // first search after an Add (mSorted false until then).
     mutable VykArray<Slot> mSlots;
     mutable bool mSorted = true;
     VykArray<uint8_t> mAlive;
