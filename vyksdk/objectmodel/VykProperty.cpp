@@ -984,10 +984,11 @@ bool VykReadsOnlyFromClassPage(const VykProperty& destination, const VykProperty
 
 namespace vyk_property_detail {
 
-// The last answers of ClassDefaultsReadAsThemselves by the page's write
-// stamp, which no other page and no later state of the page shares.
+// The last answers of ClassDefaultsReadAsThemselves by the page and its
+// write stamp, which no later state of the page shares.
 struct ReadsAsThemselvesMemo
 {
+    const VykPropertyPage* page = nullptr;
     uint64_t stamp = 0;
     bool answer = false;
 };
@@ -1008,11 +1009,11 @@ bool VykClassDefaultsReadAsThemselves(const VykProperty& classRoot)
     const VykPropertyPage* page = root.GetPage();
     const uint64_t stamp = page->GetWriteStamp();
     for (const ReadsAsThemselvesMemo& memo : tReadsAsThemselves) {
-        if (memo.stamp == stamp && stamp != 0)
+        if (memo.page == page && memo.stamp == stamp)
             return memo.answer;
     }
     const bool answer = ClassDefaultsReadAsThemselves(page);
-    tReadsAsThemselves[tNextReadsAsThemselves] = {stamp, answer};
+    tReadsAsThemselves[tNextReadsAsThemselves] = {page, stamp, answer};
     tNextReadsAsThemselves = (tNextReadsAsThemselves + 1) % kReadsAsThemselvesMemos;
     return answer;
 }

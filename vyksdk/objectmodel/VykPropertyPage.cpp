@@ -27,11 +27,20 @@ constexpr int kMaxInstantiateDepth = 32;
 // Path components up to this length are cut without a heap copy.
 constexpr size_t kPartBufferSize = 128;
 
-// The first write stamp of a new page: a serial of its own in the high half.
+// The first write stamp of a new page: a serial of its own (never 0) in the
+// high half. Each thread takes the serials in runs, so that a page made
+// takes one without an atomic step.
 uint64_t FirstWriteStamp()
 {
-    static std::atomic<uint64_t> serial{0};
-    return (serial.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+    constexpr uint64_t kRun = 4096;
+    static std::atomic<uint64_t> taken{0};
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = taken.fetch_add(kRun, std::memory_order_relaxed) + 1;
+        end = next + kRun;
+    }
+    return next++ << 32;
 }
 
 // The bytes of a node block: its header, then capacity nodes.
