@@ -796,18 +796,16 @@ bool VykConnectionPoint::AcceptsDestination(const VykConnectionPoint* destinatio
     return (mFlags & kAcceptsDestinations) && (!mFilter || mFilter->Accepts(destination));
 }
 
-bool VykConnectionPoint::RequestSource(VykConnectionPoint* source, int32_t type)
+bool VykConnectionPoint::FilterAccepts(const VykConnectionPoint* counterpart, int32_t type) const
 {
-    if (!(mFlags & kAcceptsSources) || (mFilter && !mFilter->Accepts(source, type)))
-        return false;
-    return Tell(kRequestSource, this, -1, source, type, nullptr);
+    return mFilter->Accepts(counterpart, type);
 }
 
-bool VykConnectionPoint::RequestDestination(VykConnectionPoint* destination, int32_t type)
+bool VykConnectionPoint::TellOnward(int32_t code, VykConnectionPoint* point, int index,
+                                    VykConnectionPoint* counterpart, int32_t type, VykConnectionPoint* replacement)
 {
-    if (!(mFlags & kAcceptsDestinations) || (mFilter && !mFilter->Accepts(destination, type)))
-        return false;
-    return Tell(kRequestDestination, this, -1, destination, type, nullptr);
+    return mPlain ? VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement)
+                  : OnEvent(code, point, index, counterpart, type, replacement);
 }
 
 VykConnectionPoint* VykConnectionPoint::Top(VykConnectionPoint* point)

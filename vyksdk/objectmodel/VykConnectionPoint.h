@@ -312,8 +312,18 @@ public:
     // The flag and the filter; the Request forms add event 0 or 1.
     bool AcceptsSource(const VykConnectionPoint* source) const;
     bool AcceptsDestination(const VykConnectionPoint* destination) const;
-    bool RequestSource(VykConnectionPoint* source, int32_t type = 0);
-    bool RequestDestination(VykConnectionPoint* destination, int32_t type = 0);
+    bool RequestSource(VykConnectionPoint* source, int32_t type = 0)
+    {
+        if (!(mFlags & kAcceptsSources) || (mFilter && !FilterAccepts(source, type)))
+            return false;
+        return Tell(kRequestSource, this, -1, source, type, nullptr);
+    }
+    bool RequestDestination(VykConnectionPoint* destination, int32_t type = 0)
+    {
+        if (!(mFlags & kAcceptsDestinations) || (mFilter && !FilterAccepts(destination, type)))
+            return false;
+        return Tell(kRequestDestination, this, -1, destination, type, nullptr);
+    }
 
     // ---- Sub-points
     // The view for the criteria, made and filled on first use; this point for
@@ -359,9 +369,12 @@ private:
     {
         if (mPlain && (!mParent || (mFlags & kOwnedByParent)))
             return true;
-        return mPlain ? VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement)
-                      : OnEvent(code, point, index, counterpart, type, replacement);
+        return TellOnward(code, point, index, counterpart, type, replacement);
     }
+    bool TellOnward(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart,
+                    int32_t type, VykConnectionPoint* replacement);
+    // Whether the filter accepts the counterpart of a new connection.
+    bool FilterAccepts(const VykConnectionPoint* counterpart, int32_t type) const;
     bool TellDisconnected(VykConnectionPoint* counterpart, VykConnectionPoint* point)
     {
         return mPlain ? VykConnectionPoint::OnDisconnected(counterpart, point) : OnDisconnected(counterpart, point);

@@ -388,20 +388,25 @@ bool VykPropertyHandle::DisconnectDst(const VykPropertyHandle& destination) cons
     return destination.DisconnectSrc(*this);
 }
 
+// The other end is looked up only when this end lists anything.
 bool VykPropertyHandle::IsConnectedSrc(const VykPropertyHandle& source) const
 {
     using namespace vyk_property_handle_detail;
     VykConnectionPoint* point = LocalPoint(*this);
+    if (!point || point->GetSrcCount() == 0)
+        return false;
     VykConnectionPoint* sourcePoint = LocalPoint(source);
-    return point && sourcePoint && point->IsConnectedSrc(sourcePoint);
+    return sourcePoint && point->IsConnectedSrc(sourcePoint);
 }
 
 bool VykPropertyHandle::IsConnectedDst(const VykPropertyHandle& destination) const
 {
     using namespace vyk_property_handle_detail;
     VykConnectionPoint* point = LocalPoint(*this);
+    if (!point || point->GetDstCount() == 0)
+        return false;
     VykConnectionPoint* destinationPoint = LocalPoint(destination);
-    return point && destinationPoint && point->IsConnectedDst(destinationPoint);
+    return destinationPoint && point->IsConnectedDst(destinationPoint);
 }
 
 int VykPropertyHandle::GetSrcCount() const
