@@ -146,8 +146,9 @@ TEST_F(VykObjectBlockPoolTest, TheManagersListKeepsItsOrderThroughManyRemovals)
             made.erase(made.begin() + static_cast<long>(at));
             expected.erase(std::find(expected.begin(), expected.end(), gone));
             gone->Destroy();
-            if (round % 2 == 1)
+            if (round % 2 == 1) {
                 EXPECT_EQ(mManager->GetObject(mManager->GetObjectCount() - 1), expected.back());
+            }
         }
         EXPECT_EQ(mManager->GetObjectCount(), static_cast<int>(expected.size()));
         EXPECT_EQ(Listed(mManager), expected);
