@@ -136,8 +136,11 @@ VykConnectionPoint* MakeEndPoint(const VykPropertyHandle& handle, ConnectEnd& en
 {
     if (!end.own)
         end.own = handle.GetPage()->AddLocalEntry(handle.GetId(), end.parentId);
-    if (!end.own->holder)
+    if (!end.own->holder) {
+        // A new connection point changes the page's entry.
+        handle.GetPage()->NoteWrite();
         end.own->holder = VykConnectionHolder::Create(handle.GetPage(), handle.GetId());
+    }
     return end.own->holder->GetPoint();
 }
 
@@ -563,11 +566,12 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
                                 (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM)));
     // A value of a type copied as plain bytes is made with its value at once:
     // the copy cannot fail.
-    const bool copiedAtOnce = heldType == valueType && vyk_property_handle_detail::CopiesAsPlainBytes(heldType);
+    const bool copiedAtOnce = heldType == valueType && VykTypeCopiesAsBytes(heldType);
     VykPropertyValue* own =
         replacesWhole ? VykPropertyValue::Create(copiedAtOnce ? value : nullptr, heldType) : nullptr;
     if (own && (copiedAtOnce || own->Set(value, valueType))) {
         VykPageEntry* entry = local ? local : mPage->AddLocalEntry(mId, parentId);
+        mPage->NoteWrite();
         own->AddRef();
         entry->value = own;
         return true;
