@@ -205,8 +205,7 @@ thread_local ProducerSetUp tProducerSetUps[kProducerCount];
 
 bool IsPlainStoredType(int type)
 {
-    return ((type > eVykUndefined && type <= eVykEnum) || type == eVykEnumM) &&
-           VykGetValueSize(type) <= kStoredBytes;
+    return (VykTypeCopiesAsBytes(type) || type == eVykBool) && VykGetValueSize(type) <= kStoredBytes;
 }
 
 // The page of an object's root, when it is instanced straight from the

@@ -10,34 +10,6 @@
 
 namespace vyk_property_handle_detail {
 
-// Whether a value of the type is copied into another of the same type as
-// plain bytes, a copy that always succeeds.
-bool CopiesAsPlainBytes(int type)
-{
-    switch (type) {
-    case eVykChar:
-    case eVykUChar:
-    case eVykShort:
-    case eVykUShort:
-    case eVykHalfFloat:
-    case eVykUInt:
-    case eVykInt:
-    case eVykEnum:
-    case eVykEnumM:
-    case eVykFloat:
-    case eVykLongLong:
-    case eVykULongLong:
-    case eVykDouble:
-    case eVykDouble2:
-    case eVykDouble3:
-    case eVykDouble4:
-    case eVykDouble4x4:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A new root page whose root has the definition and value given.
 VykPropertyHandle CreateRootWith(VykPropertyInfo* definition, VykPropertyValue* value, bool instantiate)
 {

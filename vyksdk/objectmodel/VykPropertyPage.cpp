@@ -1857,7 +1857,7 @@ bool SameHeldValue(const VykPropertyValue* a, const VykPropertyValue* b)
         return std::memcmp(x, y, a->GetSize()) == 0;
     // Numbers, vectors and enums hold the same only in the same bytes: a
     // negative zero compares equal to zero, yet is not what a new page holds.
-    if ((type > eVykUndefined && type <= eVykEnum) || type == eVykEnumM)
+    if (VykTypeCopiesAsBytes(type) || type == eVykBool)
         return std::memcmp(x, y, a->GetSize()) == 0;
     return VykValuesEqual(x, y, type);
 }

@@ -61,13 +61,6 @@ bool LivesOnHeap(int type, size_t slotSize)
     return slotSize < VykGetValueSize(type);
 }
 
-// Whether a value of type is copied into one of its type as its bytes
-// (numbers, vectors and enums, but for bool, which a copy makes 0 or 1).
-bool CopiesAsBytes(int type)
-{
-    return type == eVykEnumM || (type > eVykUndefined && type <= eVykEnum && type != eVykBool);
-}
-
 // The bytes of the block a holder of type was made in.
 size_t HolderBlockSize(int type)
 {
@@ -170,7 +163,7 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     const size_t size = HolderBlockSize(type);
     const bool behind = size > sizeof(VykPropertyValue);
     void* block = VykRecycledBlocks::Take(size);
-    if (value && CopiesAsBytes(type)) {
+    if (value && VykTypeCopiesAsBytes(type)) {
         // What the conversion below makes of a value of the same type: its
         // bytes, with the rest of the slot zero.
         VykPropertyValue* plain = new (block) VykPropertyValue(Unfilled(), type);

@@ -58,6 +58,13 @@ inline bool VykTypeHasValue(int type)
 {
     return type == eVykEnumM || (type > 0 && type < kVykTypeCount);
 }
+// Whether a value of the type is copied into one of its type as its bytes, a
+// copy that always succeeds: numbers, vectors and enums, but for bool, which
+// a copy makes 0 or 1.
+inline bool VykTypeCopiesAsBytes(int type)
+{
+    return type == eVykEnumM || (type > eVykUndefined && type <= eVykEnum && type != eVykBool);
+}
 // The code's display name ("double3", "string", ...); "undefined" for any code
 // without a value.
 const char* VykGetTypeName(int type);
