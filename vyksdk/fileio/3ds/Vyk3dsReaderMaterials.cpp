@@ -174,11 +174,16 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
     const vyk_3ds_record_names::RecordNames<Tk3dsMaterial> records(mMaterials);
     // Each mesh's first node takes its materials, as CreateNodes links them.
     const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshes(mMeshes);
+    // A mesh that several nodes instance is the converter's: it may give the
+    // other nodes materials of their own.
     std::vector<int> firstNode(mMeshes.size(), -1);
     for (size_t n = 0; n < mMeshMotions.size(); ++n) {
         const int found = meshes.Find(mMeshMotions[n]->name);
-        if (found >= 0 && firstNode[size_t(found)] < 0)
-            firstNode[size_t(found)] = static_cast<int>(n);
+        if (found < 0)
+            continue;
+        if (firstNode[size_t(found)] >= 0)
+            return;
+        firstNode[size_t(found)] = static_cast<int>(n);
     }
     MaterialPlan plan;
     plan.meshRecords.resize(mMeshes.size());
