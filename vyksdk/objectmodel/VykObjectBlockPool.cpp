@@ -29,6 +29,22 @@ constexpr int kFirstSlabSlots = 64;
 constexpr size_t kSlabHeader = 64;
 constexpr size_t kHugePage = size_t{2} << 20;
 
+// Blocks of their own kept per size for the next object of that size, and
+// the bytes a pool keeps so in all.
+constexpr int32_t kKeptBlocksPerSize = VykObjectBlockPool::kPooledFrom;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptBlockBytes = 0;
+#else
+constexpr size_t kKeptBlockBytes = size_t{512} << 10;
+#endif
+
+// Kept blocks come from and go back to the run-time functions only: hooks a
+// caller installs see every block made and freed while they are in place.
+bool HooksAreRunTime()
+{
+    return VykGetMallocHandler() == VykGetDefaultMallocHandler() && VykGetFreeHandler() == VykGetDefaultFreeHandler();
+}
+
 } // namespace vyk_object_block_pool_detail
 
 // A slab: this header, then its slots. Freed slots are chained through
@@ -59,6 +75,9 @@ struct VykObjectBlockPool::SizeClass
     Slab* spare = nullptr;
     // Every slab, by address (to find the slab of a slot given back).
     VykArray<Slab*> slabs;
+    // Blocks of their own given back, chained through their first bytes.
+    void* kept = nullptr;
+    int32_t keptCount = 0;
 };
 
 VykObjectBlockPool::~VykObjectBlockPool()
@@ -66,6 +85,10 @@ VykObjectBlockPool::~VykObjectBlockPool()
     if (!mClasses[0])
         return;
     for (SizeClass*& sizeClass : mClasses) {
+        while (void* kept = sizeClass->kept) {
+            sizeClass->kept = *static_cast<void**>(kept);
+            VykFree(kept);
+        }
         // An object still living in a slab keeps it (it was not destroyed
         // before its manager: its memory stays valid, as a heap block would).
         for (int i = sizeClass->slabs.GetCount() - 1; i >= 0; --i) {
@@ -101,7 +124,12 @@ VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
     using vyk_object_block_pool_detail::RoundUp;
     Block block;
     const size_t objectBytes = RoundUp(size, kGranule);
-    const size_t slotSize = objectBytes + RoundUp(pageSize, kGranule);
+    size_t slotSize = objectBytes + RoundUp(pageSize, kGranule);
+    if (slotSize > kLargestSlot && objectBytes <= kLargestSlot) {
+        // Its page goes apart.
+        pageSize = 0;
+        slotSize = objectBytes;
+    }
     if (size == 0 || slotSize > kLargestSlot) {
         block.memory = VykMalloc(size);
         return block;
@@ -110,7 +138,18 @@ VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
     SizeClass& sizeClass = *UseClass(index, slotSize);
     block.sizeClass = static_cast<uint8_t>(index + 1);
     if (!sizeClass.open && sizeClass.live < kPooledFrom) {
-        block.memory = VykMalloc(size);
+        // A block of its own, page room included: a kept one when there is one.
+        char* memory;
+        if (sizeClass.kept && vyk_object_block_pool_detail::HooksAreRunTime()) {
+            memory = static_cast<char*>(sizeClass.kept);
+            sizeClass.kept = *reinterpret_cast<void**>(memory);
+            --sizeClass.keptCount;
+            mKeptBytes -= slotSize;
+        } else {
+            memory = static_cast<char*>(VykMalloc(slotSize));
+        }
+        block.memory = memory;
+        block.pageRoom = pageSize > 0 ? memory + objectBytes : nullptr;
         ++sizeClass.live;
         return block;
     }
@@ -217,7 +256,16 @@ void VykObjectBlockPool::Give(void* memory, uint8_t sizeClassNumber, bool inSlab
     }
     --sizeClass->live;
     if (!inSlab) {
-        VykFree(memory);
+        using namespace vyk_object_block_pool_detail;
+        if (sizeClass->keptCount < kKeptBlocksPerSize && mKeptBytes + sizeClass->slotSize <= kKeptBlockBytes &&
+            HooksAreRunTime()) {
+            *static_cast<void**>(memory) = sizeClass->kept;
+            sizeClass->kept = memory;
+            ++sizeClass->keptCount;
+            mKeptBytes += sizeClass->slotSize;
+        } else {
+            VykFree(memory);
+        }
     } else {
         // The slab is the last one starting at or before the slot.
         Slab** at = std::upper_bound(sizeClass->slabs.begin(), sizeClass->slabs.end(), static_cast<Slab*>(memory),

@@ -3,8 +3,11 @@
 // blocks (slabs), each holding the object and its root page together, so
 // that making an object costs about what storing it costs and the objects of
 // one scene sit side by side in memory. A size with few live objects keeps
-// one heap block per object, and a slab whose objects are all gone is freed
-// at once: nothing is held beyond what lives.
+// one heap block per object (with its page room too), and a slab whose
+// objects are all gone is freed at once. Blocks of their own given back are
+// kept for the next object of their size, a few per size within one byte
+// budget per pool, while the allocation hooks are the run-time functions
+// (never under the address sanitizer); they are freed with the pool.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
@@ -43,7 +46,8 @@ public:
 
     // Objects of one size class alive before new ones are carved from slabs.
     static constexpr int kPooledFrom = 32;
-    // Slots are multiples of this; larger objects always get blocks of their own.
+    // Slots are multiples of this; larger objects always get blocks of their
+    // own. An object that fits but not with its page room goes without it.
     static constexpr size_t kGranule = 16;
     static constexpr size_t kLargestSlot = 2048;
     // Bytes of the largest slab (large enough to be backed by huge pages).
@@ -64,4 +68,6 @@ private:
     void FreeSlab(SizeClass& sizeClass, Slab* slab);
 
     SizeClass* mClasses[kClassCount] = {};
+    // Bytes of the blocks of their own kept for reuse.
+    size_t mKeptBytes = 0;
 };
