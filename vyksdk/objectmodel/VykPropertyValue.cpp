@@ -198,7 +198,9 @@ void VykPropertyValue::Destroy(VykPropertyValue* holder)
     if (!holder)
         return;
     const size_t size = vyk_property_value_detail::HolderBlockSize(holder->mType);
-    holder->~VykPropertyValue();
+    // A value copied as its bytes has nothing to destroy: the block goes as it is.
+    if (!VykTypeCopiesAsBytes(holder->mType))
+        holder->~VykPropertyValue();
     VykRecycledBlocks::Give(holder, size);
 }
 
@@ -220,6 +222,11 @@ bool VykPropertyValue::Set(const void* value, int inType)
     void* held = GetValue();
     if (!held || !value)
         return false;
+    // A value of the held type copied as its bytes needs no conversion.
+    if (inType == mType && VykTypeCopiesAsBytes(inType)) {
+        std::memmove(held, value, VykGetValueSize(inType));
+        return true;
+    }
     return VykConvertValue(held, mType, value, inType);
 }
 
