@@ -486,7 +486,9 @@ VykPropertyPage::~VykPropertyPage()
     mNameIndex = nullptr;
     NameTable::Release(mKeyTable);
     mKeyTable = nullptr;
-    std::free(mLookupMemo);
+    // An object's page mostly holds none of the lookup records: nothing to free.
+    if (mLookupMemo)
+        std::free(mLookupMemo);
     mLookupMemo = nullptr;
     while (TableIds* record = mTableIds) {
         mTableIds = record->next;
@@ -498,9 +500,11 @@ VykPropertyPage::~VykPropertyPage()
         std::free(record);
     }
     FreeNodeBlocks();
-    DropDenseIndex();
+    if (mDense)
+        DropDenseIndex();
     mEntries = nullptr;
-    VykFree(mNameCache);
+    if (mNameCache)
+        VykFree(mNameCache);
     mNameCache = nullptr;
 }
 
