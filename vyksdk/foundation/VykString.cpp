@@ -573,7 +573,8 @@ void VykString::SetText(const char* text, size_t count)
         mText = block;
         return;
     }
-    char* block = static_cast<char*>(VykRealloc(own ? mText : nullptr, bytes));
+    // A string without a buffer takes a new one (a name given to a new object).
+    char* block = static_cast<char*>(own ? VykRealloc(mText, bytes) : VykMalloc(bytes));
     std::memcpy(block, text, count);
     block[count] = '\0';
     mText = block;
@@ -589,7 +590,7 @@ void VykString::AppendBytes(const char* text, size_t count)
     // Appending part of this string: the reallocation may move it.
     const bool inside = own && vyk_string_detail::PointsInto(text, mText, length);
     const size_t offset = inside ? static_cast<size_t>(text - mText) : 0;
-    char* block = static_cast<char*>(VykRealloc(own ? mText : nullptr, bytes));
+    char* block = static_cast<char*>(own ? VykRealloc(mText, bytes) : VykMalloc(bytes));
     mText = block;
     std::memcpy(block + length, inside ? block + offset : text, count);
     block[length + count] = '\0';
