@@ -459,7 +459,10 @@ void VykManager::UnregisterObject(VykObject* object)
     if (object == mIOSettings)
         mIOSettings = nullptr;
 
-    const bool isDocument = vyk_manager_detail::IsA(object, VykDocument::ClassId);
+    // An object that knows its slot is no document (documents are listed
+    // apart and keep none): the common case asks nothing of its class.
+    const bool slotted = mDeferralDepth == 0 && KeepsObjectSlots() && object->mManagerSlot >= 0;
+    const bool isDocument = !slotted && vyk_manager_detail::IsA(object, VykDocument::ClassId);
     if (mDeferralDepth > 0) {
         if (isDocument) {
             mDeferredDocumentRemovals.Add(static_cast<VykDocument*>(object));
@@ -483,8 +486,9 @@ void VykManager::UnregisterObject(VykObject* object)
         object->mManagerSlot = -1;
         if (slot < 0)
             return;
-        if (slot < mObjects.GetCount() && mObjects[slot] == object) {
-            mObjects[slot] = nullptr;
+        VykObject** listed = mObjects.GetArray();
+        if (slot < mObjects.GetCount() && listed[slot] == object) {
+            listed[slot] = nullptr;
             if (mTeardownCursor >= 0 || mRecord->teardownEmptying)
                 return;
             ++mObjectHoles;
