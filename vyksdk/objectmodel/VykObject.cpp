@@ -18,11 +18,13 @@
 #include "vyksdk/objectmodel/VykSwapStore.h"
 #include "vyksdk/objectmodel/VykTeardown.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace vyk_object_detail {
 
@@ -156,11 +158,12 @@ VykObject* ObjectOfRootPoint(const VykConnectionPoint* point)
 }
 
 // The objects of one teardown set leaving a source list; exact when an
-// object of the list may be dying in another teardown.
+// object of the list may be dying in another teardown: the set's objects
+// are then looked up by address in members, sorted.
 struct Leaving
 {
-    const VykTeardownSet* set;
     bool exact;
+    std::vector<const VykObject*> members;
 };
 
 // Picks the objects that die in the teardown set of the context.
@@ -168,7 +171,9 @@ bool LeavesWith(const VykConnectionPoint* source, void* context)
 {
     const VykObject* object = ObjectOfRootPoint(source);
     const Leaving* leaving = static_cast<const Leaving*>(context);
-    return object && object->IsDyingWithScene() && (!leaving->exact || leaving->set->IsAlive(object));
+    return object && object->IsDyingWithScene() &&
+           (!leaving->exact ||
+            std::binary_search(leaving->members.begin(), leaving->members.end(), object, std::less<const VykObject*>()));
 }
 
 // Whether the class page of the class may be kept aside when its last
@@ -890,9 +895,11 @@ VykTeardownSet::VykTeardownSet() : mOuter(vyk_object_detail::gTeardownSet)
 
 VykTeardownSet::~VykTeardownSet()
 {
-    for (int i = 0; i < mObjects.GetCount(); ++i) {
-        if (mAlive[i])
-            mObjects[i]->mDyingWithScene = false;
+    for (VykObject* object : mObjects) {
+        if (object) {
+            object->mDyingWithScene = false;
+            object->mTeardownSlot = -1;
+        }
     }
     vyk_object_detail::gTeardownSet = mOuter;
 }
@@ -901,64 +908,29 @@ bool VykTeardownSet::Add(VykObject* object)
 {
     if (!object || object->mDyingWithScene)
         return false;
-    mObjects.Add(object);
-    mAlive.Add(1);
-    mSorted = false;
+    object->mTeardownSlot = mObjects.Add(object);
     object->mDyingWithScene = true;
     return true;
 }
 
-int VykTeardownSet::FindSlot(const VykObject* object) const
-{
-    // The slots form an open-addressing table of the objects (half again as
-    // many slots as objects at least, a power of two), made on the first
-    // search after an addition. Objects sit in blocks of a few sizes, so the
-    // address is mixed by a multiplication before it picks a slot.
-    const auto home = [](const VykObject* key, int mask) {
-        const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-        return static_cast<int>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    };
-    if (!mSorted) {
-        int capacity = 16;
-        while (capacity < mObjects.GetCount() + mObjects.GetCount() / 2)
-            capacity *= 2;
-        mSlots.Clear();
-        mSlots.Reserve(capacity);
-        for (int i = 0; i < capacity; ++i)
-            mSlots.Add(Slot{nullptr, -1});
-        for (int i = 0; i < mObjects.GetCount(); ++i) {
-            int at = home(mObjects[i], capacity - 1);
-            while (mSlots[at].object)
-                at = (at + 1) & (capacity - 1);
-            mSlots[at] = Slot{mObjects[i], i};
-        }
-        mSorted = true;
-    }
-    const int mask = mSlots.GetCount() - 1;
-    if (mask < 0)
-        return -1;
-    for (int at = home(object, mask);; at = (at + 1) & mask) {
-        const Slot& slot = mSlots[at];
-        if (slot.object == object)
-            return slot.index;
-        if (!slot.object)
-            return -1;
-    }
-}
-
 bool VykTeardownSet::IsAlive(const VykObject* object) const
 {
-    const int index = FindSlot(object);
-    return index >= 0 && mAlive[index];
+    // The object may be gone: it is compared by address only.
+    if (!object)
+        return false;
+    for (const VykObject* member : mObjects) {
+        if (member == object)
+            return true;
+    }
+    return false;
 }
 
 void VykTeardownSet::NoteDestroyed(const VykObject* object)
 {
+    const int slot = object->mTeardownSlot;
     for (VykTeardownSet* set = vyk_object_detail::gTeardownSet; set; set = set->mOuter) {
-        const int index = set->FindSlot(object);
-        if (index >= 0 && set->mAlive[index]) {
-            set->mAlive[index] = 0;
-            set->mObjects[index] = nullptr;
+        if (slot >= 0 && slot < set->mObjects.GetCount() && set->mObjects[slot] == object) {
+            set->mObjects[slot] = nullptr;
             return;
         }
     }
@@ -977,9 +949,10 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     VykTeardownSet dying;
     // Only an object listed twice or flagged by another teardown needs the
     // set asked whether it is one of this teardown's.
-    Leaving leaving{&dying, false};
+    Leaving leaving{false, {}};
     const VykConnectionEntries& sources = point->GetConnections().mSources;
     const int count = sources.GetCount();
+    dying.Reserve(count);
     VykConnectionEntries::Cursor entry(sources);
     for (int i = 0; i < count; ++i, entry.Next()) {
         VykObject* source = ObjectOfRootPoint((*entry).mPoint);
@@ -990,6 +963,12 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     }
     if (dying.GetCount() == 0)
         return;
+    if (leaving.exact) {
+        leaving.members.reserve(static_cast<size_t>(dying.GetCount()));
+        for (int i = 0; i < dying.GetCount(); ++i)
+            leaving.members.push_back(dying.GetAt(i));
+        std::sort(leaving.members.begin(), leaving.members.end(), std::less<const VykObject*>());
+    }
     point->DropSources(&LeavesWith, &leaving);
     for (int i = 0; i < dying.GetCount(); ++i) {
         if (VykObject* victim = dying.GetAt(i))

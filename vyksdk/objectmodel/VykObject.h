@@ -288,6 +288,8 @@ private:
     mutable bool mRootPageDeferred = false;
     // See IsDyingWithScene.
     bool mDyingWithScene = false;
+    // While mDyingWithScene is set: the object's place in its teardown set.
+    int32_t mTeardownSlot = -1;
 };
 
 // The objects that die together in one bulk teardown. Each object added is
@@ -306,6 +308,8 @@ public:
     // Adds and flags an object; false (nothing done) for null and for an
     // object already dying with a scene.
     bool Add(VykObject* object);
+    // Makes room for count objects in all.
+    void Reserve(int count) { mObjects.Reserve(count); }
     // The objects in the order added, null in place of each one destroyed
     // since.
     int GetCount() const { return mObjects.GetCount(); }
@@ -316,20 +320,9 @@ public:
     static void NoteDestroyed(const VykObject* object);
 
 private:
-    struct Slot
-    {
-        const VykObject* object;
-        int32_t index;
-    };
-    // The object's place in mObjects; -1 when it is not in the set.
-    int FindSlot(const VykObject* object) const;
-
+    // The objects added, each one at the place it keeps (VykObject's teardown
+    // slot) until it is destroyed and its place is emptied.
     VykArray<VykObject*> mObjects;
-    // An open-addressing table of the objects by address, made again on the
-    // first search after an Add (mSorted false until then).
-    mutable VykArray<Slot> mSlots;
-    mutable bool mSorted = true;
-    VykArray<uint8_t> mAlive;
     VykTeardownSet* mOuter = nullptr;
 };
 
