@@ -85,16 +85,10 @@ VykObject* OwnerOfObjectRoot(const VykConnectionEntry& entry)
 // the object base class (what a class criteria tests of a connected root).
 bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
 {
-    const VykClassInfo* objectInfo = VykObject::ClassId.GetClassInfo();
-    bool found = false;
-    bool object = false;
-    for (const VykClassInfo* info = runtime; info; info = info->mParent) {
-        found = found || info == wanted;
-        object = object || info == objectInfo;
-        if (found && object)
-            return true;
-    }
-    return false;
+    // The object base class is a root: a runtime class reaching wanted
+    // reaches it when wanted does.
+    const VykClassId wantedId(const_cast<VykClassInfo*>(wanted));
+    return VykClassId(const_cast<VykClassInfo*>(runtime)).Is(wantedId) && wantedId.Is(VykObject::ClassId);
 }
 
 // The owner of the root listed in the entry when it passes the object criteria.
@@ -120,11 +114,14 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     // A few destinations (an object's scene, its parent) are read as they
     // stand, without making the criteria: the class records are compared.
     if (count <= kReadDestinations) {
-        const VykClassInfo* wanted = classId.GetClassInfo();
+        // Only an object class has objects (IsObjectOfClass, its second
+        // test made once).
+        if (!classId.Is(VykObject::ClassId))
+            return nullptr;
         VykConnectionEntries::Cursor entry(*destinations);
         for (int i = 0; i < count; ++i, entry.Next()) {
             VykObject* owner = OwnerOfObjectRoot(*entry);
-            if (owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), wanted))
+            if (owner && owner->GetRuntimeClassId().Is(classId))
                 return owner;
         }
         return nullptr;
