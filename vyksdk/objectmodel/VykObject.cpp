@@ -529,7 +529,8 @@ bool VykObject::ConnectNotify(const VykConnectEvent& event)
 
 bool VykObject::PropertyNotify(VykPropertyNotifyType type, VykProperty& property)
 {
-    if (type != VykPropertyNotifyType::Set)
+    // Without a listener there is no one to tell.
+    if (type != VykPropertyNotifyType::Set || !mListeners.HasHead())
         return true;
     VykObjectPropertyChanged event(property);
     mListeners.Emit(event);
