@@ -66,19 +66,6 @@ bool ClassPageIsBare(const VykPropertyHandle* classRoot)
     return classRoot && classRoot->IsValid() && classRoot->GetPage()->GetEntryCount() == 1;
 }
 
-// The owner of a connected object root, null for any other property.
-VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
-{
-    return handle.IsValid() && handle.GetId() == 0 ? handle.GetOwner() : nullptr;
-}
-
-// The same for the property whose connection point is listed in an entry.
-VykObject* OwnerOfObjectRoot(const VykConnectionEntry& entry)
-{
-    const VykConnectionHolder* holder = entry.mPoint->GetOwner();
-    return holder && holder->GetId() == 0 && holder->GetPage() ? holder->GetPage()->GetOwner() : nullptr;
-}
-
 // Whether the runtime class is wanted or derives from it, and derives from
 // the object base class (what a class criteria tests of a connected root).
 bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
@@ -95,10 +82,11 @@ bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
     return false;
 }
 
-// The owner of the root listed in the entry when it passes the object criteria.
-VykObject* ObjectOfEntry(const VykConnectionEntry& entry)
+// The owner of the root whose point is listed when it passes the object
+// criteria (as a member query finds it).
+VykObject* ObjectOfPoint(const VykConnectionPoint* point)
 {
-    VykObject* owner = OwnerOfObjectRoot(entry);
+    VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
     return owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), VykObject::ClassId.GetClassInfo())
                ? owner
                : nullptr;
@@ -121,7 +109,7 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
         const VykClassInfo* wanted = classId.GetClassInfo();
         VykConnectionEntries::Cursor entry(*destinations);
         for (int i = 0; i < count; ++i, entry.Next()) {
-            VykObject* owner = OwnerOfObjectRoot(*entry);
+            VykObject* owner = VykPropertyHandle::RootOwnerOf((*entry).mPoint);
             if (owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), wanted))
                 return owner;
         }
@@ -139,19 +127,16 @@ void JoinSourcesToDocument(const VykPropertyHandle& property, VykDocument* docum
         return;
     // The count is read again after each join, as the criteria walk did.
     for (int i = 0; i < sources->GetCount(); ++i) {
-        VykObject* source = ObjectOfEntry((*sources)[i]);
+        VykObject* source = ObjectOfPoint((*sources)[i].mPoint);
         if (source && source != document && !source->GetDocument())
             source->SetDocument(document);
     }
 }
 
-// The object whose root property the point is; null for any other point.
-VykObject* ObjectOfRootPoint(const VykConnectionPoint* point)
+// The owner of the root whose point is listed, when its class is registered.
+VykObject* RegisteredOwnerOf(const VykConnectionPoint* point)
 {
-    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
-    if (!holder || holder->GetId() != 0 || !holder->GetPage())
-        return nullptr;
-    VykObject* owner = holder->GetPage()->GetOwner();
+    VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
     return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
 }
 
@@ -166,7 +151,7 @@ struct Leaving
 // Picks the objects that die in the teardown set of the context.
 bool LeavesWith(const VykConnectionPoint* source, void* context)
 {
-    const VykObject* object = ObjectOfRootPoint(source);
+    const VykObject* object = RegisteredOwnerOf(source);
     const Leaving* leaving = static_cast<const Leaving*>(context);
     return object && object->IsDyingWithScene() && (!leaving->exact || leaving->set->IsAlive(object));
 }
@@ -434,7 +419,7 @@ void VykObject::Destruct(bool recursive)
         // of the list, so the index stays.
         int i = 0;
         while (i < root.GetSrcCount()) {
-            VykObject* source = vyk_object_detail::OwnerOfObjectRoot(root.GetSrc(i));
+            VykObject* source = root.GetSrc(i).GetRootOwner();
             if (source && source != this && !source->mDestroying &&
                 VykManager::ShouldDestroySource(this, source, recursive))
                 source->Destroy(recursive);
@@ -513,7 +498,7 @@ bool VykObject::ConnectNotify(const VykConnectEvent& event)
     if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst ||
         mRootPageDeferred || event.src->GetHandle() != mRootProperty.GetHandle())
         return true;
-    VykObject* owner = vyk_object_detail::OwnerOfObjectRoot(event.dst->GetHandle());
+    VykObject* owner = event.dst->GetHandle().GetRootOwner();
     if (!owner)
         return true;
     if (VykDocument::ClassId.IsValid() && owner->GetClassId().Is(VykDocument::ClassId)) {
@@ -982,7 +967,7 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     const int count = sources.GetCount();
     VykConnectionEntries::Cursor entry(sources);
     for (int i = 0; i < count; ++i, entry.Next()) {
-        VykObject* source = ObjectOfRootPoint((*entry).mPoint);
+        VykObject* source = RegisteredOwnerOf((*entry).mPoint);
         if (source && source->IsDyingWithScene())
             leaving.exact = true;
         else if (source && source != owner && source != keep && source != alsoKeep && !source->IsBeingDestroyed())

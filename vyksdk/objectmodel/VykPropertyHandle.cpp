@@ -438,6 +438,11 @@ const VykConnectionEntries* VykPropertyHandle::GetDstEntries() const
     return point ? &point->GetConnections().mDestinations : nullptr;
 }
 
+VykObject* VykPropertyHandle::RootOwnerOf(const VykConnectionPoint* point)
+{
+    return vyk_property_handle_detail::PropertyOf(point).GetRootOwner();
+}
+
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
