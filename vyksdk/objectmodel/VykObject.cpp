@@ -93,7 +93,10 @@ VykObject* ObjectOfPoint(const VykConnectionPoint* point)
 }
 
 // The first destination object of root of the class (or a derived one).
-VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId)
+// The object whose root point known is (when given) is known to be of the
+// class: it is taken without a test.
+VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId,
+                                   const VykConnectionPoint* known = nullptr, VykObject* knownOwner = nullptr)
 {
     // An object connected to nothing (a loose object, a producer camera's
     // node) needs no query made.
@@ -109,6 +112,8 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
         const VykClassInfo* wanted = classId.GetClassInfo();
         VykConnectionEntries::Cursor entry(*destinations);
         for (int i = 0; i < count; ++i, entry.Next()) {
+            if (known && (*entry).mPoint == known)
+                return knownOwner;
             VykObject* owner = VykPropertyHandle::RootOwnerOf((*entry).mPoint);
             if (owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), wanted))
                 return owner;
@@ -118,18 +123,41 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
 }
 
+// The document an object joins, with its root's point (null while the
+// document has none).
+struct Joining
+{
+    VykDocument* document;
+    const VykConnectionPoint* documentPoint;
+};
+
+// The object whose root point source is, when it is to join the document:
+// one that has no document yet. A point listing the document's root among
+// its destinations has one.
+VykObject* SourceToJoin(const VykConnectionPoint* source, const Joining& joining)
+{
+    if (joining.documentPoint && source->FindDst(joining.documentPoint) >= 0)
+        return nullptr;
+    VykObject* object = ObjectOfPoint(source);
+    return object && object != joining.document && !object->GetDocument() ? object : nullptr;
+}
+
+bool IsSourceToJoin(const VykConnectionPoint* source, void* joining)
+{
+    return SourceToJoin(source, *static_cast<const Joining*>(joining)) != nullptr;
+}
+
 // Every object connected as a source of the property that has no document
 // yet joins it, in the order of the sources.
-void JoinSourcesToDocument(const VykPropertyHandle& property, VykDocument* document)
+void JoinSourcesToDocument(const VykPropertyHandle& property, const Joining& joining)
 {
     const VykConnectionEntries* sources = property.GetSrcEntries();
     if (!sources)
         return;
     // The count is read again after each join, as the criteria walk did.
     for (int i = 0; i < sources->GetCount(); ++i) {
-        VykObject* source = ObjectOfPoint((*sources)[i].mPoint);
-        if (source && source != document && !source->GetDocument())
-            source->SetDocument(document);
+        if (VykObject* source = SourceToJoin((*sources)[i].mPoint, joining))
+            source->SetDocument(joining.document);
     }
 }
 
@@ -466,26 +494,39 @@ bool VykObject::IsSwappable() const { return false; }
 
 void VykObject::SetDocument(VykDocument* document)
 {
-    VykDocument* current = GetDocument();
+    using namespace vyk_object_detail;
     VykProperty root = GetRootProperty();
     if (!document) {
-        if (current)
+        if (VykDocument* current = GetDocument())
             root.DisconnectDstObject(current);
         return;
     }
+    // The document's root point, when it has one, tells the document apart
+    // among the destinations without a class test.
+    const VykObject* documentObject = document;
+    auto documentPoint = [&]() -> const VykConnectionPoint* {
+        return documentObject->mRootPageDeferred ? nullptr
+                                                 : document->GetRootProperty().GetHandle().GetConnectionPoint();
+    };
+    Joining joining{document, documentPoint()};
+    VykDocument* current = static_cast<VykDocument*>(
+        FirstDestinationOfClass(root, VykDocument::ClassId, joining.documentPoint, document));
     if (current && current != document)
         return;
-    if (!current)
+    if (!current) {
         root.ConnectDstObject(document, 0);
+        joining.documentPoint = documentPoint();
+    }
 
     // Everything connected below this object that has no document joins it.
-    vyk_object_detail::JoinSourcesToDocument(root.GetHandle(), document);
+    JoinSourcesToDocument(root.GetHandle(), joining);
     // Only a property of the object's own page can have a source: an object
-    // whose page holds none below the root needs no walk of its properties.
-    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot())
+    // whose page holds none to join below the root needs no walk of its
+    // properties (a join only gives documents, so none is due in the walk).
+    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
         return;
     for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
-        vyk_object_detail::JoinSourcesToDocument(p.GetHandle(), document);
+        JoinSourcesToDocument(p.GetHandle(), joining);
 }
 
 const char* VykObject::GetTypeName() const { return GetRuntimeClassId().GetTypeName(); }

@@ -106,6 +106,8 @@ public:
     // property has no point of its own.
     const VykConnectionEntries* GetSrcEntries() const;
     const VykConnectionEntries* GetDstEntries() const;
+    // The property's own connection point; null when it has none.
+    const VykConnectionPoint* GetConnectionPoint() const;
     // The object whose root this property is; null for any other property
     // and for a page without owner.
     VykObject* GetRootOwner() const { return mId == 0 && mPage ? GetOwner() : nullptr; }
