@@ -74,9 +74,11 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
 // The capacity a full list grows to. A new list starts with room for two
 // entries: an object's root commonly has two destinations (its parent and
 // its scene), which then take one block.
+constexpr int kFirstCapacity = 2;
+
 int GrowCapacity(int capacity)
 {
-    const int next = capacity < 2 ? 2 : VykArrayCore::NextCapacity(capacity, false);
+    const int next = capacity < kFirstCapacity ? kFirstCapacity : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
     return next;
@@ -438,6 +440,15 @@ void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
         return;
+    if (!mBlock && capacity <= vyk_connection_point_detail::kFirstCapacity) {
+        // A list's first block (no entries, no index yet), of a size that
+        // needs no overflow check.
+        Block* block = static_cast<Block*>(
+            VykRecycledBlocks::Take(sizeof(Block) + static_cast<size_t>(capacity) * sizeof(VykConnectionEntry)));
+        *block = Block{0, 0, capacity, 0};
+        mBlock = block;
+        return;
+    }
     const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
     const bool fresh = mBlock == nullptr;
     if (!fresh) {
@@ -839,6 +850,19 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     const bool quiet = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
                        !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
                        dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources);
+    if (quiet && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0) {
+        // Nothing but the two lists changes.
+        EntryList& dstSources = dst->mConnections.mSources;
+        EntryList& srcDestinations = src->mConnections.mDestinations;
+        dstSources.ReserveOne();
+        srcDestinations.ReserveOne();
+        VykGraphStamp::Advance();
+        const int b = dstSources.Add(VykConnectionEntry{src, type});
+        const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
+        if (placed)
+            *placed = Placed{src, a, dst, b};
+        return true;
+    }
     if (!quiet) {
         // Tests at every level, then redirect sub-points to their parents.
         for (;;) {
