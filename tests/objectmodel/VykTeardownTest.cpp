@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +65,29 @@ std::vector<std::string> MaterialNames(const VykNode* node)
     return names;
 }
 
+// A source that, told that the hub no longer lists it, connects a newcomer
+// to the hub.
+class Reconnecting : public VykConnectionPoint
+{
+public:
+    Reconnecting(VykConnectionPoint* hub, VykConnectionPoint* newcomer) : mHub(hub), mNewcomer(newcomer) {}
+
+    bool OnEvent(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart, int32_t type,
+                 VykConnectionPoint* replacement) override
+    {
+        if (code == kRemovedDestination && counterpart == mHub && mNewcomer) {
+            VykConnectionPoint* newcomer = mNewcomer;
+            mNewcomer = nullptr;
+            mHub->ConnectSrc(newcomer, 0);
+        }
+        return VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement);
+    }
+
+private:
+    VykConnectionPoint* mHub;
+    VykConnectionPoint* mNewcomer;
+};
+
 } // namespace vyk_teardown_test
 
 TEST(Teardown, DroppedSourcesLeaveBothEndsAndEveryViewAsSingleDisconnectionsWould)
@@ -98,6 +123,37 @@ TEST(Teardown, DroppedSourcesLeaveBothEndsAndEveryViewAsSingleDisconnectionsWoul
     hub.Get()->DropSources(&InSet, &none);
     EXPECT_EQ(Sources(hub.Get()), (Points{p.Get(), c.Get()}));
     EXPECT_EQ(Sources(roots), (Points{c.Get()}));
+}
+
+TEST(Teardown, SourcesToldOfTheirDroppedEntriesMayConnectToThePointMeanwhile)
+{
+    using namespace vyk_teardown_test;
+    Holder hub(0), kept(0);
+    std::deque<Holder> newcomers;
+    std::vector<std::unique_ptr<Reconnecting>> leaving;
+    for (int i = 0; i < 4; ++i) {
+        newcomers.emplace_back(0);
+        leaving.push_back(std::make_unique<Reconnecting>(hub.Get(), newcomers.back().Get()));
+        ASSERT_TRUE(hub.Get()->ConnectSrc(leaving.back().get(), 0));
+        if (i == 0)
+            ASSERT_TRUE(hub.Get()->ConnectSrc(kept.Get(), 0));
+    }
+    std::set<const VykConnectionPoint*> dying;
+    for (const auto& point : leaving)
+        dying.insert(point.get());
+
+    hub.Get()->DropSources(&InSet, &dying);
+
+    // Every connection left is listed at both ends, once.
+    const Points sources = Sources(hub.Get());
+    EXPECT_EQ(std::set<const VykConnectionPoint*>(sources.begin(), sources.end()).size(), 5u);
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), kept.Get()), 1);
+    for (const Holder& newcomer : newcomers) {
+        EXPECT_EQ(std::count(sources.begin(), sources.end(), newcomer.Get()), 1);
+        EXPECT_EQ(Destinations(newcomer.Get()), (Points{hub.Get()}));
+    }
+    for (const auto& point : leaving)
+        EXPECT_TRUE(Destinations(point.get()).empty());
 }
 
 TEST(Teardown, SetsFlagTheirObjectsUntilEachIsDestroyedOrTheSetEnds)

@@ -108,13 +108,14 @@ bool VykLayerContainer::ConnectNotify(const VykConnectEvent& event)
             continue;
         element->SetOwner(nullptr, 0);
         VykLayerElementArrayTemplate<VykSurfaceMaterial*>& direct = element->GetDirectArray();
-        const int before = direct.GetCount();
-        element->SetOwner(this, GetNodeCount() - 1);
-        if (element->GetReferenceMode() != eVykIndex)
-            direct.GetCount();
-        if (before == 0) {
-            element->SetOwner(nullptr, 0);
+        // An empty array ends empty: what the new node would fill it with is
+        // cleared at once, so it is not read.
+        if (direct.GetCount() == 0) {
             direct.Clear();
+        } else {
+            element->SetOwner(this, GetNodeCount() - 1);
+            if (element->GetReferenceMode() != eVykIndex)
+                direct.GetCount();
         }
         element->SetOwner(this, 0);
     }
@@ -249,51 +250,44 @@ bool DiesWithItsNodes(const VykLayerContainer& container)
         return false;
     // The nodes and their materials are read from the roots' own lists,
     // without the object queries by class.
-    const auto objectOf = [](const VykPropertyHandle& handle, const VykClassId& classId) -> const VykObject* {
-        const VykObject* owner = handle.IsValid() && handle.GetId() == 0 ? handle.GetOwner() : nullptr;
-        return owner && owner->IsRuntime(classId) ? owner : nullptr;
-    };
     const VykPropertyHandle root = container.GetRootProperty().GetHandle();
     for (int i = 0; i < root.GetDstCount(); ++i) {
         const VykPropertyHandle nodeRoot = root.GetDst(i);
-        const VykObject* node = objectOf(nodeRoot, VykNode::ClassId);
-        if (!node)
+        const VykObject* node = nodeRoot.GetRootOwner();
+        if (!node || !node->IsRuntime(VykNode::ClassId))
             continue;
         if (!node->IsDyingWithScene())
             return false;
         for (int m = 0; m < nodeRoot.GetSrcCount(); ++m) {
-            const VykObject* material = objectOf(nodeRoot.GetSrc(m), VykSurfaceMaterial::ClassId);
-            if (material && !material->IsDyingWithScene())
+            const VykObject* material = nodeRoot.GetSrc(m).GetRootOwner();
+            if (material && material->IsRuntime(VykSurfaceMaterial::ClassId) && !material->IsDyingWithScene())
                 return false;
         }
     }
     return true;
 }
 
-// Sets the fast-destroy flag for its lifetime (the material elements then
-// neither fill from nor write back to their nodes).
-struct QuietElements
+// Sets a flag for its lifetime.
+class FlagScope
 {
-    explicit QuietElements(bool quiet) : mQuiet(quiet)
-    {
-        if (mQuiet)
-            VykSetFastDestroy(true);
-    }
-    ~QuietElements()
-    {
-        if (mQuiet)
-            VykSetFastDestroy(false);
-    }
-    QuietElements(const QuietElements&) = delete;
-    QuietElements& operator=(const QuietElements&) = delete;
-    bool mQuiet;
+public:
+    FlagScope(bool& flag, bool value) : mFlag(flag), mOld(flag) { mFlag = value; }
+    ~FlagScope() { mFlag = mOld; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& mFlag;
+    bool mOld;
 };
 
 } // namespace vyk_layer_container_detail
 
 void VykLayerContainer::ClearLayers()
 {
-    const vyk_layer_container_detail::QuietElements quiet(vyk_layer_container_detail::DiesWithItsNodes(*this));
+    // The material elements then neither fill from nor write back to the nodes.
+    const vyk_layer_container_detail::FlagScope quiet(mElementsQuiet,
+                                                      vyk_layer_container_detail::DiesWithItsNodes(*this));
     for (VykLayer* layer : mLayers) {
         if (layer)
             VykLayer::Delete(layer);

@@ -67,6 +67,10 @@ class VykLayerContainer : public VykNodeAttribute
     // references is destroyed. An element that a layer of another container
     // still holds keeps its data and goes when that layer lets go of it.
     void ClearLayers();
+    // Whether this container's material elements neither fill from nor
+    // write back to its nodes: while ClearLayers frees layers whose nodes
+    // and their materials all go in the same teardown.
+    bool AreElementsQuiet() const { return mElementsQuiet; }
 
     // ---- Textures of a layer's texture element (channels 14 to 30)
     // Direct or IndexToDirect: the direct array's count. Otherwise the number
@@ -103,4 +107,7 @@ protected:
 
     VykArray<VykLayer*> mLayers;
     VykArray<VykLayerElement*> mElements;
+
+private:
+    bool mElementsQuiet = false;
 };

@@ -25,7 +25,7 @@ VykNode* VykLayerElementMaterialStorage::GetOwnerNode() const
 
 void VykLayerElementMaterialStorage::Fill()
 {
-    if (VykIsFastDestroy() || GetBlockCount() > 0)
+    if (VykIsFastDestroy() || (mOwner && mOwner->AreElementsQuiet()) || GetBlockCount() > 0)
         return;
     VykNode* node = GetOwnerNode();
     if (!node)
@@ -43,7 +43,7 @@ void VykLayerElementMaterialStorage::Fill()
 
 void VykLayerElementMaterialStorage::WriteBack()
 {
-    if (VykIsFastDestroy())
+    if (VykIsFastDestroy() || (mOwner && mOwner->AreElementsQuiet()))
         return;
     VykNode* node = GetOwnerNode();
     if (!node)

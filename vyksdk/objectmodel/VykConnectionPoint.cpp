@@ -74,9 +74,11 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
 // The capacity a full list grows to. A new list starts with room for two
 // entries: an object's root commonly has two destinations (its parent and
 // its scene), which then take one block.
+constexpr int kFirstCapacity = 2;
+
 int GrowCapacity(int capacity)
 {
-    const int next = capacity < 2 ? 2 : VykArrayCore::NextCapacity(capacity, false);
+    const int next = capacity < kFirstCapacity ? kFirstCapacity : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
     return next;
@@ -438,6 +440,15 @@ void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
         return;
+    if (!mBlock && capacity <= vyk_connection_point_detail::kFirstCapacity) {
+        // A list's first block (no entries, no index yet), of a size that
+        // needs no overflow check.
+        Block* block = static_cast<Block*>(
+            VykRecycledBlocks::Take(sizeof(Block) + static_cast<size_t>(capacity) * sizeof(VykConnectionEntry)));
+        *block = Block{0, 0, capacity, 0};
+        mBlock = block;
+        return;
+    }
     const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
     const bool fresh = mBlock == nullptr;
     if (!fresh) {
@@ -471,17 +482,7 @@ void VykConnectionEntries::Reserve(int capacity)
 
 void VykConnectionEntries::ReserveOneSlow()
 {
-    // A list's first block (no entries, no index yet), of a size that
-    // needs no overflow check.
-    if (!mBlock) {
-        const int capacity = vyk_connection_point_detail::GrowCapacity(0);
-        Block* block = static_cast<Block*>(
-            VykRecycledBlocks::Take(sizeof(Block) + static_cast<size_t>(capacity) * sizeof(VykConnectionEntry)));
-        *block = Block{0, 0, capacity, 0};
-        mBlock = block;
-        return;
-    }
-    if (GetCount() + (mBlock ? mBlock->holes : 0) >= GetCapacity())
+    if (!mBlock || mBlock->count + mBlock->holes >= mBlock->capacity)
         Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
     if (mIndex && !mIndex->HasRoomForKey())
         GrowIndex();
@@ -840,16 +841,17 @@ int VykConnectionPoint::IndexInParent(bool sources, int index) const
 
 bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
                                      VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
-                                     VykConnectionPoint** outSrc, int* outSrcIndex, VykConnectionPoint** outDst,
-                                     int* outDstIndex)
+                                     Placed* placed)
 {
     using namespace vyk_connection_point_detail;
     // The common connection, appended at both ends of two points that
-    // accept it without asking anyone: no filter, no views, no parent to
-    // tell or to redirect to.
-    if (src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
-        !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
-        dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
+    // accept it without asking anyone: no filter, no parent to tell or to
+    // redirect to, and at most views of their own that tell no one either.
+    const bool quiet = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+                       !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
+                       dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources);
+    if (quiet && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0) {
+        // Nothing but the two lists changes.
         EntryList& dstSources = dst->mConnections.mSources;
         EntryList& srcDestinations = src->mConnections.mDestinations;
         dstSources.ReserveOne();
@@ -857,51 +859,52 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
         VykGraphStamp::Advance();
         const int b = dstSources.Add(VykConnectionEntry{src, type});
         const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
-        if (outSrc)
-            *outSrc = src;
-        if (outSrcIndex)
-            *outSrcIndex = a;
-        if (outDst)
-            *outDst = dst;
-        if (outDstIndex)
-            *outDstIndex = b;
+        if (placed)
+            *placed = Placed{src, a, dst, b};
         return true;
     }
-    // Tests at every level, then redirect sub-points to their parents.
-    for (;;) {
-        if (!src || !dst || src == dst)
-            return false;
-        if (dst->mFlags & kOneSided)
-            type |= kOneSidedType;
-        if (!dst->RequestSource(src, type))
-            return false;
-        if (!(type & kOneSidedType) && !src->RequestDestination(dst, type))
-            return false;
-        const bool srcUp = src->IsSubPoint();
-        const bool dstUp = dst->IsSubPoint();
-        if (!srcUp && !dstUp)
-            break;
-        if (srcUp) {
-            if (!srcPos)
-                srcIndex = src->IndexInParent(false, srcIndex);
-            src = src->mParent;
-        }
-        if (dstUp) {
-            if (!dstPos)
-                dstIndex = dst->IndexInParent(true, dstIndex);
-            dst = dst->mParent;
+    if (!quiet) {
+        // Tests at every level, then redirect sub-points to their parents.
+        for (;;) {
+            if (!src || !dst || src == dst)
+                return false;
+            if (dst->mFlags & kOneSided)
+                type |= kOneSidedType;
+            if (!dst->RequestSource(src, type))
+                return false;
+            if (!(type & kOneSidedType) && !src->RequestDestination(dst, type))
+                return false;
+            const bool srcUp = src->IsSubPoint();
+            const bool dstUp = dst->IsSubPoint();
+            if (!srcUp && !dstUp)
+                break;
+            if (srcUp) {
+                if (!srcPos)
+                    srcIndex = src->IndexInParent(false, srcIndex);
+                src = src->mParent;
+            }
+            if (dstUp) {
+                if (!dstPos)
+                    dstIndex = dst->IndexInParent(true, dstIndex);
+                dst = dst->mParent;
+            }
         }
     }
 
     const bool oneSided = (type & kOneSidedType) != 0;
     EntryList& dstSources = dst->mConnections.mSources;
     EntryList& srcDestinations = src->mConnections.mDestinations;
-    const int b = ClampPosition(dstPos ? dst->FindSrc(dstPos) : dstIndex, dstSources.GetCount());
-    const int a = oneSided ? -1 : ClampPosition(srcPos ? src->FindDst(srcPos) : srcIndex, srcDestinations.GetCount());
+    const int b = quiet ? dstSources.GetCount()
+                        : ClampPosition(dstPos ? dst->FindSrc(dstPos) : dstIndex, dstSources.GetCount());
+    const int a = oneSided ? -1
+                  : quiet  ? srcDestinations.GetCount()
+                           : ClampPosition(srcPos ? src->FindDst(srcPos) : srcIndex, srcDestinations.GetCount());
 
-    dst->Tell(kBeforeAddSource, dst, -1, src, type, nullptr);
-    if (!oneSided)
-        src->Tell(kBeforeAddDestination, src, -1, dst, type, nullptr);
+    if (!quiet) {
+        dst->Tell(kBeforeAddSource, dst, -1, src, type, nullptr);
+        if (!oneSided)
+            src->Tell(kBeforeAddDestination, src, -1, dst, type, nullptr);
+    }
 
     ChosenList dstSubs;
     ChosenList srcSubs;
@@ -936,22 +939,28 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     for (const Chosen& c : srcSubs)
         PutEntry(c.mPoint->mConnections.mDestinations, c.mIndex, VykConnectionEntry{dst, type});
 
-    dst->Tell(kAddedSource, dst, b, src, type, nullptr);
-    if (!oneSided)
-        src->Tell(kAddedDestination, src, a, dst, type, nullptr);
+    if (!quiet) {
+        dst->Tell(kAddedSource, dst, b, src, type, nullptr);
+        if (!oneSided)
+            src->Tell(kAddedDestination, src, a, dst, type, nullptr);
+    }
     for (const Chosen& c : dstSubs)
         c.mPoint->Tell(kAddedSource, c.mPoint, c.mIndex, src, type, nullptr);
     for (const Chosen& c : srcSubs)
         c.mPoint->Tell(kAddedDestination, c.mPoint, c.mIndex, dst, type, nullptr);
 
-    if (outSrc)
-        *outSrc = src;
-    if (outSrcIndex)
-        *outSrcIndex = a;
-    if (outDst)
-        *outDst = dst;
-    if (outDstIndex)
-        *outDstIndex = b;
+    if (placed)
+        *placed = Placed{src, a, dst, b};
+    return true;
+}
+
+bool VykConnectionPoint::ViewsAreQuiet() const
+{
+    for (const VykConnectionPoint* child : mChildren) {
+        if (!child->mPlain || (child->mFlags & (kSubPoint | kOwnedByParent)) != (kSubPoint | kOwnedByParent) ||
+            (child->mChildren.GetCount() > 0 && !child->ViewsAreQuiet()))
+            return false;
+    }
     return true;
 }
 
@@ -978,33 +987,33 @@ void VykConnectionPoint::CollectInsert(bool sources, int position, VykConnection
 bool VykConnectionPoint::Connect(VykConnectionPoint* src, VykConnectionPoint* srcPos, VykConnectionPoint* dst,
                                  VykConnectionPoint* dstPos, int32_t type)
 {
-    return ConnectCore(src, srcPos, -1, dst, dstPos, -1, type, nullptr, nullptr, nullptr, nullptr);
+    return ConnectCore(src, srcPos, -1, dst, dstPos, -1, type, nullptr);
 }
 
 bool VykConnectionPoint::ConnectAt(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex,
                                    int32_t type)
 {
-    return ConnectCore(src, nullptr, srcIndex, dst, nullptr, dstIndex, type, nullptr, nullptr, nullptr, nullptr);
+    return ConnectCore(src, nullptr, srcIndex, dst, nullptr, dstIndex, type, nullptr);
 }
 
 bool VykConnectionPoint::ConnectSrc(VykConnectionPoint* source, int32_t type)
 {
-    return ConnectCore(source, nullptr, -1, this, nullptr, -1, type, nullptr, nullptr, nullptr, nullptr);
+    return ConnectCore(source, nullptr, -1, this, nullptr, -1, type, nullptr);
 }
 
 bool VykConnectionPoint::ConnectDst(VykConnectionPoint* destination, int32_t type)
 {
-    return ConnectCore(this, nullptr, -1, destination, nullptr, -1, type, nullptr, nullptr, nullptr, nullptr);
+    return ConnectCore(this, nullptr, -1, destination, nullptr, -1, type, nullptr);
 }
 
 bool VykConnectionPoint::ConnectSrcAt(int index, VykConnectionPoint* source, int32_t type)
 {
-    return ConnectCore(source, nullptr, -1, this, nullptr, index, type, nullptr, nullptr, nullptr, nullptr);
+    return ConnectCore(source, nullptr, -1, this, nullptr, index, type, nullptr);
 }
 
 bool VykConnectionPoint::ConnectDstAt(int index, VykConnectionPoint* destination, int32_t type)
 {
-    return ConnectCore(this, nullptr, index, destination, nullptr, -1, type, nullptr, nullptr, nullptr, nullptr);
+    return ConnectCore(this, nullptr, index, destination, nullptr, -1, type, nullptr);
 }
 
 // ---------------------------------------------------------------- disconnecting
@@ -1229,23 +1238,16 @@ bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSour
     oldSrc->SendToTree(kBeforeReplaceSourceSide, fixedIsSource ? oldIndex : peerIndex, oldDst, old.mType,
                        replacement);
 
-    VykConnectionPoint* newSrc = nullptr;
-    VykConnectionPoint* newDst = nullptr;
-    int newA = -1;
-    int newB = -1;
-    bool made = false;
-    if (fixedIsSource) {
-        made = ConnectCore(fixed, nullptr, oldIndex, replacement, nullptr, replacementIndex, 0, &newSrc, &newA,
-                           &newDst, &newB);
-    } else {
-        made = ConnectCore(replacement, nullptr, replacementIndex, fixed, nullptr, oldIndex, 0, &newSrc, &newA,
-                           &newDst, &newB);
-    }
-    if (made) {
+    Placed made{nullptr, -1, nullptr, -1};
+    const bool connected =
+        fixedIsSource
+            ? ConnectCore(fixed, nullptr, oldIndex, replacement, nullptr, replacementIndex, 0, &made)
+            : ConnectCore(replacement, nullptr, replacementIndex, fixed, nullptr, oldIndex, 0, &made);
+    if (connected) {
         // The new entries may have been inserted before the old ones.
-        if (a >= 0 && newSrc == topSrc && newA >= 0 && newA <= a)
+        if (a >= 0 && made.src == topSrc && made.srcIndex >= 0 && made.srcIndex <= a)
             ++a;
-        if (b >= 0 && newDst == topDst && newB >= 0 && newB <= b)
+        if (b >= 0 && made.dst == topDst && made.dstIndex >= 0 && made.dstIndex <= b)
             ++b;
         if (a >= 0 || b >= 0)
             RemoveConnection(topSrc, a, topDst, b);
@@ -1253,11 +1255,11 @@ bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSour
 
     oldDst->SendToTree(kReplacedDestinationSide, -1, oldSrc, old.mType, replacement);
     oldSrc->SendToTree(kReplacedSourceSide, -1, oldDst, old.mType, replacement);
-    if (made) {
+    if (connected) {
         fixed->OnChanged(fixed);
         replacement->OnChanged(replacement);
     }
-    return made;
+    return connected;
 }
 
 bool VykConnectionPoint::ReplaceDst(VykConnectionPoint* src, VykConnectionPoint* oldDst, VykConnectionPoint* newDst,
@@ -1538,30 +1540,34 @@ void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* so
 {
     VykConnectionEntries& sources = mConnections.mSources;
     const int count = sources.GetCount();
-    // Each selected source loses its entry for this point as a plain
-    // disconnection from its side would remove it (this list is left alone
-    // meanwhile); the others are kept, in order.
-    VykArray<VykConnectionEntry> kept;
-    VykConnectionEntries::Cursor entry(sources);
+    if (count == 0)
+        return;
+    // The entries are taken out of the list and walked there: the ones that
+    // stay go back in order as they are met, and each selected source loses
+    // its entry for this point as a plain disconnection from its side would
+    // remove it. Whatever a source's notices do to this point's list, the
+    // walk reads entries no one else sees.
+    VykConnectionEntries taken;
+    taken.Swap(sources);
+    sources.Reserve(count);
+    bool dropped = false;
+    VykConnectionEntries::Cursor entry(taken);
     for (int i = 0; i < count; ++i, entry.Next()) {
         const VykConnectionEntry gone = *entry;
         if (!select(gone.mPoint, context)) {
-            kept.Add(gone);
+            sources.Add(gone);
             continue;
         }
+        dropped = true;
         if (gone.mType & kOneSidedType)
             continue;
         const int at = gone.mPoint->List(false).FindTyped(this, gone.mType);
         if (at >= 0)
             RemoveConnection(gone.mPoint, at, this, -1);
     }
-    if (kept.GetCount() == count)
+    if (!dropped)
         return;
     VykGraphStamp::Advance();
-    sources.Clear();
-    sources.Reserve(kept.GetCount());
-    for (const VykConnectionEntry& stays : kept)
-        sources.Add(stays);
     for (VykConnectionPoint* child : mChildren)
         FillSubPoint(child);
 }

@@ -98,6 +98,16 @@ public:
     }
     // Empties the list and frees its block.
     void Clear();
+    // Exchanges the entries (and index) of two lists.
+    void Swap(VykConnectionEntries& other)
+    {
+        Block* block = mBlock;
+        Index* index = mIndex;
+        mBlock = other.mBlock;
+        mIndex = other.mIndex;
+        other.mBlock = block;
+        other.mIndex = index;
+    }
 
     // Position of the first entry for point; -1 when none. *occurrences, when
     // given, receives the number of entries for point when the list is
@@ -389,12 +399,16 @@ private:
 
     // Whether a new connection is appended to this point's lists without a
     // test or a notice beyond its flags: a plain top-level point without
-    // filter, views or parent whose flags, under mask, are wanted.
+    // filter or parent whose flags, under mask, are wanted, and whose views
+    // (if any) tell no one either.
     bool AppendsQuietly(int32_t mask, int32_t wanted) const
     {
-        return mPlain && !mParent && !mFilter && mChildren.GetCount() == 0 &&
-               (mFlags & (mask | kSubPoint)) == wanted;
+        return mPlain && !mParent && !mFilter && (mFlags & (mask | kSubPoint)) == wanted &&
+               (mChildren.GetCount() == 0 || ViewsAreQuiet());
     }
+    // Whether every view below this point is one made here (plain, owned by
+    // its parent), whose notices reach no one.
+    bool ViewsAreQuiet() const;
     bool AppendsQuietly(int32_t flag) const { return AppendsQuietly(flag, flag); }
 
     VykConnectionEntries& List(bool sources)
@@ -406,10 +420,19 @@ private:
         return sources ? mConnections.mSources : mConnections.mDestinations;
     }
 
+    // Where a connection was made: the top-level ends and the positions of
+    // its entries in their lists (-1 for a source that does not list it).
+    struct Placed
+    {
+        VykConnectionPoint* src;
+        int srcIndex;
+        VykConnectionPoint* dst;
+        int dstIndex;
+    };
+    // placed, when given, receives where the connection was made.
     static bool ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
                             VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
-                            VykConnectionPoint** outSrc, int* outSrcIndex, VykConnectionPoint** outDst,
-                            int* outDstIndex);
+                            Placed* placed);
     static void RemoveConnection(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex);
     static bool ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
                             VykConnectionPoint* replacement, int replacementIndex);

@@ -68,19 +68,6 @@ bool ClassPageIsBare(const VykPropertyHandle* classRoot)
     return classRoot && classRoot->IsValid() && classRoot->GetPage()->GetEntryCount() == 1;
 }
 
-// The owner of a connected object root, null for any other property.
-VykObject* OwnerOfObjectRoot(const VykPropertyHandle& handle)
-{
-    return handle.IsValid() && handle.GetId() == 0 ? handle.GetOwner() : nullptr;
-}
-
-// The same for the property whose connection point is listed in an entry.
-VykObject* OwnerOfObjectRoot(const VykConnectionEntry& entry)
-{
-    const VykConnectionHolder* holder = entry.mPoint->GetOwner();
-    return holder && holder->GetId() == 0 && holder->GetPage() ? holder->GetPage()->GetOwner() : nullptr;
-}
-
 // Whether the runtime class is wanted or derives from it, and derives from
 // the object base class (what a class criteria tests of a connected root).
 bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
@@ -91,17 +78,21 @@ bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
     return VykClassId(const_cast<VykClassInfo*>(runtime)).Is(wantedId) && wantedId.Is(VykObject::ClassId);
 }
 
-// The owner of the root listed in the entry when it passes the object criteria.
-VykObject* ObjectOfEntry(const VykConnectionEntry& entry)
+// The owner of the root whose point is listed when it passes the object
+// criteria (as a member query finds it).
+VykObject* ObjectOfPoint(const VykConnectionPoint* point)
 {
-    VykObject* owner = OwnerOfObjectRoot(entry);
+    VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
     return owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), VykObject::ClassId.GetClassInfo())
                ? owner
                : nullptr;
 }
 
 // The first destination object of root of the class (or a derived one).
-VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId)
+// The object whose root point known is (when given) is known to be of the
+// class: it is taken without a test.
+VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId,
+                                   const VykConnectionPoint* known = nullptr, VykObject* knownOwner = nullptr)
 {
     // An object connected to nothing (a loose object, a producer camera's
     // node) needs no query made.
@@ -120,7 +111,9 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
             return nullptr;
         VykConnectionEntries::Cursor entry(*destinations);
         for (int i = 0; i < count; ++i, entry.Next()) {
-            VykObject* owner = OwnerOfObjectRoot(*entry);
+            if (known && (*entry).mPoint == known)
+                return knownOwner;
+            VykObject* owner = VykPropertyHandle::RootOwnerOf((*entry).mPoint);
             if (owner && owner->GetRuntimeClassId().Is(classId))
                 return owner;
         }
@@ -129,28 +122,48 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
 }
 
+// The document an object joins, with its root's point (null while the
+// document has none).
+struct Joining
+{
+    VykDocument* document;
+    const VykConnectionPoint* documentPoint;
+};
+
+// The object whose root point source is, when it is to join the document:
+// one that has no document yet. A point listing the document's root among
+// its destinations has one.
+VykObject* SourceToJoin(const VykConnectionPoint* source, const Joining& joining)
+{
+    if (joining.documentPoint && source->FindDst(joining.documentPoint) >= 0)
+        return nullptr;
+    VykObject* object = ObjectOfPoint(source);
+    return object && object != joining.document && !object->GetDocument() ? object : nullptr;
+}
+
+bool IsSourceToJoin(const VykConnectionPoint* source, void* joining)
+{
+    return SourceToJoin(source, *static_cast<const Joining*>(joining)) != nullptr;
+}
+
 // Every object connected as a source of the property that has no document
 // yet joins it, in the order of the sources.
-void JoinSourcesToDocument(const VykPropertyHandle& property, VykDocument* document)
+void JoinSourcesToDocument(const VykPropertyHandle& property, const Joining& joining)
 {
     const VykConnectionEntries* sources = property.GetSrcEntries();
     if (!sources)
         return;
     // The count is read again after each join, as the criteria walk did.
     for (int i = 0; i < sources->GetCount(); ++i) {
-        VykObject* source = ObjectOfEntry((*sources)[i]);
-        if (source && source != document && !source->GetDocument())
-            source->SetDocument(document);
+        if (VykObject* source = SourceToJoin((*sources)[i].mPoint, joining))
+            source->SetDocument(joining.document);
     }
 }
 
-// The object whose root property the point is; null for any other point.
-VykObject* ObjectOfRootPoint(const VykConnectionPoint* point)
+// The owner of the root whose point is listed, when its class is registered.
+VykObject* RegisteredOwnerOf(const VykConnectionPoint* point)
 {
-    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
-    if (!holder || holder->GetId() != 0 || !holder->GetPage())
-        return nullptr;
-    VykObject* owner = holder->GetPage()->GetOwner();
+    VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
     return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
 }
 
@@ -166,7 +179,7 @@ struct Leaving
 // Picks the objects that die in the teardown set of the context.
 bool LeavesWith(const VykConnectionPoint* source, void* context)
 {
-    const VykObject* object = ObjectOfRootPoint(source);
+    const VykObject* object = RegisteredOwnerOf(source);
     const Leaving* leaving = static_cast<const Leaving*>(context);
     return object && object->IsDyingWithScene() &&
            (!leaving->exact ||
@@ -436,7 +449,7 @@ void VykObject::Destruct(bool recursive)
         // of the list, so the index stays.
         int i = 0;
         while (i < root.GetSrcCount()) {
-            VykObject* source = vyk_object_detail::OwnerOfObjectRoot(root.GetSrc(i));
+            VykObject* source = root.GetSrc(i).GetRootOwner();
             if (source && source != this && !source->mDestroying &&
                 VykManager::ShouldDestroySource(this, source, recursive))
                 source->Destroy(recursive);
@@ -483,26 +496,39 @@ bool VykObject::IsSwappable() const { return false; }
 
 void VykObject::SetDocument(VykDocument* document)
 {
-    VykDocument* current = GetDocument();
+    using namespace vyk_object_detail;
     VykProperty root = GetRootProperty();
     if (!document) {
-        if (current)
+        if (VykDocument* current = GetDocument())
             root.DisconnectDstObject(current);
         return;
     }
+    // The document's root point, when it has one, tells the document apart
+    // among the destinations without a class test.
+    const VykObject* documentObject = document;
+    auto documentPoint = [&]() -> const VykConnectionPoint* {
+        return documentObject->mRootPageDeferred ? nullptr
+                                                 : document->GetRootProperty().GetHandle().GetConnectionPoint();
+    };
+    Joining joining{document, documentPoint()};
+    VykDocument* current = static_cast<VykDocument*>(
+        FirstDestinationOfClass(root, VykDocument::ClassId, joining.documentPoint, document));
     if (current && current != document)
         return;
-    if (!current)
+    if (!current) {
         root.ConnectDstObject(document, 0);
+        joining.documentPoint = documentPoint();
+    }
 
     // Everything connected below this object that has no document joins it.
-    vyk_object_detail::JoinSourcesToDocument(root.GetHandle(), document);
+    JoinSourcesToDocument(root.GetHandle(), joining);
     // Only a property of the object's own page can have a source: an object
-    // whose page holds none below the root needs no walk of its properties.
-    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot())
+    // whose page holds none to join below the root needs no walk of its
+    // properties (a join only gives documents, so none is due in the walk).
+    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
         return;
     for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
-        vyk_object_detail::JoinSourcesToDocument(p.GetHandle(), document);
+        JoinSourcesToDocument(p.GetHandle(), joining);
 }
 
 const char* VykObject::GetTypeName() const { return GetRuntimeClassId().GetTypeName(); }
@@ -515,7 +541,7 @@ bool VykObject::ConnectNotify(const VykConnectEvent& event)
     if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst ||
         mRootPageDeferred || event.src->GetHandle() != mRootProperty.GetHandle())
         return true;
-    VykObject* owner = vyk_object_detail::OwnerOfObjectRoot(event.dst->GetHandle());
+    VykObject* owner = event.dst->GetHandle().GetRootOwner();
     if (!owner)
         return true;
     if (VykDocument::ClassId.IsValid() && owner->GetClassId().Is(VykDocument::ClassId)) {
@@ -953,7 +979,7 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     dying.Reserve(count);
     VykConnectionEntries::Cursor entry(sources);
     for (int i = 0; i < count; ++i, entry.Next()) {
-        VykObject* source = ObjectOfRootPoint((*entry).mPoint);
+        VykObject* source = RegisteredOwnerOf((*entry).mPoint);
         if (source && source->IsDyingWithScene())
             leaving.exact = true;
         else if (source && source != owner && source != keep && source != alsoKeep && !source->IsBeingDestroyed())

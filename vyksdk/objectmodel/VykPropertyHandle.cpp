@@ -468,6 +468,16 @@ const VykConnectionEntries* VykPropertyHandle::GetDstEntries() const
     return point ? &point->GetConnections().mDestinations : nullptr;
 }
 
+const VykConnectionPoint* VykPropertyHandle::GetConnectionPoint() const
+{
+    return vyk_property_handle_detail::LocalPoint(*this);
+}
+
+VykObject* VykPropertyHandle::RootOwnerOf(const VykConnectionPoint* point)
+{
+    return vyk_property_handle_detail::PropertyOf(point).GetRootOwner();
+}
+
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);

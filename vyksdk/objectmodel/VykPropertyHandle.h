@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class VykConnectionEntries;
+class VykConnectionPoint;
 class VykCriteria;
 class VykObject;
 class VykPropertyPage;
@@ -105,6 +106,14 @@ public:
     // property has no point of its own.
     const VykConnectionEntries* GetSrcEntries() const;
     const VykConnectionEntries* GetDstEntries() const;
+    // The property's own connection point; null when it has none.
+    const VykConnectionPoint* GetConnectionPoint() const;
+    // The object whose root this property is; null for any other property
+    // and for a page without owner.
+    VykObject* GetRootOwner() const { return mId == 0 && mPage ? GetOwner() : nullptr; }
+    // The same for the property whose connection point point is; null for a
+    // point that no property holds.
+    static VykObject* RootOwnerOf(const VykConnectionPoint* point);
     void ClearConnectCache() const;
     void WipeConnections() const;
 

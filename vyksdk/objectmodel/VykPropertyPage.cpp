@@ -666,11 +666,18 @@ bool VykPropertyPage::HoldsOwnValuesBesides(const int32_t* ids, int count) const
     return false;
 }
 
-bool VykPropertyPage::HoldsSourcesBelowRoot() const
+bool VykPropertyPage::HoldsSourcesBelowRoot(bool (*pick)(const VykConnectionPoint* source, void* context),
+                                            void* context) const
 {
     for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
-        if (node->id != 0 && node->entry.holder && node->entry.holder->GetPoint()->GetSrcCount() > 0)
-            return true;
+        if (node->id == 0 || !node->entry.holder)
+            continue;
+        const VykConnectionPoint* point = node->entry.holder->GetPoint();
+        const int count = point->GetSrcCount();
+        for (int i = 0; i < count; ++i) {
+            if (!pick || pick(point->GetSrc(i), context))
+                return true;
+        }
     }
     return false;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class VykConnectionHolder;
+class VykConnectionPoint;
 class VykObject;
 class VykPropertyInfo;
 class VykPropertyPage;
@@ -79,8 +80,9 @@ public:
     // those at the count ids given.
     bool HoldsOwnValuesBesides(const int32_t* ids, int count) const;
     // Whether an entry held by this page itself, other than the root's, has a
-    // connection point with a source.
-    bool HoldsSourcesBelowRoot() const;
+    // connection point with a source (one that pick picks, when given).
+    bool HoldsSourcesBelowRoot(bool (*pick)(const VykConnectionPoint* source, void* context) = nullptr,
+                               void* context = nullptr) const;
     // The family's next id (what the next added property gets).
     int GetNextFreeId() const { return mIdCounter->nextId; }
     // Node-pool statistics: nodes allocated in blocks, and the number of blocks.

@@ -99,16 +99,6 @@ void DestroyAllMembers(VykCollection& collection, bool recursive)
     }
 }
 
-// The object whose root the source is, as a member query would find it;
-// null for any other source.
-VykObject* MemberOfSource(const VykPropertyHandle& source)
-{
-    if (!source.IsValid() || source.GetId() != 0)
-        return nullptr;
-    VykObject* owner = source.GetOwner();
-    return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
-}
-
 // Destroys the thumbnail of the document information when nothing but the
 // information holds on to it.
 void DestroyLoneSceneThumbnail(VykDocument& document)
@@ -461,8 +451,8 @@ void VykScene::DestroyMembersButFixedOnes()
         VykObject* victim = nullptr;
         const int count = root.GetSrcCount();
         for (int i = 0; i < count && !victim; ++i) {
-            VykObject* member = vyk_scene_detail::MemberOfSource(root.GetSrc(i));
-            if (member && member != mRootNode && member != mSceneEvaluator)
+            VykObject* member = root.GetSrc(i).GetRootOwner();
+            if (member && member->GetRuntimeClassId().IsValid() && member != mRootNode && member != mSceneEvaluator)
                 victim = member;
         }
         if (!victim)
