@@ -5,12 +5,15 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace vyk_global_camera_settings_test {
 
@@ -303,8 +306,10 @@ void ExpectSameProperties(const VykObject* a, const VykObject* b, const char* wh
         ASSERT_TRUE(pb.IsValid()) << what;
         EXPECT_STREQ(pa.GetName(), pb.GetName()) << what;
         EXPECT_EQ(pa.GetValueInheritType(), pb.GetValueInheritType()) << what << " " << pa.GetName();
-        if (pa.GetPropertyType() != eVykReference)
+        // References and compounds hold no value to compare.
+        if (pa.GetPropertyType() != eVykReference && VykTypeHasValue(pa.GetPropertyType())) {
             EXPECT_TRUE(pa.CompareValue(pb)) << what << " " << pa.GetName();
+        }
     }
     EXPECT_FALSE(pb.IsValid()) << what;
 }
@@ -432,6 +437,118 @@ TEST_F(VykGlobalCameraSettingsTest, NewProducerCamerasFollowTheirClassPages)
         }
         if (change.property)
             classProperty.Set(before);
+    }
+}
+
+// A scene's Clear gives its producer cameras, their nodes' set-up values, the
+// light settings and the global settings what a fresh scene holds, whatever
+// was changed on them: the colour a reader writes on every camera, set-up
+// values and others (negative zeros over equal values among them), node
+// values, a camera heard by a handler. A property added to a camera stays,
+// with its value; the camera's own properties are restored around it.
+TEST_F(VykGlobalCameraSettingsTest, ClearGivesTheSettingsOfAFreshScene)
+{
+    using S = VykGlobalCameraSettings;
+    VykCamera* (S::*const producers[])() const = {
+        &S::GetCameraProducerPerspective, &S::GetCameraProducerFront, &S::GetCameraProducerBack,
+        &S::GetCameraProducerLeft,        &S::GetCameraProducerRight, &S::GetCameraProducerTop,
+        &S::GetCameraProducerBottom};
+    struct Change {
+        const char* what;
+        std::function<void(VykScene*)> apply;
+    };
+    int told = 0;
+    const Change changes[] = {
+        {"nothing", [](VykScene*) {}},
+        {"background colour of every camera",
+         [&](VykScene* scene) {
+             for (auto producer : producers)
+                 (scene->GetGlobalCameraSettings().*producer)()->BackgroundColor.Set(VykDouble3(0.1, 0.2, 0.3));
+         }},
+        {"set-up values and others",
+         [](VykScene* scene) {
+             VykGlobalCameraSettings& settings = scene->GetGlobalCameraSettings();
+             VykCamera* perspective = settings.GetCameraProducerPerspective();
+             perspective->FieldOfView.Set(90.0);
+             perspective->NearPlane.Set(3.0);
+             perspective->FilmWidth.Set(2.0);
+             perspective->AspectRatioMode.Set(2);
+             settings.GetCameraProducerTop()->CameraProjectionType.Set(0);
+             settings.GetCameraProducerBack()->Roll.Set(15.0);
+             settings.SetDefaultCamera("Producer Back");
+             settings.SetDefaultViewingMode(2);
+         }},
+        {"negative zeros",
+         [](VykScene* scene) {
+             VykGlobalCameraSettings& settings = scene->GetGlobalCameraSettings();
+             settings.GetCameraProducerPerspective()->Position.Set(VykDouble3(-0.0, 75.0, 300.0));
+             settings.GetCameraProducerFront()->FilmOffsetX.Set(-0.0);
+             VykNode* top = settings.GetCameraProducerTop()->GetNode(0);
+             top->FindProperty("Lcl Translation").Set(VykDouble3(-0.0, 10000.0, 0.0));
+         }},
+        {"node values",
+         [](VykScene* scene) {
+             VykNode* front = scene->GetGlobalCameraSettings().GetCameraProducerFront()->GetNode(0);
+             front->SetVisibility(true);
+             front->FindProperty("Show").Set(true);
+             front->FindProperty("Lcl Translation").Set(VykDouble3(1.0, 2.0, 3.0));
+         }},
+        {"camera heard by a handler",
+         [&](VykScene* scene) {
+             VykCamera* left = scene->GetGlobalCameraSettings().GetCameraProducerLeft();
+             left->GetListeners().Add(new VykFuncEventHandler<VykObjectPropertyChanged>(
+                 [](const VykObjectPropertyChanged*, void* count) { ++*static_cast<int*>(count); }, &told));
+             left->BackgroundColor.Set(VykDouble3(0.5, 0.5, 0.5));
+             left->FieldOfView.Set(20.0);
+         }},
+        {"light and global settings",
+         [](VykScene* scene) {
+             VykGlobalLightSettings& light = scene->GetGlobalLightSettings();
+             light.SetAmbientColor(VykColor(0.5, 0.25, 0.125));
+             light.SetFogEnable(true);
+             light.SetFogDensity(0.5);
+             scene->GetGlobalSettings()->SetTimeMode(11);
+         }},
+    };
+    VykScene* fresh = VykScene::Create(mManager, "fresh");
+    const VykGlobalCameraSettings& expected = fresh->GetGlobalCameraSettings();
+    const VykGlobalLightSettings& expectedLight = fresh->GetGlobalLightSettings();
+    for (const Change& change : changes) {
+        change.apply(mScene);
+        told = 0;
+        mScene->Clear();
+        const VykGlobalCameraSettings& settings = mScene->GetGlobalCameraSettings();
+        for (auto producer : producers) {
+            ExpectSameCamera((settings.*producer)(), (expected.*producer)(), change.what);
+            ExpectSameProperties((settings.*producer)()->GetNode(0), (expected.*producer)()->GetNode(0), change.what);
+        }
+        EXPECT_STREQ(settings.GetDefaultCamera(), expected.GetDefaultCamera()) << change.what;
+        EXPECT_EQ(settings.GetDefaultViewingMode(), expected.GetDefaultViewingMode()) << change.what;
+        const VykGlobalLightSettings& light = mScene->GetGlobalLightSettings();
+        EXPECT_TRUE(light.GetAmbientColor() == expectedLight.GetAmbientColor()) << change.what;
+        EXPECT_EQ(light.GetFogEnable(), expectedLight.GetFogEnable()) << change.what;
+        EXPECT_EQ(light.GetFogDensity(), expectedLight.GetFogDensity()) << change.what;
+        ASSERT_NE(mScene->GetGlobalSettings(), nullptr) << change.what;
+        ExpectSameProperties(mScene->GetGlobalSettings(), fresh->GetGlobalSettings(), change.what);
+    }
+    // The handler heard the restore of its camera.
+    EXPECT_GT(told, 0);
+
+    VykCamera* perspective = mScene->GetGlobalCameraSettings().GetCameraProducerPerspective();
+    VykProperty added = VykProperty::Create(perspective->GetRootProperty(), "Added",
+                                            VykGetStandardDataType(VykStandardDataType::Number));
+    ASSERT_TRUE(added.IsValid());
+    added.Set(5.0);
+    perspective->BackgroundColor.Set(VykDouble3(0.1, 0.2, 0.3));
+    perspective->FieldOfView.Set(90.0);
+    mScene->Clear();
+    EXPECT_EQ(perspective->FindProperty("Added").GetDouble(), 5.0);
+    const VykCamera* fresher = expected.GetCameraProducerPerspective();
+    for (const char* name : {"BackgroundColor", "FieldOfView", "Position", "FocalLength"}) {
+        EXPECT_TRUE(perspective->FindProperty(name).CompareValue(fresher->FindProperty(name))) << name;
+        EXPECT_EQ(perspective->FindProperty(name).GetValueInheritType(),
+                  fresher->FindProperty(name).GetValueInheritType())
+            << name;
     }
 }
 

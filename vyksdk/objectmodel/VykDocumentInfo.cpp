@@ -3,6 +3,10 @@
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
+
+#include <iterator>
+#include <typeinfo>
 
 VYK_OBJECT_IMPLEMENT(VykDocumentInfo)
 
@@ -37,6 +41,46 @@ VykProperty DefineDateChild(const VykProperty& parent, bool forceSet)
                        eVykDateTime, forceSet);
 }
 
+// The properties in the order DefineProperties defines them. A later
+// instance, reading the class page, finds each of them there; the ids found
+// are kept with the class page under this table's address while its
+// definitions stay as they are.
+constexpr VykProperty VykDocumentInfo::*kDefined[] = {
+    &VykDocumentInfo::DocumentUrl,
+    &VykDocumentInfo::SrcDocumentUrl,
+    &VykDocumentInfo::Original,
+    &VykDocumentInfo::Original_ApplicationVendor,
+    &VykDocumentInfo::Original_ApplicationName,
+    &VykDocumentInfo::Original_ApplicationVersion,
+    &VykDocumentInfo::Original_DateTime_GMT,
+    &VykDocumentInfo::Original_FileName,
+    &VykDocumentInfo::LastSaved,
+    &VykDocumentInfo::LastSaved_ApplicationVendor,
+    &VykDocumentInfo::LastSaved_ApplicationName,
+    &VykDocumentInfo::LastSaved_ApplicationVersion,
+    &VykDocumentInfo::LastSaved_DateTime_GMT,
+    &VykDocumentInfo::EmbeddedUrl,
+};
+constexpr int kDefinedCount = static_cast<int>(std::size(kDefined));
+// The thumbnail's id follows the table's.
+constexpr int kRecordedCount = kDefinedCount + 1;
+
+// The object page of a later instance holding nothing of its own (its root's
+// entry at most) over a root class page; null otherwise.
+VykPropertyPage* BarePageOverClassPage(const VykProperty& root)
+{
+    const VykPropertyHandle& handle = root.GetHandle();
+    if (!handle.IsValid() || handle.GetId() != 0)
+        return nullptr;
+    VykPropertyPage* page = handle.GetPage();
+    const VykPropertyPage* classPage = page->GetInstancedFrom();
+    const int entries = page->GetEntryCount();
+    if (!classPage || classPage->GetInstancedFrom() || page->HoldsOwnDefinitions() ||
+        (entries != 0 && (entries != 1 || !page->FindLocal(0))))
+        return nullptr;
+    return page;
+}
+
 } // namespace vyk_document_info_detail
 
 VykDocumentInfo::VykDocumentInfo(VykManager* manager, const char* name)
@@ -61,10 +105,59 @@ VykObject& VykDocumentInfo::Copy(const VykObject& other)
     return *this;
 }
 
+bool VykDocumentInfo::TakeSettledProperties()
+{
+    using namespace vyk_document_info_detail;
+    VykPropertyPage* page = BarePageOverClassPage(GetRootProperty());
+    const VykPropertyPage* classPage = page ? page->GetInstancedFrom() : nullptr;
+    const int32_t* ids = classPage ? classPage->FindTableIds(kDefined, kRecordedCount) : nullptr;
+    if (!ids)
+        return false;
+    // Each property is found on the class page; every one but the two
+    // compounds is marked defined there, so marking it again stores nothing.
+    for (int i = 0; i < kRecordedCount; ++i) {
+        const VykPageEntry* entry = classPage->FindLocal(ids[i]);
+        const bool compound = i < kDefinedCount && (kDefined[i] == &VykDocumentInfo::Original ||
+                                                    kDefined[i] == &VykDocumentInfo::LastSaved);
+        if (!entry || !entry->definition ||
+            (!compound && (!entry->flags.Defines(eVykPropertyDefined) ||
+                           (entry->flags.value & eVykPropertyDefined) == 0)))
+            return false;
+    }
+    for (int i = 0; i < kDefinedCount; ++i)
+        this->*kDefined[i] = VykProperty(VykPropertyHandle(page, ids[i]));
+    mSceneThumbnail = VykProperty(VykPropertyHandle(page, ids[kDefinedCount]));
+    return true;
+}
+
+void VykDocumentInfo::RecordSettledProperties(uint64_t definitionStamp) const
+{
+    using namespace vyk_document_info_detail;
+    const VykPropertyPage* page = BarePageOverClassPage(GetRootProperty());
+    const VykPropertyPage* classPage = page ? page->GetInstancedFrom() : nullptr;
+    if (!classPage || classPage->GetDefinitionStamp() != definitionStamp)
+        return;
+    int32_t ids[kRecordedCount];
+    for (int i = 0; i < kRecordedCount; ++i) {
+        const VykPropertyHandle& handle = (i < kDefinedCount ? this->*kDefined[i] : mSceneThumbnail).GetHandle();
+        if (!handle.IsValid() || handle.GetPage() != page)
+            return;
+        ids[i] = handle.GetId();
+    }
+    classPage->RecordTableIds(kDefined, ids, kRecordedCount);
+}
+
 void VykDocumentInfo::DefineProperties(bool forceSet)
 {
     using namespace vyk_document_info_detail;
     VykObject::DefineProperties(forceSet);
+    // A later instance holding nothing yet, over a class page that holds its
+    // properties settled, finds them all where the last full pass did, and
+    // would store nothing on its page.
+    if (!forceSet && TakeSettledProperties())
+        return;
+    const VykPropertyPage* bare = forceSet ? nullptr : BarePageOverClassPage(GetRootProperty());
+    const uint64_t definitionStamp = bare ? bare->GetInstancedFrom()->GetDefinitionStamp() : 0;
     const VykDataType& url = VykGetStandardDataType(VykStandardDataType::Url);
     const VykDataType& compound = VykGetStandardDataType(VykStandardDataType::Compound);
 
@@ -97,6 +190,10 @@ void VykDocumentInfo::DefineProperties(bool forceSet)
         mSceneThumbnail.DisconnectAllSrcObject();
     }
     mSceneThumbnail.ModifyFlag(eVykPropertyDefined, true);
+    // A pass that found everything on the class page, leaving the page
+    // holding nothing of its own, is what the next instances replay.
+    if (bare && !created)
+        RecordSettledProperties(definitionStamp);
 }
 
 void VykDocumentInfo::Destruct(bool recursive)
@@ -105,7 +202,14 @@ void VykDocumentInfo::Destruct(bool recursive)
         mHoldingDocument = nullptr;
         document->ReleaseDocumentInfo(this);
     }
-    Clear();
+    // Emptying the values of an information about to go reaches its listeners
+    // and the pages instanced from its own (they keep copies of its values
+    // when it goes), nothing else: without either, only the thumbnail, which
+    // stays, is let go.
+    if (typeid(*this) == typeid(VykDocumentInfo) && GetListeners().GetHandlerCount() == 0 && !IsReferenceSource())
+        SetSceneThumbnail(nullptr);
+    else
+        Clear();
     VykObject::Destruct(recursive);
 }
 

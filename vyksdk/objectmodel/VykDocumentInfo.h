@@ -37,7 +37,8 @@ class VykDocumentInfo : public VykObject
     // Names, property values and the six texts, from another document information.
     VykObject& Copy(const VykObject& other) override;
     void DefineProperties(bool forceSet) override;
-    // Clear, then what every object does.
+    // Lets the thumbnail go (Clear, when listeners or pages instanced from
+    // this one can tell the values), then what every object does.
     void Destruct(bool recursive) override;
 
     // The source of "SceneThumbnail" when it is a thumbnail; null otherwise.
@@ -59,6 +60,11 @@ protected:
     ~VykDocumentInfo() override;
 
 private:
+    // The properties as DefineProperties leaves them on a later instance
+    // whose class page holds them settled (see the source); false when not.
+    bool TakeSettledProperties();
+    void RecordSettledProperties(uint64_t definitionStamp) const;
+
     VykProperty mSceneThumbnail;
     VykDocument* mHoldingDocument = nullptr;
 };

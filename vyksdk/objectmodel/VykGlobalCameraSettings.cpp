@@ -9,6 +9,7 @@
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <typeinfo>
@@ -125,6 +126,22 @@ bool DropValuesAQuietResetDrops(VykCamera* camera)
     return true;
 }
 
+// The node a producer camera was set on, when it is the camera's only
+// destination (what GetNode(0) finds then, without a class query).
+VykNode* OnlyNodeOf(const VykNodeAttribute* attribute)
+{
+    const VykPropertyHandle root = attribute->GetRootProperty().GetHandle();
+    if (root.GetDstCount() == 1) {
+        const VykPropertyHandle destination = root.GetDst(0);
+        VykObject* owner = destination.GetId() == 0 ? destination.GetOwner() : nullptr;
+        if (owner && owner->GetRuntimeClassId().IsValid())
+            return owner->IsRuntime(VykNode::ClassId) ? static_cast<VykNode*>(owner) : nullptr;
+    }
+    return attribute->GetNode(0);
+}
+
+void SetUpProducerNode(VykNode* node, const VykDouble3& position);
+
 // Sets the camera back to its class defaults, then places it as a producer
 // camera; its node, when it has one, is hidden and moved to the position.
 void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& position, const VykDouble3& upVector,
@@ -143,9 +160,14 @@ void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& po
     camera->CameraProjectionType.Set(static_cast<int32_t>(projection));
     camera->UpVector.Set(upVector);
     camera->Position.Set(position);
-    VykNode* node = camera->GetNode(0);
-    if (!node)
-        return;
+    if (VykNode* node = OnlyNodeOf(camera))
+        SetUpProducerNode(node, position);
+}
+
+// The set-up's part on the node of a producer camera: hidden and moved to the
+// camera's position.
+void SetUpProducerNode(VykNode* node, const VykDouble3& position)
+{
     node->SetVisibility(false);
     VykProperty show = node->FindProperty("Show");
     if (show.IsValid())
@@ -165,10 +187,13 @@ void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& po
 // camera and node) that the set-up goes through.
 
 // The node properties the set-up sets, in its order: visibility, "Show",
-// "Lcl Translation".
-constexpr int kNodeSetUpCount = 3;
+// "Lcl Translation"; then the default attribute index, which taking the
+// camera as attribute writes on a node just made.
+constexpr int kNodeSetUpCount = 4;
+constexpr int kNodeValuesSetUp = 3;
 constexpr VykNodeProperty kNodeSetUpProperties[kNodeSetUpCount] = {
-    VykNodeProperty::Visibility, VykNodeProperty::Show, VykNodeProperty::LclTranslation};
+    VykNodeProperty::Visibility, VykNodeProperty::Show, VykNodeProperty::LclTranslation,
+    VykNodeProperty::DefaultAttributeIndex};
 
 // Stored values are plain numbers, vectors and enums of at most this size.
 constexpr size_t kStoredBytes = 32;
@@ -316,41 +341,259 @@ void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
     }
 }
 
-// Sets up a producer camera just made on its node just made: at once when
-// the row's noted set-up applies, else by SetUpProducerCamera, noting what it
-// stored when it went the quiet way.
-void SetUpNewProducerCamera(VykCamera* camera, VykNode* node, int row, int* classPlain)
+// A producer camera and its node just made, before the camera is set on the
+// node: whether they are in the state a set-up can be given at once or noted
+// in, with their pages and ids.
+struct NewPair
 {
-    const ProducerRow& producer = kProducers[row];
-    ProducerSetUp& noted = tProducerSetUps[row];
+    bool plain = false;
+    // The noted set-up was given at once, at these class page stamps.
+    bool given = false;
+    uint64_t cameraClassStamp = 0;
+    uint64_t nodeClassStamp = 0;
     VykPropertyPage* cameraPage = nullptr;
     VykPropertyPage* nodePage = nullptr;
     const VykPropertyPage* cameraClass = nullptr;
     const VykPropertyPage* nodeClass = nullptr;
     int32_t cameraIds[kCameraSetUpCount];
     int32_t nodeIds[kNodeSetUpCount];
-    const bool plain = TakesSetUpAtOnce(camera, node, &cameraPage, &cameraClass, cameraIds, &nodePage, &nodeClass,
-                                        nodeIds) &&
-                       IsAttributeOfOnly(camera, node);
-    if (plain && noted.valid && StillApplies(noted.camera, cameraClass, cameraIds) &&
-        StillApplies(noted.node, nodeClass, nodeIds)) {
-        camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
-        GiveStored(cameraPage, noted.camera);
-        GiveStored(nodePage, noted.node);
+};
+
+// Sets the camera on its node, as VykNode::SetNodeAttribute does on a node
+// just made, and, when the row's noted set-up applies to the pair, gives it
+// that set-up at once: the connection is laid directly (a node just made
+// holds no attribute to look through or let go), and the default attribute
+// index it writes comes with the noted values.
+void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair& pair)
+{
+    const ProducerSetUp& noted = tProducerSetUps[row];
+    pair.plain = TakesSetUpAtOnce(camera, node, &pair.cameraPage, &pair.cameraClass, pair.cameraIds, &pair.nodePage,
+                                  &pair.nodeClass, pair.nodeIds);
+    if (!pair.plain || !noted.valid || !StillApplies(noted.camera, pair.cameraClass, pair.cameraIds) ||
+        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds)) {
+        node->SetNodeAttribute(camera);
         return;
     }
+    // A connection refused leaves the node as SetNodeAttribute would: without
+    // attribute and without default index. A camera with another destination
+    // is left to SetNodeAttribute, which finds it as the node's attribute 0.
+    pair.plain = false;
+    if (!node->GetRootProperty().ConnectSrcObject(camera))
+        return;
+    // A camera just made outside any container has the node as its one
+    // destination once connected.
+    if (camera->GetRootProperty().GetHandle().GetDstCount() != 1) {
+        node->SetNodeAttribute(camera);
+        return;
+    }
+    pair.plain = true;
+    camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
+    GiveStored(pair.cameraPage, noted.camera);
+    GiveStored(pair.nodePage, noted.node);
+    pair.given = true;
+    pair.cameraClassStamp = pair.cameraClass->GetWriteStamp();
+    pair.nodeClassStamp = pair.nodeClass->GetWriteStamp();
+}
+
+// Sets up a producer camera just made on its node just made, once every pair
+// of the set is made and attached: a pair given its set-up at once is done
+// when its class pages stayed as they were meanwhile; the others go through
+// SetUpProducerCamera, which notes what it stored when it went the quiet way.
+void SetUpNewProducerCamera(VykCamera* camera, VykNode* node, int row, const NewPair& pair, int* classPlain)
+{
+    const ProducerRow& producer = kProducers[row];
+    if (pair.given && pair.cameraClassStamp == pair.cameraClass->GetWriteStamp() &&
+        pair.nodeClassStamp == pair.nodeClass->GetWriteStamp())
+        return;
+    ProducerSetUp& noted = tProducerSetUps[row];
+    const bool plain = pair.plain && !pair.given && IsAttributeOfOnly(camera, node);
     // Whether the set-up goes the quiet way, as SetUpProducerCamera works it out.
     const bool quiet = plain && ResetIsQuiet(camera, classPlain) && ResetLeavesCameraAsItIs(camera);
-    const uint64_t cameraStamp = plain ? cameraClass->GetWriteStamp() : 0;
-    const uint64_t nodeStamp = plain ? nodeClass->GetWriteStamp() : 0;
+    const uint64_t cameraStamp = plain ? pair.cameraClass->GetWriteStamp() : 0;
+    const uint64_t nodeStamp = plain ? pair.nodeClass->GetWriteStamp() : 0;
     SetUpProducerCamera(camera, producer.projection, producer.position, producer.upVector, classPlain);
     noted.valid = false;
     // Noted only when the set-up read the class pages as they still are.
-    if (quiet && cameraStamp == cameraClass->GetWriteStamp() && nodeStamp == nodeClass->GetWriteStamp() &&
+    if (quiet && cameraStamp == pair.cameraClass->GetWriteStamp() && nodeStamp == pair.nodeClass->GetWriteStamp() &&
         camera->GetNode(0) == node) {
-        noted.valid = NoteStored(cameraPage, cameraClass, cameraIds, noted.camera) &&
-                      NoteStored(nodePage, nodeClass, nodeIds, noted.node);
+        noted.valid = NoteStored(pair.cameraPage, pair.cameraClass, pair.cameraIds, noted.camera) &&
+                      NoteStored(pair.nodePage, pair.nodeClass, pair.nodeIds, noted.node);
     }
+}
+
+// ---- Restores from the noted set-up
+//
+// Restoring a producer camera that a reader changed a few values of (a
+// background colour, say) would reset every property of the camera and set
+// the set-up's values again. When the camera, its node and their class pages
+// are as plain as a noted set-up needs, the outcome is known entry by entry:
+// the camera page's own values the reset drops go, the set-up's noted values
+// are stored, and a node that reads the set-up's values already is left as
+// it is (setting them again would store the same bytes and tell no one).
+
+// At most this many own values besides the set-up's are dropped at once.
+constexpr int kMaxDroppedValues = 16;
+
+// Whether an own entry holds nothing but a plain value.
+bool IsPlainValueEntry(const VykPageEntry* entry)
+{
+    return entry->value && !entry->definition && !entry->holder && entry->flags.IsEmpty() &&
+           IsPlainStoredType(entry->value->GetType());
+}
+
+template <int kCount>
+const StoredValue* FindStored(const PageSetUp<kCount>& setUp, int32_t id)
+{
+    for (int i = 0; i < setUp.storedCount; ++i) {
+        if (setUp.stored[i].id == id)
+            return &setUp.stored[i];
+    }
+    return nullptr;
+}
+
+bool HoldsStoredBytes(const VykPageEntry* entry, const StoredValue& stored)
+{
+    const VykPropertyValue* value = entry && entry->value ? entry->value : nullptr;
+    if (!value || value->GetType() != stored.type)
+        return false;
+    const void* bytes = value->GetValue();
+    return bytes && std::memcmp(bytes, stored.bytes, VykGetValueSize(stored.type)) == 0;
+}
+
+// Whether the set-up would leave the node as it is: a node of this very
+// class, heard by no one and in no scene, whose values at the set-up's ids
+// are those the noted set-up holds (or, where it holds none, the class's).
+bool NodeHoldsSetUp(VykNode* node, const ProducerSetUp& noted)
+{
+    const VykPropertyPage* nodeClass = nullptr;
+    const VykPropertyPage* page = typeid(*node) == typeid(VykNode) && node->GetListeners().GetHandlerCount() == 0
+                                      ? PlainObjectPage(node, true, &nodeClass)
+                                      : nullptr;
+    if (!page || node->GetRootProperty().GetHandle().GetDstCount() != 0 ||
+        noted.node.classPage != nodeClass || noted.node.classStamp != nodeClass->GetWriteStamp())
+        return false;
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    for (int i = 0; i < kNodeValuesSetUp; ++i) {
+        const VykPropertyHandle& handle = properties[kNodeSetUpProperties[i]].GetHandle();
+        if (handle.GetPage() != page || handle.GetId() != noted.node.ids[i])
+            return false;
+        const VykPageEntry* entry = page->FindLocal(handle.GetId());
+        const StoredValue* stored = FindStored(noted.node, handle.GetId());
+        if (stored ? !HoldsStoredBytes(entry, *stored) : entry && entry->value)
+            return false;
+    }
+    return true;
+}
+
+// Restores the camera of the row as SetUpProducerCamera does, from the noted
+// set-up. False, with nothing changed, when the camera, its page or the class
+// pages are not as plain as that needs.
+bool RestoreFromNotedSetUp(VykCamera* camera, int row, int* classPlain)
+{
+    const ProducerSetUp& noted = tProducerSetUps[row];
+    if (!noted.valid || !ResetIsQuiet(camera, classPlain))
+        return false;
+    const VykPropertyPage* cameraClass = nullptr;
+    VykPropertyPage* page = PlainObjectPage(camera, true, &cameraClass);
+    int32_t ids[kCameraSetUpCount];
+    if (!page || !page->FindsSourceIdsByName())
+        return false;
+    GetCameraSetUpIds(camera, ids);
+    if (!StillApplies(noted.camera, cameraClass, ids))
+        return false;
+    // Every own entry but the root's is accounted for: at the set-up's ids,
+    // or among the values the reset drops.
+    int unaccounted = page->GetEntryCount() - (page->FindLocal(0) ? 1 : 0);
+    VykPageEntry* entries[kCameraSetUpCount];
+    const StoredValue* stored[kCameraSetUpCount];
+    for (int i = 0; i < kCameraSetUpCount; ++i) {
+        entries[i] = page->FindLocal(ids[i]);
+        stored[i] = FindStored(noted.camera, ids[i]);
+        if (!entries[i])
+            continue;
+        if (!IsPlainValueEntry(entries[i]) || (stored[i] && entries[i]->value->GetType() != stored[i]->type))
+            return false;
+        --unaccounted;
+    }
+    int32_t dropped[kMaxDroppedValues];
+    int droppedCount = 0;
+    const int idCount = unaccounted > 0 ? page->GetIdCount() : 0;
+    for (int32_t id = 1; unaccounted > 0 && id < idCount; ++id) {
+        const VykPageEntry* entry = page->FindLocal(id);
+        if (!entry || std::find(ids, ids + kCameraSetUpCount, id) != ids + kCameraSetUpCount)
+            continue;
+        // A value right below the root, of a type the reset copies.
+        const VykPageEntry* classEntry = cameraClass->FindLocal(id);
+        const int type = classEntry && classEntry->definition ? classEntry->definition->GetType() : 0;
+        if (!IsPlainValueEntry(entry) || entry->parentId != 0 || type == eVykReference || !VykTypeHasValue(type) ||
+            droppedCount == kMaxDroppedValues)
+            return false;
+        dropped[droppedCount++] = id;
+        --unaccounted;
+    }
+    if (unaccounted != 0)
+        return false;
+
+    // The set-up's values first (the entries found stay where they are),
+    // then the others the reset drops.
+    camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
+    for (int i = 0; i < kCameraSetUpCount; ++i) {
+        VykPageEntry* entry = entries[i];
+        const StoredValue* value = stored[i];
+        if (!value) {
+            if (entry)
+                page->InheritValue(ids[i]);
+        } else if (!entry) {
+            VykPropertyValue* made = VykPropertyValue::Create(value->bytes, value->type);
+            made->AddRef();
+            page->AddLocalEntry(value->id, value->parentId)->value = made;
+        } else if (!HoldsStoredBytes(entry, *value)) {
+            page->NoteWrite();
+            entry->value->Set(value->bytes, value->type);
+        }
+    }
+    for (int i = 0; i < droppedCount; ++i)
+        page->InheritValue(dropped[i]);
+    return true;
+}
+
+// The write stamps of an object's page and of the page it is instanced from;
+// false when it has no such pages.
+bool GetPageStamps(const VykObject* object, uint64_t* page, uint64_t* classPage)
+{
+    const VykPropertyHandle root = object->GetRootProperty().GetHandle();
+    const VykPropertyPage* own = root.IsValid() && root.GetId() == 0 ? root.GetPage() : nullptr;
+    const VykPropertyPage* from = own ? own->GetInstancedFrom() : nullptr;
+    if (!from)
+        return false;
+    *page = own->GetWriteStamp();
+    *classPage = from->GetWriteStamp();
+    return true;
+}
+
+// Whether the object, of exactly that class and heard by no one, kept its
+// page and class page as the stamps noted them: setting it up again would
+// store what it holds and tell no one.
+template <typename T>
+bool KeptSinceSetUp(T* object, uint64_t pageStamp, uint64_t classStamp)
+{
+    uint64_t page = 0;
+    uint64_t classPage = 0;
+    return pageStamp != 0 && typeid(*object) == typeid(T) && object->GetListeners().GetHandlerCount() == 0 &&
+           GetPageStamps(object, &page, &classPage) && page == pageStamp && classPage == classStamp;
+}
+
+// Whether a camera of that very class and a node of that very class are
+// connected to each other only: the camera's root to the node's as its one
+// source, and to nothing else.
+bool DiesWithItsNodeAlone(const VykNodeAttribute* attribute, const VykNode* node)
+{
+    if (typeid(*attribute) != typeid(VykCamera) || typeid(*node) != typeid(VykNode))
+        return false;
+    const VykPropertyHandle from = attribute->GetRootProperty().GetHandle();
+    const VykPropertyHandle to = node->GetRootProperty().GetHandle();
+    return from.GetSrcCount() == 0 && from.GetDstCount() == 1 && to.GetSrcCount() == 1 && to.GetDstCount() == 0 &&
+           from.GetDst(0) == to && to.GetSrc(0) == from;
 }
 
 // Destroys the node that holds the attribute, when there is one; the node's
@@ -361,9 +604,19 @@ void DestroyNodeOf(VykNodeAttribute* attribute)
 {
     if (!attribute)
         return;
-    VykNode* node = attribute->GetNode(0);
+    VykNode* node = OnlyNodeOf(attribute);
     if (!node)
         return;
+    if (!VykIsFastDestroy() && DiesWithItsNodeAlone(attribute, node)) {
+        // The node would destroy the camera it alone holds, and the two
+        // connection lists hold nothing but each other: they go without the
+        // ownership query and the disconnection, in the same order.
+        attribute->WipeRootConnections();
+        node->WipeRootConnections();
+        node->Destroy(false);
+        attribute->Destroy(false);
+        return;
+    }
     const bool destroyAttribute = VykIsFastDestroy() && attribute->GetNodeCount() == 1;
     node->Destroy(false);
     if (destroyAttribute)
@@ -461,9 +714,38 @@ void VykGlobalCameraSettings::RestoreDefaultSettings()
     int classPlain = -1;
     for (int row = 0; row < kProducerCount; ++row) {
         const ProducerRow& producer = kProducers[row];
-        SetUpProducerCamera(ProducerCamera(row), producer.projection, producer.position, producer.upVector,
-                            &classPlain);
+        VykCamera* camera = ProducerCamera(row);
+        if (!camera)
+            continue;
+        const SetUpStamps& stamps = mSetUpStamps[row];
+        if (KeptSinceSetUp(camera, stamps.camera, stamps.cameraClass) ||
+            RestoreFromNotedSetUp(camera, row, &classPlain)) {
+            camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
+            VykNode* node = OnlyNodeOf(camera);
+            // A node in a scene hears its set-up through the scene's evaluator.
+            const bool kept = node && node->GetRootProperty().GetHandle().GetDstCount() == 0 &&
+                              (KeptSinceSetUp(node, stamps.node, stamps.nodeClass) ||
+                               NodeHoldsSetUp(node, tProducerSetUps[row]));
+            if (node && !kept)
+                SetUpProducerNode(node, producer.position);
+            NoteSetUpStamps(row, node);
+            continue;
+        }
+        SetUpProducerCamera(camera, producer.projection, producer.position, producer.upVector, &classPlain);
+        NoteSetUpStamps(row, OnlyNodeOf(camera));
     }
+}
+
+void VykGlobalCameraSettings::NoteSetUpStamps(int row, const VykNode* node)
+{
+    static_assert(kProducerCount == vyk_global_camera_settings_detail::kProducerCount);
+    SetUpStamps& stamps = mSetUpStamps[row];
+    stamps = SetUpStamps();
+    const VykCamera* camera = ProducerCamera(row);
+    if (camera && !vyk_global_camera_settings_detail::GetPageStamps(camera, &stamps.camera, &stamps.cameraClass))
+        stamps.camera = 0;
+    if (node && !vyk_global_camera_settings_detail::GetPageStamps(node, &stamps.node, &stamps.nodeClass))
+        stamps.node = 0;
 }
 
 VykManager* VykGlobalCameraSettings::GetCameraManager() const
@@ -478,11 +760,12 @@ void VykGlobalCameraSettings::CreateProducerCameras()
     using namespace vyk_global_camera_settings_detail;
     VykManager* manager = GetCameraManager();
     VykNode* nodes[kProducerCount] = {};
+    NewPair pairs[kProducerCount];
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = VykCamera::Create(manager, "");
         VykNode* node = VykNode::Create(manager, kProducers[row].nodeName);
         if (node && camera)
-            node->SetNodeAttribute(camera);
+            AttachNewProducerCamera(camera, node, row, pairs[row]);
         nodes[row] = node;
         // The previous set stays with the manager, no longer held here.
         LetGo(ProducerCamera(row));
@@ -495,11 +778,14 @@ void VykGlobalCameraSettings::CreateProducerCameras()
     int classPlain = -1;
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = ProducerCamera(row);
-        if (camera && nodes[row])
-            SetUpNewProducerCamera(camera, nodes[row], row, &classPlain);
-        else
+        if (camera && nodes[row]) {
+            SetUpNewProducerCamera(camera, nodes[row], row, pairs[row], &classPlain);
+            NoteSetUpStamps(row, pairs[row].given ? nodes[row] : (camera ? OnlyNodeOf(camera) : nullptr));
+        } else {
             SetUpProducerCamera(camera, kProducers[row].projection, kProducers[row].position,
                                 kProducers[row].upVector, &classPlain);
+            NoteSetUpStamps(row, camera ? OnlyNodeOf(camera) : nullptr);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 class VykCamera;
 class VykCameraSwitcher;
 class VykManager;
+class VykNode;
 class VykNodeAttribute;
 class VykScene;
 
@@ -76,6 +77,21 @@ private:
     // The producer camera slot by its row in the set-up table (creation order).
     VykCamera*& ProducerCamera(int row);
     VykCamera* ProducerCamera(int row) const;
+    // Notes the write stamps of the row's camera page, of the page of the
+    // node the set-up placed and of their class pages, as the set-up just
+    // left them.
+    void NoteSetUpStamps(int row, const VykNode* node);
+
+    static constexpr int kProducerCount = 7;
+    // A restore leaves a camera or node whose page and class page kept these
+    // stamps since its set-up as it is (0: none noted).
+    struct SetUpStamps
+    {
+        uint64_t camera = 0;
+        uint64_t cameraClass = 0;
+        uint64_t node = 0;
+        uint64_t nodeClass = 0;
+    };
 
     VykScene* mScene = nullptr;
     VykString mDefaultCamera;
@@ -89,4 +105,5 @@ private:
     VykCamera* mCameraProducerBottom = nullptr;
     VykCameraSwitcher* mCameraSwitcher = nullptr;
     VykManager* mManager = nullptr;
+    SetUpStamps mSetUpStamps[kProducerCount];
 };
