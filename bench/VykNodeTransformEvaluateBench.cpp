@@ -3,7 +3,8 @@
 // reads every node's global matrix at a new time through the scene's
 // evaluator. Beside it, a plain loop that evaluates the same key curves and
 // composes T·R·S down the chains. Last, the making and destroying of the
-// curve nodes and curves such an animation is built from.
+// curve nodes and curves such an animation is built from, the curves made
+// one by one or in one pass per curve node.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
@@ -128,8 +129,10 @@ void PlainChainLoop(benchmark::State& state)
 // each of 100 nodes, the curve node of T, R and S in a new layer found (none
 // yet) and created, and a curve made on each of its three channels; then the
 // stack goes, taking its layer and curve nodes along, and the curves after it.
+// Argument 1 makes each node's three curves in one pass.
 void CurveNodesCreateAndDestroy(benchmark::State& state)
 {
+    const bool onePass = state.range(0) == 1;
     constexpr int kNodes = 100;
     VykManager* manager = VykManager::Create();
     VykScene* scene = VykScene::Create(manager, "scene");
@@ -149,6 +152,11 @@ void CurveNodesCreateAndDestroy(benchmark::State& state)
             for (VykNodeProperty row : rows) {
                 VykProperty& property = node->GetNodeProperties()[row];
                 VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, true);
+                if (onePass) {
+                    VykAnimCurve* made[3] = {};
+                    curves.insert(curves.end(), made, made + curveNode->CreateChannelCurves(made, 3));
+                    continue;
+                }
                 for (int j = 0; j < 3; ++j)
                     curves.push_back(curveNode->CreateCurve(property.GetName(), j));
             }
@@ -164,6 +172,6 @@ void CurveNodesCreateAndDestroy(benchmark::State& state)
 
 BENCHMARK(NodeGlobalTransforms)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainChainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(CurveNodesCreateAndDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(CurveNodesCreateAndDestroy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_node_transform_evaluate_bench

@@ -211,6 +211,60 @@ TEST_F(VykAnimCurveNodeTest, CreatedCurvesTakeTheChannelValueAsDefault)
     EXPECT_EQ(nullptr, loose->CreateCurve("T", 0));
 }
 
+TEST_F(VykAnimCurveNodeTest, ChannelCurvesMadeInOnePassAreThoseMadeOneByOne)
+{
+    struct Case {
+        int request;
+        bool curveOnFirstChannel;
+        int made;
+    };
+    const Case cases[] = {{3, false, 3}, {2, false, 2}, {5, false, 3}, {3, true, 3}, {0, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request * 10 + c.curveOnFirstChannel);
+        const VykProperty property =
+            Property("Lcl Translation", VykStandardDataType::LclTranslation, VykDouble3(1.0, -2.5, 3.0));
+        VykAnimCurveNode* bulk = VykAnimCurveNode::CreateTypedCurveNode(property, mScene);
+        VykAnimCurveNode* single = VykAnimCurveNode::CreateTypedCurveNode(property, mScene);
+        ASSERT_NE(bulk, nullptr);
+        ASSERT_NE(single, nullptr);
+        if (c.curveOnFirstChannel) {
+            bulk->ConnectCurveToChannel(Curve(9.0f), 0);
+            single->ConnectCurveToChannel(Curve(9.0f), 0);
+        }
+        VykAnimCurve* curves[5] = {};
+        ASSERT_EQ(c.made, bulk->CreateChannelCurves(curves, c.request));
+        for (int i = 0; i < c.made; ++i) {
+            VykAnimCurve* one = single->CreateCurve("Lcl Translation", i);
+            ASSERT_NE(one, nullptr);
+            ASSERT_NE(curves[i], nullptr);
+            const int behind = i == 0 && c.curveOnFirstChannel ? 1 : 0;
+            EXPECT_EQ(curves[i], bulk->GetCurve(i, behind));
+            EXPECT_EQ(one, single->GetCurve(i, behind));
+            EXPECT_EQ(bulk->GetCurveCount(i), single->GetCurveCount(i));
+            EXPECT_FLOAT_EQ(one->GetKFCurve()->GetDefaultValue(), curves[i]->GetKFCurve()->GetDefaultValue());
+            EXPECT_FLOAT_EQ(static_cast<float>(bulk->GetChannelValue(i)), curves[i]->GetDefaultValue());
+            // The same links in the same order: the scene first, then the channel.
+            EXPECT_EQ(mScene, curves[i]->GetScene());
+            EXPECT_EQ(mScene, curves[i]->GetDocument());
+            const VykProperty root = curves[i]->GetRootProperty();
+            ASSERT_EQ(one->GetRootProperty().GetDstCount(), root.GetDstCount());
+            EXPECT_EQ(mScene->GetRootProperty(), root.GetDst(0));
+            EXPECT_EQ(bulk->GetChannel(i), root.GetDst(1));
+            EXPECT_TRUE(mScene->GetRootProperty().IsConnectedSrcObject(curves[i]));
+        }
+        for (int i = c.made; i < 5; ++i)
+            EXPECT_EQ(nullptr, curves[i]);
+        bulk->Destroy();
+        single->Destroy();
+        VykProperty(property).Destroy();
+    }
+    VykAnimCurve* none[1] = {};
+    EXPECT_EQ(0, TranslationNode(0, 0, 0)->CreateChannelCurves(nullptr, 1));
+    // A node outside any scene has nowhere to put a curve.
+    EXPECT_EQ(0, VykAnimCurveNode::Create(mManager, "T")->CreateChannelCurves(none, 1));
+    EXPECT_EQ(nullptr, none[0]);
+}
+
 TEST_F(VykAnimCurveNodeTest, EvaluationTakesTheFirstCurveOrTheStaticValue)
 {
     VykAnimCurveNode* node = TranslationNode(1.0, 2.0, 3.0);

@@ -29,8 +29,7 @@ namespace vyk_anim_curve_node_detail {
 // channels may go straight to the page.
 bool IsPlainNode(const VykAnimCurveNode* node)
 {
-    return node->GetClassId() == VykAnimCurveNode::ClassId &&
-           !const_cast<VykAnimCurveNode*>(node)->GetListeners().HasHead();
+    return vyk_anim_sources::IsPlainObject(const_cast<VykAnimCurveNode*>(node), VykAnimCurveNode::ClassId);
 }
 
 // The channel's value as a float (0 when it has none).
@@ -53,7 +52,13 @@ VykAnimCurve* ConnectNewCurve(const VykAnimCurveNode* node, VykScene* scene, Vyk
     VykAnimCurve* curve = VykAnimCurve::Create(static_cast<VykObject*>(scene), "");
     if (!curve)
         return nullptr;
-    channel.ConnectSrcObject(curve);
+    // Neither a curve of the engine class nor a plain node does anything on
+    // the notices of a link between a curve and a channel.
+    if (curve->GetClassId() == VykAnimCurveKFCurve::ClassId &&
+        vyk_anim_sources::IsPlainObject(channel.GetOwner(), VykAnimCurveNode::ClassId))
+        vyk_anim_sources::ConnectQuietly(channel, curve);
+    else
+        channel.ConnectSrcObject(curve);
     // The engine's own default: the curve's SetDefaultValue would write the channel.
     const float value = own.IsValid() ? ChannelFloat(node, own) : 0.0f;
     if (curve->GetClassId() == VykAnimCurveKFCurve::ClassId)
@@ -623,6 +628,22 @@ VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, c
     const VykProperty own = GetChannelByName(channelName);
     return vyk_anim_curve_node_detail::ConnectNewCurve(
         this, vyk_anim_sources::SceneOf(this), found == this ? own : found->GetChannelByName(channelName), own);
+}
+
+int VykAnimCurveNode::CreateChannelCurves(VykAnimCurve** curves, int count)
+{
+    if (!curves || count <= 0)
+        return 0;
+    VykScene* scene = vyk_anim_sources::SceneOf(this);
+    int made = 0;
+    for (VykProperty channel = mChannelRoot.GetChild(); scene && made < count && channel.IsValid();
+         channel = channel.GetSibling()) {
+        VykAnimCurve* curve = vyk_anim_curve_node_detail::ConnectNewCurve(this, scene, channel, channel);
+        if (!curve)
+            break;
+        curves[made++] = curve;
+    }
+    return made;
 }
 
 int VykAnimCurveNode::GetCurveCount(int index, const char* nodeName) const

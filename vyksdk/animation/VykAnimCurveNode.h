@@ -84,6 +84,13 @@ class VykAnimCurveNode : public VykObject
     // is found, or when this node belongs to no scene.
     VykAnimCurve* CreateCurve(const char* nodeName, int index = 0);
     VykAnimCurve* CreateCurveByChannelName(const char* nodeName, const char* channelName);
+    // A new curve on each of this node's first count channels in one pass, as
+    // CreateCurve(name, i) makes them for i = 0 to count - 1 with a name that
+    // finds this node: each in the node's scene, after the curves the channel
+    // has, starting from the channel's value. curves receives them in channel
+    // order; returns how many were made, stopping at the channel count or at
+    // a curve not made (0 when the node belongs to no scene).
+    int CreateChannelCurves(VykAnimCurve** curves, int count);
     // Curves on the channel of the node that nodeName finds (this node when
     // none is found or the name is null).
     int GetCurveCount(int index, const char* nodeName = nullptr) const;

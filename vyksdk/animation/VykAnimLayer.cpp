@@ -1,6 +1,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimEvalState.h"
 #include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -113,7 +114,13 @@ VykAnimCurveNode* VykAnimLayer::CreateCurveNode(VykProperty property)
     VykAnimCurveNode* node = VykAnimCurveNode::CreateTypedCurveNode(property, scene);
     if (!node)
         return nullptr;
-    GetRootProperty().ConnectSrcObject(node);
+    // A node made just now, without curves, joins a layer of this very class
+    // without notices while no evaluator caches anything: nobody would act.
+    if (vyk_anim_sources::IsPlainObject(this, VykAnimLayer::ClassId) &&
+        vyk_anim_sources::IsPlainObject(node, VykAnimCurveNode::ClassId) && !VykAnimEvalState::AnyRecordsHeld())
+        vyk_anim_sources::ConnectQuietly(GetRootProperty(), node);
+    else
+        GetRootProperty().ConnectSrcObject(node);
     property.ModifyFlag(eVykPropertyAnimated, true);
     property.ConnectSrcObject(node);
     return node;

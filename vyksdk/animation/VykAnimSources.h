@@ -75,4 +75,26 @@ inline VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, const Vyk
     return nullptr;
 }
 
+// Whether the object is of this very class (no derived class that could
+// handle connection notices of its own) and nobody listens to it.
+inline bool IsPlainObject(VykObject* object, const VykClassId& classId)
+{
+    return object && object->GetClassId() == classId && !object->GetListeners().HasHead();
+}
+
+// Connects the source object's root to destination as
+// VykProperty::ConnectSrcObject does (the default type, stored as 6), without
+// the connection notices. For the links the animation objects make among
+// themselves where every owner would ignore the notices: a new curve of the
+// engine class joining a plain curve node's channel (a curve node acts only
+// on links of its root), a new plain curve node without curves joining a
+// plain layer of its scene while no evaluator caches anything. The objects'
+// base handling acts only on a link of two roots, moving the source into the
+// destination's document: there the curve node is already.
+inline bool ConnectQuietly(const VykProperty& destination, VykObject* source)
+{
+    constexpr int32_t kDefaultConnectionType = 6;
+    return destination.GetHandle().ConnectSrc(source->GetRootProperty().GetHandle(), kDefaultConnectionType);
+}
+
 } // namespace vyk_anim_sources
