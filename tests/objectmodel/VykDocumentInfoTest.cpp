@@ -2,6 +2,7 @@
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykEnvironment.h"
+#include "vyksdk/objectmodel/VykEvent.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,57 @@ TEST_F(VykDocumentInfoTest, DestroyingTheInformationLeavesItsThumbnailAlive)
     mInfo->Destroy();
     EXPECT_EQ(thumbnail->GetRootProperty().GetDstCount(), 0);
     EXPECT_STREQ(thumbnail->GetName(), "thumbnail");
+}
+
+// A handler on the information hears its values emptied when it goes, as it
+// hears Clear.
+TEST_F(VykDocumentInfoTest, AHandlerHearsTheValuesEmptiedWhenTheInformationGoes)
+{
+    FillEverything();
+    int told = 0;
+    mInfo->GetListeners().Add(new VykFuncEventHandler<VykObjectPropertyChanged>(
+        [](const VykObjectPropertyChanged*, void* count) { ++*static_cast<int*>(count); }, &told));
+    mInfo->Destroy();
+    EXPECT_GT(told, 0);
+}
+
+// Every later information reads its properties on its own page, as found by
+// their names, however many were made before it.
+TEST_F(VykDocumentInfoTest, LaterInformationsHoldTheirOwnProperties)
+{
+    const struct {
+        VykProperty VykDocumentInfo::*member;
+        const char* path;
+    } cases[] = {
+        {&VykDocumentInfo::DocumentUrl, "DocumentUrl"},
+        {&VykDocumentInfo::SrcDocumentUrl, "SrcDocumentUrl"},
+        {&VykDocumentInfo::Original, "Original"},
+        {&VykDocumentInfo::Original_ApplicationVendor, "Original|ApplicationVendor"},
+        {&VykDocumentInfo::Original_ApplicationName, "Original|ApplicationName"},
+        {&VykDocumentInfo::Original_ApplicationVersion, "Original|ApplicationVersion"},
+        {&VykDocumentInfo::Original_DateTime_GMT, "Original|DateTime_GMT"},
+        {&VykDocumentInfo::Original_FileName, "Original|FileName"},
+        {&VykDocumentInfo::LastSaved, "LastSaved"},
+        {&VykDocumentInfo::LastSaved_ApplicationVendor, "LastSaved|ApplicationVendor"},
+        {&VykDocumentInfo::LastSaved_ApplicationName, "LastSaved|ApplicationName"},
+        {&VykDocumentInfo::LastSaved_ApplicationVersion, "LastSaved|ApplicationVersion"},
+        {&VykDocumentInfo::LastSaved_DateTime_GMT, "LastSaved|DateTime_GMT"},
+        {&VykDocumentInfo::EmbeddedUrl, "DocumentEmbeddedUrl"},
+    };
+    VykDocumentInfo* infos[4] = {mInfo};
+    for (int i = 1; i < 4; ++i)
+        infos[i] = VykDocumentInfo::Create(mManager, "later");
+    for (VykDocumentInfo* info : infos) {
+        for (const auto& c : cases) {
+            EXPECT_TRUE((info->*c.member).GetHandle() == info->FindPropertyHierarchical(c.path).GetHandle())
+                << c.path;
+        }
+        info->Original_FileName.Set("own");
+        EXPECT_TRUE(info->FindProperty("SceneThumbnail").GetFlag(eVykPropertyNotSavable));
+    }
+    VykDocumentInfo* fresh = VykDocumentInfo::Create(mManager, "fresh");
+    EXPECT_STREQ(fresh->Original_FileName.GetString(), "");
+    EXPECT_STREQ(infos[3]->FindPropertyHierarchical("Original|FileName").GetString(), "own");
 }
 
 TEST_F(VykDocumentInfoTest, AnEnvironmentProvidesLightingOnlyWhenItsPropertySaysSo)

@@ -3,6 +3,7 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
@@ -126,14 +127,22 @@ bool DropValuesAQuietResetDrops(VykCamera* camera)
     return true;
 }
 
+// The connection point of an object's root, when its own page holds one.
+VykConnectionPoint* RootPointOf(const VykObject* object)
+{
+    const VykPropertyHandle root = object->GetRootProperty().GetHandle();
+    const VykPageEntry* own = root.IsValid() && root.GetId() == 0 ? root.GetPage()->FindLocal(0) : nullptr;
+    return own && own->holder ? own->holder->GetPoint() : nullptr;
+}
+
 // The node a producer camera was set on, when it is the camera's only
 // destination (what GetNode(0) finds then, without a class query).
 VykNode* OnlyNodeOf(const VykNodeAttribute* attribute)
 {
-    const VykPropertyHandle root = attribute->GetRootProperty().GetHandle();
-    if (root.GetDstCount() == 1) {
-        const VykPropertyHandle destination = root.GetDst(0);
-        VykObject* owner = destination.GetId() == 0 ? destination.GetOwner() : nullptr;
+    const VykConnectionPoint* root = RootPointOf(attribute);
+    if (root && !root->GetParent() && root->GetDstCount() == 1) {
+        const VykConnectionHolder* holder = root->GetConnections().mDestinations[0].mPoint->GetOwner();
+        VykObject* owner = holder && holder->GetId() == 0 && holder->GetPage() ? holder->GetPage()->GetOwner() : nullptr;
         if (owner && owner->GetRuntimeClassId().IsValid())
             return owner->IsRuntime(VykNode::ClassId) ? static_cast<VykNode*>(owner) : nullptr;
     }
@@ -506,9 +515,12 @@ bool RestoreFromNotedSetUp(VykCamera* camera, int row, int* classPlain)
     int unaccounted = page->GetEntryCount() - (page->FindLocal(0) ? 1 : 0);
     VykPageEntry* entries[kCameraSetUpCount];
     const StoredValue* stored[kCameraSetUpCount];
+    // The noted values follow the set-up's ids in order.
+    int next = 0;
     for (int i = 0; i < kCameraSetUpCount; ++i) {
+        const bool held = next < noted.camera.storedCount && noted.camera.stored[next].id == ids[i];
+        stored[i] = held ? &noted.camera.stored[next++] : nullptr;
         entries[i] = page->FindLocal(ids[i]);
-        stored[i] = FindStored(noted.camera, ids[i]);
         if (!entries[i])
             continue;
         if (!IsPlainValueEntry(entries[i]) || (stored[i] && entries[i]->value->GetType() != stored[i]->type))
@@ -590,10 +602,11 @@ bool DiesWithItsNodeAlone(const VykNodeAttribute* attribute, const VykNode* node
 {
     if (typeid(*attribute) != typeid(VykCamera) || typeid(*node) != typeid(VykNode))
         return false;
-    const VykPropertyHandle from = attribute->GetRootProperty().GetHandle();
-    const VykPropertyHandle to = node->GetRootProperty().GetHandle();
-    return from.GetSrcCount() == 0 && from.GetDstCount() == 1 && to.GetSrcCount() == 1 && to.GetDstCount() == 0 &&
-           from.GetDst(0) == to && to.GetSrc(0) == from;
+    const VykConnectionPoint* from = RootPointOf(attribute);
+    const VykConnectionPoint* to = RootPointOf(node);
+    return from && to && !from->GetParent() && !to->GetParent() && from->GetSrcCount() == 0 &&
+           from->GetDstCount() == 1 && to->GetSrcCount() == 1 && to->GetDstCount() == 0 &&
+           from->GetConnections().mDestinations[0].mPoint == to && to->GetConnections().mSources[0].mPoint == from;
 }
 
 // Destroys the node that holds the attribute, when there is one; the node's
