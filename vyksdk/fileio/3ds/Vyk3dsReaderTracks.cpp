@@ -118,31 +118,11 @@ void SetIntensity(VykNode* node, const std::vector<VykLight*>& lights, const std
         }
 }
 
-} // namespace vyk_3ds_tracks_detail
-
-bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, int channels, const double* fallback,
-                               void (*convert)(const Vyk3dsReader&, const float*, double*), bool rotation)
+// The curves of a curve node that was there already: on each channel (by
+// name for three channels, the first for one) its first curve, or a new one
+// when nothing feeds the channel. False when a channel or a curve is missing.
+bool FindOrCreateTrackCurves(VykAnimCurveNode* node, const char* name, int channels, VykAnimCurve** curves)
 {
-    using namespace vyk_3ds_tracks_detail;
-    const bool hasValues = track.keyCount > 0 && track.values && track.keys && track.stride > 0;
-    double value[3] = {fallback[0], channels == 3 ? fallback[1] : 0.0, channels == 3 ? fallback[2] : 0.0};
-    if (hasValues)
-        convert(*this, track.values, value);
-    if (channels == 3)
-        property.Set(VykDouble3(value[0], value[1], value[2]));
-    else
-        property.Set(value[0]);
-    if (!hasValues || !mOptions.animation || !mAnimLayer)
-        return true;
-
-    // The curves are made on the layer's curve node of the property, found
-    // once rather than once per channel.
-    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(mAnimLayer, true);
-    if (!node)
-        return false;
-    const char* name = property.GetName();
-    if (!name || !*name)
-        return false;
     // The channels' indexes (the first of each name; a single channel is the
     // first) and whether anything feeds them, from one walk over the channels.
     int indexes[3] = {channels == 3 ? -1 : 0, -1, -1};
@@ -163,17 +143,58 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
             }
         }
     }
-    VykAnimCurve* curves[3] = {};
     for (int c = 0; c < channels; ++c) {
         if (indexes[c] < 0)
             return false;
-        // A channel nothing feeds yet (a curve node made just now) has no
-        // curve to look for; the new curve takes the channel by its index.
+        // A channel nothing feeds yet has no curve to look for; the new curve
+        // takes the channel by its index.
         curves[c] = fed[c] ? node->GetCurve(indexes[c], 0, name) : nullptr;
         if (!curves[c])
             curves[c] = node->CreateCurve(name, indexes[c]);
         if (!curves[c])
             return false;
+    }
+    return true;
+}
+
+} // namespace vyk_3ds_tracks_detail
+
+bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, int channels, const double* fallback,
+                               void (*convert)(const Vyk3dsReader&, const float*, double*), bool rotation)
+{
+    using namespace vyk_3ds_tracks_detail;
+    const bool hasValues = track.keyCount > 0 && track.values && track.keys && track.stride > 0;
+    double value[3] = {fallback[0], channels == 3 ? fallback[1] : 0.0, channels == 3 ? fallback[2] : 0.0};
+    if (hasValues)
+        convert(*this, track.values, value);
+    if (channels == 3)
+        property.Set(VykDouble3(value[0], value[1], value[2]));
+    else
+        property.Set(value[0]);
+    if (!hasValues || !mOptions.animation || !mAnimLayer)
+        return true;
+
+    // The curves are made on the layer's curve node of the property, found
+    // once rather than once per channel.
+    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(mAnimLayer, false);
+    const bool made = !node;
+    if (made)
+        node = mAnimLayer->CreateCurveNode(property);
+    if (!node)
+        return false;
+    const char* name = property.GetName();
+    if (!name || !*name)
+        return false;
+    VykAnimCurve* curves[3] = {};
+    // A curve node made just now holds its typed channels in order (a
+    // vector's X, Y, Z first) with nothing on them: the curves are made in
+    // one pass.
+    const int typed = node->GetTypedChannelCount();
+    if (made && (channels == 1 || typed == 3 || typed == 4)) {
+        if (node->CreateChannelCurves(curves, channels) != channels)
+            return false;
+    } else if (!FindOrCreateTrackCurves(node, name, channels, curves)) {
+        return false;
     }
     for (int c = 0; c < channels; ++c) {
         curves[c]->ReserveKeys(static_cast<int>(track.keyCount));
