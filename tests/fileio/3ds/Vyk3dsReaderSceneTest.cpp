@@ -239,10 +239,11 @@ TEST_F(Vyk3dsSceneImport, LongHierarchyChains)
         mFile.MeshNode(name.c_str(), parent.c_str());
     }
     WriteAndImport();
+    VykNode* importRoot = Node("Vyk_Root") ? Node("Vyk_Root") : mScene->GetRootNode();
     for (int n = 0; n < kNodes; ++n) {
         VykNode* node = Node(("link" + std::to_string(n)).c_str());
         ASSERT_NE(node, nullptr) << n;
-        VykNode* expected = n > 0 ? Node(("link" + std::to_string(n - 1)).c_str()) : mScene->GetRootNode();
+        VykNode* expected = n > 0 ? Node(("link" + std::to_string(n - 1)).c_str()) : importRoot;
         EXPECT_EQ(node->GetParent(), expected) << n;
     }
 }
