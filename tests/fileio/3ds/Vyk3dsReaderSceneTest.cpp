@@ -5,6 +5,8 @@
 #include "tests/support/VykTestTempFolder.h"
 
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
@@ -57,6 +59,22 @@ TEST_F(Vyk3dsSceneImport, SmoothingGroupsSplitControlPoints)
         EXPECT_EQ(mesh->GetControlPointsCount(), smoothgroup ? 24 : 8);
         EXPECT_EQ(mesh->GetPolygonCount(), 12);
     }
+}
+
+// The toolkit keeps chunks and small blocks on the thread for the next file;
+// once a reader is done with a file of many chunks, it keeps no more than
+// reading a small file takes.
+TEST_F(Vyk3dsSceneImport, ReaderLeavesABoundedStoreBehind)
+{
+    for (int m = 0; m < 300; ++m) {
+        const std::string name = "part" + std::to_string(m);
+        mFile.Mesh(name.c_str(), 3, 1);
+        mFile.MeshNode(name.c_str());
+    }
+    WriteAndImport();
+    EXPECT_EQ(mScene->GetMemberCount<VykMesh>(), 300);
+    EXPECT_LE(KeptChunks3ds(), 512);
+    EXPECT_LE(KeptBlockBytes3ds(), size_t(128) * (16 + 32 + 64 + 128 + 256 + 5 * 16));
 }
 
 // Points are scaled by 2.54 times the master scale unless "Vyk_Root"
@@ -209,6 +227,27 @@ TEST_F(Vyk3dsSceneImport, AnimationOffKeepsStaticValuesOnly)
 
 // Keyframer dummies become empty nodes named "$$$DUMMY.instance"; their
 // children hang below them.
+// A long chain of nodes, each the child of the one before, listed in the
+// file from the last to the first: each finds its own parent.
+TEST_F(Vyk3dsSceneImport, LongHierarchyChains)
+{
+    constexpr int kNodes = 80;
+    for (int n = kNodes - 1; n >= 0; --n) {
+        const std::string name = "link" + std::to_string(n);
+        const std::string parent = n > 0 ? "link" + std::to_string(n - 1) : "";
+        mFile.Mesh(name.c_str(), 3, 1);
+        mFile.MeshNode(name.c_str(), parent.c_str());
+    }
+    WriteAndImport();
+    VykNode* importRoot = Node("Vyk_Root") ? Node("Vyk_Root") : mScene->GetRootNode();
+    for (int n = 0; n < kNodes; ++n) {
+        VykNode* node = Node(("link" + std::to_string(n)).c_str());
+        ASSERT_NE(node, nullptr) << n;
+        VykNode* expected = n > 0 ? Node(("link" + std::to_string(n - 1)).c_str()) : importRoot;
+        EXPECT_EQ(node->GetParent(), expected) << n;
+    }
+}
+
 TEST_F(Vyk3dsSceneImport, DummiesAndHierarchy)
 {
     mFile.Mesh("child", 3, 1);

@@ -188,6 +188,8 @@ bool Vyk3dsReader::Read(VykDocument* document)
     SpreadUniformMaterials();
     mPlan = MaterialPlan();
     mMeshSlots.clear();
+    mTextureUVSets.clear();
+    mMeshScratch = MeshScratch();
     mRecordMaterials.clear();
     ReleaseRecords();
     CloseOwnFile();

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
 #include <map>
@@ -240,6 +241,16 @@ private:
     std::vector<VykSurfaceMaterial*> mRecordMaterials;
     // Per mesh of a planned import: the slots of its polygons.
     std::vector<std::vector<MaterialSlot>> mMeshSlots;
+    // The UV set name each planned texture was given.
+    std::unordered_map<const VykTexture*, std::string> mTextureUVSets;
+    // Working arrays of ImportMesh, kept for the next mesh of one import.
+    struct MeshScratch
+    {
+        std::vector<int> faceMaterials, faceTextures, faceSecond;
+        std::vector<int32_t> polygonSizes; // every entry 3
+        std::vector<VykVector4> moved;
+    };
+    MeshScratch mMeshScratch;
     SceneNames mSceneNodes;
 
     std::vector<Tk3dsLight*> mOmniLights;

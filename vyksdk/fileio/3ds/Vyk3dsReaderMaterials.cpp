@@ -239,8 +239,17 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
 
 void Vyk3dsReader::ConnectPlannedMaterials()
 {
-    // The copies are shared by every node whose slot has the same key.
-    std::vector<std::pair<MaterialSlot, VykSurfaceMaterial*>> made;
+    // The copies are shared by every node whose slot has the same key. They
+    // are chained per material record: a slot is looked for among the copies
+    // of its own record only.
+    struct Copy
+    {
+        MaterialSlot slot;
+        VykSurfaceMaterial* material;
+        int next; // the record's next copy in made; -1 at the end
+    };
+    std::vector<Copy> made;
+    std::vector<int> firstCopy(mMaterials.size(), -1);
     std::vector<VykSurfaceMaterial*> slots;
     for (size_t n = 0; n < mMeshNodes.size() && n < mPlan.nodeMesh.size(); ++n) {
         VykNode* node = mMeshNodes[n];
@@ -250,19 +259,22 @@ void Vyk3dsReader::ConnectPlannedMaterials()
         slots.clear();
         for (const MaterialSlot& slot : mMeshSlots[size_t(mesh)]) {
             VykSurfaceMaterial* material = nullptr;
-            for (const auto& [key, copy] : made)
-                if (key == slot) {
-                    material = copy;
+            const bool known = slot.record >= 0 && size_t(slot.record) < mMaterials.size();
+            for (int c = known ? firstCopy[size_t(slot.record)] : -1; c >= 0; c = made[size_t(c)].next)
+                if (made[size_t(c)].slot == slot) {
+                    material = made[size_t(c)].material;
                     break;
                 }
-            if (!material && slot.record >= 0 && size_t(slot.record) < mMaterials.size()) {
+            if (!material && known) {
                 const Tk3dsMaterial& record = *mMaterials[size_t(slot.record)];
                 VykSurfacePhong* phong = VykSurfacePhong::Create(mScene, record.name);
                 if (phong) {
                     SetMaterialProperties(phong, record);
                     if (slot.texture)
                         phong->DiffuseColor.ConnectSrcObject(slot.texture);
-                    made.emplace_back(slot, phong);
+                    int& first = firstCopy[size_t(slot.record)];
+                    made.push_back({slot, phong, first});
+                    first = static_cast<int>(made.size() - 1);
                 }
                 material = phong;
             }

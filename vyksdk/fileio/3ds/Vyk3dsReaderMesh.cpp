@@ -154,7 +154,12 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     local = local.Inverse();
 
     // Per face: material index, first-map and second-map texture index.
-    std::vector<int> faceMaterials(faceCount, 0), faceTextures(faceCount, 0), faceSecond(faceCount, 0);
+    std::vector<int>& faceMaterials = mMeshScratch.faceMaterials;
+    std::vector<int>& faceTextures = mMeshScratch.faceTextures;
+    std::vector<int>& faceSecond = mMeshScratch.faceSecond;
+    faceMaterials.assign(faceCount, 0);
+    faceTextures.assign(faceCount, 0);
+    faceSecond.assign(faceCount, 0);
     std::vector<VykSurfaceMaterial*>& materials = mMeshMaterials[meshIndex];
     bool secondMap = false;
     // A planned import knows the mesh's material records; its textured
@@ -237,7 +242,9 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     VykVector4* points = mesh->GetControlPoints();
     // The faces before the first with a corner outside the mesh become
     // polygons, all in one step; a polygon with such a corner is not begun.
-    uint32_t polygonFaces = 0;
+    // A planned mesh had every corner checked when the import was planned.
+    const bool checked = planned && meshIndex < mMeshes.size() && mMeshes[meshIndex] == record;
+    uint32_t polygonFaces = checked ? faceCount : 0;
     while (polygonFaces < faceCount) {
         const Tk3dsFace& face = record->faces[polygonFaces];
         if (face.vertexA >= vertexCount || face.vertexB >= vertexCount || face.vertexC >= vertexCount)
@@ -249,14 +256,18 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     if (polygonFaces > 0) {
         if (!mesh->GetLayer(0))
             mesh->CreateLayer();
-        const std::vector<int32_t> sizes(polygonFaces, 3);
-        polygonCorners = mesh->AppendPolygons(sizes.data(), static_cast<int>(polygonFaces));
+        std::vector<int32_t>& sizes = mMeshScratch.polygonSizes;
+        if (sizes.size() < polygonFaces)
+            sizes.resize(polygonFaces, 3);
+        // Every corner is written below.
+        polygonCorners = mesh->AppendPolygonsForOverwrite(sizes.data(), static_cast<int>(polygonFaces));
         if (!polygonCorners)
             polygonFaces = 0;
     }
     // Each source vertex in the mesh's space, worked out once for the
     // corners that share it.
-    std::vector<VykVector4> moved(polygonFaces > 0 ? vertexCount : 0);
+    std::vector<VykVector4>& moved = mMeshScratch.moved;
+    moved.resize(polygonFaces > 0 ? vertexCount : 0);
     for (size_t v = 0; v < moved.size(); ++v) {
         const Tk3dsPoint& source = record->vertices[v];
         const VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
@@ -364,9 +375,16 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             // gives the textures that name.
             if (converted && uvElement->GetName()[0] == '\0')
                 uvElement->SetName("UVSet0");
+            // A texture of several meshes is given the name once.
             if (converted)
-                for (VykTexture* texture : plannedTextures)
-                    texture->UVSet.Set(uvElement->GetName());
+                for (VykTexture* texture : plannedTextures) {
+                    const char* uvSet = uvElement->GetName();
+                    const auto [named, added] = mTextureUVSets.try_emplace(texture, uvSet);
+                    if (added || named->second != uvSet) {
+                        named->second = uvSet;
+                        texture->UVSet.Set(uvSet);
+                    }
+                }
             // Each corner's UV index is its source vertex.
             VykLayerElementArrayTemplate<int>& cornerUVs = uvElement->GetIndexArray();
             cornerUVs.Resize(polygonCount * 3);

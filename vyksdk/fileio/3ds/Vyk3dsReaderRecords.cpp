@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsBackground.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsCamera.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsCameraMotion.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLight.h"
@@ -193,6 +194,7 @@ void Vyk3dsReader::ReleaseRecords()
     if (mDatabase)
         ReleaseDatabase3ds(&mDatabase);
     ResetErrors3ds();
+    TrimKeptMemory3ds();
     mMeshes.clear();
     mMaterials.clear();
     mOmniLights.clear();

@@ -19,6 +19,7 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,11 @@ VykQuaternion KeyRotation(const float* value)
     VykQuaternion q(axis[0] * std::sin(half), axis[1] * std::sin(half), axis[2] * std::sin(half), std::cos(half));
     q.Normalize();
     return q;
+}
+
+bool SameBits(const VykQuaternion& a, const VykQuaternion& b)
+{
+    return std::memcmp(a.Buffer(), b.Buffer(), 4 * sizeof(double)) == 0;
 }
 
 void EulerOf(const VykQuaternion& q, double* out)
@@ -165,8 +171,16 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
     using namespace vyk_3ds_tracks_detail;
     const bool hasValues = track.keyCount > 0 && track.values && track.keys && track.stride > 0;
     double value[3] = {fallback[0], channels == 3 ? fallback[1] : 0.0, channels == 3 ? fallback[2] : 0.0};
-    if (hasValues)
+    // A rotation's static value is the first key's own turn as angles; the
+    // first key's curve value starts from that turn again.
+    VykQuaternion firstTurn(0.0, 0.0, 0.0, 1.0);
+    if (hasValues && rotation) {
+        firstTurn = KeyRotation(track.values);
+        EulerOf(firstTurn, value);
+    } else if (hasValues) {
         convert(*this, track.values, value);
+    }
+    const double firstValue[3] = {value[0], value[1], value[2]};
     if (channels == 3)
         property.Set(VykDouble3(value[0], value[1], value[2]));
     else
@@ -213,9 +227,14 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
         lastFrame = frame;
         const float* raw = track.values + size_t(k) * size_t(track.stride);
         if (rotation) {
-            orientation = KeyRotation(raw) * orientation;
+            orientation = (k == 0 ? firstTurn : KeyRotation(raw)) * orientation;
             orientation.Normalize();
-            EulerOf(orientation, value);
+            // The first key turning from no turn at all mostly keeps its own
+            // turn to the bit: its angles are the static value's then.
+            if (k == 0 && SameBits(orientation, firstTurn))
+                std::copy(firstValue, firstValue + 3, value);
+            else
+                EulerOf(orientation, value);
         } else {
             convert(*this, raw, value);
         }

@@ -1,9 +1,12 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,40 @@ TEST(Tk3dsMemoryTest, BlocksAreZeroedAndKeepTheirBytesWhenGrown)
     char* copy = DupString3ds("a name of some length");
     EXPECT_STREQ(copy, "a name of some length");
     Free3ds(copy);
+}
+
+// What a large file leaves kept on the thread goes back to the heap down to
+// a bound when trimmed; blocks and chunks taken after that are fresh as ever.
+TEST(Tk3dsMemoryTest, TrimmingHandsTheSurplusBack)
+{
+    std::vector<void*> blocks;
+    for (size_t size : {8, 24, 48, 100, 200})
+        for (int i = 0; i < 1500; ++i)
+            blocks.push_back(Alloc3ds("test", 5, size));
+    std::vector<Tk3dsChunk*> chunks(3000, nullptr);
+    for (Tk3dsChunk*& chunk : chunks)
+        NewChunk3ds(&chunk);
+    for (void* block : blocks)
+        Free3ds(block);
+    for (Tk3dsChunk*& chunk : chunks)
+        FreeChunkTree3ds(&chunk);
+
+    TrimKeptMemory3ds();
+    // At most 128 blocks of each size (16 to 256 bytes, with a 16-byte
+    // header each) and 512 chunks stay.
+    EXPECT_LE(KeptBlockBytes3ds(), size_t(128) * (16 + 32 + 64 + 128 + 256 + 5 * 16));
+    EXPECT_LE(KeptChunks3ds(), 512);
+    auto* again = static_cast<uint8_t*>(Alloc3ds("test", 6, 200));
+    EXPECT_TRUE(AllBytesAre(again, 200, 0));
+    Free3ds(again);
+    Tk3dsChunk* chunk = nullptr;
+    NewChunk3ds(&chunk);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->children, nullptr);
+    EXPECT_EQ(chunk->data, nullptr);
+    FreeChunkTree3ds(&chunk);
+    TrimKeptBlocks3ds(0);
+    EXPECT_EQ(KeptBlockBytes3ds(), 0u);
 }
 
 } // namespace

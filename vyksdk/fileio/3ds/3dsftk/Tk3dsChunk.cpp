@@ -48,6 +48,16 @@ public:
         mFirst = chunk;
         ++mCount;
     }
+    void Trim(int keep)
+    {
+        while (mCount > keep) {
+            Tk3dsChunk* next = mFirst->sibling;
+            Free3ds(mFirst);
+            mFirst = next;
+            --mCount;
+        }
+    }
+    int Count() const { return mCount; }
 
 private:
     static constexpr int kKeptChunks = 4096;
@@ -62,6 +72,21 @@ Tk3dsChunkStore& ChunkStore()
 }
 
 } // namespace
+
+void TrimKeptMemory3ds()
+{
+    // A file of a few hundred chunks is read without a heap allocation for
+    // its chunks and small records; a larger one's surplus goes back.
+    constexpr int kChunksKept = 512;
+    constexpr int kBlocksKeptPerClass = 128;
+    ChunkStore().Trim(kChunksKept);
+    TrimKeptBlocks3ds(kBlocksKeptPerClass);
+}
+
+int KeptChunks3ds()
+{
+    return ChunkStore().Count();
+}
 
 void NewChunk3ds(Tk3dsChunk** place)
 {

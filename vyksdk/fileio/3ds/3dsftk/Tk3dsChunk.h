@@ -23,6 +23,13 @@ struct Tk3dsChunk
 // Deepest chunk nesting a file may have; deeper files are refused as invalid chunks.
 constexpr int kTk3dsMaxChunkDepth = 64;
 
+// Chunks freed on a thread wait there for the next file's walk (up to a
+// bound), as small blocks do (Tk3dsMemory.h). Hands back to the heap what a
+// large file left beyond what a small one takes; for a reader done with its file.
+void TrimKeptMemory3ds();
+// The chunks kept on this thread.
+int KeptChunks3ds();
+
 void NewChunk3ds(Tk3dsChunk** place);
 void NewTaggedChunk3ds(Tk3dsChunk** place, Tk3dsChunkTag tag);
 // Frees the chunk with its data, its subtree and every sibling after it; the place becomes null.

@@ -76,6 +76,15 @@ void DropLoadedData3ds(Tk3dsChunk* chunk)
         DropChunkData3ds(chunk);
 }
 
+void DropLoadedTreeData3ds(Tk3dsChunk* chunk)
+{
+    if (!chunk)
+        return;
+    DropLoadedData3ds(chunk);
+    for (Tk3dsChunk* child = chunk->children; child; child = child->sibling)
+        DropLoadedTreeData3ds(child);
+}
+
 void LoadTreeData3ds(Tk3dsChunk* chunk)
 {
     if (!chunk) {

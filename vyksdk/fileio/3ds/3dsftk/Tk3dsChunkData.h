@@ -19,6 +19,8 @@ void StoreChunkData3ds(Tk3dsChunk* chunk);
 void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target);
 // Drops the data when it can be read again from an open file.
 void DropLoadedData3ds(Tk3dsChunk* chunk);
+// DropLoadedData3ds for the chunk and its subtree (not its siblings).
+void DropLoadedTreeData3ds(Tk3dsChunk* chunk);
 // Loads the data of the whole tree and detaches it from its files.
 void LoadTreeData3ds(Tk3dsChunk* chunk);
 // A copy of the chunk and its subtree (not its siblings). Data that the

@@ -10,8 +10,11 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsState.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -37,14 +40,6 @@ Tk3dsChunk* Tk3dsHierChild(Tk3dsChunk* node, Tk3dsChunkTag tag)
     Tk3dsChunk* found = nullptr;
     FindChunkDeep3ds(node, tag, &found);
     return found;
-}
-
-const Tk3dsHierarchyNode* Tk3dsHierById(int16_t id)
-{
-    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next)
-        if (entry->id == id)
-            return entry;
-    return nullptr;
 }
 
 // The entry a PARENT_NAME text names. A camera or spot light and its target
@@ -83,6 +78,7 @@ void FreeHierarchy3ds()
 {
     Tk3dsHierarchyNode* entry = Tk3dsHierHead();
     Tk3dsHierHead() = nullptr;
+    Tk3dsThreadState().hierarchyTail = nullptr;
     while (entry) {
         Tk3dsHierarchyNode* next = entry->next;
         Free3ds(entry->name);
@@ -125,11 +121,15 @@ bool AddHierarchyNode3ds(Tk3dsChunk* node)
             DropLoadedData3ds(instance);
         }
     }
-    DropLoadedData3ds(headerChunk);
-    Tk3dsHierarchyNode** tail = &Tk3dsHierHead();
-    while (*tail)
-        tail = &(*tail)->next;
-    *tail = entry;
+    // The header stays loaded: the node list and the node's record read it next.
+    // Appended behind the last entry, kept rather than searched for.
+    Tk3dsState& state = Tk3dsThreadState();
+    Tk3dsHierarchyNode* last =
+        state.hierarchy ? (state.hierarchyTail ? state.hierarchyTail : state.hierarchy) : nullptr;
+    while (last && last->next)
+        last = last->next;
+    (last ? last->next : state.hierarchy) = entry;
+    state.hierarchyTail = entry;
     return !ErrorPending3ds();
 }
 
@@ -161,11 +161,67 @@ bool BuildHierarchy3ds(Tk3dsChunk* root)
     return true;
 }
 
+namespace {
+
+// The first entry of each node chunk and of each id. A long list is looked
+// up in sorted copies instead of a walk of the list per node.
+class Tk3dsHierIndex
+{
+public:
+    Tk3dsHierIndex()
+    {
+        int count = 0;
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry && count <= kWalked; entry = entry->next)
+            ++count;
+        if (count <= kWalked)
+            return;
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next)
+            mByNode.push_back(entry);
+        mById = mByNode;
+        std::stable_sort(mByNode.begin(), mByNode.end(),
+                         [](const auto* a, const auto* b) { return std::less<const Tk3dsChunk*>()(a->node, b->node); });
+        std::stable_sort(mById.begin(), mById.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    }
+    const Tk3dsHierarchyNode* OfNode(const Tk3dsChunk* node) const
+    {
+        if (mByNode.empty()) {
+            const Tk3dsHierarchyNode* entry = Tk3dsHierHead();
+            while (entry && entry->node != node)
+                entry = entry->next;
+            return entry;
+        }
+        const auto at = std::lower_bound(mByNode.begin(), mByNode.end(), node, [](const auto* entry, const Tk3dsChunk* n) {
+            return std::less<const Tk3dsChunk*>()(entry->node, n);
+        });
+        return at != mByNode.end() && (*at)->node == node ? *at : nullptr;
+    }
+    const Tk3dsHierarchyNode* OfId(int16_t id) const
+    {
+        if (mById.empty()) {
+            const Tk3dsHierarchyNode* entry = Tk3dsHierHead();
+            while (entry && entry->id != id)
+                entry = entry->next;
+            return entry;
+        }
+        const auto at = std::lower_bound(mById.begin(), mById.end(), id,
+                                         [](const auto* entry, int16_t value) { return entry->id < value; });
+        return at != mById.end() && (*at)->id == id ? *at : nullptr;
+    }
+
+private:
+    // Lists of up to this many entries are walked.
+    static constexpr int kWalked = 32;
+    std::vector<const Tk3dsHierarchyNode*> mByNode, mById;
+};
+
+} // namespace
+
 void ApplyParentNames3ds(Tk3dsDatabase* db)
 {
     Tk3dsChunk* section = FindKeyframerSection3ds(db);
     if (!section)
         return;
+    const Tk3dsHierIndex index;
     for (Tk3dsChunkTag kind : kTk3dsHierarchyTags) {
         Tk3dsChunk* node = nullptr;
         FindChunkDeep3ds(section, kind, &node);
@@ -173,12 +229,10 @@ void ApplyParentNames3ds(Tk3dsDatabase* db)
             Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
             // The node's own entry, also when the nodes were renumbered
             // because one lacked its id: parent indexes then refer to the new numbers.
-            const Tk3dsHierarchyNode* self = Tk3dsHierHead();
-            while (self && self->node != node)
-                self = self->next;
+            const Tk3dsHierarchyNode* self = index.OfNode(node);
             if (!headerChunk || !self || self->parent == -1)
                 continue;
-            const Tk3dsHierarchyNode* parent = Tk3dsHierById(self->parent);
+            const Tk3dsHierarchyNode* parent = index.OfId(self->parent);
             // A node never becomes its own parent, whatever the ids say.
             if (!parent || parent == self)
                 continue;

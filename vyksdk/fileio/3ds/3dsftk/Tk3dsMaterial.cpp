@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
@@ -222,9 +223,17 @@ void Tk3dsMatReadChild(Tk3dsChunk* child, Tk3dsMaterial* material)
                 // A second chunk of the tag replaces the first one's bytes.
                 Free3ds(map.sxpData);
                 map.sxpSize = data->size;
-                map.sxpData = data->bytes;
-                data->size = 0;
-                data->bytes = nullptr;
+                if (IsFileIndexValid3ds(child->readIndex)) {
+                    // Loaded for this read only: the bytes are taken over.
+                    map.sxpData = data->bytes;
+                    data->size = 0;
+                    data->bytes = nullptr;
+                } else {
+                    // The chunk's only copy stays with it.
+                    map.sxpData = data->size ? static_cast<uint8_t*>(Alloc3ds("3dsmatr", 2, data->size)) : nullptr;
+                    if (map.sxpData)
+                        std::memcpy(map.sxpData, data->bytes, data->size);
+                }
             }
             return;
         }
@@ -396,25 +405,22 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
         return;
     }
     for (Tk3dsChunk* child = chunk->children; child && !ErrorPending3ds(); child = child->sibling) {
-        Tk3dsChunk* copy = nullptr;
-        CopyChunkTree3ds(child, &copy);
-        if (!copy)
-            break;
-        switch (copy->tag) {
+        // Read in place; what was loaded for the read is dropped after.
+        switch (child->tag) {
         case T::INT_PERCENTAGE:
-            if (const auto* data = Tk3dsMatData<Tk3dsWordData>(copy))
+            if (const auto* data = Tk3dsMatData<Tk3dsWordData>(child))
                 map->percent = static_cast<int16_t>(data->value) / 100.0f;
             break;
         case T::FLOAT_PERCENTAGE:
-            if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(copy))
+            if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(child))
                 map->percent = data->value;
             break;
         case T::MAT_MAPNAME:
-            if (const auto* data = Tk3dsMatData<Tk3dsNameData>(copy))
+            if (const auto* data = Tk3dsMatData<Tk3dsNameData>(child))
                 Tk3dsMatCopyName(map->name, data->name, 12);
             break;
         case T::MAT_MAP_TILING:
-            if (const auto* data = Tk3dsMatData<Tk3dsWordData>(copy)) {
+            if (const auto* data = Tk3dsMatData<Tk3dsWordData>(child)) {
                 const uint16_t bits = data->value;
                 map->tiling = (bits & 0x11) == 0 ? 1 : (bits & 0x10) ? 2 : 3;
                 map->ignoreAlpha = (bits & 0x100) != 0;
@@ -426,23 +432,23 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
             break;
         case T::MAT_MAP_TEXBLUR: case T::MAT_MAP_USCALE: case T::MAT_MAP_VSCALE: case T::MAT_MAP_UOFFSET:
         case T::MAT_MAP_VOFFSET: case T::MAT_MAP_ANG:
-            if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(copy)) {
-                float* field = copy->tag == T::MAT_MAP_TEXBLUR  ? &map->blur
-                               : copy->tag == T::MAT_MAP_USCALE ? &map->uScale
-                               : copy->tag == T::MAT_MAP_VSCALE ? &map->vScale
-                               : copy->tag == T::MAT_MAP_UOFFSET ? &map->uOffset
-                               : copy->tag == T::MAT_MAP_VOFFSET ? &map->vOffset
+            if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(child)) {
+                float* field = child->tag == T::MAT_MAP_TEXBLUR  ? &map->blur
+                               : child->tag == T::MAT_MAP_USCALE ? &map->uScale
+                               : child->tag == T::MAT_MAP_VSCALE ? &map->vScale
+                               : child->tag == T::MAT_MAP_UOFFSET ? &map->uOffset
+                               : child->tag == T::MAT_MAP_VOFFSET ? &map->vOffset
                                                                  : &map->rotation;
                 *field = data->value;
             }
             break;
         case T::MAT_MAP_COL1: case T::MAT_MAP_COL2: case T::MAT_MAP_RCOL: case T::MAT_MAP_GCOL:
         case T::MAT_MAP_BCOL:
-            if (const auto* data = Tk3dsMatData<Tk3dsColor24Data>(copy)) {
-                float* color = copy->tag == T::MAT_MAP_COL1   ? map->tint1
-                               : copy->tag == T::MAT_MAP_COL2 ? map->tint2
-                               : copy->tag == T::MAT_MAP_RCOL ? map->redTint
-                               : copy->tag == T::MAT_MAP_GCOL ? map->greenTint
+            if (const auto* data = Tk3dsMatData<Tk3dsColor24Data>(child)) {
+                float* color = child->tag == T::MAT_MAP_COL1   ? map->tint1
+                               : child->tag == T::MAT_MAP_COL2 ? map->tint2
+                               : child->tag == T::MAT_MAP_RCOL ? map->redTint
+                               : child->tag == T::MAT_MAP_GCOL ? map->greenTint
                                                               : map->blueTint;
                 Tk3dsMatSetColorBytes(color, *data);
             }
@@ -450,7 +456,7 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
         default:
             break;
         }
-        FreeChunkTree3ds(&copy);
+        DropLoadedTreeData3ds(child);
     }
 }
 
@@ -476,13 +482,10 @@ void ReadMaterial3ds(Tk3dsChunk* entry, Tk3dsMaterial** place)
         // Extension sections (high byte 0x80) and emptied chunks hold nothing of the record.
         if ((static_cast<uint16_t>(child->tag) & 0xFF00) == 0x8000 || child->tag == Tk3dsMatTag::NULL_CHUNK)
             continue;
-        // Read from a copy so that the database keeps no data loaded here.
-        Tk3dsChunk* copy = nullptr;
-        CopyChunkTree3ds(child, &copy);
-        if (!copy)
-            break;
-        Tk3dsMatReadChild(copy, material);
-        FreeChunkTree3ds(&copy);
+        // Read in place; the database keeps no data loaded here: what the
+        // chunks can read again from their file is dropped after.
+        Tk3dsMatReadChild(child, material);
+        DropLoadedTreeData3ds(child);
     }
 }
 

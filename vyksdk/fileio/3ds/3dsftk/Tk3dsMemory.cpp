@@ -71,15 +71,12 @@ struct Tk3dsBlockStore
 
 thread_local Tk3dsBlockStore tBlockStore = {};
 
+void DropBlocks(uint32_t sizeClass, int keep);
+
 void Tk3dsDrainBlocks()
 {
-    for (int c = 0; c < kClasses; ++c) {
-        while (Tk3dsBlockLink* link = tBlockStore.first[c]) {
-            tBlockStore.first[c] = link->next;
-            VykFree(link);
-        }
-        tBlockStore.count[c] = 0;
-    }
+    for (uint32_t c = 0; c < kLarge; ++c)
+        DropBlocks(c, 0);
 }
 
 struct Tk3dsBlockGuard
@@ -117,6 +114,17 @@ void GiveBlock(void* header, uint32_t sizeClass)
     link->next = tBlockStore.first[sizeClass];
     tBlockStore.first[sizeClass] = link;
     ++tBlockStore.count[sizeClass];
+}
+
+// Hands kept blocks of the class back to the heap down to keep of them.
+void DropBlocks(uint32_t sizeClass, int keep)
+{
+    while (tBlockStore.count[sizeClass] > keep) {
+        Tk3dsBlockLink* link = tBlockStore.first[sizeClass];
+        tBlockStore.first[sizeClass] = link->next;
+        --tBlockStore.count[sizeClass];
+        VykFree(link);
+    }
 }
 
 // A block of size bytes (not zeroed) with its header filled.
@@ -214,4 +222,21 @@ char* DupString3ds(const char* text)
     char* copy = static_cast<char*>(kPooled ? NewBlock(length + 1) : VykMalloc(length + 1));
     std::memcpy(copy, text, length + 1);
     return copy;
+}
+
+void TrimKeptBlocks3ds(int keepPerClass)
+{
+    if (!kPooled)
+        return;
+    for (uint32_t c = 0; c < kLarge; ++c)
+        DropBlocks(c, keepPerClass < 0 ? 0 : keepPerClass);
+}
+
+size_t KeptBlockBytes3ds()
+{
+    size_t bytes = 0;
+    if (kPooled)
+        for (uint32_t c = 0; c < kLarge; ++c)
+            bytes += size_t(tBlockStore.count[c]) * (kHeader + ClassBytes(c));
+    return bytes;
 }

@@ -16,3 +16,10 @@ void Free3ds(void* block);
 
 // A copy of a NUL-terminated, non-null text.
 char* DupString3ds(const char* text);
+
+// Blocks freed on a thread wait there for the next allocation, up to a bound
+// per size. Hands those beyond keepPerClass per size back to the heap: a
+// reader done with a file keeps what reading a small one takes.
+void TrimKeptBlocks3ds(int keepPerClass);
+// The bytes the blocks kept on this thread take.
+size_t KeptBlockBytes3ds();

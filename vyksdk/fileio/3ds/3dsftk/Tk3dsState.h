@@ -37,6 +37,7 @@ struct Tk3dsState
     uint8_t currentIndex = 0;
 
     Tk3dsHierarchyNode* hierarchy = nullptr; // keyframer hierarchy list, alive within one call
+    Tk3dsHierarchyNode* hierarchyTail = nullptr; // its last entry (null with the list)
 };
 
 // The calling thread's record.
