@@ -479,8 +479,23 @@ void VykColladaXmlTree::CData(void* context, const xmlChar* text, int length)
         return;
     try {
         tree->FinishText();
+        const size_t size = static_cast<size_t>(length);
+        xmlNodePtr last = parser->node->last;
+        if (last && last->type == XML_CDATA_SECTION_NODE) {
+            // A section right after another joins it, as in libxml2's own tree.
+            const char* before = reinterpret_cast<const char*>(last->content);
+            const size_t beforeLength = before ? std::strlen(before) : 0;
+            char* joined = static_cast<char*>(tree->Allocate(beforeLength + size + 1));
+            if (beforeLength > 0)
+                std::memcpy(joined, before, beforeLength);
+            if (size > 0)
+                std::memcpy(joined + beforeLength, text, size);
+            joined[beforeLength + size] = '\0';
+            last->content = reinterpret_cast<xmlChar*>(joined);
+            return;
+        }
         if (xmlNodePtr node = tree->AppendChild(context, XML_CDATA_SECTION_NODE, nullptr))
-            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, static_cast<size_t>(length)));
+            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, size));
     } catch (...) {
         tree->Refuse(context);
     }

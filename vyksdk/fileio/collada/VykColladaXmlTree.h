@@ -8,9 +8,9 @@
 // them (one run, nothing replaced) is not copied but ended with a NUL where
 // it stands once the parse is over. The tree has the shape libxml2's own
 // tree would have for the same options (blank text between elements left
-// out, adjacent text joined, defaulted attributes left out); the document
-// record keeps the DTD, the prolog and epilog, and the names the nodes point
-// to.
+// out, adjacent texts and adjacent CDATA sections joined, defaulted
+// attributes left out); the document record keeps the DTD, the prolog and
+// epilog, and the names the nodes point to.
 #pragma once
 
 #include <libxml/tree.h>
