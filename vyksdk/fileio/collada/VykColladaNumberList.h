@@ -96,7 +96,7 @@ public:
     // Reads up to room values as NextInt reads them, one after another, into
     // out; the count read. It stops before a value NextInt would refuse, so
     // that NextInt reads it next. Runs of short indices between single blanks
-    // are read sixteen bytes at a time where the processor allows.
+    // are read up to 29 bytes at a time where the processor allows.
     size_t ReadInts(int32_t* out, size_t room)
     {
         int32_t* next = out;
@@ -161,47 +161,76 @@ private:
         return _mm_add_epi8(_mm_add_epi8(four, four), twice);
     }
 
-    // The sixteen bytes at the cursor, where a value or the blanks before one
-    // begin: when they hold only digits and blanks, the numbers of one to four
-    // digits that end in them (before any longer number) go to out, at most
-    // up to end, and the cursor moves past them. False, nothing read or moved,
-    // when none can be read so.
-    __attribute__((always_inline)) bool ReadIndexBlock(int32_t*& out, int32_t* end)
+    // The sixteen bytes at q: which are digits and which blanks, and for each
+    // byte the number made by the digits of its run up to it: the last two
+    // (low) and the two before them (high), each 0 to 99.
+    __attribute__((always_inline)) static void IndexBytes(const char* q, unsigned& digits, unsigned& blanks,
+                                                          __m128i& low, __m128i& high)
     {
-        const char* const p = mCursor;
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
         const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-        const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
-        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
-        if ((digits | blanks) != 0xFFFF)
-            return false;
-        // The fifth digit of each run of five or more: numbers ending there and
-        // after are left to NextInt.
-        const unsigned pairs = digits & (digits << 1);
-        const unsigned fifths = pairs & (pairs << 2) & (digits << 4) & 0xFFFF;
-        // The last digit of each number the block holds whole: the byte after it
-        // is a blank within the block. The block begins at a value's first digit
-        // or before it, so no number began before it.
-        unsigned ends = digits & ~(digits >> 1) & 0x7FFF;
-        if (fifths)
-            ends &= (fifths & (0u - fifths)) - 1;
-        if (!ends)
-            return false;
-        // For each byte, the number made by the digits of its run up to it:
-        // the last two (low) and the two before them (high), each 0 to 99.
+        digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+        blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
         const __m128i digitValues = _mm_and_si128(values, isDigit);
         const __m128i run2 = _mm_and_si128(isDigit, _mm_slli_si128(isDigit, 1));
         const __m128i run3 = _mm_and_si128(run2, _mm_slli_si128(run2, 1));
         const __m128i run4 = _mm_and_si128(run3, _mm_slli_si128(isDigit, 3));
-        const __m128i low =
-            _mm_add_epi8(digitValues, TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 1), run2)));
-        const __m128i high = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(digitValues, 2), run3),
-                                          TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 3), run4)));
-        alignas(16) uint8_t lows[16];
-        alignas(16) uint8_t highs[16];
+        low = _mm_add_epi8(digitValues, TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 1), run2)));
+        high = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(digitValues, 2), run3),
+                            TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 3), run4)));
+    }
+
+    // The block at the cursor, where a value or the blanks before one begin:
+    // 29 bytes when they hold only digits and blanks (read as sixteen and the
+    // sixteen from the thirteenth on, whose first three bytes carry the runs
+    // over), else the first sixteen when they do. The numbers of one to four
+    // digits that end in it (before any longer number) go to out, at most up
+    // to end, and the cursor moves past them. False, nothing read or moved,
+    // when none can be read so. The cursor is below the word end: 32 bytes
+    // stand there.
+    __attribute__((always_inline)) bool ReadIndexBlock(int32_t*& out, int32_t* end)
+    {
+        constexpr int kSecond = 13;
+        const char* const p = mCursor;
+        unsigned digits = 0;
+        unsigned blanks = 0;
+        __m128i low;
+        __m128i high;
+        IndexBytes(p, digits, blanks, low, high);
+        if ((digits | blanks) != 0xFFFF)
+            return false;
+        alignas(16) uint8_t lows[32];
+        alignas(16) uint8_t highs[32];
+        unsigned all = 0xFFFF;
+        {
+            unsigned moreDigits = 0;
+            unsigned moreBlanks = 0;
+            __m128i moreLow;
+            __m128i moreHigh;
+            IndexBytes(p + kSecond, moreDigits, moreBlanks, moreLow, moreHigh);
+            if ((moreDigits | moreBlanks) == 0xFFFF) {
+                digits |= (moreDigits >> (16 - kSecond)) << 16;
+                all = (1u << (kSecond + 16)) - 1;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + kSecond), moreLow);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + kSecond), moreHigh);
+            }
+        }
+        // The first sixteen last: their runs at bytes 13 to 15 are whole.
         _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
         _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        // The fifth digit of each run of five or more: numbers ending there and
+        // after are left to NextInt.
+        const unsigned pairs = digits & (digits << 1);
+        const unsigned fifths = pairs & (pairs << 2) & (digits << 4) & all;
+        // The last digit of each number the block holds whole: the byte after it
+        // is a blank within the block. The block begins at a value's first digit
+        // or before it, so no number began before it.
+        unsigned ends = digits & ~(digits >> 1) & (all >> 1);
+        if (fifths)
+            ends &= (fifths & (0u - fifths)) - 1;
+        if (!ends)
+            return false;
         int last = 0;
         do {
             last = std::countr_zero(ends);
