@@ -325,29 +325,29 @@ bool VykColladaXmlTree::InBytes(const xmlChar* text, size_t length) const
     return mBytes && at >= start && at - start <= mSize && length <= mSize - (at - start);
 }
 
+template <class Batch>
+Batch* VykColladaXmlTree::BatchWithRoom(Batch*& list, int capacity)
+{
+    if (!list || list->count == capacity) {
+        Batch* batch = static_cast<Batch*>(Allocate(sizeof(Batch)));
+        batch->next = list;
+        batch->count = 0;
+        list = batch;
+    }
+    return list;
+}
+
 void VykColladaXmlTree::AddTextEnd(const xmlChar* end)
 {
-    using namespace vyk_collada_xml_tree_detail;
-    if (!mTextEnds || mTextEnds->count == kTextEndsPerBatch) {
-        TextEnds* batch = static_cast<TextEnds*>(Allocate(sizeof(TextEnds)));
-        batch->next = mTextEnds;
-        batch->count = 0;
-        mTextEnds = batch;
-    }
-    mTextEnds->ends[mTextEnds->count++] = end;
+    TextEnds* batch = BatchWithRoom(mTextEnds, vyk_collada_xml_tree_detail::kTextEndsPerBatch);
+    batch->ends[batch->count++] = end;
 }
 
 void VykColladaXmlTree::AddMovedByte(xmlChar* at)
 {
-    using namespace vyk_collada_xml_tree_detail;
-    if (!mMovedBytes || mMovedBytes->count == kMovedBytesPerBatch) {
-        MovedBytes* batch = static_cast<MovedBytes*>(Allocate(sizeof(MovedBytes)));
-        batch->next = mMovedBytes;
-        batch->count = 0;
-        mMovedBytes = batch;
-    }
-    mMovedBytes->at[mMovedBytes->count] = at;
-    mMovedBytes->bytes[mMovedBytes->count++] = *at;
+    MovedBytes* batch = BatchWithRoom(mMovedBytes, vyk_collada_xml_tree_detail::kMovedBytesPerBatch);
+    batch->at[batch->count] = at;
+    batch->bytes[batch->count++] = *at;
 }
 
 void VykColladaXmlTree::EndTextsInPlace()

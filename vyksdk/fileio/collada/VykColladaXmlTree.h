@@ -81,6 +81,10 @@ private:
     void NewBlock(size_t size, size_t keep);
     // Whether the length bytes at text lie in the document's bytes.
     bool InBytes(const xmlChar* text, size_t length) const;
+    // The batch first in list (each begins with its link and count), a new
+    // one when that is full or there is none.
+    template <class Batch>
+    Batch* BatchWithRoom(Batch*& list, int capacity);
     // Notes the byte after a text that points into the document's bytes: it
     // becomes the text's NUL once the parse is over.
     void AddTextEnd(const xmlChar* end);
