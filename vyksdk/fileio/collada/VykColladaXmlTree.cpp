@@ -57,24 +57,6 @@ struct KeptBlocks
 
 thread_local KeptBlocks tKeptBlocks;
 
-// The parser context the thread parses its next tree with: its dictionary
-// already holds the names of the last documents (so they are found, not
-// added) and its stacks have their size. One whose dictionary has grown past
-// kKeptDictionaryBytes is freed instead of kept.
-constexpr size_t kKeptDictionaryBytes = 256 * 1024;
-
-struct KeptParser
-{
-    xmlParserCtxtPtr context = nullptr;
-    ~KeptParser()
-    {
-        if (context)
-            xmlFreeParserCtxt(context);
-    }
-};
-
-thread_local KeptParser tKeptParser;
-
 // Blank text between elements is never read: it is not kept.
 constexpr int kParseOptions =
     XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOBLANKS;
@@ -228,11 +210,7 @@ bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, in
         return false;
     mBytes = bytes;
     mSize = size;
-    // Taken from the thread while in use: a parse within this one (none is
-    // made) would make its own.
-    KeptParser& kept = tKeptParser;
-    xmlParserCtxtPtr context = kept.context ? kept.context : xmlNewParserCtxt();
-    kept.context = nullptr;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         return false;
     // libxml2's own callbacks build the document record and its DTD; these
@@ -251,13 +229,8 @@ bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, in
     mDepth = -1;
     mMaxDepth = maxDepth;
     mRefused = false;
-    // The parse starts by resetting the context.
     mDocument = VykXmlParseBytesInPlace(bytes, size, url, kParseOptions, nullptr, context);
-    context->_private = nullptr;
-    if (!kept.context && context->dict && xmlDictGetUsage(context->dict) <= kKeptDictionaryBytes)
-        kept.context = context;
-    else
-        xmlFreeParserCtxt(context);
+    xmlFreeParserCtxt(context);
     // Only a document cut short leaves a text open here.
     try {
         FinishText();
