@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <random>
 #include <string>
 
 namespace vyk_collada_xml_tree_test {
@@ -96,6 +97,58 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         const std::string expected = DescribeReference(text);
         ASSERT_NE(expected, "refused") << text.substr(0, 80);
         EXPECT_EQ(DescribeTree(text), expected) << text.substr(0, 80);
+    }
+}
+
+// Random documents of texts, blanks, comments, sections, instructions and
+// nested elements, some damaged: the tree is libxml2's or both refuse.
+TEST(ColladaXmlTree, RandomDocumentsHaveTheShapeOfLibxml2sTree)
+{
+    std::mt19937 random(68);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const pieces[] = {"0",    "17",   " ",    "\n",   "\t",  "-0.5", "1e-3", ".",    "ab", "\r\n",
+                                  "\r",   "]",    "]]>",  "&amp;", "&#32;", "\xC3\xA9", "\x7F", "\x01", ">",  "\"'",
+                                  "    ", "\n  ", "9 8 7 6 5 4 3 2 1 0 11 12 13 14 15 16 17 18 19 20"};
+    auto text = [&]() {
+        std::string out;
+        for (int n = 1 + pick(6); n > 0; --n)
+            out += pieces[pick(static_cast<int>(std::size(pieces)))];
+        return out;
+    };
+    auto element = [&](auto& self, int depth) -> std::string {
+        const std::string name = std::string(1, static_cast<char>('a' + pick(3)));
+        std::string out = "<" + name;
+        if (pick(4) == 0)
+            out += pick(2) ? " xml:space='preserve'" : " xml:space='default'";
+        if (pick(3) == 0)
+            out += " k='" + std::to_string(pick(100)) + "'";
+        out += pick(4) == 0 ? " " : "";
+        if (pick(6) == 0)
+            return out + "/>";
+        out += ">";
+        for (int n = pick(5); n > 0; --n) {
+            switch (pick(depth < 4 ? 7 : 5)) {
+            case 0:
+            case 1: out += text(); break;
+            case 2: out += "<!--" + std::to_string(pick(9)) + "-->"; break;
+            case 3: out += pick(2) ? "<![CDATA[1 2]]>" : "<?pi 3?>"; break;
+            case 4: out += pick(2) ? "  " : "\n"; break;
+            default: out += self(self, depth + 1); break;
+            }
+        }
+        return out + "</" + name + ">";
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string document = element(element, 0);
+        // Damage: a byte changed or the end cut off.
+        if (round % 5 == 4) {
+            const size_t at = random() % document.size();
+            if (pick(2))
+                document[at] = "<>&/ 0]"[pick(7)];
+            else
+                document.resize(at);
+        }
+        EXPECT_EQ(DescribeTree(document, 6), DescribeReference(document)) << document;
     }
 }
 

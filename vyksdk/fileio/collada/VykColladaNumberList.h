@@ -4,10 +4,11 @@
 // with one 8-byte word for its fraction; every other value, and every value
 // in the last 32 bytes of the text (so no word read passes its end), goes
 // through VykColladaText::ParseNextListDouble; integers likewise, with an
-// index of one to four digits read inline, and runs of such indices between
-// blanks read sixteen bytes at a time (SSE2, always there on x86-64; other
-// processors read them value by value). The values, results and stop
-// positions are those of the value-at-a-time parsers for every text.
+// index of one to four digits read inline. Runs of such indices between
+// blanks, and of plain decimals, are read a block at a time (SSE2, always
+// there on x86-64; other processors read value by value). The values,
+// results and stop positions are those of the value-at-a-time parsers for
+// every text.
 #pragma once
 
 #include "vyksdk/fileio/collada/VykColladaText.h"
@@ -78,11 +79,15 @@ public:
         const char* const wordEnd = mWordEnd;
         double* next = out;
         double* const end = out + room;
-        for (; next != end; ++next) {
-            if (cursor < wordEnd && ReadCommonDouble(cursor, *next))
+        while (next != end) {
+#if defined(__SSE2__)
+            // A block needs 32 bytes and the words read at its numbers 16 more.
+            if (wordEnd - cursor > 17 && ReadDecimalBlock(cursor, next, end))
                 continue;
-            if (!ReadOtherDouble(cursor, *next))
+#endif
+            if (!(cursor < wordEnd && ReadCommonDouble(cursor, *next)) && !ReadOtherDouble(cursor, *next))
                 break;
+            ++next;
         }
         mCursor = cursor;
         return static_cast<size_t>(next - out);
@@ -91,7 +96,7 @@ public:
     // Reads up to room values as NextInt reads them, one after another, into
     // out; the count read. It stops before a value NextInt would refuse, so
     // that NextInt reads it next. Runs of short indices between single blanks
-    // are read sixteen bytes at a time where the processor allows.
+    // are read up to 29 bytes at a time where the processor allows.
     size_t ReadInts(int32_t* out, size_t room)
     {
         int32_t* next = out;
@@ -156,47 +161,76 @@ private:
         return _mm_add_epi8(_mm_add_epi8(four, four), twice);
     }
 
-    // The sixteen bytes at the cursor, where a value or the blanks before one
-    // begin: when they hold only digits and blanks, the numbers of one to four
-    // digits that end in them (before any longer number) go to out, at most
-    // up to end, and the cursor moves past them. False, nothing read or moved,
-    // when none can be read so.
-    __attribute__((always_inline)) bool ReadIndexBlock(int32_t*& out, int32_t* end)
+    // The sixteen bytes at q: which are digits and which blanks, and for each
+    // byte the number made by the digits of its run up to it: the last two
+    // (low) and the two before them (high), each 0 to 99.
+    __attribute__((always_inline)) static void IndexBytes(const char* q, unsigned& digits, unsigned& blanks,
+                                                          __m128i& low, __m128i& high)
     {
-        const char* const p = mCursor;
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
         const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-        const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
-        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
-        if ((digits | blanks) != 0xFFFF)
-            return false;
-        // The fifth digit of each run of five or more: numbers ending there and
-        // after are left to NextInt.
-        const unsigned pairs = digits & (digits << 1);
-        const unsigned fifths = pairs & (pairs << 2) & (digits << 4) & 0xFFFF;
-        // The last digit of each number the block holds whole: the byte after it
-        // is a blank within the block. The block begins at a value's first digit
-        // or before it, so no number began before it.
-        unsigned ends = digits & ~(digits >> 1) & 0x7FFF;
-        if (fifths)
-            ends &= (fifths & (0u - fifths)) - 1;
-        if (!ends)
-            return false;
-        // For each byte, the number made by the digits of its run up to it:
-        // the last two (low) and the two before them (high), each 0 to 99.
+        digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+        blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
         const __m128i digitValues = _mm_and_si128(values, isDigit);
         const __m128i run2 = _mm_and_si128(isDigit, _mm_slli_si128(isDigit, 1));
         const __m128i run3 = _mm_and_si128(run2, _mm_slli_si128(run2, 1));
         const __m128i run4 = _mm_and_si128(run3, _mm_slli_si128(isDigit, 3));
-        const __m128i low =
-            _mm_add_epi8(digitValues, TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 1), run2)));
-        const __m128i high = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(digitValues, 2), run3),
-                                          TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 3), run4)));
-        alignas(16) uint8_t lows[16];
-        alignas(16) uint8_t highs[16];
+        low = _mm_add_epi8(digitValues, TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 1), run2)));
+        high = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(digitValues, 2), run3),
+                            TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 3), run4)));
+    }
+
+    // The block at the cursor, where a value or the blanks before one begin:
+    // 29 bytes when they hold only digits and blanks (read as sixteen and the
+    // sixteen from the thirteenth on, whose first three bytes carry the runs
+    // over), else the first sixteen when they do. The numbers of one to four
+    // digits that end in it (before any longer number) go to out, at most up
+    // to end, and the cursor moves past them. False, nothing read or moved,
+    // when none can be read so. The cursor is below the word end: 32 bytes
+    // stand there.
+    __attribute__((always_inline)) bool ReadIndexBlock(int32_t*& out, int32_t* end)
+    {
+        constexpr int kSecond = 13;
+        const char* const p = mCursor;
+        unsigned digits = 0;
+        unsigned blanks = 0;
+        __m128i low;
+        __m128i high;
+        IndexBytes(p, digits, blanks, low, high);
+        if ((digits | blanks) != 0xFFFF)
+            return false;
+        alignas(16) uint8_t lows[32];
+        alignas(16) uint8_t highs[32];
+        unsigned all = 0xFFFF;
+        {
+            unsigned moreDigits = 0;
+            unsigned moreBlanks = 0;
+            __m128i moreLow;
+            __m128i moreHigh;
+            IndexBytes(p + kSecond, moreDigits, moreBlanks, moreLow, moreHigh);
+            if ((moreDigits | moreBlanks) == 0xFFFF) {
+                digits |= (moreDigits >> (16 - kSecond)) << 16;
+                all = (1u << (kSecond + 16)) - 1;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + kSecond), moreLow);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + kSecond), moreHigh);
+            }
+        }
+        // The first sixteen last: their runs at bytes 13 to 15 are whole.
         _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
         _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        // The fifth digit of each run of five or more: numbers ending there and
+        // after are left to NextInt.
+        const unsigned pairs = digits & (digits << 1);
+        const unsigned fifths = pairs & (pairs << 2) & (digits << 4) & all;
+        // The last digit of each number the block holds whole: the byte after it
+        // is a blank within the block. The block begins at a value's first digit
+        // or before it, so no number began before it.
+        unsigned ends = digits & ~(digits >> 1) & (all >> 1);
+        if (fifths)
+            ends &= (fifths & (0u - fifths)) - 1;
+        if (!ends)
+            return false;
         int last = 0;
         do {
             last = std::countr_zero(ends);
@@ -204,6 +238,93 @@ private:
             ends &= ends - 1;
         } while (ends && out != end);
         mCursor = p + last + 1;
+        return true;
+    }
+
+    // One bit for each of the 32 bytes whose comparison holds.
+    static unsigned Bits(__m128i low, __m128i high)
+    {
+        return static_cast<unsigned>(_mm_movemask_epi8(low)) | (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
+    }
+
+    // The 32 bytes at the cursor, where a value or the blanks before one
+    // begin: the numbers that end in them before any byte other than a digit,
+    // point, minus sign or blank, when each is a plain decimal (a sign first,
+    // digits on both sides of at most one point), go to out, at most up to
+    // end, and the cursor moves past them. Their places are found for the
+    // whole block at once, so that one number's reading does not wait for the
+    // one before it. False, nothing read or moved, when none can be read so.
+    __attribute__((always_inline)) static bool ReadDecimalBlock(const char*& cursor, double*& out, double* end)
+    {
+        const char* const p = cursor;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i zero = _mm_set1_epi8('0');
+        const __m128i nine = _mm_set1_epi8(9);
+        const __m128i lowValues = _mm_sub_epi8(low, zero);
+        const __m128i highValues = _mm_sub_epi8(high, zero);
+        const unsigned digits = Bits(_mm_cmpeq_epi8(_mm_min_epu8(lowValues, nine), lowValues),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(highValues, nine), highValues));
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i point = _mm_set1_epi8('.');
+        const __m128i sign = _mm_set1_epi8('-');
+        const unsigned blanks = Bits(_mm_cmpeq_epi8(low, blank), _mm_cmpeq_epi8(high, blank));
+        const unsigned points = Bits(_mm_cmpeq_epi8(low, point), _mm_cmpeq_epi8(high, point));
+        const unsigned minus = Bits(_mm_cmpeq_epi8(low, sign), _mm_cmpeq_epi8(high, sign));
+        const unsigned others = ~(digits | blanks | points | minus);
+        const unsigned words = ~blanks;
+        // The last byte of each number a blank follows within the block,
+        // before the first other byte. The block begins at a number's first
+        // byte or before it.
+        unsigned ends = words & ~(words >> 1) & 0x7FFFFFFF;
+        if (others)
+            ends &= (others & (0u - others)) - 1;
+        if (!ends)
+            return false;
+        // The bytes of those numbers, and the blank after the last.
+        const unsigned read = (2u << (31 - std::countl_zero(ends))) - 1;
+        unsigned starts = words & ~(words << 1) & read;
+        // A minus sign only first and before a digit, a point between digits,
+        // and no second point: the byte after the digits after a point is a blank.
+        const unsigned afterPoint = points << 1;
+        const unsigned bad = (minus & ~starts) | ((minus << 1) & ~digits) | (points & ~(digits << 1)) |
+                             (afterPoint & ~digits) | ((digits + (digits & afterPoint)) & ~digits & ~blanks);
+        if (bad & ((read << 1) | 1))
+            return false;
+        unsigned pointsLeft = points & read;
+        int last = 0;
+        do {
+            const int start = std::countr_zero(starts);
+            last = std::countr_zero(ends);
+            starts &= starts - 1;
+            ends &= ends - 1;
+            const bool negative = (minus >> start) & 1;
+            const int first = start + negative;
+            const int pointAt = pointsLeft ? std::countr_zero(pointsLeft) : 32;
+            const bool hasPoint = pointAt < last;
+            pointsLeft &= hasPoint ? pointsLeft - 1 : pointsLeft;
+            const int wholeDigits = (hasPoint ? pointAt : last + 1) - first;
+            const int fractionDigits = hasPoint ? last - pointAt : 0;
+            const int count = wholeDigits + fractionDigits;
+            if (wholeDigits <= 7 && count <= 8) {
+                // The whole digits and the fraction's side by side, the point
+                // taken out: one integer of at most eight digits, over the
+                // power of ten of the fraction, both exact: the same correctly
+                // rounded quotient.
+                const uint64_t keep = ~uint64_t{0} >> (64 - 8 * wholeDigits);
+                const uint64_t joined = (Load(p + first) & keep) | (Load(p + first + 1) & ~keep);
+                const uint32_t number = EightDigits((joined - kZeros) << (64 - 8 * count));
+                const double exact =
+                    static_cast<double>(number) / VykColladaText::kExactPowersOfTen[fractionDigits];
+                *out = WithSign(exact, negative);
+            } else {
+                const char* at = p + start;
+                if (!ReadCommonDouble(at, *out))
+                    ReadOtherDouble(at, *out);
+            }
+            ++out;
+        } while (ends && out != end);
+        cursor = p + last + 1;
         return true;
     }
 #endif

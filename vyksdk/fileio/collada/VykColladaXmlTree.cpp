@@ -7,8 +7,13 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vyk_collada_xml_tree_detail {
 
@@ -20,6 +25,8 @@ constexpr size_t kBlockHeader = kAlignment;
 constexpr size_t kBlockSize = 64 * 1024;
 // The text ends noted in one batch: a batch fills 1 KiB of a block.
 constexpr int kTextEndsPerBatch = 126;
+// The moved bytes noted in one batch, which fills 1 KiB of a block.
+constexpr int kMovedBytesPerBatch = 112;
 // Common blocks the thread keeps for its next tree, so that one import after
 // another reuses the same memory.
 constexpr int kKeptBlocks = 4;
@@ -81,6 +88,52 @@ bool DeclaresEntities(xmlDocPtr document)
     return false;
 }
 
+// Whether libxml2 hands the byte over as text as it stands: an ASCII
+// character other than '<', '&', ']' and DEL, a tab or a line feed (not a
+// carriage return, which it rewrites).
+bool IsPlainTextByte(unsigned char c)
+{
+    return (c >= 0x20 && c <= 0x7E && c != '<' && c != '&' && c != ']') || c == '\t' || c == '\n';
+}
+
+#if defined(__SSE2__)
+// The bytes of the sixteen that are not plain (as IsPlainTextByte), marked.
+__attribute__((always_inline)) inline __m128i OtherThanPlain(__m128i bytes)
+{
+    // One more than the byte, signed, below 0x21: a byte below 0x20, DEL and
+    // every byte from 0x80 on; tab and line feed are plain after all.
+    const __m128i outside = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+        _mm_cmpgt_epi8(_mm_set1_epi8(0x21), _mm_add_epi8(bytes, _mm_set1_epi8(1))));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
+    return _mm_or_si128(outside, special);
+}
+#endif
+
+// The count of plain bytes from text on, below end, as IsPlainTextByte.
+size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
+{
+    const xmlChar* p = text;
+#if defined(__SSE2__)
+    // Thirty-two bytes a turn, tested at once.
+    while (end - p >= 32) {
+        const __m128i low = OtherThanPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m128i high = OtherThanPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) {
+            const auto other = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                               (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
+            return static_cast<size_t>(p - text) + static_cast<size_t>(std::countr_zero(other));
+        }
+        p += 32;
+    }
+#endif
+    while (p < end && IsPlainTextByte(*p))
+        ++p;
+    return static_cast<size_t>(p - text);
+}
+
 } // namespace vyk_collada_xml_tree_detail
 
 struct VykColladaXmlTree::TextEnds
@@ -88,6 +141,14 @@ struct VykColladaXmlTree::TextEnds
     TextEnds* next;
     int count;
     const xmlChar* ends[vyk_collada_xml_tree_detail::kTextEndsPerBatch];
+};
+
+struct VykColladaXmlTree::MovedBytes
+{
+    MovedBytes* next;
+    int count;
+    xmlChar* at[vyk_collada_xml_tree_detail::kMovedBytesPerBatch];
+    xmlChar bytes[vyk_collada_xml_tree_detail::kMovedBytesPerBatch];
 };
 
 VykColladaXmlTree::~VykColladaXmlTree()
@@ -114,6 +175,7 @@ void VykColladaXmlTree::Clear()
     mLeft = 0;
     mRoot = nullptr;
     mTextEnds = nullptr;
+    mMovedBytes = nullptr;
     mText = nullptr;
     mTextInBytes = nullptr;
     mTextLength = 0;
@@ -236,20 +298,38 @@ bool VykColladaXmlTree::InBytes(const xmlChar* text, size_t length) const
     return mBytes && at >= start && at - start <= mSize && length <= mSize - (at - start);
 }
 
+template <class Batch>
+Batch* VykColladaXmlTree::BatchWithRoom(Batch*& list, int capacity)
+{
+    if (!list || list->count == capacity) {
+        Batch* batch = static_cast<Batch*>(Allocate(sizeof(Batch)));
+        batch->next = list;
+        batch->count = 0;
+        list = batch;
+    }
+    return list;
+}
+
 void VykColladaXmlTree::AddTextEnd(const xmlChar* end)
 {
-    using namespace vyk_collada_xml_tree_detail;
-    if (!mTextEnds || mTextEnds->count == kTextEndsPerBatch) {
-        TextEnds* batch = static_cast<TextEnds*>(Allocate(sizeof(TextEnds)));
-        batch->next = mTextEnds;
-        batch->count = 0;
-        mTextEnds = batch;
-    }
-    mTextEnds->ends[mTextEnds->count++] = end;
+    TextEnds* batch = BatchWithRoom(mTextEnds, vyk_collada_xml_tree_detail::kTextEndsPerBatch);
+    batch->ends[batch->count++] = end;
+}
+
+void VykColladaXmlTree::AddMovedByte(xmlChar* at)
+{
+    MovedBytes* batch = BatchWithRoom(mMovedBytes, vyk_collada_xml_tree_detail::kMovedBytesPerBatch);
+    batch->at[batch->count] = at;
+    batch->bytes[batch->count++] = *at;
 }
 
 void VykColladaXmlTree::EndTextsInPlace()
 {
+    for (MovedBytes* batch = mMovedBytes; batch; batch = batch->next) {
+        for (int i = 0; i < batch->count; ++i)
+            *batch->at[i] = batch->bytes[i];
+    }
+    mMovedBytes = nullptr;
     for (TextEnds* batch = mTextEnds; batch; batch = batch->next) {
         for (int i = 0; i < batch->count; ++i)
             mBytes[batch->ends[i] - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
@@ -377,6 +457,47 @@ void VykColladaXmlTree::FinishText()
     mTextLength = 0;
 }
 
+void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlParserInputPtr input = parser->input;
+    // libxml2 calls back with its read position at the start tag's closing
+    // '>' ("/>" for an empty element): the element's content follows. Only
+    // a document read where its bytes stand is rewritten.
+    if (!input || !input->cur || *input->cur != '>' || !InBytes(input->cur, 1))
+        return;
+    const xmlChar* text = input->cur + 1;
+    const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
+    // A blank text is libxml2's to keep or drop.
+    const xmlChar* word = text;
+    while (word < end && (*word == ' ' || *word == '\t' || *word == '\n'))
+        ++word;
+    if (word == end || !IsPlainTextByte(*word))
+        return;
+    // A text not ended by '<' is left to it too.
+    const size_t length = static_cast<size_t>(word - text) + PlainTextLength(word, end);
+    if (length == static_cast<size_t>(end - text) || text[length] != '<')
+        return;
+    xmlNodePtr node = AppendChild(context, XML_TEXT_NODE, xmlStringText);
+    if (!node)
+        return;
+    node->content = const_cast<xmlChar*>(text);
+    AddTextEnd(text + length);
+    // The '>' moves to the text's last byte, where libxml2 reads it and goes
+    // on at the '<'; the byte is put back after the parse.
+    xmlChar* last = const_cast<xmlChar*>(text + length - 1);
+    AddMovedByte(last);
+    *last = '>';
+    input->cur = last;
+    // The parser's line count, which only its messages use (silenced here),
+    // does not count the text's line feeds.
+    // As after libxml2's own text that is not blank: later blank text in the
+    // element is kept.
+    if (parser->space && *parser->space == -1 && parser->sax->ignorableWhitespace != parser->sax->characters)
+        *parser->space = -2;
+}
+
 void VykColladaXmlTree::AppendText(const xmlChar* text, size_t length)
 {
     // A text that does not fit moves to a new block: one that fits it when it
@@ -420,6 +541,7 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
             return;
         }
         ++tree->mDepth;
+        tree->TakeTextAfterStartTag(context);
     } catch (...) {
         tree->Refuse(context);
     }
@@ -479,8 +601,23 @@ void VykColladaXmlTree::CData(void* context, const xmlChar* text, int length)
         return;
     try {
         tree->FinishText();
+        const size_t size = static_cast<size_t>(length);
+        xmlNodePtr last = parser->node->last;
+        if (last && last->type == XML_CDATA_SECTION_NODE) {
+            // A section right after another joins it, as in libxml2's own tree.
+            const char* before = reinterpret_cast<const char*>(last->content);
+            const size_t beforeLength = before ? std::strlen(before) : 0;
+            char* joined = static_cast<char*>(tree->Allocate(beforeLength + size + 1));
+            if (beforeLength > 0)
+                std::memcpy(joined, before, beforeLength);
+            if (size > 0)
+                std::memcpy(joined + beforeLength, text, size);
+            joined[beforeLength + size] = '\0';
+            last->content = reinterpret_cast<xmlChar*>(joined);
+            return;
+        }
         if (xmlNodePtr node = tree->AppendChild(context, XML_CDATA_SECTION_NODE, nullptr))
-            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, static_cast<size_t>(length)));
+            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, size));
     } catch (...) {
         tree->Refuse(context);
     }

@@ -6,11 +6,15 @@
 // thread keeps a few blocks for its next tree). The tree keeps the document's
 // bytes: a text or attribute value that libxml2 hands over as it stands in
 // them (one run, nothing replaced) is not copied but ended with a NUL where
-// it stands once the parse is over. The tree has the shape libxml2's own
-// tree would have for the same options (blank text between elements left
-// out, adjacent text joined, defaulted attributes left out); the document
-// record keeps the DTD, the prolog and epilog, and the names the nodes point
-// to.
+// it stands once the parse is over. A plain text right after a start tag
+// (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
+// such as a long list of numbers, is taken by the start tag's callback as it
+// stands, found 32 bytes at a time, and libxml2 is moved past it instead of
+// scanning it byte by byte. The tree has the shape libxml2's own tree would
+// have for the same options (blank text between elements left out, adjacent
+// texts and adjacent CDATA sections joined, defaulted attributes left out);
+// the document record keeps the DTD, the prolog and epilog, and the names the
+// nodes point to.
 #pragma once
 
 #include <libxml/tree.h>
@@ -77,17 +81,29 @@ private:
     void NewBlock(size_t size, size_t keep);
     // Whether the length bytes at text lie in the document's bytes.
     bool InBytes(const xmlChar* text, size_t length) const;
+    // The batch first in list (each begins with its link and count), a new
+    // one when that is full or there is none.
+    template <class Batch>
+    Batch* BatchWithRoom(Batch*& list, int capacity);
     // Notes the byte after a text that points into the document's bytes: it
     // becomes the text's NUL once the parse is over.
     void AddTextEnd(const xmlChar* end);
-    // Writes the NULs noted; the parser no longer reads the bytes.
+    // Notes what the byte at holds before a start tag's '>' is written there.
+    void AddMovedByte(xmlChar* at);
+    // Puts the moved bytes back and writes the NULs noted; the parser no
+    // longer reads the bytes.
     void EndTextsInPlace();
+    // Takes the plain text that follows the start tag the parser stands at
+    // the end of (see above) as the element's text, and moves the parser to
+    // the '<' after it; nothing when none follows.
+    void TakeTextAfterStartTag(void* context);
     // Ends the open text node's text, gathered at the cursor or standing in
     // the document's bytes.
     void FinishText();
     void AppendText(const xmlChar* text, size_t length);
 
     struct TextEnds;
+    struct MovedBytes;
 
     xmlDocPtr mDocument = nullptr;
     xmlNodePtr mRoot = nullptr;
@@ -96,6 +112,9 @@ private:
     size_t mSize = 0;
     // The ends of the texts standing in the bytes, latest batch first.
     TextEnds* mTextEnds = nullptr;
+    // The bytes a start tag's '>' was moved to, with what they held, put
+    // back once the parse is over.
+    MovedBytes* mMovedBytes = nullptr;
     // The blocks, each starting with a link to the one made before it.
     char* mBlocks = nullptr;
     char* mCursor = nullptr;
