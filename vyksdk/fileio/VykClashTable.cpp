@@ -40,7 +40,8 @@ VykClashTable::Key VykClashTable::MakeKey(const char* name)
 }
 
 template <typename Same>
-uint32_t VykClashTable::Probe(const std::vector<Slot>& slots, uint32_t hash, Same same) const
+__attribute__((always_inline)) inline uint32_t VykClashTable::Probe(const std::vector<Slot>& slots, uint32_t hash,
+                                                                   Same same) const
 {
     const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
     for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -57,26 +58,23 @@ int VykClashTable::FindExact(const char* name) const
     return FindExact(MakeKey(name));
 }
 
+// Inlined, like Probe, into both callers, so each keeps its own probe loop.
+__attribute__((always_inline)) inline uint32_t VykClashTable::ProbeExact(const Key& key) const
+{
+    // Equal names are equal ignoring case: in a table with case-insensitive
+    // look-ups the exact match is among the entries of the folded hash.
+    const std::vector<Slot>& slots = Slots();
+    return Probe(slots, mNoCase ? key.foldedHash : key.exactHash, [&](const Entry& entry) {
+        return entry.exactHash == key.exactHash && entry.length == key.length &&
+               std::memcmp(mText.data() + entry.offset, key.text, key.length) == 0;
+    });
+}
+
 int VykClashTable::FindExact(const Key& key) const
 {
     if (mEntries.empty())
         return -1;
-    auto same = [&](const Entry& entry) {
-        return entry.exactHash == key.exactHash && entry.length == key.length &&
-               std::memcmp(mText.data() + entry.offset, key.text, key.length) == 0;
-    };
-    if (!mNoCase)
-        return mExactSlots[Probe(mExactSlots, key.exactHash, same)].entry;
-    // Equal names are equal ignoring case: the exact match is among the
-    // entries of the name's folded hash.
-    const uint32_t mask = static_cast<uint32_t>(mFoldedSlots.size()) - 1;
-    for (uint32_t slot = key.foldedHash & mask;; slot = (slot + 1) & mask) {
-        const Slot& held = mFoldedSlots[slot];
-        if (held.entry < 0)
-            return -1;
-        if (held.hash == key.foldedHash && same(mEntries[held.entry]))
-            return held.entry;
-    }
+    return Slots()[ProbeExact(key)].entry;
 }
 
 int VykClashTable::FindNoCase(const char* name) const
@@ -136,21 +134,16 @@ int VykClashTable::Add(const Key& key, int32_t count)
 void VykClashTable::Index(int index)
 {
     const Entry& entry = mEntries[index];
-    const char* text = mText.data() + entry.offset;
-    auto same = [&](const Entry& other) {
-        return other.exactHash == entry.exactHash && other.length == entry.length &&
-               std::memcmp(mText.data() + other.offset, text, entry.length) == 0;
-    };
     // Entries are indexed in order, so the first of equal names keeps its
     // slot. A table with case-insensitive look-ups keeps one slot array, by
     // the folded hash, of every name no earlier entry has exactly: along one
     // probe sequence its entries come in the order added, so the first
     // entry equal ignoring case is met before the others.
+    const uint32_t slot =
+        ProbeExact(Key{mText.data() + entry.offset, entry.length, entry.exactHash, entry.foldedHash});
     std::vector<Slot>& slots = mNoCase ? mFoldedSlots : mExactSlots;
-    const uint32_t hash = mNoCase ? entry.foldedHash : entry.exactHash;
-    const uint32_t slot = Probe(slots, hash, same);
     if (slots[slot].entry < 0)
-        slots[slot] = Slot{hash, index};
+        slots[slot] = Slot{mNoCase ? entry.foldedHash : entry.exactHash, index};
 }
 
 void VykClashTable::Rehash(uint32_t slotCount)

@@ -83,6 +83,9 @@ private:
     // empty slot where it would go.
     template <typename Same>
     uint32_t Probe(const std::vector<Slot>& slots, uint32_t hash, Same same) const;
+    // The slot of the first entry with exactly the key's text, or the empty
+    // slot where it would go (the table holds a slot array).
+    uint32_t ProbeExact(const Key& key) const;
     // Puts entry index into the slot array unless an earlier entry holds
     // the same text.
     void Index(int index);

@@ -18,6 +18,9 @@ namespace vyk_renamer_objects_detail {
 
 // How many names ahead the table slots and object memory are asked for.
 constexpr int kAhead = 8;
+// How many written objects ahead the write-back asks for an object's memory
+// (twice that for its name record); each write costs a few allocations.
+constexpr int kWriteAhead = 8;
 
 bool IsNameByte(char c, char separator)
 {
@@ -122,6 +125,7 @@ void VykObjectNames::SetName(Item& item, const char* name, size_t length)
 void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects, VykObjectNames* names)
 {
     using vyk_renamer_objects_detail::kAhead;
+    using vyk_renamer_objects_detail::kWriteAhead;
     using NameItem = VykObjectNames::Item;
     VykNameRecord record;
     // One object at a time, reading and writing each name in every pass.
@@ -210,20 +214,27 @@ void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects, V
     }
 
     // The names back: the namespace is the text before the name's last
-    // separator, or empty.
+    // separator, or empty. Only the objects whose name changed, or whose
+    // namespace is held or may be set, are written; they are listed first,
+    // so that the memory of each is asked for a few of them ahead (name
+    // record, then the name text it points to) however sparse they are.
     const char separator = GetSeparator();
-    // The objects whose name or namespace is written are asked for ahead:
-    // name record first, then the name text it points to.
-    auto written = [&](int i) {
-        const NameItem& item = items[static_cast<size_t>(i)];
-        return item.offset != item.originalOffset || !item.namespaceEmpty;
-    };
+    std::vector<int> written;
+    written.reserve(static_cast<size_t>(count / 8 + 1));
     for (int i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count && written(i + 2 * kAhead))
-            VykPrefetchObjectHead(items[static_cast<size_t>(i + 2 * kAhead)].object);
-        if (i + kAhead < count && written(i + kAhead))
-            __builtin_prefetch(items[static_cast<size_t>(i + kAhead)].object->GetName());
         const NameItem& item = items[static_cast<size_t>(i)];
+        if (item.offset != item.originalOffset || !item.namespaceEmpty ||
+            (separator && std::memchr(text.data() + item.offset, separator, item.length)))
+            written.push_back(i);
+    }
+    const int writtenCount = static_cast<int>(written.size());
+    auto objectOf = [&](int w) { return items[static_cast<size_t>(written[static_cast<size_t>(w)])].object; };
+    for (int w = 0; w < writtenCount; ++w) {
+        if (w + 2 * kWriteAhead < writtenCount)
+            VykPrefetchObjectHead(objectOf(w + 2 * kWriteAhead));
+        if (w + kWriteAhead < writtenCount)
+            __builtin_prefetch(objectOf(w + kWriteAhead)->GetName());
+        const NameItem& item = items[static_cast<size_t>(written[static_cast<size_t>(w)])];
         const char* name = text.data() + item.offset;
         const char* last = separator ? std::strrchr(name, separator) : nullptr;
         VykObject* object = item.object;

@@ -187,17 +187,20 @@ void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& crit
     const VykConnectionEntry* entries = list.GetArray();
     const int count = list.GetCount();
     auto pointAt = [&](int i) { return entries[backward ? count - 1 - i : i].mPoint; };
-    constexpr int kStage = 4;
+    // A long list (a large scene's members) is mostly out of the cache and
+    // its stages are asked for further ahead; a short one (a node's
+    // children) starts its first stages sooner.
+    const int stage = count >= 512 ? 8 : 4;
     for (int i = 0; i < count; ++i) {
-        if (i + 3 * kStage < count)
-            VykPrefetchHolder(pointAt(i + 3 * kStage));
-        if (i + 2 * kStage < count) {
-            const VykConnectionPoint* ahead = pointAt(i + 2 * kStage);
+        if (i + 3 * stage < count)
+            VykPrefetchHolder(pointAt(i + 3 * stage));
+        if (i + 2 * stage < count) {
+            const VykConnectionPoint* ahead = pointAt(i + 2 * stage);
             if (const VykConnectionHolder* holder = ahead ? ahead->GetOwner() : nullptr)
                 VykPrefetchPageOwner(holder->GetPage());
         }
-        if (i + kStage < count) {
-            if (const VykObject* owner = VykOwnerOfPoint(pointAt(i + kStage)))
+        if (i + stage < count) {
+            if (const VykObject* owner = VykOwnerOfPoint(pointAt(i + stage)))
                 prefetchOwner(owner);
         }
         VykConnectionPoint* source = pointAt(i);
