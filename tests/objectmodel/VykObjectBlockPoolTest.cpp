@@ -126,6 +126,35 @@ TEST_F(VykObjectBlockPoolTest, MakingAndDestroyingManyObjectsGivesBackEveryBlock
     }
 }
 
+// Fewer objects than make slabs each get a block of their own, with room for
+// their page beside the object; blocks given back serve the next objects.
+// Every object keeps its own page and values through the rounds.
+TEST_F(VykObjectBlockPoolTest, BlocksGivenBackServeNewObjectsWithTheirOwnPages)
+{
+    const VykDataType number = VykGetStandardDataType(VykStandardDataType::Number);
+    // A class page holding a property: each later object's page goes beside it.
+    VykObject* first = VykObject::Create(mManager, "first");
+    VykProperty::CreateChild(first->GetClassRootProperty(), number, "Size").Set(1.0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<VykObject*> objects;
+        for (int i = 0; i < 8; ++i) {
+            objects.push_back(VykObject::Create(mManager, "o"));
+            objects.back()->FindProperty("Size").Set(static_cast<double>(round * 10 + i));
+        }
+        for (int i = 0; i < 8; ++i) {
+            const VykObject* object = objects[static_cast<size_t>(i)];
+            EXPECT_DOUBLE_EQ(object->FindProperty("Size").GetDouble(), round * 10 + i);
+            EXPECT_EQ(object->GetRootProperty().GetHandle().GetPage()->GetOwner(), object);
+            EXPECT_STREQ(object->GetName(), "o");
+        }
+        for (VykObject* object : objects)
+            object->Destroy();
+    }
+    EXPECT_DOUBLE_EQ(first->FindProperty("Size").GetDouble(), 1.0);
+    first->Destroy();
+}
+
 // The manager's list keeps its order through removals made anywhere, read
 // between removals or not, through deferrals and a teardown.
 TEST_F(VykObjectBlockPoolTest, TheManagersListKeepsItsOrderThroughManyRemovals)
