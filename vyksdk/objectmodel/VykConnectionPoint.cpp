@@ -1547,9 +1547,11 @@ void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* so
     // its entry for this point as a plain disconnection from its side would
     // remove it. Whatever a source's notices do to this point's list, the
     // walk reads entries no one else sees.
+    // The room is made before the swap, so a failed allocation leaves the
+    // list as it was.
     VykConnectionEntries taken;
+    taken.Reserve(count);
     taken.Swap(sources);
-    sources.Reserve(count);
     bool dropped = false;
     VykConnectionEntries::Cursor entry(taken);
     for (int i = 0; i < count; ++i, entry.Next()) {
