@@ -83,7 +83,7 @@ inline bool IsPlainObject(VykObject* object, const VykClassId& classId)
 }
 
 // Connects the source object's root to destination as
-// VykProperty::ConnectSrcObject does (the default type, stored as 6), without
+// VykProperty::ConnectSrcObject does (the default type), without
 // the connection notices. For the links the animation objects make among
 // themselves where every owner would ignore the notices: a new curve of the
 // engine class joining a plain curve node's channel (a curve node acts only
@@ -93,8 +93,7 @@ inline bool IsPlainObject(VykObject* object, const VykClassId& classId)
 // destination's document: there the curve node is already.
 inline bool ConnectQuietly(const VykProperty& destination, VykObject* source)
 {
-    constexpr int32_t kDefaultConnectionType = 6;
-    return destination.GetHandle().ConnectSrc(source->GetRootProperty().GetHandle(), kDefaultConnectionType);
+    return destination.GetHandle().ConnectSrc(source->GetRootProperty().GetHandle(), VykNormaliseConnectionType(0));
 }
 
 } // namespace vyk_anim_sources

@@ -18,17 +18,6 @@ bool TypeSupportsLimits(int type)
     return type != eVykDouble4 && type != eVykDouble4x4 && !(type >= eVykString && type <= eVykDateTime);
 }
 
-// The type a public connect stores: bit 1 when bits 0 and 1 are clear, bit 2
-// when bits 2 to 4 are clear, so 0 becomes 6.
-int32_t NormaliseConnectionType(int32_t type)
-{
-    if ((type & 0x3) == 0)
-        type += 2;
-    if ((type & 0x1c) == 0)
-        type += 4;
-    return type;
-}
-
 template <typename T>
 T ReadTyped(const VykProperty& property)
 {
@@ -575,7 +564,7 @@ bool VykProperty::ConnectWithNotify(const VykProperty& source, const VykProperty
     sourceOwner->ConnectNotify(event);
     destinationOwner->ConnectNotify(event);
     const bool connected = destination.mHandle.ConnectSrc(source.mHandle,
-                                                          vyk_property_detail::NormaliseConnectionType(type));
+                                                          VykNormaliseConnectionType(type));
     event.phase = VykConnectPhase::Connected;
     sourceOwner->ConnectNotify(event);
     destinationOwner->ConnectNotify(event);

@@ -101,6 +101,17 @@ constexpr int32_t VykPropertyTypeCode()
 template <typename T>
 concept VykPropertyValueType = VykPropertyTypeCode<T>() != 0;
 
+// The type a public connect stores: bit 1 when bits 0 and 1 are clear, bit 2
+// when bits 2 to 4 are clear, so 0 becomes 6.
+constexpr int32_t VykNormaliseConnectionType(int32_t type)
+{
+    if ((type & 0x3) == 0)
+        type += 2;
+    if ((type & 0x1c) == 0)
+        type += 4;
+    return type;
+}
+
 class VykProperty
 {
 public:
