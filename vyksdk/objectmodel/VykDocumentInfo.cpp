@@ -3,6 +3,7 @@
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
 
 #include <iterator>
@@ -64,6 +65,16 @@ constexpr VykProperty VykDocumentInfo::*kDefined[] = {
 constexpr int kDefinedCount = static_cast<int>(std::size(kDefined));
 // The thumbnail's id follows the table's.
 constexpr int kRecordedCount = kDefinedCount + 1;
+// Then the two halves of the settled generation the pass was found at: a
+// change of limits or root flag records since may make a pass store again.
+constexpr int kRecordSize = kRecordedCount + 2;
+
+bool IsCurrentGeneration(const int32_t* halves)
+{
+    const uint64_t generation = static_cast<uint64_t>(static_cast<uint32_t>(halves[0])) |
+                                static_cast<uint64_t>(static_cast<uint32_t>(halves[1])) << 32;
+    return generation == VykPropertyInfo::GetSettledGeneration();
+}
 
 // The object page of a later instance holding nothing of its own (its root's
 // entry at most) over a root class page; null otherwise.
@@ -110,8 +121,8 @@ bool VykDocumentInfo::TakeSettledProperties()
     using namespace vyk_document_info_detail;
     VykPropertyPage* page = BarePageOverClassPage(GetRootProperty());
     const VykPropertyPage* classPage = page ? page->GetInstancedFrom() : nullptr;
-    const int32_t* ids = classPage ? classPage->FindTableIds(kDefined, kRecordedCount) : nullptr;
-    if (!ids)
+    const int32_t* ids = classPage ? classPage->FindTableIds(kDefined, kRecordSize) : nullptr;
+    if (!ids || !IsCurrentGeneration(ids + kRecordedCount))
         return false;
     // Each property is found on the class page; every one but the two
     // compounds is marked defined there, so marking it again stores nothing.
@@ -137,14 +148,17 @@ void VykDocumentInfo::RecordSettledProperties(uint64_t definitionStamp) const
     const VykPropertyPage* classPage = page ? page->GetInstancedFrom() : nullptr;
     if (!classPage || classPage->GetDefinitionStamp() != definitionStamp)
         return;
-    int32_t ids[kRecordedCount];
+    int32_t ids[kRecordSize];
     for (int i = 0; i < kRecordedCount; ++i) {
         const VykPropertyHandle& handle = (i < kDefinedCount ? this->*kDefined[i] : mSceneThumbnail).GetHandle();
         if (!handle.IsValid() || handle.GetPage() != page)
             return;
         ids[i] = handle.GetId();
     }
-    classPage->RecordTableIds(kDefined, ids, kRecordedCount);
+    const uint64_t generation = VykPropertyInfo::GetSettledGeneration();
+    ids[kRecordedCount] = static_cast<int32_t>(static_cast<uint32_t>(generation));
+    ids[kRecordedCount + 1] = static_cast<int32_t>(static_cast<uint32_t>(generation >> 32));
+    classPage->RecordTableIds(kDefined, ids, kRecordSize);
 }
 
 void VykDocumentInfo::DefineProperties(bool forceSet)
