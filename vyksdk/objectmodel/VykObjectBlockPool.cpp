@@ -87,7 +87,9 @@ VykObjectBlockPool::~VykObjectBlockPool()
     for (SizeClass*& sizeClass : mClasses) {
         while (void* kept = sizeClass->kept) {
             sizeClass->kept = *static_cast<void**>(kept);
-            VykFree(kept);
+            // Kept blocks came from the run-time allocator, whatever the
+            // hooks are now.
+            VykGetDefaultFreeHandler()(kept);
         }
         // An object still living in a slab keeps it (it was not destroyed
         // before its manager: its memory stays valid, as a heap block would).
