@@ -18,13 +18,11 @@
 #include "vyksdk/objectmodel/VykSwapStore.h"
 #include "vyksdk/objectmodel/VykTeardown.h"
 
-#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace vyk_object_detail {
 
@@ -68,24 +66,12 @@ bool ClassPageIsBare(const VykPropertyHandle* classRoot)
     return classRoot && classRoot->IsValid() && classRoot->GetPage()->GetEntryCount() == 1;
 }
 
-// Whether the runtime class is wanted or derives from it, and derives from
-// the object base class (what a class criteria tests of a connected root).
-bool IsObjectOfClass(const VykClassInfo* runtime, const VykClassInfo* wanted)
-{
-    // The object base class is a root: a runtime class reaching wanted
-    // reaches it when wanted does.
-    const VykClassId wantedId(const_cast<VykClassInfo*>(wanted));
-    return VykClassId(const_cast<VykClassInfo*>(runtime)).Is(wantedId) && wantedId.Is(VykObject::ClassId);
-}
-
 // The owner of the root whose point is listed when it passes the object
 // criteria (as a member query finds it).
 VykObject* ObjectOfPoint(const VykConnectionPoint* point)
 {
     VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
-    return owner && IsObjectOfClass(owner->GetRuntimeClassId().GetClassInfo(), VykObject::ClassId.GetClassInfo())
-               ? owner
-               : nullptr;
+    return owner && owner->GetRuntimeClassId().Is(VykObject::ClassId) ? owner : nullptr;
 }
 
 // The first destination object of root of the class (or a derived one).
@@ -105,8 +91,8 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     // A few destinations (an object's scene, its parent) are read as they
     // stand, without making the criteria: the class records are compared.
     if (count <= kReadDestinations) {
-        // Only an object class has objects (IsObjectOfClass, its second
-        // test made once).
+        // Only an object class has objects (what a class criteria tests of a
+        // connected root), tested once.
         if (!classId.Is(VykObject::ClassId))
             return nullptr;
         VykConnectionEntries::Cursor entry(*destinations);
@@ -168,12 +154,11 @@ VykObject* RegisteredOwnerOf(const VykConnectionPoint* point)
 }
 
 // The objects of one teardown set leaving a source list; exact when an
-// object of the list may be dying in another teardown: the set's objects
-// are then looked up by address in members, sorted.
+// object of the list may be dying in another teardown: the set is then asked.
 struct Leaving
 {
+    const VykTeardownSet* set;
     bool exact;
-    std::vector<const VykObject*> members;
 };
 
 // Picks the objects that die in the teardown set of the context.
@@ -181,9 +166,7 @@ bool LeavesWith(const VykConnectionPoint* source, void* context)
 {
     const VykObject* object = RegisteredOwnerOf(source);
     const Leaving* leaving = static_cast<const Leaving*>(context);
-    return object && object->IsDyingWithScene() &&
-           (!leaving->exact ||
-            std::binary_search(leaving->members.begin(), leaving->members.end(), object, std::less<const VykObject*>()));
+    return object && object->IsDyingWithScene() && (!leaving->exact || leaving->set->Holds(object));
 }
 
 // Whether the class page of the class may be kept aside when its last
@@ -937,18 +920,6 @@ bool VykTeardownSet::Add(VykObject* object)
     return true;
 }
 
-bool VykTeardownSet::IsAlive(const VykObject* object) const
-{
-    // The object may be gone: it is compared by address only.
-    if (!object)
-        return false;
-    for (const VykObject* member : mObjects) {
-        if (member == object)
-            return true;
-    }
-    return false;
-}
-
 void VykTeardownSet::NoteDestroyed(const VykObject* object)
 {
     const int slot = object->mTeardownSlot;
@@ -973,7 +944,7 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     VykTeardownSet dying;
     // Only an object listed twice or flagged by another teardown needs the
     // set asked whether it is one of this teardown's.
-    Leaving leaving{false, {}};
+    Leaving leaving{&dying, false};
     const VykConnectionEntries& sources = point->GetConnections().mSources;
     const int count = sources.GetCount();
     dying.Reserve(count);
@@ -987,12 +958,6 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     }
     if (dying.GetCount() == 0)
         return;
-    if (leaving.exact) {
-        leaving.members.reserve(static_cast<size_t>(dying.GetCount()));
-        for (int i = 0; i < dying.GetCount(); ++i)
-            leaving.members.push_back(dying.GetAt(i));
-        std::sort(leaving.members.begin(), leaving.members.end(), std::less<const VykObject*>());
-    }
     point->DropSources(&LeavesWith, &leaving);
     for (int i = 0; i < dying.GetCount(); ++i) {
         if (VykObject* victim = dying.GetAt(i))

@@ -314,8 +314,12 @@ public:
     // since.
     int GetCount() const { return mObjects.GetCount(); }
     VykObject* GetAt(int index) const { return mObjects[index]; }
-    // Whether the object is one of the set's and not destroyed yet.
-    bool IsAlive(const VykObject* object) const;
+    // Whether the object, alive, is one of the set's (by the place it keeps).
+    bool Holds(const VykObject* live) const
+    {
+        const int slot = live->mTeardownSlot;
+        return slot >= 0 && slot < mObjects.GetCount() && mObjects[slot] == live;
+    }
     // Called by VykObject::Destroy for a flagged object.
     static void NoteDestroyed(const VykObject* object);
 
