@@ -152,6 +152,18 @@ TEST(ColladaXmlTree, RandomDocumentsHaveTheShapeOfLibxml2sTree)
     }
 }
 
+// Sections side by side join into one node, in room that grows with the
+// text: many short sections take time and memory in proportion to their
+// count, and a text or element after them starts a node of its own.
+TEST(ColladaXmlTree, JoinsManyAdjacentSectionsInLinearRoom)
+{
+    std::string document = "<a>";
+    for (int i = 0; i < 40000; ++i)
+        document += "<![CDATA[" + std::to_string(i % 10) + " ]]>";
+    document += "tail<![CDATA[x]]><b/><![CDATA[y]]></a>";
+    EXPECT_EQ(DescribeTree(document), DescribeReference(document));
+}
+
 TEST(ColladaXmlTree, RefusesWhatTheReaderMayNotRead)
 {
     auto nested = [](int depth, const char* innermost) {

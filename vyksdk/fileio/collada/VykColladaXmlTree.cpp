@@ -494,7 +494,8 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
     // does not count the text's line feeds.
     // As after libxml2's own text that is not blank: later blank text in the
     // element is kept.
-    if (parser->space && *parser->space == -1 && parser->sax->ignorableWhitespace != parser->sax->characters)
+    if (word != text && parser->space && *parser->space == -1 &&
+        parser->sax->ignorableWhitespace != parser->sax->characters)
         *parser->space = -2;
 }
 
@@ -569,7 +570,7 @@ void VykColladaXmlTree::Characters(void* context, const xmlChar* text, int lengt
         // Adjacent text joins the element's last text node. A text that
         // comes in one run of the document's bytes stays where it stands.
         const size_t size = static_cast<size_t>(length);
-        if (!tree->mText || parser->node->last != tree->mText) {
+        if (!tree->mText || parser->node->last != tree->mText || tree->mText->type != XML_TEXT_NODE) {
             tree->FinishText();
             tree->mText = tree->AppendChild(context, XML_TEXT_NODE, xmlStringText);
             if (!tree->mText)
@@ -600,24 +601,16 @@ void VykColladaXmlTree::CData(void* context, const xmlChar* text, int length)
     if (!parser->node || length < 0)
         return;
     try {
-        tree->FinishText();
-        const size_t size = static_cast<size_t>(length);
-        xmlNodePtr last = parser->node->last;
-        if (last && last->type == XML_CDATA_SECTION_NODE) {
-            // A section right after another joins it, as in libxml2's own tree.
-            const char* before = reinterpret_cast<const char*>(last->content);
-            const size_t beforeLength = before ? std::strlen(before) : 0;
-            char* joined = static_cast<char*>(tree->Allocate(beforeLength + size + 1));
-            if (beforeLength > 0)
-                std::memcpy(joined, before, beforeLength);
-            if (size > 0)
-                std::memcpy(joined + beforeLength, text, size);
-            joined[beforeLength + size] = '\0';
-            last->content = reinterpret_cast<xmlChar*>(joined);
-            return;
+        // A section right after another joins it, as in libxml2's own tree:
+        // the sections are gathered as one text is, in room that doubles.
+        xmlNodePtr open = tree->mText;
+        if (!open || parser->node->last != open || open->type != XML_CDATA_SECTION_NODE) {
+            tree->FinishText();
+            tree->mText = tree->AppendChild(context, XML_CDATA_SECTION_NODE, nullptr);
+            if (!tree->mText)
+                return;
         }
-        if (xmlNodePtr node = tree->AppendChild(context, XML_CDATA_SECTION_NODE, nullptr))
-            node->content = reinterpret_cast<xmlChar*>(tree->CopyText(text, size));
+        tree->AppendText(text, static_cast<size_t>(length));
     } catch (...) {
         tree->Refuse(context);
     }
