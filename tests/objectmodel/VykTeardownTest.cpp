@@ -177,11 +177,10 @@ TEST(Teardown, SetsFlagTheirObjectsUntilEachIsDestroyedOrTheSetEnds)
             ASSERT_EQ(inner.GetCount(), 1);
             a->Destroy(); // noted by the set that holds it
             c->Destroy();
-            EXPECT_FALSE(inner.IsAlive(c));
-            EXPECT_FALSE(inner.IsAlive(b));
+            EXPECT_EQ(inner.GetAt(0), nullptr);
+            EXPECT_FALSE(inner.Holds(b));
         }
-        EXPECT_FALSE(outer.IsAlive(a));
-        EXPECT_TRUE(outer.IsAlive(b));
+        EXPECT_TRUE(outer.Holds(b));
         ASSERT_EQ(outer.GetCount(), 2);
         EXPECT_EQ(outer.GetAt(0), nullptr);
         EXPECT_EQ(outer.GetAt(1), b);
