@@ -70,6 +70,17 @@ struct Vyk3dsTrack
     int stride = 0; // floats per key
 };
 
+// One control point of a mesh's smoothing split: the source vertex it stands
+// for (-1 while unused) and the smoothing groups of the faces that share it.
+// Entries of one source vertex are chained in table order.
+struct Vyk3dsSmoothingVertex
+{
+    int32_t controlPoint;
+    int32_t sourceVertex;
+    uint32_t groups;
+    int32_t next;
+};
+
 class Vyk3dsReader : public VykFileReader
 {
 public:
@@ -241,14 +252,26 @@ private:
     std::vector<VykSurfaceMaterial*> mRecordMaterials;
     // Per mesh of a planned import: the slots of its polygons.
     std::vector<std::vector<MaterialSlot>> mMeshSlots;
-    // The UV set name each planned texture was given.
-    std::unordered_map<const VykTexture*, std::string> mTextureUVSets;
+    // Per material record of a planned import: the UV set name its texture
+    // was given, once a mesh has named it.
+    struct TextureUVSet
+    {
+        bool named = false;
+        std::string name;
+    };
+    std::vector<TextureUVSet> mTextureUVSets;
     // Working arrays of ImportMesh, kept for the next mesh of one import.
     struct MeshScratch
     {
         std::vector<int> faceMaterials, faceTextures, faceSecond;
         std::vector<int32_t> polygonSizes; // every entry 3
         std::vector<VykVector4> moved;
+        // The smoothing split's table and the last entry of each source vertex.
+        std::vector<Vyk3dsSmoothingVertex> table;
+        std::vector<int32_t> tails;
+        // A planned mesh's textures in first use, with the record each came from.
+        std::vector<VykTexture*> textures;
+        std::vector<int> textureRecords;
     };
     MeshScratch mMeshScratch;
     SceneNames mSceneNodes;

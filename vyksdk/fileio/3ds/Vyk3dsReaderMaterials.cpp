@@ -21,7 +21,6 @@
 #include <cctype>
 #include <cmath>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -167,10 +166,16 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
         return;
     // Names distinct in any letter case: a face group's material, its
     // texture pair and the record that made them are then one.
-    std::unordered_set<std::string> upperNames;
-    for (const Tk3dsMaterial* record : mMaterials)
-        if (record->texture2.name[0] || !upperNames.insert(vyk_3ds_record_names::UpperName(record->name)).second)
+    std::vector<std::string> upperNames;
+    upperNames.reserve(mMaterials.size());
+    for (const Tk3dsMaterial* record : mMaterials) {
+        if (record->texture2.name[0])
             return;
+        upperNames.push_back(vyk_3ds_record_names::UpperName(record->name));
+    }
+    std::sort(upperNames.begin(), upperNames.end());
+    if (std::adjacent_find(upperNames.begin(), upperNames.end()) != upperNames.end())
+        return;
     const vyk_3ds_record_names::RecordNames<Tk3dsMaterial> records(mMaterials);
     // Each mesh's first node takes its materials, as CreateNodes links them.
     const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshes(mMeshes);

@@ -28,16 +28,7 @@
 
 namespace vyk_3ds_mesh_detail {
 
-// One control point of the smoothing split: the source vertex it stands for
-// (-1 while unused) and the smoothing groups of the faces that share it.
-// Entries of one source vertex are chained in table order.
-struct SmoothingVertex
-{
-    int32_t controlPoint;
-    int32_t sourceVertex;
-    uint32_t groups;
-    int32_t next;
-};
+using SmoothingVertex = Vyk3dsSmoothingVertex;
 
 bool GroupsMatch(uint32_t entry, uint32_t groups)
 {
@@ -54,12 +45,15 @@ int32_t FindSmoothingEntry(const std::vector<SmoothingVertex>& table, uint32_t v
 }
 
 // Splits the vertices along smoothing-group borders; false on a face
-// vertex outside the mesh.
-bool BuildSmoothingTable(const Tk3dsMesh& record, uint32_t vertexCount, std::vector<SmoothingVertex>& table)
+// vertex outside the mesh. tails is working room: the last entry of each
+// source vertex.
+bool BuildSmoothingTable(const Tk3dsMesh& record, uint32_t vertexCount, std::vector<SmoothingVertex>& table,
+                         std::vector<int32_t>& tails)
 {
+    table.clear();
     table.reserve(size_t(vertexCount) * 2);
     table.resize(vertexCount);
-    std::vector<int32_t> tails(vertexCount);
+    tails.resize(vertexCount);
     for (uint32_t i = 0; i < vertexCount; ++i) {
         table[i] = {static_cast<int32_t>(i), -1, ~0u, -1};
         tails[i] = static_cast<int32_t>(i);
@@ -110,10 +104,11 @@ void WriteInts(VykLayerElementArraysBase* element, const std::vector<int>& value
     if (!element)
         return;
     VykLayerElementArrayTemplate<int>& indexes = element->GetIndexArray();
-    indexes.Resize(static_cast<int>(values.size()));
-    if (values.empty())
+    if (values.empty()) {
+        indexes.Resize(0);
         return;
-    if (int* target = indexes.GetLocked(eVykArrayAccessWrite)) {
+    }
+    if (int* target = indexes.LockForOverwrite(static_cast<int>(values.size()))) {
         std::copy(values.begin(), values.end(), target);
         indexes.Release(&target);
     }
@@ -134,9 +129,9 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     const uint32_t vertexCount = record->vertices ? record->vertexCount : 0;
     const uint32_t faceCount = record->faces ? record->faceCount : 0;
 
-    std::vector<SmoothingVertex> table;
+    std::vector<SmoothingVertex>& table = mMeshScratch.table;
     const bool split = record->smoothGroups && faceCount && mOptions.smoothgroup;
-    if (split && !BuildSmoothingTable(*record, vertexCount, table))
+    if (split && !BuildSmoothingTable(*record, vertexCount, table, mMeshScratch.tails))
         return fail();
     const int controlPointCount = static_cast<int>(split ? table.size() : vertexCount);
 
@@ -167,7 +162,10 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     const bool planned = mPlan.direct && meshIndex < mPlan.meshRecords.size();
     const std::vector<int>* plannedRecords = planned ? &mPlan.meshRecords[meshIndex] : nullptr;
     const bool converted = planned && mPlan.meshTextured[meshIndex];
-    std::vector<VykTexture*> plannedTextures;
+    std::vector<VykTexture*>& plannedTextures = mMeshScratch.textures;
+    std::vector<int>& plannedTextureRecords = mMeshScratch.textureRecords;
+    plannedTextures.clear();
+    plannedTextureRecords.clear();
     if (planned && !converted)
         for (int j : *plannedRecords)
             if (mRecordMaterials[size_t(j)])
@@ -187,8 +185,10 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
                 if (first) {
                     const auto known = std::find(plannedTextures.begin(), plannedTextures.end(), first);
                     t = static_cast<int>(known - plannedTextures.begin());
-                    if (known == plannedTextures.end())
+                    if (known == plannedTextures.end()) {
                         plannedTextures.push_back(first);
+                        plannedTextureRecords.push_back(*at);
+                    }
                 }
             }
         }
@@ -375,20 +375,26 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             // gives the textures that name.
             if (converted && uvElement->GetName()[0] == '\0')
                 uvElement->SetName("UVSet0");
-            // A texture of several meshes is given the name once.
+            // A texture of several meshes is given the name once; the name
+            // is kept by the material record the texture was made for.
             if (converted)
-                for (VykTexture* texture : plannedTextures) {
+                for (size_t k = 0; k < plannedTextures.size(); ++k) {
                     const char* uvSet = uvElement->GetName();
-                    const auto [named, added] = mTextureUVSets.try_emplace(texture, uvSet);
-                    if (added || named->second != uvSet) {
-                        named->second = uvSet;
-                        texture->UVSet.Set(uvSet);
+                    const size_t owner = size_t(plannedTextureRecords[k]);
+                    if (mTextureUVSets.size() <= owner)
+                        mTextureUVSets.resize(owner + 1);
+                    TextureUVSet& named = mTextureUVSets[owner];
+                    if (!named.named || named.name != uvSet) {
+                        named.named = true;
+                        named.name = uvSet;
+                        plannedTextures[k]->UVSet.Set(uvSet);
                     }
                 }
             // Each corner's UV index is its source vertex.
             VykLayerElementArrayTemplate<int>& cornerUVs = uvElement->GetIndexArray();
-            cornerUVs.Resize(polygonCount * 3);
-            if (int* target = polygonCount > 0 ? cornerUVs.GetLocked(eVykArrayAccessWrite) : nullptr) {
+            if (polygonCount <= 0)
+                cornerUVs.Resize(0);
+            if (int* target = polygonCount > 0 ? cornerUVs.LockForOverwrite(polygonCount * 3) : nullptr) {
                 for (int f = 0; f < polygonCount; ++f) {
                     target[3 * f] = record->faces[f].vertexA;
                     target[3 * f + 1] = record->faces[f].vertexB;
@@ -397,8 +403,9 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
                 cornerUVs.Release(&target);
             }
             VykLayerElementArrayTemplate<VykVector2>& direct = uvElement->GetDirectArray();
-            direct.Resize(uvCount);
-            if (VykVector2* target = direct.GetLocked(eVykArrayAccessWrite)) {
+            if (uvCount <= 0)
+                direct.Resize(0);
+            if (VykVector2* target = uvCount > 0 ? direct.LockForOverwrite(uvCount) : nullptr) {
                 for (int v = 0; v < uvCount; ++v) {
                     const bool mapped = record->texVertices && static_cast<uint32_t>(v) < record->texVertexCount;
                     target[v] = mapped ? VykVector2(record->texVertices[v].u, record->texVertices[v].v)
