@@ -35,20 +35,7 @@ bool Vyk3dsMemoryFile::Close()
 bool Vyk3dsMemoryFile::Seek(int64_t offset, int origin)
 {
     const int64_t base = origin == 1 ? mPosition : origin == 2 ? mSize : 0;
-    const int64_t target = base + offset;
-    if (!mIsOpen || target < 0)
-        return false;
-    mPosition = target;
-    return true;
+    return MoveTo(base + offset);
 }
 
-size_t Vyk3dsMemoryFile::Read(void* buffer, size_t size)
-{
-    if (!mIsOpen || mPosition >= mSize || size == 0)
-        return 0;
-    const size_t available = static_cast<size_t>(mSize - mPosition);
-    const size_t count = size < available ? size : available;
-    std::memcpy(buffer, mBytes + mPosition, count);
-    mPosition += static_cast<int64_t>(count);
-    return count;
-}
+

@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykFile.h"
 
 #include <cstdint>
+#include <cstring>
 
 class Vyk3dsMemoryFile : public VykFile
 {
@@ -19,12 +20,37 @@ public:
     bool Close() override;
     bool Seek(int64_t offset, int origin) override;
     int64_t Tell() override { return mPosition; }
-    size_t Read(void* buffer, size_t size) override;
+    size_t Read(void* buffer, size_t size) override { return ReadInPlace(buffer, size); }
     size_t Write(const void*, size_t) override { return 0; }
     bool EndOfFile() override { return mPosition >= mSize; }
     int64_t GetSize() override { return mSize; }
     // The file's bytes (GetSize of them), for a walk that reads them in place.
     const uint8_t* GetBytes() const { return reinterpret_cast<const uint8_t*>(mBytes); }
+
+    // What Read, Tell, Seek to an absolute position and GetSize do, without
+    // a virtual call: the chunk toolkit's primitives read through these.
+    size_t ReadInPlace(void* buffer, size_t size)
+    {
+        if (!mIsOpen || mPosition >= mSize || size == 0)
+            return 0;
+        const size_t available = static_cast<size_t>(mSize - mPosition);
+        const size_t count = size < available ? size : available;
+        std::memcpy(buffer, mBytes + mPosition, count);
+        mPosition += static_cast<int64_t>(count);
+        return count;
+    }
+    int64_t Position() const { return mPosition; }
+    bool MoveTo(int64_t position)
+    {
+        if (!mIsOpen || position < 0)
+            return false;
+        mPosition = position;
+        return true;
+    }
+    int64_t Size() const { return mSize; }
+    // The bytes from the present position up to the end (none past it).
+    const char* Here() const { return mBytes + mPosition; }
+    int64_t Left() const { return mIsOpen && mPosition < mSize ? mSize - mPosition : 0; }
 
 private:
     char* mBytes = nullptr;

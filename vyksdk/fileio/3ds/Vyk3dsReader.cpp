@@ -77,6 +77,7 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
         return true;
     }
     mFile->stream = stream;
+    mFile->memory = stream;
     mFile->name = DupString3ds(fileName);
     mFile->mode = 1;
     AddFile3ds(mFile);

@@ -51,6 +51,7 @@ public:
             EXPECT_TRUE(stream->Load(mPath.c_str()));
             mFile = InitFile3ds();
             mFile->stream = stream;
+            mFile->memory = stream;
             mFile->name = DupString3ds(mPath.c_str());
             mFile->mode = 1;
             AddFile3ds(mFile);
@@ -361,6 +362,9 @@ TEST(Tk3dsDatabaseTest, DamagedFilesFailCleanly)
         {"a raw chunk of 4 GiB", m3d(Tk3dsBytes().Word(0x1234).Dword(0xFFFFFFFFu).Dword(0)), false},
         {"a string without NUL", m3d(Tk3dsBytes().Chunk(0x3D3D, Tk3dsBytes().Chunk(0x4000, Tk3dsBytes().Raw("abcdef")))),
          false},
+        {"a name record whose file ends first", m3d(Tk3dsBytes().Chunk(0x4654, Tk3dsBytes().Raw("abcdef"))), false},
+        {"a name record without NUL within its limit",
+         m3d(Tk3dsBytes().Chunk(0x4654, Tk3dsBytes().Raw(std::string(100, 'a')))), false},
         {"a child header cut short", Tk3dsBytes().Word(0x4D4D).Dword(9).Raw(std::string("\x02\x00\x0a", 3)).Str(),
          false},
         {"a keyframer header name without its end",
@@ -372,24 +376,29 @@ TEST(Tk3dsDatabaseTest, DamagedFilesFailCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string tree;
-        int32_t error = 0;
+        std::string tree, written;
+        int32_t error = 0, detachError = 0;
         {
             const auto start = std::chrono::steady_clock::now();
             Tk3dsLoaded loaded(c.bytes);
             tree = ChunkTree(loaded.Db()->root);
             error = ErrorPending3ds() ? LastError3ds() : 0;
             DetachDatabase3ds(loaded.Db());
-            loaded.Written();
+            detachError = ErrorPending3ds() ? LastError3ds() : 0;
+            written = loaded.Written();
             EXPECT_EQ(ErrorPending3ds(), !c.loads) << LastErrorText3ds();
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         }
-        // A file held in memory is walked in place: the same chunks, the same error.
+        // A file held in memory is walked and its records read in place: the
+        // same chunks, records and errors.
         if (c.bytes.empty())
             continue;
         Tk3dsLoaded inMemory(c.bytes, true);
         EXPECT_EQ(ChunkTree(inMemory.Db()->root), tree);
         EXPECT_EQ(ErrorPending3ds() ? LastError3ds() : 0, error);
+        DetachDatabase3ds(inMemory.Db());
+        EXPECT_EQ(ErrorPending3ds() ? LastError3ds() : 0, detachError);
+        EXPECT_EQ(inMemory.Written(), written);
     }
 }
 

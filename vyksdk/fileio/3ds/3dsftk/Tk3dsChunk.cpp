@@ -300,7 +300,7 @@ void Tk3dsSkipOwnData(Source& source, const Tk3dsChunk* chunk)
         source.MoveTo(static_cast<uint32_t>(end));
         break;
     }
-    if (!ErrorPending3ds() && source.Position() > end)
+    if (!source.Pending() && source.Position() > end)
         RaiseError3ds(kTk3dsErrInvalidChunk);
 }
 
@@ -312,6 +312,7 @@ public:
     static void Select(const Tk3dsChunk* chunk) { SetCurrentFileByIndex3ds(chunk->readIndex); }
     static uint64_t Position() { return TellCurrentFile3ds(); }
     static void MoveTo(uint32_t position) { SeekCurrentFile3ds(position); }
+    static bool Pending() { return ErrorPending3ds(); }
     static uint8_t FileIndex() { return GetCurrentFileIndex3ds(); }
     static void ReadHeader(Tk3dsChunk* chunk) { LoadChunkHeader3ds(chunk, &chunk->size); }
     static void Skip(uint32_t count) { SkipBytes3ds(count); }
@@ -330,12 +331,15 @@ class Tk3dsMemorySource
 {
 public:
     Tk3dsMemorySource(const uint8_t* bytes, uint64_t size, uint64_t position, uint8_t fileIndex)
-        : mBytes(bytes), mSize(size), mPosition(position), mFileIndex(fileIndex)
+        : mBytes(bytes), mSize(size), mPosition(position), mFileIndex(fileIndex),
+          mPending(Tk3dsThreadState().errorPending)
     {
     }
     static void Select(const Tk3dsChunk*) {}
     uint64_t Position() const { return mPosition; }
     void MoveTo(uint32_t position) { mPosition = position; }
+    // ErrorPending3ds, read from this thread's state without a call.
+    bool Pending() const { return mPending; }
     uint8_t FileIndex() const { return mFileIndex; }
     void ReadHeader(Tk3dsChunk* chunk)
     {
@@ -351,7 +355,7 @@ public:
     }
     void Skip(uint32_t count)
     {
-        if (!ErrorPending3ds())
+        if (!mPending)
             Take(count);
     }
     uint16_t Word()
@@ -388,16 +392,14 @@ private:
     }
     uint32_t Little(uint64_t at, int width) const
     {
-        uint32_t value = 0;
-        for (int i = width - 1; i >= 0; --i)
-            value = value << 8 | mBytes[at + uint64_t(i)];
-        return value;
+        return width == 2 ? WordFromFile3ds(mBytes + at) : DwordFromFile3ds(mBytes + at);
     }
 
     const uint8_t* mBytes;
     uint64_t mSize;
     uint64_t mPosition;
     uint8_t mFileIndex;
+    const bool& mPending;
 };
 
 bool Tk3dsIsExtraDataValue(Tk3dsChunkTag tag)
@@ -420,13 +422,13 @@ void Tk3dsReadChildren(Source& source, Tk3dsChunk* chunk, int depth, uint64_t fi
     Tk3dsChunk** tail = &chunk->children;
     while (*tail)
         tail = &(*tail)->sibling;
-    while (!ErrorPending3ds() && source.Position() < end) {
+    while (!source.Pending() && source.Position() < end) {
         Tk3dsChunk* child = nullptr;
         NewChunk3ds(&child);
         child->position = static_cast<uint32_t>(source.Position());
         child->readIndex = source.FileIndex();
         source.ReadHeader(child);
-        if (ErrorPending3ds()) {
+        if (source.Pending()) {
             FreeChunkTree3ds(&child);
             return;
         }
@@ -456,7 +458,7 @@ void Tk3dsReadChildren(Source& source, Tk3dsChunk* chunk, int depth, uint64_t fi
         }
         Tk3dsReadChildren(source, child, depth + 1, fileEnd);
         source.Select(chunk);
-        if (!ErrorPending3ds())
+        if (!source.Pending())
             source.MoveTo(static_cast<uint32_t>(childEnd));
     }
 }

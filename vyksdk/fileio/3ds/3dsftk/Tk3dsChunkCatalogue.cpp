@@ -9,6 +9,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsPrimitives.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsTagCache.h"
 
 #include <bit>
 #include <cstddef>
@@ -86,7 +87,7 @@ struct Entry
     const FixedLayout* fixed;
 };
 
-Entry Lookup(Tk3dsChunkTag tag)
+Entry LookupByTag(Tk3dsChunkTag tag)
 {
     using T = Tk3dsChunkTag;
     using K = Tk3dsRecordKind;
@@ -193,6 +194,43 @@ Entry Lookup(Tk3dsChunkTag tag)
     default:
         return {K::Raw, nullptr};
     }
+}
+
+// Every fixed layout LookupByTag answers, for the codes of the tag cache.
+constexpr const FixedLayout* kFixedLayouts[] = {
+    &kByte,  &kWord,           &kDword,        &kFloat,    &kColorF,        &kColor24,    &kPoint,
+    &kRange, &kLayerFog,       &kView,         &kUserView, &kViewportLayout, &kViewportSize, &kViewport,
+    &kMeshMatrix, &kTextureInfo, &kSpotlight,  &kLocalShadow, &kCamera,     &kCameraRanges, &kAutoReflection,
+    &kSegment, &kBoundingBox};
+constexpr int kFixedLayoutCount = int(sizeof kFixedLayouts / sizeof kFixedLayouts[0]);
+
+// An entry as a nonzero code: the kind plus one in the low five bits, the
+// layout's place in kFixedLayouts plus one above (0 without a layout); 0 for
+// an entry with a layout missing from the list.
+uint16_t EncodeEntry(Tk3dsChunkTag tag)
+{
+    const Entry entry = LookupByTag(tag);
+    int layout = 0;
+    if (entry.fixed) {
+        while (layout < kFixedLayoutCount && kFixedLayouts[layout] != entry.fixed)
+            ++layout;
+        if (layout == kFixedLayoutCount)
+            return 0;
+        ++layout;
+    }
+    return static_cast<uint16_t>(layout << 5 | (static_cast<int>(entry.kind) + 1));
+}
+
+Tk3dsTagCache gEntries;
+
+// LookupByTag's answer, from the tag cache after the tag's first look-up.
+Entry Lookup(Tk3dsChunkTag tag)
+{
+    const uint16_t code = gEntries.Get(tag, EncodeEntry);
+    if (code == 0)
+        return LookupByTag(tag);
+    const int layout = code >> 5;
+    return {static_cast<Tk3dsRecordKind>((code & 31) - 1), layout ? kFixedLayouts[layout - 1] : nullptr};
 }
 
 size_t RecordSize(const Entry& entry)

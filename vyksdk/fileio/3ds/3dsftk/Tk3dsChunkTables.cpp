@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkTables.h"
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsTagCache.h"
 
 int ChunkOrder3ds(Tk3dsChunkTag tag)
 {
@@ -55,7 +56,9 @@ int ChunkOrder3ds(Tk3dsChunkTag tag)
     }
 }
 
-Tk3dsOwnData OwnDataLayout3ds(Tk3dsChunkTag tag)
+namespace {
+
+Tk3dsOwnData OwnDataLayoutByTag(Tk3dsChunkTag tag)
 {
     using T = Tk3dsChunkTag;
     using K = Tk3dsOwnData::Kind;
@@ -113,4 +116,26 @@ Tk3dsOwnData OwnDataLayout3ds(Tk3dsChunkTag tag)
     default:
         return {K::Everything, 0};
     }
+}
+
+// A layout as a nonzero code: the kind plus one in the low three bits, the
+// bytes above; 0 when the bytes do not fit.
+uint16_t EncodeOwnData(Tk3dsChunkTag tag)
+{
+    const Tk3dsOwnData layout = OwnDataLayoutByTag(tag);
+    if (layout.bytes >= 0x1000)
+        return 0;
+    return static_cast<uint16_t>(layout.bytes << 3 | (static_cast<uint32_t>(layout.kind) + 1));
+}
+
+Tk3dsTagCache gOwnData;
+
+} // namespace
+
+Tk3dsOwnData OwnDataLayout3ds(Tk3dsChunkTag tag)
+{
+    const uint16_t code = gOwnData.Get(tag, EncodeOwnData);
+    if (code == 0)
+        return OwnDataLayoutByTag(tag);
+    return {static_cast<Tk3dsOwnData::Kind>((code & 7) - 1), uint32_t(code >> 3)};
 }

@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -124,6 +125,7 @@ void SetCurrentStream3ds(VykFile* stream)
     if (file->stream != stream)
         delete file->stream;
     file->stream = stream;
+    file->memory = nullptr;
     file->readSize = -1;
 }
 
@@ -135,14 +137,20 @@ VykFile* GetCurrentStream3ds()
 
 uint32_t TellCurrentFile3ds()
 {
-    VykFile* stream = GetCurrentStream3ds();
+    const Tk3dsFile* file = GetCurrentFile3ds();
+    if (file && file->memory)
+        return static_cast<uint32_t>(file->memory->Position());
+    VykFile* stream = file ? file->stream : nullptr;
     const int64_t position = stream ? stream->Tell() : 0;
     return position > 0 ? static_cast<uint32_t>(position) : 0;
 }
 
 void SeekCurrentFile3ds(uint32_t position)
 {
-    if (VykFile* stream = GetCurrentStream3ds())
+    const Tk3dsFile* file = GetCurrentFile3ds();
+    if (file && file->memory)
+        file->memory->MoveTo(position);
+    else if (VykFile* stream = file ? file->stream : nullptr)
         stream->Seek(position, 0);
 }
 
@@ -154,6 +162,8 @@ Tk3dsFile* InitFile3ds()
 uint64_t RemainingBytes3ds()
 {
     Tk3dsFile* file = GetCurrentFile3ds();
+    if (file && file->memory)
+        return static_cast<uint64_t>(file->memory->Left());
     if (!file || !file->stream)
         return 0;
     // A file being written grows, so only a reading file keeps its size.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class VykFile;
+class Vyk3dsMemoryFile;
 
 struct Tk3dsFile
 {
@@ -17,6 +18,9 @@ struct Tk3dsFile
     uint8_t index = kTk3dsNoFile;
     bool temporary = false;    // moved aside; deleted when closed
     int64_t readSize = -1;     // the file's size as read once, -1 until then
+    // The stream when it is a file held in memory, which the primitives then
+    // read in place; null otherwise. Set by whoever hands such a stream over.
+    Vyk3dsMemoryFile* memory = nullptr;
 };
 
 void InitFileTable3ds();

@@ -222,9 +222,15 @@ void ApplyParentNames3ds(Tk3dsDatabase* db)
     if (!section)
         return;
     const Tk3dsHierIndex index;
-    for (Tk3dsChunkTag kind : kTk3dsHierarchyTags) {
-        Tk3dsChunk* node = nullptr;
-        FindChunkDeep3ds(section, kind, &node);
+    // The first node of each kind, from one walk of the section: a kind the
+    // file lacks no longer costs a walk of its own. Parent names added below
+    // are no node kind, so these stay the first.
+    constexpr int kKinds = int(sizeof kTk3dsHierarchyTags / sizeof kTk3dsHierarchyTags[0]);
+    Tk3dsChunk* firsts[kKinds];
+    FindChunksDeep3ds(section, kTk3dsHierarchyTags, kKinds, firsts);
+    for (int k = 0; k < kKinds; ++k) {
+        const Tk3dsChunkTag kind = kTk3dsHierarchyTags[k];
+        Tk3dsChunk* node = firsts[k];
         for (; node && !ErrorPending3ds(); FindSibling3ds(node->sibling, kind, &node)) {
             Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
             // The node's own entry, also when the nodes were renumbered

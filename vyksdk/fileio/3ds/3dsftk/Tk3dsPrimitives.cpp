@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 
 #include <cstring>
@@ -13,8 +14,12 @@ namespace {
 // Reads width bytes; false (13 raised, bytes zeroed) on a short read.
 bool Tk3dsReadRaw(uint8_t* bytes, size_t width)
 {
-    VykFile* stream = GetCurrentStream3ds();
-    const size_t got = stream ? stream->Read(bytes, width) : 0;
+    const Tk3dsFile* file = GetCurrentFile3ds();
+    size_t got = 0;
+    if (file && file->memory)
+        got = file->memory->ReadInPlace(bytes, width);
+    else if (VykFile* stream = file ? file->stream : nullptr)
+        got = stream->Read(bytes, width);
     if (got == width)
         return true;
     std::memset(bytes + got, 0, width - got);
@@ -45,20 +50,10 @@ float Tk3dsBitsFloat(uint32_t bits)
 
 } // namespace
 
-uint16_t WordFromFile3ds(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 void WordToFile3ds(uint16_t value, uint8_t* bytes)
 {
     bytes[0] = static_cast<uint8_t>(value);
     bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint32_t DwordFromFile3ds(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(WordFromFile3ds(bytes)) | static_cast<uint32_t>(WordFromFile3ds(bytes + 2)) << 16;
 }
 
 void DwordToFile3ds(uint32_t value, uint8_t* bytes)
@@ -229,9 +224,28 @@ void LoadStringInto3ds(char* buffer, uint32_t size)
         return;
     }
     buffer[0] = '\0';
+    // A file held in memory is searched for the NUL in place, with the
+    // results of the block reads below.
+    const Tk3dsFile* file = GetCurrentFile3ds();
+    if (Vyk3dsMemoryFile* memory = file ? file->memory : nullptr) {
+        const int64_t left = memory->Left();
+        const uint32_t span = uint64_t(left) < size ? static_cast<uint32_t>(left) : size;
+        const char* here = memory->Here();
+        const void* end = span ? std::memchr(here, 0, span) : nullptr;
+        const uint32_t taken = end ? static_cast<uint32_t>(static_cast<const char*>(end) - here) + 1 : span;
+        if (taken)
+            std::memcpy(buffer, here, taken);
+        memory->MoveTo(memory->Position() + taken);
+        if (end)
+            return;
+        // The file ends first, or no NUL within the limit.
+        buffer[span < size ? span : size - 1] = '\0';
+        RaiseError3ds(kTk3dsErrReadingFile);
+        return;
+    }
     // Read in blocks, the file left just after the NUL; the buffer takes the
     // bytes up to the NUL only.
-    VykFile* stream = GetCurrentStream3ds();
+    VykFile* stream = file ? file->stream : nullptr;
     const int64_t start = stream ? stream->Tell() : -1;
     if (start < 0) {
         RaiseError3ds(kTk3dsErrReadingFile);

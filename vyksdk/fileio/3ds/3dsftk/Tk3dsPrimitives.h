@@ -44,9 +44,15 @@ struct Tk3dsKeyHeader
 uint32_t KeyHeaderSize3ds(uint16_t flags);
 
 // Converters between file (little-endian) byte order and host values.
-uint16_t WordFromFile3ds(const uint8_t* bytes);
+inline uint16_t WordFromFile3ds(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
 void WordToFile3ds(uint16_t value, uint8_t* bytes);
-uint32_t DwordFromFile3ds(const uint8_t* bytes);
+inline uint32_t DwordFromFile3ds(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(WordFromFile3ds(bytes)) | static_cast<uint32_t>(WordFromFile3ds(bytes + 2)) << 16;
+}
 void DwordToFile3ds(uint32_t value, uint8_t* bytes);
 uint64_t QwordFromFile3ds(const uint8_t* bytes);
 void QwordToFile3ds(uint64_t value, uint8_t* bytes);
