@@ -88,6 +88,41 @@ TEST(Tk3dsPrimitivesTest, KeyHeaderFloatsFollowTheirFlagBits)
     EXPECT_EQ(out.Contents(), Tk3dsBytes().Dword(1).Word(5).Float(0.25f).Float(0.75f).Str());
 }
 
+TEST(Tk3dsPrimitivesTest, HeadersCutShortKeepTheFieldsReadWholeAndZeroTheOneCut)
+{
+    const std::string track = Tk3dsBytes().Word(3).Dword(7).Dword(8).Dword(9).Str();
+    const std::string key = Tk3dsBytes().Dword(10).Word(0x0005).Float(0.25f).Float(0.75f).Str();
+    for (bool inMemory : {false, true}) {
+        for (size_t length = 0; length <= track.size(); ++length) {
+            SCOPED_TRACE(testing::Message() << "track header of " << length << " bytes, in memory " << inMemory);
+            Tk3dsTestFile file(track.substr(0, length));
+            if (inMemory)
+                file.HoldInMemory();
+            Tk3dsTrackHeader header;
+            LoadTrackHeader3ds(&header);
+            EXPECT_EQ(header.flags, length >= 2 ? 3 : 0);
+            EXPECT_EQ(header.reserved1, length >= 6 ? 7u : 0u);
+            EXPECT_EQ(header.reserved2, length >= 10 ? 8u : 0u);
+            EXPECT_EQ(header.keyCount, length >= 14 ? 9u : length >= 10 ? 0u : 1u);
+            EXPECT_EQ(ErrorPending3ds(), length < track.size());
+        }
+        for (size_t length = 0; length <= key.size(); ++length) {
+            SCOPED_TRACE(testing::Message() << "key header of " << length << " bytes, in memory " << inMemory);
+            Tk3dsTestFile file(key.substr(0, length));
+            if (inMemory)
+                file.HoldInMemory();
+            Tk3dsKeyHeader header;
+            LoadKeyHeader3ds(&header);
+            EXPECT_EQ(header.frame, length >= 4 ? 10u : 0u);
+            EXPECT_EQ(header.flags, length >= 6 ? 5 : 0);
+            EXPECT_EQ(header.tension, length >= 10 ? 0.25f : 0.0f);
+            EXPECT_EQ(header.bias, length >= 14 ? 0.75f : 0.0f);
+            EXPECT_EQ(header.continuity, 0.0f);
+            EXPECT_EQ(ErrorPending3ds(), length < key.size());
+        }
+    }
+}
+
 TEST(Tk3dsPrimitivesTest, StringsStopAtTheirLimitAndAlwaysEndWithNul)
 {
     struct Case
@@ -96,23 +131,41 @@ TEST(Tk3dsPrimitivesTest, StringsStopAtTheirLimitAndAlwaysEndWithNul)
         bool ok;
     };
     const Case cases[] = {{std::string(63, 'a'), true}, {std::string(64, 'a'), false}, {"", true}};
-    for (const Case& c : cases) {
-        Tk3dsTestFile file(c.text + std::string(1, '\0'));
-        char* result = nullptr;
-        LoadNewString3ds(&result, 63);
-        EXPECT_EQ(!ErrorPending3ds(), c.ok) << c.text.size();
-        if (c.ok) {
-            EXPECT_EQ(result, c.text);
-            Free3ds(result);
-        } else {
-            EXPECT_EQ(result, nullptr);
+    // Through the file's reads and in place from memory, with one outcome.
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through the file");
+        for (const Case& c : cases) {
+            Tk3dsTestFile file(c.text + std::string(1, '\0') + "tail");
+            if (inMemory)
+                file.HoldInMemory();
+            char* result = nullptr;
+            LoadNewString3ds(&result, 63);
+            EXPECT_EQ(!ErrorPending3ds(), c.ok) << c.text.size();
+            if (c.ok) {
+                EXPECT_EQ(result, c.text);
+                EXPECT_EQ(TellCurrentFile3ds(), c.text.size() + 1);
+                Free3ds(result);
+            } else {
+                EXPECT_EQ(result, nullptr);
+            }
         }
+        Tk3dsTestFile file("abcd");
+        if (inMemory)
+            file.HoldInMemory();
+        char buffer[4];
+        LoadStringInto3ds(buffer, sizeof buffer);
+        EXPECT_EQ(LastError3ds(), kTk3dsErrReadingFile);
+        EXPECT_STREQ(buffer, "abc");
+        // The file ends before the NUL.
+        Tk3dsTestFile cut("ab");
+        if (inMemory)
+            cut.HoldInMemory();
+        char text[8];
+        LoadStringInto3ds(text, sizeof text);
+        EXPECT_EQ(LastError3ds(), kTk3dsErrReadingFile);
+        EXPECT_STREQ(text, "ab");
+        EXPECT_EQ(TellCurrentFile3ds(), 2u);
     }
-    Tk3dsTestFile file("abcd");
-    char buffer[4];
-    LoadStringInto3ds(buffer, sizeof buffer);
-    EXPECT_EQ(LastError3ds(), kTk3dsErrReadingFile);
-    EXPECT_STREQ(buffer, "abc");
 }
 
 TEST(Tk3dsPrimitivesTest, PaddedStringsFillTheirField)

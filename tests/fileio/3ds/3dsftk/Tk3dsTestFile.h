@@ -9,6 +9,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,16 @@ public:
     Tk3dsTestFile& operator=(const Tk3dsTestFile&) = delete;
 
     Tk3dsFile* File() const { return mFile; }
+    // From now on the file is read from memory, in place, as the 3DS reader
+    // reads its files.
+    void HoldInMemory()
+    {
+        auto* memory = new Vyk3dsMemoryFile();
+        EXPECT_TRUE(memory->Load(mPath.c_str()));
+        SetCurrentFile3ds(mFile);
+        SetCurrentStream3ds(memory);
+        mFile->memory = memory;
+    }
     // The file's bytes as they are on disk now.
     std::string Contents() const
     {

@@ -415,7 +415,9 @@ void LoadCountedArray(const Tk3dsChunk* chunk, uint16_t* count, Element** elemen
     *count = LoadWord3ds();
     if (!Fits(chunk, *count, uint64_t(scalarsPerElement) * width))
         return;
-    *elements = NewArray<Element>(*count);
+    // Every element is read (a short read zeroes what it misses).
+    *elements = *count ? static_cast<Element*>(AllocArrayForOverwrite3ds("chunk3ds", 25, *count, sizeof(Element)))
+                       : nullptr;
     LoadScalars(*elements, uint64_t(*count) * scalarsPerElement, width);
 }
 
@@ -605,7 +607,10 @@ void* LoadRecord3ds(const Tk3dsChunk* chunk)
     case K::SmoothGroup: {
         auto* smooth = static_cast<Tk3dsSmoothGroupData*>(record);
         smooth->count = static_cast<uint16_t>((chunk->size - 6) / 4);
-        smooth->groups = NewArray<uint32_t>(smooth->count);
+        // Every entry is read (a short read zeroes what it misses).
+        smooth->groups = smooth->count ? static_cast<uint32_t*>(AllocArrayForOverwrite3ds(
+                                             "chunk3ds", 26, smooth->count, sizeof(uint32_t)))
+                                       : nullptr;
         LoadScalars(smooth->groups, smooth->count, 4);
         break;
     }

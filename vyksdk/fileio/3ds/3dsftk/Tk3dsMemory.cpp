@@ -178,6 +178,16 @@ void* AllocArray3ds(const char*, int, uint64_t count, uint64_t size)
     return block;
 }
 
+void* AllocArrayForOverwrite3ds(const char*, int, uint64_t count, uint64_t size)
+{
+    const uint64_t bytes = VykMultiplyChecked(count, size);
+    if (bytes > SIZE_MAX - kHeader)
+        throw std::bad_alloc();
+    if (!kPooled)
+        return VykMalloc(static_cast<size_t>(bytes));
+    return NewBlock(static_cast<size_t>(bytes));
+}
+
 void* Realloc3ds(const char*, int, void* block, size_t size)
 {
     if (!kPooled)

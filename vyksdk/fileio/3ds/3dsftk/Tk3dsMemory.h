@@ -10,6 +10,9 @@
 void* Alloc3ds(const char* source, int line, size_t size);
 // A zero-filled block of count * size bytes; a product beyond 64 bits raises std::bad_alloc.
 void* AllocArray3ds(const char* source, int line, uint64_t count, uint64_t size);
+// As AllocArray3ds, but the bytes are left as the heap gives them: for an
+// array the caller writes whole at once.
+void* AllocArrayForOverwrite3ds(const char* source, int line, uint64_t count, uint64_t size);
 void* Realloc3ds(const char* source, int line, void* block, size_t size);
 // A null block is allowed.
 void Free3ds(void* block);

@@ -11,8 +11,9 @@
 
 namespace {
 
-// Reads width bytes; false (13 raised, bytes zeroed) on a short read.
-bool Tk3dsReadRaw(uint8_t* bytes, size_t width)
+// Reads up to width bytes: the number read, the bytes not read zeroed and
+// 13 raised when fewer than width were there.
+size_t Tk3dsReadSome(uint8_t* bytes, size_t width)
 {
     const Tk3dsFile* file = GetCurrentFile3ds();
     size_t got = 0;
@@ -21,10 +22,16 @@ bool Tk3dsReadRaw(uint8_t* bytes, size_t width)
     else if (VykFile* stream = file ? file->stream : nullptr)
         got = stream->Read(bytes, width);
     if (got == width)
-        return true;
+        return got;
     std::memset(bytes + got, 0, width - got);
     RaiseError3ds(kTk3dsErrReadingFile);
-    return false;
+    return got;
+}
+
+// Reads width bytes; false (13 raised, bytes zeroed) on a short read.
+bool Tk3dsReadRaw(uint8_t* bytes, size_t width)
+{
+    return Tk3dsReadSome(bytes, width) == width;
 }
 
 void Tk3dsWriteRaw(const void* bytes, size_t width)
@@ -472,13 +479,18 @@ void LoadTrackHeader3ds(Tk3dsTrackHeader* header)
         return;
     }
     *header = {0, 0, 0, 1};
-    header->flags = LoadWord3ds();
-    if (!ErrorPending3ds())
-        header->reserved1 = LoadDword3ds();
-    if (!ErrorPending3ds())
-        header->reserved2 = LoadDword3ds();
-    if (!ErrorPending3ds())
-        header->keyCount = LoadDword3ds();
+    // The fields in one read, with what reading them one by one gives: the
+    // flags read also with an error pending, a field cut short 0 and the
+    // fields behind it left as they were.
+    uint8_t bytes[14];
+    const size_t got = Tk3dsReadSome(bytes, ErrorPending3ds() ? 2 : sizeof bytes);
+    header->flags = got >= 2 ? WordFromFile3ds(bytes) : 0;
+    if (got >= 2)
+        header->reserved1 = got >= 6 ? DwordFromFile3ds(bytes + 2) : 0;
+    if (got >= 6)
+        header->reserved2 = got >= 10 ? DwordFromFile3ds(bytes + 6) : 0;
+    if (got >= 10)
+        header->keyCount = got >= 14 ? DwordFromFile3ds(bytes + 10) : 0;
 }
 
 void StoreTrackHeader3ds(const Tk3dsTrackHeader* header)
@@ -519,12 +531,30 @@ void LoadKeyHeader3ds(Tk3dsKeyHeader* header)
         return;
     }
     *header = {};
-    header->frame = LoadDword3ds();
-    if (!ErrorPending3ds())
-        header->flags = LoadWord3ds();
-    for (int bit = 0; bit < 5 && !ErrorPending3ds(); ++bit)
-        if (header->flags & (1u << bit))
-            header->*kTk3dsKeyFloats[bit] = LoadFloat3ds();
+    // The frame and flags in one read, then the floats in one, with what
+    // reading them one by one gives: the frame read also with an error
+    // pending, a field cut short 0 and the fields behind it left 0.
+    if (ErrorPending3ds()) {
+        header->frame = LoadDword3ds();
+        return;
+    }
+    uint8_t bytes[20];
+    size_t got = Tk3dsReadSome(bytes, 6);
+    header->frame = got >= 4 ? DwordFromFile3ds(bytes) : 0;
+    if (got >= 4)
+        header->flags = got >= 6 ? WordFromFile3ds(bytes + 4) : 0;
+    if (got < 6)
+        return;
+    size_t floats = 0;
+    for (int bit = 0; bit < 5; ++bit)
+        floats += (header->flags >> bit) & 1u;
+    got = Tk3dsReadSome(bytes, 4 * floats);
+    size_t at = 0;
+    for (int bit = 0; bit < 5 && at + 4 <= got; ++bit)
+        if (header->flags & (1u << bit)) {
+            header->*kTk3dsKeyFloats[bit] = Tk3dsBitsFloat(DwordFromFile3ds(bytes + at));
+            at += 4;
+        }
 }
 
 void StoreKeyHeader3ds(const Tk3dsKeyHeader* header)
