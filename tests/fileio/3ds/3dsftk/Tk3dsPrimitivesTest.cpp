@@ -88,39 +88,45 @@ TEST(Tk3dsPrimitivesTest, KeyHeaderFloatsFollowTheirFlagBits)
     EXPECT_EQ(out.Contents(), Tk3dsBytes().Dword(1).Word(5).Float(0.25f).Float(0.75f).Str());
 }
 
+// Calls check(length) with the current file holding the first length bytes,
+// for every length up to the whole, through the file and held in memory.
+template <typename Check>
+void ForEachCut(const std::string& bytes, Check check)
+{
+    for (bool inMemory : {false, true}) {
+        for (size_t length = 0; length <= bytes.size(); ++length) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, in memory " << inMemory);
+            Tk3dsTestFile file(bytes.substr(0, length));
+            if (inMemory)
+                file.HoldInMemory();
+            check(length);
+        }
+    }
+}
+
 TEST(Tk3dsPrimitivesTest, HeadersCutShortKeepTheFieldsReadWholeAndZeroTheOneCut)
 {
     const std::string track = Tk3dsBytes().Word(3).Dword(7).Dword(8).Dword(9).Str();
+    ForEachCut(track, [&](size_t length) {
+        Tk3dsTrackHeader header;
+        LoadTrackHeader3ds(&header);
+        EXPECT_EQ(header.flags, length >= 2 ? 3 : 0);
+        EXPECT_EQ(header.reserved1, length >= 6 ? 7u : 0u);
+        EXPECT_EQ(header.reserved2, length >= 10 ? 8u : 0u);
+        EXPECT_EQ(header.keyCount, length >= 14 ? 9u : length >= 10 ? 0u : 1u);
+        EXPECT_EQ(ErrorPending3ds(), length < track.size());
+    });
     const std::string key = Tk3dsBytes().Dword(10).Word(0x0005).Float(0.25f).Float(0.75f).Str();
-    for (bool inMemory : {false, true}) {
-        for (size_t length = 0; length <= track.size(); ++length) {
-            SCOPED_TRACE(testing::Message() << "track header of " << length << " bytes, in memory " << inMemory);
-            Tk3dsTestFile file(track.substr(0, length));
-            if (inMemory)
-                file.HoldInMemory();
-            Tk3dsTrackHeader header;
-            LoadTrackHeader3ds(&header);
-            EXPECT_EQ(header.flags, length >= 2 ? 3 : 0);
-            EXPECT_EQ(header.reserved1, length >= 6 ? 7u : 0u);
-            EXPECT_EQ(header.reserved2, length >= 10 ? 8u : 0u);
-            EXPECT_EQ(header.keyCount, length >= 14 ? 9u : length >= 10 ? 0u : 1u);
-            EXPECT_EQ(ErrorPending3ds(), length < track.size());
-        }
-        for (size_t length = 0; length <= key.size(); ++length) {
-            SCOPED_TRACE(testing::Message() << "key header of " << length << " bytes, in memory " << inMemory);
-            Tk3dsTestFile file(key.substr(0, length));
-            if (inMemory)
-                file.HoldInMemory();
-            Tk3dsKeyHeader header;
-            LoadKeyHeader3ds(&header);
-            EXPECT_EQ(header.frame, length >= 4 ? 10u : 0u);
-            EXPECT_EQ(header.flags, length >= 6 ? 5 : 0);
-            EXPECT_EQ(header.tension, length >= 10 ? 0.25f : 0.0f);
-            EXPECT_EQ(header.bias, length >= 14 ? 0.75f : 0.0f);
-            EXPECT_EQ(header.continuity, 0.0f);
-            EXPECT_EQ(ErrorPending3ds(), length < key.size());
-        }
-    }
+    ForEachCut(key, [&](size_t length) {
+        Tk3dsKeyHeader header;
+        LoadKeyHeader3ds(&header);
+        EXPECT_EQ(header.frame, length >= 4 ? 10u : 0u);
+        EXPECT_EQ(header.flags, length >= 6 ? 5 : 0);
+        EXPECT_EQ(header.tension, length >= 10 ? 0.25f : 0.0f);
+        EXPECT_EQ(header.bias, length >= 14 ? 0.75f : 0.0f);
+        EXPECT_EQ(header.continuity, 0.0f);
+        EXPECT_EQ(ErrorPending3ds(), length < key.size());
+    });
 }
 
 TEST(Tk3dsPrimitivesTest, StringsStopAtTheirLimitAndAlwaysEndWithNul)
