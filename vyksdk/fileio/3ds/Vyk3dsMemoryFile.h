@@ -27,8 +27,8 @@ public:
     // The file's bytes (GetSize of them), for a walk that reads them in place.
     const uint8_t* GetBytes() const { return reinterpret_cast<const uint8_t*>(mBytes); }
 
-    // What Read, Tell, Seek to an absolute position and GetSize do, without
-    // a virtual call: the chunk toolkit's primitives read through these.
+    // What Read, Tell and Seek to an absolute position do, without a virtual
+    // call: the chunk toolkit's primitives read through these.
     size_t ReadInPlace(void* buffer, size_t size)
     {
         if (!mIsOpen || mPosition >= mSize || size == 0)
@@ -47,7 +47,6 @@ public:
         mPosition = position;
         return true;
     }
-    int64_t Size() const { return mSize; }
     // The bytes from the present position up to the end (none past it).
     const char* Here() const { return mBytes + mPosition; }
     int64_t Left() const { return mIsOpen && mPosition < mSize ? mSize - mPosition : 0; }

@@ -198,10 +198,10 @@ Entry LookupByTag(Tk3dsChunkTag tag)
 
 // Every fixed layout LookupByTag answers, for the codes of the tag cache.
 constexpr const FixedLayout* kFixedLayouts[] = {
-    &kByte,  &kWord,           &kDword,        &kFloat,    &kColorF,        &kColor24,    &kPoint,
-    &kRange, &kLayerFog,       &kView,         &kUserView, &kViewportLayout, &kViewportSize, &kViewport,
-    &kMeshMatrix, &kTextureInfo, &kSpotlight,  &kLocalShadow, &kCamera,     &kCameraRanges, &kAutoReflection,
-    &kSegment, &kBoundingBox};
+    &kByte,       &kWord,          &kDword,        &kFloat,          &kColorF,     &kColor24,
+    &kPoint,      &kRange,         &kLayerFog,     &kView,           &kUserView,   &kViewportLayout,
+    &kViewportSize, &kViewport,    &kMeshMatrix,   &kTextureInfo,    &kSpotlight,  &kLocalShadow,
+    &kCamera,     &kCameraRanges,  &kAutoReflection, &kSegment,      &kBoundingBox};
 constexpr int kFixedLayoutCount = int(sizeof kFixedLayouts / sizeof kFixedLayouts[0]);
 
 // An entry as a nonzero code: the kind plus one in the low five bits, the
