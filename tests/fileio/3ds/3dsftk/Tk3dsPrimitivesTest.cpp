@@ -155,22 +155,24 @@ TEST(Tk3dsPrimitivesTest, StringsStopAtTheirLimitAndAlwaysEndWithNul)
                 EXPECT_EQ(result, nullptr);
             }
         }
-        Tk3dsTestFile file("abcd");
-        if (inMemory)
-            file.HoldInMemory();
-        char buffer[4];
-        LoadStringInto3ds(buffer, sizeof buffer);
-        EXPECT_EQ(LastError3ds(), kTk3dsErrReadingFile);
-        EXPECT_STREQ(buffer, "abc");
-        // The file ends before the NUL.
-        Tk3dsTestFile cut("ab");
-        if (inMemory)
-            cut.HoldInMemory();
-        char text[8];
-        LoadStringInto3ds(text, sizeof text);
-        EXPECT_EQ(LastError3ds(), kTk3dsErrReadingFile);
-        EXPECT_STREQ(text, "ab");
-        EXPECT_EQ(TellCurrentFile3ds(), 2u);
+        // No NUL within the limit, and a file that ends before its NUL.
+        struct Cut
+        {
+            const char* bytes;
+            uint32_t limit;
+            const char* text;
+            uint32_t position;
+        };
+        for (const Cut& cut : {Cut{"abcd", 4, "abc", 4}, Cut{"ab", 8, "ab", 2}}) {
+            Tk3dsTestFile file(cut.bytes);
+            if (inMemory)
+                file.HoldInMemory();
+            char buffer[8];
+            LoadStringInto3ds(buffer, cut.limit);
+            EXPECT_EQ(LastError3ds(), kTk3dsErrReadingFile);
+            EXPECT_STREQ(buffer, cut.text);
+            EXPECT_EQ(TellCurrentFile3ds(), cut.position);
+        }
     }
 }
 
