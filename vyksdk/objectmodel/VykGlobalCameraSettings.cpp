@@ -146,11 +146,14 @@ VykConnectionPoint* RootPointOf(const VykObject* object)
 }
 
 // The node whose root is the only destination of the attribute's root (the
-// one place a producer camera is set on), read from the root's own point;
-// null when the root lists another destination, or none.
-VykNode* SoleNodeOf(const VykNodeAttribute* attribute)
+// one place a producer camera is set on), read from the root's own point
+// (given in *point when asked for); null when the root lists another
+// destination, or none.
+VykNode* SoleNodeOf(const VykNodeAttribute* attribute, VykConnectionPoint** point = nullptr)
 {
-    const VykConnectionPoint* root = RootPointOf(attribute);
+    VykConnectionPoint* root = RootPointOf(attribute);
+    if (point)
+        *point = root;
     if (!root || root->GetParent() || root->GetDstCount() != 1)
         return nullptr;
     VykObject* owner = VykPropertyHandle::RootOwnerOf(root->GetConnections().mDestinations[0].mPoint);
@@ -670,16 +673,13 @@ bool KeptSinceSetUp(T* object, uint64_t pageStamp, uint64_t classStamp)
 }
 
 // Whether a camera of that very class and its sole node, of that very class
-// too, are connected to each other only: the node's root lists the camera as
-// its one source and nothing else, the camera's lists no source.
-bool DiesWithItsNodeAlone(const VykNodeAttribute* attribute, const VykNode* soleNode)
+// too, are connected to each other only: the node's root point lists the
+// camera as its one source and nothing else, the camera's lists no source.
+bool DiesWithItsNodeAlone(const VykNodeAttribute* attribute, const VykConnectionPoint* from, const VykNode* soleNode,
+                          const VykConnectionPoint* to)
 {
-    if (typeid(*attribute) != typeid(VykCamera) || typeid(*soleNode) != typeid(VykNode))
-        return false;
-    const VykConnectionPoint* from = RootPointOf(attribute);
-    const VykConnectionPoint* to = RootPointOf(soleNode);
-    return from && to && !to->GetParent() && from->GetSrcCount() == 0 && to->GetSrcCount() == 1 &&
-           to->GetDstCount() == 0;
+    return typeid(*attribute) == typeid(VykCamera) && typeid(*soleNode) == typeid(VykNode) && to &&
+           !to->GetParent() && from->GetSrcCount() == 0 && to->GetSrcCount() == 1 && to->GetDstCount() == 0;
 }
 
 // Destroys the node that holds the attribute, when there is one; the node's
@@ -690,16 +690,19 @@ void DestroyNodeOf(VykNodeAttribute* attribute)
 {
     if (!attribute)
         return;
-    VykNode* sole = SoleNodeOf(attribute);
+    VykConnectionPoint* from = nullptr;
+    VykNode* sole = SoleNodeOf(attribute, &from);
     VykNode* node = sole ? sole : attribute->GetNode(0);
     if (!node)
         return;
-    if (!VykIsFastDestroy() && sole && DiesWithItsNodeAlone(attribute, sole)) {
+    // The sole node's root point is the one the camera's root lists.
+    VykConnectionPoint* to = sole && !VykIsFastDestroy() ? from->GetConnections().mDestinations[0].mPoint : nullptr;
+    if (to && DiesWithItsNodeAlone(attribute, from, sole, to)) {
         // The node would destroy the camera it alone holds, and the two
         // connection lists hold nothing but each other: they go without the
         // ownership query and the disconnection, in the same order.
-        attribute->WipeRootConnections();
-        node->WipeRootConnections();
+        from->WipeConnections();
+        to->WipeConnections();
         node->Destroy(false);
         attribute->Destroy(false);
         return;
