@@ -467,4 +467,46 @@ TEST_F(VykGlobalSettingsTest, RestoreDefaultsKeepsTheCachedAxisSystem)
     EXPECT_EQ(mSettings->GetCurrentTimeMarker(), -1);
 }
 
+// A settings object made later stores what the set-up of one just made gives
+// over its class page as that page is then: nothing where the class defaults
+// are the set-up's values, its own copies where a class default was changed
+// since an earlier one was made.
+TEST_F(VykGlobalSettingsTest, NewSettingsFollowTheirClassPage)
+{
+    struct Change {
+        const char* what;
+        const char* property;
+        int value;
+        // What the new object's property reads, and whether it holds it
+        // itself (0) or reads the class page's (1).
+        int expected;
+        int inheritType;
+    };
+    const Change changes[] = {
+        {"nothing", nullptr, 0, 1, 1},
+        {"up axis", "UpAxis", 2, 1, 0},
+        {"current marker", "CurrentTimeMarker", 3, -1, 0},
+        {"nothing again", nullptr, 0, 1, 1},
+    };
+    for (const Change& change : changes) {
+        VykProperty classProperty;
+        int before = 0;
+        if (change.property) {
+            classProperty = mSettings->GetClassRootProperty().Find(change.property);
+            ASSERT_TRUE(classProperty.IsValid()) << change.what;
+            before = classProperty.GetInt();
+            classProperty.Set(change.value);
+        }
+        VykGlobalSettings* made = VykGlobalSettings::Create(mManager, "made");
+        const VykProperty read = made->FindProperty(change.property ? change.property : "UpAxis");
+        EXPECT_EQ(read.GetInt(), change.expected) << change.what;
+        EXPECT_EQ(read.GetValueInheritType(), change.inheritType) << change.what;
+        EXPECT_EQ(made->GetAxisSystem(), VykAxisSystem()) << change.what;
+        EXPECT_EQ(made->GetCurrentTimeMarker(), -1) << change.what;
+        made->Destroy();
+        if (change.property)
+            classProperty.Set(before);
+    }
+}
+
 } // namespace vyk_global_settings_test

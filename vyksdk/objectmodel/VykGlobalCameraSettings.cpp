@@ -88,40 +88,50 @@ bool ResetLeavesCameraAsItIs(VykCamera* camera)
                                      kCameraSetUpCount);
 }
 
+VykPropertyPage* PlainObjectPage(VykObject* object, bool ownValuesAllowed, const VykPropertyPage** classPage);
+
+// The page of a camera that reads the very ids of its root class page (see
+// VykPropertyPage::FindsSourceIdsByName), with that class page; null otherwise.
+VykPropertyPage* ResetPage(VykCamera* camera, const VykPropertyPage** classPage)
+{
+    VykPropertyPage* page = PlainObjectPage(camera, true, classPage);
+    return page && page->FindsSourceIdsByName() ? page : nullptr;
+}
+
+// Whether a reset to the class defaults copies the property at id of a root
+// class page: the reset walks every type with a value but references, and
+// skips what lies below a reference.
+bool ResetCopies(const VykPropertyPage* classPage, int32_t id)
+{
+    const auto typeAt = [classPage](int32_t at) {
+        const VykPageEntry* entry = classPage->FindLocal(at);
+        return entry && entry->definition ? entry->definition->GetType() : 0;
+    };
+    const int type = typeAt(id);
+    if (type == eVykReference || !VykTypeHasValue(type))
+        return false;
+    for (int32_t up = classPage->GetParentId(id); up > 0; up = classPage->GetParentId(up)) {
+        if (typeAt(up) == eVykReference)
+            return false;
+    }
+    return true;
+}
+
 // What a quiet reset does to a camera whose page reads the very ids of its
-// root class page: each property the reset walks in the class page's tree
-// order (all but references and what lies below them) drops its own value;
-// the others are only told set requests, which reach no one. False, with
+// root class page: each property the reset copies drops its own value; the
+// others are only told set requests, which reach no one. False, with
 // nothing done, when the pages are not so.
 bool DropValuesAQuietResetDrops(VykCamera* camera)
 {
-    const VykPropertyHandle to = camera->GetRootProperty().GetHandle();
-    const VykPropertyHandle from = camera->GetClassRootProperty().GetHandle();
-    if (!to.IsValid() || !from.IsValid() || to.GetId() != 0 || from.GetId() != 0)
-        return false;
-    VykPropertyPage* page = to.GetPage();
-    const VykPropertyPage* classPage = from.GetPage();
-    if (page->GetInstancedFrom() != classPage || classPage->GetOwner() || !page->FindsSourceIdsByName())
-        return false;
+    const VykPropertyPage* classPage = nullptr;
+    VykPropertyPage* page = ResetPage(camera, &classPage);
     int count = 0;
-    const VykPropertyPage::TreeStep* steps = classPage->GetTreeOrder(&count);
+    const VykPropertyPage::TreeStep* steps = page ? classPage->GetTreeOrder(&count) : nullptr;
     if (!steps)
         return false;
-    const auto typeAt = [&](int step) {
-        const VykPageEntry* entry = classPage->FindLocal(steps[step].id);
-        return entry && entry->definition ? entry->definition->GetType() : 0;
-    };
     for (int i = 0; i < count && page->GetEntryCount() != 0; ++i) {
         const VykPageEntry* local = page->FindLocal(steps[i].id);
-        if (!local || !local->value)
-            continue;
-        // The walk copies every type with a value but references, and skips
-        // what lies below a reference.
-        const int type = typeAt(i);
-        bool walked = type != eVykReference && VykTypeHasValue(type);
-        for (int up = steps[i].parentStep; walked && up >= 0; up = steps[up].parentStep)
-            walked = typeAt(up) != eVykReference;
-        if (walked)
+        if (local && local->value && ResetCopies(classPage, steps[i].id))
             page->InheritValue(steps[i].id);
     }
     return true;
@@ -135,18 +145,29 @@ VykConnectionPoint* RootPointOf(const VykObject* object)
     return own && own->holder ? own->holder->GetPoint() : nullptr;
 }
 
-// The node a producer camera was set on, when it is the camera's only
-// destination (what GetNode(0) finds then, without a class query).
-VykNode* OnlyNodeOf(const VykNodeAttribute* attribute)
+// The node whose root is the only destination of the attribute's root (the
+// one place a producer camera is set on), read from the root's own point
+// (given in *point when asked for); null when the root lists another
+// destination, or none.
+VykNode* SoleNodeOf(const VykNodeAttribute* attribute, VykConnectionPoint** point = nullptr)
 {
-    const VykConnectionPoint* root = RootPointOf(attribute);
-    if (root && !root->GetParent() && root->GetDstCount() == 1) {
-        const VykConnectionHolder* holder = root->GetConnections().mDestinations[0].mPoint->GetOwner();
-        VykObject* owner = holder && holder->GetId() == 0 && holder->GetPage() ? holder->GetPage()->GetOwner() : nullptr;
-        if (owner && owner->GetRuntimeClassId().IsValid())
-            return owner->IsRuntime(VykNode::ClassId) ? static_cast<VykNode*>(owner) : nullptr;
-    }
-    return attribute->GetNode(0);
+    VykConnectionPoint* root = RootPointOf(attribute);
+    if (point)
+        *point = root;
+    if (!root || root->GetParent() || root->GetDstCount() != 1)
+        return nullptr;
+    VykObject* owner = VykPropertyHandle::RootOwnerOf(root->GetConnections().mDestinations[0].mPoint);
+    return owner && owner->GetRuntimeClassId().IsValid() && owner->IsRuntime(VykNode::ClassId)
+               ? static_cast<VykNode*>(owner)
+               : nullptr;
+}
+
+// The node a producer camera is set on: its sole node without a class query,
+// else what GetNode(0) finds.
+VykNode* NodeOf(const VykNodeAttribute* attribute)
+{
+    VykNode* node = SoleNodeOf(attribute);
+    return node ? node : attribute->GetNode(0);
 }
 
 void SetUpProducerNode(VykNode* node, const VykDouble3& position);
@@ -169,7 +190,7 @@ void SetUpProducerCamera(VykCamera* camera, int projection, const VykDouble3& po
     camera->CameraProjectionType.Set(static_cast<int32_t>(projection));
     camera->UpVector.Set(upVector);
     camera->Position.Set(position);
-    if (VykNode* node = OnlyNodeOf(camera))
+    if (VykNode* node = NodeOf(camera))
         SetUpProducerNode(node, position);
 }
 
@@ -260,41 +281,116 @@ VykPropertyPage* PlainObjectPage(VykObject* object, bool ownValuesAllowed, const
     return page;
 }
 
-// Whether a camera and node of these very classes, told nothing by anyone,
-// are in the state a set-up can be given at once or noted in: the camera's
-// page holds no value of its own, and neither page holds an entry at an id
-// the set-up sets. Fills the pages and the ids.
-bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, VykPropertyPage** cameraPage,
-                      const VykPropertyPage** cameraClass, int32_t* cameraIds, VykPropertyPage** nodePage,
-                      const VykPropertyPage** nodeClass, int32_t* nodeIds)
+// A producer camera and its node just made, before the camera is set on the
+// node: whether they are in the state a set-up can be given at once or noted
+// in, with their pages and ids.
+struct NewPair
 {
-    if (!camera || !node || typeid(*camera) != typeid(VykCamera) || typeid(*node) != typeid(VykNode) ||
-        camera->GetListeners().GetHandlerCount() != 0 || node->GetListeners().GetHandlerCount() != 0)
-        return false;
-    *cameraPage = PlainObjectPage(camera, false, cameraClass);
-    *nodePage = PlainObjectPage(node, true, nodeClass);
-    if (!*cameraPage || !*nodePage)
-        return false;
-    GetCameraSetUpIds(camera, cameraIds);
-    for (int i = 0; i < kCameraSetUpCount; ++i) {
-        if (cameraIds[i] <= 0 || (*cameraPage)->FindLocal(cameraIds[i]))
-            return false;
-    }
+    bool plain = false;
+    // The noted set-up was given at once, at these class page stamps.
+    bool given = false;
+    uint64_t cameraClassStamp = 0;
+    uint64_t nodeClassStamp = 0;
+    VykPropertyPage* cameraPage = nullptr;
+    VykPropertyPage* nodePage = nullptr;
+    const VykPropertyPage* cameraClass = nullptr;
+    const VykPropertyPage* nodeClass = nullptr;
+    int32_t cameraIds[kCameraSetUpCount];
+    int32_t nodeIds[kNodeSetUpCount];
+};
+
+// What the first pair of a set showed about its class pages and the ids the
+// set-up writes: every later pair made from the same class pages reads the
+// same ids, so it is only checked to be as plain as the first.
+struct PairShape
+{
+    bool known = false;
+    const VykPropertyPage* cameraClass = nullptr;
+    const VykPropertyPage* nodeClass = nullptr;
+    uint64_t cameraClassStamp = 0;
+    uint64_t nodeClassStamp = 0;
+    int32_t cameraIds[kCameraSetUpCount];
+    int32_t nodeIds[kNodeSetUpCount];
+};
+
+// Whether the object is of exactly that class and heard by no one.
+template <typename T>
+bool IsPlainInstance(T* object)
+{
+    return typeid(*object) == typeid(T) && object->GetListeners().GetHandlerCount() == 0;
+}
+
+// The node's page holds no entry at the set-up's ids, and the node's own
+// properties of those rows are on that page at those ids.
+bool NodeTakesIds(VykNode* node, const VykPropertyPage* nodePage, const int32_t* nodeIds)
+{
     const VykNodeProperties& properties = node->GetNodeProperties();
     for (int i = 0; i < kNodeSetUpCount; ++i) {
         const VykPropertyHandle& handle = properties[kNodeSetUpProperties[i]].GetHandle();
-        nodeIds[i] = handle.GetId();
-        if (handle.GetPage() != *nodePage || nodeIds[i] <= 0 || (*nodePage)->FindLocal(nodeIds[i]))
+        if (handle.GetPage() != nodePage || handle.GetId() != nodeIds[i] || nodePage->FindLocal(nodeIds[i]))
             return false;
     }
     return true;
 }
 
-// Whether the camera's only destination is the node (it was set on it).
-bool IsAttributeOfOnly(VykCamera* camera, VykNode* node)
+// Whether a camera and node of these very classes, told nothing by anyone,
+// are in the state a set-up can be given at once or noted in: the camera's
+// page holds no value of its own, and neither page holds an entry at an id
+// the set-up sets. Fills the pair's pages and ids; the first pair of a set
+// notes its findings in shape, and later ones are checked against them.
+bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, NewPair& pair, PairShape& shape)
 {
-    const VykPropertyHandle root = camera->GetRootProperty().GetHandle();
-    return root.GetDstCount() == 1 && root.GetDst(0).GetOwner() == node && root.GetDst(0).GetId() == 0;
+    if (!camera || !node || !IsPlainInstance(camera) || !IsPlainInstance(node))
+        return false;
+    if (shape.known) {
+        // A camera just made of the same class page holds nothing of its own.
+        const VykPropertyHandle cameraRoot = camera->GetRootProperty().GetHandle();
+        const VykPropertyHandle nodeRoot = node->GetRootProperty().GetHandle();
+        if (!cameraRoot.IsValid() || cameraRoot.GetId() != 0 || !nodeRoot.IsValid() || nodeRoot.GetId() != 0)
+            return false;
+        VykPropertyPage* cameraPage = cameraRoot.GetPage();
+        VykPropertyPage* nodePage = nodeRoot.GetPage();
+        if (cameraPage->GetInstancedFrom() != shape.cameraClass || cameraPage->GetEntryCount() != 0 ||
+            nodePage->GetInstancedFrom() != shape.nodeClass || nodePage->HoldsOwnDefinitions() ||
+            shape.cameraClass->GetWriteStamp() != shape.cameraClassStamp ||
+            shape.nodeClass->GetWriteStamp() != shape.nodeClassStamp)
+            return false;
+        GetCameraSetUpIds(camera, pair.cameraIds);
+        if (!std::equal(pair.cameraIds, pair.cameraIds + kCameraSetUpCount, shape.cameraIds) ||
+            !NodeTakesIds(node, nodePage, shape.nodeIds))
+            return false;
+        std::copy(shape.nodeIds, shape.nodeIds + kNodeSetUpCount, pair.nodeIds);
+        pair.cameraPage = cameraPage;
+        pair.nodePage = nodePage;
+        pair.cameraClass = shape.cameraClass;
+        pair.nodeClass = shape.nodeClass;
+        return true;
+    }
+    pair.cameraPage = PlainObjectPage(camera, false, &pair.cameraClass);
+    pair.nodePage = PlainObjectPage(node, true, &pair.nodeClass);
+    if (!pair.cameraPage || !pair.nodePage)
+        return false;
+    GetCameraSetUpIds(camera, pair.cameraIds);
+    for (int i = 0; i < kCameraSetUpCount; ++i) {
+        if (pair.cameraIds[i] <= 0 || pair.cameraPage->FindLocal(pair.cameraIds[i]))
+            return false;
+    }
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    for (int i = 0; i < kNodeSetUpCount; ++i) {
+        pair.nodeIds[i] = properties[kNodeSetUpProperties[i]].GetHandle().GetId();
+        if (pair.nodeIds[i] <= 0)
+            return false;
+    }
+    if (!NodeTakesIds(node, pair.nodePage, pair.nodeIds))
+        return false;
+    shape.known = true;
+    shape.cameraClass = pair.cameraClass;
+    shape.nodeClass = pair.nodeClass;
+    shape.cameraClassStamp = pair.cameraClass->GetWriteStamp();
+    shape.nodeClassStamp = pair.nodeClass->GetWriteStamp();
+    std::copy(pair.cameraIds, pair.cameraIds + kCameraSetUpCount, shape.cameraIds);
+    std::copy(pair.nodeIds, pair.nodeIds + kNodeSetUpCount, shape.nodeIds);
+    return true;
 }
 
 // Notes the values page holds of its own at the ids; false when one of those
@@ -338,64 +434,65 @@ bool StillApplies(const PageSetUp<kCount>& setUp, const VykPropertyPage* classPa
     return true;
 }
 
-// Gives page own copies of the noted values, in the order the set-up made them.
-template <int kCount>
-void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
+// Whether the entry holds a value of the stored type with the stored bytes.
+bool HoldsStoredBytes(const VykPageEntry* entry, const StoredValue& stored)
 {
-    for (int i = 0; i < setUp.storedCount; ++i) {
-        const StoredValue& stored = setUp.stored[i];
+    const VykPropertyValue* value = entry && entry->value ? entry->value : nullptr;
+    if (!value || value->GetType() != stored.type)
+        return false;
+    const void* bytes = value->GetValue();
+    return bytes && std::memcmp(bytes, stored.bytes, VykGetValueSize(stored.type)) == 0;
+}
+
+// Gives page the noted value at its id: a new own entry where the page holds
+// none (entry null), else the noted bytes written over what entry holds.
+void StoreNoted(VykPropertyPage* page, const StoredValue& stored, VykPageEntry* entry)
+{
+    if (!entry) {
         VykPropertyValue* value = VykPropertyValue::Create(stored.bytes, stored.type);
         value->AddRef();
         page->AddLocalEntry(stored.id, stored.parentId)->value = value;
+    } else if (!HoldsStoredBytes(entry, stored)) {
+        page->NoteWrite();
+        entry->value->Set(stored.bytes, stored.type);
     }
 }
 
-// A producer camera and its node just made, before the camera is set on the
-// node: whether they are in the state a set-up can be given at once or noted
-// in, with their pages and ids.
-struct NewPair
+// Gives a page holding none of the ids own copies of the noted values, in
+// the order the set-up made them.
+template <int kCount>
+void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
 {
-    bool plain = false;
-    // The noted set-up was given at once, at these class page stamps.
-    bool given = false;
-    uint64_t cameraClassStamp = 0;
-    uint64_t nodeClassStamp = 0;
-    VykPropertyPage* cameraPage = nullptr;
-    VykPropertyPage* nodePage = nullptr;
-    const VykPropertyPage* cameraClass = nullptr;
-    const VykPropertyPage* nodeClass = nullptr;
-    int32_t cameraIds[kCameraSetUpCount];
-    int32_t nodeIds[kNodeSetUpCount];
-};
+    for (int i = 0; i < setUp.storedCount; ++i)
+        StoreNoted(page, setUp.stored[i], nullptr);
+}
+
+// Lays the connection of a camera just made to its node just made as the
+// node's root property connecting the camera would, in one step: for a camera
+// and node of exactly these classes, the node in no document, the notices of
+// the connection change nothing and reach no one.
+bool LayConnection(VykCamera* camera, VykNode* node)
+{
+    const VykPropertyHandle nodeRoot = node->GetRootProperty().GetHandle();
+    const VykPropertyHandle cameraRoot = camera->GetRootProperty().GetHandle();
+    return nodeRoot.GetDstCount() == 0 && cameraRoot.GetDstCount() == 0 &&
+           nodeRoot.ConnectSrc(cameraRoot, VykNormaliseConnectionType(0));
+}
 
 // Sets the camera on its node, as VykNode::SetNodeAttribute does on a node
 // just made, and, when the row's noted set-up applies to the pair, gives it
 // that set-up at once: the connection is laid directly (a node just made
 // holds no attribute to look through or let go), and the default attribute
 // index it writes comes with the noted values.
-void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair& pair)
+void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair& pair, PairShape& shape)
 {
     const ProducerSetUp& noted = tProducerSetUps[row];
-    pair.plain = TakesSetUpAtOnce(camera, node, &pair.cameraPage, &pair.cameraClass, pair.cameraIds, &pair.nodePage,
-                                  &pair.nodeClass, pair.nodeIds);
+    pair.plain = TakesSetUpAtOnce(camera, node, pair, shape);
     if (!pair.plain || !noted.valid || !StillApplies(noted.camera, pair.cameraClass, pair.cameraIds) ||
-        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds)) {
+        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds) || !LayConnection(camera, node)) {
         node->SetNodeAttribute(camera);
         return;
     }
-    // A connection refused leaves the node as SetNodeAttribute would: without
-    // attribute and without default index. A camera with another destination
-    // is left to SetNodeAttribute, which finds it as the node's attribute 0.
-    pair.plain = false;
-    if (!node->GetRootProperty().ConnectSrcObject(camera))
-        return;
-    // A camera just made outside any container has the node as its one
-    // destination once connected.
-    if (camera->GetRootProperty().GetHandle().GetDstCount() != 1) {
-        node->SetNodeAttribute(camera);
-        return;
-    }
-    pair.plain = true;
     camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
     GiveStored(pair.cameraPage, noted.camera);
     GiveStored(pair.nodePage, noted.node);
@@ -415,7 +512,7 @@ void SetUpNewProducerCamera(VykCamera* camera, VykNode* node, int row, const New
         pair.nodeClassStamp == pair.nodeClass->GetWriteStamp())
         return;
     ProducerSetUp& noted = tProducerSetUps[row];
-    const bool plain = pair.plain && !pair.given && IsAttributeOfOnly(camera, node);
+    const bool plain = pair.plain && !pair.given && SoleNodeOf(camera) == node;
     // Whether the set-up goes the quiet way, as SetUpProducerCamera works it out.
     const bool quiet = plain && ResetIsQuiet(camera, classPlain) && ResetLeavesCameraAsItIs(camera);
     const uint64_t cameraStamp = plain ? pair.cameraClass->GetWriteStamp() : 0;
@@ -460,15 +557,6 @@ const StoredValue* FindStored(const PageSetUp<kCount>& setUp, int32_t id)
     return nullptr;
 }
 
-bool HoldsStoredBytes(const VykPageEntry* entry, const StoredValue& stored)
-{
-    const VykPropertyValue* value = entry && entry->value ? entry->value : nullptr;
-    if (!value || value->GetType() != stored.type)
-        return false;
-    const void* bytes = value->GetValue();
-    return bytes && std::memcmp(bytes, stored.bytes, VykGetValueSize(stored.type)) == 0;
-}
-
 // Whether the set-up would leave the node as it is: a node of this very
 // class, heard by no one and in no scene, whose values at the set-up's ids
 // are those the noted set-up holds (or, where it holds none, the class's).
@@ -503,9 +591,9 @@ bool RestoreFromNotedSetUp(VykCamera* camera, int row, int* classPlain)
     if (!noted.valid || !ResetIsQuiet(camera, classPlain))
         return false;
     const VykPropertyPage* cameraClass = nullptr;
-    VykPropertyPage* page = PlainObjectPage(camera, true, &cameraClass);
+    VykPropertyPage* page = ResetPage(camera, &cameraClass);
     int32_t ids[kCameraSetUpCount];
-    if (!page || !page->FindsSourceIdsByName())
+    if (!page)
         return false;
     GetCameraSetUpIds(camera, ids);
     if (!StillApplies(noted.camera, cameraClass, ids))
@@ -535,9 +623,7 @@ bool RestoreFromNotedSetUp(VykCamera* camera, int row, int* classPlain)
         if (!entry || std::find(ids, ids + kCameraSetUpCount, id) != ids + kCameraSetUpCount)
             continue;
         // A value right below the root, of a type the reset copies.
-        const VykPageEntry* classEntry = cameraClass->FindLocal(id);
-        const int type = classEntry && classEntry->definition ? classEntry->definition->GetType() : 0;
-        if (!IsPlainValueEntry(entry) || entry->parentId != 0 || type == eVykReference || !VykTypeHasValue(type) ||
+        if (!IsPlainValueEntry(entry) || entry->parentId != 0 || !ResetCopies(cameraClass, id) ||
             droppedCount == kMaxDroppedValues)
             return false;
         dropped[droppedCount++] = id;
@@ -550,19 +636,10 @@ bool RestoreFromNotedSetUp(VykCamera* camera, int row, int* classPlain)
     // then the others the reset drops.
     camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
     for (int i = 0; i < kCameraSetUpCount; ++i) {
-        VykPageEntry* entry = entries[i];
-        const StoredValue* value = stored[i];
-        if (!value) {
-            if (entry)
-                page->InheritValue(ids[i]);
-        } else if (!entry) {
-            VykPropertyValue* made = VykPropertyValue::Create(value->bytes, value->type);
-            made->AddRef();
-            page->AddLocalEntry(value->id, value->parentId)->value = made;
-        } else if (!HoldsStoredBytes(entry, *value)) {
-            page->NoteWrite();
-            entry->value->Set(value->bytes, value->type);
-        }
+        if (stored[i])
+            StoreNoted(page, *stored[i], entries[i]);
+        else if (entries[i])
+            page->InheritValue(ids[i]);
     }
     for (int i = 0; i < droppedCount; ++i)
         page->InheritValue(dropped[i]);
@@ -595,18 +672,14 @@ bool KeptSinceSetUp(T* object, uint64_t pageStamp, uint64_t classStamp)
            GetPageStamps(object, &page, &classPage) && page == pageStamp && classPage == classStamp;
 }
 
-// Whether a camera of that very class and a node of that very class are
-// connected to each other only: the camera's root to the node's as its one
-// source, and to nothing else.
-bool DiesWithItsNodeAlone(const VykNodeAttribute* attribute, const VykNode* node)
+// Whether a camera of that very class and its sole node, of that very class
+// too, are connected to each other only: the node's root point lists the
+// camera as its one source and nothing else, the camera's lists no source.
+bool DiesWithItsNodeAlone(const VykNodeAttribute* attribute, const VykConnectionPoint* from, const VykNode* soleNode,
+                          const VykConnectionPoint* to)
 {
-    if (typeid(*attribute) != typeid(VykCamera) || typeid(*node) != typeid(VykNode))
-        return false;
-    const VykConnectionPoint* from = RootPointOf(attribute);
-    const VykConnectionPoint* to = RootPointOf(node);
-    return from && to && !from->GetParent() && !to->GetParent() && from->GetSrcCount() == 0 &&
-           from->GetDstCount() == 1 && to->GetSrcCount() == 1 && to->GetDstCount() == 0 &&
-           from->GetConnections().mDestinations[0].mPoint == to && to->GetConnections().mSources[0].mPoint == from;
+    return typeid(*attribute) == typeid(VykCamera) && typeid(*soleNode) == typeid(VykNode) && to &&
+           !to->GetParent() && from->GetSrcCount() == 0 && to->GetSrcCount() == 1 && to->GetDstCount() == 0;
 }
 
 // Destroys the node that holds the attribute, when there is one; the node's
@@ -617,15 +690,19 @@ void DestroyNodeOf(VykNodeAttribute* attribute)
 {
     if (!attribute)
         return;
-    VykNode* node = OnlyNodeOf(attribute);
+    VykConnectionPoint* from = nullptr;
+    VykNode* sole = SoleNodeOf(attribute, &from);
+    VykNode* node = sole ? sole : attribute->GetNode(0);
     if (!node)
         return;
-    if (!VykIsFastDestroy() && DiesWithItsNodeAlone(attribute, node)) {
+    // The sole node's root point is the one the camera's root lists.
+    VykConnectionPoint* to = sole && !VykIsFastDestroy() ? from->GetConnections().mDestinations[0].mPoint : nullptr;
+    if (to && DiesWithItsNodeAlone(attribute, from, sole, to)) {
         // The node would destroy the camera it alone holds, and the two
         // connection lists hold nothing but each other: they go without the
         // ownership query and the disconnection, in the same order.
-        attribute->WipeRootConnections();
-        node->WipeRootConnections();
+        from->WipeConnections();
+        to->WipeConnections();
         node->Destroy(false);
         attribute->Destroy(false);
         return;
@@ -734,7 +811,7 @@ void VykGlobalCameraSettings::RestoreDefaultSettings()
         if (KeptSinceSetUp(camera, stamps.camera, stamps.cameraClass) ||
             RestoreFromNotedSetUp(camera, row, &classPlain)) {
             camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
-            VykNode* node = OnlyNodeOf(camera);
+            VykNode* node = NodeOf(camera);
             // A node in a scene hears its set-up through the scene's evaluator.
             const bool kept = node && node->GetRootProperty().GetHandle().GetDstCount() == 0 &&
                               (KeptSinceSetUp(node, stamps.node, stamps.nodeClass) ||
@@ -745,7 +822,7 @@ void VykGlobalCameraSettings::RestoreDefaultSettings()
             continue;
         }
         SetUpProducerCamera(camera, producer.projection, producer.position, producer.upVector, &classPlain);
-        NoteSetUpStamps(row, OnlyNodeOf(camera));
+        NoteSetUpStamps(row, NodeOf(camera));
     }
 }
 
@@ -774,11 +851,12 @@ void VykGlobalCameraSettings::CreateProducerCameras()
     VykManager* manager = GetCameraManager();
     VykNode* nodes[kProducerCount] = {};
     NewPair pairs[kProducerCount];
+    PairShape shape;
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = VykCamera::Create(manager, "");
         VykNode* node = VykNode::Create(manager, kProducers[row].nodeName);
         if (node && camera)
-            AttachNewProducerCamera(camera, node, row, pairs[row]);
+            AttachNewProducerCamera(camera, node, row, pairs[row], shape);
         nodes[row] = node;
         // The previous set stays with the manager, no longer held here.
         LetGo(ProducerCamera(row));
@@ -793,11 +871,11 @@ void VykGlobalCameraSettings::CreateProducerCameras()
         VykCamera* camera = ProducerCamera(row);
         if (camera && nodes[row]) {
             SetUpNewProducerCamera(camera, nodes[row], row, pairs[row], &classPlain);
-            NoteSetUpStamps(row, pairs[row].given ? nodes[row] : (camera ? OnlyNodeOf(camera) : nullptr));
+            NoteSetUpStamps(row, pairs[row].given ? nodes[row] : (camera ? NodeOf(camera) : nullptr));
         } else {
             SetUpProducerCamera(camera, kProducers[row].projection, kProducers[row].position,
                                 kProducers[row].upVector, &classPlain);
-            NoteSetUpStamps(row, camera ? OnlyNodeOf(camera) : nullptr);
+            NoteSetUpStamps(row, camera ? NodeOf(camera) : nullptr);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykEnumNames.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,26 @@ bool ResetStoresNothing(VykGlobalSettings* settings)
     return VykReadsOnlyFromClassPage(settings->GetRootProperty(), classRoot, nullptr, 0) &&
            VykClassDefaultsReadAsThemselves(classRoot);
 }
+
+// The write stamps of the settings' own page and of its class page; false
+// when the page is not instanced from another.
+bool GetSetUpStamps(const VykGlobalSettings* settings, uint64_t* page, uint64_t* classPage)
+{
+    const VykPropertyHandle root = settings->GetRootProperty().GetHandle();
+    const VykPropertyPage* own = root.IsValid() ? root.GetPage() : nullptr;
+    const VykPropertyPage* from = own ? own->GetInstancedFrom() : nullptr;
+    if (!from)
+        return false;
+    *page = own->GetWriteStamp();
+    *classPage = from->GetWriteStamp();
+    return true;
+}
+
+// Per thread, the class page's write stamp at which the defaults' set-up of
+// a settings object just made (axis system, no markers) was found to store
+// nothing, and left that class page as it was (0: none found). A class page
+// written since, or another class page, has another stamp.
+thread_local uint64_t tSetUpStoresNothingAt = 0;
 
 // Decimal text of a marker index, the name of its child property.
 struct IndexName {
@@ -238,12 +259,26 @@ void VykGlobalSettings::Construct(const VykObject* source)
     mAxisSystem = VykAxisSystem();
     mTimeMarkerCount = 0;
     if (!source) {
+        using namespace vyk_global_settings_detail;
         // RestoreDefaultSettings; the reset of a settings object just made,
         // reading everything from its class page, stores nothing.
-        if (!vyk_global_settings_detail::ResetStoresNothing(this))
+        const bool quiet = ResetStoresNothing(this) && GetListeners().GetHandlerCount() == 0;
+        if (!quiet)
             ResetPropertiesToClassDefaults();
+        // The rest stores nothing either, and tells no one, over a class page
+        // as it was when a set-up before found so.
+        uint64_t page = 0;
+        uint64_t classPage = 0;
+        const bool stamped = quiet && GetSetUpStamps(this, &page, &classPage);
+        if (stamped && classPage == tSetUpStoresNothingAt)
+            return;
         WriteAxisSystem();
         RemoveAllTimeMarkers();
+        uint64_t pageAfter = 0;
+        uint64_t classPageAfter = 0;
+        if (stamped && GetSetUpStamps(this, &pageAfter, &classPageAfter) && pageAfter == page &&
+            classPageAfter == classPage)
+            tSetUpStoresNothingAt = classPage;
         return;
     }
     if (!source->GetClassId().Is(ClassId))

@@ -146,13 +146,6 @@ void JoinSourcesToDocument(const VykPropertyHandle& property, const Joining& joi
     }
 }
 
-// The owner of the root whose point is listed, when its class is registered.
-VykObject* RegisteredOwnerOf(const VykConnectionPoint* point)
-{
-    VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
-    return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
-}
-
 // The objects of one teardown set leaving a source list; exact when an
 // object of the list may be dying in another teardown: the set is then asked.
 struct Leaving
@@ -164,7 +157,7 @@ struct Leaving
 // Picks the objects that die in the teardown set of the context.
 bool LeavesWith(const VykConnectionPoint* source, void* context)
 {
-    const VykObject* object = RegisteredOwnerOf(source);
+    const VykObject* object = VykRegisteredOwnerOf(source);
     const Leaving* leaving = static_cast<const Leaving*>(context);
     return object && object->IsDyingWithScene() && (!leaving->exact || leaving->set->Holds(object));
 }
@@ -931,6 +924,12 @@ void VykTeardownSet::NoteDestroyed(const VykObject* object)
     }
 }
 
+VykObject* VykRegisteredOwnerOf(const VykConnectionPoint* point)
+{
+    VykObject* owner = VykPropertyHandle::RootOwnerOf(point);
+    return owner && owner->GetRuntimeClassId().IsValid() ? owner : nullptr;
+}
+
 void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject* keep, const VykObject* alsoKeep)
 {
     using namespace vyk_object_detail;
@@ -950,7 +949,7 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     dying.Reserve(count);
     VykConnectionEntries::Cursor entry(sources);
     for (int i = 0; i < count; ++i, entry.Next()) {
-        VykObject* source = RegisteredOwnerOf((*entry).mPoint);
+        VykObject* source = VykRegisteredOwnerOf((*entry).mPoint);
         if (source && source->IsDyingWithScene())
             leaving.exact = true;
         else if (source && source != owner && source != keep && source != alsoKeep && !source->IsBeingDestroyed())

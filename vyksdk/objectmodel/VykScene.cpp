@@ -36,6 +36,7 @@
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykCloneManager.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
@@ -43,6 +44,7 @@
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykTeardown.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
@@ -448,11 +450,15 @@ void VykScene::DestroyMembersButFixedOnes()
     // by one. The members are read from the root's own source list, without
     // the object query each member lookup would make.
     for (;;) {
+        const VykPageEntry* own = root.IsValid() ? root.GetPage()->FindLocal(root.GetId()) : nullptr;
+        const VykConnectionPoint* point = own && own->holder ? own->holder->GetPoint() : nullptr;
+        if (!point)
+            return;
         VykObject* victim = nullptr;
-        const int count = root.GetSrcCount();
+        const int count = point->GetSrcCount();
         for (int i = 0; i < count && !victim; ++i) {
-            VykObject* member = root.GetSrc(i).GetRootOwner();
-            if (member && member->GetRuntimeClassId().IsValid() && member != mRootNode && member != mSceneEvaluator)
+            VykObject* member = VykRegisteredOwnerOf(point->GetSrc(i));
+            if (member && member != mRootNode && member != mSceneEvaluator)
                 victim = member;
         }
         if (!victim)

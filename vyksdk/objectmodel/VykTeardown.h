@@ -3,7 +3,11 @@
 // are destroyed in list order, flagged as one teardown (VykTeardownSet).
 #pragma once
 
+class VykConnectionPoint;
 class VykObject;
+
+// The object whose root the point is, when its class is registered; null otherwise.
+VykObject* VykRegisteredOwnerOf(const VykConnectionPoint* point);
 
 // Destroys, in the order of owner's root source list, the objects whose root
 // is such a source, except owner, the two kept ones, objects already being
