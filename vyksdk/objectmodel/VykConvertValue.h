@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykType.h"
 
 #include <cstdint>
+#include <cstring>
 
 class VykHalfFloat;
 
@@ -15,6 +16,51 @@ class VykHalfFloat;
 // is not supported or a text is not a valid date-time. Integers keep their full
 // value and sign in text form.
 bool VykConvertValue(void* target, int targetType, const void* source, int sourceType);
+
+// The copy VykConvertValue makes of a value into its own type, for the plain
+// types (numbers other than bool, enums, times, double vectors and
+// matrices), whose bytes are the value; false, nothing done, for the others.
+inline bool VykCopyPlainValue(void* target, const void* source, int type)
+{
+    switch (type) {
+    case eVykChar:
+    case eVykUChar:
+        std::memcpy(target, source, 1);
+        return true;
+    case eVykShort:
+    case eVykUShort:
+    case eVykHalfFloat:
+        std::memcpy(target, source, 2);
+        return true;
+    case eVykUInt:
+    case eVykInt:
+    case eVykEnum:
+    case eVykEnumM:
+    case eVykFloat:
+        std::memcpy(target, source, 4);
+        return true;
+    case eVykLongLong:
+    case eVykULongLong:
+    case eVykDouble:
+    case eVykTime:
+        std::memcpy(target, source, 8);
+        return true;
+    case eVykDouble2:
+        std::memcpy(target, source, 2 * sizeof(double));
+        return true;
+    case eVykDouble3:
+        std::memcpy(target, source, 3 * sizeof(double));
+        return true;
+    case eVykDouble4:
+        std::memcpy(target, source, 4 * sizeof(double));
+        return true;
+    case eVykDouble4x4:
+        std::memcpy(target, source, 16 * sizeof(double));
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Equality of two values of one type: integers by their bits, floating point
 // with IEEE equality (NaN is never equal), half floats by bit pattern, texts
