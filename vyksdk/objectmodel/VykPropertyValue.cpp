@@ -1,13 +1,13 @@
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
-#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
 #include <new>
