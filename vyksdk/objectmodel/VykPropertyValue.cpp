@@ -219,25 +219,12 @@ bool VykPropertyValue::Get(void* out, int outType) const
 
 bool VykPropertyValue::Set(const void* value, int inType)
 {
-    // A value of the held type copied as its bytes needs no conversion; one
-    // that fits the slot is held there.
-    if (inType == mType && VykTypeCopiesAsBytes(inType) && value) {
-        const size_t size = VykGetValueSize(inType);
-        if (size == sizeof(uint64_t)) {
-            uint64_t bits;
-            std::memcpy(&bits, value, sizeof(bits));
-            std::memcpy(mSlot, &bits, sizeof(bits));
-            return true;
-        }
-        void* held = GetValue();
-        if (!held)
-            return false;
-        std::memmove(held, value, size);
-        return true;
-    }
     void* held = GetValue();
     if (!held || !value)
         return false;
+    // A value of the held type copied as its bytes needs no conversion.
+    if (inType == mType && VykCopyPlainValue(held, value, inType))
+        return true;
     return VykConvertValue(held, mType, value, inType);
 }
 
