@@ -570,6 +570,12 @@ bool VykValuesEqual(const void* a, const void* b, int type)
     if (!a || !b)
         return false;
     switch (type) {
+    case eVykInt:
+    case eVykEnum:
+    case eVykEnumM:
+    case eVykDouble:
+    case eVykDouble3:
+        return VykValuesEqualInline(a, b, type);
     case eVykChar:
     case eVykUChar:
     case eVykBool:
@@ -579,9 +585,6 @@ bool VykValuesEqual(const void* a, const void* b, int type)
     case eVykHalfFloat:
         return detail::Read<uint16_t>(a) == detail::Read<uint16_t>(b);
     case eVykUInt:
-    case eVykInt:
-    case eVykEnum:
-    case eVykEnumM:
         return detail::Read<uint32_t>(a) == detail::Read<uint32_t>(b);
     case eVykLongLong:
     case eVykULongLong:
@@ -589,12 +592,8 @@ bool VykValuesEqual(const void* a, const void* b, int type)
         return detail::Read<uint64_t>(a) == detail::Read<uint64_t>(b);
     case eVykFloat:
         return detail::Read<float>(a) == detail::Read<float>(b);
-    case eVykDouble:
-        return detail::Read<double>(a) == detail::Read<double>(b);
     case eVykDouble2:
         return detail::DoublesEqual(a, b, 2);
-    case eVykDouble3:
-        return detail::DoublesEqual(a, b, 3);
     case eVykDouble4:
         return detail::DoublesEqual(a, b, 4);
     case eVykDouble4x4:

@@ -22,6 +22,11 @@ bool VykConvertValue(void* target, int targetType, const void* source, int sourc
 // matrices), whose bytes are the value; false, nothing done, for the others.
 inline bool VykCopyPlainValue(void* target, const void* source, int type)
 {
+    // Doubles first: most values are.
+    if (type == eVykDouble) {
+        std::memcpy(target, source, sizeof(double));
+        return true;
+    }
     switch (type) {
     case eVykChar:
     case eVykUChar:
@@ -41,7 +46,6 @@ inline bool VykCopyPlainValue(void* target, const void* source, int type)
         return true;
     case eVykLongLong:
     case eVykULongLong:
-    case eVykDouble:
     case eVykTime:
         std::memcpy(target, source, 8);
         return true;
@@ -67,6 +71,29 @@ inline bool VykCopyPlainValue(void* target, const void* source, int type)
 // byte-wise, blobs by size and bytes, distances by value and unit, date-times
 // field by field. References, undefined and unknown codes are never equal.
 bool VykValuesEqual(const void* a, const void* b, int type);
+
+// VykValuesEqual with the types most values have (ints, enums, doubles and
+// double triples, aligned as held) compared inline, for the hot paths.
+inline bool VykValuesEqualInline(const void* a, const void* b, int type)
+{
+    if (a && b) {
+        const double* x = static_cast<const double*>(a);
+        const double* y = static_cast<const double*>(b);
+        switch (type) {
+        case eVykInt:
+        case eVykEnum:
+        case eVykEnumM:
+            return *static_cast<const int32_t*>(a) == *static_cast<const int32_t*>(b);
+        case eVykDouble:
+            return x[0] == y[0];
+        case eVykDouble3:
+            return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+        default:
+            break;
+        }
+    }
+    return VykValuesEqual(a, b, type);
+}
 
 // Text parsers: leading white space, a sign and the longest number prefix, as
 // the C library reads them in the C locale; text without a number gives 0.
