@@ -67,7 +67,7 @@ bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueT
 {
     const void* own = held.GetValue();
     if (own && held.GetType() == valueType)
-        return VykValuesEqual(own, value, valueType);
+        return VykValuesEqualInline(own, value, valueType);
     ScratchValue converted(valueType);
     void* target = converted.Get();
     return target && held.Get(target, valueType) && VykValuesEqual(target, value, valueType);

@@ -219,12 +219,13 @@ bool VykPropertyValue::Get(void* out, int outType) const
 
 bool VykPropertyValue::Set(const void* value, int inType)
 {
+    // A value of the held type copied as its bytes needs no conversion (the
+    // conversion copies one held behind the slot so too).
+    if (inType == mType && value && VykGetValueSize(inType) <= kSlotSize && VykCopyPlainValue(mSlot, value, inType))
+        return true;
     void* held = GetValue();
     if (!held || !value)
         return false;
-    // A value of the held type copied as its bytes needs no conversion.
-    if (inType == mType && VykCopyPlainValue(held, value, inType))
-        return true;
     return VykConvertValue(held, mType, value, inType);
 }
 
