@@ -1,9 +1,9 @@
 // Object creation and destruction through the manager, beside plain loops
 // that allocate blocks of an object's size as the yardstick: bare objects,
 // property-rich objects (null attributes, nodes, cameras, global settings,
-// scenes), nodes and scenes beside 100,000 nodes, and the teardown of a
-// manager holding many nodes, loose or in a scene, and the destruction of
-// single objects among many.
+// scenes), objects made in a scene and cleared with it, nodes and scenes
+// beside 100,000 nodes, and the teardown of a manager holding many nodes,
+// loose or in a scene, and the destruction of single objects among many.
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -93,6 +93,23 @@ template <typename T>
 void CreateAndDestroyInFullManager(benchmark::State& state)
 {
     RunCreateAndDestroy<T>(state, true, kFullManagerNodes);
+}
+
+// An ordinary object's life in a scene: made in it with its name, then
+// destroyed with the scene's other members by Clear. Items are objects.
+template <typename T>
+void CreateInSceneAndClear(benchmark::State& state)
+{
+    constexpr int kMembers = 100;
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    for (auto _ : state) {
+        for (int i = 0; i < kMembers; ++i)
+            benchmark::DoNotOptimize(T::Create(scene, "Member"));
+        scene->Clear();
+    }
+    manager->Destroy();
+    state.SetItemsProcessed(state.iterations() * kMembers);
 }
 
 // Destroying a manager that holds state.range(0) nodes; items are nodes.
@@ -256,6 +273,15 @@ VYK_CREATE_BENCHES(VykNode)
 VYK_CREATE_BENCHES(VykCamera)
 VYK_CREATE_BENCHES(VykGlobalSettings)
 VYK_CREATE_BENCHES(VykScene)
+
+BENCHMARK_TEMPLATE(CreateInSceneAndClear, VykObject)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(CreateInSceneAndClear, VykNode)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_TEMPLATE(CreateAndDestroyInFullManager, VykNode)
     ->Unit(benchmark::kMicrosecond)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace vyk_class_id_test {
 
@@ -119,6 +120,27 @@ TEST_F(ClassIdTest, IsFollowsTheParentChainUpwardOnly)
         EXPECT_EQ(c.self->Is(*c.other), c.expected);
     }
     EXPECT_FALSE(mesh.Is(VykClassId()));
+}
+
+// A chain deeper than any class tree of the SDK: every class descends from
+// each class above it, wherever in the chain the two sit, and from no class
+// below it or beside the chain.
+TEST_F(ClassIdTest, IsHoldsAlongAVeryDeepChain)
+{
+    constexpr int kDepth = 40;
+    VykClassId chain[kDepth];
+    for (int i = 0; i < kDepth; ++i)
+        VykClassId::Register(chain[i], ("Level" + std::to_string(i)).c_str(), i == 0 ? root : chain[i - 1],
+                             nullptr, nullptr, nullptr);
+    for (int i = 0; i < kDepth; ++i) {
+        for (int j = 0; j < kDepth; ++j)
+            ASSERT_EQ(chain[i].Is(chain[j]), j <= i) << i << " is " << j;
+        ASSERT_TRUE(chain[i].Is(root)) << i;
+        ASSERT_FALSE(chain[i].Is(plain)) << i;
+        ASSERT_FALSE(root.Is(chain[i])) << i;
+    }
+    for (VykClassId& id : chain)
+        id.Destroy();
 }
 
 TEST_F(ClassIdTest, FileTypeNameAndPrefixInheritButTypeNameDoesNot)

@@ -104,6 +104,50 @@ protected:
 
 VYK_OBJECT_IMPLEMENT(Sometimes)
 
+// A registered class noting the connection phases its objects hear, and
+// classes derived from it and from Thing that declare nothing of their own:
+// they hear and define what their parents do.
+class Listener : public VykObject
+{
+    VYK_OBJECT_DECLARE(Listener, VykObject)
+
+    bool ConnectNotify(const VykConnectEvent& event) override
+    {
+        Phases().push_back(static_cast<int>(event.phase));
+        return VykObject::ConnectNotify(event);
+    }
+    static std::vector<int>& Phases()
+    {
+        static std::vector<int> phases;
+        return phases;
+    }
+
+protected:
+    Listener(VykManager* manager, const char* name) : VykObject(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(Listener)
+
+class QuietListener : public Listener
+{
+    VYK_OBJECT_DECLARE(QuietListener, Listener)
+
+protected:
+    QuietListener(VykManager* manager, const char* name) : Listener(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(QuietListener)
+
+class PlainThing : public Thing
+{
+    VYK_OBJECT_DECLARE(PlainThing, Thing)
+
+protected:
+    PlainThing(VykManager* manager, const char* name) : Thing(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(PlainThing)
+
 // Receives the property-changed events of one object.
 struct ChangeRecorder {
     std::vector<std::string> names;
@@ -121,6 +165,9 @@ struct AcceptNamed : VykImplementationPredicate {
 
 } // namespace vyk_object_test
 
+using vyk_object_test::Listener;
+using vyk_object_test::PlainThing;
+using vyk_object_test::QuietListener;
 using vyk_object_test::Sometimes;
 using vyk_object_test::Thing;
 
@@ -681,6 +728,50 @@ TEST_F(VykObjectTest, ObjectsMadeInsideADocumentJoinIt)
         o->Destroy();
     document->Destroy();
     other->Destroy();
+}
+
+// Whether a class declares its own notification and definitions or takes
+// them from its parent, its objects hear every phase of a connection, define
+// their parent's properties and join the document they are made in.
+TEST_F(VykObjectTest, ClassesTakeTheirParentsNotificationsAndDefinitions)
+{
+    Listener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestListener", VykObject::ClassId,
+                                                       Listener::Allocate);
+    QuietListener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestQuietListener", Listener::ClassId,
+                                                            QuietListener::Allocate);
+    PlainThing::ClassId = mManager->RegisterRuntimeClass("VykObjectTestPlainThing", Thing::ClassId,
+                                                         PlainThing::Allocate);
+    VykDocument* document = VykDocument::Create(mManager, "document");
+    const std::vector<int> connecting{0, 1, 2};
+    const std::vector<int> disconnecting{3, 4, 5};
+    for (const VykClassId* classId : {&Listener::ClassId, &QuietListener::ClassId}) {
+        SCOPED_TRACE(classId->GetName());
+        Listener::Phases().clear();
+        VykObject* member = Make(*classId, "member", document);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(Listener::Phases(), connecting);
+        EXPECT_EQ(member->GetDocument(), document);
+        Listener::Phases().clear();
+        EXPECT_TRUE(document->GetRootProperty().DisconnectSrcObject(member));
+        EXPECT_EQ(Listener::Phases(), disconnecting);
+        EXPECT_EQ(member->GetDocument(), nullptr);
+        member->Destroy();
+    }
+    for (const VykClassId* classId : {&Thing::ClassId, &PlainThing::ClassId}) {
+        SCOPED_TRACE(classId->GetName());
+        Thing::ForceSets().clear();
+        VykObject* member = Make(*classId, "member", document);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(Thing::ForceSets().size(), 1u);
+        EXPECT_TRUE(member->FindProperty("Size").IsValid());
+        EXPECT_TRUE(member->FindPropertyHierarchical("Group|Weight").IsValid());
+        EXPECT_EQ(member->GetDocument(), document);
+        member->Destroy();
+    }
+    document->Destroy();
+    mManager->UnregisterRuntimeClass(PlainThing::ClassId);
+    mManager->UnregisterRuntimeClass(QuietListener::ClassId);
+    mManager->UnregisterRuntimeClass(Listener::ClassId);
 }
 
 TEST_F(VykObjectTest, RootDocumentIsTheOutermostAndSurvivesALoop)

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/VykRecycledBlocks.h"
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 
 #include "tests/support/VykBlockWatch.h"
 

@@ -48,6 +48,7 @@ VykMallocHandler VykGetDefaultMallocHandler() { return RuntimeMalloc; }
 VykCallocHandler VykGetDefaultCallocHandler() { return RuntimeCalloc; }
 VykReallocHandler VykGetDefaultReallocHandler() { return RuntimeRealloc; }
 VykFreeHandler VykGetDefaultFreeHandler() { return RuntimeFree; }
+bool VykAllocHooksAreRunTime() { return gMallocHandler == RuntimeMalloc && gFreeHandler == RuntimeFree; }
 
 void VykInitAllocationHooks()
 {

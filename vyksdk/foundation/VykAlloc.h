@@ -28,6 +28,8 @@ VykMallocHandler VykGetDefaultMallocHandler();
 VykCallocHandler VykGetDefaultCallocHandler();
 VykReallocHandler VykGetDefaultReallocHandler();
 VykFreeHandler VykGetDefaultFreeHandler();
+// Whether the malloc and free slots hold the run-time library's functions.
+bool VykAllocHooksAreRunTime();
 
 // Never return null: a null result raises std::bad_alloc.
 void* VykMalloc(size_t size);

@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/VykString.h"
 
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +16,13 @@ thread_local char tScratchByte = '\0';
 // Enough for the "%f" text of any double (309 integer digits, sign, point, six decimals).
 constexpr size_t kRealTextSize = 330;
 constexpr size_t kIntTextSize = 20;
+
+// Bytes of a buffer for bytes: never fewer than a recycled block holds, so
+// that the shortest texts (most names) are recycled too.
+constexpr size_t BufferBytes(size_t bytes)
+{
+    return bytes < VykRecycledBlocks::kLeastBytes ? VykRecycledBlocks::kLeastBytes : bytes;
+}
 
 size_t FormatInt(int value, char* out)
 {
@@ -159,7 +167,8 @@ VykString& VykString::operator=(double value)
 
 VykString& VykString::operator=(char ch)
 {
-    char* block = static_cast<char*>(VykRealloc(mText != &sEmpty ? mText : nullptr, 2));
+    char* block = static_cast<char*>(
+        VykRealloc(mText != &sEmpty ? mText : nullptr, vyk_string_detail::BufferBytes(2)));
     block[0] = ch;
     block[1] = '\0';
     mText = block;
@@ -178,7 +187,7 @@ void VykString::Assign(const char* text, size_t count)
 void VykString::Clear()
 {
     if (mText != &sEmpty)
-        VykFree(mText);
+        ReleaseBuffer(mText);
     mText = &sEmpty;
 }
 
@@ -566,15 +575,16 @@ void VykString::SetText(const char* text, size_t count)
     const size_t bytes = vyk_string_detail::CheckedAdd(count, 1);
     if (own && vyk_string_detail::PointsInto(text, mText, length)) {
         // The text is part of this string: copy it out before the old buffer goes.
-        char* block = static_cast<char*>(VykMalloc(bytes));
+        char* block = TakeBuffer(bytes);
         std::memcpy(block, text, count);
         block[count] = '\0';
-        VykFree(mText);
+        ReleaseBuffer(mText);
         mText = block;
         return;
     }
     // A string without a buffer takes a new one (a name given to a new object).
-    char* block = static_cast<char*>(own ? VykRealloc(mText, bytes) : VykMalloc(bytes));
+    char* block = own ? static_cast<char*>(VykRealloc(mText, vyk_string_detail::BufferBytes(bytes)))
+                      : TakeBuffer(bytes);
     std::memcpy(block, text, count);
     block[count] = '\0';
     mText = block;
@@ -590,7 +600,8 @@ void VykString::AppendBytes(const char* text, size_t count)
     // Appending part of this string: the reallocation may move it.
     const bool inside = own && vyk_string_detail::PointsInto(text, mText, length);
     const size_t offset = inside ? static_cast<size_t>(text - mText) : 0;
-    char* block = static_cast<char*>(own ? VykRealloc(mText, bytes) : VykMalloc(bytes));
+    char* block = own ? static_cast<char*>(VykRealloc(mText, vyk_string_detail::BufferBytes(bytes)))
+                      : TakeBuffer(bytes);
     mText = block;
     std::memcpy(block + length, inside ? block + offset : text, count);
     block[length + count] = '\0';
@@ -611,10 +622,22 @@ char* VykString::NewBuffer(size_t count)
     if (count == 0)
         return mText;
     const size_t bytes = vyk_string_detail::CheckedAdd(count, 1);
-    char* block = static_cast<char*>(VykMalloc(bytes));
+    char* block = TakeBuffer(bytes);
     block[count] = '\0';
     mText = block;
     return block;
+}
+
+char* VykString::TakeBuffer(size_t bytes)
+{
+    return static_cast<char*>(VykRecycledBlocks::Take(vyk_string_detail::BufferBytes(bytes)));
+}
+
+void VykString::ReleaseBuffer(char* text)
+{
+    // The buffer holds its text and terminator at least (more when the text
+    // was shortened in place, or holds a NUL of its own).
+    VykRecycledBlocks::Give(text, vyk_string_detail::BufferBytes(std::strlen(text) + 1));
 }
 
 bool operator==(const VykString& a, const VykString& b)

@@ -29,7 +29,7 @@ public:
     ~VykString()
     {
         if (mText != &sEmpty)
-            VykFree(mText);
+            ReleaseBuffer(mText);
         mText = &sEmpty;
     }
 
@@ -154,6 +154,12 @@ private:
     // Releases the buffer and gives the string a new one of count + 1 bytes,
     // NUL at count; count 0 leaves it empty. Returns the buffer to fill.
     char* NewBuffer(size_t count);
+    // Buffers of the allocation functions, of at least a few bytes, that
+    // come from and go back to the thread's recycled blocks, so that the
+    // names objects take and drop all the time cost no heap search. A buffer
+    // given back counts as long as its text.
+    static char* TakeBuffer(size_t bytes);
+    static void ReleaseBuffer(char* text);
     // Takes the text of a replacement's result: in place when sameLength, else its buffer.
     void AdoptResult(VykString& result, bool sameLength);
     // ReplaceFirst's work: the position after the inserted text, or -1.

@@ -23,6 +23,13 @@ void VykClassId::Register(VykClassId& out, const char* name, VykClassId parent, 
     }
     info->mParent = parent.mInfo;
     info->mAllocate = allocate;
+    if (const VykClassInfo* above = parent.mInfo) {
+        info->mDepth = above->mDepth + 1;
+        for (int i = 0; i < VykClassInfo::kAncestorSlots && i < above->mDepth + 1; ++i)
+            info->mAncestors[i] = above->mAncestors[i];
+    }
+    if (info->mDepth < VykClassInfo::kAncestorSlots)
+        info->mAncestors[info->mDepth] = info;
     out.mInfo = info;
 }
 
@@ -62,12 +69,10 @@ bool VykClassId::SetAllocator(VykAllocateCallback allocate)
     return true;
 }
 
-bool VykClassId::Is(VykClassId other) const
+bool VykClassId::DescendsDeep(const VykClassInfo* info, const VykClassInfo* ancestor)
 {
-    if (!other.mInfo)
-        return false;
-    for (const VykClassInfo* info = mInfo; info; info = info->mParent) {
-        if (info == other.mInfo)
+    for (; info; info = info->mParent) {
+        if (info == ancestor)
             return true;
     }
     return false;
@@ -118,24 +123,4 @@ const char* VykClassId::GetObjectNamePrefix() const
     while (info->mObjectNamePrefix.IsEmpty() && info->mParent)
         info = info->mParent;
     return info->mObjectNamePrefix.Buffer();
-}
-
-VykPropertyHandle* VykClassId::GetRootProperty() const
-{
-    return mInfo ? &mInfo->mRootProperty : nullptr;
-}
-
-int VykClassId::IncInstanceCount()
-{
-    return mInfo ? ++mInfo->mInstanceCount : 0;
-}
-
-int VykClassId::DecInstanceCount()
-{
-    return mInfo ? --mInfo->mInstanceCount : 0;
-}
-
-int VykClassId::GetInstanceCount() const
-{
-    return mInfo ? mInfo->mInstanceCount : 0;
 }

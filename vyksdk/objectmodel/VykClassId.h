@@ -30,6 +30,13 @@ struct VykClassInfo
     // the next first instance (set at registration for classes whose
     // DefineProperties gives every instance the same properties).
     bool mKeepsClassPage = false;
+    // The number of classes above this one (0 for a root class), and the
+    // records of the class and its ancestors by their depth, up to
+    // kAncestorSlots of them: whether a class descends from another is
+    // then one comparison.
+    static constexpr int kAncestorSlots = 16;
+    int32_t mDepth = 0;
+    const VykClassInfo* mAncestors[kAncestorSlots] = {};
 };
 
 // Compared by identity; never owns its record. Every operation is safe on the
@@ -58,7 +65,17 @@ public:
     bool SetAllocator(VykAllocateCallback allocate);
 
     // True when this class is other or descends from it; false when either is null.
-    bool Is(VykClassId other) const;
+    bool Is(VykClassId other) const { return Descends(mInfo, other.mInfo); }
+    // The same test on class records: info is ancestor or descends from it.
+    static bool Descends(const VykClassInfo* info, const VykClassInfo* ancestor)
+    {
+        if (!info || !ancestor)
+            return false;
+        const int depth = ancestor->mDepth;
+        if (depth < VykClassInfo::kAncestorSlots)
+            return depth <= info->mDepth && info->mAncestors[depth] == ancestor;
+        return DescendsDeep(info, ancestor);
+    }
 
     bool operator==(const VykClassId& other) const { return mInfo == other.mInfo; }
     bool operator!=(const VykClassId& other) const { return mInfo != other.mInfo; }
@@ -76,13 +93,16 @@ public:
 
     // The record's class root property, for reading and replacing; null for the
     // null identifier.
-    VykPropertyHandle* GetRootProperty() const;
+    VykPropertyHandle* GetRootProperty() const { return mInfo ? &mInfo->mRootProperty : nullptr; }
 
     // The new count; 0 for the null identifier.
-    int IncInstanceCount();
-    int DecInstanceCount();
-    int GetInstanceCount() const;
+    int IncInstanceCount() { return mInfo ? ++mInfo->mInstanceCount : 0; }
+    int DecInstanceCount() { return mInfo ? --mInfo->mInstanceCount : 0; }
+    int GetInstanceCount() const { return mInfo ? mInfo->mInstanceCount : 0; }
 
 private:
+    // Descends for an ancestor deeper than the slots hold: the parent chain walked.
+    static bool DescendsDeep(const VykClassInfo* info, const VykClassInfo* ancestor);
+
     VykClassInfo* mInfo = nullptr;
 };

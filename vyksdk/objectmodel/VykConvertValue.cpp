@@ -483,64 +483,12 @@ uint64_t ReadUnsigned(const char* text, uint64_t max)
 
 } // namespace vyk_convert_value_detail
 
-namespace vyk_convert_value_detail {
-
-// A value converted into its own type is copied; the plain types are copied
-// here without going through the conversion matrix. False for the others
-// (bool is normalised to 0 or 1, texts, blobs, distances and date-times own
-// or hold more than their bytes).
-bool CopyPlainValue(void* target, const void* source, int type)
-{
-    switch (type) {
-    case eVykChar:
-    case eVykUChar:
-        std::memcpy(target, source, 1);
-        return true;
-    case eVykShort:
-    case eVykUShort:
-    case eVykHalfFloat:
-        std::memcpy(target, source, 2);
-        return true;
-    case eVykUInt:
-    case eVykInt:
-    case eVykEnum:
-    case eVykEnumM:
-    case eVykFloat:
-        std::memcpy(target, source, 4);
-        return true;
-    case eVykLongLong:
-    case eVykULongLong:
-    case eVykDouble:
-        std::memcpy(target, source, 8);
-        return true;
-    case eVykTime:
-        Write(target, Read<VykTime>(source));
-        return true;
-    case eVykDouble2:
-        std::memcpy(target, source, 2 * sizeof(double));
-        return true;
-    case eVykDouble3:
-        std::memcpy(target, source, 3 * sizeof(double));
-        return true;
-    case eVykDouble4:
-        std::memcpy(target, source, 4 * sizeof(double));
-        return true;
-    case eVykDouble4x4:
-        std::memcpy(target, source, 16 * sizeof(double));
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace vyk_convert_value_detail
-
 bool VykConvertValue(void* target, int targetType, const void* source, int sourceType)
 {
     namespace detail = vyk_convert_value_detail;
     if (!target || !source)
         return false;
-    if (targetType == sourceType && detail::CopyPlainValue(target, source, sourceType))
+    if (targetType == sourceType && VykCopyPlainValue(target, source, sourceType))
         return true;
     if (!VykTypeHasValue(targetType))
         return false;
@@ -599,12 +547,35 @@ bool VykConvertValue(void* target, int targetType, const void* source, int sourc
     }
 }
 
+namespace vyk_convert_value_detail {
+
+// The components of two values of count doubles compared as numbers (0
+// equals -0, NaN equals nothing).
+inline bool DoublesEqual(const void* a, const void* b, int count)
+{
+    const double* x = static_cast<const double*>(a);
+    const double* y = static_cast<const double*>(b);
+    for (int i = 0; i < count; ++i) {
+        if (!(x[i] == y[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace vyk_convert_value_detail
+
 bool VykValuesEqual(const void* a, const void* b, int type)
 {
     namespace detail = vyk_convert_value_detail;
     if (!a || !b)
         return false;
     switch (type) {
+    case eVykInt:
+    case eVykEnum:
+    case eVykEnumM:
+    case eVykDouble:
+    case eVykDouble3:
+        return VykValuesEqualInline(a, b, type);
     case eVykChar:
     case eVykUChar:
     case eVykBool:
@@ -614,9 +585,6 @@ bool VykValuesEqual(const void* a, const void* b, int type)
     case eVykHalfFloat:
         return detail::Read<uint16_t>(a) == detail::Read<uint16_t>(b);
     case eVykUInt:
-    case eVykInt:
-    case eVykEnum:
-    case eVykEnumM:
         return detail::Read<uint32_t>(a) == detail::Read<uint32_t>(b);
     case eVykLongLong:
     case eVykULongLong:
@@ -624,21 +592,12 @@ bool VykValuesEqual(const void* a, const void* b, int type)
         return detail::Read<uint64_t>(a) == detail::Read<uint64_t>(b);
     case eVykFloat:
         return detail::Read<float>(a) == detail::Read<float>(b);
-    case eVykDouble:
-        return detail::Read<double>(a) == detail::Read<double>(b);
     case eVykDouble2:
-    case eVykDouble3:
+        return detail::DoublesEqual(a, b, 2);
     case eVykDouble4:
-    case eVykDouble4x4: {
-        const int count = VykGetValueComponentCount(type);
-        const double* x = static_cast<const double*>(a);
-        const double* y = static_cast<const double*>(b);
-        for (int i = 0; i < count; ++i) {
-            if (!(x[i] == y[i]))
-                return false;
-        }
-        return true;
-    }
+        return detail::DoublesEqual(a, b, 4);
+    case eVykDouble4x4:
+        return detail::DoublesEqual(a, b, 16);
     case eVykString:
         return std::strcmp(*static_cast<const VykString*>(a), *static_cast<const VykString*>(b)) == 0;
     case eVykBlob:

@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykType.h"
 
 #include <cstdint>
+#include <cstring>
 
 class VykHalfFloat;
 
@@ -16,11 +17,83 @@ class VykHalfFloat;
 // value and sign in text form.
 bool VykConvertValue(void* target, int targetType, const void* source, int sourceType);
 
+// The copy VykConvertValue makes of a value into its own type, for the plain
+// types (numbers other than bool, enums, times, double vectors and
+// matrices), whose bytes are the value; false, nothing done, for the others.
+inline bool VykCopyPlainValue(void* target, const void* source, int type)
+{
+    // Doubles first: most values are.
+    if (type == eVykDouble) {
+        std::memcpy(target, source, sizeof(double));
+        return true;
+    }
+    switch (type) {
+    case eVykChar:
+    case eVykUChar:
+        std::memcpy(target, source, 1);
+        return true;
+    case eVykShort:
+    case eVykUShort:
+    case eVykHalfFloat:
+        std::memcpy(target, source, 2);
+        return true;
+    case eVykUInt:
+    case eVykInt:
+    case eVykEnum:
+    case eVykEnumM:
+    case eVykFloat:
+        std::memcpy(target, source, 4);
+        return true;
+    case eVykLongLong:
+    case eVykULongLong:
+    case eVykTime:
+        std::memcpy(target, source, 8);
+        return true;
+    case eVykDouble2:
+        std::memcpy(target, source, 2 * sizeof(double));
+        return true;
+    case eVykDouble3:
+        std::memcpy(target, source, 3 * sizeof(double));
+        return true;
+    case eVykDouble4:
+        std::memcpy(target, source, 4 * sizeof(double));
+        return true;
+    case eVykDouble4x4:
+        std::memcpy(target, source, 16 * sizeof(double));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Equality of two values of one type: integers by their bits, floating point
 // with IEEE equality (NaN is never equal), half floats by bit pattern, texts
 // byte-wise, blobs by size and bytes, distances by value and unit, date-times
 // field by field. References, undefined and unknown codes are never equal.
 bool VykValuesEqual(const void* a, const void* b, int type);
+
+// VykValuesEqual with the types most values have (ints, enums, doubles and
+// double triples, aligned as held) compared inline, for the hot paths.
+inline bool VykValuesEqualInline(const void* a, const void* b, int type)
+{
+    if (a && b) {
+        const double* x = static_cast<const double*>(a);
+        const double* y = static_cast<const double*>(b);
+        switch (type) {
+        case eVykInt:
+        case eVykEnum:
+        case eVykEnumM:
+            return *static_cast<const int32_t*>(a) == *static_cast<const int32_t*>(b);
+        case eVykDouble:
+            return x[0] == y[0];
+        case eVykDouble3:
+            return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+        default:
+            break;
+        }
+    }
+    return VykValuesEqual(a, b, type);
+}
 
 // Text parsers: leading white space, a sign and the longest number prefix, as
 // the C library reads them in the C locale; text without a number gives 0.

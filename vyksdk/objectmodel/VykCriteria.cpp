@@ -170,17 +170,9 @@ public:
     bool Test(VykQuerySubject& subject) const
     {
         const VykClassInfo* runtime = subject.GetRuntimeClass();
-        if (!runtime || !mInfo)
-            return false;
-        if (runtime == mInfo)
-            return true;
         if (mExact)
-            return false;
-        for (const VykClassInfo* info = runtime->mParent; info; info = info->mParent) {
-            if (info == mInfo)
-                return true;
-        }
-        return false;
+            return runtime && runtime == mInfo;
+        return VykClassId::Descends(runtime, mInfo);
     }
 
     bool IsEqual(const VykQuery* other) const override

@@ -159,6 +159,8 @@ bool RemoveDeferred(VykArray<T*>& main, VykArray<T*>& deferred, int sortedPrefix
 template <typename T>
 int DropStaleEntry(VykArray<T*>& main, VykArray<T*>& deferred, T* object)
 {
+    if (deferred.GetCount() == 0)
+        return -1;
     const int at = deferred.Find(object);
     if (at < 0)
         return -1;
@@ -453,7 +455,8 @@ void VykManager::UnregisterObject(VykObject* object)
     if (!object)
         return;
     // The object is going away: no pointer of the manager may keep it.
-    mSceneReferences.RemoveIt(object);
+    if (mSceneReferences.GetCount() > 0)
+        mSceneReferences.RemoveIt(object);
     if (object == mDefaultEvaluator)
         mDefaultEvaluator = nullptr;
     if (object == mIOSettings)

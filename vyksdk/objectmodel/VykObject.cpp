@@ -197,7 +197,7 @@ VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject*
         GiveBackBlock(manager, block);
         throw;
     }
-    return FinishAllocate(object, source, block);
+    return FinishAllocate(object, source, block, kBaseConnectNotify | kBaseDefineProperties);
 }
 
 VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size, const VykClassId& classId)
@@ -222,12 +222,15 @@ void VykObject::GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Blo
         VykFree(block.memory);
 }
 
-VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source, const VykObjectBlockPool::Block& block)
+VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source, const VykObjectBlockPool::Block& block,
+                                     uint8_t baseSlots)
 {
     // Destroy gives back the block at the object's address.
     assert(static_cast<void*>(object) == block.memory);
     object->mBlockSizeClass = block.sizeClass;
     object->mBlockInSlab = block.inSlab;
+    // Before Construct: what it connects already tells the object.
+    object->mBaseSlots = baseSlots;
     vyk_object_detail::PendingPageRoom& pending = vyk_object_detail::gPendingPageRoom;
     const vyk_object_detail::PendingPageRoom outer = pending;
     pending = {object, block.pageRoom, tNextMadeInContainer};
@@ -384,9 +387,12 @@ void VykObject::Construct(const VykObject* source)
 
     VykPropertyHandle root = mRootProperty.GetHandle();
     root.SetOwner(this);
-    root.BeginNameIndex();
-    DefineProperties(forceSet);
-    root.EndNameIndex();
+    // A class keeping the base DefineProperties defines nothing.
+    if (!(mBaseSlots & kBaseDefineProperties)) {
+        root.BeginNameIndex();
+        DefineProperties(forceSet);
+        root.EndNameIndex();
+    }
     if (forceSet && classRoot) {
         root.PushDefinitionsToParent();
         if (vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() && classRoot->GetId() == 0)
@@ -422,27 +428,32 @@ void VykObject::Destruct(bool recursive)
         if (VykScene::ClassId.IsValid() && GetClassId().Is(VykScene::ClassId))
             VykDestroySourcesTogether(this, recursive);
         // Destroy what this object owns; each destruction takes the source out
-        // of the list, so the index stays.
-        int i = 0;
-        while (i < root.GetSrcCount()) {
-            VykObject* source = root.GetSrc(i).GetRootOwner();
-            if (source && source != this && !source->mDestroying &&
-                VykManager::ShouldDestroySource(this, source, recursive))
-                source->Destroy(recursive);
-            else
-                ++i;
+        // of the list, so the index stays. A root without sources owns nothing.
+        const VykPageEntry* own = root.GetPage()->FindLocal(root.GetId());
+        if (own && own->holder && own->holder->GetPoint()->GetSrcCount() > 0) {
+            int i = 0;
+            while (i < root.GetSrcCount()) {
+                VykObject* source = root.GetSrc(i).GetRootOwner();
+                if (source && source != this && !source->mDestroying &&
+                    VykManager::ShouldDestroySource(this, source, recursive))
+                    source->Destroy(recursive);
+                else
+                    ++i;
+            }
+            own = root.GetPage()->FindLocal(root.GetId());
         }
         // Every source, then every destination, last first. The root's own
         // point is emptied directly: its page is about to go, so no entry is
         // searched for at this end and no acceptance test is made.
-        const VykPageEntry* own = root.GetPage()->FindLocal(root.GetId());
         if (own && own->holder)
             own->holder->GetPoint()->DisconnectAll();
     }
 
-    VykFree(mUserData);
-    mUserData = nullptr;
-    mUserDataCount = 0;
+    if (mUserData) {
+        VykFree(mUserData);
+        mUserData = nullptr;
+        mUserDataCount = 0;
+    }
 
     root.Destroy();
     mRootProperty = VykProperty();
@@ -487,6 +498,16 @@ void VykObject::SetDocument(VykDocument* document)
                                                  : document->GetRootProperty().GetHandle().GetConnectionPoint();
     };
     Joining joining{document, documentPoint()};
+    // An object whose only connection is to the document's root (one just
+    // made in it), and whose page holds nothing else, has joined it already.
+    if (joining.documentPoint && root.IsValid()) {
+        const VykPropertyPage* page = root.GetHandle().GetPage();
+        const VykPageEntry* own = page->GetEntryCount() == 1 ? page->FindLocal(root.GetHandle().GetId()) : nullptr;
+        const VykConnectionPoint* point = own && own->holder ? own->holder->GetPoint() : nullptr;
+        if (point && point->GetSrcCount() == 0 && point->GetDstCount() == 1 &&
+            point->GetDst(0) == joining.documentPoint)
+            return;
+    }
     VykDocument* current = static_cast<VykDocument*>(
         FirstDestinationOfClass(root, VykDocument::ClassId, joining.documentPoint, document));
     if (current && current != document)
@@ -501,7 +522,13 @@ void VykObject::SetDocument(VykDocument* document)
     // Only a property of the object's own page can have a source: an object
     // whose page holds none to join below the root needs no walk of its
     // properties (a join only gives documents, so none is due in the walk).
-    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
+    // A page holding no entry but its root's holds no source below it.
+    if (!root.IsValid())
+        return;
+    const VykPropertyPage* page = root.GetHandle().GetPage();
+    const int entries = page->GetEntryCount();
+    if (entries == 0 || (entries == 1 && page->FindLocal(root.GetHandle().GetId())) ||
+        !page->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
         return;
     for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
         JoinSourcesToDocument(p.GetHandle(), joining);

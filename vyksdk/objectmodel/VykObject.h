@@ -71,10 +71,19 @@ public:
     static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size, const VykClassId& classId);
     // Gives back a block whose object could not be constructed.
     static void GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block);
+    // The slots of this base class that a class is known to keep (no class
+    // between overrides them); 0 when nothing is known.
+    enum BaseSlot : uint8_t {
+        kBaseConnectNotify = 0x1,
+        kBaseDefineProperties = 0x2,
+    };
     // Construct(source) on an object freshly constructed at the start of the
     // block (its root page goes in the block's page room when it has one),
-    // then the constructed flag; returns the object.
-    static VykObject* FinishAllocate(VykObject* object, VykObject* source, const VykObjectBlockPool::Block& block);
+    // then the constructed flag; returns the object. baseSlots are the
+    // BaseSlot bits of the object's class (VYK_OBJECT_IMPLEMENT passes what
+    // its class declares).
+    static VykObject* FinishAllocate(VykObject* object, VykObject* source, const VykObjectBlockPool::Block& block,
+                                     uint8_t baseSlots = 0);
 
     // Unregisters from the manager (when there is one), Destruct(recursive),
     // runs the destructor and gives the block back. Sources that the ownership rule
@@ -106,6 +115,11 @@ public:
     // Told about every connection change through properties, the source's
     // owner first; false in phases 0 and 3 vetoes. The base never vetoes.
     virtual bool ConnectNotify(const VykConnectEvent& event);
+    // Whether the object's class is known to keep this base ConnectNotify
+    // (no class between overrides it): it then vetoes nothing and reacts only
+    // to its root being connected, so connections need not tell it the other
+    // phases.
+    bool KeepsBaseConnectNotify() const { return (mBaseSlots & kBaseConnectNotify) != 0; }
     // Told before reads and writes and after writes of its properties; false
     // for a request vetoes it. The base sends VykObjectPropertyChanged to its
     // listeners after a write and always returns true.
@@ -288,6 +302,8 @@ private:
     mutable bool mRootPageDeferred = false;
     // See IsDyingWithScene.
     bool mDyingWithScene = false;
+    // The BaseSlot bits of the object's class (see KeepsBaseConnectNotify).
+    uint8_t mBaseSlots = 0;
     // While mDyingWithScene is set: the object's place in its teardown set.
     int32_t mTeardownSlot = -1;
 };

@@ -38,13 +38,6 @@ constexpr size_t kKeptBlockBytes = 0;
 constexpr size_t kKeptBlockBytes = size_t{512} << 10;
 #endif
 
-// Kept blocks come from and go back to the run-time functions only: hooks a
-// caller installs see every block made and freed while they are in place.
-bool HooksAreRunTime()
-{
-    return VykGetMallocHandler() == VykGetDefaultMallocHandler() && VykGetFreeHandler() == VykGetDefaultFreeHandler();
-}
-
 } // namespace vyk_object_block_pool_detail
 
 // A slab: this header, then its slots. Freed slots are chained through
@@ -142,7 +135,9 @@ VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
     if (!sizeClass.open && sizeClass.live < kPooledFrom) {
         // A block of its own, page room included: a kept one when there is one.
         char* memory;
-        if (sizeClass.kept && vyk_object_block_pool_detail::HooksAreRunTime()) {
+        // Kept blocks come from and go back to the run-time functions only:
+        // hooks a caller installs see every block made and freed meanwhile.
+        if (sizeClass.kept && VykAllocHooksAreRunTime()) {
             memory = static_cast<char*>(sizeClass.kept);
             sizeClass.kept = *reinterpret_cast<void**>(memory);
             --sizeClass.keptCount;
@@ -260,7 +255,7 @@ void VykObjectBlockPool::Give(void* memory, uint8_t sizeClassNumber, bool inSlab
     if (!inSlab) {
         using namespace vyk_object_block_pool_detail;
         if (sizeClass->keptCount < kKeptBlocksPerSize && mKeptBytes + sizeClass->slotSize <= kKeptBlockBytes &&
-            HooksAreRunTime()) {
+            VykAllocHooksAreRunTime()) {
             *static_cast<void**>(memory) = sizeClass->kept;
             sizeClass->kept = memory;
             ++sizeClass->keptCount;

@@ -28,7 +28,9 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/objectmodel/VykObject.h"
 
+#include <cstdint>
 #include <new>
+#include <type_traits>
 
 #define VYK_OBJECT_DECLARE(Class, Parent)                                                                    \
 public:                                                                                                      \
@@ -56,6 +58,17 @@ public:                                                                         
     }                                                                                                        \
     VykClassId Class::GetClassId() const { return ClassId; }
 
+// The VykObject::BaseSlot bits of the class, read where its members are
+// accessible: each slot whose member the class reaches is VykObject's own.
+#define VYK_OBJECT_BASE_SLOTS(Class)                                                                         \
+    static_cast<uint8_t>(                                                                                    \
+        (std::is_same_v<decltype(&Class::ConnectNotify), decltype(&VykObject::ConnectNotify)>                \
+             ? VykObject::kBaseConnectNotify                                                                 \
+             : 0) |                                                                                          \
+        (std::is_same_v<decltype(&Class::DefineProperties), decltype(&VykObject::DefineProperties)>          \
+             ? VykObject::kBaseDefineProperties                                                              \
+             : 0))
+
 #define VYK_OBJECT_IMPLEMENT(Class)                                                                          \
     VYK_OBJECT_IMPLEMENT_COMMON(Class)                                                                       \
     VykObject* Class::Allocate(VykManager* manager, const char* name, VykObject* source)                     \
@@ -68,7 +81,7 @@ public:                                                                         
             VykObject::GiveBackBlock(manager, block);                                                        \
             throw;                                                                                           \
         }                                                                                                    \
-        return VykObject::FinishAllocate(object, source, block);                                             \
+        return VykObject::FinishAllocate(object, source, block, VYK_OBJECT_BASE_SLOTS(Class));               \
     }
 
 #define VYK_OBJECT_IMPLEMENT_ABSTRACT(Class) VYK_OBJECT_IMPLEMENT_COMMON(Class)

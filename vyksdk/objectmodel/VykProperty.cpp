@@ -558,16 +558,29 @@ bool VykProperty::ConnectWithNotify(const VykProperty& source, const VykProperty
     VykProperty src(source);
     VykProperty dst(destination);
     VykConnectEvent event{VykConnectPhase::ConnectRequest, direction, &src, &dst};
-    if (!sourceOwner->ConnectNotify(event) || !destinationOwner->ConnectNotify(event))
+    // An owner keeping the base ConnectNotify accepts the request and hears
+    // nothing before the connection is made.
+    const bool sourceTold = !sourceOwner->KeepsBaseConnectNotify();
+    const bool destinationTold = !destinationOwner->KeepsBaseConnectNotify();
+    if ((sourceTold && !sourceOwner->ConnectNotify(event)) ||
+        (destinationTold && !destinationOwner->ConnectNotify(event)))
         return false;
     event.phase = VykConnectPhase::BeforeConnect;
-    sourceOwner->ConnectNotify(event);
-    destinationOwner->ConnectNotify(event);
+    if (sourceTold)
+        sourceOwner->ConnectNotify(event);
+    if (destinationTold)
+        destinationOwner->ConnectNotify(event);
     const bool connected = destination.mHandle.ConnectSrc(source.mHandle,
                                                           VykNormaliseConnectionType(type));
     event.phase = VykConnectPhase::Connected;
-    sourceOwner->ConnectNotify(event);
-    destinationOwner->ConnectNotify(event);
+    if (sourceTold)
+        sourceOwner->ConnectNotify(event);
+    else
+        sourceOwner->VykObject::ConnectNotify(event);
+    if (destinationTold)
+        destinationOwner->ConnectNotify(event);
+    else
+        destinationOwner->VykObject::ConnectNotify(event);
     return connected;
 }
 
@@ -583,15 +596,23 @@ bool VykProperty::DisconnectWithNotify(const VykProperty& source, const VykPrope
     VykProperty src(source);
     VykProperty dst(destination);
     VykConnectEvent event{VykConnectPhase::DisconnectRequest, direction, &src, &dst};
-    if (!sourceOwner->ConnectNotify(event) || !destinationOwner->ConnectNotify(event))
+    // An owner keeping the base ConnectNotify hears nothing of a disconnection.
+    const bool sourceTold = !sourceOwner->KeepsBaseConnectNotify();
+    const bool destinationTold = !destinationOwner->KeepsBaseConnectNotify();
+    if ((sourceTold && !sourceOwner->ConnectNotify(event)) ||
+        (destinationTold && !destinationOwner->ConnectNotify(event)))
         return false;
     event.phase = VykConnectPhase::BeforeDisconnect;
-    sourceOwner->ConnectNotify(event);
-    destinationOwner->ConnectNotify(event);
+    if (sourceTold)
+        sourceOwner->ConnectNotify(event);
+    if (destinationTold)
+        destinationOwner->ConnectNotify(event);
     const bool removed = destination.mHandle.DisconnectSrc(source.mHandle);
     event.phase = VykConnectPhase::Disconnected;
-    sourceOwner->ConnectNotify(event);
-    destinationOwner->ConnectNotify(event);
+    if (sourceTold)
+        sourceOwner->ConnectNotify(event);
+    if (destinationTold)
+        destinationOwner->ConnectNotify(event);
     return removed;
 }
 

@@ -63,39 +63,11 @@ private:
 
 // Whether the held value, converted into valueType, equals *value. A value
 // of the same type converts by copying, so it is compared as it stands.
-// The components of a value of count doubles compared as numbers, as
-// VykValuesEqual compares them (0 equals -0, NaN equals nothing).
-bool DoublesEqual(const void* a, const void* b, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        double x;
-        double y;
-        std::memcpy(&x, static_cast<const char*>(a) + i * sizeof(double), sizeof(double));
-        std::memcpy(&y, static_cast<const char*>(b) + i * sizeof(double), sizeof(double));
-        if (!(x == y))
-            return false;
-    }
-    return true;
-}
-
 bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueType)
 {
     const void* own = held.GetValue();
-    if (own && held.GetType() == valueType) {
-        // The types most values have are compared here.
-        switch (valueType) {
-        case eVykDouble:
-            return DoublesEqual(own, value, 1);
-        case eVykDouble3:
-            return DoublesEqual(own, value, 3);
-        case eVykInt:
-        case eVykEnum:
-        case eVykEnumM:
-            return std::memcmp(own, value, sizeof(int32_t)) == 0;
-        default:
-            return VykValuesEqual(own, value, valueType);
-        }
-    }
+    if (own && held.GetType() == valueType)
+        return VykValuesEqualInline(own, value, valueType);
     ScratchValue converted(valueType);
     void* target = converted.Get();
     return target && held.Get(target, valueType) && VykValuesEqual(target, value, valueType);

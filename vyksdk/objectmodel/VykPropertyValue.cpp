@@ -1,13 +1,13 @@
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
-#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -219,22 +219,10 @@ bool VykPropertyValue::Get(void* out, int outType) const
 
 bool VykPropertyValue::Set(const void* value, int inType)
 {
-    // A value of the held type copied as its bytes needs no conversion; one
-    // that fits the slot is held there.
-    if (inType == mType && VykTypeCopiesAsBytes(inType) && value) {
-        const size_t size = VykGetValueSize(inType);
-        if (size == sizeof(uint64_t)) {
-            uint64_t bits;
-            std::memcpy(&bits, value, sizeof(bits));
-            std::memcpy(mSlot, &bits, sizeof(bits));
-            return true;
-        }
-        void* held = GetValue();
-        if (!held)
-            return false;
-        std::memmove(held, value, size);
+    // A value of the held type copied as its bytes needs no conversion (the
+    // conversion copies one held behind the slot so too).
+    if (inType == mType && value && VykGetValueSize(inType) <= kSlotSize && VykCopyPlainValue(mSlot, value, inType))
         return true;
-    }
     void* held = GetValue();
     if (!held || !value)
         return false;
