@@ -170,8 +170,37 @@ void CurveNodesCreateAndDestroy(benchmark::State& state)
     manager->Destroy();
 }
 
+// The same animation built the way a reader builds a take (stack and layer
+// in the scene, three curves per curve node in one pass) on 100 new nodes,
+// and taken down with everything else by the scene's Clear.
+void CurveNodesBuildAndClear(benchmark::State& state)
+{
+    constexpr int kNodes = 100;
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    const VykNodeProperty rows[3] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                     VykNodeProperty::LclScaling};
+    for (auto _ : state) {
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+        VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "base");
+        stack->GetRootProperty().ConnectSrcObject(layer);
+        for (int n = 0; n < kNodes; ++n) {
+            VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "n");
+            scene->GetRootNode()->AddChild(node);
+            for (VykNodeProperty row : rows) {
+                VykAnimCurve* made[3] = {};
+                layer->CreateCurveNode(node->GetNodeProperties()[row])->CreateChannelCurves(made, 3);
+            }
+        }
+        scene->Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes * 3);
+    manager->Destroy();
+}
+
 BENCHMARK(NodeGlobalTransforms)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainChainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(CurveNodesCreateAndDestroy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CurveNodesBuildAndClear)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_node_transform_evaluate_bench

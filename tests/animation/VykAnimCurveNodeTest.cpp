@@ -2,6 +2,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -231,8 +232,12 @@ TEST_F(VykAnimCurveNodeTest, ChannelCurvesMadeInOnePassAreThoseMadeOneByOne)
             bulk->ConnectCurveToChannel(Curve(9.0f), 0);
             single->ConnectCurveToChannel(Curve(9.0f), 0);
         }
+        // The scene's view of its curves, made before them, counts them too.
+        const VykCriteria sceneCurves = VykCriteria::ObjectType(VykAnimCurve::ClassId);
+        const int before = mScene->GetRootProperty().GetSrcObjectCountByCriteria(sceneCurves);
         VykAnimCurve* curves[5] = {};
         ASSERT_EQ(c.made, bulk->CreateChannelCurves(curves, c.request));
+        EXPECT_EQ(before + c.made, mScene->GetRootProperty().GetSrcObjectCountByCriteria(sceneCurves));
         for (int i = 0; i < c.made; ++i) {
             VykAnimCurve* one = single->CreateCurve("Lcl Translation", i);
             ASSERT_NE(one, nullptr);

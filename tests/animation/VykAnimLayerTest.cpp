@@ -139,6 +139,13 @@ TEST_F(VykAnimLayerTest, CreateCurveNodeConnectsTheNodeToLayerAndProperty)
     EXPECT_TRUE(property.IsConnectedSrcObject(curveNode));
     EXPECT_TRUE(property.GetFlag(eVykPropertyAnimated));
     EXPECT_EQ(curveNode->GetScene(), scene);
+    EXPECT_EQ(curveNode->GetDocument(), scene);
+    // Its links in the order made: the scene, the layer, the property.
+    const VykProperty root = curveNode->GetRootProperty();
+    ASSERT_EQ(3, root.GetDstCount());
+    EXPECT_EQ(scene->GetRootProperty(), root.GetDst(0));
+    EXPECT_EQ(layer->GetRootProperty(), root.GetDst(1));
+    EXPECT_EQ(property, root.GetDst(2));
 }
 
 TEST_F(VykAnimLayerTest, NodesAndCurvesGoToTheSceneWhereverItSitsAmongTheDestinations)

@@ -49,7 +49,11 @@ VykAnimCurve* ConnectNewCurve(const VykAnimCurveNode* node, VykScene* scene, Vyk
 {
     if (!channel.IsValid() || !scene)
         return nullptr;
-    VykAnimCurve* curve = VykAnimCurve::Create(static_cast<VykObject*>(scene), "");
+    // A curve of the engine class does nothing on the notices of its link to
+    // the scene.
+    VykAnimCurve* curve = static_cast<VykAnimCurve*>(vyk_anim_sources::CreateInScene(
+        scene, VykAnimCurve::ClassId, "",
+        vyk_anim_sources::MakesWith(VykAnimCurve::ClassId, &VykAnimCurveKFCurve::Allocate)));
     if (!curve)
         return nullptr;
     // Neither a curve of the engine class nor a plain node does anything on
@@ -418,7 +422,10 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     default: break;
     }
     const char* name = MapPropertyName(property.GetName());
-    VykAnimCurveNode* node = Create(static_cast<VykObject*>(scene), name);
+    // A new node of this class acts on the notices of its link to the scene
+    // only while an evaluator caches something.
+    VykAnimCurveNode* node = static_cast<VykAnimCurveNode*>(vyk_anim_sources::CreateInScene(
+        scene, ClassId, name, vyk_anim_sources::MakesWith(ClassId, &Allocate) && !VykAnimEvalState::AnyRecordsHeld()));
     if (!node)
         return nullptr;
 

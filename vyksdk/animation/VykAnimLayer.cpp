@@ -3,6 +3,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvalState.h"
 #include "vyksdk/animation/VykAnimSources.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 VYK_OBJECT_IMPLEMENT(VykAnimLayer)
@@ -116,12 +117,21 @@ VykAnimCurveNode* VykAnimLayer::CreateCurveNode(VykProperty property)
         return nullptr;
     // A node made just now, without curves, joins a layer of this very class
     // without notices while no evaluator caches anything: nobody would act.
-    if (vyk_anim_sources::IsPlainObject(this, VykAnimLayer::ClassId) &&
-        vyk_anim_sources::IsPlainObject(node, VykAnimCurveNode::ClassId) && !VykAnimEvalState::AnyRecordsHeld())
+    const bool quiet =
+        vyk_anim_sources::IsPlainObject(node, VykAnimCurveNode::ClassId) && !VykAnimEvalState::AnyRecordsHeld();
+    if (quiet && vyk_anim_sources::IsPlainObject(this, VykAnimLayer::ClassId))
         vyk_anim_sources::ConnectQuietly(GetRootProperty(), node);
     else
         GetRootProperty().ConnectSrcObject(node);
     property.ModifyFlag(eVykPropertyAnimated, true);
-    property.ConnectSrcObject(node);
+    // Nor does a node of that very class act on a link of one of its
+    // properties other than its root; the new curve node would only join the
+    // node's document, where it is already or which it does not change, with
+    // no sources to take along.
+    const VykObject* owner = property.GetOwner();
+    if (quiet && owner && owner->GetClassId() == VykNode::ClassId)
+        vyk_anim_sources::ConnectQuietly(property, node);
+    else
+        property.ConnectSrcObject(node);
     return node;
 }

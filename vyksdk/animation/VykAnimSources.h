@@ -7,6 +7,7 @@
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -94,6 +95,30 @@ inline bool IsPlainObject(VykObject* object, const VykClassId& classId)
 inline bool ConnectQuietly(const VykProperty& destination, VykObject* source)
 {
     return destination.GetHandle().ConnectSrc(source->GetRootProperty().GetHandle(), VykNormaliseConnectionType(0));
+}
+
+// Whether creating an object of the class makes one of the class whose
+// allocate callback is made (a class of this very code, not another one put
+// in its place).
+inline bool MakesWith(const VykClassId& classId, VykAllocateCallback allocate)
+{
+    const VykClassInfo* info = classId.GetClassInfo();
+    return info && info->mAllocate == allocate;
+}
+
+// A new object of the class in the scene, linked to it as Create(scene, name)
+// links it. With quiet set (the caller knows that the new object would do
+// nothing on the link's notices beyond the base's), the link goes without
+// them when the scene is of that very class: a scene acts only on a request
+// for a second link to an object it holds already, and the base object only
+// joins the scene's document, taking its sources along, of which a new object
+// has none.
+inline VykObject* CreateInScene(VykScene* scene, const VykClassId& classId, const char* name, bool quiet)
+{
+    VykManager* manager = scene ? scene->GetManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    return manager->CreateObject(classId, name, scene, nullptr, quiet && scene->GetClassId() == VykScene::ClassId);
 }
 
 } // namespace vyk_anim_sources

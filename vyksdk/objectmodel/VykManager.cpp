@@ -349,7 +349,7 @@ void VykManager::GetFileVersion(int& major, int& minor, int& revision)
 VykObjectBlockPool& VykManager::GetObjectBlockPool() { return mRecord->objectBlocks; }
 
 VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name, VykObject* container,
-                                    VykObject* source)
+                                    VykObject* source, bool quietLink)
 {
     VykObject::tNextMadeInContainer = container != nullptr;
     VykObject* object = nullptr;
@@ -363,7 +363,10 @@ VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name,
     if (!object)
         return nullptr;
     object->SetRuntimeClassId(source ? source->GetRuntimeClassId() : classId);
-    if (container)
+    if (container && quietLink)
+        container->GetRootProperty().GetHandle().ConnectSrc(object->GetRootProperty().GetHandle(),
+                                                             VykNormaliseConnectionType(0));
+    else if (container)
         container->GetRootProperty().ConnectSrcObject(object, 0);
     if (mRecord)
         mRecord->creating = true;

@@ -63,9 +63,11 @@ public:
     // The only way registered objects are made: allocates through the class,
     // sets the runtime class (the source's when given), connects the object
     // as a source of the container's root property and registers it. Null for
-    // a null or abstract class.
+    // a null or abstract class. With quietLink the link to the container is
+    // made without connection notices, for a caller that knows that neither
+    // end would act on them.
     VykObject* CreateObject(const VykClassId& classId, const char* name, VykObject* container = nullptr,
-                            VykObject* source = nullptr);
+                            VykObject* source = nullptr, bool quietLink = false);
     // Appends a document to the documents and any other object to the
     // objects; returns its index. An entry left by a destroyed object of the
     // same address, waiting for the end of a deferral, goes first.
