@@ -1040,10 +1040,11 @@ TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)
     VykPropertyPage* page = VykPropertyPage::CreateRoot();
     VykPropertyPage* other = VykPropertyPage::CreateRoot();
     // Made before the page has an owner and held by the page; made for the
-    // other page but held by this one too; made after the owner is set.
+    // other page and held by both; made after the owner is set.
     VykConnectionHolder* early = VykConnectionHolder::Create(page, page->GetNextFreeId());
     ASSERT_EQ(page->AddProperty(-1, nullptr, nullptr, early, false), 0);
-    VykConnectionHolder* foreign = VykConnectionHolder::Create(other, 0);
+    VykConnectionHolder* foreign = VykConnectionHolder::Create(other, other->GetNextFreeId());
+    ASSERT_EQ(other->AddProperty(-1, nullptr, nullptr, foreign, false), 0);
     ASSERT_GE(page->AddProperty(0, nullptr, nullptr, foreign, false), 0);
     char owners[2];
     VykObject* owner = reinterpret_cast<VykObject*>(&owners[0]);
