@@ -2064,7 +2064,8 @@ bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
     } catch (...) {
         return false;
     }
-    page->SetOwner(nullptr);
+    // A kept page holds no connection holder to tell.
+    page->mOwner = nullptr;
     // What a page filled anew would count on from.
     page->mIdCounter->nextId = page->FindFilledState()->nextId;
     return true;
