@@ -2,10 +2,12 @@
 
 #include "vyksdk/objectmodel/VykClassId.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -67,12 +69,16 @@ private:
     std::vector<Seen>* mLog;
 };
 
-// Holders that stand for an object root (id 0) or a plain property (id 1) of a
-// page that is never read: enough for the property criteria.
-char gFakePage;
+// Holders standing for an object root (id 0) or a property (id 1) of an
+// empty page without an owner (a holder reads its page's owner when made).
+VykPropertyPage* OwnerlessPage()
+{
+    static VykPropertyPage* const page = VykPropertyPage::CreateRoot();
+    return page;
+}
 
 struct Holder {
-    explicit Holder(int id) : holder(VykConnectionHolder::Create(reinterpret_cast<VykPropertyPage*>(&gFakePage), id)) {}
+    explicit Holder(int id) : holder(VykConnectionHolder::Create(OwnerlessPage(), id)) {}
     ~Holder() { holder->Release(false); }
     VykConnectionPoint* operator->() { return holder->GetPoint(); }
     VykConnectionPoint* Get() { return holder->GetPoint(); }
@@ -1027,4 +1033,42 @@ TEST_F(ConnectionPointTest, EveryOneOfManyViewsFollowsConnectionsAtBothEnds)
     ASSERT_TRUE(peer->DisconnectDst(property.Get()));
     EXPECT_EQ(Sources(*hub.Get()), (Points{property.Get(), others[0].Get(), others[2].Get()}));
     check("disconnected");
+}
+
+TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)
+{
+    VykPropertyPage* page = VykPropertyPage::CreateRoot();
+    VykPropertyPage* other = VykPropertyPage::CreateRoot();
+    // Made before the page has an owner and held by the page; made for the
+    // other page and held by both; made after the owner is set.
+    VykConnectionHolder* early = VykConnectionHolder::Create(page, page->GetNextFreeId());
+    ASSERT_EQ(page->AddProperty(-1, nullptr, nullptr, early, false), 0);
+    VykConnectionHolder* foreign = VykConnectionHolder::Create(other, other->GetNextFreeId());
+    ASSERT_EQ(other->AddProperty(-1, nullptr, nullptr, foreign, false), 0);
+    ASSERT_GE(page->AddProperty(0, nullptr, nullptr, foreign, false), 0);
+    char owners[2];
+    VykObject* owner = reinterpret_cast<VykObject*>(&owners[0]);
+    VykObject* otherOwner = reinterpret_cast<VykObject*>(&owners[1]);
+    EXPECT_EQ(early->GetObject(), nullptr);
+    page->SetOwner(owner);
+    other->SetOwner(otherOwner);
+    VykConnectionHolder* late = VykConnectionHolder::Create(page, page->GetNextFreeId());
+    for (VykConnectionHolder* holder : {early, foreign, late})
+        EXPECT_EQ(holder->GetObject(), holder->GetPage()->GetOwner());
+    EXPECT_EQ(early->GetObject(), owner);
+    EXPECT_EQ(foreign->GetObject(), otherOwner);
+    page->SetOwner(nullptr);
+    EXPECT_EQ(early->GetObject(), nullptr);
+    EXPECT_EQ(foreign->GetObject(), otherOwner);
+
+    // What a walk reads of a holder and its point lies within one line's
+    // length, where the prefetches of the walks look for it.
+    EXPECT_EQ(reinterpret_cast<char*>(late->GetPoint()) - reinterpret_cast<char*>(late),
+              static_cast<ptrdiff_t>(VykConnectionHolder::kPointOffset));
+    EXPECT_LE(VykConnectionHolder::kPointOffset + VykConnectionPoint::kWalkedBytes, 64u);
+
+    for (VykConnectionHolder* holder : {early, foreign, late})
+        holder->Release(false);
+    VykPropertyPage::Destroy(page);
+    VykPropertyPage::Destroy(other);
 }

@@ -8,6 +8,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -40,12 +41,16 @@ Points Destinations(const VykConnectionPoint* point)
     return result;
 }
 
-// Holders standing for an object root (id 0) or a property (id 1) of a page
-// that is never read.
-char gFakePage;
+// Holders standing for an object root (id 0) or a property (id 1) of an
+// empty page without an owner (a holder reads its page's owner when made).
+VykPropertyPage* OwnerlessPage()
+{
+    static VykPropertyPage* const page = VykPropertyPage::CreateRoot();
+    return page;
+}
 
 struct Holder {
-    explicit Holder(int id) : holder(VykConnectionHolder::Create(reinterpret_cast<VykPropertyPage*>(&gFakePage), id)) {}
+    explicit Holder(int id) : holder(VykConnectionHolder::Create(OwnerlessPage(), id)) {}
     ~Holder() { holder->Release(false); }
     VykConnectionPoint* Get() const { return holder->GetPoint(); }
 

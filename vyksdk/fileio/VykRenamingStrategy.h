@@ -112,46 +112,31 @@ inline VykConnectionPoint* VykLocalPointOf(const VykProperty& property)
 }
 
 // The object whose property holds the point (what GetOwner of the property
-// that GetSrc gives for it returns); null when none.
+// that GetSrc gives for it returns); null when none. Read from the holder,
+// which keeps its page's owner: no page is read.
 inline VykObject* VykOwnerOfPoint(const VykConnectionPoint* point)
 {
     const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
-    const VykPropertyPage* page = holder ? holder->GetPage() : nullptr;
-    return page ? page->GetOwner() : nullptr;
+    return holder ? holder->GetObject() : nullptr;
 }
 
-// Asks the processor for the memory a node walk reads first of an object:
-// its root property and name record.
+// Asks the processor for the memory a walk reads first of an object: its
+// run-time class, root property and name record, which lead the object.
 inline void VykPrefetchObjectHead(const VykObject* object)
 {
     const char* record = reinterpret_cast<const char*>(&object->GetNameRecord());
-    __builtin_prefetch(record - sizeof(VykProperty));
+    __builtin_prefetch(record - sizeof(VykProperty) - sizeof(VykClassId));
     __builtin_prefetch(record + sizeof(VykNameRecord) - 1);
 }
 
-// The same and the run-time class, which follows the name record.
-inline void VykPrefetchObjectHeadAndClass(const VykObject* object)
-{
-    const char* record = reinterpret_cast<const char*>(&object->GetNameRecord());
-    __builtin_prefetch(record - sizeof(VykProperty));
-    __builtin_prefetch(record + sizeof(VykNameRecord) + sizeof(VykClassId) - 1);
-}
-
-// The holder of a connection point keeps its page right after the point: the
-// lines of both are asked for.
+// What a walk reads of a holder's point and of its holder: the holder's
+// fields just before the point and the point's first ones. They span one
+// line or two.
 inline void VykPrefetchHolder(const VykConnectionPoint* point)
 {
     const char* at = reinterpret_cast<const char*>(point);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + sizeof(VykConnectionPoint));
-}
-
-// The fields of a property page past its entry map, its owner among them.
-inline void VykPrefetchPageOwner(const VykPropertyPage* page)
-{
-    const char* at = reinterpret_cast<const char*>(page);
-    __builtin_prefetch(at + 64);
-    __builtin_prefetch(at + 128);
+    __builtin_prefetch(at - VykConnectionHolder::kPointOffset);
+    __builtin_prefetch(at + VykConnectionPoint::kWalkedBytes - 1);
 }
 
 // Calls use(point, owner) for each source of point that criteria accepts,
@@ -159,11 +144,9 @@ inline void VykPrefetchPageOwner(const VykPropertyPage* page)
 // first when backward), with the object whose property it is (may be null).
 // Long lists are read from the criteria's view (made here when missing, as
 // those queries make it), the memory of each source asked for in stages a
-// few, several and many places ahead: holder, then page, then object (what
-// prefetchOwner asks for).
+// few and several places ahead: holder, then object head.
 template <typename Use>
-void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& criteria, bool backward, Use use,
-                              void (*prefetchOwner)(const VykObject*) = VykPrefetchObjectHead)
+void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& criteria, bool backward, Use use)
 {
     // A point without sources has none that a view could list (most nodes
     // of a walk are leaves).
@@ -192,16 +175,11 @@ void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& crit
     // children) starts its first stages sooner.
     const int stage = count >= 512 ? 8 : 4;
     for (int i = 0; i < count; ++i) {
-        if (i + 3 * stage < count)
-            VykPrefetchHolder(pointAt(i + 3 * stage));
-        if (i + 2 * stage < count) {
-            const VykConnectionPoint* ahead = pointAt(i + 2 * stage);
-            if (const VykConnectionHolder* holder = ahead ? ahead->GetOwner() : nullptr)
-                VykPrefetchPageOwner(holder->GetPage());
-        }
+        if (i + 2 * stage < count)
+            VykPrefetchHolder(pointAt(i + 2 * stage));
         if (i + stage < count) {
             if (const VykObject* owner = VykOwnerOfPoint(pointAt(i + stage)))
-                prefetchOwner(owner);
+                VykPrefetchObjectHead(owner);
         }
         VykConnectionPoint* source = pointAt(i);
         use(source, VykOwnerOfPoint(source));
@@ -249,14 +227,14 @@ void VykForEachNodeWithPoint(VykNode* start, Visit visit)
             continue;
         // A child connected through its root property: the entry holds the
         // point of that property, and the child's page need not be searched.
+        // The one page an object owns is its root page, whose root has id 0:
+        // a holder giving the child for id 0 is its root's.
         VykForEachMatchingSource(next.point, children, true, [&](VykConnectionPoint* point, VykObject* owner) {
             if (!owner)
                 return;
-            const VykProperty root = owner->GetRootProperty();
-            const VykConnectionHolder* holder = point->GetOwner();
-            const bool rootPoint =
-                holder->GetPage() == root.GetHandle().GetPage() && holder->GetId() == root.GetHandle().GetId();
-            pending.Add(VykPendingNode{static_cast<VykNode*>(owner), rootPoint ? point : VykLocalPointOf(root)});
+            const bool rootPoint = point->GetOwner()->GetId() == 0;
+            pending.Add(VykPendingNode{static_cast<VykNode*>(owner),
+                                       rootPoint ? point : VykLocalPointOf(owner->GetRootProperty())});
         });
     }
 }
@@ -294,6 +272,5 @@ void VykSweepMembersByKind(VykScene* scene, Met met)
                     lastKinds[kind] = kinds[kind].IsValid() && runtimeClass.Is(kinds[kind]);
             }
             met(object, lastKinds);
-        },
-        VykPrefetchObjectHeadAndClass);
+        });
 }

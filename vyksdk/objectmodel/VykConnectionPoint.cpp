@@ -3,6 +3,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
+#include "vyksdk/objectmodel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
@@ -1512,6 +1513,12 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
 }
 
 // ---------------------------------------------------------------- holder
+
+VykConnectionHolder::VykConnectionHolder(VykPropertyPage* page, int32_t id)
+    : mPage(page), mObject(page ? page->GetOwner() : nullptr), mId(id), mPoint(this)
+{
+    mPoint.mPlain = true;
+}
 
 VykConnectionHolder* VykConnectionHolder::Create(VykPropertyPage* page, int32_t id)
 {

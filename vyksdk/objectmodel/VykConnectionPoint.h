@@ -13,6 +13,7 @@ class VykConnectionFilter;
 class VykConnectionHolder;
 class VykConnectionPoint;
 class VykCriteria;
+class VykObject;
 class VykPropertyPage;
 class VykQuery;
 class VykQuerySubject;
@@ -222,6 +223,9 @@ public:
 
     // Bit of a connection type that marks a one-sided connection.
     static constexpr int32_t kOneSidedType = 0x80;
+    // The first bytes of a point hold what a walk over a list reads of the
+    // points listed: the holder and the source list.
+    static constexpr size_t kWalkedBytes = 2 * sizeof(void*) + sizeof(VykConnectionEntries);
 
     // Points live in blocks of the allocation hooks.
     static void* operator new(size_t size);
@@ -454,16 +458,19 @@ private:
     // Index of the first entry for point in one list; -1 when none.
     int FindIn(bool sources, const VykConnectionPoint* point) const { return List(sources).Find(point); }
 
+    // What a walk over another point's list reads of each point it meets
+    // comes first: the holder (whose own fields a walk reads sit just before
+    // the point) and the source list.
     VykConnectionHolder* mOwner = nullptr;
-    VykConnectionPoint* mParent = nullptr;
-    VykQuery* mFilter = nullptr;
     VykConnectionList mConnections;
-    VykArray<VykConnectionPoint*> mChildren;
-    VykArray<VykConnectionPoint*> mSpare; // never filled
     int32_t mFlags = kDefaultFlags;
     // Set for a holder's point and for the views made here: they are of
     // this very class, so their notices need no virtual call.
     bool mPlain = false;
+    VykConnectionPoint* mParent = nullptr;
+    VykQuery* mFilter = nullptr;
+    VykArray<VykConnectionPoint*> mChildren;
+    VykArray<VykConnectionPoint*> mSpare; // never filled
 };
 
 // The counted record a property page entry holds for a connected property: it
@@ -479,19 +486,29 @@ public:
     // without telling the peers when fastDestroy is set) and the holder freed.
     void Release(bool fastDestroy);
 
+    // Bytes before the point: the page, the object, the id and the count.
+    static constexpr size_t kPointOffset = 2 * sizeof(void*) + 2 * sizeof(int32_t);
+
     int32_t GetRefCount() const { return mRefCount; }
     VykConnectionPoint* GetPoint() { return &mPoint; }
     VykPropertyPage* GetPage() const { return mPage; }
+    // The owner of the page (VykPropertyPage::GetOwner), kept here so that
+    // going from a point to its object reads nothing of the page.
+    VykObject* GetObject() const { return mObject; }
     int32_t GetId() const { return mId; }
 
 private:
-    VykConnectionHolder(VykPropertyPage* page, int32_t id) : mPoint(this), mPage(page), mId(id)
-    {
-        mPoint.mPlain = true;
-    }
+    // The page keeps mObject equal to its owner.
+    friend class VykPropertyPage;
 
+    VykConnectionHolder(VykPropertyPage* page, int32_t id);
+
+    // Before the point, whose holder and source list come first in it: a
+    // walk going from a listed point to its property and object reads them
+    // together.
+    VykPropertyPage* mPage;
+    VykObject* mObject;
+    int32_t mId;
     int32_t mRefCount = 1;
     VykConnectionPoint mPoint;
-    VykPropertyPage* mPage;
-    int32_t mId;
 };

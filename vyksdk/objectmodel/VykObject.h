@@ -273,11 +273,13 @@ private:
         void* value;
     };
 
-    VykListenerList mListeners;
+    // The run-time class, the root property and the name first: walks over
+    // many objects read them together.
+    VykClassId mRuntimeClassId;
     // Invalid while mRootPageDeferred is set.
     mutable VykProperty mRootProperty;
     VykNameRecord mName;
-    VykClassId mRuntimeClassId;
+    VykListenerList mListeners;
     UserDataPair* mUserData = nullptr;
     VykManager* mManager = nullptr;
     VykObject* mDefaultImplementation = nullptr;

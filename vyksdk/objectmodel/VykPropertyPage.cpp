@@ -477,6 +477,15 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         VykRecycledBlocks::Give(page, sizeof(VykPropertyPage));
 }
 
+void VykPropertyPage::TellHoldersOwner()
+{
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        VykConnectionHolder* holder = node->entry.holder;
+        if (holder && holder->mPage == this)
+            holder->mObject = mOwner;
+    }
+}
+
 VykPropertyPage::~VykPropertyPage()
 {
     if (mIdCounter && --mIdCounter->refCount <= 0)
@@ -2055,6 +2064,7 @@ bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
     } catch (...) {
         return false;
     }
+    // A kept page holds no connection holder to tell.
     page->mOwner = nullptr;
     // What a page filled anew would count on from.
     page->mIdCounter->nextId = page->FindFilledState()->nextId;

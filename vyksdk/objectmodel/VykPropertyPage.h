@@ -68,8 +68,16 @@ public:
     // in stays the caller's); null is ignored.
     static void Destroy(VykPropertyPage* page);
 
+    // The object whose root page this is; null for other pages (class and
+    // data-type pages). The holders made for this page's entries keep the
+    // owner too.
     VykObject* GetOwner() const { return mOwner; }
-    void SetOwner(VykObject* owner) { mOwner = owner; }
+    void SetOwner(VykObject* owner)
+    {
+        mOwner = owner;
+        if (mEntryCount != 0)
+            TellHoldersOwner();
+    }
     VykPropertyPage* GetInstancedFrom() const { return mInstancedFrom; }
     int GetInstancedPageCount() const { return mInstancedPages.GetCount(); }
     // The page at index among those instanced from this one; null outside the list.
@@ -245,6 +253,9 @@ private:
     VykPropertyPage() = default;
     ~VykPropertyPage();
 
+    // Gives the holders of the page's own entries made for it the owner.
+    void TellHoldersOwner();
+
     // Inline for the common cases (direct index, empty page); the rest
     // searches the tree, building the direct index first when worth it.
     VykPageEntryNode* FindNode(int id) const
@@ -319,6 +330,9 @@ private:
     bool HoldsFilledState() const;
 
     VykMapLinks* mEntries = nullptr;
+    // On the first line, beside the entry map: what going from a property
+    // to its object reads.
+    VykObject* mOwner = nullptr;
     NodeBlock* mBlocks = nullptr;
     VykPageEntryNode* mFreeNodes = nullptr;
     int32_t mPoolNodeCount = 0;
@@ -329,8 +343,8 @@ private:
     // While the page's ids are dense (class pages, pages being filled), a
     // direct index id -> node of mDenseSize slots beside the tree, every own
     // entry in it and no id at or above mDenseTop; null otherwise.
-    mutable VykPageEntryNode** mDense = nullptr;
     mutable int32_t mDenseSize = 0;
+    mutable VykPageEntryNode** mDense = nullptr;
     mutable int32_t mDenseTop = 0;
     // The entry count at which the page was last found too sparse for one.
     mutable int32_t mDenseRefusedAt = -1;
@@ -340,10 +354,8 @@ private:
     // Placed in room its creator keeps (an object's block): not freed with it.
     bool mInRoom = false;
     VykArray<VykPropertyPage*> mInstancedPages;
-    VykObject* mOwner = nullptr;
     int32_t mNameIndexOpen = 0;
-    // Counts the entries added and removed (GetShapeStamp); in the padding
-    // before the next pointer.
+    // Counts the entries added and removed (GetShapeStamp).
     uint32_t mShapeStamp = 0;
     // The name index: (parent id, pooled name) -> id; null when empty. A page
     // that defines nothing itself shares the key table of its defining page.
@@ -355,15 +367,15 @@ private:
     // at once. mMemoCursor is this page's position in that sequence.
     mutable LookupMemo* mLookupMemo = nullptr;
     mutable int32_t mMemoCursor = 0;
+    // Own entries holding a definition, and a stamp that changes with them and
+    // with the instanced-from link: the name lookup structure is valid for one stamp.
+    int32_t mDefinitionCount = 0;
     // On a root page: the ids recorded by RecordTableIds, one list entry per
     // table, and GetTreeOrder's steps under a key of their own.
     mutable TableIds* mTableIds = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
     // GetWriteStamp: the page's serial in the high half, its writes below.
     uint64_t mWriteStamp = 0;
-    // Own entries holding a definition, and a stamp that changes with them and
-    // with the instanced-from link: the name lookup structure is valid for one stamp.
-    int32_t mDefinitionCount = 0;
     uint64_t mDefinitionStamp = 0;
     mutable uint64_t mScannedStamp = UINT64_MAX;
     mutable NameCache* mNameCache = nullptr;
