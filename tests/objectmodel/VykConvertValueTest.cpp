@@ -476,6 +476,32 @@ TEST(ConvertValue, ComparesValuesByTheEqualityOfTheirType)
     EXPECT_FALSE(VykValuesEqual(&zero, &zero, 24));
 }
 
+// Values read from a byte buffer need not be aligned as their type.
+TEST(ConvertValue, ComparesValuesAtAnyAlignment)
+{
+    const double triple[3] = {1.5, -0.0, 3.25};
+    const double other[3] = {1.5, 0.0, 3.5};
+    const int32_t number = 77;
+    const double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+    alignas(16) unsigned char a[160];
+    alignas(16) unsigned char b[160];
+    for (size_t offset = 1; offset < 8; offset += 3) {
+        std::memcpy(a + offset, triple, sizeof triple);
+        std::memcpy(b + offset + 40, triple, sizeof triple);
+        EXPECT_TRUE(VykValuesEqualInline(a + offset, b + offset + 40, eVykDouble3));
+        EXPECT_TRUE(VykValuesEqual(a + offset, b + offset + 40, eVykDouble));
+        std::memcpy(b + offset + 40, other, sizeof other);
+        EXPECT_FALSE(VykValuesEqual(a + offset, b + offset + 40, eVykDouble3));
+        EXPECT_TRUE(VykValuesEqual(a + offset, b + offset + 40, eVykDouble2));
+        std::memcpy(a + offset, &number, sizeof number);
+        std::memcpy(b + offset + 1, &number, sizeof number);
+        EXPECT_TRUE(VykValuesEqualInline(a + offset, b + offset + 1, eVykInt));
+        std::memcpy(a + offset, matrix, sizeof matrix);
+        std::memcpy(b + offset + 2, matrix, sizeof matrix);
+        EXPECT_TRUE(VykValuesEqual(a + offset, b + offset + 2, eVykDouble4x4));
+    }
+}
+
 TEST(ConvertValue, TextParsersReadTheNumberPrefixAndSaturate)
 {
     struct Case

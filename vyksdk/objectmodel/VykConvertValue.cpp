@@ -553,10 +553,14 @@ namespace vyk_convert_value_detail {
 // equals -0, NaN equals nothing).
 inline bool DoublesEqual(const void* a, const void* b, int count)
 {
-    const double* x = static_cast<const double*>(a);
-    const double* y = static_cast<const double*>(b);
+    // Loaded through memcpy: a caller's value need not be aligned.
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
     for (int i = 0; i < count; ++i) {
-        if (!(x[i] == y[i]))
+        double u, v;
+        std::memcpy(&u, x + i * sizeof(double), sizeof u);
+        std::memcpy(&v, y + i * sizeof(double), sizeof v);
+        if (!(u == v))
             return false;
     }
     return true;

@@ -73,21 +73,32 @@ inline bool VykCopyPlainValue(void* target, const void* source, int type)
 bool VykValuesEqual(const void* a, const void* b, int type);
 
 // VykValuesEqual with the types most values have (ints, enums, doubles and
-// double triples, aligned as held) compared inline, for the hot paths.
+// double triples) compared inline, for the hot paths.
 inline bool VykValuesEqualInline(const void* a, const void* b, int type)
 {
+    // Loaded through memcpy: a caller's value need not be aligned.
     if (a && b) {
-        const double* x = static_cast<const double*>(a);
-        const double* y = static_cast<const double*>(b);
         switch (type) {
         case eVykInt:
         case eVykEnum:
-        case eVykEnumM:
-            return *static_cast<const int32_t*>(a) == *static_cast<const int32_t*>(b);
-        case eVykDouble:
-            return x[0] == y[0];
-        case eVykDouble3:
+        case eVykEnumM: {
+            int32_t x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return x == y;
+        }
+        case eVykDouble: {
+            double x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return x == y;
+        }
+        case eVykDouble3: {
+            double x[3], y[3];
+            std::memcpy(x, a, sizeof x);
+            std::memcpy(y, b, sizeof y);
             return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+        }
         default:
             break;
         }
