@@ -76,10 +76,13 @@ private:
     ~VykRecycledBlocks()
     {
         sGone = true;
+        // The kept blocks came from the run-time functions, whatever hooks
+        // are installed now.
+        const VykFreeHandler runTimeFree = VykGetDefaultFreeHandler();
         for (FreeBlock*& list : mFree) {
             while (FreeBlock* block = list) {
                 list = block->next;
-                VykFree(block);
+                runTimeFree(block);
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <malloc.h>
 #include <cstring>
 #include <utility>
 
@@ -635,9 +636,17 @@ char* VykString::TakeBuffer(size_t bytes)
 
 void VykString::ReleaseBuffer(char* text)
 {
-    // The buffer holds its text and terminator at least (more when the text
-    // was shortened in place, or holds a NUL of its own).
-    VykRecycledBlocks::Give(text, vyk_string_detail::BufferBytes(std::strlen(text) + 1));
+    // The buffer holds its text and terminator at least, and more when the
+    // text was shortened in place or holds a NUL of its own: such a buffer
+    // is kept only when it is not much larger than its text, so that the
+    // kept blocks stay within what the recycler counts.
+    const size_t bytes = vyk_string_detail::BufferBytes(std::strlen(text) + 1);
+    if (bytes <= VykRecycledBlocks::kLargest && VykAllocHooksAreRunTime() &&
+        malloc_usable_size(text) > 2 * bytes + 16) {
+        VykFree(text);
+        return;
+    }
+    VykRecycledBlocks::Give(text, bytes);
 }
 
 bool operator==(const VykString& a, const VykString& b)
