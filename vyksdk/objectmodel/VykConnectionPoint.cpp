@@ -1,10 +1,10 @@
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykPropertyHandle.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 #include "vyksdk/objectmodel/VykType.h"
 

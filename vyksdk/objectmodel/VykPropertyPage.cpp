@@ -1,13 +1,13 @@
 #include "vyksdk/objectmodel/VykPropertyPage.h"
 
 #include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
-#include "vyksdk/objectmodel/VykRecycledBlocks.h"
 
 #include <algorithm>
 #include <atomic>
