@@ -30,7 +30,7 @@ VykObject* VykAnimCurveKFCurve::Allocate(VykManager* manager, const char* name, 
         VykObject::GiveBackBlock(manager, block);
         throw;
     }
-    return VykObject::FinishAllocate(curve, source, block);
+    return VykObject::FinishAllocate(curve, source, block, VYK_OBJECT_BASE_SLOTS(VykAnimCurveKFCurve));
 }
 
 namespace vyk_anim_curve_kfcurve_detail {
