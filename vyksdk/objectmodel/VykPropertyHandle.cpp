@@ -447,7 +447,9 @@ const VykConnectionPoint* VykPropertyHandle::GetConnectionPoint() const
 
 VykObject* VykPropertyHandle::RootOwnerOf(const VykConnectionPoint* point)
 {
-    return vyk_property_handle_detail::PropertyOf(point).GetRootOwner();
+    // The holder keeps its page's owner: no page is read.
+    const VykConnectionHolder* holder = point ? point->GetOwner() : nullptr;
+    return holder && holder->GetId() == 0 && holder->GetPage() ? holder->GetObject() : nullptr;
 }
 
 VykPropertyHandle VykPropertyHandle::GetDst(const VykCriteria& criteria, int index) const

@@ -450,8 +450,7 @@ void VykScene::DestroyMembersButFixedOnes()
     // by one. The members are read from the root's own source list, without
     // the object query each member lookup would make.
     for (;;) {
-        const VykPageEntry* own = root.IsValid() ? root.GetPage()->FindLocal(root.GetId()) : nullptr;
-        const VykConnectionPoint* point = own && own->holder ? own->holder->GetPoint() : nullptr;
+        const VykConnectionPoint* point = root.GetConnectionPoint();
         if (!point)
             return;
         VykObject* victim = nullptr;
