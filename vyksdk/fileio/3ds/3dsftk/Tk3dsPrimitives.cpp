@@ -237,7 +237,8 @@ void LoadStringInto3ds(char* buffer, uint32_t size)
     if (Vyk3dsMemoryFile* memory = file ? file->memory : nullptr) {
         const int64_t left = memory->Left();
         const uint32_t span = uint64_t(left) < size ? static_cast<uint32_t>(left) : size;
-        const char* here = memory->Here();
+        // The present place is read only when the file goes on past it.
+        const char* here = span ? memory->Here() : nullptr;
         const void* end = span ? std::memchr(here, 0, span) : nullptr;
         const uint32_t taken = end ? static_cast<uint32_t>(static_cast<const char*>(end) - here) + 1 : span;
         if (taken)
@@ -548,6 +549,8 @@ void LoadKeyHeader3ds(Tk3dsKeyHeader* header)
     size_t floats = 0;
     for (int bit = 0; bit < 5; ++bit)
         floats += (header->flags >> bit) & 1u;
+    if (floats == 0)
+        return;
     got = Tk3dsReadSome(bytes, 4 * floats);
     size_t at = 0;
     for (int bit = 0; bit < 5 && at + 4 <= got; ++bit)
