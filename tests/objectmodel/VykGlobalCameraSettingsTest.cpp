@@ -380,8 +380,9 @@ TEST_F(VykGlobalCameraSettingsTest, RestoredProducerCamerasEqualNewOnes)
         told = 0;
         settings.RestoreDefaultSettings();
         // The handler hears the reset as well as the set-up's seven values.
-        if (change.handler)
+        if (change.handler) {
             EXPECT_GT(told, 7) << change.what;
+        }
         for (auto producer : producers)
             ExpectSameCamera((settings.*producer)(), (expected.*producer)(), change.what);
     }

@@ -140,8 +140,9 @@ TEST(Teardown, SourcesToldOfTheirDroppedEntriesMayConnectToThePointMeanwhile)
         newcomers.emplace_back(0);
         leaving.push_back(std::make_unique<Reconnecting>(hub.Get(), newcomers.back().Get()));
         ASSERT_TRUE(hub.Get()->ConnectSrc(leaving.back().get(), 0));
-        if (i == 0)
+        if (i == 0) {
             ASSERT_TRUE(hub.Get()->ConnectSrc(kept.Get(), 0));
+        }
     }
     std::set<const VykConnectionPoint*> dying;
     for (const auto& point : leaving)
