@@ -56,6 +56,27 @@ TEST(VykFixedPool, SlotsReleasedInAnEarlierBlockAreFoundBeforeANewBlockIsMade)
     EXPECT_EQ(pool.GetBlocks().size(), 3u);
 }
 
+TEST(VykFixedPool, RecycledPoolHandsOutItsBlocksAgainBeforeMakingNewOnes)
+{
+    VykFixedPool pool(16, 64); // 4 slots per block
+    std::set<void*> first;
+    for (int i = 0; i < 10; ++i)
+        first.insert(pool.Allocate());
+    pool.Release(*first.begin());
+    ASSERT_EQ(pool.GetBlocks().size(), 3u);
+    pool.Recycle();
+    EXPECT_EQ(pool.GetFreeCount(), 12);
+    std::set<void*> second;
+    for (int i = 0; i < 12; ++i)
+        second.insert(pool.Allocate());
+    EXPECT_EQ(pool.GetBlocks().size(), 3u);
+    EXPECT_EQ(second.size(), 12u);
+    for (void* slot : first)
+        EXPECT_EQ(second.count(slot), 1u);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetBlocks().size(), 4u);
+}
+
 TEST(VykFixedPool, BlocksStayInAddressOrderAndEverySlotIsDistinct)
 {
     VykFixedPool pool(8, 32);

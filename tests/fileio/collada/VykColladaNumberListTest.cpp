@@ -100,15 +100,19 @@ TEST(ColladaNumberList, ReadsRunsAsValueByValue)
     // block and word limits near the end.
     const std::string indices = "89 0 23 243 1 26 90 2 28 6 3 29 91 4 30 243 1 26 89 0 23 5 5 31 92 6 33 244 7 35 ";
     const std::string decimals = "35.0226 89.3874 23.3732 -0.192109 -0.934569 0.299458 0 0.05 1 0.05 ";
+    // Runs no block reads, which are read value by value until blocks read again.
+    const std::string exponents = "1.5e-3 2.25E+2 -3e1 4.125e0 5e-5 -6.5E2 7.75e-1 8e3 -9.5e-2 1.25e1 ";
+    const std::string wideIndices = "12345 23456 34567 45678 56789 67890 78901 89012 90123 10234 ";
     const char* const breaks[] = {
         "", "12345 ", "123456789 ", "1234567890123 ", "0007 ", "-3 ", "+4 ", "4-5 ", "1\t2\n3\r4 ", "  \n  ",
         "x ", "1.5 ", "1e3 ", "2147483648 ", "99999 9999 ", "                  7 ", "\xb0 ", "-0 ", "5. ", ".5 ",
         "1..2 ", "1.2.3 ", "- ", "-. ", "--1 ", "12345678.1234567 ", "1e400 ", "-1e400 ", "0.12345678 ",
     };
     for (const char* brk : breaks) {
-        for (const std::string& list : {indices, decimals}) {
+        for (const std::string& list : {indices, decimals, exponents, wideIndices}) {
             for (size_t at = 0; at < 40; at += 3) {
-                const std::string text = list + list.substr(0, at) + brk + list + list.substr(at);
+                const std::string text = list + list.substr(0, at) + brk + list + list.substr(at) + decimals +
+                                         indices + exponents + wideIndices + indices + decimals;
                 for (const size_t room : {size_t{0}, size_t{1}, size_t{5}, size_t{17}, size_t{1000}}) {
                     ExpectSameRuns(text, room);
                     ExpectSameRuns(text.substr(0, text.size() - at), room);

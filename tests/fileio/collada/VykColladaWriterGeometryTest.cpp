@@ -218,6 +218,31 @@ TEST_F(ColladaWriterTest, WritesOnePrimitivePerMaterialWithRunningOffsets)
     EXPECT_EQ(triangles.find("<polylist"), std::string::npos);
 }
 
+TEST_F(ColladaWriterTest, TriangulatesThousandsOfConcavePolygonsInOneMesh)
+{
+    // Arrow heads of five corners side by side: each is cut by the
+    // triangulator, whose scratch serves polygon after polygon.
+    constexpr int kArrows = 3000;
+    SetOption("Triangulate", true);
+    VykNode* node = AddNode("Arrows");
+    VykMesh* mesh = VykMesh::Create(mScene, "Arrows");
+    mesh->InitControlPoints(5 * kArrows);
+    const double shape[5][2] = {{0, 0}, {1, 0.5}, {2, 0}, {1, 2}, {0.9, 1.2}};
+    for (int a = 0; a < kArrows; ++a) {
+        mesh->BeginPolygon();
+        for (int c = 0; c < 5; ++c) {
+            mesh->SetControlPointAt(VykVector4(3.0 * a + shape[c][0], shape[c][1], 0.0, 1.0), 5 * a + c);
+            mesh->AddPolygon(5 * a + c);
+        }
+        mesh->EndPolygon();
+    }
+    mesh->CreateLayer();
+    node->SetNodeAttribute(mesh);
+    const std::string text = ReadText(Export("arrows.dae"));
+    EXPECT_NE(text.find("<triangles count=\"9000\">"), std::string::npos);
+    EXPECT_EQ(text.find("<polylist"), std::string::npos);
+}
+
 TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
 {
     // An open cubic surface of 5 x 4 points with varied weights.

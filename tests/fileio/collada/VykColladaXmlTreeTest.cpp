@@ -152,6 +152,25 @@ TEST(ColladaXmlTree, RandomDocumentsHaveTheShapeOfLibxml2sTree)
     }
 }
 
+// Long plain texts with one other byte or piece at any place, across the
+// widths the plain bytes are found in: the tree is libxml2's.
+TEST(ColladaXmlTree, LongTextsWithAnOddByteAnywhereHaveTheShapeOfLibxml2sTree)
+{
+    std::mt19937 random(69);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const odd[] = {"&amp;", "]", "]]>", "\r", "\r\n", "\x01", "\x7F", "\xC3\xA9", "\t", "\n", "<b/>", "~", " "};
+    for (int round = 0; round < 1500; ++round) {
+        std::string text;
+        const size_t length = 1 + static_cast<size_t>(pick(300));
+        while (text.size() < length)
+            text += std::to_string(pick(1000)) + (pick(8) == 0 ? "\n" : " ");
+        if (round % 8 != 0)
+            text.insert(static_cast<size_t>(pick(static_cast<int>(text.size()) + 1)), odd[pick(static_cast<int>(std::size(odd)))]);
+        const std::string document = "<a><f>" + text + "</f>" + (pick(2) ? "<g/>" : "") + "</a>";
+        EXPECT_EQ(DescribeTree(document), DescribeReference(document)) << document;
+    }
+}
+
 // Sections side by side join into one node, in room that grows with the
 // text: many short sections take time and memory in proportion to their
 // count, and a text or element after them starts a node of its own.

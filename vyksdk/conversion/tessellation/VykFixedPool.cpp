@@ -30,6 +30,16 @@ void VykFixedPool::Clear()
     mFreeCount = 0;
 }
 
+void VykFixedPool::Recycle()
+{
+    for (VykFixedPoolBlock& block : mBlocks) {
+        block.freeList = nullptr;
+        block.used = 0;
+    }
+    mCursor = 0;
+    mFreeCount = static_cast<int64_t>(mSlotsPerBlock * mBlocks.size());
+}
+
 bool VykFixedPool::HasRoom(const VykFixedPoolBlock& block) const
 {
     return block.freeList || static_cast<uint64_t>(block.used) < mSlotsPerBlock;

@@ -36,6 +36,9 @@ public:
     void Release(void* slot);
     // Frees every block; every slot handed out before becomes invalid.
     void Clear();
+    // Takes every slot back at once, keeping the blocks for the next ones;
+    // every slot handed out before becomes invalid.
+    void Recycle();
 
     uint64_t GetElementSize() const { return mElementSize; }
     uint64_t GetBlockSize() const { return mBlockSize; }

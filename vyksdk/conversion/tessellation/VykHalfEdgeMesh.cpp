@@ -96,6 +96,16 @@ VykHalfEdgeMesh::~VykHalfEdgeMesh()
     }
 }
 
+void VykHalfEdgeMesh::Reset()
+{
+    for (VykFixedPoolHolder* holder : {mVertexPool, mHalfEdgePool, mFacePool})
+        holder->pool->Recycle();
+    mFirstVertex = mLastVertex = nullptr;
+    mFirstFace = mLastFace = nullptr;
+    mFirstHalfEdge = mLastHalfEdge = nullptr;
+    mVertexCount = mFaceCount = mHalfEdgeCount = 0;
+}
+
 VykHalfEdgeVertex* VykHalfEdgeMesh::AddVertex()
 {
     auto* v = new (mVertexPool->Allocate()) VykHalfEdgeVertex{};

@@ -197,6 +197,8 @@ public:
         std::map<const VykHalfEdgeFace*, VykHalfEdgeFace*> faces;
     };
     static void Clone(const VykHalfEdgeMeshHandle& source, VykHalfEdgeMeshHandle& copy);
+    // Empties the mesh, keeping its pools' blocks for the elements to come.
+    void Reset();
     static void Assign(VykHalfEdgeMeshHandle& target, const VykHalfEdgeMeshHandle& source);
     static void CopyWithMaps(VykHalfEdgeMeshHandle& target, const VykHalfEdgeMeshHandle& source, CopyMaps& maps);
 

@@ -128,11 +128,13 @@ bool VykPolygonTriangulator::ValidInput(size_t n, int32_t startIndex, const std:
 
 void VykPolygonTriangulator::ResetMesh()
 {
-    if (mMesh)
-        VykHalfEdgeMesh::Destroy(*mMesh);
-    else
+    // A triangulator called polygon after polygon reuses the blocks of its mesh.
+    if (!mMesh)
         mMesh = new VykHalfEdgeMeshHandle();
-    VykHalfEdgeMesh::Create(*mMesh);
+    if (mMesh->mesh)
+        mMesh->mesh->Reset();
+    else
+        VykHalfEdgeMesh::Create(*mMesh);
     mVertexIndex.clear();
     mVertices.clear();
     mSkippedEdgeCount = 0;

@@ -79,11 +79,19 @@ public:
         const char* const wordEnd = mWordEnd;
         double* next = out;
         double* const end = out + room;
+#if defined(__SSE2__)
+        // Blocks are tried from here on: what stopped the last block stands in
+        // its bytes, which are read value by value.
+        const char* blockFrom = cursor;
+#endif
         while (next != end) {
 #if defined(__SSE2__)
             // A block needs 32 bytes and the words read at its numbers 16 more.
-            if (wordEnd - cursor > 17 && ReadDecimalBlock(cursor, next, end))
-                continue;
+            if (cursor >= blockFrom && wordEnd - cursor > 17) {
+                if (ReadDecimalBlock(cursor, next, end))
+                    continue;
+                blockFrom = cursor + kWindow;
+            }
 #endif
             if (!(cursor < wordEnd && ReadCommonDouble(cursor, *next)) && !ReadOtherDouble(cursor, *next))
                 break;
@@ -102,9 +110,14 @@ public:
         int32_t* next = out;
         int32_t* const end = out + room;
 #if defined(__SSE2__)
+        // As for decimals: the sixteen bytes that stopped a block are read value by value.
+        const char* blockFrom = mCursor;
         while (next != end && mCursor < mWordEnd) {
-            if (ReadIndexBlock(next, end))
-                continue;
+            if (mCursor >= blockFrom) {
+                if (ReadIndexBlock(next, end))
+                    continue;
+                blockFrom = mCursor + 16;
+            }
             // Anything else in the block: one value as NextInt reads it.
             const char* before = mCursor;
             if (!NextInt(*next)) {

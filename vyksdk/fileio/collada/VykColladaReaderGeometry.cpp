@@ -113,6 +113,19 @@ void FlushPending(std::vector<PendingIndices>& pending)
     }
 }
 
+// Copies count values, one every stride from from on, to to; the highest
+// of them read as unsigned (a negative one is above every bound).
+uint32_t CopyColumn(const int32_t* from, size_t stride, size_t count, int32_t* to)
+{
+    uint32_t highest = 0;
+    for (size_t i = 0; i < count; ++i, from += stride) {
+        const int32_t value = *from;
+        to[i] = value;
+        highest = std::max(highest, static_cast<uint32_t>(value));
+    }
+    return highest;
+}
+
 } // namespace vyk_collada_geometry_detail
 
 void VykColladaReader::RefuseEntry(const VykString& id, const char* element)
@@ -389,6 +402,10 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     size_t valuesRoom = 0;
     std::vector<int32_t> sizes;
     std::vector<uint64_t> limits;
+    // The vertex indices of one <p> and the lengths of the arrays before it.
+    std::unique_ptr<int32_t[]> column;
+    size_t columnRoom = 0;
+    std::vector<size_t> lengths;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
         if (symbols.size() > 1) {
@@ -587,16 +604,6 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             int32_t value = 0;
             if (count == room && list.NextInt(value))
                 return false;
-            // Every value is checked, also those past the last corner, which
-            // the text by value would not read: one out of range there only
-            // sends the text that way.
-            for (size_t position = 0; position < stride; ++position) {
-                const uint64_t limit = limits[position];
-                for (size_t i = position; i < count; i += stride) {
-                    if (static_cast<uint32_t>(read[i]) >= limit)
-                        return false;
-                }
-            }
             sizes.clear();
             size_t corners = 0;
             if (polylist) {
@@ -627,20 +634,42 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             VykLayerElementMaterial* byPolygon = layer0->GetMaterials();
             if (!byPolygon && firstPolygon == 0 && materialIndex != -1)
                 return false;
-            int32_t* out = mesh->AppendPolygonsForOverwrite(sizes.data(), static_cast<int>(sizes.size()), -1);
-            if (!out)
+            // Every value is checked, also those past the last corner, which
+            // the text by value would not read: one out of range there only
+            // sends the text that way. Those of the corners are checked as
+            // they are copied to their arrays, which get back their length
+            // when one is out of range.
+            for (size_t i = corners * stride; i < count; ++i) {
+                if (static_cast<uint32_t>(read[i]) >= limits[i % stride])
+                    return false;
+            }
+            if (corners > columnRoom) {
+                column = std::make_unique_for_overwrite<int32_t[]>(corners);
+                columnRoom = corners;
+            }
+            if (CopyColumn(read + vertexOffset, stride, corners, column.get()) >=
+                limits[static_cast<size_t>(vertexOffset)])
                 return false;
-            const int32_t* tuple = values.get() + vertexOffset;
-            for (size_t corner = 0; corner < corners; ++corner, tuple += stride)
-                out[corner] = *tuple;
+            lengths.clear();
+            bool inRange = true;
             for (const Target& target : targets) {
                 const size_t base = target.values->size();
+                lengths.push_back(base);
                 target.values->resize(base + corners);
-                int* to = target.values->data() + base;
-                const int32_t* from = values.get() + target.position;
-                for (size_t corner = 0; corner < corners; ++corner, from += stride)
-                    to[corner] = *from;
+                if (CopyColumn(read + target.position, stride, corners, target.values->data() + base) >=
+                    limits[static_cast<size_t>(target.position)]) {
+                    inRange = false;
+                    break;
+                }
             }
+            int32_t* out = inRange ? mesh->AppendPolygonsForOverwrite(sizes.data(), static_cast<int>(sizes.size()), -1)
+                                   : nullptr;
+            if (!out) {
+                for (size_t t = 0; t < lengths.size(); ++t)
+                    targets[t].values->resize(lengths[t]);
+                return false;
+            }
+            std::memcpy(out, column.get(), corners * sizeof(int32_t));
             // Each polygon begun stores its material where the element maps by polygon.
             if (byPolygon && byPolygon->GetMappingMode() == eVykByPolygon &&
                 (byPolygon->GetReferenceMode() == eVykIndex || byPolygon->GetReferenceMode() == eVykIndexToDirect)) {

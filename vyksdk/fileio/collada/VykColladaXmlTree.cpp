@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vyk_collada_xml_tree_detail {
 
@@ -112,10 +115,51 @@ __attribute__((always_inline)) inline __m128i OtherThanPlain(__m128i bytes)
 }
 #endif
 
+#if defined(__x86_64__)
+// The 32 bytes at marked where they are not plain, as OtherThanPlain.
+__attribute__((target("avx2"))) inline __m256i WideOtherThanPlain(const xmlChar* at)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i outside = _mm256_andnot_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
+        _mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), _mm256_add_epi8(bytes, _mm256_set1_epi8(1))));
+    const __m256i special = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('<')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('&'))),
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(']')));
+    return _mm256_or_si256(outside, special);
+}
+
+// The count of plain bytes from text on, below end, up to the last 64: 64
+// bytes a turn where the processor has the wider registers.
+__attribute__((target("avx2"))) size_t WidePlainTextLength(const xmlChar* text, const xmlChar* end)
+{
+    const xmlChar* p = text;
+    while (end - p >= 64) {
+        const __m256i low = WideOtherThanPlain(p);
+        const __m256i high = WideOtherThanPlain(p + 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            const uint64_t marks = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                                   (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32);
+            return static_cast<size_t>(p - text) + static_cast<size_t>(std::countr_zero(marks));
+        }
+        p += 64;
+    }
+    return static_cast<size_t>(p - text);
+}
+#endif
+
 // The count of plain bytes from text on, below end, as IsPlainTextByte.
 size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
 {
     const xmlChar* p = text;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && end - p >= 64) {
+        p += WidePlainTextLength(p, end);
+        if (end - p >= 64)
+            return static_cast<size_t>(p - text);
+    }
+#endif
 #if defined(__SSE2__)
     // Thirty-two bytes a turn, tested at once.
     while (end - p >= 32) {

@@ -9,7 +9,7 @@
 // it stands once the parse is over. A plain text right after a start tag
 // (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
 // such as a long list of numbers, is taken by the start tag's callback as it
-// stands, found 32 bytes at a time, and libxml2 is moved past it instead of
+// stands, found 32 or 64 bytes at a time, and libxml2 is moved past it instead of
 // scanning it byte by byte. The tree has the shape libxml2's own tree would
 // have for the same options (blank text between elements left out, adjacent
 // texts and adjacent CDATA sections joined, defaulted attributes left out);
