@@ -619,7 +619,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                         return false;
                     corners += static_cast<size_t>(size);
                 }
-                if (sizes.empty() || corners * stride > count)
+                // Divided, not multiplied: a hostile count must not wrap.
+                if (sizes.empty() || corners > count / stride)
                     return false;
             } else {
                 if (count == 0 || count % (3 * stride) != 0)
