@@ -392,6 +392,13 @@ T* NewArray(uint64_t count)
     return count ? static_cast<T*>(AllocArray3ds("chunk3ds", 20, count, sizeof(T))) : nullptr;
 }
 
+// An array whose every element the caller writes at once: not zeroed.
+template <typename T>
+T* NewArrayForOverwrite(uint64_t count, int site)
+{
+    return count ? static_cast<T*>(AllocArrayForOverwrite3ds("chunk3ds", site, count, sizeof(T))) : nullptr;
+}
+
 void* CopyBytes(const void* from, uint64_t bytes)
 {
     if (!from || bytes == 0)
@@ -416,8 +423,7 @@ void LoadCountedArray(const Tk3dsChunk* chunk, uint16_t* count, Element** elemen
     if (!Fits(chunk, *count, uint64_t(scalarsPerElement) * width))
         return;
     // Every element is read (a short read zeroes what it misses).
-    *elements = *count ? static_cast<Element*>(AllocArrayForOverwrite3ds("chunk3ds", 25, *count, sizeof(Element)))
-                       : nullptr;
+    *elements = NewArrayForOverwrite<Element>(*count, 25);
     LoadScalars(*elements, uint64_t(*count) * scalarsPerElement, width);
 }
 
@@ -608,9 +614,7 @@ void* LoadRecord3ds(const Tk3dsChunk* chunk)
         auto* smooth = static_cast<Tk3dsSmoothGroupData*>(record);
         smooth->count = static_cast<uint16_t>((chunk->size - 6) / 4);
         // Every entry is read (a short read zeroes what it misses).
-        smooth->groups = smooth->count ? static_cast<uint32_t*>(AllocArrayForOverwrite3ds(
-                                             "chunk3ds", 26, smooth->count, sizeof(uint32_t)))
-                                       : nullptr;
+        smooth->groups = NewArrayForOverwrite<uint32_t>(smooth->count, 26);
         LoadScalars(smooth->groups, smooth->count, 4);
         break;
     }
