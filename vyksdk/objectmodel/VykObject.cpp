@@ -502,8 +502,7 @@ void VykObject::SetDocument(VykDocument* document)
     // made in it), and whose page holds nothing else, has joined it already.
     if (joining.documentPoint && root.IsValid()) {
         const VykPropertyPage* page = root.GetHandle().GetPage();
-        const VykPageEntry* own = page->GetEntryCount() == 1 ? page->FindLocal(root.GetHandle().GetId()) : nullptr;
-        const VykConnectionPoint* point = own && own->holder ? own->holder->GetPoint() : nullptr;
+        const VykConnectionPoint* point = page->GetEntryCount() == 1 ? root.GetHandle().GetConnectionPoint() : nullptr;
         if (point && point->GetSrcCount() == 0 && point->GetDstCount() == 1 &&
             point->GetDst(0) == joining.documentPoint)
             return;
@@ -522,13 +521,7 @@ void VykObject::SetDocument(VykDocument* document)
     // Only a property of the object's own page can have a source: an object
     // whose page holds none to join below the root needs no walk of its
     // properties (a join only gives documents, so none is due in the walk).
-    // A page holding no entry but its root's holds no source below it.
-    if (!root.IsValid())
-        return;
-    const VykPropertyPage* page = root.GetHandle().GetPage();
-    const int entries = page->GetEntryCount();
-    if (entries == 0 || (entries == 1 && page->FindLocal(root.GetHandle().GetId())) ||
-        !page->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
+    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
         return;
     for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
         JoinSourcesToDocument(p.GetHandle(), joining);
