@@ -59,9 +59,10 @@ void ExpectSameReading(const std::string& text)
 }
 
 // Reads the text in runs of at most room values both ways, the runs as the
-// readers of sources and index lists take them, and NextInt or NextDouble
-// value by value; the same values, counts and stop positions.
-void ExpectSameRuns(const std::string& text, size_t room)
+// readers of sources and index lists take them (with the wide decimal blocks
+// and without), and NextInt or NextDouble value by value; the same values,
+// counts and stop positions.
+void ExpectSameRunsOnce(const std::string& text, size_t room)
 {
     const std::unique_ptr<char[]> block(new char[text.size() + 1]);
     std::memcpy(block.get(), text.c_str(), text.size() + 1);
@@ -90,6 +91,17 @@ void ExpectSameRuns(const std::string& text, size_t room)
         }
         ASSERT_EQ(got, expected) << (integers ? "ints" : "doubles") << " room " << room << " in \"" << text << "\"";
         ASSERT_EQ(runs.GetCursor() - begin, single.GetCursor() - begin) << "room " << room << " in \"" << text << "\"";
+    }
+}
+
+void ExpectSameRuns(const std::string& text, size_t room)
+{
+    for (const bool wide : {true, false}) {
+        VykColladaNumberList::SetWideBlocks(wide);
+        ExpectSameRunsOnce(text, room);
+        VykColladaNumberList::SetWideBlocks(true);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -207,13 +219,15 @@ TEST(ColladaNumberList, ReadsRandomTextsAsTheValueParsers)
 TEST(ColladaNumberList, ReadsRandomRunsAsValueByValue)
 {
     // Long runs of short indices, or of plain decimals, between single
-    // blanks, now and then broken by a long or odd number, another blank, a
-    // sign or a stray byte.
+    // blanks or now and then other white space, broken by a long or odd
+    // number, a sign or a stray byte.
     RandomText random(67);
     auto pick = [&](int n) { return random.Pick(n); };
     auto digits = [&](int n) { return random.Digits(n); };
     const char* const breaks[] = {"  ", "\n", "-", "+", "x", ".", "\xb0", "123456", "9999999999", "00001",
-                                  "1e5", "E", "..", "-.", "5.", ".5", "123456789.5", "1.123456789"};
+                                  "1e5", "E", "..", "-.", "5.", ".5", "123456789.5", "1.123456789",
+                                  "12345678", "-0.1234567", "1234567.8", "-0", "-"};
+    const char* const spaces[] = {"\n", "\t", "\r\n", "\v", "\f", " \n  "};
     for (int t = 0; t < 6000; ++t) {
         const bool decimals = t % 2 == 1;
         std::string text;
@@ -230,7 +244,7 @@ TEST(ColladaNumberList, ReadsRandomRunsAsValueByValue)
             } else {
                 text += digits(1 + pick(pick(8) == 0 ? 6 : 4));
             }
-            text += ' ';
+            text += pick(10) == 0 ? spaces[pick(static_cast<int>(std::size(spaces)))] : " ";
         }
         ExpectSameRuns(text, pick(3) == 0 ? static_cast<size_t>(pick(100)) : 1000);
         ExpectSameRuns(text.substr(0, static_cast<size_t>(pick(static_cast<int>(text.size()) + 1))), 1000);

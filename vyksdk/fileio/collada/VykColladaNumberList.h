@@ -5,8 +5,10 @@
 // in the last 32 bytes of the text (so no word read passes its end), goes
 // through VykColladaText::ParseNextListDouble; integers likewise, with an
 // index of one to four digits read inline. Runs of such indices between
-// blanks, and of plain decimals, are read a block at a time (SSE2, always
-// there on x86-64; other processors read value by value). The values,
+// blanks, and of plain decimals between white space, are read a block at a
+// time (SSE2, always there on x86-64; decimals 64 bytes at a time with AVX2
+// where the processor has it, two numbers converted at once; other
+// processors read value by value). The values,
 // results and stop positions are those of the value-at-a-time parsers for
 // every text.
 #pragma once
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,11 +87,22 @@ public:
         // its bytes, which are read value by value.
         const char* blockFrom = cursor;
 #endif
+#if defined(__x86_64__)
+        const bool wide = UsesWideBlocks();
+#endif
         while (next != end) {
 #if defined(__SSE2__)
             // A block needs 32 bytes and the words read at its numbers 16 more.
             if (cursor >= blockFrom && wordEnd - cursor > 17) {
-                if (ReadDecimalBlock(cursor, next, end))
+#if defined(__x86_64__)
+                // Wide blocks one after another, until one is refused or the
+                // room or their window ends; narrow blocks take the rest.
+                if (wide && wordEnd - cursor > kWideWindow) {
+                    if (ReadDecimalBlocksWide(cursor, wordEnd, next, end))
+                        continue;
+                } else
+#endif
+                    if (ReadDecimalBlock(cursor, next, end))
                     continue;
                 blockFrom = cursor + kWindow;
             }
@@ -136,6 +150,11 @@ public:
         }
         return static_cast<size_t>(next - out);
     }
+
+    // Whether decimals are read with AVX2 blocks: where the processor has
+    // them, unless turned off (tests compare both ways).
+    static bool UsesWideBlocks();
+    static void SetWideBlocks(bool on);
 
     // The value of eight digits less '0' each, the first in the lowest byte.
     __attribute__((always_inline)) static uint32_t EightDigits(uint64_t digits)
@@ -260,6 +279,14 @@ private:
         return static_cast<unsigned>(_mm_movemask_epi8(low)) | (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
     }
 
+    // The bytes of the sixteen that are white space in the "C" sense, marked.
+    static __m128i Blanks(__m128i bytes)
+    {
+        const __m128i controls = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                            _mm_cmpeq_epi8(_mm_min_epu8(controls, _mm_set1_epi8(4)), controls));
+    }
+
     // The 32 bytes at the cursor, where a value or the blanks before one
     // begin: the numbers that end in them before any byte other than a digit,
     // point, minus sign or blank, when each is a plain decimal (a sign first,
@@ -278,60 +305,34 @@ private:
         const __m128i highValues = _mm_sub_epi8(high, zero);
         const unsigned digits = Bits(_mm_cmpeq_epi8(_mm_min_epu8(lowValues, nine), lowValues),
                                      _mm_cmpeq_epi8(_mm_min_epu8(highValues, nine), highValues));
-        const __m128i blank = _mm_set1_epi8(' ');
         const __m128i point = _mm_set1_epi8('.');
         const __m128i sign = _mm_set1_epi8('-');
-        const unsigned blanks = Bits(_mm_cmpeq_epi8(low, blank), _mm_cmpeq_epi8(high, blank));
+        const unsigned blanks = Bits(Blanks(low), Blanks(high));
         const unsigned points = Bits(_mm_cmpeq_epi8(low, point), _mm_cmpeq_epi8(high, point));
         const unsigned minus = Bits(_mm_cmpeq_epi8(low, sign), _mm_cmpeq_epi8(high, sign));
-        const unsigned others = ~(digits | blanks | points | minus);
-        const unsigned words = ~blanks;
-        // The last byte of each number a blank follows within the block,
-        // before the first other byte. The block begins at a number's first
-        // byte or before it.
-        unsigned ends = words & ~(words >> 1) & 0x7FFFFFFF;
-        if (others)
-            ends &= (others & (0u - others)) - 1;
-        if (!ends)
+        unsigned starts = 0;
+        unsigned ends = 0;
+        if (!FindDecimals(digits, blanks, points, minus, starts, ends))
             return false;
-        // The bytes of those numbers, and the blank after the last.
-        const unsigned read = (2u << (31 - std::countl_zero(ends))) - 1;
-        unsigned starts = words & ~(words << 1) & read;
-        // A minus sign only first and before a digit, a point between digits,
-        // and no second point: the byte after the digits after a point is a blank.
-        const unsigned afterPoint = points << 1;
-        const unsigned bad = (minus & ~starts) | ((minus << 1) & ~digits) | (points & ~(digits << 1)) |
-                             (afterPoint & ~digits) | ((digits + (digits & afterPoint)) & ~digits & ~blanks);
-        if (bad & ((read << 1) | 1))
-            return false;
-        unsigned pointsLeft = points & read;
+        unsigned pointsLeft = points;
         int last = 0;
         do {
-            const int start = std::countr_zero(starts);
-            last = std::countr_zero(ends);
-            starts &= starts - 1;
-            ends &= ends - 1;
-            const bool negative = (minus >> start) & 1;
-            const int first = start + negative;
-            const int pointAt = pointsLeft ? std::countr_zero(pointsLeft) : 32;
-            const bool hasPoint = pointAt < last;
-            pointsLeft &= hasPoint ? pointsLeft - 1 : pointsLeft;
-            const int wholeDigits = (hasPoint ? pointAt : last + 1) - first;
-            const int fractionDigits = hasPoint ? last - pointAt : 0;
-            const int count = wholeDigits + fractionDigits;
-            if (wholeDigits <= 7 && count <= 8) {
+            const Decimal number = NextDecimal(starts, ends, minus, pointsLeft);
+            last = number.last;
+            const int wholeDigits = number.digits - number.fraction;
+            if (wholeDigits <= 7 && number.digits <= 8) {
                 // The whole digits and the fraction's side by side, the point
                 // taken out: one integer of at most eight digits, over the
                 // power of ten of the fraction, both exact: the same correctly
                 // rounded quotient.
+                const char* const first = p + number.first;
                 const uint64_t keep = ~uint64_t{0} >> (64 - 8 * wholeDigits);
-                const uint64_t joined = (Load(p + first) & keep) | (Load(p + first + 1) & ~keep);
-                const uint32_t number = EightDigits((joined - kZeros) << (64 - 8 * count));
-                const double exact =
-                    static_cast<double>(number) / VykColladaText::kExactPowersOfTen[fractionDigits];
-                *out = WithSign(exact, negative);
+                const uint64_t joined = (Load(first) & keep) | (Load(first + 1) & ~keep);
+                const uint32_t value = EightDigits((joined - kZeros) << (64 - 8 * number.digits));
+                const double exact = static_cast<double>(value) / VykColladaText::kExactPowersOfTen[number.fraction];
+                *out = WithSign(exact, number.negative);
             } else {
-                const char* at = p + start;
+                const char* at = p + number.start;
                 if (!ReadCommonDouble(at, *out))
                     ReadOtherDouble(at, *out);
             }
@@ -340,7 +341,76 @@ private:
         cursor = p + last + 1;
         return true;
     }
+
+    // ReadDecimalBlock for blocks of 64 bytes, with AVX2, block after block
+    // while the room lasts and the word end lies more than kWideWindow bytes
+    // on; false when a block is refused.
+    static constexpr ptrdiff_t kWideWindow = 45;
+    static bool ReadDecimalBlocksWide(const char*& cursor, const char* wordEnd, double*& out, double* end);
 #endif
+
+    // The places of the plain decimals of a block of 32 or 64 bytes (as the
+    // bits of Bits), from the bits of its digits, blanks, points and minus
+    // signs (bit i for byte i): the first and last byte of each number a
+    // blank follows within the block, before the first byte of none of
+    // those. A minus sign only first and before a digit, a point between
+    // digits, and no second point: false when a number read breaks that, or
+    // when there is none. The block begins at a number's first byte or
+    // before it.
+    template <class Bits>
+    __attribute__((always_inline)) static bool FindDecimals(Bits digits, Bits blanks, Bits points, Bits minus,
+                                                           Bits& starts, Bits& ends)
+    {
+        constexpr int kLast = std::numeric_limits<Bits>::digits - 1;
+        const Bits others = ~(digits | blanks | points | minus);
+        const Bits words = ~blanks;
+        ends = words & ~(words >> 1) & (~Bits{0} >> 1);
+        if (others)
+            ends &= (others & (Bits{0} - others)) - 1;
+        if (!ends)
+            return false;
+        // The bytes of those numbers, and the blank after the last.
+        const Bits read = (Bits{2} << (kLast - std::countl_zero(ends))) - 1;
+        starts = words & ~(words << 1) & read;
+        // The byte after the digits after a point is a blank.
+        const Bits afterPoint = points << 1;
+        const Bits bad = (minus & ~starts) | ((minus << 1) & ~digits) | (points & ~(digits << 1)) |
+                         (afterPoint & ~digits) | ((digits + (digits & afterPoint)) & ~digits & ~blanks);
+        return !(bad & ((read << 1) | 1));
+    }
+
+    // One plain decimal of a block, as FindDecimals found it: where it
+    // starts, where its first and last digits stand, how many digits it
+    // has, how many of them after the point, and its sign.
+    struct Decimal
+    {
+        int start;
+        int first;
+        int last;
+        int digits;
+        int fraction;
+        bool negative;
+    };
+
+    // The next decimal of the block, taken off its starts and ends; the
+    // points of those before it are already taken off pointsLeft.
+    template <class Bits>
+    __attribute__((always_inline)) static Decimal NextDecimal(Bits& starts, Bits& ends, Bits minus, Bits& pointsLeft)
+    {
+        Decimal number;
+        number.start = std::countr_zero(starts);
+        number.last = std::countr_zero(ends);
+        starts &= starts - 1;
+        ends &= ends - 1;
+        number.negative = (minus >> number.start) & 1;
+        number.first = number.start + number.negative;
+        const int pointAt = std::countr_zero(pointsLeft);
+        const bool hasPoint = pointAt < number.last;
+        pointsLeft &= hasPoint ? pointsLeft - 1 : pointsLeft;
+        number.fraction = hasPoint ? number.last - pointAt : 0;
+        number.digits = number.last + 1 - number.first - hasPoint;
+        return number;
+    }
 
     // The common decimal at the cursor (see above): true with its value and the
     // cursor moved past it; false, nothing changed, for any other text. The
