@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -44,6 +45,56 @@ AddClasses(const char* at, int shift, uint64_t& digits, uint64_t& blanks, uint64
         _mm256_or_si256(spaces, _mm256_cmpeq_epi8(_mm256_min_epu8(controls, _mm256_set1_epi8(4)), controls)), shift);
     points |= WideBits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), shift);
     minus |= WideBits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), shift);
+}
+
+// The 32 bytes of current shifted up by shift bytes (1 to 3), the bytes of
+// before (the 32 before them, or zeros) coming in below.
+template <int shift>
+__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline __m256i ShiftIn(__m256i current, __m256i before)
+{
+    // Each half of joined holds the sixteen bytes below the same half of current.
+    const __m256i joined = _mm256_permute2x128_si256(before, current, 0x21);
+    return _mm256_alignr_epi8(current, joined, 16 - shift);
+}
+
+__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline __m256i TimesTen(__m256i bytes)
+{
+    const __m256i twice = _mm256_add_epi8(bytes, bytes);
+    const __m256i four = _mm256_add_epi8(twice, twice);
+    return _mm256_add_epi8(_mm256_add_epi8(four, four), twice);
+}
+
+// For each of the 32 bytes at at (the 32 before them in before, or zeros),
+// the number made by the last one to four digits of the run of digits up to
+// it, into values; whether each byte is a digit, as digitMarks for the next 32.
+__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline void
+RunValues(__m256i bytes, __m256i& digitValues, __m256i& digitMarks, uint16_t* values)
+{
+    const __m256i offsets = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    const __m256i marks = _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets);
+    const __m256i digits = _mm256_and_si256(offsets, marks);
+    const __m256i run2 = _mm256_and_si256(marks, ShiftIn<1>(marks, digitMarks));
+    const __m256i run3 = _mm256_and_si256(run2, ShiftIn<2>(marks, digitMarks));
+    const __m256i run4 = _mm256_and_si256(run3, ShiftIn<3>(marks, digitMarks));
+    const __m256i low =
+        _mm256_add_epi8(digits, TimesTen(_mm256_and_si256(ShiftIn<1>(digits, digitValues), run2)));
+    const __m256i high = _mm256_add_epi8(_mm256_and_si256(ShiftIn<2>(digits, digitValues), run3),
+                                         TimesTen(_mm256_and_si256(ShiftIn<3>(digits, digitValues), run4)));
+    // low + 100 high in sixteen bits, the halves put back in order.
+    const __m256i weights = _mm256_set1_epi16(0x6401);
+    const __m256i first = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(low, high), weights);
+    const __m256i second = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(low, high), weights);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values + 16), _mm256_permute2x128_si256(first, second, 0x31));
+    digitValues = digits;
+    digitMarks = marks;
+}
+
+// The first room (at least 1) of the bits set in ends.
+__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline uint64_t WithinRoom(uint64_t ends,
+                                                                                          ptrdiff_t room)
+{
+    return room < 64 ? _pdep_u64((uint64_t{1} << room) - 1, ends) : ends;
 }
 
 // For a plain decimal of n digits, k of them after the point, read sixteen
@@ -185,7 +236,8 @@ VykColladaNumberList::ReadDecimalBlocksWide(const char*& cursor, const char* wor
             return false;
         }
         // The digits after a point: a carry from the first runs through them.
-        WideNumbers numbers{ends, digits, digits & ~(digits + (digits & (points << 1))), minus};
+        WideNumbers numbers{WithinRoom(ends, end - next), digits, digits & ~(digits + (digits & (points << 1))),
+                            minus};
         int last = 0;
         do {
             // Two at a time where two of at most eight digits follow; a longer
@@ -199,7 +251,7 @@ VykColladaNumberList::ReadDecimalBlocksWide(const char*& cursor, const char* wor
             }
             const __m128i placed = PlaceDigits(p + number.first, number.digits, number.fraction);
             const double power = kSignedPowersOfTen[number.negative][number.fraction];
-            if (numbers.ends && next + 1 != end) {
+            if (numbers.ends) {
                 const WideDecimal second = TakeDecimal(numbers);
                 last = second.last;
                 if (second.digits <= 8) {
@@ -215,11 +267,62 @@ VykColladaNumberList::ReadDecimalBlocksWide(const char*& cursor, const char* wor
                 continue;
             }
             _mm_storel_pd(next++, TwoDecimals(placed, placed, power, power));
-        } while (numbers.ends && next != end);
+        } while (numbers.ends);
         p += last + 1;
     }
     cursor = p;
     out = next;
     return true;
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) bool
+VykColladaNumberList::ReadIndexBlocksWide(const char*& cursor, const char* wordEnd, int32_t*& out, int32_t* end)
+{
+    using namespace vyk_collada_number_list_detail;
+    const char* p = cursor;
+    int32_t* next = out;
+    bool read = true;
+    while (next != end && wordEnd - p > kWideIndexWindow) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        uint64_t digits = 0;
+        uint64_t blanks = 0;
+        uint64_t points = 0;
+        uint64_t minus = 0;
+        AddClasses(p, 0, digits, blanks, points, minus);
+        AddClasses(p + 32, 32, digits, blanks, points, minus);
+        // The last digit of each number a blank follows, before the first byte
+        // that is neither, and before the fifth digit of a run of five or
+        // more (those numbers are left to NextInt). The block begins at a
+        // number's first digit or before it.
+        const uint64_t pairs = digits & (digits << 1);
+        const uint64_t stops = ~(digits | blanks) | (pairs & (pairs << 2) & (digits << 4));
+        uint64_t ends = digits & (blanks >> 1);
+        if (stops)
+            ends &= (stops & (0 - stops)) - 1;
+        if (!ends) {
+            read = false;
+            break;
+        }
+        alignas(32) uint16_t values[64];
+        __m256i digitValues = _mm256_setzero_si256();
+        __m256i digitMarks = _mm256_setzero_si256();
+        RunValues(low, digitValues, digitMarks, values);
+        RunValues(high, digitValues, digitMarks, values + 32);
+        ends = WithinRoom(ends, end - next);
+        int last = 0;
+        do {
+            // ends is not 0 here: last is below 64.
+            last = std::countr_zero(ends) & 63;
+            *next++ = values[last];
+            ends &= ends - 1;
+        } while (ends);
+        p += last + 1;
+    }
+    cursor = p;
+    out = next;
+    return read;
 }
 #endif

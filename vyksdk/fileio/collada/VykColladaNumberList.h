@@ -126,9 +126,20 @@ public:
 #if defined(__SSE2__)
         // As for decimals: the sixteen bytes that stopped a block are read value by value.
         const char* blockFrom = mCursor;
+#if defined(__x86_64__)
+        const bool wide = UsesWideBlocks();
+#endif
         while (next != end && mCursor < mWordEnd) {
             if (mCursor >= blockFrom) {
-                if (ReadIndexBlock(next, end))
+#if defined(__x86_64__)
+                // Wide blocks one after another, until one is refused or the
+                // room or their window ends; narrow blocks take the rest.
+                if (wide && mWordEnd - mCursor > kWideIndexWindow) {
+                    if (ReadIndexBlocksWide(mCursor, mWordEnd, next, end))
+                        continue;
+                } else
+#endif
+                    if (ReadIndexBlock(next, end))
                     continue;
                 blockFrom = mCursor + 16;
             }
@@ -151,8 +162,8 @@ public:
         return static_cast<size_t>(next - out);
     }
 
-    // Whether decimals are read with AVX2 blocks: where the processor has
-    // them, unless turned off (tests compare both ways).
+    // Whether decimals and indices are read with AVX2 blocks: where the
+    // processor has them, unless turned off (tests compare both ways).
     static bool UsesWideBlocks();
     static void SetWideBlocks(bool on);
 
@@ -272,6 +283,13 @@ private:
         mCursor = p + last + 1;
         return true;
     }
+
+    // ReadIndexBlock for blocks of 64 bytes, with AVX2, any white space
+    // between the numbers, block after block while the room lasts and the
+    // word end lies more than kWideIndexWindow bytes on; false when a block
+    // is refused.
+    static constexpr ptrdiff_t kWideIndexWindow = 31;
+    static bool ReadIndexBlocksWide(const char*& cursor, const char* wordEnd, int32_t*& out, int32_t* end);
 
     // One bit for each of the 32 bytes whose comparison holds.
     static unsigned Bits(__m128i low, __m128i high)
