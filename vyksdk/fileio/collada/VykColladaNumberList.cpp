@@ -30,21 +30,38 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline uint64_t W
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(marks))} << shift;
 }
 
-// The bytes of the 32 at at that are digits, blanks (white space in the "C"
-// sense), points and minus signs: one bit each, bit i for byte i, in the
-// bits of the 64 from shift on.
-__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline void
-AddClasses(const char* at, int shift, uint64_t& digits, uint64_t& blanks, uint64_t& points, uint64_t& minus)
+// The bytes of a block of 64 that are digits, blanks (white space in the
+// "C" sense), points and minus signs: one bit each, bit i for byte i.
+struct ByteClasses
+{
+    uint64_t digits = 0;
+    uint64_t blanks = 0;
+    uint64_t points = 0;
+    uint64_t minus = 0;
+};
+
+// The classes of the 32 bytes at at, in the bits from shift on.
+__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline void AddClasses(const char* at, int shift,
+                                                                                     ByteClasses& classes)
 {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i values = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
     const __m256i controls = _mm256_sub_epi8(bytes, _mm256_set1_epi8('\t'));
-    digits |= WideBits(_mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values), shift);
+    classes.digits |= WideBits(_mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values), shift);
     const __m256i spaces = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
-    blanks |= WideBits(
+    classes.blanks |= WideBits(
         _mm256_or_si256(spaces, _mm256_cmpeq_epi8(_mm256_min_epu8(controls, _mm256_set1_epi8(4)), controls)), shift);
-    points |= WideBits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), shift);
-    minus |= WideBits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), shift);
+    classes.points |= WideBits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), shift);
+    classes.minus |= WideBits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), shift);
+}
+
+// The classes of the 64 bytes at at.
+__attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline ByteClasses BlockClasses(const char* at)
+{
+    ByteClasses classes;
+    AddClasses(at, 0, classes);
+    AddClasses(at + 32, 32, classes);
+    return classes;
 }
 
 // The 32 bytes of current shifted up by shift bytes (1 to 3), the bytes of
@@ -64,12 +81,14 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline __m256i Ti
     return _mm256_add_epi8(_mm256_add_epi8(four, four), twice);
 }
 
-// For each of the 32 bytes at at (the 32 before them in before, or zeros),
-// the number made by the last one to four digits of the run of digits up to
-// it, into values; whether each byte is a digit, as digitMarks for the next 32.
+// For each of the 32 bytes at at, the number made by the last one to four
+// digits of the run of digits up to it, into values. digitValues and
+// digitMarks hold the digits (0 for other bytes) and digit marks of the 32
+// bytes before (zeros for none), and get those of these 32.
 __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline void
-RunValues(__m256i bytes, __m256i& digitValues, __m256i& digitMarks, uint16_t* values)
+RunValues(const char* at, __m256i& digitValues, __m256i& digitMarks, uint16_t* values)
 {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i offsets = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
     const __m256i marks = _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets);
     const __m256i digits = _mm256_and_si256(offsets, marks);
@@ -222,22 +241,18 @@ VykColladaNumberList::ReadDecimalBlocksWide(const char*& cursor, const char* wor
     double* next = out;
     // A block of 64 bytes needs the sixteen read at its numbers 14 more.
     while (next != end && wordEnd - p > kWideWindow) {
-        uint64_t digits = 0;
-        uint64_t blanks = 0;
-        uint64_t points = 0;
-        uint64_t minus = 0;
-        AddClasses(p, 0, digits, blanks, points, minus);
-        AddClasses(p + 32, 32, digits, blanks, points, minus);
+        const ByteClasses classes = BlockClasses(p);
+        const uint64_t digits = classes.digits;
         uint64_t starts = 0;
         uint64_t ends = 0;
-        if (!FindDecimals(digits, blanks, points, minus, starts, ends)) {
+        if (!FindDecimals(digits, classes.blanks, classes.points, classes.minus, starts, ends)) {
             cursor = p;
             out = next;
             return false;
         }
         // The digits after a point: a carry from the first runs through them.
-        WideNumbers numbers{WithinRoom(ends, end - next), digits, digits & ~(digits + (digits & (points << 1))),
-                            minus};
+        WideNumbers numbers{WithinRoom(ends, end - next), digits,
+                            digits & ~(digits + (digits & (classes.points << 1))), classes.minus};
         int last = 0;
         do {
             // Two at a time where two of at most eight digits follow; a longer
@@ -274,9 +289,7 @@ VykColladaNumberList::ReadDecimalBlocksWide(const char*& cursor, const char* wor
     out = next;
     return true;
 }
-#endif
 
-#if defined(__x86_64__)
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) bool
 VykColladaNumberList::ReadIndexBlocksWide(const char*& cursor, const char* wordEnd, int32_t*& out, int32_t* end)
 {
@@ -285,21 +298,15 @@ VykColladaNumberList::ReadIndexBlocksWide(const char*& cursor, const char* wordE
     int32_t* next = out;
     bool read = true;
     while (next != end && wordEnd - p > kWideIndexWindow) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        uint64_t digits = 0;
-        uint64_t blanks = 0;
-        uint64_t points = 0;
-        uint64_t minus = 0;
-        AddClasses(p, 0, digits, blanks, points, minus);
-        AddClasses(p + 32, 32, digits, blanks, points, minus);
+        const ByteClasses classes = BlockClasses(p);
+        const uint64_t digits = classes.digits;
         // The last digit of each number a blank follows, before the first byte
         // that is neither, and before the fifth digit of a run of five or
         // more (those numbers are left to NextInt). The block begins at a
         // number's first digit or before it.
         const uint64_t pairs = digits & (digits << 1);
-        const uint64_t stops = ~(digits | blanks) | (pairs & (pairs << 2) & (digits << 4));
-        uint64_t ends = digits & (blanks >> 1);
+        const uint64_t stops = ~(digits | classes.blanks) | (pairs & (pairs << 2) & (digits << 4));
+        uint64_t ends = digits & (classes.blanks >> 1);
         if (stops)
             ends &= (stops & (0 - stops)) - 1;
         if (!ends) {
@@ -309,8 +316,8 @@ VykColladaNumberList::ReadIndexBlocksWide(const char*& cursor, const char* wordE
         alignas(32) uint16_t values[64];
         __m256i digitValues = _mm256_setzero_si256();
         __m256i digitMarks = _mm256_setzero_si256();
-        RunValues(low, digitValues, digitMarks, values);
-        RunValues(high, digitValues, digitMarks, values + 32);
+        RunValues(p, digitValues, digitMarks, values);
+        RunValues(p + 32, digitValues, digitMarks, values + 32);
         ends = WithinRoom(ends, end - next);
         int last = 0;
         do {
