@@ -117,8 +117,9 @@ public:
 
     // Reads up to room values as NextInt reads them, one after another, into
     // out; the count read. It stops before a value NextInt would refuse, so
-    // that NextInt reads it next. Runs of short indices between single blanks
-    // are read up to 29 bytes at a time where the processor allows.
+    // that NextInt reads it next. Runs of short indices between blanks are
+    // read up to 29 bytes at a time where the processor allows, 64 with AVX2
+    // (any white space between them).
     size_t ReadInts(int32_t* out, size_t room)
     {
         int32_t* next = out;
