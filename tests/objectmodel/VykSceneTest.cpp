@@ -104,6 +104,13 @@ TEST_F(VykSceneTest, NewSceneHoldsRootNodeGlobalSettingsAndEvaluatorInOrder)
     EXPECT_EQ(mScene->GetAnimationEvaluator(), mScene->GetMember(2));
     EXPECT_EQ(mScene->GetNodeCount(), 1);
     EXPECT_EQ(mScene->GetRootNode()->GetScene(), mScene);
+    // Each part is linked to the scene alone, and belongs to it.
+    for (int i = 0; i < 3; ++i) {
+        const VykObject* part = mScene->GetMember(i);
+        EXPECT_EQ(part->GetDocument(), mScene);
+        EXPECT_EQ(part->GetRootProperty().GetDstObjectCount(), 1);
+        EXPECT_EQ(part->GetRootProperty().GetSrcObjectCount(), 0);
+    }
     EXPECT_EQ(mScene->GetActiveAnimStack(), nullptr);
     EXPECT_EQ(mScene->GetTimeWarpSetCount(), 0);
 }

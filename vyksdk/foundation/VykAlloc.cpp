@@ -32,12 +32,27 @@ constinit VykCallocHandler gCallocHandler = RuntimeCalloc;
 constinit VykReallocHandler gReallocHandler = RuntimeRealloc;
 constinit VykFreeHandler gFreeHandler = RuntimeFree;
 
+void NoteWhetherRunTime()
+{
+    gVykAllocHooksAreRunTime = gMallocHandler == RuntimeMalloc && gFreeHandler == RuntimeFree;
+}
+
 } // namespace
 
-void VykSetMallocHandler(VykMallocHandler handler) { gMallocHandler = handler; }
+constinit bool gVykAllocHooksAreRunTime = true;
+
+void VykSetMallocHandler(VykMallocHandler handler)
+{
+    gMallocHandler = handler;
+    NoteWhetherRunTime();
+}
 void VykSetCallocHandler(VykCallocHandler handler) { gCallocHandler = handler; }
 void VykSetReallocHandler(VykReallocHandler handler) { gReallocHandler = handler; }
-void VykSetFreeHandler(VykFreeHandler handler) { gFreeHandler = handler; }
+void VykSetFreeHandler(VykFreeHandler handler)
+{
+    gFreeHandler = handler;
+    NoteWhetherRunTime();
+}
 
 VykMallocHandler VykGetMallocHandler() { return gMallocHandler; }
 VykCallocHandler VykGetCallocHandler() { return gCallocHandler; }
@@ -48,7 +63,6 @@ VykMallocHandler VykGetDefaultMallocHandler() { return RuntimeMalloc; }
 VykCallocHandler VykGetDefaultCallocHandler() { return RuntimeCalloc; }
 VykReallocHandler VykGetDefaultReallocHandler() { return RuntimeRealloc; }
 VykFreeHandler VykGetDefaultFreeHandler() { return RuntimeFree; }
-bool VykAllocHooksAreRunTime() { return gMallocHandler == RuntimeMalloc && gFreeHandler == RuntimeFree; }
 
 void VykInitAllocationHooks()
 {
@@ -56,6 +70,7 @@ void VykInitAllocationHooks()
     gCallocHandler = RuntimeCalloc;
     gReallocHandler = RuntimeRealloc;
     gFreeHandler = RuntimeFree;
+    NoteWhetherRunTime();
 }
 
 void* VykMalloc(size_t size)

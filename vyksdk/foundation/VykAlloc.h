@@ -28,8 +28,10 @@ VykMallocHandler VykGetDefaultMallocHandler();
 VykCallocHandler VykGetDefaultCallocHandler();
 VykReallocHandler VykGetDefaultReallocHandler();
 VykFreeHandler VykGetDefaultFreeHandler();
-// Whether the malloc and free slots hold the run-time library's functions.
-bool VykAllocHooksAreRunTime();
+// Whether the malloc and free slots hold the run-time library's functions
+// (kept by the setters: asked on every recycled block).
+extern bool gVykAllocHooksAreRunTime;
+inline bool VykAllocHooksAreRunTime() { return gVykAllocHooksAreRunTime; }
 
 // Never return null: a null result raises std::bad_alloc.
 void* VykMalloc(size_t size);

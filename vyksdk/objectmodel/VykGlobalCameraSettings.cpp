@@ -7,6 +7,7 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/VykPropertyPageCopy.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -237,7 +238,9 @@ struct StoredValue
 };
 
 // What the set-up stored on one page (instanced from classPage, whose write
-// stamp was classStamp) at the ids it sets.
+// stamp was classStamp) at the ids it sets, with the parent id of the root's
+// entry (which the node's connection makes on the page) and the stored
+// values' places in the order of their ids.
 template <int kCount>
 struct PageSetUp
 {
@@ -246,6 +249,8 @@ struct PageSetUp
     int32_t ids[kCount];
     int32_t storedCount;
     StoredValue stored[kCount];
+    int32_t rootParentId;
+    int32_t byId[kCount];
 };
 
 struct ProducerSetUp
@@ -283,11 +288,12 @@ VykPropertyPage* PlainObjectPage(VykObject* object, bool ownValuesAllowed, const
 
 // A producer camera and its node just made, before the camera is set on the
 // node: whether they are in the state a set-up can be given at once or noted
-// in, with their pages and ids.
+// in, with their pages, their class pages and those pages' write stamps when
+// the pair was found so, and the ids the set-up writes.
 struct NewPair
 {
     bool plain = false;
-    // The noted set-up was given at once, at these class page stamps.
+    // The noted set-up was given at once (the class pages were as stamped).
     bool given = false;
     uint64_t cameraClassStamp = 0;
     uint64_t nodeClassStamp = 0;
@@ -295,20 +301,6 @@ struct NewPair
     VykPropertyPage* nodePage = nullptr;
     const VykPropertyPage* cameraClass = nullptr;
     const VykPropertyPage* nodeClass = nullptr;
-    int32_t cameraIds[kCameraSetUpCount];
-    int32_t nodeIds[kNodeSetUpCount];
-};
-
-// What the first pair of a set showed about its class pages and the ids the
-// set-up writes: every later pair made from the same class pages reads the
-// same ids, so it is only checked to be as plain as the first.
-struct PairShape
-{
-    bool known = false;
-    const VykPropertyPage* cameraClass = nullptr;
-    const VykPropertyPage* nodeClass = nullptr;
-    uint64_t cameraClassStamp = 0;
-    uint64_t nodeClassStamp = 0;
     int32_t cameraIds[kCameraSetUpCount];
     int32_t nodeIds[kNodeSetUpCount];
 };
@@ -336,13 +328,14 @@ bool NodeTakesIds(VykNode* node, const VykPropertyPage* nodePage, const int32_t*
 // Whether a camera and node of these very classes, told nothing by anyone,
 // are in the state a set-up can be given at once or noted in: the camera's
 // page holds no value of its own, and neither page holds an entry at an id
-// the set-up sets. Fills the pair's pages and ids; the first pair of a set
-// notes its findings in shape, and later ones are checked against them.
-bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, NewPair& pair, PairShape& shape)
+// the set-up sets. Fills the pair. shape is the first pair of the set found
+// so (null while there is none): every later pair made from the same class
+// pages reads the same ids, so it is only checked to be as plain.
+bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, NewPair& pair, const NewPair* shape)
 {
     if (!camera || !node || !IsPlainInstance(camera) || !IsPlainInstance(node))
         return false;
-    if (shape.known) {
+    if (shape) {
         // A camera just made of the same class page holds nothing of its own.
         const VykPropertyHandle cameraRoot = camera->GetRootProperty().GetHandle();
         const VykPropertyHandle nodeRoot = node->GetRootProperty().GetHandle();
@@ -350,20 +343,22 @@ bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, NewPair& pair, PairShape
             return false;
         VykPropertyPage* cameraPage = cameraRoot.GetPage();
         VykPropertyPage* nodePage = nodeRoot.GetPage();
-        if (cameraPage->GetInstancedFrom() != shape.cameraClass || cameraPage->GetEntryCount() != 0 ||
-            nodePage->GetInstancedFrom() != shape.nodeClass || nodePage->HoldsOwnDefinitions() ||
-            shape.cameraClass->GetWriteStamp() != shape.cameraClassStamp ||
-            shape.nodeClass->GetWriteStamp() != shape.nodeClassStamp)
+        if (cameraPage->GetInstancedFrom() != shape->cameraClass || cameraPage->GetEntryCount() != 0 ||
+            nodePage->GetInstancedFrom() != shape->nodeClass || nodePage->HoldsOwnDefinitions() ||
+            shape->cameraClass->GetWriteStamp() != shape->cameraClassStamp ||
+            shape->nodeClass->GetWriteStamp() != shape->nodeClassStamp)
             return false;
         GetCameraSetUpIds(camera, pair.cameraIds);
-        if (!std::equal(pair.cameraIds, pair.cameraIds + kCameraSetUpCount, shape.cameraIds) ||
-            !NodeTakesIds(node, nodePage, shape.nodeIds))
+        if (!std::equal(pair.cameraIds, pair.cameraIds + kCameraSetUpCount, shape->cameraIds) ||
+            !NodeTakesIds(node, nodePage, shape->nodeIds))
             return false;
-        std::copy(shape.nodeIds, shape.nodeIds + kNodeSetUpCount, pair.nodeIds);
+        std::copy(shape->nodeIds, shape->nodeIds + kNodeSetUpCount, pair.nodeIds);
         pair.cameraPage = cameraPage;
         pair.nodePage = nodePage;
-        pair.cameraClass = shape.cameraClass;
-        pair.nodeClass = shape.nodeClass;
+        pair.cameraClass = shape->cameraClass;
+        pair.nodeClass = shape->nodeClass;
+        pair.cameraClassStamp = shape->cameraClassStamp;
+        pair.nodeClassStamp = shape->nodeClassStamp;
         return true;
     }
     pair.cameraPage = PlainObjectPage(camera, false, &pair.cameraClass);
@@ -383,13 +378,8 @@ bool TakesSetUpAtOnce(VykCamera* camera, VykNode* node, NewPair& pair, PairShape
     }
     if (!NodeTakesIds(node, pair.nodePage, pair.nodeIds))
         return false;
-    shape.known = true;
-    shape.cameraClass = pair.cameraClass;
-    shape.nodeClass = pair.nodeClass;
-    shape.cameraClassStamp = pair.cameraClass->GetWriteStamp();
-    shape.nodeClassStamp = pair.nodeClass->GetWriteStamp();
-    std::copy(pair.cameraIds, pair.cameraIds + kCameraSetUpCount, shape.cameraIds);
-    std::copy(pair.nodeIds, pair.nodeIds + kNodeSetUpCount, shape.nodeIds);
+    pair.cameraClassStamp = pair.cameraClass->GetWriteStamp();
+    pair.nodeClassStamp = pair.nodeClass->GetWriteStamp();
     return true;
 }
 
@@ -399,6 +389,10 @@ template <int kCount>
 bool NoteStored(const VykPropertyPage* page, const VykPropertyPage* classPage, const int32_t* ids,
                 PageSetUp<kCount>& setUp)
 {
+    const VykPageEntry* root = classPage->FindEntry(0);
+    if (!root)
+        return false;
+    setUp.rootParentId = root->parentId;
     setUp.classPage = classPage;
     setUp.classStamp = classPage->GetWriteStamp();
     setUp.storedCount = 0;
@@ -418,6 +412,10 @@ bool NoteStored(const VykPropertyPage* page, const VykPropertyPage* classPage, c
         std::memset(stored.bytes, 0, kStoredBytes);
         std::memcpy(stored.bytes, value->GetValue(), value->GetSize());
     }
+    for (int i = 0; i < setUp.storedCount; ++i)
+        setUp.byId[i] = i;
+    std::sort(setUp.byId, setUp.byId + setUp.storedCount,
+              [&setUp](int32_t a, int32_t b) { return setUp.stored[a].id < setUp.stored[b].id; });
     return true;
 }
 
@@ -458,13 +456,39 @@ void StoreNoted(VykPropertyPage* page, const StoredValue& stored, VykPageEntry* 
     }
 }
 
-// Gives a page holding none of the ids own copies of the noted values, in
-// the order the set-up made them.
+// Gives a page just made, holding none of the ids, own copies of the noted
+// values and, when it holds none, the root's entry that the connection laid
+// next takes: all in one step.
 template <int kCount>
 void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
 {
-    for (int i = 0; i < setUp.storedCount; ++i)
-        StoreNoted(page, setUp.stored[i], nullptr);
+    VykPropertyPageCopy::Entry entries[kCount + 1];
+    int count = 0;
+    if (!page->FindLocal(0))
+        entries[count++] = {0, setUp.rootParentId, nullptr};
+    try {
+        for (int i = 0; i < setUp.storedCount; ++i) {
+            const StoredValue& stored = setUp.stored[setUp.byId[i]];
+            VykPropertyValue* value = VykPropertyValue::Create(stored.bytes, stored.type);
+            value->AddRef();
+            entries[count++] = {stored.id, stored.parentId, value};
+        }
+    } catch (...) {
+        for (int i = 0; i < count; ++i) {
+            if (entries[i].value)
+                entries[i].value->Release();
+        }
+        throw;
+    }
+    VykPropertyPageCopy::GiveEntries(page, entries, count);
+}
+
+// Whether the camera and node just made list no destination on their roots:
+// the connection can then be laid as LayConnection does.
+bool CanLayConnection(VykCamera* camera, VykNode* node)
+{
+    return node->GetRootProperty().GetHandle().GetDstCount() == 0 &&
+           camera->GetRootProperty().GetHandle().GetDstCount() == 0;
 }
 
 // Lays the connection of a camera just made to its node just made as the
@@ -473,32 +497,34 @@ void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
 // the connection change nothing and reach no one.
 bool LayConnection(VykCamera* camera, VykNode* node)
 {
-    const VykPropertyHandle nodeRoot = node->GetRootProperty().GetHandle();
-    const VykPropertyHandle cameraRoot = camera->GetRootProperty().GetHandle();
-    return nodeRoot.GetDstCount() == 0 && cameraRoot.GetDstCount() == 0 &&
-           nodeRoot.ConnectSrc(cameraRoot, VykNormaliseConnectionType(0));
+    return node->GetRootProperty().GetHandle().ConnectSrc(camera->GetRootProperty().GetHandle(),
+                                                          VykNormaliseConnectionType(0));
 }
 
 // Sets the camera on its node, as VykNode::SetNodeAttribute does on a node
 // just made, and, when the row's noted set-up applies to the pair, gives it
 // that set-up at once: the connection is laid directly (a node just made
 // holds no attribute to look through or let go), and the default attribute
-// index it writes comes with the noted values.
-void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair& pair, PairShape& shape)
+// index it writes comes with the noted values. shape: see TakesSetUpAtOnce.
+void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair& pair, const NewPair* shape)
 {
     const ProducerSetUp& noted = tProducerSetUps[row];
     pair.plain = TakesSetUpAtOnce(camera, node, pair, shape);
     if (!pair.plain || !noted.valid || !StillApplies(noted.camera, pair.cameraClass, pair.cameraIds) ||
-        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds) || !LayConnection(camera, node)) {
+        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds) || !CanLayConnection(camera, node)) {
         node->SetNodeAttribute(camera);
         return;
     }
     camera->lastUpDirection = VykVector4(0.0, 1.0, 0.0, 1.0);
     GiveStored(pair.cameraPage, noted.camera);
     GiveStored(pair.nodePage, noted.node);
+    // Should the connection not be laid, the camera is set on its node the
+    // ordinary way, and the set-up that follows stores its values over these.
+    if (!LayConnection(camera, node)) {
+        node->SetNodeAttribute(camera);
+        return;
+    }
     pair.given = true;
-    pair.cameraClassStamp = pair.cameraClass->GetWriteStamp();
-    pair.nodeClassStamp = pair.nodeClass->GetWriteStamp();
 }
 
 // Sets up a producer camera just made on its node just made, once every pair
@@ -851,12 +877,15 @@ void VykGlobalCameraSettings::CreateProducerCameras()
     VykManager* manager = GetCameraManager();
     VykNode* nodes[kProducerCount] = {};
     NewPair pairs[kProducerCount];
-    PairShape shape;
+    const NewPair* shape = nullptr;
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = VykCamera::Create(manager, "");
         VykNode* node = VykNode::Create(manager, kProducers[row].nodeName);
-        if (node && camera)
+        if (node && camera) {
             AttachNewProducerCamera(camera, node, row, pairs[row], shape);
+            if (!shape && pairs[row].plain)
+                shape = &pairs[row];
+        }
         nodes[row] = node;
         // The previous set stays with the manager, no longer held here.
         LetGo(ProducerCamera(row));

@@ -243,6 +243,9 @@ public:
     static void DropParked(const void* key);
 
 private:
+    // Gives a page just made a noted set of own entries in one step.
+    friend class VykPropertyPageCopy;
+
     struct NodeBlock;
     struct NameCache;
     struct NameTable;

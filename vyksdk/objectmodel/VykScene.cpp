@@ -52,6 +52,7 @@
 #include <climits>
 #include <limits>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 VYK_OBJECT_IMPLEMENT(VykScene)
@@ -61,6 +62,20 @@ namespace vyk_scene_detail {
 const char* const kRootNodeName = "RootNode";
 const char* const kGlobalSettingsName = "GlobalSettings";
 const char* const kSceneEvaluatorName = "VykSdkSceneEvaluator";
+
+// A part a scene makes for itself while it is constructed, as T::Create in
+// the scene would make it. A scene of this very class takes it without the
+// connection notices: the scene only refuses an object linked to it already,
+// and the new object, linked to nothing else and reading no source, would
+// only join the scene it is linked to (a root node would also tell the
+// scene's evaluator, which does not exist before the node).
+template <typename T>
+T* CreateFixedPart(VykScene& scene, const char* name)
+{
+    if (typeid(scene) != typeid(VykScene) || !scene.GetManager())
+        return T::Create(&scene, name);
+    return static_cast<T*>(scene.GetManager()->CreateObject(T::ClassId, name, &scene, nullptr, true));
+}
 
 // The scene's light and camera settings are plain values allocated through
 // the SDK's allocation hooks.
@@ -228,12 +243,12 @@ void VykScene::Construct(const VykObject* source)
 {
     using namespace vyk_scene_detail;
     VykDocument::Construct(source);
-    mRootNode = VykNode::Create(this, kRootNodeName);
+    mRootNode = CreateFixedPart<VykNode>(*this, kRootNodeName);
     NoteFixedMember(mRootNode);
     mGlobalLightSettings = NewValue<VykGlobalLightSettings>();
     mGlobalCameraSettings = NewValue<VykGlobalCameraSettings>(GetManager(), this);
-    VykGlobalSettings::Create(this, kGlobalSettingsName);
-    mSceneEvaluator = VykAnimEvalClassic::Create(this, kSceneEvaluatorName);
+    CreateFixedPart<VykGlobalSettings>(*this, kGlobalSettingsName);
+    mSceneEvaluator = CreateFixedPart<VykAnimEvalClassic>(*this, kSceneEvaluatorName);
     NoteFixedMember(mSceneEvaluator);
     mActiveAnimStack = nullptr;
 
