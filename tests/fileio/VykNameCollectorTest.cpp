@@ -236,6 +236,37 @@ TEST_F(NameCollector, ReportsWhatTheVisitorsOwnWalkReports)
         EXPECT_EQ(fast.GetReportedNodes()[i], plain.GetReportedNodes()[i]);
 }
 
+TEST_F(NameCollector, ManyNamesAndVeryLongNamesAreToldApartAgainAfterAReset)
+{
+    // Enough names to fill several blocks of the name table, names that are
+    // prefixes of each other, and names too long for a block.
+    const std::string longName(70000, 'x');
+    std::vector<std::string> names;
+    for (int i = 0; i < 6000; ++i)
+        names.push_back("n" + std::to_string(i));
+    names.insert(names.end(), {longName, "n1", "n", longName + "y", longName, "n5999", "n599", "n59999"});
+    std::vector<std::string> expected{"n1", longName, "n5999", "n599"};
+    VykNode* top = Node(mScene, "top");
+    for (const std::string& name : names)
+        Node(mScene, name.c_str(), top);
+
+    VykNameCollector collector;
+    for (int run = 0; run < 2; ++run) {
+        collector.Reset();
+        collector.Run(top);
+        EXPECT_EQ(Names(collector.GetClashingNodes()), expected) << "run " << run;
+        EXPECT_EQ(collector.GetVisitedNodes().GetCount(), static_cast<int>(names.size()) + 1);
+    }
+    // Without a reset the nodes met before stay collected, each once, and
+    // every node whose name another node bears clashes, the first one too.
+    collector.Run(top);
+    EXPECT_EQ(collector.GetVisitedNodes().GetCount(), static_cast<int>(names.size()) + 1);
+    const std::vector<std::string> all = Names(collector.GetClashingNodes());
+    ASSERT_EQ(all.size(), expected.size() + 8);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()),
+              (std::vector<std::string>{"n1", "n599", "n5999", longName, "n1", longName, "n5999", "n599"}));
+}
+
 TEST_F(NameCollector, DeepHierarchiesAreWalkedWithoutRecursion)
 {
     VykNode* top = VykNode::Create(mScene, "n");

@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/VykNameCollector.h"
 
+#include "vyksdk/fileio/VykNameHash.h"
 #include "vyksdk/fileio/VykRenamingStrategy.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -31,62 +32,6 @@ VykLayerElementArrayTemplate<VykTexture*>* DirectTextures(const VykLayerElementT
         return nullptr;
     }
 }
-
-// Items appended in blocks that never move, so that a long walk copies
-// nothing as it grows (blocks small enough to come from the heap).
-template <typename Item>
-class BlockList
-{
-public:
-    static constexpr size_t kBlockItems = 2048;
-
-    void Add(const Item& item)
-    {
-        if (mCount % kBlockItems == 0)
-            mBlocks.emplace_back(new Item[kBlockItems]);
-        mBlocks.back()[mCount % kBlockItems] = item;
-        ++mCount;
-    }
-    Item& operator[](size_t index) { return mBlocks[index / kBlockItems][index % kBlockItems]; }
-    size_t GetCount() const { return mCount; }
-
-private:
-    std::vector<std::unique_ptr<Item[]>> mBlocks;
-    size_t mCount = 0;
-};
-
-// Texts copied one after another into blocks that never move.
-class TextBlocks
-{
-public:
-    static constexpr size_t kBlockBytes = 64 * 1024;
-
-    // The copy of length bytes of text, with a NUL after them.
-    const char* Copy(const char* text, size_t length)
-    {
-        if (length + 1 > mFree) {
-            const size_t size = std::max(kBlockBytes, length + 1);
-            mBlocks.emplace_back(new char[size]);
-            mNext = mBlocks.back().get();
-            mFree = size;
-        }
-        char* copy = mNext;
-        std::memcpy(copy, text, length);
-        copy[length] = '\0';
-        mNext += length + 1;
-        mFree -= length + 1;
-        mBytes += length + 1;
-        return copy;
-    }
-    // Bytes copied, a NUL after each text included.
-    size_t GetSize() const { return mBytes; }
-
-private:
-    std::vector<std::unique_ptr<char[]>> mBlocks;
-    char* mNext = nullptr;
-    size_t mFree = 0;
-    size_t mBytes = 0;
-};
 
 uint32_t HashAddress(const void* address)
 {
@@ -188,13 +133,163 @@ void VykNameCollector::ObjectSet::Clear()
     mCount = 0;
 }
 
+// A record's ref: its block (of standard size) and its offset there in
+// eight-byte steps, or, with the top bit, its index among the large records.
+namespace vyk_name_collector_detail {
+
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr uint32_t kOffsetBits = 13;
+constexpr uint32_t kLargeRef = 0x80000000u;
+constexpr uint32_t kEmptyRef = 0xFFFFFFFFu;
+constexpr uint32_t kFirstSlots = 64;
+
+} // namespace vyk_name_collector_detail
+
+VykNameCollector::NameTable::~NameTable()
+{
+    delete[] mSlots;
+    for (char* block : mBlocks)
+        delete[] block;
+    for (char* block : mLarge)
+        delete[] block;
+}
+
+VykNameCollector::NameTable::Key VykNameCollector::NameTable::MakeKey(const char* name)
+{
+    if (!name)
+        name = "";
+    size_t length = 0;
+    const uint32_t hash = VykHashNameText(name, &length);
+    return Key{name, static_cast<uint32_t>(length), hash};
+}
+
+inline VykNameCollector::NameTable::Record* VykNameCollector::NameTable::At(uint32_t ref) const
+{
+    using namespace vyk_name_collector_detail;
+    if (ref & kLargeRef)
+        return reinterpret_cast<Record*>(mLarge[ref & ~kLargeRef]);
+    return reinterpret_cast<Record*>(mBlocks[ref >> kOffsetBits] + (size_t(ref & ((1u << kOffsetBits) - 1)) << 3));
+}
+
+inline uint32_t VykNameCollector::NameTable::Probe(const Key& key) const
+{
+    for (uint32_t slot = key.hash & mMask;; slot = (slot + 1) & mMask) {
+        const Slot& held = mSlots[slot];
+        if (held.ref == vyk_name_collector_detail::kEmptyRef)
+            return slot;
+        if (held.hash == key.hash) {
+            const Record* record = At(held.ref);
+            if (record->length == key.length && std::memcmp(record->Text(), key.text, key.length) == 0)
+                return slot;
+        }
+    }
+}
+
+VykNameCollector::NameTable::Record* VykNameCollector::NameTable::Find(const Key& key) const
+{
+    if (mCount == 0)
+        return nullptr;
+    const uint32_t ref = mSlots[Probe(key)].ref;
+    return ref == vyk_name_collector_detail::kEmptyRef ? nullptr : At(ref);
+}
+
+VykNameCollector::NameTable::Record* VykNameCollector::NameTable::FindOrAdd(const Key& key, VykObject* first,
+                                                                            bool& added)
+{
+    if (2 * (static_cast<uint64_t>(mCount) + 1) > static_cast<uint64_t>(mMask) + 1 || !mSlots)
+        Grow();
+    Slot& slot = mSlots[Probe(key)];
+    added = slot.ref == vyk_name_collector_detail::kEmptyRef;
+    if (added) {
+        slot = Slot{key.hash, NewRecord(key, first)};
+        ++mCount;
+    }
+    return At(slot.ref);
+}
+
+uint32_t VykNameCollector::NameTable::NewRecord(const Key& key, VykObject* first)
+{
+    using namespace vyk_name_collector_detail;
+    const size_t size = (sizeof(Record) + key.length + 1 + 7) & ~size_t(7);
+    char* place = nullptr;
+    uint32_t ref = 0;
+    if (size > kBlockBytes) {
+        if (mLarge.size() >= (kLargeRef - 1))
+            throw std::bad_alloc();
+        mLarge.push_back(new char[size]);
+        place = mLarge.back();
+        ref = kLargeRef | static_cast<uint32_t>(mLarge.size() - 1);
+    } else {
+        if (mBlock >= mBlocks.size() || mUsed + size > kBlockBytes) {
+            if (mBlock < mBlocks.size())
+                ++mBlock;
+            if (mBlock == mBlocks.size()) {
+                if (mBlocks.size() >= (kLargeRef >> kOffsetBits))
+                    throw std::bad_alloc();
+                mBlocks.push_back(new char[kBlockBytes]);
+            }
+            mUsed = 0;
+        }
+        place = mBlocks[mBlock] + mUsed;
+        ref = static_cast<uint32_t>(mBlock << kOffsetBits | mUsed >> 3);
+        mUsed += size;
+    }
+    new (place) Record{first, 1, key.length};
+    char* text = place + sizeof(Record);
+    std::memcpy(text, key.text, key.length);
+    text[key.length] = '\0';
+    return ref;
+}
+
+void VykNameCollector::NameTable::Prefetch(const Key& key) const
+{
+    if (mSlots)
+        __builtin_prefetch(&mSlots[key.hash & mMask]);
+}
+
+void VykNameCollector::NameTable::Grow()
+{
+    using namespace vyk_name_collector_detail;
+    const uint32_t oldSlots = mSlots ? mMask + 1 : 0;
+    if (oldSlots >= 0x80000000u)
+        throw std::bad_alloc();
+    const uint32_t slotCount = oldSlots ? 2 * oldSlots : kFirstSlots;
+    Slot* slots = new Slot[slotCount];
+    std::fill(slots, slots + slotCount, Slot{0, kEmptyRef});
+    const uint32_t mask = slotCount - 1;
+    for (uint32_t i = 0; i < oldSlots; ++i) {
+        const Slot& held = mSlots[i];
+        if (held.ref == kEmptyRef)
+            continue;
+        uint32_t slot = held.hash & mask;
+        while (slots[slot].ref != kEmptyRef)
+            slot = (slot + 1) & mask;
+        slots[slot] = held;
+    }
+    delete[] mSlots;
+    mSlots = slots;
+    mMask = mask;
+}
+
+void VykNameCollector::NameTable::Clear()
+{
+    if (mCount == 0)
+        return;
+    std::fill(mSlots, mSlots + mMask + 1, Slot{0, vyk_name_collector_detail::kEmptyRef});
+    for (char* block : mLarge)
+        delete[] block;
+    mLarge.clear();
+    mBlock = 0;
+    mUsed = 0;
+    mCount = 0;
+}
+
 void VykNameCollector::Group::Clear()
 {
     collected.Clear();
     clashingObjects.Clear();
     clashing.Clear();
     names.Clear();
-    firstObjects.Clear();
     members.Clear();
     destinationNames.Clear();
     destinationRead = false;
@@ -231,52 +326,56 @@ void VykNameCollector::ReadDestinationNames(Group& group, const VykClassId& kind
     group.destinationRead = true;
     if (!mDestination)
         return;
+    auto addName = [&](const char* name) {
+        bool added = false;
+        group.destinationNames.FindOrAdd(NameTable::MakeKey(name), nullptr, added);
+    };
     if (&group == &mNodes) {
         // Every descendant of the destination's root node.
         VykNode* root = mDestination->GetRootNode();
         VykForEachNode(root, [&](VykNode* node) {
             if (node != root)
-                group.destinationNames.Add(node->GetName());
+                addName(node->GetName());
             return true;
         });
         return;
     }
     VykForEachMemberOfKind(mDestination, kind,
-                           [&](VykObject* object) { group.destinationNames.Add(object->GetName()); });
+                           [&](VykObject* object) { addName(object->GetName()); });
 }
 
 bool VykNameCollector::Meet(Group& group, VykObject* object, bool againstCollected)
 {
-    return Meet(group, object, VykClashTable::MakeKey(object->GetName()), againstCollected);
+    return Meet(group, object, NameTable::MakeKey(object->GetName()), againstCollected);
 }
 
-bool VykNameCollector::Meet(Group& group, VykObject* object, const VykClashTable::Key& key, bool againstCollected)
+bool VykNameCollector::Meet(Group& group, VykObject* object, const NameTable::Key& key, bool againstCollected)
 {
-    bool clash = group.destinationNames.FindExact(key) >= 0;
-    const int entry = group.names.FindExact(key);
-    const bool member = entry >= 0 && (group.firstObjects[entry] == object || group.members.Contains(object));
+    bool clash = group.destinationNames.Find(key) != nullptr;
+    bool added = false;
+    NameTable::Record* record = group.names.FindOrAdd(key, object, added);
+    if (added) {
+        group.collected.Add(object);
+        return clash;
+    }
+    const bool member = record->first == object || group.members.Contains(object);
     // Another object of that name; an object never clashes with itself.
-    if (!clash && againstCollected && entry >= 0)
-        clash = group.names.GetCount(entry) > (member ? 1 : 0);
+    if (!clash && againstCollected)
+        clash = record->count > (member ? 1 : 0);
     if (!member) {
         group.collected.Add(object);
-        if (entry >= 0) {
-            group.names.IncrementCount(entry);
-            group.members.Insert(object);
-        } else {
-            group.names.Add(key, 1);
-            group.firstObjects.Add(object);
-        }
+        ++record->count;
+        group.members.Insert(object);
     }
     return clash;
 }
 
 bool VykNameCollector::CheckNodeName(VykNode* node)
 {
-    return CheckNodeName(node, mEnabled[eNodeNames] ? VykClashTable::MakeKey(node->GetName()) : VykClashTable::Key());
+    return CheckNodeName(node, mEnabled[eNodeNames] ? NameTable::MakeKey(node->GetName()) : NameTable::Key());
 }
 
-bool VykNameCollector::CheckNodeName(VykNode* node, const VykClashTable::Key& key)
+bool VykNameCollector::CheckNodeName(VykNode* node, const NameTable::Key& key)
 {
     if (!mEnabled[eNodeNames]) {
         mNodes.collected.Add(node);
@@ -387,11 +486,11 @@ bool VykNameCollector::Check(VykNode* node)
 {
     if (!node)
         return false;
-    const VykClashTable::Key key = mEnabled[eNodeNames] ? VykClashTable::MakeKey(node->GetName()) : VykClashTable::Key();
+    const NameTable::Key key = mEnabled[eNodeNames] ? NameTable::MakeKey(node->GetName()) : NameTable::Key();
     return CheckNode(node, node->GetRootProperty().GetSrcCount() > 0, key);
 }
 
-bool VykNameCollector::CheckNode(VykNode* node, bool hasSources, const VykClashTable::Key& nameKey)
+bool VykNameCollector::CheckNode(VykNode* node, bool hasSources, const NameTable::Key& nameKey)
 {
     bool clash = CheckNodeName(node, nameKey);
     // Counting the attributes spares most nodes (which have none) reading
@@ -414,63 +513,51 @@ void VykNameCollector::Visit(VykNode* node)
         VykNodeVisitor::Visit(node);
         return;
     }
-    // The walk first gathers, in walk order, each node with whether it has
-    // any source and its name: a few nodes after the walk met the node and
-    // asked for its name text, the text is copied, in walk order, into
-    // blocks that never move, and hashed. The nodes are then checked in that
-    // order, the table slots of a name asked for a few nodes ahead and its
-    // text read from the copy, so that no object's memory is read twice,
-    // and the text added to the table is read in order. Knowing the count
-    // first, the tables and arrays are sized once instead of growing (and
-    // moving) while a large scene is checked, and the cache misses of the
-    // walk overlap instead of queueing one by one.
-    struct Walked
+    // The nodes are checked in walk order, each a few nodes after the walk
+    // met it: in between, its name text (asked for when met) is hashed and
+    // the table slot of the name asked for, so that the cache misses of the
+    // walk and of the table overlap instead of queueing one by one. The
+    // nodes waiting lie in a small ring; a name is copied only into the
+    // table's record of a name not held yet.
+    struct Met
     {
         VykNode* node;
-        // The object's name text until it is copied, then the copy.
-        const char* name;
-        uint32_t length;
-        uint32_t exactHash;
-        uint32_t foldedHash;
+        NameTable::Key key;
         bool hasSources;
-        VykClashTable::Key Key() const { return VykClashTable::Key{name, length, exactHash, foldedHash}; }
     };
-    constexpr size_t kKeyLag = 8;
-    constexpr size_t kAhead = 8;
+    constexpr size_t kRing = 16;
+    constexpr size_t kKeyLag = 4;
+    constexpr size_t kCheckLag = 12;
+    static_assert(kKeyLag < kCheckLag && kCheckLag <= kRing);
     const bool names = mEnabled[eNodeNames];
-    vyk_name_collector_detail::BlockList<Walked> walked;
-    vyk_name_collector_detail::TextBlocks text;
+    Met ring[kRing];
+    size_t met = 0;
     size_t keyed = 0;
+    size_t checked = 0;
     auto makeKey = [&] {
-        Walked& item = walked[keyed++];
-        const size_t length = std::strlen(item.name);
-        const VykClashTable::Key key = VykClashTable::MakeKey(text.Copy(item.name, length), length);
-        item = Walked{item.node, key.text, key.length, key.exactHash, key.foldedHash, item.hasSources};
+        NameTable::Key& key = ring[keyed++ % kRing].key;
+        key = NameTable::MakeKey(key.text);
+        mNodes.names.Prefetch(key);
+    };
+    auto check = [&] {
+        const Met& item = ring[checked++ % kRing];
+        if (CheckNode(item.node, item.hasSources, item.key))
+            mReported.Add(item.node);
     };
     VykForEachNodeWithPoint(node, [&](VykNode* visited, VykConnectionPoint* point) {
+        if (met - checked == kCheckLag)
+            check();
         const char* name = visited->GetName();
         __builtin_prefetch(name);
-        walked.Add(Walked{visited, name, 0, 0, 0, point && point->GetSrcCount() > 0});
-        if (names && walked.GetCount() - keyed > kKeyLag)
+        ring[met++ % kRing] = Met{visited, NameTable::Key{name, 0, 0}, point && point->GetSrcCount() > 0};
+        if (names && met - keyed > kKeyLag)
             makeKey();
         return true;
     });
-    while (names && keyed < walked.GetCount())
+    while (names && keyed < met)
         makeKey();
-
-    const int count = static_cast<int>(walked.GetCount());
-    mNodes.collected.Reserve(mNodes.collected.GetCount() + count);
-    if (names) {
-        mNodes.names.Reserve(mNodes.names.GetEntryCount() + count, mNodes.names.GetTextSize() + text.GetSize());
-        mNodes.firstObjects.Reserve(mNodes.firstObjects.GetCount() + count);
-    }
-    for (size_t i = 0; i < walked.GetCount(); ++i) {
-        if (names && i + kAhead < walked.GetCount())
-            mNodes.names.Prefetch(walked[i + kAhead].Key());
-        const Walked& item = walked[i];
-        if (CheckNode(item.node, item.hasSources, names ? item.Key() : VykClashTable::Key()))
-            mReported.Add(item.node);
-    }
+    while (checked < met)
+        check();
 }
 
 bool VykNameCollector::ListDuplicateNodeNames(VykNode* root, VykString& names)
@@ -480,11 +567,12 @@ bool VykNameCollector::ListDuplicateNodeNames(VykNode* root, VykString& names)
     const VykArray<VykNode*>& clashing = collector.GetClashingNodes();
     if (clashing.GetCount() == 0)
         return true;
-    VykClashTable listed(false);
+    NameTable listed;
     for (const VykNode* node : clashing) {
-        if (listed.FindExact(node->GetName()) >= 0)
+        bool added = false;
+        listed.FindOrAdd(NameTable::MakeKey(node->GetName()), nullptr, added);
+        if (!added)
             continue;
-        listed.Add(node->GetName());
         names += "\n    ";
         names += node->GetName();
     }

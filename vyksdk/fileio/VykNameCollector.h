@@ -5,12 +5,13 @@
 // node, and merges to find the names a target scene already holds.
 #pragma once
 
-#include "vyksdk/fileio/VykClashTable.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykClassId.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class VykGeometry;
 class VykNode;
@@ -103,21 +104,85 @@ private:
         int mCount = 0;
     };
 
+    // Names with the first object met under each and the number of distinct
+    // objects met under it. Each record and a copy of its name lie together
+    // in blocks that never move, made only for names not held yet; the slots
+    // keep each name's hash beside its record, so a look-up reads a record
+    // only when the hashes agree.
+    class NameTable
+    {
+    public:
+        // A name with its length and hash, worked out once.
+        struct Key
+        {
+            const char* text = "";
+            uint32_t length = 0;
+            uint32_t hash = 0;
+        };
+        struct Record
+        {
+            VykObject* first;
+            int32_t count;
+            uint32_t length;
+            const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+        };
+
+        NameTable() = default;
+        NameTable(const NameTable&) = delete;
+        NameTable& operator=(const NameTable&) = delete;
+        ~NameTable();
+
+        // The key of a NUL-terminated name (null counts as "").
+        static Key MakeKey(const char* name);
+        // The record of the name; null when none.
+        Record* Find(const Key& key) const;
+        // The record of the name, or a new one (count 1, first given) when
+        // there is none: added tells which.
+        Record* FindOrAdd(const Key& key, VykObject* first, bool& added);
+        // Asks the processor for the slot where the key's look-up starts.
+        void Prefetch(const Key& key) const;
+        int GetCount() const { return mCount; }
+        // Keeps the slots and the blocks of standard size.
+        void Clear();
+
+    private:
+        struct Slot
+        {
+            uint32_t hash;
+            uint32_t ref;
+        };
+        // The slot of the name, or the empty slot where it would go.
+        uint32_t Probe(const Key& key) const;
+        Record* At(uint32_t ref) const;
+        uint32_t NewRecord(const Key& key, VykObject* first);
+        void Grow();
+
+        Slot* mSlots = nullptr;
+        uint32_t mMask = 0;
+        int mCount = 0;
+        // Blocks of standard size, those before mBlock full; records too
+        // large for one have a block of their own.
+        std::vector<char*> mBlocks;
+        std::vector<char*> mLarge;
+        size_t mBlock = 0;
+        size_t mUsed = 0;
+    };
+
     // The objects of one kind met so far, those reported, and their names.
     struct Group
     {
         VykArray<VykObject*> collected;
         VykArray<VykObject*> clashingObjects;
         VykArray<VykNode*> clashing;
-        // Each name with the number of distinct collected objects that bear it.
-        VykClashTable names{false};
-        // The first object collected under each entry of names; members holds
-        // the others. An object bears one name, so one whose name is new was
-        // not met before, and most objects are never looked up by address.
-        VykArray<VykObject*> firstObjects;
+        // Each name with its first object and the number of distinct
+        // collected objects that bear it. An object bears one name, so one
+        // whose name is new was not met before; members holds the objects
+        // after the first of each name, and most objects are never looked up
+        // by address.
+        NameTable names;
         ObjectSet members;
         // The names the destination scene uses for this kind, read once.
-        VykClashTable destinationNames{false};
+        NameTable destinationNames;
         bool destinationRead = false;
 
         void Clear();
@@ -126,7 +191,7 @@ private:
     // Reports the object when the destination uses its name or, when
     // againstCollected, another collected object bears it; then collects it.
     bool Meet(Group& group, VykObject* object, bool againstCollected);
-    bool Meet(Group& group, VykObject* object, const VykClashTable::Key& key, bool againstCollected);
+    bool Meet(Group& group, VykObject* object, const NameTable::Key& key, bool againstCollected);
     void ReadDestinationNames(Group& group, const VykClassId& kind);
     // Textures or videos: pick gives the object a texture stands for (null: none).
     bool CheckChannelObjects(VykGeometry* geometry, Group& group, int kind, const VykClassId& classId,
@@ -138,10 +203,10 @@ private:
 
     // CheckNodeName with the key of the node's name given (unused when node
     // names are off).
-    bool CheckNodeName(VykNode* node, const VykClashTable::Key& key);
+    bool CheckNodeName(VykNode* node, const NameTable::Key& key);
     // Check, with whether the node has any source connection and the key of
     // its name given.
-    bool CheckNode(VykNode* node, bool hasSources, const VykClashTable::Key& nameKey);
+    bool CheckNode(VykNode* node, bool hasSources, const NameTable::Key& nameKey);
 
     bool mEnabled[4] = {true, false, false, false};
     Group mNodes;

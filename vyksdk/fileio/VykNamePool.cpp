@@ -1,5 +1,7 @@
 #include "vyksdk/fileio/VykNamePool.h"
 
+#include "vyksdk/fileio/VykNameHash.h"
+
 #include "vyksdk/foundation/VykAlloc.h"
 
 #include <new>
@@ -18,27 +20,6 @@ struct Pool
 Pool* gPool = nullptr;
 
 constexpr uint32_t kFirstCapacity = 1024;
-
-// A hash of the text taken eight bytes at a time; *length receives the
-// text's length.
-uint32_t HashText(const char* text, size_t* length)
-{
-    const size_t size = std::strlen(text);
-    *length = size;
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, text + i, size - i);
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 29;
-    return static_cast<uint32_t>(hash);
-}
 
 // The slot holding text, or the empty slot where it would go.
 VykNamePoolEntry** Probe(const Pool& pool, const char* text, uint32_t hash)
@@ -110,7 +91,7 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
     if (!pool || !text)
         return VykPooledName();
     size_t length = 0;
-    const uint32_t hash = HashText(text, &length);
+    const uint32_t hash = VykHashNameText(text, &length);
     VykNamePoolEntry** slot = Probe(*pool, text, hash);
     if (*slot)
         return VykPooledName(*slot);
@@ -132,7 +113,7 @@ VykPooledName VykNamePool::Lookup(const char* text)
     if (!pool || !text)
         return VykPooledName();
     size_t length = 0;
-    const uint32_t hash = HashText(text, &length);
+    const uint32_t hash = VykHashNameText(text, &length);
     return VykPooledName(*Probe(*pool, text, hash));
 }
 

@@ -144,8 +144,10 @@ inline void VykPrefetchHolder(const VykConnectionPoint* point)
 // first when backward), with the object whose property it is (may be null).
 // Long lists are read from the criteria's view (made here when missing, as
 // those queries make it), the memory of each source asked for in stages a
-// few and several places ahead: holder, then object head.
-template <typename Use>
+// few and several places ahead: holder, then object head. Without owners,
+// a view's sources are given with a null owner and none of their memory is
+// read or asked for: the caller reads it later.
+template <bool kOwners = true, typename Use>
 void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& criteria, bool backward, Use use)
 {
     // A point without sources has none that a view could list (most nodes
@@ -170,6 +172,11 @@ void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& crit
     const VykConnectionEntry* entries = list.GetArray();
     const int count = list.GetCount();
     auto pointAt = [&](int i) { return entries[backward ? count - 1 - i : i].mPoint; };
+    if constexpr (!kOwners) {
+        for (int i = 0; i < count; ++i)
+            use(pointAt(i), static_cast<VykObject*>(nullptr));
+        return;
+    }
     // A long list (a large scene's members) is mostly out of the cache and
     // its stages are asked for further ahead; a short one (a node's
     // children) starts its first stages sooner.
@@ -186,27 +193,40 @@ void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& crit
     }
 }
 
-// A node the walk below will visit, with its root property's point.
+// A node the walk below will visit, with its root property's point; a child
+// listed under its parent is kept as the point of the connection alone
+// (node null) until the walk comes to it.
 struct VykPendingNode
 {
     VykNode* node;
     VykConnectionPoint* point;
+    VykNode* Node() const { return node ? node : static_cast<VykNode*>(VykOwnerOfPoint(point)); }
 };
 
 // The walk below takes nodes from the end of a stack; those a few places
 // further down come next in a wide hierarchy, and their memory is asked for
-// early, in two steps, so that a large scene's cache misses overlap.
+// early, in three steps each a few nodes apart (holder, object head, name
+// text), so that a large scene's cache misses overlap with the work on the
+// nodes in between rather than stall the listing of a parent's children.
 inline void VykPrefetchPendingNodes(const VykArray<VykPendingNode>& pending)
 {
+    constexpr int kHolderAhead = 12;
     constexpr int kHeadAhead = 8;
     constexpr int kNameAhead = 4;
     const int top = pending.GetCount() - 1;
+    if (top >= kHolderAhead && !pending[top - kHolderAhead].node)
+        VykPrefetchHolder(pending[top - kHolderAhead].point);
     if (top >= kHeadAhead) {
-        VykPrefetchObjectHead(pending[top - kHeadAhead].node);
-        __builtin_prefetch(pending[top - kHeadAhead].point);
+        const VykPendingNode& ahead = pending[top - kHeadAhead];
+        if (const VykNode* node = ahead.Node())
+            VykPrefetchObjectHead(node);
+        if (ahead.node)
+            __builtin_prefetch(ahead.point);
     }
-    if (top >= kNameAhead)
-        __builtin_prefetch(pending[top - kNameAhead].node->GetNameRecord().GetCurrentName());
+    if (top >= kNameAhead) {
+        if (const VykNode* node = pending[top - kNameAhead].Node())
+            __builtin_prefetch(node->GetNameRecord().GetCurrentName());
+    }
 }
 
 template <typename Visit>
@@ -221,20 +241,25 @@ void VykForEachNodeWithPoint(VykNode* start, Visit visit)
     pending.Add(VykPendingNode{start, VykLocalPointOf(start->GetRootProperty())});
     while (pending.GetCount() > 0) {
         VykPrefetchPendingNodes(pending);
-        const VykPendingNode next = pending[pending.GetCount() - 1];
+        VykPendingNode next = pending[pending.GetCount() - 1];
         pending.RemoveLast();
+        if (!next.node) {
+            // A child connected through its root property: the entry holds
+            // the point of that property, and the child's page need not be
+            // searched. The one page an object owns is its root page, whose
+            // root has id 0: a holder giving the child for id 0 is its root's.
+            next.node = next.Node();
+            if (!next.node)
+                continue;
+            if (next.point->GetOwner()->GetId() != 0)
+                next.point = VykLocalPointOf(next.node->GetRootProperty());
+        }
         if (!visit(next.node, next.point))
             continue;
-        // A child connected through its root property: the entry holds the
-        // point of that property, and the child's page need not be searched.
-        // The one page an object owns is its root page, whose root has id 0:
-        // a holder giving the child for id 0 is its root's.
-        VykForEachMatchingSource(next.point, children, true, [&](VykConnectionPoint* point, VykObject* owner) {
-            if (!owner)
-                return;
-            const bool rootPoint = point->GetOwner()->GetId() == 0;
-            pending.Add(VykPendingNode{static_cast<VykNode*>(owner),
-                                       rootPoint ? point : VykLocalPointOf(owner->GetRootProperty())});
+        // Each child is read when the walk comes to it.
+        VykForEachMatchingSource<false>(next.point, children, true, [&](VykConnectionPoint* point, VykObject*) {
+            if (point)
+                pending.Add(VykPendingNode{nullptr, point});
         });
     }
 }
