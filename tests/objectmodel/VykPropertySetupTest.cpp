@@ -215,6 +215,8 @@ TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
         {"node", [](VykManager* m, const char* n) -> VykObject* { return VykNode::Create(m, n); }},
         {"camera", [](VykManager* m, const char* n) -> VykObject* { return VykCamera::Create(m, n); }},
         {"global settings", [](VykManager* m, const char* n) -> VykObject* { return VykGlobalSettings::Create(m, n); }},
+        {"file texture", [](VykManager* m, const char* n) -> VykObject* { return VykFileTexture::Create(m, n); }},
+        {"phong", [](VykManager* m, const char* n) -> VykObject* { return VykSurfacePhong::Create(m, n); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
