@@ -55,10 +55,13 @@ void VykDefineMaterialProperties(C* object, const VykMaterialPropertyRow<C> (&ro
                                  bool definedFlag = true)
 {
     VykDefineTableLookup lookup(object, rows, static_cast<int>(N));
-    const int32_t* settled = forceSet ? nullptr : lookup.TakeSettledPass();
-    for (std::size_t i = 0; i < N; ++i) {
-        object->*rows[i].member =
-            settled ? VykProperty(VykPropertyHandle(lookup.GetPage(), settled[i]))
-                    : VykDefineMaterialProperty(lookup, static_cast<int>(i), rows[i].definition, forceSet, definedFlag);
+    if (const int32_t* settled = forceSet ? nullptr : lookup.TakeSettledPass()) {
+        VykPropertyPage* page = lookup.GetPage();
+        for (std::size_t i = 0; i < N; ++i)
+            object->*rows[i].member = VykProperty(VykPropertyHandle(page, settled[i]));
+        return;
     }
+    for (std::size_t i = 0; i < N; ++i)
+        object->*rows[i].member =
+            VykDefineMaterialProperty(lookup, static_cast<int>(i), rows[i].definition, forceSet, definedFlag);
 }
