@@ -1,5 +1,6 @@
 // What every instance of a property-rich class is given, however its page was
 // set up: the first instance fills the class page, later ones read it.
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -215,6 +216,8 @@ TEST_F(PropertySetup, TheTenthInstanceHasTheFirstInstancesProperties)
         {"node", [](VykManager* m, const char* n) -> VykObject* { return VykNode::Create(m, n); }},
         {"camera", [](VykManager* m, const char* n) -> VykObject* { return VykCamera::Create(m, n); }},
         {"global settings", [](VykManager* m, const char* n) -> VykObject* { return VykGlobalSettings::Create(m, n); }},
+        {"file texture", [](VykManager* m, const char* n) -> VykObject* { return VykFileTexture::Create(m, n); }},
+        {"phong", [](VykManager* m, const char* n) -> VykObject* { return VykSurfacePhong::Create(m, n); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,7 +370,8 @@ TEST_F(PropertySetup, AnObjectFromAKeptClassPageEqualsOneFromANewPage)
     };
     const VykClassId* const classes[] = {&VykAnimStack::ClassId,    &VykAnimLayer::ClassId,  &VykAnimCurveNode::ClassId,
                                          &VykMesh::ClassId,         &VykLight::ClassId,      &VykNull::ClassId,
-                                         &VykSurfaceLambert::ClassId, &VykSurfacePhong::ClassId, &VykFileTexture::ClassId};
+                                         &VykSurfaceLambert::ClassId, &VykSurfacePhong::ClassId, &VykFileTexture::ClassId,
+                                         &VykAnimCurve::ClassId};
     for (const VykClassId* classId : classes) {
         SCOPED_TRACE(classId->GetName());
         // The next instance fills a new class page.

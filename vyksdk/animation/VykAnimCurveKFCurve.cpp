@@ -9,29 +9,9 @@
 #include <cmath>
 #include <new>
 
-VYK_OBJECT_IMPLEMENT_COMMON(VykAnimCurveKFCurve)
-
-// A curve defines no property of its own, but it is linked at once (to its
-// scene, to the channel it animates), so its page is always made: the page
-// goes in the curve's block rather than in an allocation of its own. The
-// first instance, which fills the class page, and a curve without manager
-// take their block as any object does.
-VykObject* VykAnimCurveKFCurve::Allocate(VykManager* manager, const char* name, VykObject* source)
-{
-    const VykPropertyHandle* classRoot = ClassId.GetRootProperty();
-    const VykObjectBlockPool::Block block =
-        manager && classRoot && classRoot->IsValid()
-            ? manager->GetObjectBlockPool().Take(sizeof(VykAnimCurveKFCurve), sizeof(VykPropertyPage))
-            : VykObject::TakeBlock(manager, sizeof(VykAnimCurveKFCurve), ClassId);
-    VykAnimCurveKFCurve* curve = nullptr;
-    try {
-        curve = new (block.memory) VykAnimCurveKFCurve(manager, name);
-    } catch (...) {
-        VykObject::GiveBackBlock(manager, block);
-        throw;
-    }
-    return VykObject::FinishAllocate(curve, source, block, VYK_OBJECT_BASE_SLOTS(VykAnimCurveKFCurve));
-}
+// A curve is linked at once (to its scene, to the channel it animates): made
+// in its scene, its page goes in its block.
+VYK_OBJECT_IMPLEMENT(VykAnimCurveKFCurve)
 
 namespace vyk_anim_curve_kfcurve_detail {
 

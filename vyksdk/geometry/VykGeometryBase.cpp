@@ -4,6 +4,7 @@
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykSwapStream.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykStringList.h"
 
 #include <algorithm>
@@ -19,17 +20,28 @@ VykGeometryBase::VykGeometryBase(VykManager* manager, const char* name)
 
 VykGeometryBase::~VykGeometryBase() = default;
 
+namespace vyk_geometry_base_detail {
+
+// The rows of DefineProperties, in order.
+constexpr const char* kPropertyNames[] = {"BBoxMin", "BBoxMax", "Primary Visibility", "Casts Shadows",
+                                          "Receive Shadows"};
+
+} // namespace vyk_geometry_base_detail
+
 void VykGeometryBase::DefineProperties(bool forceSet)
 {
+    using vyk_geometry_base_detail::kPropertyNames;
     VykLayerContainer::DefineProperties(forceSet);
-    const VykDataType& vector = VykGetStandardDataType(VykStandardDataType::Vector);
-    const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
+    VykDefineTableLookup lookup(this, kPropertyNames, 5);
+    const VykStandardDataType vector = VykStandardDataType::Vector;
+    const VykStandardDataType boolean = VykStandardDataType::Bool;
     const VykDouble3 origin(0.0, 0.0, 0.0);
-    BBoxMin = VykProperty::DefineOnObject(this, vector, "BBoxMin", origin, forceSet);
-    BBoxMax = VykProperty::DefineOnObject(this, vector, "BBoxMax", origin, forceSet);
-    PrimaryVisibility = VykProperty::DefineOnObject(this, boolean, "Primary Visibility", true, forceSet);
-    CastShadow = VykProperty::DefineOnObject(this, boolean, "Casts Shadows", true, forceSet);
-    ReceiveShadow = VykProperty::DefineOnObject(this, boolean, "Receive Shadows", true, forceSet);
+    const bool on = true;
+    BBoxMin = lookup.DefineOnObject(0, vector, kPropertyNames[0], &origin, eVykDouble3, forceSet);
+    BBoxMax = lookup.DefineOnObject(1, vector, kPropertyNames[1], &origin, eVykDouble3, forceSet);
+    PrimaryVisibility = lookup.DefineOnObject(2, boolean, kPropertyNames[2], &on, eVykBool, forceSet);
+    CastShadow = lookup.DefineOnObject(3, boolean, kPropertyNames[3], &on, eVykBool, forceSet);
+    ReceiveShadow = lookup.DefineOnObject(4, boolean, kPropertyNames[4], &on, eVykBool, forceSet);
 }
 
 VykObject& VykGeometryBase::Copy(const VykObject& other)

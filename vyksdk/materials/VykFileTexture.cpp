@@ -22,12 +22,10 @@ using T = VykStandardDataType;
 using K = VykMaterialDefault;
 using F = VykFileTexture;
 using Row = VykMaterialPropertyRow<VykFileTexture>;
-constexpr const char* kUses[] = {"Color", "Spherical Reflection Map", "Sphere Map", "Shadow Map", "Light Map",
-                                 "Bump Map (NormalMap)"};
 
 // "TextureTypeUse" is defined once more: only forceSet restores its default.
 const Row kProperties[] = {
-    {&F::TextureTypeUse, {"TextureTypeUse", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kUses)}},
+    {&F::TextureTypeUse, {"TextureTypeUse", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kVykTextureUseNames)}},
     {&F::UseMaterial, {"UseMaterial", T::Bool, K::Bool, {0}, nullptr, false, kVykNoEnumNames}},
     {&F::UseMipMap, {"UseMipMap", T::Bool, K::Bool, {0}, nullptr, false, kVykNoEnumNames}},
 };

@@ -2,12 +2,11 @@
 
 #include "vyksdk/objectmodel/VykBlob.h"
 
-VykProperty VykDefineMaterialProperty(VykObject* object, const VykMaterialPropertyDefinition& row, bool forceSet,
-                                      bool definedFlag)
+VykProperty VykDefineMaterialProperty(VykDefineTableLookup& lookup, int index, const VykMaterialPropertyDefinition& row,
+                                      bool forceSet, bool definedFlag)
 {
     bool found = false;
-    VykProperty property =
-        VykProperty::CreateOnObject(object, VykGetStandardDataType(row.dataType), row.name, "", true, &found);
+    VykProperty property = lookup.CreateOnObject(index, row.dataType, row.name, &found, "");
     if (!property.IsValid())
         return property;
     if (forceSet || !found) {
@@ -34,6 +33,10 @@ VykProperty VykDefineMaterialProperty(VykObject* object, const VykMaterialProper
             break;
         }
     }
+    const bool settled = definedFlag ? lookup.RowIsSettled(index, row.enumNames.names, row.enumNames.count)
+                                     : row.enumNames.count == 0 && lookup.RowIsBare(index);
+    if (settled)
+        return property;
     if (definedFlag)
         property.ModifyFlag(eVykPropertyDefined, true);
     VykAddEnumNames(property, row.enumNames);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/VykEnumNames.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // How a row's default is held.
 enum class VykMaterialDefault : int {
@@ -28,13 +30,15 @@ struct VykMaterialPropertyDefinition {
     VykEnumNames enumNames;
 };
 
-// Defines one property on the object's root (empty label, an existing child of
-// that name reused): when forceSet is true or the property is new, the
-// animatable flag where the row has it and the default stored without the
-// inheritance check; then flag 1 unless definedFlag is false; then the enum
-// value names (names already present are not repeated).
-VykProperty VykDefineMaterialProperty(VykObject* object, const VykMaterialPropertyDefinition& row, bool forceSet,
-                                      bool definedFlag = true);
+// Defines row number index of a table on the lookup's object root (empty
+// label, an existing child of that name reused): when forceSet is true or the
+// property is new, the animatable flag where the row has it and the default
+// stored without the inheritance check; then flag 1 unless definedFlag is
+// false; then the enum value names (names already present are not repeated).
+// A row the class page holds already defined, with these very names, needs
+// neither step.
+VykProperty VykDefineMaterialProperty(VykDefineTableLookup& lookup, int index, const VykMaterialPropertyDefinition& row,
+                                      bool forceSet, bool definedFlag = true);
 
 // A table row together with the member that keeps the handle.
 template <class C>
@@ -43,11 +47,21 @@ struct VykMaterialPropertyRow {
     VykMaterialPropertyDefinition definition;
 };
 
+// Defines the rows in order. An object that reads its class page as every
+// earlier instance left it takes each row's handle from the class page's
+// record of the table.
 template <class C, std::size_t N>
 void VykDefineMaterialProperties(C* object, const VykMaterialPropertyRow<C> (&rows)[N], bool forceSet,
                                  bool definedFlag = true)
 {
-    for (const VykMaterialPropertyRow<C>& row : rows)
-        object->*row.member = VykDefineMaterialProperty(object, row.definition, forceSet, definedFlag);
+    VykDefineTableLookup lookup(object, rows, static_cast<int>(N));
+    if (const int32_t* settled = forceSet ? nullptr : lookup.TakeSettledPass()) {
+        VykPropertyPage* page = lookup.GetPage();
+        for (std::size_t i = 0; i < N; ++i)
+            object->*rows[i].member = VykProperty(VykPropertyHandle(page, settled[i]));
+        return;
+    }
+    for (std::size_t i = 0; i < N; ++i)
+        object->*rows[i].member =
+            VykDefineMaterialProperty(lookup, static_cast<int>(i), rows[i].definition, forceSet, definedFlag);
 }
-

@@ -42,7 +42,12 @@ VykSurfaceLambert::~VykSurfaceLambert() = default;
 
 void VykSurfaceLambert::DefineProperties(bool forceSet)
 {
+    DefineLambertProperties(forceSet);
+    ShadingModel.Set("Lambert");
+}
+
+void VykSurfaceLambert::DefineLambertProperties(bool forceSet)
+{
     VykSurfaceMaterial::DefineProperties(forceSet);
     VykDefineMaterialProperties(this, vyk_surface_lambert_detail::kProperties, forceSet);
-    ShadingModel.Set("Lambert");
 }

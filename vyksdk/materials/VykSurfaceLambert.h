@@ -30,6 +30,11 @@ class VykSurfaceLambert : public VykSurfaceMaterial
     void DefineProperties(bool forceSet) override;
 
 protected:
+    // The base's and this class's properties, without the shading model's
+    // name: a derived class sets its own (the name set here would only be
+    // written over).
+    void DefineLambertProperties(bool forceSet);
+
     VykSurfaceLambert(VykManager* manager, const char* name);
     ~VykSurfaceLambert() override;
 };

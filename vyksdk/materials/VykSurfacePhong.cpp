@@ -31,7 +31,7 @@ VykSurfacePhong::~VykSurfacePhong() = default;
 
 void VykSurfacePhong::DefineProperties(bool forceSet)
 {
-    VykSurfaceLambert::DefineProperties(forceSet);
+    DefineLambertProperties(forceSet);
     VykDefineMaterialProperties(this, vyk_surface_phong_detail::kProperties, forceSet);
     ShadingModel.Set("Phong");
 }

@@ -15,8 +15,8 @@ class VykSurfacePhong : public VykSurfaceLambert
     VykProperty ReflectionColor;
     VykProperty ReflectionFactor;
 
-    // The Lambert definition, its own properties, then "ShadingModel" set to
-    // "Phong" with the inheritance check.
+    // The Lambert properties, its own, then "ShadingModel" set to "Phong"
+    // with the inheritance check.
     void DefineProperties(bool forceSet) override;
 
 protected:

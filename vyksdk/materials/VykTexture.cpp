@@ -14,15 +14,13 @@ using X = VykTexture;
 using Row = VykMaterialPropertyRow<VykTexture>;
 constexpr VykEnumNames kNone = kVykNoEnumNames;
 
-constexpr const char* kUses[] = {"Color", "Spherical Reflection Map", "Sphere Map", "Shadow Map", "Light Map",
-                                 "Bump Map (NormalMap)"};
 constexpr const char* kMappings[] = {"None", "UV", "Z", "X", "Y", "Spherical", "Cylindrical", "Environment",
                                      "Projection", "Box", "Face"};
 constexpr const char* kWraps[] = {"Repeat", "Clamp"};
 constexpr const char* kBlends[] = {"Translucent", "Additive", "Modulate", "Modulate2"};
 
 const Row kProperties[] = {
-    {&X::TextureTypeUse, {"TextureTypeUse", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kUses)}},
+    {&X::TextureTypeUse, {"TextureTypeUse", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kVykTextureUseNames)}},
     {&X::Alpha, {"Texture alpha", T::Number, K::Number, {1}, nullptr, true, kNone}},
     {&X::CurrentMappingType, {"CurrentMappingType", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kMappings)}},
     {&X::WrapModeU, {"WrapModeU", T::Enum, K::Integer, {0}, nullptr, false, VykEnumNamesOf(kWraps)}},

@@ -9,6 +9,10 @@
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/objectmodel/VykObjectClass.h"
 
+// The names of the "TextureTypeUse" values, one table for every texture class.
+inline constexpr const char* kVykTextureUseNames[] = {"Color",      "Spherical Reflection Map", "Sphere Map",
+                                                      "Shadow Map", "Light Map",                "Bump Map (NormalMap)"};
+
 class VykTexture : public VykObject
 {
     VYK_OBJECT_DECLARE(VykTexture, VykObject)

@@ -8,6 +8,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/VykDefineTableLookup.h"
 
 VYK_OBJECT_IMPLEMENT(VykNodeAttribute)
 
@@ -49,8 +50,10 @@ VykNodeAttribute::~VykNodeAttribute()
 void VykNodeAttribute::DefineProperties(bool forceSet)
 {
     VykObject::DefineProperties(forceSet);
-    Color = VykProperty::DefineOnObject(this, VykGetStandardDataType(VykStandardDataType::Color), "Color",
-                                        VykDouble3(0.8, 0.8, 0.8), forceSet);
+    static constexpr const char* kName = "Color";
+    VykDefineTableLookup lookup(this, &kName, 1);
+    const VykDouble3 color(0.8, 0.8, 0.8);
+    Color = lookup.DefineOnObject(0, VykStandardDataType::Color, kName, &color, eVykDouble3, forceSet);
 }
 
 int32_t VykNodeAttribute::GetListedAttributeType() const

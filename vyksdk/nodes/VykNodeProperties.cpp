@@ -209,8 +209,9 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
     if (!forceSet) {
         // Every row as the class page holds it already.
         if (const int32_t* ids = lookup.TakeSettledPass()) {
+            VykPropertyPage* page = lookup.GetPage();
             for (int i = 0; i < kVykNodePropertyCount; ++i)
-                mProperties[i] = VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i]));
+                mProperties[i] = VykProperty(VykPropertyHandle(page, ids[i]));
             return;
         }
     }

@@ -391,11 +391,11 @@ const char* VykClassRegistration::GetBuiltInName(int index)
 namespace vyk_class_registration_detail {
 
 // The classes every scene makes, and those every import into a scene makes
-// again after the scene was emptied (stacks, layers, curve nodes, meshes,
-// lights, nulls, materials, file textures): their DefineProperties gives every
-// instance the same properties, and what it gives with forceSet true on an
-// empty class page and then pushes up is what the page already holds when it
-// finds every property there. Their class pages are kept between instances,
+// again after the scene was emptied (stacks, layers, curve nodes, curves,
+// meshes, lights, nulls, materials, file textures): their DefineProperties
+// gives every instance the same properties, and what it gives with forceSet
+// true on an empty class page and then pushes up is what the page already
+// holds when it finds every property there. Their class pages are kept between instances,
 // so that a scene made and destroyed alone in a manager, or filled and
 // emptied again, does not fill them again.
 bool KeepsClassPage(const VykClassId* classId)
@@ -404,7 +404,9 @@ bool KeepsClassPage(const VykClassId* classId)
         &VykScene::ClassId,         &VykDocumentInfo::ClassId, &VykNode::ClassId,          &VykCamera::ClassId,
         &VykGlobalSettings::ClassId, &VykAnimEvalClassic::ClassId, &VykAnimStack::ClassId,  &VykAnimLayer::ClassId,
         &VykAnimCurveNode::ClassId, &VykMesh::ClassId,         &VykLight::ClassId,         &VykNull::ClassId,
-        &VykSurfaceLambert::ClassId, &VykSurfacePhong::ClassId, &VykFileTexture::ClassId};
+        &VykSurfaceLambert::ClassId, &VykSurfacePhong::ClassId, &VykFileTexture::ClassId,
+        // The curves' record (VykAnimCurveKFCurve's identifier designates it).
+        &VykAnimCurve::ClassId};
     for (const VykClassId* id : kept) {
         if (id == classId)
             return true;

@@ -72,7 +72,8 @@ void VykDefineTableLookup::CountReplayedLookups()
     mUncountedLookups = 0;
 }
 
-VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, const char* name, bool* found)
+VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, const char* name, bool* found,
+                                         const char* label)
 {
     // A row asked out of order, or one the page no longer lets replay, ends
     // both the replay and the recording.
@@ -83,7 +84,7 @@ VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, cons
     mRecorded = nullptr;
     CountReplayedLookups();
     bool wasFound = false;
-    VykProperty property = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(type), name, nullptr, true, &wasFound);
+    VykProperty property = VykProperty::CreateOnObject(mObject, VykGetStandardDataType(type), name, label, true, &wasFound);
     if (found)
         *found = wasFound;
     if (mRecording) {
@@ -96,6 +97,20 @@ VykProperty VykDefineTableLookup::LookUp(int row, VykStandardDataType type, cons
         else
             mRecording = false;
     }
+    return property;
+}
+
+VykProperty VykDefineTableLookup::DefineOnObject(int row, VykStandardDataType type, const char* name,
+                                                 const void* value, VykType valueType, bool forceSet)
+{
+    bool found = false;
+    VykProperty property = CreateOnObject(row, type, name, &found);
+    if (!property.IsValid() || !value)
+        return property;
+    if (forceSet || !found)
+        property.Set(value, valueType, true);
+    if (!RowIsSettled(row, nullptr, 0))
+        property.ModifyFlag(eVykPropertyDefined, true);
     return property;
 }
 

@@ -24,8 +24,9 @@ public:
     VykDefineTableLookup& operator=(const VykDefineTableLookup&) = delete;
 
     // What VykProperty::CreateOnObject(object, VykGetStandardDataType(type),
-    // name, nullptr, true, found) gives; rows are asked in order, each once.
-    VykProperty CreateOnObject(int row, VykStandardDataType type, const char* name, bool* found)
+    // name, label, true, found) gives; rows are asked in order, each once.
+    VykProperty CreateOnObject(int row, VykStandardDataType type, const char* name, bool* found,
+                               const char* label = nullptr)
     {
         if (mRecorded && row == mNextRow && ReadsClassPageAsAtStart()) {
             ++mNextRow;
@@ -35,8 +36,15 @@ public:
             mReplayedRow = row;
             return VykProperty(VykPropertyHandle(mPage, mRecorded[row]));
         }
-        return LookUp(row, type, name, found);
+        return LookUp(row, type, name, found, label);
     }
+
+    // What VykProperty::DefineOnObject(object, VykGetStandardDataType(type),
+    // name, value, valueType, forceSet) gives, the row asked through
+    // CreateOnObject; a row found settled (see RowIsSettled) keeps its flags
+    // as they read.
+    VykProperty DefineOnObject(int row, VykStandardDataType type, const char* name, const void* value,
+                               VykType valueType, bool forceSet);
 
     // Whether the rest of a row's definition, once CreateOnObject gave its
     // property, would store nothing: the row was just replayed on an object
@@ -106,7 +114,7 @@ private:
     // Counts the replayed rows as the lookups Find would have counted.
     void CountReplayedLookups();
     // The lookup by name, recording its result while the pass records.
-    VykProperty LookUp(int row, VykStandardDataType type, const char* name, bool* found);
+    VykProperty LookUp(int row, VykStandardDataType type, const char* name, bool* found, const char* label);
 
     // Whether the page is the first instance filling its class page: rows
     // are made on it, and their ids wait on it for its push.

@@ -207,10 +207,12 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
         block.memory = VykMalloc(size);
         return block;
     }
-    // The first instance, which builds the class page, keeps its page apart too.
+    // The first instance, which builds the class page, keeps its page apart
+    // too. An object going into a container has its page made at once, even
+    // over a bare class page.
     const VykPropertyHandle* classRoot = classId.GetRootProperty();
-    const bool pageBeside =
-        classRoot && classRoot->IsValid() && !vyk_object_detail::ClassPageIsBare(classRoot);
+    const bool pageBeside = classRoot && classRoot->IsValid() &&
+                            (tNextMadeInContainer || !vyk_object_detail::ClassPageIsBare(classRoot));
     return manager->GetObjectBlockPool().Take(size, pageBeside ? sizeof(VykPropertyPage) : 0);
 }
 

@@ -66,8 +66,9 @@ public:
     // The block a new object of the class, size bytes, is constructed in:
     // from the manager's pool, or a VykMalloc block of its own without a
     // manager. Room for the root page beside the object is left out for the
-    // first instance of the class and for a class whose instances usually
-    // leave their page unmade (see Construct).
+    // first instance of the class and, unless the object goes into a
+    // container, for a class whose instances usually leave their page unmade
+    // (see Construct).
     static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size, const VykClassId& classId);
     // Gives back a block whose object could not be constructed.
     static void GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block);
