@@ -1061,11 +1061,11 @@ TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)
     EXPECT_EQ(early->GetObject(), nullptr);
     EXPECT_EQ(foreign->GetObject(), otherOwner);
 
-    // What a walk reads of a holder and its point lies within one line's
+    // What a walk reads of a holder and its point lies within two lines'
     // length, where the prefetches of the walks look for it.
     EXPECT_EQ(reinterpret_cast<char*>(late->GetPoint()) - reinterpret_cast<char*>(late),
               static_cast<ptrdiff_t>(VykConnectionHolder::kPointOffset));
-    EXPECT_LE(VykConnectionHolder::kPointOffset + VykConnectionPoint::kWalkedBytes, 64u);
+    EXPECT_LE(VykConnectionHolder::kPointOffset + VykConnectionPoint::kWalkedBytes, 128u);
 
     for (VykConnectionHolder* holder : {early, foreign, late})
         holder->Release(false);

@@ -72,14 +72,13 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
                                VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry)));
 }
 
-// The capacity a full list grows to. A new list starts with room for two
-// entries: an object's root commonly has two destinations (its parent and
-// its scene), which then take one block.
-constexpr int kFirstCapacity = 2;
-
+// The capacity a full list grows to. A new list starts with its inline
+// room: an object's root commonly has two destinations (its parent and its
+// scene), which then take no block.
 int GrowCapacity(int capacity)
 {
-    const int next = capacity < kFirstCapacity ? kFirstCapacity : VykArrayCore::NextCapacity(capacity, false);
+    constexpr int kFirst = VykConnectionEntries::kInlineLength;
+    const int next = capacity < kFirst ? kFirst : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
     return next;
@@ -283,9 +282,9 @@ void VykConnectionEntries::Cursor::Next()
     }
 }
 
-int VykConnectionEntries::SlotOf(int index) const
+int VykConnectionEntries::SelectSlot(int index) const
 {
-    return mBlock->holes > 0 ? mIndex->Select(index) : mBlock->head + index;
+    return mIndex->Select(index);
 }
 
 int VykConnectionEntries::PositionOf(int slot) const
@@ -388,7 +387,7 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
     return position;
 }
 
-bool VykConnectionEntries::RemoveAt(int index)
+bool VykConnectionEntries::RemoveInside(int index)
 {
     const int count = GetCount();
     if (index < 0 || index >= count)
@@ -441,13 +440,10 @@ void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
         return;
-    if (!mBlock && capacity <= vyk_connection_point_detail::kFirstCapacity) {
-        // A list's first block (no entries, no index yet), of a size that
-        // needs no overflow check.
-        Block* block = static_cast<Block*>(
-            VykRecycledBlocks::Take(sizeof(Block) + static_cast<size_t>(capacity) * sizeof(VykConnectionEntry)));
-        *block = Block{0, 0, capacity, 0};
-        mBlock = block;
+    if (!mBlock && capacity <= kInlineLength) {
+        // A list's first entries (no index yet) sit in the list itself.
+        mInline.header = Block{0, 0, kInlineLength, 0};
+        mBlock = &mInline.header;
         return;
     }
     const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
@@ -469,7 +465,8 @@ void VykConnectionEntries::Reserve(int capacity)
             // Compacted above: the entries start the slots.
             std::memcpy(grown, mBlock,
                         sizeof(Block) + static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
-            VykRecycledBlocks::Give(mBlock, oldBytes);
+            if (!IsInline(mBlock))
+                VykRecycledBlocks::Give(mBlock, oldBytes);
         }
         mBlock = grown;
     }
@@ -489,13 +486,34 @@ void VykConnectionEntries::ReserveOneSlow()
         GrowIndex();
 }
 
-void VykConnectionEntries::Clear()
+void VykConnectionEntries::FreeBlocks()
 {
-    DropIndex();
-    if (mBlock)
+    if (mIndex)
+        DropIndex();
+    // The capacity passed the checked size when the block was made.
+    if (mBlock && !IsInline(mBlock))
         VykRecycledBlocks::Give(mBlock,
-                                vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), mBlock->capacity));
+                                sizeof(Block) + static_cast<size_t>(mBlock->capacity) * sizeof(VykConnectionEntry));
     mBlock = nullptr;
+}
+
+void VykConnectionEntries::Swap(VykConnectionEntries& other)
+{
+    // Entries held inline move to the other list's own room.
+    const bool mineInline = IsInline(mBlock);
+    const bool otherInline = other.IsInline(other.mBlock);
+    Block* block = mBlock;
+    Index* index = mIndex;
+    if (mineInline || otherInline) {
+        InlineBlock held;
+        std::memcpy(&held, &mInline, sizeof(InlineBlock));
+        std::memcpy(&mInline, &other.mInline, sizeof(InlineBlock));
+        std::memcpy(&other.mInline, &held, sizeof(InlineBlock));
+    }
+    mBlock = otherInline ? &mInline.header : other.mBlock;
+    mIndex = other.mIndex;
+    other.mBlock = mineInline ? &other.mInline.header : block;
+    other.mIndex = index;
 }
 
 void VykConnectionEntries::Compact() const
@@ -520,7 +538,7 @@ void VykConnectionEntries::Compact() const
         mIndex->Fill(slots, 0, block->count);
 }
 
-int VykConnectionEntries::Find(const VykConnectionPoint* point, int* occurrences) const
+int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occurrences) const
 {
     if (occurrences)
         *occurrences = -1;
@@ -568,10 +586,10 @@ int VykConnectionEntries::Find(const VykConnectionPoint* point, int* occurrences
     return -1;
 }
 
-int VykConnectionEntries::FindTyped(const VykConnectionPoint* point, int32_t type) const
+int VykConnectionEntries::FindTypedIndexed(const VykConnectionPoint* point, int32_t type) const
 {
     int occurrences = -1;
-    const int first = Find(point, &occurrences);
+    const int first = FindIndexed(point, &occurrences);
     if (first < 0 || occurrences == 1)
         return first;
     const int count = GetCount();
@@ -610,9 +628,10 @@ VykConnectionPoint::VykConnectionPoint(VykConnectionHolder* owner) : mOwner(owne
 VykConnectionPoint::~VykConnectionPoint()
 {
     mFlags |= kDestroying;
-    if (!IsSubPoint())
+    if (!IsSubPoint() && (GetSrcCount() > 0 || GetDstCount() > 0))
         DisconnectEverything();
-    DestroyOwnedChildren();
+    if (mChildren.GetCount() > 0)
+        DestroyOwnedChildren();
     DetachFromParent();
     if (mFilter)
         mFilter->Release();
@@ -1535,6 +1554,18 @@ void VykConnectionHolder::Release(bool fastDestroy)
 {
     if (--mRefCount > 0)
         return;
+    VykConnectionPoint& point = mPoint;
+    if (point.GetSrcCount() == 0 && point.GetDstCount() == 0 && !point.mParent && !point.mFilter &&
+        point.mChildren.GetCapacity() == 0) {
+        // Nothing to disconnect, tell or destroy: only the list blocks go
+        // (the destruction would do no more).
+        if (fastDestroy)
+            VykGraphStamp::Advance();
+        point.mConnections.mSources.Clear();
+        point.mConnections.mDestinations.Clear();
+        VykRecycledBlocks::Give(this, sizeof(VykConnectionHolder));
+        return;
+    }
     if (fastDestroy)
         mPoint.WipeConnections();
     this->~VykConnectionHolder();
