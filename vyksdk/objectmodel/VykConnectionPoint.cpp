@@ -708,6 +708,14 @@ void VykConnectionPoint::DisconnectEverything()
         }
         const VykConnectionEntry entry = mConnections.mSources[i];
         const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->List(false).FindTyped(this, entry.mType);
+        if (EndIsAlone(this, true) && EndIsAlone(entry.mPoint, a >= 0)) {
+            // What RemoveConnection does for two such ends.
+            VykGraphStamp::Advance();
+            mConnections.mSources.RemoveAt(i);
+            if (a >= 0)
+                entry.mPoint->mConnections.mDestinations.RemoveAt(a);
+            continue;
+        }
         RemoveConnection(entry.mPoint, a, this, i);
     }
     for (int i = GetDstCount() - 1; i >= 0; --i) {
@@ -717,6 +725,13 @@ void VykConnectionPoint::DisconnectEverything()
         }
         const VykConnectionEntry entry = mConnections.mDestinations[i];
         const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
+        if (EndIsAlone(this, true) && EndIsAlone(entry.mPoint, b >= 0)) {
+            VykGraphStamp::Advance();
+            if (b >= 0)
+                entry.mPoint->mConnections.mSources.RemoveAt(b);
+            mConnections.mDestinations.RemoveAt(i);
+            continue;
+        }
         RemoveConnection(this, i, entry.mPoint, b);
     }
 }
@@ -863,17 +878,15 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
                                      VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
                                      Placed* placed)
 {
-    using namespace vyk_connection_point_detail;
-    // The common connection, appended at both ends of two points that
-    // accept it without asking anyone: no filter, no parent to tell or to
-    // redirect to, and at most views of their own that tell no one either.
-    const bool quiet = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
-                       !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
-                       dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources);
-    if (quiet && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0) {
-        // Nothing but the two lists changes.
-        EntryList& dstSources = dst->mConnections.mSources;
-        EntryList& srcDestinations = src->mConnections.mDestinations;
+    // The common connection, appended at both ends of two points without
+    // views that accept it without asking anyone (no filter, no parent to
+    // tell or to redirect to): nothing but the two lists changes.
+    if (src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+        !(type & kOneSidedType) && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0 &&
+        src->AppendsQuietly(kAcceptsDestinations) &&
+        dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
+        VykConnectionEntries& dstSources = dst->mConnections.mSources;
+        VykConnectionEntries& srcDestinations = src->mConnections.mDestinations;
         dstSources.ReserveOne();
         srcDestinations.ReserveOne();
         VykGraphStamp::Advance();
@@ -883,6 +896,19 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
             *placed = Placed{src, a, dst, b};
         return true;
     }
+    return ConnectTested(src, srcPos, srcIndex, dst, dstPos, dstIndex, type, placed);
+}
+
+bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
+                                       VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex,
+                                       int32_t type, Placed* placed)
+{
+    using namespace vyk_connection_point_detail;
+    // Appended at both ends without tests or notices when both points
+    // accept it without asking anyone, their views telling no one either.
+    const bool quiet = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+                       !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
+                       dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources);
     if (!quiet) {
         // Tests at every level, then redirect sub-points to their parents.
         for (;;) {
@@ -1070,10 +1096,7 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
     // Holders' points without parent, the usual ends, pass every notice
     // below to no one: without views at an end that lists the connection,
     // only the entries go.
-    const auto alone = [](const VykConnectionPoint* point, bool listed) {
-        return point->mPlain && !point->mParent && (!listed || point->mChildren.GetCount() == 0);
-    };
-    if (alone(src, atSrc) && alone(dst, atDst)) {
+    if (EndIsAlone(src, atSrc) && EndIsAlone(dst, atDst)) {
         VykGraphStamp::Advance();
         if (atDst)
             dst->mConnections.mSources.RemoveAt(dstIndex);

@@ -78,7 +78,7 @@ public:
     int InsertAt(int index, const VykConnectionEntry& item);
     // Appends and returns the position; a list with room behind its last
     // entry and no index takes the entry at once.
-    int Add(const VykConnectionEntry& item)
+    __attribute__((always_inline)) int Add(const VykConnectionEntry& item)
     {
         Block* block = mBlock;
         if (block && !mIndex) {
@@ -111,10 +111,16 @@ public:
     // Makes room for capacity entries.
     void Reserve(int capacity);
     // Makes sure that the next insertion allocates nothing.
-    void ReserveOne()
+    __attribute__((always_inline)) void ReserveOne()
     {
-        if (!mBlock || mIndex || mBlock->count + mBlock->holes >= mBlock->capacity)
+        Block* block = mBlock;
+        if (!block) {
+            // A new list takes its inline room.
+            mInline.header = Block{0, 0, kInlineLength, 0};
+            mBlock = &mInline.header;
+        } else if (mIndex || block->count + block->holes >= block->capacity) {
             ReserveOneSlow();
+        }
     }
     // Empties the list and frees its block.
     void Clear()
@@ -504,6 +510,18 @@ private:
     static bool ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
                             VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
                             Placed* placed);
+    // ConnectCore past the common case of two points without views.
+    __attribute__((noinline)) static bool ConnectTested(VykConnectionPoint* src, VykConnectionPoint* srcPos,
+                                                        int srcIndex, VykConnectionPoint* dst,
+                                                        VykConnectionPoint* dstPos, int dstIndex, int32_t type,
+                                                        Placed* placed);
+    // Whether an end of a connection sends no notice anyone receives (a
+    // holder's point without parent), nor has views to update when it lists
+    // the connection: the entries are all that changes there.
+    static bool EndIsAlone(const VykConnectionPoint* point, bool listed)
+    {
+        return point->mPlain && !point->mParent && (!listed || point->mChildren.GetCount() == 0);
+    }
     static void RemoveConnection(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex);
     static bool ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
                             VykConnectionPoint* replacement, int replacementIndex);
