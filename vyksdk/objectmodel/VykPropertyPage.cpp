@@ -833,6 +833,12 @@ VykPropertyPage* VykPropertyPage::GetInstancedPage(int index) const
 
 // ---- Chain lookups
 
+VykPageEntry* VykPropertyPage::FindLocal(int id) const
+{
+    VykPageEntryNode* node = FindNode(id);
+    return node ? &node->entry : nullptr;
+}
+
 VykPageEntry* VykPropertyPage::FindEntry(int id, VykPropertyPage** holder) const
 {
     for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {

@@ -98,11 +98,7 @@ public:
     int GetPoolBlockCount() const;
 
     // This page's own entry for id; null when it holds none.
-    VykPageEntry* FindLocal(int id) const
-    {
-        VykPageEntryNode* node = FindNode(id);
-        return node ? &node->entry : nullptr;
-    }
+    VykPageEntry* FindLocal(int id) const;
     // The entry of id along the chain, and the page holding it; null when no
     // page of the chain holds id.
     VykPageEntry* FindEntry(int id, VykPropertyPage** holder = nullptr) const;
