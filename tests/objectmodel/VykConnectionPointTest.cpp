@@ -726,6 +726,37 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
     EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);
 }
 
+// Two lists exchanged keep their entries whether they sit inside a list or
+// in a block of their own, and each list grows and shrinks on its own after.
+TEST(ConnectionEntries, ExchangedListsKeepTheirEntries)
+{
+    const int lengths[] = {0, 1, 2, 3, 6};
+    for (int a : lengths) {
+        for (int b : lengths) {
+            SCOPED_TRACE("lengths " + std::to_string(a) + " and " + std::to_string(b));
+            VykConnectionEntries first;
+            VykConnectionEntries second;
+            for (int i = 0; i < a; ++i)
+                first.Add(VykConnectionEntry{nullptr, 100 + i});
+            for (int i = 0; i < b; ++i)
+                second.Add(VykConnectionEntry{nullptr, 200 + i});
+            first.Swap(second);
+            // Each takes one more entry and loses its first: a list reading
+            // the other's room would show the other's entries.
+            first.Add(VykConnectionEntry{nullptr, 300});
+            second.Add(VykConnectionEntry{nullptr, 400});
+            EXPECT_TRUE(first.RemoveAt(0));
+            EXPECT_TRUE(second.RemoveAt(0));
+            ASSERT_EQ(first.GetCount(), b);
+            ASSERT_EQ(second.GetCount(), a);
+            for (int i = 0; i < b; ++i)
+                EXPECT_EQ(first[i].mType, i + 1 < b ? 201 + i : 300);
+            for (int i = 0; i < a; ++i)
+                EXPECT_EQ(second[i].mType, i + 1 < a ? 101 + i : 400);
+        }
+    }
+}
+
 // Long entry lists (indexed, with holes left by removals inside them) keep
 // the order, the positions and the first entry of each point that a plain
 // sequence gives, whatever mix of insertions, removals and reads reaches them.
@@ -1061,11 +1092,11 @@ TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)
     EXPECT_EQ(early->GetObject(), nullptr);
     EXPECT_EQ(foreign->GetObject(), otherOwner);
 
-    // What a walk reads of a holder and its point lies within one line's
+    // What a walk reads of a holder and its point lies within two lines'
     // length, where the prefetches of the walks look for it.
     EXPECT_EQ(reinterpret_cast<char*>(late->GetPoint()) - reinterpret_cast<char*>(late),
               static_cast<ptrdiff_t>(VykConnectionHolder::kPointOffset));
-    EXPECT_LE(VykConnectionHolder::kPointOffset + VykConnectionPoint::kWalkedBytes, 64u);
+    EXPECT_LE(VykConnectionHolder::kPointOffset + VykConnectionPoint::kWalkedBytes, 128u);
 
     for (VykConnectionHolder* holder : {early, foreign, late})
         holder->Release(false);

@@ -72,14 +72,13 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
                                VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry)));
 }
 
-// The capacity a full list grows to. A new list starts with room for two
-// entries: an object's root commonly has two destinations (its parent and
-// its scene), which then take one block.
-constexpr int kFirstCapacity = 2;
-
+// The capacity a full list grows to. A new list starts with its inline
+// room: an object's root commonly has two destinations (its parent and its
+// scene), which then take no block.
 int GrowCapacity(int capacity)
 {
-    const int next = capacity < kFirstCapacity ? kFirstCapacity : VykArrayCore::NextCapacity(capacity, false);
+    constexpr int kFirst = VykConnectionEntries::kInlineLength;
+    const int next = capacity < kFirst ? kFirst : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
     return next;
@@ -283,9 +282,9 @@ void VykConnectionEntries::Cursor::Next()
     }
 }
 
-int VykConnectionEntries::SlotOf(int index) const
+int VykConnectionEntries::SelectSlot(int index) const
 {
-    return mBlock->holes > 0 ? mIndex->Select(index) : mBlock->head + index;
+    return mIndex->Select(index);
 }
 
 int VykConnectionEntries::PositionOf(int slot) const
@@ -388,7 +387,7 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
     return position;
 }
 
-bool VykConnectionEntries::RemoveAt(int index)
+bool VykConnectionEntries::RemoveInside(int index)
 {
     const int count = GetCount();
     if (index < 0 || index >= count)
@@ -441,13 +440,10 @@ void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
         return;
-    if (!mBlock && capacity <= vyk_connection_point_detail::kFirstCapacity) {
-        // A list's first block (no entries, no index yet), of a size that
-        // needs no overflow check.
-        Block* block = static_cast<Block*>(
-            VykRecycledBlocks::Take(sizeof(Block) + static_cast<size_t>(capacity) * sizeof(VykConnectionEntry)));
-        *block = Block{0, 0, capacity, 0};
-        mBlock = block;
+    if (!mBlock && capacity <= kInlineLength) {
+        // A list's first entries (no index yet) sit in the list itself.
+        mInline.header = Block{0, 0, kInlineLength, 0};
+        mBlock = &mInline.header;
         return;
     }
     const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
@@ -469,7 +465,8 @@ void VykConnectionEntries::Reserve(int capacity)
             // Compacted above: the entries start the slots.
             std::memcpy(grown, mBlock,
                         sizeof(Block) + static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
-            VykRecycledBlocks::Give(mBlock, oldBytes);
+            if (!IsInline(mBlock))
+                VykRecycledBlocks::Give(mBlock, oldBytes);
         }
         mBlock = grown;
     }
@@ -489,13 +486,34 @@ void VykConnectionEntries::ReserveOneSlow()
         GrowIndex();
 }
 
-void VykConnectionEntries::Clear()
+void VykConnectionEntries::FreeBlocks()
 {
-    DropIndex();
-    if (mBlock)
+    if (mIndex)
+        DropIndex();
+    // The capacity passed the checked size when the block was made.
+    if (mBlock && !IsInline(mBlock))
         VykRecycledBlocks::Give(mBlock,
-                                vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), mBlock->capacity));
+                                sizeof(Block) + static_cast<size_t>(mBlock->capacity) * sizeof(VykConnectionEntry));
     mBlock = nullptr;
+}
+
+void VykConnectionEntries::Swap(VykConnectionEntries& other)
+{
+    // Entries held inline move to the other list's own room.
+    const bool mineInline = IsInline(mBlock);
+    const bool otherInline = other.IsInline(other.mBlock);
+    Block* block = mBlock;
+    Index* index = mIndex;
+    if (mineInline || otherInline) {
+        InlineBlock held;
+        std::memcpy(&held, &mInline, sizeof(InlineBlock));
+        std::memcpy(&mInline, &other.mInline, sizeof(InlineBlock));
+        std::memcpy(&other.mInline, &held, sizeof(InlineBlock));
+    }
+    mBlock = otherInline ? &mInline.header : other.mBlock;
+    mIndex = other.mIndex;
+    other.mBlock = mineInline ? &other.mInline.header : block;
+    other.mIndex = index;
 }
 
 void VykConnectionEntries::Compact() const
@@ -520,7 +538,7 @@ void VykConnectionEntries::Compact() const
         mIndex->Fill(slots, 0, block->count);
 }
 
-int VykConnectionEntries::Find(const VykConnectionPoint* point, int* occurrences) const
+int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occurrences) const
 {
     if (occurrences)
         *occurrences = -1;
@@ -568,10 +586,10 @@ int VykConnectionEntries::Find(const VykConnectionPoint* point, int* occurrences
     return -1;
 }
 
-int VykConnectionEntries::FindTyped(const VykConnectionPoint* point, int32_t type) const
+int VykConnectionEntries::FindTypedIndexed(const VykConnectionPoint* point, int32_t type) const
 {
     int occurrences = -1;
-    const int first = Find(point, &occurrences);
+    const int first = FindIndexed(point, &occurrences);
     if (first < 0 || occurrences == 1)
         return first;
     const int count = GetCount();
@@ -610,9 +628,10 @@ VykConnectionPoint::VykConnectionPoint(VykConnectionHolder* owner) : mOwner(owne
 VykConnectionPoint::~VykConnectionPoint()
 {
     mFlags |= kDestroying;
-    if (!IsSubPoint())
+    if (!IsSubPoint() && (GetSrcCount() > 0 || GetDstCount() > 0))
         DisconnectEverything();
-    DestroyOwnedChildren();
+    if (mChildren.GetCount() > 0)
+        DestroyOwnedChildren();
     DetachFromParent();
     if (mFilter)
         mFilter->Release();
@@ -689,6 +708,14 @@ void VykConnectionPoint::DisconnectEverything()
         }
         const VykConnectionEntry entry = mConnections.mSources[i];
         const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->List(false).FindTyped(this, entry.mType);
+        if (EndIsAlone(this, true) && EndIsAlone(entry.mPoint, a >= 0)) {
+            // What RemoveConnection does for two such ends.
+            VykGraphStamp::Advance();
+            mConnections.mSources.RemoveAt(i);
+            if (a >= 0)
+                entry.mPoint->mConnections.mDestinations.RemoveAt(a);
+            continue;
+        }
         RemoveConnection(entry.mPoint, a, this, i);
     }
     for (int i = GetDstCount() - 1; i >= 0; --i) {
@@ -698,6 +725,13 @@ void VykConnectionPoint::DisconnectEverything()
         }
         const VykConnectionEntry entry = mConnections.mDestinations[i];
         const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
+        if (EndIsAlone(this, true) && EndIsAlone(entry.mPoint, b >= 0)) {
+            VykGraphStamp::Advance();
+            if (b >= 0)
+                entry.mPoint->mConnections.mSources.RemoveAt(b);
+            mConnections.mDestinations.RemoveAt(i);
+            continue;
+        }
         RemoveConnection(this, i, entry.mPoint, b);
     }
 }
@@ -844,17 +878,15 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
                                      VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
                                      Placed* placed)
 {
-    using namespace vyk_connection_point_detail;
-    // The common connection, appended at both ends of two points that
-    // accept it without asking anyone: no filter, no parent to tell or to
-    // redirect to, and at most views of their own that tell no one either.
-    const bool quiet = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
-                       !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
-                       dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources);
-    if (quiet && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0) {
-        // Nothing but the two lists changes.
-        EntryList& dstSources = dst->mConnections.mSources;
-        EntryList& srcDestinations = src->mConnections.mDestinations;
+    // The common connection, appended at both ends of two points without
+    // views that accept it without asking anyone (no filter, no parent to
+    // tell or to redirect to): nothing but the two lists changes.
+    if (src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+        !(type & kOneSidedType) && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0 &&
+        src->AppendsQuietly(kAcceptsDestinations) &&
+        dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
+        VykConnectionEntries& dstSources = dst->mConnections.mSources;
+        VykConnectionEntries& srcDestinations = src->mConnections.mDestinations;
         dstSources.ReserveOne();
         srcDestinations.ReserveOne();
         VykGraphStamp::Advance();
@@ -864,6 +896,19 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
             *placed = Placed{src, a, dst, b};
         return true;
     }
+    return ConnectTested(src, srcPos, srcIndex, dst, dstPos, dstIndex, type, placed);
+}
+
+bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
+                                       VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex,
+                                       int32_t type, Placed* placed)
+{
+    using namespace vyk_connection_point_detail;
+    // Appended at both ends without tests or notices when both points
+    // accept it without asking anyone, their views telling no one either.
+    const bool quiet = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+                       !(type & kOneSidedType) && src->AppendsQuietly(kAcceptsDestinations) &&
+                       dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources);
     if (!quiet) {
         // Tests at every level, then redirect sub-points to their parents.
         for (;;) {
@@ -1051,10 +1096,7 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
     // Holders' points without parent, the usual ends, pass every notice
     // below to no one: without views at an end that lists the connection,
     // only the entries go.
-    const auto alone = [](const VykConnectionPoint* point, bool listed) {
-        return point->mPlain && !point->mParent && (!listed || point->mChildren.GetCount() == 0);
-    };
-    if (alone(src, atSrc) && alone(dst, atDst)) {
+    if (EndIsAlone(src, atSrc) && EndIsAlone(dst, atDst)) {
         VykGraphStamp::Advance();
         if (atDst)
             dst->mConnections.mSources.RemoveAt(dstIndex);
@@ -1535,6 +1577,18 @@ void VykConnectionHolder::Release(bool fastDestroy)
 {
     if (--mRefCount > 0)
         return;
+    VykConnectionPoint& point = mPoint;
+    if (point.GetSrcCount() == 0 && point.GetDstCount() == 0 && !point.mParent && !point.mFilter &&
+        point.mChildren.GetCapacity() == 0) {
+        // Nothing to disconnect, tell or destroy: only the list blocks go
+        // (the destruction would do no more).
+        if (fastDestroy)
+            VykGraphStamp::Advance();
+        point.mConnections.mSources.Clear();
+        point.mConnections.mDestinations.Clear();
+        VykRecycledBlocks::Give(this, sizeof(VykConnectionHolder));
+        return;
+    }
     if (fastDestroy)
         mPoint.WipeConnections();
     this->~VykConnectionHolder();

@@ -43,6 +43,9 @@ class VykConnectionEntries
 public:
     // Lists from this length on are indexed when first searched or removed from.
     static constexpr int kIndexedLength = 32;
+    // Entries a list holds inside itself: most lists never hold more, and
+    // take no block of their own.
+    static constexpr int kInlineLength = 2;
 
     VykConnectionEntries() = default;
     VykConnectionEntries(const VykConnectionEntries&) = delete;
@@ -75,7 +78,7 @@ public:
     int InsertAt(int index, const VykConnectionEntry& item);
     // Appends and returns the position; a list with room behind its last
     // entry and no index takes the entry at once.
-    int Add(const VykConnectionEntry& item)
+    __attribute__((always_inline)) int Add(const VykConnectionEntry& item)
     {
         Block* block = mBlock;
         if (block && !mIndex) {
@@ -88,34 +91,87 @@ public:
         }
         return InsertAt(GetCount(), item);
     }
-    bool RemoveAt(int index);
+    bool RemoveAt(int index)
+    {
+        // The first or the last entry of a list without index, the usual
+        // ones, go without moving any other.
+        Block* block = mBlock;
+        if (block && !mIndex && index >= 0) {
+            const int last = block->count - 1;
+            if (index == last || index == 0) {
+                if (index != last)
+                    ++block->head;
+                if (--block->count == 0)
+                    block->head = 0;
+                return true;
+            }
+        }
+        return RemoveInside(index);
+    }
     // Makes room for capacity entries.
     void Reserve(int capacity);
     // Makes sure that the next insertion allocates nothing.
-    void ReserveOne()
-    {
-        if (!mBlock || mIndex || mBlock->count + mBlock->holes >= mBlock->capacity)
-            ReserveOneSlow();
-    }
-    // Empties the list and frees its block.
-    void Clear();
-    // Exchanges the entries (and index) of two lists.
-    void Swap(VykConnectionEntries& other)
+    __attribute__((always_inline)) void ReserveOne()
     {
         Block* block = mBlock;
-        Index* index = mIndex;
-        mBlock = other.mBlock;
-        mIndex = other.mIndex;
-        other.mBlock = block;
-        other.mIndex = index;
+        if (!block) {
+            // A new list takes its inline room.
+            mInline.header = Block{0, 0, kInlineLength, 0};
+            mBlock = &mInline.header;
+        } else if (mIndex || block->count + block->holes >= block->capacity) {
+            ReserveOneSlow();
+        }
     }
+    // Empties the list and frees its block.
+    void Clear()
+    {
+        if (mBlock || mIndex)
+            FreeBlocks();
+    }
+    // Exchanges the entries (and index) of two lists.
+    void Swap(VykConnectionEntries& other);
 
     // Position of the first entry for point; -1 when none. *occurrences, when
     // given, receives the number of entries for point when the list is
     // indexed, else -1.
-    int Find(const VykConnectionPoint* point, int* occurrences = nullptr) const;
+    int Find(const VykConnectionPoint* point, int* occurrences = nullptr) const
+    {
+        const Block* block = mBlock;
+        if (!block || (!mIndex && block->count < kIndexedLength)) {
+            // A short list: walked, no index made.
+            if (occurrences)
+                *occurrences = -1;
+            const int count = block ? block->count : 0;
+            const VykConnectionEntry* entries = count > 0 ? block->Slots() + block->head : nullptr;
+            for (int i = 0; i < count; ++i) {
+                if (entries[i].mPoint == point)
+                    return i;
+            }
+            return -1;
+        }
+        return FindIndexed(point, occurrences);
+    }
     // The first entry for point of the given type, else the first for point; -1 when none.
-    int FindTyped(const VykConnectionPoint* point, int32_t type) const;
+    int FindTyped(const VykConnectionPoint* point, int32_t type) const
+    {
+        const Block* block = mBlock;
+        if (!block)
+            return -1;
+        if (mIndex || block->count >= kIndexedLength)
+            return FindTypedIndexed(point, type);
+        // A short list: one pass finds both answers.
+        const VykConnectionEntry* entries = block->Slots() + block->head;
+        int first = -1;
+        for (int i = 0; i < block->count; ++i) {
+            if (entries[i].mPoint != point)
+                continue;
+            if (entries[i].mType == type)
+                return i;
+            if (first < 0)
+                first = i;
+        }
+        return first;
+    }
     // The number of entries for point when the list is indexed, else -1.
     int CountOf(const VykConnectionPoint* point) const;
 
@@ -152,6 +208,7 @@ private:
         int32_t holes;
 
         VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
+        const VykConnectionEntry* Slots() const { return reinterpret_cast<const VykConnectionEntry*>(this + 1); }
     };
     struct Index;
 
@@ -161,9 +218,16 @@ private:
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(count))
             VykArrayCore::IndexFault(index, count);
     }
-    void ReserveOneSlow();
+    __attribute__((noinline)) void ReserveOneSlow();
+    void FreeBlocks();
+    // RemoveAt past its inline cases.
+    bool RemoveInside(int index);
+    // Find and FindTyped on a long or indexed list.
+    int FindIndexed(const VykConnectionPoint* point, int* occurrences) const;
+    int FindTypedIndexed(const VykConnectionPoint* point, int32_t type) const;
     // Slot of the entry at a position inside the list.
-    int SlotOf(int index) const;
+    int SlotOf(int index) const { return mBlock->holes > 0 ? SelectSlot(index) : mBlock->head + index; }
+    int SelectSlot(int index) const;
     // Position of the entry in an occupied slot.
     int PositionOf(int slot) const;
     // Closes the holes and moves the entries to the start of the block.
@@ -176,9 +240,18 @@ private:
     void RoomInIndexFor(const VykConnectionPoint* point);
     void GrowIndex();
 
-    // Null for an empty list; the index only for long lists.
+    bool IsInline(const Block* block) const { return block == &mInline.header; }
+
+    // Null for an empty list; the index only for long lists. The block is
+    // mInline's while the list holds at most kInlineLength entries.
     mutable Block* mBlock = nullptr;
     mutable Index* mIndex = nullptr;
+    struct InlineBlock
+    {
+        Block header;
+        VykConnectionEntry slots[kInlineLength];
+    };
+    mutable InlineBlock mInline;
 };
 
 struct VykConnectionList
@@ -224,7 +297,7 @@ public:
     // Bit of a connection type that marks a one-sided connection.
     static constexpr int32_t kOneSidedType = 0x80;
     // The first bytes of a point hold what a walk over a list reads of the
-    // points listed: the holder and the source list.
+    // points listed: the holder and the source list (with its first entries).
     static constexpr size_t kWalkedBytes = 2 * sizeof(void*) + sizeof(VykConnectionEntries);
 
     // Points live in blocks of the allocation hooks.
@@ -437,6 +510,18 @@ private:
     static bool ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
                             VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
                             Placed* placed);
+    // ConnectCore past the common case of two points without views.
+    __attribute__((noinline)) static bool ConnectTested(VykConnectionPoint* src, VykConnectionPoint* srcPos,
+                                                        int srcIndex, VykConnectionPoint* dst,
+                                                        VykConnectionPoint* dstPos, int dstIndex, int32_t type,
+                                                        Placed* placed);
+    // Whether an end of a connection sends no notice anyone receives (a
+    // holder's point without parent), nor has views to update when it lists
+    // the connection: the entries are all that changes there.
+    static bool EndIsAlone(const VykConnectionPoint* point, bool listed)
+    {
+        return point->mPlain && !point->mParent && (!listed || point->mChildren.GetCount() == 0);
+    }
     static void RemoveConnection(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex);
     static bool ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
                             VykConnectionPoint* replacement, int replacementIndex);
@@ -470,7 +555,6 @@ private:
     VykConnectionPoint* mParent = nullptr;
     VykQuery* mFilter = nullptr;
     VykArray<VykConnectionPoint*> mChildren;
-    VykArray<VykConnectionPoint*> mSpare; // never filled
 };
 
 // The counted record a property page entry holds for a connected property: it

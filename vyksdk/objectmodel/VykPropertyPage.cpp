@@ -402,6 +402,28 @@ const int VykPropertyPage::FilledState::kKey = 0;
 
 // ---- Creation and destruction
 
+namespace vyk_property_page_detail {
+
+// Releases one reference of each part; a holder released last drops its
+// lists without telling the peers when fastDestroy is set.
+void ReleaseEntryParts(VykPageEntry& entry, bool fastDestroy)
+{
+    VykPropertyInfo* definition = entry.definition;
+    VykPropertyValue* value = entry.value;
+    VykConnectionHolder* holder = entry.holder;
+    entry.definition = nullptr;
+    entry.value = nullptr;
+    entry.holder = nullptr;
+    if (definition)
+        definition->Release();
+    if (value)
+        value->Release();
+    if (holder)
+        holder->Release(fastDestroy);
+}
+
+} // namespace vyk_property_page_detail
+
 VykPropertyPage* VykPropertyPage::CreateRoot()
 {
     VykPageIdCounter* counter = static_cast<VykPageIdCounter*>(VykMalloc(sizeof(VykPageIdCounter)));
@@ -453,10 +475,15 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         instanced->Detach();
     }
     // Release every entry's parts. A released holder may disconnect peers, which
-    // never reach back into this page's map, so the walk stays valid.
+    // never reach back into this page's map, so the walk stays valid. The
+    // teardown mode is read once, at the first holder.
+    int fastDestroy = -1;
     for (VykPageEntryNode* node = page->FirstNode(); node;
-         node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node)))
-        ReleaseParts(node->entry);
+         node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (fastDestroy < 0 && node->entry.holder)
+            fastDestroy = VykIsFastDestroy() ? 1 : 0;
+        vyk_property_page_detail::ReleaseEntryParts(node->entry, fastDestroy > 0);
+    }
 
     if (VykPropertyPage* from = page->mInstancedFrom) {
         // The last page of the list takes this page's slot.
@@ -519,18 +546,7 @@ VykPropertyPage::~VykPropertyPage()
 
 void VykPropertyPage::ReleaseParts(VykPageEntry& entry)
 {
-    VykPropertyInfo* definition = entry.definition;
-    VykPropertyValue* value = entry.value;
-    VykConnectionHolder* holder = entry.holder;
-    entry.definition = nullptr;
-    entry.value = nullptr;
-    entry.holder = nullptr;
-    if (definition)
-        definition->Release();
-    if (value)
-        value->Release();
-    if (holder)
-        holder->Release(VykIsFastDestroy());
+    vyk_property_page_detail::ReleaseEntryParts(entry, entry.holder && VykIsFastDestroy());
 }
 
 void VykPropertyPage::Detach()
@@ -792,7 +808,9 @@ void VykPropertyPage::FreeNodeBlocks()
 {
     while (NodeBlock* block = mBlocks) {
         mBlocks = block->next;
-        VykRecycledBlocks::Give(block, vyk_property_page_detail::NodeBlockBytes(sizeof(NodeBlock), block->capacity));
+        // The capacity passed the checked size when the block was made.
+        VykRecycledBlocks::Give(block, sizeof(NodeBlock) + static_cast<size_t>(block->capacity) *
+                                                               sizeof(VykPageEntryNode));
     }
     mFreeNodes = nullptr;
     mPoolNodeCount = 0;
