@@ -133,6 +133,73 @@ TEST_F(VykAnimCurveKFCurveTest, KeyFieldsClampWeightsAndScaleVelocities)
     EXPECT_TRUE(mCurve->GetKFCurve()->IsStorageValid());
 }
 
+// A TCB key appended leaves the engine, its notices and its listeners as a
+// default key appended and then given the TCB attribute would, inside a
+// change batch or not; a time before the last key appends nothing.
+TEST_F(VykAnimCurveKFCurveTest, AppendedTcbKeysMatchADefaultKeyGivenTheirAttribute)
+{
+    struct Heard {
+        std::vector<KFCurveChangeRecord> changes;
+        static void Note(KFCurve*, KFCurveChangeRecord* change, void* data)
+        {
+            static_cast<Heard*>(data)->changes.push_back(*change);
+        }
+    };
+    for (bool batched : {false, true}) {
+        SCOPED_TRACE(batched);
+        VykAnimCurve* fast = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "fast");
+        // Asking for the engine pushes the extrapolation (with its notices): once, first.
+        KFCurve* engine = fast->GetKFCurve();
+        KFCurve reference;
+        const int32_t startFast = engine->GetChangeCounter();
+        const int32_t startReference = reference.GetChangeCounter();
+        Heard heardFast, heardReference;
+        engine->AddChangeListener(&Heard::Note, &heardFast);
+        reference.AddChangeListener(&Heard::Note, &heardReference);
+        if (batched) {
+            fast->BeginKeyChanges();
+            reference.BeginModify();
+        }
+        const float words[3][3] = {{0.5f, -0.5f, 0.25f}, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.0f}};
+        for (int k = 0; k < 3; ++k) {
+            fast->SetKeyTCB(k, k * kSecond, 1.5f * k, words[k][0], words[k][1], words[k][2]);
+            const int index = reference.AppendKeyFast(k * kSecond, 1.5f * k);
+            reference.NotifyChange(eKFCurveChangeKeyAdded, index);
+            KFCurveKeyRecord record;
+            record.SetFlags(eVykKeyCubic | eVykKeyTangentTcb);
+            for (int w = 0; w < 3; ++w)
+                record.SetDataWord(w, words[k][w]);
+            reference.SetKeyAttribute(index, record, eKFCurveChangeKeyReplaced);
+        }
+        fast->SetKeyTCB(3, kSecond, 9.0f);
+        if (batched) {
+            fast->EndKeyChanges();
+            reference.EndModify();
+        }
+        ASSERT_EQ(3, engine->GetKeyCount());
+        EXPECT_EQ(reference.GetChangeCounter() - startReference, engine->GetChangeCounter() - startFast);
+        ASSERT_EQ(heardReference.changes.size(), heardFast.changes.size());
+        for (size_t i = 0; i < heardFast.changes.size(); ++i) {
+            EXPECT_EQ(heardReference.changes[i].mask, heardFast.changes[i].mask);
+            EXPECT_EQ(heardReference.changes[i].count, heardFast.changes[i].count);
+            EXPECT_EQ(heardReference.changes[i].lastIndex, heardFast.changes[i].lastIndex);
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(reference.GetKeyTime(k), engine->GetKeyTime(k));
+            EXPECT_EQ(reference.GetKeyValue(k), engine->GetKeyValue(k));
+            EXPECT_EQ(reference.GetKeyFlags(k), engine->GetKeyFlags(k));
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(reference.GetKeyDataWord(k, w), engine->GetKeyDataWord(k, w));
+            EXPECT_NE(KFCurve::GetDefaultAttribute(), engine->GetKeyAttribute(k));
+        }
+        EXPECT_FLOAT_EQ(reference.Evaluate(VykTime(kSecond / 2)), fast->Evaluate(VykTime(kSecond / 2)));
+        EXPECT_TRUE(engine->IsStorageValid());
+        engine->RemoveChangeListener(&Heard::Note, &heardFast);
+        reference.RemoveChangeListener(&Heard::Note, &heardReference);
+        fast->Destroy();
+    }
+}
+
 TEST_F(VykAnimCurveKFCurveTest, ModeSettersFollowTheirAttributeRules)
 {
     AddThreeKeys();

@@ -401,3 +401,44 @@ TEST_F(VykAnimCurveNodeTest, CollectsCurvesByLayerNodeChannelAndCurve)
     VykCollectAnimStackCurves(nullptr, curves);
     EXPECT_EQ(0, curves.GetCount());
 }
+
+// A scene cleared with its curve nodes and curves: whatever dies, what stays
+// (in a second scene) keeps no link to it, and what the cleared scene's nodes
+// shared with it is let go of as a single disconnection would.
+TEST_F(VykAnimCurveNodeTest, ClearingTheSceneLetsGoOfCurvesAndNodesKeptElsewhere)
+{
+    enum class Kept { Nothing, CurveOnTheChannel, NodeOfTheCurve, SecondLinkOfTheCurve };
+    for (Kept kept : {Kept::Nothing, Kept::CurveOnTheChannel, Kept::NodeOfTheCurve, Kept::SecondLinkOfTheCurve}) {
+        SCOPED_TRACE(static_cast<int>(kept));
+        VykScene* other = VykScene::Create(mManager, "other");
+        VykObject* outside = VykObject::Create(static_cast<VykObject*>(other), "outside");
+        VykProperty target =
+            VykProperty::CreateOnObject(outside, VykGetStandardDataType(VykStandardDataType::Number), "target");
+        VykAnimCurveNode* node = TranslationNode(1.0, 2.0, 3.0);
+        VykAnimCurve* curves[3] = {};
+        ASSERT_EQ(3, node->CreateChannelCurves(curves, 3));
+        // One more curve on the first channel: made in the other scene when it stays.
+        VykAnimCurve* extra = VykAnimCurve::Create(
+            static_cast<VykObject*>(kept == Kept::CurveOnTheChannel ? other : static_cast<VykObject*>(mScene)), "");
+        ASSERT_TRUE(node->ConnectCurveToChannel(extra, 0));
+        VykAnimCurveNode* keeper = nullptr;
+        if (kept == Kept::NodeOfTheCurve) {
+            keeper = VykAnimCurveNode::CreateTypedCurveNode(target, other);
+            ASSERT_TRUE(keeper->ConnectCurveToChannel(curves[1], 0));
+        }
+        if (kept == Kept::SecondLinkOfTheCurve)
+            ASSERT_TRUE(target.ConnectSrcObject(curves[2]));
+
+        mScene->Clear();
+        mHolder = VykObject::Create(static_cast<VykObject*>(mScene), "holder");
+        if (kept == Kept::CurveOnTheChannel) {
+            // The kept curve belongs to its own scene only.
+            ASSERT_EQ(1, extra->GetRootProperty().GetDstCount());
+            EXPECT_EQ(other->GetRootProperty(), extra->GetRootProperty().GetDst(0));
+        }
+        if (keeper)
+            EXPECT_EQ(0, keeper->GetChannel(0).GetSrcCount());
+        EXPECT_EQ(0, target.GetSrcCount());
+        other->Destroy();
+    }
+}

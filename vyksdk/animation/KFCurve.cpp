@@ -834,6 +834,22 @@ int KFCurve::AppendKeyFast(VykTime time, float value)
     return i;
 }
 
+int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content)
+{
+    if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
+        return -1;
+    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+        ReserveStorage(mKeyCount + 1, false);
+    KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
+    *attr = content;
+    attr->refCount = 1;
+    const int i = mKeyCount++;
+    KeyAt(i) = {time.Get(), attr, value};
+    ++mChangeCounter;
+    InvalidateEvaluationCache();
+    return i;
+}
+
 template <typename TimeAt>
 void KFCurve::WriteAppendedKeys(TimeAt timeAt, const float* values, int count, const KFCurveKeyAttr* shared)
 {

@@ -138,6 +138,9 @@ public:
     // -1 for a time before the last key.
     int AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex);
     int AppendKeyFast(VykTime time, float value);
+    // The same, the key holding an attribute of its own with content's flags
+    // and words (as SetKeyAttribute would give it next); no notice is sent.
+    int AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content);
     // count keys of the default attribute (or of shared, another key's
     // attribute they all reference) at once, as many AppendKeyFast calls
     // would add them; nothing when a time would fall before the one ahead of

@@ -285,10 +285,22 @@ void VykAnimCurveKFCurve::SetKeyFields(int index, VykTime time, float value, int
 void VykAnimCurveKFCurve::SetKeyTCB(int index, VykTime time, float value, float tension, float continuity,
                                     float bias)
 {
+    const float words[4] = {tension, continuity, bias, 0.0f};
+    const int32_t flags = eVykKeyCubic | eVykKeyTangentTcb;
+    // A key appended takes its attribute at once rather than the default one
+    // first, with the notices of both steps.
+    if (mCurve && index >= 0 && index == mCurve->GetKeyCount()) {
+        const KFCurveKeyAttr attribute = {flags, {words[0], words[1], words[2], words[3]}, 1};
+        const int appended = mCurve->AppendKeyWithAttribute(time, value, attribute);
+        if (appended >= 0) {
+            mCurve->NotifyChange(eKFCurveChangeKeyAdded, appended);
+            mCurve->NotifyChange(eKFCurveChangeKeyReplaced, appended);
+        }
+        return;
+    }
     if (KeyOrAppended(index, time, value) < 0)
         return;
-    const float words[4] = {tension, continuity, bias, 0.0f};
-    ReplaceAttribute(index, eVykKeyCubic | eVykKeyTangentTcb, words, eKFCurveChangeKeyReplaced);
+    ReplaceAttribute(index, flags, words, eKFCurveChangeKeyReplaced);
 }
 
 int VykAnimCurveKFCurve::InsertKey(VykTime time, int* lastIndex)
