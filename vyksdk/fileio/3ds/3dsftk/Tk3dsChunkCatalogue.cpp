@@ -500,6 +500,33 @@ Tk3dsRecordKind RecordKind3ds(Tk3dsChunkTag tag)
     return tk3dscatalogue::Lookup(tag).kind;
 }
 
+bool IsFixedRecord3ds(Tk3dsChunkTag tag, size_t size)
+{
+    const tk3dscatalogue::Entry entry = tk3dscatalogue::Lookup(tag);
+    return entry.kind == Tk3dsRecordKind::Fixed && entry.fixed->recordSize == size;
+}
+
+bool LoadFixedRecordInto3ds(const Tk3dsChunk* chunk, void* record)
+{
+    using namespace tk3dscatalogue;
+    if (!chunk || !record) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return false;
+    }
+    const Entry entry = Lookup(chunk->tag);
+    if (entry.kind != Tk3dsRecordKind::Fixed || chunk->size < 6 || ErrorPending3ds())
+        return false;
+    // As LoadRecord3ds checks a chunk and its fixed record.
+    if (ChunkBytesLeft(chunk) > RemainingBytes3ds()) {
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+        return false;
+    }
+    if (!Fits(chunk, FileSize(*entry.fixed), 1))
+        return false;
+    LoadFixed(*entry.fixed, record);
+    return true;
+}
+
 uint32_t TrackValueSize3ds(Tk3dsChunkTag tag)
 {
     using T = Tk3dsChunkTag;

@@ -6,6 +6,8 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/foundation/VykStatus.h"
 
+#include <cstring>
+
 void* NewChunkData3ds(Tk3dsChunk* chunk)
 {
     if (!chunk) {
@@ -43,6 +45,33 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
     return chunk->data;
 }
 
+bool CopyChunkData3ds(Tk3dsChunk* chunk, void* record, size_t size)
+{
+    if (chunk && !chunk->data && !ErrorPending3ds() && IsFixedRecord3ds(chunk->tag, size)) {
+        // What LoadChunkData3ds does before it loads, then the read into record.
+        if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+            return false;
+        Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
+        if (!file) {
+            RaiseError3ds(kTk3dsErrInvalidChunk);
+            return false;
+        }
+        if constexpr (kTk3dsTracing)
+            TraceEnter3ds(ChunkTagName3ds(chunk->tag));
+        SetCurrentFile3ds(file);
+        SeekCurrentFile3ds(chunk->position + 6);
+        const bool read = LoadFixedRecordInto3ds(chunk, record);
+        if constexpr (kTk3dsTracing)
+            TraceLeave3ds();
+        return read;
+    }
+    const void* data = LoadChunkData3ds(chunk);
+    if (!data)
+        return false;
+    std::memcpy(record, data, size);
+    return true;
+}
+
 void StoreChunkData3ds(Tk3dsChunk* chunk)
 {
     if (!chunk) {
@@ -72,7 +101,7 @@ void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target)
 
 void DropLoadedData3ds(Tk3dsChunk* chunk)
 {
-    if (chunk && IsFileIndexValid3ds(chunk->readIndex))
+    if (chunk && chunk->data && IsFileIndexValid3ds(chunk->readIndex))
         DropChunkData3ds(chunk);
 }
 
