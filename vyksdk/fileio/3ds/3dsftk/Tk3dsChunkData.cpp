@@ -8,6 +8,27 @@
 
 #include <cstring>
 
+namespace {
+
+// Makes the chunk's file current, at the chunk's own data; false when the
+// chunk has nothing more to read (made in memory, detached from its file,
+// no content) or its file is gone (then 4 is raised).
+bool Tk3dsSeekOwnData(const Tk3dsChunk* chunk)
+{
+    if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+        return false;
+    Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
+    if (!file) {
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+        return false;
+    }
+    SetCurrentFile3ds(file);
+    SeekCurrentFile3ds(chunk->position + 6);
+    return true;
+}
+
+} // namespace
+
 void* NewChunkData3ds(Tk3dsChunk* chunk)
 {
     if (!chunk) {
@@ -27,18 +48,10 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
     }
     if (chunk->data || ErrorPending3ds() || RecordKind3ds(chunk->tag) == Tk3dsRecordKind::None)
         return chunk->data;
-    // A chunk made in memory or detached from its file has nothing more to read.
-    if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+    if (!Tk3dsSeekOwnData(chunk))
         return nullptr;
-    Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
-    if (!file) {
-        RaiseError3ds(kTk3dsErrInvalidChunk);
-        return nullptr;
-    }
     if constexpr (kTk3dsTracing)
         TraceEnter3ds(ChunkTagName3ds(chunk->tag));
-    SetCurrentFile3ds(file);
-    SeekCurrentFile3ds(chunk->position + 6);
     chunk->data = LoadRecord3ds(chunk);
     if constexpr (kTk3dsTracing)
         TraceLeave3ds();
@@ -48,18 +61,11 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
 bool CopyChunkData3ds(Tk3dsChunk* chunk, void* record, size_t size)
 {
     if (chunk && !chunk->data && !ErrorPending3ds() && IsFixedRecord3ds(chunk->tag, size)) {
-        // What LoadChunkData3ds does before it loads, then the read into record.
-        if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+        // As LoadChunkData3ds loads, into record.
+        if (!Tk3dsSeekOwnData(chunk))
             return false;
-        Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
-        if (!file) {
-            RaiseError3ds(kTk3dsErrInvalidChunk);
-            return false;
-        }
         if constexpr (kTk3dsTracing)
             TraceEnter3ds(ChunkTagName3ds(chunk->tag));
-        SetCurrentFile3ds(file);
-        SeekCurrentFile3ds(chunk->position + 6);
         const bool read = LoadFixedRecordInto3ds(chunk, record);
         if constexpr (kTk3dsTracing)
             TraceLeave3ds();
