@@ -51,6 +51,17 @@ public:
     const char* Here() const { return mBytes + mPosition; }
     int64_t Left() const { return mIsOpen && mPosition < mSize ? mSize - mPosition : 0; }
 
+    // A string of at most size bytes, NUL included, held at here with left
+    // bytes up to the end: the bytes it takes, its NUL included; all of
+    // min(size, left) and false when no NUL stands within them.
+    static bool StringSpan(const char* here, uint64_t left, uint32_t size, uint32_t& taken)
+    {
+        const uint64_t span = size < left ? size : left;
+        const void* nul = span ? std::memchr(here, 0, span) : nullptr;
+        taken = nul ? static_cast<uint32_t>(static_cast<const char*>(nul) - here) + 1 : static_cast<uint32_t>(span);
+        return nul != nullptr;
+    }
+
 private:
     char* mBytes = nullptr;
     int64_t mSize = 0;

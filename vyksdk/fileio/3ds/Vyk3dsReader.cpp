@@ -189,7 +189,6 @@ bool Vyk3dsReader::Read(VykDocument* document)
     SpreadUniformMaterials();
     mPlan = MaterialPlan();
     mMeshSlots.clear();
-    mTextureUVSets.clear();
     mMeshScratch = MeshScratch();
     mRecordMaterials.clear();
     ReleaseRecords();

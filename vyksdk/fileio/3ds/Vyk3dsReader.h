@@ -135,6 +135,8 @@ private:
     {
         VykFileTexture* first = nullptr;
         VykFileTexture* second = nullptr;
+        // The UV set name a planned mesh last gave the first map; empty until then.
+        std::string uvSet;
     };
 
     // What the material converter makes of a textured mesh's node: per
@@ -252,14 +254,6 @@ private:
     std::vector<VykSurfaceMaterial*> mRecordMaterials;
     // Per mesh of a planned import: the slots of its polygons.
     std::vector<std::vector<MaterialSlot>> mMeshSlots;
-    // Per material record of a planned import: the UV set name its texture
-    // was given, once a mesh has named it.
-    struct TextureUVSet
-    {
-        bool named = false;
-        std::string name;
-    };
-    std::vector<TextureUVSet> mTextureUVSets;
     // Working arrays of ImportMesh, kept for the next mesh of one import.
     struct MeshScratch
     {
@@ -269,8 +263,8 @@ private:
         // The smoothing split's table and the last entry of each source vertex.
         std::vector<Vyk3dsSmoothingVertex> table;
         std::vector<int32_t> tails;
-        // A planned mesh's textures in first use, with the record each came from.
-        std::vector<VykTexture*> textures;
+        // A planned mesh's textures in first use, by the material record
+        // whose first map each is (one texture per record).
         std::vector<int> textureRecords;
     };
     MeshScratch mMeshScratch;

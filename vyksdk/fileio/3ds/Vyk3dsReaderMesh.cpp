@@ -162,10 +162,8 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     const bool planned = mPlan.direct && meshIndex < mPlan.meshRecords.size();
     const std::vector<int>* plannedRecords = planned ? &mPlan.meshRecords[meshIndex] : nullptr;
     const bool converted = planned && mPlan.meshTextured[meshIndex];
-    std::vector<VykTexture*>& plannedTextures = mMeshScratch.textures;
-    std::vector<int>& plannedTextureRecords = mMeshScratch.textureRecords;
+    std::vector<int>& plannedTextures = mMeshScratch.textureRecords;
     plannedTextures.clear();
-    plannedTextureRecords.clear();
     if (planned && !converted)
         for (int j : *plannedRecords)
             if (mRecordMaterials[size_t(j)])
@@ -183,12 +181,10 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
                                             ? mTexturePairs[size_t(*at)].first
                                             : nullptr;
                 if (first) {
-                    const auto known = std::find(plannedTextures.begin(), plannedTextures.end(), first);
+                    const auto known = std::find(plannedTextures.begin(), plannedTextures.end(), *at);
                     t = static_cast<int>(known - plannedTextures.begin());
-                    if (known == plannedTextures.end()) {
-                        plannedTextures.push_back(first);
-                        plannedTextureRecords.push_back(*at);
-                    }
+                    if (known == plannedTextures.end())
+                        plannedTextures.push_back(*at);
                 }
             }
         }
@@ -329,8 +325,8 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             if (m != lastMaterial || t != lastTexture) {
                 lastMaterial = m;
                 lastTexture = t;
-                const MaterialSlot key{(*plannedRecords)[size_t(m)], t >= 0 ? plannedTextures[size_t(t)] : nullptr,
-                                       m};
+                const MaterialSlot key{(*plannedRecords)[size_t(m)],
+                                       t >= 0 ? mTexturePairs[size_t(plannedTextures[size_t(t)])].first : nullptr, m};
                 const auto found = std::find(slots.begin(), slots.end(), key);
                 slot = static_cast<int>(found - slots.begin());
                 if (found == slots.end())
@@ -378,16 +374,12 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
             // A texture of several meshes is given the name once; the name
             // is kept by the material record the texture was made for.
             if (converted)
-                for (size_t k = 0; k < plannedTextures.size(); ++k) {
+                for (const int owner : plannedTextures) {
                     const char* uvSet = uvElement->GetName();
-                    const size_t owner = size_t(plannedTextureRecords[k]);
-                    if (mTextureUVSets.size() <= owner)
-                        mTextureUVSets.resize(owner + 1);
-                    TextureUVSet& named = mTextureUVSets[owner];
-                    if (!named.named || named.name != uvSet) {
-                        named.named = true;
-                        named.name = uvSet;
-                        plannedTextures[k]->UVSet.Set(uvSet);
+                    TexturePair& pair = mTexturePairs[size_t(owner)];
+                    if (pair.uvSet != uvSet) {
+                        pair.uvSet = uvSet;
+                        pair.first->UVSet.Set(uvSet);
                     }
                 }
             // Each corner's UV index is its source vertex.

@@ -102,11 +102,11 @@ bool Vyk3dsReader::CollectRecords()
     if (ToolkitFailed())
         return false;
 
+    // The mesh objects and mesh nodes are listed once, their counts taken
+    // from the lists instead of from walks of their own.
     std::vector<Tk3dsChunk*> chunks;
-    const uint32_t meshCount = GetMeshCount3ds(mDatabase);
-    if (meshCount)
-        ListNamedObjects3ds(mDatabase, Tk3dsChunkTag::N_TRI_OBJECT, chunks);
-    if (!ReadAll(mMeshes, meshCount, chunks, ReadMesh3ds, failed, this))
+    ListNamedObjects3ds(mDatabase, Tk3dsChunkTag::N_TRI_OBJECT, chunks);
+    if (ToolkitFailed() || !ReadAll(mMeshes, static_cast<uint32_t>(chunks.size()), chunks, ReadMesh3ds, failed, this))
         return false;
     mMeshAttributes.assign(mMeshes.size(), nullptr);
     mMeshMaterials.assign(mMeshes.size(), {});
@@ -123,14 +123,12 @@ bool Vyk3dsReader::CollectRecords()
     if (!FetchAll(mMaterials, GetMaterialCount3ds(mDatabase), mDatabase, GetMaterialByIndex3ds, failed, this))
         return false;
 
-    const uint32_t meshNodes = CountMeshMotions3ds(mDatabase);
+    ListNodeTags3ds(mDatabase, Tk3dsChunkTag::OBJECT_NODE_TAG, chunks);
     if (ToolkitFailed())
         return false;
-    if (meshNodes) {
-        ListNodeTags3ds(mDatabase, Tk3dsChunkTag::OBJECT_NODE_TAG, chunks);
-        if (!ReadAll(mMeshMotions, meshNodes, chunks, ExtractMeshMotion3ds, failed, this))
-            return false;
-    }
+    const uint32_t meshNodes = static_cast<uint32_t>(chunks.size());
+    if (meshNodes && !ReadAll(mMeshMotions, meshNodes, chunks, ExtractMeshMotion3ds, failed, this))
+        return false;
     if (!meshNodes)
         SynthesiseMotions(mMeshMotions, mMeshes,
                           [](Tk3dsMeshMotion** m) { SetupMeshMotion3ds(m, 0, 0, 0, 0, 0); });

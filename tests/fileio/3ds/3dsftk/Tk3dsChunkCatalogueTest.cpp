@@ -174,6 +174,41 @@ TEST(Tk3dsChunkCatalogueTest, FieldsLandInTheirRecords)
     }
 }
 
+TEST(Tk3dsChunkCatalogueTest, FixedRecordsAreCopiedWithoutBeingKept)
+{
+    Tk3dsOneChunk colour(0x0011, Tk3dsBytes().Byte(10).Byte(20).Byte(30));
+    Tk3dsColor24Data bytes{};
+    ASSERT_TRUE(CopyChunkRecord3ds(colour.Chunk(), bytes));
+    EXPECT_EQ(colour.Chunk()->data, nullptr);
+    EXPECT_EQ(bytes.red, 10);
+    EXPECT_EQ(bytes.blue, 30);
+    // A record the chunk holds is the one copied.
+    colour.Load<Tk3dsColor24Data>()->green = 99;
+    ASSERT_TRUE(CopyChunkRecord3ds(colour.Chunk(), bytes));
+    EXPECT_EQ(bytes.green, 99);
+
+    // Records that are not fixed are copied from the loaded one.
+    Tk3dsOneChunk header(0xB010, Tk3dsBytes().Text("Box01").Word(1).Word(2).Word(3));
+    Tk3dsNodeHeaderData copied{};
+    ASSERT_TRUE(CopyChunkRecord3ds(header.Chunk(), copied));
+    EXPECT_NE(header.Chunk()->data, nullptr);
+    EXPECT_EQ(copied.parentIndex, 3);
+
+    // Damaged and empty chunks fail with the error loading them raises.
+    for (const Tk3dsBytes& body : {Tk3dsBytes().Word(1), Tk3dsBytes()}) {
+        Tk3dsOneChunk loaded(0x0100, body);
+        EXPECT_EQ(loaded.Load<Tk3dsFloatData>(), nullptr);
+        const int32_t error = LastError3ds();
+        EXPECT_NE(error, 0);
+        ResetErrors3ds();
+        Tk3dsOneChunk copy(0x0100, body);
+        Tk3dsFloatData scale{};
+        EXPECT_FALSE(CopyChunkRecord3ds(copy.Chunk(), scale));
+        EXPECT_EQ(LastError3ds(), error);
+        ResetErrors3ds();
+    }
+}
+
 TEST(Tk3dsChunkCatalogueTest, DamagedDataRaisesBeforeAllocating)
 {
     struct Case

@@ -366,13 +366,14 @@ public:
     // A string of at most size bytes with its NUL: passed over up to the NUL.
     void SkipString(uint32_t size)
     {
-        const uint64_t span = size < Available() ? size : Available();
-        if (const void* nul = span ? std::memchr(mBytes + mPosition, 0, span) : nullptr) {
-            mPosition = static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - mBytes) + 1;
-            return;
-        }
-        mPosition += span;
-        RaiseError3ds(kTk3dsErrReadingFile);
+        const uint64_t left = Available();
+        uint32_t taken = 0;
+        const bool ended =
+            Vyk3dsMemoryFile::StringSpan(left ? reinterpret_cast<const char*>(mBytes + mPosition) : nullptr, left,
+                                         size, taken);
+        mPosition += taken;
+        if (!ended)
+            RaiseError3ds(kTk3dsErrReadingFile);
     }
 
 private:
@@ -493,11 +494,12 @@ void ReadChunkChildren3ds(Tk3dsChunk* chunk)
     if (chunk->size == 0)
         return;
     // A file held in memory is walked in place.
-    if (auto* memory = dynamic_cast<Vyk3dsMemoryFile*>(GetCurrentStream3ds()); memory && memory->GetBytes()) {
+    const Tk3dsFile* file = GetCurrentFile3ds();
+    if (Vyk3dsMemoryFile* memory = file ? file->memory : nullptr; memory && memory->GetBytes()) {
         Tk3dsMemorySource source(memory->GetBytes(), static_cast<uint64_t>(memory->GetSize()),
-                                 static_cast<uint64_t>(memory->Tell()), GetCurrentFileIndex3ds());
+                                 static_cast<uint64_t>(memory->Position()), file->index);
         Tk3dsReadChildren(source, chunk, 1, fileEnd);
-        memory->Seek(static_cast<int64_t>(source.Position()), 0);
+        memory->MoveTo(static_cast<int64_t>(source.Position()));
         return;
     }
     Tk3dsFileSource source;

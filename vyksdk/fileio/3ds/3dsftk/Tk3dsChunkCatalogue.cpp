@@ -281,6 +281,13 @@ void LoadFixed(const FixedLayout& layout, void* record)
     for (int i = 0; i < layout.fieldCount; ++i) {
         const Field& field = layout.fields[i];
         uint8_t* to = base + field.offset;
+        // File order is host order here: a run of scalars is its bytes.
+        if constexpr (std::endian::native == std::endian::little) {
+            const uint32_t run = FieldWidth(field.type) * field.count;
+            std::memcpy(to, from, run);
+            from += run;
+            continue;
+        }
         for (int n = 0; n < field.count; ++n) {
             switch (field.type) {
             case 'b': *to = *from; break;
@@ -498,6 +505,36 @@ void StoreTrack(Tk3dsChunkTag tag, const Tk3dsTrackData* track)
 Tk3dsRecordKind RecordKind3ds(Tk3dsChunkTag tag)
 {
     return tk3dscatalogue::Lookup(tag).kind;
+}
+
+bool IsFixedRecord3ds(Tk3dsChunkTag tag, size_t size)
+{
+    const tk3dscatalogue::Entry entry = tk3dscatalogue::Lookup(tag);
+    return entry.kind == Tk3dsRecordKind::Fixed && entry.fixed->recordSize == size;
+}
+
+bool LoadFixedRecordInto3ds(const Tk3dsChunk* chunk, void* record)
+{
+    using namespace tk3dscatalogue;
+    if (!chunk || !record) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return false;
+    }
+    const Entry entry = Lookup(chunk->tag);
+    if (entry.kind != Tk3dsRecordKind::Fixed || chunk->size < 6 || ErrorPending3ds())
+        return false;
+    // LoadRecord3ds's checks of a chunk and its fixed record, with the
+    // file's place and size asked once: a chunk reaching past the file, or
+    // a record past the chunk, raises 4.
+    const uint64_t inChunk = ChunkBytesLeft(chunk);
+    const uint64_t inFile = RemainingBytes3ds();
+    const uint32_t bytes = FileSize(*entry.fixed);
+    if (inChunk > inFile || bytes > inChunk) {
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+        return false;
+    }
+    LoadFixed(*entry.fixed, record);
+    return true;
 }
 
 uint32_t TrackValueSize3ds(Tk3dsChunkTag tag)

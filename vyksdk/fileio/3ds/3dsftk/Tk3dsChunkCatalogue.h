@@ -4,6 +4,7 @@
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkTags.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Tk3dsChunk;
@@ -41,6 +42,11 @@ void* NewRecord3ds(Tk3dsChunkTag tag, uint32_t rawSize);
 // Counts are checked against the chunk's bytes before anything is allocated.
 // The record is returned also when the read failed (the error pending).
 void* LoadRecord3ds(const Tk3dsChunk* chunk);
+// Whether the tag's record is a fixed one of size bytes.
+bool IsFixedRecord3ds(Tk3dsChunkTag tag, size_t size);
+// LoadRecord3ds for a tag of a fixed record, into the caller's record: the
+// same checks and errors, nothing allocated. False when nothing was read.
+bool LoadFixedRecordInto3ds(const Tk3dsChunk* chunk, void* record);
 void StoreRecord3ds(Tk3dsChunkTag tag, const void* record);
 void* DuplicateRecord3ds(Tk3dsChunkTag tag, const void* record);
 // Frees the record with its strings and arrays; null does nothing.

@@ -6,6 +6,29 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/foundation/VykStatus.h"
 
+#include <cstring>
+
+namespace {
+
+// Makes the chunk's file current, at the chunk's own data; false when the
+// chunk has nothing more to read (made in memory, detached from its file,
+// no content) or its file is gone (then 4 is raised).
+bool Tk3dsSeekOwnData(const Tk3dsChunk* chunk)
+{
+    if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+        return false;
+    Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
+    if (!file) {
+        RaiseError3ds(kTk3dsErrInvalidChunk);
+        return false;
+    }
+    SetCurrentFile3ds(file);
+    SeekCurrentFile3ds(chunk->position + 6);
+    return true;
+}
+
+} // namespace
+
 void* NewChunkData3ds(Tk3dsChunk* chunk)
 {
     if (!chunk) {
@@ -25,22 +48,34 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
     }
     if (chunk->data || ErrorPending3ds() || RecordKind3ds(chunk->tag) == Tk3dsRecordKind::None)
         return chunk->data;
-    // A chunk made in memory or detached from its file has nothing more to read.
-    if (chunk->readIndex == kTk3dsNoFile || chunk->size < 6)
+    if (!Tk3dsSeekOwnData(chunk))
         return nullptr;
-    Tk3dsFile* file = GetFileByIndex3ds(chunk->readIndex);
-    if (!file) {
-        RaiseError3ds(kTk3dsErrInvalidChunk);
-        return nullptr;
-    }
     if constexpr (kTk3dsTracing)
         TraceEnter3ds(ChunkTagName3ds(chunk->tag));
-    SetCurrentFile3ds(file);
-    SeekCurrentFile3ds(chunk->position + 6);
     chunk->data = LoadRecord3ds(chunk);
     if constexpr (kTk3dsTracing)
         TraceLeave3ds();
     return chunk->data;
+}
+
+bool CopyChunkData3ds(Tk3dsChunk* chunk, void* record, size_t size)
+{
+    if (chunk && !chunk->data && !ErrorPending3ds() && IsFixedRecord3ds(chunk->tag, size)) {
+        // As LoadChunkData3ds loads, into record.
+        if (!Tk3dsSeekOwnData(chunk))
+            return false;
+        if constexpr (kTk3dsTracing)
+            TraceEnter3ds(ChunkTagName3ds(chunk->tag));
+        const bool read = LoadFixedRecordInto3ds(chunk, record);
+        if constexpr (kTk3dsTracing)
+            TraceLeave3ds();
+        return read;
+    }
+    const void* data = LoadChunkData3ds(chunk);
+    if (!data)
+        return false;
+    std::memcpy(record, data, size);
+    return true;
 }
 
 void StoreChunkData3ds(Tk3dsChunk* chunk)
@@ -72,7 +107,7 @@ void DuplicateChunkData3ds(const Tk3dsChunk* source, Tk3dsChunk* target)
 
 void DropLoadedData3ds(Tk3dsChunk* chunk)
 {
-    if (chunk && IsFileIndexValid3ds(chunk->readIndex))
+    if (chunk && chunk->data && IsFileIndexValid3ds(chunk->readIndex))
         DropChunkData3ds(chunk);
 }
 

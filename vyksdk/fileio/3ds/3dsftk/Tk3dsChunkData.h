@@ -3,6 +3,7 @@
 // (Tk3dsChunkCatalogue.h, records in Tk3dsChunkRecords.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Tk3dsChunk;
@@ -13,6 +14,18 @@ void* NewChunkData3ds(Tk3dsChunk* chunk);
 // The chunk's data, read from the file of its readIndex when not yet loaded.
 // A null chunk is reported to the status sink (VykStatus code 3) and yields null.
 void* LoadChunkData3ds(Tk3dsChunk* chunk);
+// The chunk's data copied into record, size bytes, as LoadChunkData3ds
+// would load it (same reads, checks and errors); false when it yields none.
+// A fixed record (a colour, a percentage, a matrix) that the chunk does not
+// hold yet is read into record without being kept; record must be of the
+// tag's record type.
+bool CopyChunkData3ds(Tk3dsChunk* chunk, void* record, size_t size);
+// CopyChunkData3ds into a record of the tag's type; false for a null chunk.
+template <typename Record>
+bool CopyChunkRecord3ds(Tk3dsChunk* chunk, Record& record)
+{
+    return chunk && CopyChunkData3ds(chunk, &record, sizeof record);
+}
 // Writes the data at the present position of the file of the chunk's writeIndex.
 void StoreChunkData3ds(Tk3dsChunk* chunk);
 // A deep copy of the source's data for a target that has none.

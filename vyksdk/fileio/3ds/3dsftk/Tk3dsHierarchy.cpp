@@ -109,8 +109,8 @@ bool AddHierarchyNode3ds(Tk3dsChunk* node)
     entry->node = node;
     entry->id = -1;
     if (Tk3dsChunk* idChunk = found[1]) {
-        if (const auto* id = static_cast<const Tk3dsWordData*>(LoadChunkData3ds(idChunk)))
-            entry->id = static_cast<int16_t>(id->value);
+        if (Tk3dsWordData id; CopyChunkRecord3ds(idChunk, id))
+            entry->id = static_cast<int16_t>(id.value);
         DropLoadedData3ds(idChunk);
     }
     if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG) {

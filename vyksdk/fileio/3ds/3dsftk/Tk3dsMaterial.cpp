@@ -87,6 +87,32 @@ void Tk3dsMatSetColorBytes(float* color, const Tk3dsColor24Data& bytes)
     color[2] = bytes.blue / kTk3dsMatByteScale;
 }
 
+template <typename Record>
+const Record* Tk3dsMatData(Tk3dsChunk* chunk)
+{
+    return static_cast<const Record*>(LoadChunkData3ds(chunk));
+}
+
+// A fixed record of a chunk read into the holder, not kept by the chunk.
+template <typename Record>
+struct Tk3dsMatFixed
+{
+    Record record;
+    bool read = false;
+    explicit operator bool() const { return read; }
+    const Record* operator->() const { return &record; }
+    const Record& operator*() const { return record; }
+};
+
+// The chunk's fixed record; none for a null chunk.
+template <typename Record>
+Tk3dsMatFixed<Record> Tk3dsMatValue(Tk3dsChunk* chunk)
+{
+    Tk3dsMatFixed<Record> value;
+    value.read = CopyChunkRecord3ds(chunk, value.record);
+    return value;
+}
+
 // The colour inside holder: COLOR_24, else COLOR_F; then LIN_COLOR_24 replaces
 // it. False when neither of the first two is there.
 bool Tk3dsMatReadColor(Tk3dsChunk* holder, float* color)
@@ -94,12 +120,12 @@ bool Tk3dsMatReadColor(Tk3dsChunk* holder, float* color)
     bool found = false;
     Tk3dsChunk* chunk = nullptr;
     FindChunkDeep3ds(holder, Tk3dsMatTag::COLOR_24, &chunk);
-    if (const auto* bytes = chunk ? static_cast<const Tk3dsColor24Data*>(LoadChunkData3ds(chunk)) : nullptr) {
+    if (const auto bytes = Tk3dsMatValue<Tk3dsColor24Data>(chunk)) {
         Tk3dsMatSetColorBytes(color, *bytes);
         found = true;
     } else {
         FindChunkDeep3ds(holder, Tk3dsMatTag::COLOR_F, &chunk);
-        if (const auto* f = chunk ? static_cast<const Tk3dsColorFData*>(LoadChunkData3ds(chunk)) : nullptr) {
+        if (const auto f = Tk3dsMatValue<Tk3dsColorFData>(chunk)) {
             color[0] = f->red;
             color[1] = f->green;
             color[2] = f->blue;
@@ -107,15 +133,9 @@ bool Tk3dsMatReadColor(Tk3dsChunk* holder, float* color)
         }
     }
     FindChunkDeep3ds(holder, Tk3dsMatTag::LIN_COLOR_24, &chunk);
-    if (const auto* bytes = chunk ? static_cast<const Tk3dsColor24Data*>(LoadChunkData3ds(chunk)) : nullptr)
+    if (const auto bytes = Tk3dsMatValue<Tk3dsColor24Data>(chunk))
         Tk3dsMatSetColorBytes(color, *bytes);
     return found;
-}
-
-template <typename Record>
-const Record* Tk3dsMatData(Tk3dsChunk* chunk)
-{
-    return static_cast<const Record*>(LoadChunkData3ds(chunk));
 }
 
 // A new chunk of the tag inserted in order below parent, with a fresh record.
@@ -213,7 +233,7 @@ void Tk3dsMatReadChild(Tk3dsChunk* child, Tk3dsMaterial* material)
             if (child->tag == T::MAT_BUMPMAP) {
                 Tk3dsChunk* bump = nullptr;
                 FindChunkDeep3ds(child, T::MAT_BUMP_PERCENT, &bump);
-                if (const auto* data = bump ? Tk3dsMatData<Tk3dsWordData>(bump) : nullptr)
+                if (const auto data = Tk3dsMatValue<Tk3dsWordData>(bump))
                     map.percent = data->value / 100.0f;
             }
             return;
@@ -258,12 +278,12 @@ void Tk3dsMatReadChild(Tk3dsChunk* child, Tk3dsMaterial* material)
     case T::MAT_SELF_ILPCT: material->selfIllumination = ReadPercentage3ds(child); break;
     case T::MAT_XPFALLIN: material->transparencyFalloff = -material->transparencyFalloff; break;
     case T::MAT_SHADING:
-        if (const auto* data = Tk3dsMatData<Tk3dsWordData>(child))
+        if (const auto data = Tk3dsMatValue<Tk3dsWordData>(child))
             material->shading = static_cast<int16_t>(data->value);
         break;
     case T::MAT_WIRE: material->shading = 0; break;
     case T::MAT_WIRESIZE:
-        if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(child))
+        if (const auto data = Tk3dsMatValue<Tk3dsFloatData>(child))
             material->wireSize = data->value;
         break;
     case T::MAT_SELF_ILLUM: material->selfIlluminated = true; break;
@@ -275,7 +295,7 @@ void Tk3dsMatReadChild(Tk3dsChunk* child, Tk3dsMaterial* material)
     case T::MAT_USE_REFBLUR: material->useReflectionBlur = true; break;
     case T::MAT_USE_XPFALL: material->useFalloff = true; break;
     case T::MAT_ACUBIC:
-        if (const auto* data = Tk3dsMatData<Tk3dsAutoReflectionData>(child)) {
+        if (const auto data = Tk3dsMatValue<Tk3dsAutoReflectionData>(child)) {
             const uint8_t flags = static_cast<uint8_t>(data->flags);
             material->autoReflection = true;
             material->autoReflFlagA = (flags & 0x09) == 0x09;
@@ -389,10 +409,10 @@ float ReadPercentage3ds(Tk3dsChunk* chunk)
 {
     Tk3dsChunk* found = nullptr;
     FindChunkDeep3ds(chunk, Tk3dsMatTag::INT_PERCENTAGE, &found);
-    if (const auto* data = found ? Tk3dsMatData<Tk3dsWordData>(found) : nullptr)
+    if (const auto data = Tk3dsMatValue<Tk3dsWordData>(found))
         return static_cast<int16_t>(data->value) / 100.0f;
     FindChunkDeep3ds(chunk, Tk3dsMatTag::FLOAT_PERCENTAGE, &found);
-    if (const auto* data = found ? Tk3dsMatData<Tk3dsFloatData>(found) : nullptr)
+    if (const auto data = Tk3dsMatValue<Tk3dsFloatData>(found))
         return data->value;
     return 0.0f;
 }
@@ -408,11 +428,11 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
         // Read in place; what was loaded for the read is dropped after.
         switch (child->tag) {
         case T::INT_PERCENTAGE:
-            if (const auto* data = Tk3dsMatData<Tk3dsWordData>(child))
+            if (const auto data = Tk3dsMatValue<Tk3dsWordData>(child))
                 map->percent = static_cast<int16_t>(data->value) / 100.0f;
             break;
         case T::FLOAT_PERCENTAGE:
-            if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(child))
+            if (const auto data = Tk3dsMatValue<Tk3dsFloatData>(child))
                 map->percent = data->value;
             break;
         case T::MAT_MAPNAME:
@@ -420,7 +440,7 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
                 Tk3dsMatCopyName(map->name, data->name, 12);
             break;
         case T::MAT_MAP_TILING:
-            if (const auto* data = Tk3dsMatData<Tk3dsWordData>(child)) {
+            if (const auto data = Tk3dsMatValue<Tk3dsWordData>(child)) {
                 const uint16_t bits = data->value;
                 map->tiling = (bits & 0x11) == 0 ? 1 : (bits & 0x10) ? 2 : 3;
                 map->ignoreAlpha = (bits & 0x100) != 0;
@@ -432,7 +452,7 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
             break;
         case T::MAT_MAP_TEXBLUR: case T::MAT_MAP_USCALE: case T::MAT_MAP_VSCALE: case T::MAT_MAP_UOFFSET:
         case T::MAT_MAP_VOFFSET: case T::MAT_MAP_ANG:
-            if (const auto* data = Tk3dsMatData<Tk3dsFloatData>(child)) {
+            if (const auto data = Tk3dsMatValue<Tk3dsFloatData>(child)) {
                 float* field = child->tag == T::MAT_MAP_TEXBLUR  ? &map->blur
                                : child->tag == T::MAT_MAP_USCALE ? &map->uScale
                                : child->tag == T::MAT_MAP_VSCALE ? &map->vScale
@@ -444,7 +464,7 @@ void ReadTextureMap3ds(Tk3dsChunk* chunk, Tk3dsTextureMap* map)
             break;
         case T::MAT_MAP_COL1: case T::MAT_MAP_COL2: case T::MAT_MAP_RCOL: case T::MAT_MAP_GCOL:
         case T::MAT_MAP_BCOL:
-            if (const auto* data = Tk3dsMatData<Tk3dsColor24Data>(child)) {
+            if (const auto data = Tk3dsMatValue<Tk3dsColor24Data>(child)) {
                 float* color = child->tag == T::MAT_MAP_COL1   ? map->tint1
                                : child->tag == T::MAT_MAP_COL2 ? map->tint2
                                : child->tag == T::MAT_MAP_RCOL ? map->redTint

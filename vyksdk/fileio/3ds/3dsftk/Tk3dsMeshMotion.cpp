@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 
@@ -151,13 +152,15 @@ void ExtractMeshMotion3ds(Tk3dsChunk* node, Tk3dsMeshMotion** place)
                                       motion->parentName);
     const auto* instance = Tk3dsMeshMotionData<Tk3dsNameData>(found[kInstance]);
     tk3ds_motion::CopyName(motion->instanceName, instance ? instance->name : nullptr, kTk3dsMotionNameSize);
-    const auto* pivot = Tk3dsMeshMotionData<Tk3dsPointData>(found[kPivot]);
-    motion->pivot = pivot ? pivot->point : Tk3dsPoint{0, 0, 0};
-    const auto* box = Tk3dsMeshMotionData<Tk3dsBoundingBoxData>(found[kBox]);
-    motion->boundMin = box ? box->min : Tk3dsPoint{0, 0, 0};
-    motion->boundMax = box ? box->max : Tk3dsPoint{0, 0, 0};
-    const auto* smooth = Tk3dsMeshMotionData<Tk3dsFloatData>(found[kSmooth]);
-    motion->morphSmooth = smooth ? smooth->value : 0.0f;
+    // The fixed records are read without being kept.
+    Tk3dsPointData pivot;
+    motion->pivot = CopyChunkRecord3ds(found[kPivot], pivot) ? pivot.point : Tk3dsPoint{0, 0, 0};
+    Tk3dsBoundingBoxData box;
+    const bool boxed = CopyChunkRecord3ds(found[kBox], box);
+    motion->boundMin = boxed ? box.min : Tk3dsPoint{0, 0, 0};
+    motion->boundMax = boxed ? box.max : Tk3dsPoint{0, 0, 0};
+    Tk3dsFloatData smooth;
+    motion->morphSmooth = CopyChunkRecord3ds(found[kSmooth], smooth) ? smooth.value : 0.0f;
     Tk3dsMeshMotionTakeTrack(found[kPosition], T::POS_TRACK_TAG, motion->position);
     Tk3dsMeshMotionTakeTrack(found[kRotation], T::ROT_TRACK_TAG, motion->rotation);
     Tk3dsMeshMotionTakeTrack(found[kScale], T::SCL_TRACK_TAG, motion->scale);

@@ -102,6 +102,12 @@ void Tk3dsMeshReadFaceChunks(Tk3dsChunk* faceArray, Tk3dsMesh* mesh)
 void Tk3dsMeshReadChunk(Tk3dsChunk* chunk, Tk3dsMesh* mesh)
 {
     using T = Tk3dsChunkTag;
+    // The matrix is read without being kept.
+    if (Tk3dsMeshMatrixData matrix; chunk->tag == T::MESH_MATRIX && CopyChunkRecord3ds(chunk, matrix)) {
+        std::memcpy(mesh->localMatrix, matrix.matrix, sizeof mesh->localMatrix);
+        DropLoadedData3ds(chunk);
+        return;
+    }
     void* data = LoadChunkData3ds(chunk);
     if (!data)
         return;

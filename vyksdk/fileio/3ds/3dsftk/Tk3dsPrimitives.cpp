@@ -235,19 +235,18 @@ void LoadStringInto3ds(char* buffer, uint32_t size)
     // results of the block reads below.
     const Tk3dsFile* file = GetCurrentFile3ds();
     if (Vyk3dsMemoryFile* memory = file ? file->memory : nullptr) {
-        const int64_t left = memory->Left();
-        const uint32_t span = uint64_t(left) < size ? static_cast<uint32_t>(left) : size;
+        const uint64_t left = static_cast<uint64_t>(memory->Left());
         // The present place is read only when the file goes on past it.
-        const char* here = span ? memory->Here() : nullptr;
-        const void* end = span ? std::memchr(here, 0, span) : nullptr;
-        const uint32_t taken = end ? static_cast<uint32_t>(static_cast<const char*>(end) - here) + 1 : span;
+        const char* here = left ? memory->Here() : nullptr;
+        uint32_t taken = 0;
+        const bool ended = Vyk3dsMemoryFile::StringSpan(here, left, size, taken);
         if (taken)
             std::memcpy(buffer, here, taken);
         memory->MoveTo(memory->Position() + taken);
-        if (end)
+        if (ended)
             return;
         // The file ends first, or no NUL within the limit.
-        buffer[span < size ? span : size - 1] = '\0';
+        buffer[taken < size ? taken : size - 1] = '\0';
         RaiseError3ds(kTk3dsErrReadingFile);
         return;
     }
