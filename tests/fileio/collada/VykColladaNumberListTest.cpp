@@ -59,7 +59,7 @@ void ExpectSameReading(const std::string& text)
 }
 
 // Reads the text in runs of at most room values both ways, the runs as the
-// readers of sources and index lists take them (with the wide decimal blocks
+// readers of sources and index lists take them (with the wide blocks
 // and without), and NextInt or NextDouble value by value; the same values,
 // counts and stop positions.
 void ExpectSameRunsOnce(const std::string& text, size_t room)
