@@ -261,4 +261,41 @@ TEST_F(Vyk3dsSceneImport, DummiesAndHierarchy)
     EXPECT_EQ(Node("child")->GetParent(), group);
 }
 
+// Two nodes sharing one mesh: the points move by the first node's pivot only;
+// the second node keeps the difference of the pivots as its geometric
+// translation, so both instances still place the points where the file has them.
+TEST_F(Vyk3dsSceneImport, SharedMeshMovesByTheFirstPivotOnly)
+{
+    SetOption("ReferenceNode", true);
+    Tk3dsMesh* mesh = mFile.Mesh("m", 3, 1);
+    mesh->vertices[0] = {10, 20, 30};
+    Tk3dsMeshMotion* first = mFile.MeshNode("m");
+    std::strcpy(first->instanceName, "a");
+    first->pivot = {1, 2, 3};
+    Tk3dsMeshMotion* second = mFile.MeshNode("m");
+    std::strcpy(second->instanceName, "b");
+    second->pivot = {4, 8, 16};
+    WriteAndImport();
+    ASSERT_EQ(mScene->GetMemberCount<VykMesh>(), 1);
+    // (x, y, z) - pivot, converted to (x, z, -y).
+    const VykVector4 point = mScene->GetMember<VykMesh>(0)->GetControlPointAt(0);
+    EXPECT_DOUBLE_EQ(point[0], 10 - 1);
+    EXPECT_DOUBLE_EQ(point[1], 30 - 3);
+    EXPECT_DOUBLE_EQ(point[2], -(20 - 2));
+    VykNode* a = Node("m.a");
+    VykNode* b = Node("m.b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetNodeAttribute(), b->GetNodeAttribute());
+    const VykVector4 none = a->GetGeometricTranslation(0);
+    EXPECT_EQ(none[0], 0.0);
+    EXPECT_EQ(none[1], 0.0);
+    EXPECT_EQ(none[2], 0.0);
+    // The first pivot less the second, converted.
+    const VykVector4 shift = b->GetGeometricTranslation(0);
+    EXPECT_DOUBLE_EQ(shift[0], 1 - 4);
+    EXPECT_DOUBLE_EQ(shift[1], 3 - 16);
+    EXPECT_DOUBLE_EQ(shift[2], -(2 - 8));
+}
+
 } // namespace vyk_3ds_reader_test

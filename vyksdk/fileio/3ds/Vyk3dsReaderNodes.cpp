@@ -20,6 +20,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vyk_3ds_nodes_detail {
@@ -98,6 +99,9 @@ bool Vyk3dsReader::CreateNodes()
     // than by a walk over the records for each node.
     const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshIndex(mMeshes);
     mMeshNodes.assign(mMeshMotions.size(), nullptr);
+    // The converted pivot each mesh was moved by, kept for the later nodes
+    // that share it: the points move once, by the first node's pivot.
+    std::vector<std::optional<VykVector4>> meshPivots(mMeshAttributes.size());
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
         JoinInstanceName3ds(name, sizeof name, motion.name, motion.instanceName[0] ? motion.instanceName : nullptr);
@@ -106,13 +110,23 @@ bool Vyk3dsReader::CreateNodes()
         if (mesh) {
             VykNode* node = VykNode::Create(mScene, name);
             mMeshNodes[i] = node;
-            // The pivot, converted like every point, moves the points.
+            // The pivot, converted like every point, moves the points of the
+            // mesh's first node; a later node sharing the mesh keeps its own
+            // pivot's difference as its geometric translation instead.
             const double k = mOptions.referenceNode ? 1.0 : mScale;
-            const double px = motion.pivot.x * k, py = motion.pivot.y * k, pz = motion.pivot.z * k;
-            VykVector4* points = mesh->GetControlPoints();
-            const int count = mesh->GetControlPointsCount();
-            for (int p = 0; p < count && points; ++p)
-                points[p] = VykVector4(points[p][0] - px, points[p][1] - pz, points[p][2] + py, points[p][3]);
+            const VykVector4 pivot(motion.pivot.x * k, motion.pivot.z * k, -motion.pivot.y * k, 0.0);
+            std::optional<VykVector4>& first = meshPivots[size_t(found)];
+            if (!first) {
+                first = pivot;
+                VykVector4* points = mesh->GetControlPoints();
+                const int count = mesh->GetControlPointsCount();
+                for (int p = 0; p < count && points; ++p)
+                    points[p] = VykVector4(points[p][0] - pivot[0], points[p][1] - pivot[1],
+                                           points[p][2] - pivot[2], points[p][3]);
+            } else if (node && (pivot[0] != (*first)[0] || pivot[1] != (*first)[1] || pivot[2] != (*first)[2])) {
+                node->SetGeometricTranslation(
+                    0, VykVector4((*first)[0] - pivot[0], (*first)[1] - pivot[1], (*first)[2] - pivot[2], 0.0));
+            }
             if (node) {
                 node->SetNodeAttribute(mesh);
                 std::vector<VykSurfaceMaterial*>& materials = mMeshMaterials[size_t(found)];
