@@ -11,7 +11,6 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
-#include <cstddef>
 #include <iterator>
 
 VYK_OBJECT_IMPLEMENT(VykCamera)
@@ -319,29 +318,6 @@ VykObject& VykCamera::Copy(const VykObject& other)
     return *this;
 }
 
-namespace vyk_camera_detail {
-
-// The rows' members as one array when the class lays them out one after
-// another in row order (it declares them so): a settled pass then fills them
-// as a run. Null when the layout is otherwise.
-VykProperty* RowMemberRun(VykCamera* camera)
-{
-    constexpr int rowCount = static_cast<int>(std::size(kProperties));
-    char* object = reinterpret_cast<char*>(camera);
-    static const std::ptrdiff_t start = [camera, object]() -> std::ptrdiff_t {
-        const char* first = reinterpret_cast<const char*>(&(camera->*kProperties[0].member));
-        for (int i = 1; i < rowCount; ++i) {
-            const char* member = reinterpret_cast<const char*>(&(camera->*kProperties[i].member));
-            if (member != first + static_cast<std::ptrdiff_t>(i * sizeof(VykProperty)))
-                return -1;
-        }
-        return first - object;
-    }();
-    return start < 0 ? nullptr : reinterpret_cast<VykProperty*>(object + start);
-}
-
-} // namespace vyk_camera_detail
-
 void VykCamera::DefineProperties(bool forceSet)
 {
     using namespace vyk_camera_detail;
@@ -351,15 +327,8 @@ void VykCamera::DefineProperties(bool forceSet)
     if (!forceSet) {
         // Every row as the class page holds it already.
         if (const int32_t* ids = lookup.TakeSettledPass()) {
-            VykPropertyPage* page = lookup.GetPage();
-            if (VykProperty* run = RowMemberRun(this)) {
-#pragma GCC unroll 4
-                for (int i = 0; i < rowCount; ++i)
-                    run[i] = VykProperty(VykPropertyHandle(page, ids[i]));
-                return;
-            }
             for (int i = 0; i < rowCount; ++i)
-                this->*kProperties[i].member = VykProperty(VykPropertyHandle(page, ids[i]));
+                this->*kProperties[i].member = VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i]));
             return;
         }
     }
