@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +16,14 @@ namespace vyk_collada_number_list_detail {
 bool ProcessorHasWideBlocks()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
 }
 
-bool& WideBlocks()
+// Read once per list; switched only by tests, possibly while other threads read.
+std::atomic<bool>& WideBlocks()
 {
-    static bool wide = ProcessorHasWideBlocks();
+    static std::atomic<bool> wide{ProcessorHasWideBlocks()};
     return wide;
 }
 
@@ -217,7 +220,7 @@ TwoDecimals(__m128i first, __m128i second, double firstPower, double secondPower
 bool VykColladaNumberList::UsesWideBlocks()
 {
 #if defined(__x86_64__)
-    return vyk_collada_number_list_detail::WideBlocks();
+    return vyk_collada_number_list_detail::WideBlocks().load(std::memory_order_relaxed);
 #else
     return false;
 #endif
@@ -226,7 +229,8 @@ bool VykColladaNumberList::UsesWideBlocks()
 void VykColladaNumberList::SetWideBlocks(bool on)
 {
 #if defined(__x86_64__)
-    vyk_collada_number_list_detail::WideBlocks() = on && vyk_collada_number_list_detail::ProcessorHasWideBlocks();
+    vyk_collada_number_list_detail::WideBlocks().store(on && vyk_collada_number_list_detail::ProcessorHasWideBlocks(),
+                                                       std::memory_order_relaxed);
 #else
     (void)on;
 #endif
