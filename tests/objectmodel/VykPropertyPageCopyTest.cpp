@@ -3,6 +3,7 @@
 
 #include "tests/objectmodel/VykPropertyTestPages.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -113,6 +114,13 @@ TEST_F(PageCopy, PageHoldingEntriesTakesThemOneByOne)
     const std::vector<VykPropertyPageCopy::Entry> entries = EntriesFor(5, 2, 4);
     VykPropertyPageCopy::GiveEntries(page.GetPage(), entries.data(), static_cast<int>(entries.size()));
     ExpectEntries(page.GetPage(), {{0, -1}, {3, 30}, {5, 50}, {7, 70}, {9, 90}, {11, 110}});
+
+    // Entries out of id order as well.
+    const VykPropertyHandle other = NewObject(mClass);
+    std::vector<VykPropertyPageCopy::Entry> reversed = EntriesFor(5, 2, 4);
+    std::reverse(reversed.begin(), reversed.end());
+    VykPropertyPageCopy::GiveEntries(other.GetPage(), reversed.data(), static_cast<int>(reversed.size()));
+    ExpectEntries(other.GetPage(), {{0, -1}, {5, 50}, {7, 70}, {9, 90}, {11, 110}});
 }
 
 } // namespace vyk_property_page_copy_test

@@ -40,8 +40,12 @@ void VykPropertyPageCopy::GiveEntries(VykPropertyPage* page, const Entry* entrie
     using namespace vyk_property_page_copy_detail;
     if (!page || count <= 0)
         return;
-    // A page holding entries already (or a direct index) takes them one by one.
-    if (page->mEntries || page->mDense || count > kMaxEntries) {
+    // A page holding entries already (or a direct index), or entries not in
+    // strictly ascending id order, are taken one by one.
+    bool ascending = true;
+    for (int i = 1; i < count && ascending; ++i)
+        ascending = entries[i - 1].id < entries[i].id;
+    if (page->mEntries || page->mDense || count > kMaxEntries || !ascending) {
         for (int i = 0; i < count; ++i)
             page->AddLocalEntry(entries[i].id, entries[i].parentId)->value = entries[i].value;
         return;

@@ -22,9 +22,9 @@ public:
     };
 
     // Gives page an own entry for each of the count entries, whose ids are
-    // ascending and held by no own entry of the page yet: what AddLocalEntry
-    // for each, with the value stored in it, leaves (the write and shape
-    // stamps move once per entry alike).
+    // held by no own entry of the page yet: what AddLocalEntry for each, with
+    // the value stored in it, leaves (the write and shape stamps move once per
+    // entry alike). Ids in ascending order are linked in one step.
     static void GiveEntries(VykPropertyPage* page, const Entry* entries, int count);
 
 private:
