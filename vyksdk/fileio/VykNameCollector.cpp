@@ -207,6 +207,18 @@ VykNameCollector::NameTable::Record* VykNameCollector::NameTable::FindOrAdd(cons
     return At(slot.ref);
 }
 
+namespace vyk_name_collector_detail {
+
+// Room for one more block pointer before the block is made, so that a failed
+// growth of the list cannot lose a block just made.
+void MakeRoomForOne(std::vector<char*>& blocks)
+{
+    if (blocks.size() == blocks.capacity())
+        blocks.reserve(blocks.size() * 2 + 4);
+}
+
+} // namespace vyk_name_collector_detail
+
 uint32_t VykNameCollector::NameTable::NewRecord(const Key& key, VykObject* first)
 {
     using namespace vyk_name_collector_detail;
@@ -216,6 +228,7 @@ uint32_t VykNameCollector::NameTable::NewRecord(const Key& key, VykObject* first
     if (size > kBlockBytes) {
         if (mLarge.size() >= (kLargeRef - 1))
             throw std::bad_alloc();
+        MakeRoomForOne(mLarge);
         mLarge.push_back(new char[size]);
         place = mLarge.back();
         ref = kLargeRef | static_cast<uint32_t>(mLarge.size() - 1);
@@ -226,6 +239,7 @@ uint32_t VykNameCollector::NameTable::NewRecord(const Key& key, VykObject* first
             if (mBlock == mBlocks.size()) {
                 if (mBlocks.size() >= (kLargeRef >> kOffsetBits))
                     throw std::bad_alloc();
+                MakeRoomForOne(mBlocks);
                 mBlocks.push_back(new char[kBlockBytes]);
             }
             mUsed = 0;

@@ -130,13 +130,16 @@ inline void VykPrefetchObjectHead(const VykObject* object)
 }
 
 // What a walk reads of a holder's point and of its holder: the holder's
-// fields just before the point and the point's first ones. They span one
-// line or two.
+// fields just before the point and the point's first ones. They span up to
+// three lines: the first, the middle and the last byte are asked for.
 inline void VykPrefetchHolder(const VykConnectionPoint* point)
 {
     const char* at = reinterpret_cast<const char*>(point);
-    __builtin_prefetch(at - VykConnectionHolder::kPointOffset);
-    __builtin_prefetch(at + VykConnectionPoint::kWalkedBytes - 1);
+    const char* first = at - VykConnectionHolder::kPointOffset;
+    const char* last = at + VykConnectionPoint::kWalkedBytes - 1;
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + (last - first) / 2);
+    __builtin_prefetch(last);
 }
 
 // Calls use(point, owner) for each source of point that criteria accepts,
