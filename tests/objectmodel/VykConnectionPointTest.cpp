@@ -721,6 +721,19 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
     }
     EXPECT_FALSE(entries.RemoveAt(entries.GetCount()));
     EXPECT_EQ(entries.InsertAt(-1, VykConnectionEntry{nullptr, 0}), -1);
+    {
+        // A list emptied entry by entry keeps its storage; removing from it
+        // then fails and leaves it empty.
+        VykConnectionEntries emptied;
+        for (int32_t i = 0; i < 5; ++i)
+            emptied.InsertAt(i, VykConnectionEntry{nullptr, i});
+        while (emptied.GetCount() > 0)
+            EXPECT_TRUE(emptied.RemoveAt(0));
+        EXPECT_FALSE(emptied.RemoveAt(0));
+        EXPECT_EQ(emptied.GetCount(), 0);
+        EXPECT_EQ(emptied.InsertAt(0, VykConnectionEntry{nullptr, 7}), 0);
+        EXPECT_EQ(emptied[0].mType, 7);
+    }
     // An entry of the list itself inserted at the front.
     entries.InsertAt(0, entries[entries.GetCount() - 1]);
     EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);

@@ -708,14 +708,6 @@ void VykConnectionPoint::DisconnectEverything()
         }
         const VykConnectionEntry entry = mConnections.mSources[i];
         const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->List(false).FindTyped(this, entry.mType);
-        if (EndIsAlone(this, true) && EndIsAlone(entry.mPoint, a >= 0)) {
-            // What RemoveConnection does for two such ends.
-            VykGraphStamp::Advance();
-            mConnections.mSources.RemoveAt(i);
-            if (a >= 0)
-                entry.mPoint->mConnections.mDestinations.RemoveAt(a);
-            continue;
-        }
         RemoveConnection(entry.mPoint, a, this, i);
     }
     for (int i = GetDstCount() - 1; i >= 0; --i) {
@@ -725,13 +717,6 @@ void VykConnectionPoint::DisconnectEverything()
         }
         const VykConnectionEntry entry = mConnections.mDestinations[i];
         const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
-        if (EndIsAlone(this, true) && EndIsAlone(entry.mPoint, b >= 0)) {
-            VykGraphStamp::Advance();
-            if (b >= 0)
-                entry.mPoint->mConnections.mSources.RemoveAt(b);
-            mConnections.mDestinations.RemoveAt(i);
-            continue;
-        }
         RemoveConnection(this, i, entry.mPoint, b);
     }
 }
@@ -1581,7 +1566,9 @@ void VykConnectionHolder::Release(bool fastDestroy)
     if (point.GetSrcCount() == 0 && point.GetDstCount() == 0 && !point.mParent && !point.mFilter &&
         point.mChildren.GetCapacity() == 0) {
         // Nothing to disconnect, tell or destroy: only the list blocks go
-        // (the destruction would do no more).
+        // (the destruction would do no more). This relies on the point and
+        // the holder owning nothing else: a member added to either that owns
+        // memory must be released here too.
         if (fastDestroy)
             VykGraphStamp::Advance();
         point.mConnections.mSources.Clear();

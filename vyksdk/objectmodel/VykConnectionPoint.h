@@ -96,7 +96,7 @@ public:
         // The first or the last entry of a list without index, the usual
         // ones, go without moving any other.
         Block* block = mBlock;
-        if (block && !mIndex && index >= 0) {
+        if (block && !mIndex && index >= 0 && index < block->count) {
             const int last = block->count - 1;
             if (index == last || index == 0) {
                 if (index != last)
