@@ -41,14 +41,11 @@ bool FetchAll(std::vector<Record*>& records, uint32_t count, Tk3dsDatabase* db, 
 // object or node list from its start for every index, replaced by one list
 // of the chunks taken in turn: read(chunk, &record).
 template <typename Record, typename Read>
-bool ReadAll(std::vector<Record*>& records, uint32_t count, const std::vector<Tk3dsChunk*>& chunks, Read read,
-             bool (*failed)(void*), void* reader)
+bool ReadAll(std::vector<Record*>& records, const std::vector<Tk3dsChunk*>& chunks, Read read, bool (*failed)(void*),
+             void* reader)
 {
-    auto get = [&chunks, read](Tk3dsDatabase*, uint32_t i, Record** record) {
-        if (i < chunks.size())
-            read(chunks[i], record);
-    };
-    return FetchAll(records, count, nullptr, get, failed, reader);
+    auto get = [&chunks, read](Tk3dsDatabase*, uint32_t i, Record** record) { read(chunks[i], record); };
+    return FetchAll(records, static_cast<uint32_t>(chunks.size()), nullptr, get, failed, reader);
 }
 
 // One keyframer record per object when the file has none: no keys, the
@@ -106,7 +103,7 @@ bool Vyk3dsReader::CollectRecords()
     // from the lists instead of from walks of their own.
     std::vector<Tk3dsChunk*> chunks;
     ListNamedObjects3ds(mDatabase, Tk3dsChunkTag::N_TRI_OBJECT, chunks);
-    if (ToolkitFailed() || !ReadAll(mMeshes, static_cast<uint32_t>(chunks.size()), chunks, ReadMesh3ds, failed, this))
+    if (ToolkitFailed() || !ReadAll(mMeshes, chunks, ReadMesh3ds, failed, this))
         return false;
     mMeshAttributes.assign(mMeshes.size(), nullptr);
     mMeshMaterials.assign(mMeshes.size(), {});
@@ -126,10 +123,9 @@ bool Vyk3dsReader::CollectRecords()
     ListNodeTags3ds(mDatabase, Tk3dsChunkTag::OBJECT_NODE_TAG, chunks);
     if (ToolkitFailed())
         return false;
-    const uint32_t meshNodes = static_cast<uint32_t>(chunks.size());
-    if (meshNodes && !ReadAll(mMeshMotions, meshNodes, chunks, ExtractMeshMotion3ds, failed, this))
+    if (!chunks.empty() && !ReadAll(mMeshMotions, chunks, ExtractMeshMotion3ds, failed, this))
         return false;
-    if (!meshNodes)
+    if (chunks.empty())
         SynthesiseMotions(mMeshMotions, mMeshes,
                           [](Tk3dsMeshMotion** m) { SetupMeshMotion3ds(m, 0, 0, 0, 0, 0); });
     if (ToolkitFailed())

@@ -187,12 +187,13 @@ TEST(Tk3dsChunkCatalogueTest, FixedRecordsAreCopiedWithoutBeingKept)
     ASSERT_TRUE(CopyChunkRecord3ds(colour.Chunk(), bytes));
     EXPECT_EQ(bytes.green, 99);
 
-    // Records that are not fixed are copied from the loaded one.
+    // A record that is not fixed is never copied: a copy would share what it
+    // owns.
     Tk3dsOneChunk header(0xB010, Tk3dsBytes().Text("Box01").Word(1).Word(2).Word(3));
     Tk3dsNodeHeaderData copied{};
-    ASSERT_TRUE(CopyChunkRecord3ds(header.Chunk(), copied));
-    EXPECT_NE(header.Chunk()->data, nullptr);
-    EXPECT_EQ(copied.parentIndex, 3);
+    EXPECT_FALSE(CopyChunkRecord3ds(header.Chunk(), copied));
+    EXPECT_EQ(LastError3ds(), kTk3dsErrInvalidArg);
+    ResetErrors3ds();
 
     // Damaged and empty chunks fail with the error loading them raises.
     for (const Tk3dsBytes& body : {Tk3dsBytes().Word(1), Tk3dsBytes()}) {

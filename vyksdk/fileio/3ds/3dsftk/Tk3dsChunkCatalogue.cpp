@@ -534,7 +534,8 @@ bool LoadFixedRecordInto3ds(const Tk3dsChunk* chunk, void* record)
         return false;
     }
     LoadFixed(*entry.fixed, record);
-    return true;
+    // A read that failed after the checks leaves the record unread.
+    return !ErrorPending3ds();
 }
 
 uint32_t TrackValueSize3ds(Tk3dsChunkTag tag)

@@ -60,7 +60,13 @@ void* LoadChunkData3ds(Tk3dsChunk* chunk)
 
 bool CopyChunkData3ds(Tk3dsChunk* chunk, void* record, size_t size)
 {
-    if (chunk && !chunk->data && !ErrorPending3ds() && IsFixedRecord3ds(chunk->tag, size)) {
+    // Only a fixed record of exactly that size is copied: anything else
+    // would read past the loaded record or share the pointers it owns.
+    if (!chunk || !IsFixedRecord3ds(chunk->tag, size)) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return false;
+    }
+    if (!chunk->data && !ErrorPending3ds()) {
         // As LoadChunkData3ds loads, into record.
         if (!Tk3dsSeekOwnData(chunk))
             return false;

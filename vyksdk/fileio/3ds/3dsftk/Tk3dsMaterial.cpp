@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -93,24 +94,13 @@ const Record* Tk3dsMatData(Tk3dsChunk* chunk)
     return static_cast<const Record*>(LoadChunkData3ds(chunk));
 }
 
-// A fixed record of a chunk read into the holder, not kept by the chunk.
+// The chunk's fixed record, read without being kept by the chunk; none for a
+// null chunk.
 template <typename Record>
-struct Tk3dsMatFixed
+std::optional<Record> Tk3dsMatValue(Tk3dsChunk* chunk)
 {
     Record record;
-    bool read = false;
-    explicit operator bool() const { return read; }
-    const Record* operator->() const { return &record; }
-    const Record& operator*() const { return record; }
-};
-
-// The chunk's fixed record; none for a null chunk.
-template <typename Record>
-Tk3dsMatFixed<Record> Tk3dsMatValue(Tk3dsChunk* chunk)
-{
-    Tk3dsMatFixed<Record> value;
-    value.read = CopyChunkRecord3ds(chunk, value.record);
-    return value;
+    return CopyChunkRecord3ds(chunk, record) ? std::optional<Record>(record) : std::nullopt;
 }
 
 // The colour inside holder: COLOR_24, else COLOR_F; then LIN_COLOR_24 replaces

@@ -146,9 +146,6 @@ void Tk3dsMeshReadChunk(Tk3dsChunk* chunk, Tk3dsMesh* mesh)
             Tk3dsMeshReadFaceChunks(chunk, mesh);
         break;
     }
-    case T::MESH_MATRIX:
-        std::memcpy(mesh->localMatrix, static_cast<const Tk3dsMeshMatrixData*>(data)->matrix, sizeof mesh->localMatrix);
-        break;
     case T::MESH_COLOR:
         mesh->meshColor = static_cast<const Tk3dsByteData*>(data)->value;
         break;
