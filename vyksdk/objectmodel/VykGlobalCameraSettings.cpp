@@ -317,9 +317,11 @@ bool IsPlainInstance(T* object)
 bool NodeTakesIds(VykNode* node, const VykPropertyPage* nodePage, const int32_t* nodeIds)
 {
     const VykNodeProperties& properties = node->GetNodeProperties();
+    // A page without entries holds none at the ids.
+    const bool empty = nodePage->GetEntryCount() == 0;
     for (int i = 0; i < kNodeSetUpCount; ++i) {
         const VykPropertyHandle& handle = properties[kNodeSetUpProperties[i]].GetHandle();
-        if (handle.GetPage() != nodePage || handle.GetId() != nodeIds[i] || nodePage->FindLocal(nodeIds[i]))
+        if (handle.GetPage() != nodePage || handle.GetId() != nodeIds[i] || (!empty && nodePage->FindLocal(nodeIds[i])))
             return false;
     }
     return true;
@@ -423,13 +425,8 @@ bool NoteStored(const VykPropertyPage* page, const VykPropertyPage* classPage, c
 template <int kCount>
 bool StillApplies(const PageSetUp<kCount>& setUp, const VykPropertyPage* classPage, const int32_t* ids)
 {
-    if (setUp.classPage != classPage || setUp.classStamp != classPage->GetWriteStamp())
-        return false;
-    for (int i = 0; i < kCount; ++i) {
-        if (setUp.ids[i] != ids[i])
-            return false;
-    }
-    return true;
+    return setUp.classPage == classPage && setUp.classStamp == classPage->GetWriteStamp() &&
+           std::memcmp(setUp.ids, ids, sizeof(setUp.ids)) == 0;
 }
 
 // Whether the entry holds a value of the stored type with the stored bytes.
@@ -464,7 +461,7 @@ void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
 {
     VykPropertyPageCopy::Entry entries[kCount + 1];
     int count = 0;
-    if (!page->FindLocal(0))
+    if (page->GetEntryCount() == 0 || !page->FindLocal(0))
         entries[count++] = {0, setUp.rootParentId, nullptr};
     try {
         for (int i = 0; i < setUp.storedCount; ++i) {
@@ -483,12 +480,19 @@ void GiveStored(VykPropertyPage* page, const PageSetUp<kCount>& setUp)
     VykPropertyPageCopy::GiveEntries(page, entries, count);
 }
 
-// Whether the camera and node just made list no destination on their roots:
-// the connection can then be laid as LayConnection does.
-bool CanLayConnection(VykCamera* camera, VykNode* node)
+// Whether an object's root, on its page, lists no destination: a page
+// without entries holds no connection point.
+bool RootListsNoDestination(const VykObject* object, const VykPropertyPage* rootPage)
 {
-    return node->GetRootProperty().GetHandle().GetDstCount() == 0 &&
-           camera->GetRootProperty().GetHandle().GetDstCount() == 0;
+    return rootPage->GetEntryCount() == 0 || object->GetRootProperty().GetHandle().GetDstCount() == 0;
+}
+
+// Whether the camera and node just made (their roots on the pair's pages)
+// list no destination on their roots: the connection can then be laid as
+// LayConnection does.
+bool CanLayConnection(VykCamera* camera, VykNode* node, const NewPair& pair)
+{
+    return RootListsNoDestination(node, pair.nodePage) && RootListsNoDestination(camera, pair.cameraPage);
 }
 
 // Lays the connection of a camera just made to its node just made as the
@@ -511,7 +515,7 @@ void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair&
     const ProducerSetUp& noted = tProducerSetUps[row];
     pair.plain = TakesSetUpAtOnce(camera, node, pair, shape);
     if (!pair.plain || !noted.valid || !StillApplies(noted.camera, pair.cameraClass, pair.cameraIds) ||
-        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds) || !CanLayConnection(camera, node)) {
+        !StillApplies(noted.node, pair.nodeClass, pair.nodeIds) || !CanLayConnection(camera, node, pair)) {
         node->SetNodeAttribute(camera);
         return;
     }
@@ -527,16 +531,21 @@ void AttachNewProducerCamera(VykCamera* camera, VykNode* node, int row, NewPair&
     pair.given = true;
 }
 
+// Whether a pair given its set-up at once is done: its class pages stayed
+// as they were meanwhile.
+bool GivenSetUpHolds(const NewPair& pair)
+{
+    return pair.given && pair.cameraClassStamp == pair.cameraClass->GetWriteStamp() &&
+           pair.nodeClassStamp == pair.nodeClass->GetWriteStamp();
+}
+
 // Sets up a producer camera just made on its node just made, once every pair
-// of the set is made and attached: a pair given its set-up at once is done
-// when its class pages stayed as they were meanwhile; the others go through
-// SetUpProducerCamera, which notes what it stored when it went the quiet way.
+// of the set is made and attached, when the set-up given at once does not
+// hold (GivenSetUpHolds): through SetUpProducerCamera, which notes what it
+// stored when it went the quiet way.
 void SetUpNewProducerCamera(VykCamera* camera, VykNode* node, int row, const NewPair& pair, int* classPlain)
 {
     const ProducerRow& producer = kProducers[row];
-    if (pair.given && pair.cameraClassStamp == pair.cameraClass->GetWriteStamp() &&
-        pair.nodeClassStamp == pair.nodeClass->GetWriteStamp())
-        return;
     ProducerSetUp& noted = tProducerSetUps[row];
     const bool plain = pair.plain && !pair.given && SoleNodeOf(camera) == node;
     // Whether the set-up goes the quiet way, as SetUpProducerCamera works it out.
@@ -898,9 +907,15 @@ void VykGlobalCameraSettings::CreateProducerCameras()
     int classPlain = -1;
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = ProducerCamera(row);
-        if (camera && nodes[row]) {
-            SetUpNewProducerCamera(camera, nodes[row], row, pairs[row], &classPlain);
-            NoteSetUpStamps(row, pairs[row].given ? nodes[row] : (camera ? NodeOf(camera) : nullptr));
+        const NewPair& pair = pairs[row];
+        if (camera && nodes[row] && GivenSetUpHolds(pair)) {
+            // The stamps NoteSetUpStamps reads, from the pages the pair holds:
+            // the roots' pages and the class pages they are instanced from.
+            mSetUpStamps[row] = {pair.cameraPage->GetWriteStamp(), pair.cameraClass->GetWriteStamp(),
+                                 pair.nodePage->GetWriteStamp(), pair.nodeClass->GetWriteStamp()};
+        } else if (camera && nodes[row]) {
+            SetUpNewProducerCamera(camera, nodes[row], row, pair, &classPlain);
+            NoteSetUpStamps(row, pair.given ? nodes[row] : NodeOf(camera));
         } else {
             SetUpProducerCamera(camera, kProducers[row].projection, kProducers[row].position,
                                 kProducers[row].upVector, &classPlain);
