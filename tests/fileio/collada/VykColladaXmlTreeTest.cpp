@@ -91,7 +91,7 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         "<a><f>" + longText + "\r\n" + longText + "</f></a>",
         // Blank text between elements: dropped or kept by the element's
         // xml:space, its text, its content so far and the markup after it.
-        "<a xml:space='preserve'><b/>  <c/>\n<d> <e/></d></a>",
+        "<a xml:space='preserve'><b/>  <c xml:space='default'/>\n<d> <e/></d></a>",
         "<a><b xml:space='preserve'/> <c/><d xml:space='preserve'>\t<e/> </d>\n\t<f xml:space='default'> <g/> </f></a>",
         "<a>x<b/> <c/>\n</a><!--e-->",
         "<a><b/>\n  <!--c-->\n  <?p?>\n  <![CDATA[z]]>  </a>",
