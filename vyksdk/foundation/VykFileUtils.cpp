@@ -121,52 +121,7 @@ FILE* VykFileUtils::OpenFile(const char* path, const char* mode)
 
 bool VykFileUtils::ReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size)
 {
-    if (!bytes || !size)
-        return false;
-    *bytes = nullptr;
-    *size = 0;
-    if (maxSize < 0)
-        return false;
-    int64_t expected = 0;
-    FILE* file = VykPlatformOpenRegularFile(path, &expected);
-    if (!file)
-        return false;
-    if (expected > maxSize) {
-        std::fclose(file);
-        return false;
-    }
-    // The size at the open is only a first guess: the file may change while
-    // it is read, so the block grows as bytes arrive, up to maxSize + 1.
-    size_t capacity = static_cast<size_t>(expected) + 1;
-    VykAutoFree<char> block(static_cast<char*>(VykMalloc(capacity + 1)));
-    size_t filled = 0;
-    bool ok = true;
-    for (;;) {
-        if (filled == capacity) {
-            if (static_cast<int64_t>(filled) > maxSize) {
-                ok = false;
-                break;
-            }
-            const size_t limit = static_cast<size_t>(maxSize) + 1;
-            capacity = capacity > limit / 2 ? limit : capacity * 2;
-            char* grown = static_cast<char*>(VykRealloc(block.Get(), capacity + 1));
-            block.Release();
-            block.Reset(grown);
-        }
-        const size_t got = std::fread(block.Get() + filled, 1, capacity - filled, file);
-        filled += got;
-        if (got == 0)
-            break;
-    }
-    if (std::ferror(file) || static_cast<int64_t>(filled) > maxSize)
-        ok = false;
-    std::fclose(file);
-    if (!ok)
-        return false;
-    block.Get()[filled] = '\0';
-    *bytes = block.Release();
-    *size = static_cast<int64_t>(filled);
-    return true;
+    return VykPlatformReadRegularFile(path, maxSize, bytes, size);
 }
 
 char* VykFileUtils::ReadLine(char* buffer, int size, FILE* file)

@@ -89,6 +89,14 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         // Texts and values next to each other, split by line ends, references or other characters.
         "<a k='v' e='' t='a\tb' u='x&#38;y'>1 2 3\r\n4 5\r6<b x='1'>2</b>3<c>x&amp;y</c><d>\xC3\xA9t\xC3\xA9</d><e>t\xC3\xA9</e></a>",
         "<a><f>" + longText + "\r\n" + longText + "</f></a>",
+        // Blank text between elements: dropped or kept by the element's
+        // xml:space, its text, its content so far and the markup after it.
+        "<a xml:space='preserve'><b/>  <c xml:space='default'/>\n<d> <e/></d></a>",
+        "<a><b xml:space='preserve'/> <c/><d xml:space='preserve'>\t<e/> </d>\n\t<f xml:space='default'> <g/> </f></a>",
+        "<a>x<b/> <c/>\n</a><!--e-->",
+        "<a><b/>\n  <!--c-->\n  <?p?>\n  <![CDATA[z]]>  </a>",
+        "<a> <b>  </b> <c/> \t\n <d/>\r\n <e/> </a>",
+        "<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*>]><a> <b/> <b> <c/> </b> </a>",
         // Bytes libxml2 converts first.
         "<?xml version='1.0' encoding='ISO-8859-1'?><a k='caf\xE9'>caf\xE9<b>12 3</b></a>",
         "\xFF\xFE" + VykTestUtf16("<a k='v'>1 2 3<b x=''>4</b></a>"),

@@ -33,4 +33,26 @@ TEST(PlatformFile, AccessFollowsTheEntrysPermissions)
     EXPECT_FALSE(VykPlatformCheckAccess(nullptr, kVykAccessExists));
 }
 
+// A regular file whose size at the open says nothing of its bytes (the
+// system's status files show size 0): the block grows as bytes arrive, and
+// the bound still holds while it grows.
+TEST(PlatformFile, ReadRegularFileGrowsPastTheSizeAtTheOpen)
+{
+    struct stat s = {};
+    ASSERT_EQ(stat("/proc/self/status", &s), 0);
+    ASSERT_TRUE(S_ISREG(s.st_mode));
+    ASSERT_EQ(s.st_size, 0);
+    char* bytes = nullptr;
+    int64_t size = 0;
+    ASSERT_TRUE(VykPlatformReadRegularFile("/proc/self/status", 1 << 20, &bytes, &size));
+    ASSERT_GT(size, 16);
+    EXPECT_EQ(std::string(bytes, 5), "Name:");
+    EXPECT_EQ(bytes[size], '\0');
+    VykFree(bytes);
+    bytes = reinterpret_cast<char*>(1);
+    EXPECT_FALSE(VykPlatformReadRegularFile("/proc/self/status", 16, &bytes, &size));
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(size, 0);
+}
+
 } // namespace vyk_platform_file_test

@@ -1,5 +1,7 @@
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
 
+#include "vyksdk/foundation/platform/VykPlatformCpu.h"
+
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -12,18 +14,10 @@
 namespace vyk_collada_number_list_detail {
 
 #if defined(__x86_64__)
-// Whether the processor runs the wide blocks' instructions.
-bool ProcessorHasWideBlocks()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-}
-
 // Read once per list; switched only by tests, possibly while other threads read.
 std::atomic<bool>& WideBlocks()
 {
-    static std::atomic<bool> wide{ProcessorHasWideBlocks()};
+    static std::atomic<bool> wide{VykPlatformHasWideVectors()};
     return wide;
 }
 
@@ -229,8 +223,7 @@ bool VykColladaNumberList::UsesWideBlocks()
 void VykColladaNumberList::SetWideBlocks(bool on)
 {
 #if defined(__x86_64__)
-    vyk_collada_number_list_detail::WideBlocks().store(on && vyk_collada_number_list_detail::ProcessorHasWideBlocks(),
-                                                       std::memory_order_relaxed);
+    vyk_collada_number_list_detail::WideBlocks().store(on && VykPlatformHasWideVectors(), std::memory_order_relaxed);
 #else
     (void)on;
 #endif

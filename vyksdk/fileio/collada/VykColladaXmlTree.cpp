@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykXml.h"
+#include "vyksdk/foundation/platform/VykPlatformCpu.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -99,6 +100,51 @@ bool IsPlainTextByte(unsigned char c)
     return (c >= 0x20 && c <= 0x7E && c != '<' && c != '&' && c != ']') || c == '\t' || c == '\n';
 }
 
+// The blanks the tree passes over: space, tab and line feed.
+bool IsBlank(xmlChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The first byte from p on, below end, that is not a blank (IsBlank): 16
+// bytes a turn, as the indentation between elements is often longer.
+const xmlChar* PastBlanks(const xmlChar* p, const xmlChar* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (other != 0)
+            return p + std::countr_zero(other);
+        p += 16;
+    }
+#endif
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+// Whether libxml2 drops the blank text that ends before next, in the parser's
+// open element node whose xml:space state is space, as it decides where no
+// DTD says which elements hold text: blank text before markup is dropped,
+// unless the element keeps its blanks ("preserve", or text seen in it), the
+// blank is its whole content, or it holds text.
+bool DropsBlankText(xmlParserCtxtPtr parser, xmlNodePtr node, int space, const xmlChar* next)
+{
+    if (!node || parser->sax->ignorableWhitespace == parser->sax->characters || space == 1 || space == -2)
+        return false;
+    if (parser->myDoc && parser->myDoc->intSubset)
+        return false;
+    if (next[0] != '<' || (!node->children && next[1] == '/'))
+        return false;
+    if (!node->last)
+        return node->type == XML_ELEMENT_NODE || !node->content;
+    return node->last->type != XML_TEXT_NODE && node->children->type != XML_TEXT_NODE;
+}
+
 #if defined(__SSE2__)
 // The bytes of the sixteen that are not plain (as IsPlainTextByte), marked.
 __attribute__((always_inline)) inline __m128i OtherThanPlain(__m128i bytes)
@@ -116,17 +162,23 @@ __attribute__((always_inline)) inline __m128i OtherThanPlain(__m128i bytes)
 #endif
 
 #if defined(__x86_64__)
-// The 32 bytes at marked where they are not plain, as OtherThanPlain.
+// The 32 bytes at, each nonzero where it is not plain (as IsPlainTextByte).
+// A byte's high half picks the group of bytes it lies in (0x00-0x0F,
+// 0x20-0x2F, ...), its low half the groups in which it is not plain; the
+// byte is plain where the two share no group.
 __attribute__((target("avx2"))) inline __m256i WideOtherThanPlain(const xmlChar* at)
 {
+    // Groups: 1 control bytes but tab and line feed, 2 every byte (0x10-0x1F
+    // and 0x80-0xFF), 4 '&', 8 '<', 16 ']', 32 DEL.
+    const __m256i groupOfHigh =
+        _mm256_setr_epi8(1, 2, 4, 8, 0, 16, 0, 32, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 4, 8, 0, 16, 0, 32, 2, 2, 2, 2, 2, 2, 2, 2);
+    const __m256i groupsOfLow =
+        _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 7, 3, 3, 2, 2, 3, 11, 19, 3, 35, 3, 3, 3, 3, 3, 3, 7, 3, 3, 2, 2, 3, 11, 19, 3, 35);
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i outside = _mm256_andnot_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
-        _mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), _mm256_add_epi8(bytes, _mm256_set1_epi8(1))));
-    const __m256i special = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('<')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('&'))),
-        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(']')));
-    return _mm256_or_si256(outside, special);
+    const __m256i halves = _mm256_set1_epi8(0x0F);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves);
+    const __m256i low = _mm256_and_si256(bytes, halves);
+    return _mm256_and_si256(_mm256_shuffle_epi8(groupOfHigh, high), _mm256_shuffle_epi8(groupsOfLow, low));
 }
 
 // The count of plain bytes from text on, below end, up to the last 64: 64
@@ -137,10 +189,13 @@ __attribute__((target("avx2"))) size_t WidePlainTextLength(const xmlChar* text, 
     while (end - p >= 64) {
         const __m256i low = WideOtherThanPlain(p);
         const __m256i high = WideOtherThanPlain(p + 32);
-        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
-            const uint64_t marks = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-                                   (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32);
-            return static_cast<size_t>(p - text) + static_cast<size_t>(std::countr_zero(marks));
+        const __m256i either = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(either, either)) {
+            const __m256i zero = _mm256_setzero_si256();
+            const uint64_t plain = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero))) |
+                                   (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)))}
+                                    << 32);
+            return static_cast<size_t>(p - text) + static_cast<size_t>(std::countr_one(plain));
         }
         p += 64;
     }
@@ -153,8 +208,7 @@ size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
 {
     const xmlChar* p = text;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && end - p >= 64) {
+    if (end - p >= 64 && VykPlatformHasWideVectors()) {
         p += WidePlainTextLength(p, end);
         if (end - p >= 64)
             return static_cast<size_t>(p - text);
@@ -433,7 +487,12 @@ xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, co
 void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name,
                                      const xmlChar* value, const xmlChar* end)
 {
-    xmlAttrPtr attribute = NewRecord<xmlAttr>();
+    // The attribute and its text node in one piece of room, cleared at once.
+    using vyk_collada_xml_tree_detail::kAlignment;
+    constexpr size_t kAttributeRoom = (sizeof(xmlAttr) + kAlignment - 1) & ~(kAlignment - 1);
+    char* room = static_cast<char*>(std::memset(Allocate(kAttributeRoom + sizeof(xmlNode)), 0,
+                                                kAttributeRoom + sizeof(xmlNode)));
+    xmlAttrPtr attribute = reinterpret_cast<xmlAttrPtr>(room);
     attribute->type = XML_ATTRIBUTE_NODE;
     attribute->name = name;
     attribute->parent = element;
@@ -459,7 +518,7 @@ void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const
         }
         text = reinterpret_cast<const char*>(list->content);
     }
-    xmlNodePtr node = NewRecord<xmlNode>();
+    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(room + kAttributeRoom);
     node->type = XML_TEXT_NODE;
     node->name = xmlStringText;
     node->parent = reinterpret_cast<xmlNodePtr>(attribute);
@@ -513,11 +572,18 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
         return;
     const xmlChar* text = input->cur + 1;
     const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
-    // A blank text is libxml2's to keep or drop.
-    const xmlChar* word = text;
-    while (word < end && (*word == ' ' || *word == '\t' || *word == '\n'))
-        ++word;
-    if (word == end || !IsPlainTextByte(*word))
+    const xmlChar* word = PastBlanks(text, end);
+    if (word == end)
+        return;
+    if (word != text && parser->space && DropsBlankText(parser, parser->node, *parser->space, word)) {
+        // A blank text that libxml2 would scan only to drop it: the '>'
+        // moves to its last byte, where libxml2 reads it and goes on at the
+        // markup after it (the byte is put back after the parse).
+        MoveParserTo(input, word - 1);
+        return;
+    }
+    // Any other blank text is libxml2's to keep or drop.
+    if (!IsPlainTextByte(*word))
         return;
     // A text not ended by '<' is left to it too.
     const size_t length = static_cast<size_t>(word - text) + PlainTextLength(word, end);
@@ -530,10 +596,7 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
     AddTextEnd(text + length);
     // The '>' moves to the text's last byte, where libxml2 reads it and goes
     // on at the '<'; the byte is put back after the parse.
-    xmlChar* last = const_cast<xmlChar*>(text + length - 1);
-    AddMovedByte(last);
-    *last = '>';
-    input->cur = last;
+    MoveParserTo(input, text + length - 1);
     // The parser's line count, which only its messages use (silenced here),
     // does not count the text's line feeds.
     // As after libxml2's own text that is not blank: later blank text in the
@@ -541,6 +604,31 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
     if (word != text && parser->space && *parser->space == -1 &&
         parser->sax->ignorableWhitespace != parser->sax->characters)
         *parser->space = -2;
+}
+
+void VykColladaXmlTree::MoveParserTo(xmlParserInputPtr input, const xmlChar* at)
+{
+    xmlChar* last = const_cast<xmlChar*>(at);
+    AddMovedByte(last);
+    *last = '>';
+    input->cur = last;
+}
+
+void VykColladaXmlTree::SkipBlankAfterEndTag(void* context)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlParserInputPtr input = parser->input;
+    // libxml2 calls back with its read position after the end tag ("/>" of
+    // an empty element), and the closed element's xml:space state still on
+    // top of its stack: the parent's is the one below.
+    if (mRefused || !parser->node || parser->spaceNr < 2 || !input || !input->cur || !InBytes(input->cur, 0))
+        return;
+    const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
+    const xmlChar* word = PastBlanks(input->cur, end);
+    if (word != input->cur && word != end &&
+        DropsBlankText(parser, parser->node, parser->spaceTab[parser->spaceNr - 2], word))
+        input->cur = word;
 }
 
 void VykColladaXmlTree::AppendText(const xmlChar* text, size_t length)
@@ -602,6 +690,7 @@ void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*
     }
     nodePop(static_cast<xmlParserCtxtPtr>(context));
     --tree->mDepth;
+    tree->SkipBlankAfterEndTag(context);
 }
 
 void VykColladaXmlTree::Characters(void* context, const xmlChar* text, int length)

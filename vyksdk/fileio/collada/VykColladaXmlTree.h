@@ -10,7 +10,8 @@
 // (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
 // such as a long list of numbers, is taken by the start tag's callback as it
 // stands, found 32 or 64 bytes at a time, and libxml2 is moved past it instead of
-// scanning it byte by byte. The tree has the shape libxml2's own tree would
+// scanning it byte by byte; so is the blank text between elements that
+// libxml2 would scan only to drop it. The tree has the shape libxml2's own tree would
 // have for the same options (blank text between elements left out, adjacent
 // texts and adjacent CDATA sections joined, defaulted attributes left out);
 // the document record keeps the DTD, the prolog and epilog, and the names the
@@ -95,8 +96,14 @@ private:
     void EndTextsInPlace();
     // Takes the plain text that follows the start tag the parser stands at
     // the end of (see above) as the element's text, and moves the parser to
-    // the '<' after it; nothing when none follows.
+    // the '<' after it; moves it past a blank text that libxml2 would drop.
     void TakeTextAfterStartTag(void* context);
+    // Puts the parser's read position at at, where the start tag's '>' is
+    // moved (and the byte there noted).
+    void MoveParserTo(xmlParserInputPtr input, const xmlChar* at);
+    // Moves the parser past the blank text after the end tag it stands
+    // after when libxml2 would drop that text.
+    void SkipBlankAfterEndTag(void* context);
     // Ends the open text node's text, gathered at the cursor or standing in
     // the document's bytes.
     void FinishText();

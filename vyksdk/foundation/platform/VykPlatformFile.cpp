@@ -267,21 +267,82 @@ FILE* VykPlatformOpenFileWithStatus(const char* path, const char* mode, VykFileS
     return vyk_platform_file_detail::OpenStream(path, mode, &status);
 }
 
-FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)
+namespace vyk_platform_file_detail {
+
+// Opens the regular file at path for reading without ever waiting (a FIFO,
+// a device, a folder or a socket is refused): the descriptor, with
+// O_NONBLOCK still set, and the file's size; -1 on failure.
+int OpenRegularDescriptor(const char* path, int64_t& size)
 {
-    if (size)
-        *size = 0;
+    size = 0;
     const VykPlatformPath native(path);
     if (native.IsEmpty())
-        return nullptr;
+        return -1;
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
     const int descriptor = open(native.Get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
-        return nullptr;
+        return -1;
     struct stat s = {};
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (fstat(descriptor, &s) != 0 || !S_ISREG(s.st_mode) || flags < 0
-        || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (fstat(descriptor, &s) != 0 || !S_ISREG(s.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    size = static_cast<int64_t>(s.st_size);
+    return descriptor;
+}
+
+// Drops O_NONBLOCK, the only status flag the open set that F_SETFL changes.
+bool DropNonBlocking(int descriptor)
+{
+    return fcntl(descriptor, F_SETFL, 0) == 0;
+}
+
+// One read of up to count bytes from a regular file, interrupted calls
+// retried. O_NONBLOCK changes nothing on the reads of a regular file; a file
+// system that refuses one for it all the same has it dropped and is asked
+// again. The bytes read, 0 at the end, -1 on failure.
+ssize_t ReadRegular(int descriptor, char* into, size_t count)
+{
+    bool dropped = false;
+    for (;;) {
+        const ssize_t got = read(descriptor, into, count);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || dropped || !DropNonBlocking(descriptor))
+            return -1;
+        dropped = true;
+    }
+}
+
+// Closes the descriptor and frees the block (when still held) at the end of
+// the scope.
+struct ReadState
+{
+    int descriptor = -1;
+    char* block = nullptr;
+    ~ReadState()
+    {
+        if (block)
+            VykFree(block);
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+};
+
+} // namespace vyk_platform_file_detail
+
+FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)
+{
+    using namespace vyk_platform_file_detail;
+    if (size)
+        *size = 0;
+    int64_t bytes = 0;
+    const int descriptor = OpenRegularDescriptor(path, bytes);
+    if (descriptor < 0)
+        return nullptr;
+    if (!DropNonBlocking(descriptor)) {
         close(descriptor);
         return nullptr;
     }
@@ -291,8 +352,52 @@ FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size)
         return nullptr;
     }
     if (size)
-        *size = static_cast<int64_t>(s.st_size);
+        *size = bytes;
     return file;
+}
+
+bool VykPlatformReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size)
+{
+    using namespace vyk_platform_file_detail;
+    if (!bytes || !size)
+        return false;
+    *bytes = nullptr;
+    *size = 0;
+    if (maxSize < 0)
+        return false;
+    // Read on the descriptor itself: no stream to set up, no flags to change.
+    ReadState state;
+    int64_t expected = 0;
+    state.descriptor = OpenRegularDescriptor(path, expected);
+    if (state.descriptor < 0 || expected > maxSize)
+        return false;
+    // The size at the open is only a first guess: the file may change while
+    // it is read, so the block grows as bytes arrive, up to maxSize + 1.
+    size_t capacity = static_cast<size_t>(expected) + 1;
+    state.block = static_cast<char*>(VykMalloc(capacity + 1));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == capacity) {
+            if (static_cast<int64_t>(filled) > maxSize)
+                return false;
+            const size_t limit = static_cast<size_t>(maxSize) + 1;
+            capacity = capacity > limit / 2 ? limit : capacity * 2;
+            state.block = static_cast<char*>(VykRealloc(state.block, capacity + 1));
+        }
+        const ssize_t got = ReadRegular(state.descriptor, state.block + filled, capacity - filled);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    if (static_cast<int64_t>(filled) > maxSize)
+        return false;
+    state.block[filled] = '\0';
+    *bytes = state.block;
+    *size = static_cast<int64_t>(filled);
+    state.block = nullptr;
+    return true;
 }
 
 void VykPlatformLockStream(FILE* file)

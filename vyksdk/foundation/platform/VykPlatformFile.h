@@ -89,6 +89,12 @@ FILE* VykPlatformOpenFileWithStatus(const char* path, const char* mode, VykFileS
 // file's size at the open, 0 on failure. Null on failure.
 FILE* VykPlatformOpenRegularFile(const char* path, int64_t* size);
 
+// Reads the whole of a regular file, as VykPlatformOpenRegularFile opens it,
+// into a VykMalloc block (NUL-terminated after its size bytes) that *bytes
+// receives. False (*bytes null, *size 0) when the file cannot be read or
+// holds more than maxSize bytes, also when it grows past maxSize while read.
+bool VykPlatformReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size);
+
 // Holds the stream's lock across several character reads, and reads one
 // character without taking the lock again; EOF at the end or on an error.
 void VykPlatformLockStream(FILE* file);
