@@ -442,8 +442,9 @@ void VykColladaReader::CheckMesh(VykMesh* mesh)
     if (uvSets == 0)
         return;
     int64_t total = 0;
+    const VykMeshPolygon* polygons = mesh->GetPolygons();
     for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
-        const int size = mesh->GetPolygonSize(p);
+        const int size = polygons[p].size;
         if (size < 0) {
             Fail("Bad polygon size detected.");
             total = 0;
