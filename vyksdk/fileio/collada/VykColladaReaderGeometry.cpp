@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace vyk_collada_geometry_detail {
 
@@ -76,13 +77,37 @@ void FillDirect(VykLayerElementArrayTemplate<T>& direct, int count, Make make)
     direct.Release(&data);
 }
 
+// An allocator whose resize without a value leaves the new elements unset,
+// for arrays whose every new element is written next.
+template <class T>
+struct OverwriteAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = OverwriteAllocator<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Indices = std::vector<int32_t, OverwriteAllocator<int32_t>>;
+
 // The indices one mesh import adds to an index array, kept aside and
 // written in one go: base is the array's length when they began.
 struct PendingIndices
 {
     IndexArray* array;
     int base;
-    std::vector<int> values;
+    Indices values;
 };
 
 // Makes every pending array count entries long, as AlignIndexArrays does.
@@ -422,7 +447,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     // polygon sizes, for the bulk path; the bound of each tuple position.
     std::unique_ptr<int32_t[]> values;
     size_t valuesRoom = 0;
-    std::vector<int32_t> sizes;
+    vyk_collada_geometry_detail::Indices sizes;
     std::vector<uint64_t> limits;
     // The vertex indices of one <p> and the lengths of the arrays before it.
     std::unique_ptr<int32_t[]> column;
@@ -547,7 +572,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         // No array joins pending from here on, so the pointers stay valid.
         struct Target
         {
-            std::vector<int>* values;
+            Indices* values;
             int64_t bound;
             int position;
         };
