@@ -70,6 +70,8 @@ void VykColladaReader::FreeDocument()
 {
     mTree.Clear();
     mRoot = nullptr;
+    // The rows of the largest source read are not kept past the read.
+    mRows = VykColladaRows();
 }
 
 void VykColladaReader::Fail(const char* message)
