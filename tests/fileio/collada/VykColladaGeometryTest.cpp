@@ -133,6 +133,18 @@ TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
         {"not a number", std::string("<polylist count='2' material='A'>") + kVertex +
                              "<vcount>3 3</vcount><p>0 1 2 x 0 2 3</p></polylist>",
          {3, 0}, {0, 1, 2}, {}, {0}},
+        {"polygons, one of them empty", std::string("<polygons count='3' material='A'>") + kVertex + uv +
+                                            "<p>0 0 1 1 2 2 3 3</p><p></p><p>0 3 2 2 1</p></polygons>",
+         {4, 0, 3}, {0, 1, 2, 3, 0, 2, 1}, {0, 1, 2, 3, 3, 2, 0}, {0}},
+        // Tuples of four and of five values: their columns are copied apart.
+        {"tuples of four", std::string("<triangles count='2' material='A'>") + kVertex +
+                               "<input semantic='TEXCOORD' source='#g-t' offset='3' set='0'/>"
+                               "<p>0 7 7 3 1 7 7 2 2 7 7 1 0 7 7 0 2 7 7 1 3 7 7 2</p></triangles>",
+         {3, 3}, {0, 1, 2, 0, 2, 3}, {3, 2, 1, 0, 1, 2}, {0}},
+        {"tuples of five", std::string("<polylist count='1' material='A'>") + kVertex +
+                               "<input semantic='TEXCOORD' source='#g-t' offset='4' set='0'/><vcount>4</vcount>"
+                               "<p>0 7 7 7 3 1 7 7 7 2 2 7 7 7 1 3 7 7 7 0</p></polylist>",
+         {4}, {0, 1, 2, 3}, {3, 2, 1, 0}, {0}},
         {"symbol not bound", std::string("<triangles count='1' material='A'>") + kVertex +
                                  "<p>0 1 2</p></triangles><triangles count='1' material='Z'>" + kVertex +
                                  "<p>0 2 3</p></triangles><polylist count='1' material='B'>" + kVertex +
@@ -160,6 +172,44 @@ TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
         VykLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
         ASSERT_NE(materials, nullptr) << c.what;
         EXPECT_EQ(Indices(materials->GetIndexArray()), c.materials) << c.what;
+    }
+}
+
+// Components a source lacks take their default, whatever the sources read
+// before held: alpha 1 for vertex colours of three components, 1 for the
+// third component of primitive normals from a source of two.
+TEST_F(ColladaTest, PadsTheRowsOfNarrowSources)
+{
+    const std::string colors =
+        "<source id='g-c'><float_array id='g-ca' count='12'>0.5 0.25 0 0 1 0 0 0 1 1 1 1</float_array>"
+        "<technique_common><accessor source='#g-ca' count='4' stride='3'/></technique_common></source>";
+    const std::string geometry =
+        "<library_geometries><geometry id='g'><mesh>" + kSources.substr(0, kSources.find("<vertices")) + colors +
+        "<vertices id='g-vc'><input semantic='POSITION' source='#g-p'/><input semantic='COLOR' source='#g-c'/>"
+        "</vertices><triangles count='2'><input semantic='VERTEX' source='#g-vc' offset='0'/>"
+        "<input semantic='NORMAL' source='#g-t' offset='1'/><p>0 0 1 1 2 2 0 0 2 2 3 3</p></triangles>"
+        "</mesh></geometry></library_geometries>";
+    ASSERT_TRUE(ImportText(Document(geometry, Instance())));
+    VykMesh* mesh = FirstMesh(mScene);
+    ASSERT_NE(mesh, nullptr);
+    VykLayerElementVertexColor* vertexColors = mesh->GetLayer(0)->GetVertexColors();
+    ASSERT_NE(vertexColors, nullptr);
+    ASSERT_EQ(vertexColors->GetDirectArray().GetCount(), 4);
+    const VykColor first = vertexColors->GetDirectArray().GetAt(0);
+    EXPECT_EQ(first.GetRed(), 0.5);
+    EXPECT_EQ(first.GetGreen(), 0.25);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(vertexColors->GetDirectArray().GetAt(i).GetAlpha(), 1.0) << i;
+    VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_EQ(normals->GetDirectArray().GetCount(), 4);
+    const double uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const VykVector4 normal = normals->GetDirectArray().GetAt(i);
+        EXPECT_EQ(normal[0], uvs[i][0]) << i;
+        EXPECT_EQ(normal[1], uvs[i][1]) << i;
+        EXPECT_EQ(normal[2], 1.0) << i;
+        EXPECT_EQ(normal[3], 1.0) << i;
     }
 }
 

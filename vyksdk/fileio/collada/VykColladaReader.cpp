@@ -70,6 +70,8 @@ void VykColladaReader::FreeDocument()
 {
     mTree.Clear();
     mRoot = nullptr;
+    // The rows of the largest source read are not kept past the read.
+    mRows = VykColladaRows();
 }
 
 void VykColladaReader::Fail(const char* message)
@@ -442,8 +444,9 @@ void VykColladaReader::CheckMesh(VykMesh* mesh)
     if (uvSets == 0)
         return;
     int64_t total = 0;
+    const VykMeshPolygon* polygons = mesh->GetPolygons();
     for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
-        const int size = mesh->GetPolygonSize(p);
+        const int size = polygons[p].size;
         if (size < 0) {
             Fail("Bad polygon size detected.");
             total = 0;

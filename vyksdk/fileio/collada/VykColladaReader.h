@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaParamScope.h"
+#include "vyksdk/fileio/collada/VykColladaSource.h"
 #include "vyksdk/fileio/collada/VykColladaXmlTree.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -211,6 +212,8 @@ private:
     int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;
     std::vector<VykString> mSamplerWarnings;
+    // The rows of the geometry source read last.
+    VykColladaRows mRows;
 };
 
 // The registry's callbacks of the COLLADA row: {"dae"} and

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace vyk_collada_geometry_detail {
 
@@ -76,13 +77,37 @@ void FillDirect(VykLayerElementArrayTemplate<T>& direct, int count, Make make)
     direct.Release(&data);
 }
 
+// An allocator whose resize without a value leaves the new elements unset,
+// for arrays whose every new element is written next.
+template <class T>
+struct OverwriteAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = OverwriteAllocator<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Indices = std::vector<int32_t, OverwriteAllocator<int32_t>>;
+
 // The indices one mesh import adds to an index array, kept aside and
 // written in one go: base is the array's length when they began.
 struct PendingIndices
 {
     IndexArray* array;
     int base;
-    std::vector<int> values;
+    Indices values;
 };
 
 // Makes every pending array count entries long, as AlignIndexArrays does.
@@ -113,17 +138,37 @@ void FlushPending(std::vector<PendingIndices>& pending)
     }
 }
 
-// Copies count values, one every stride from from on, to to; the highest
-// of them read as unsigned (a negative one is above every bound).
-uint32_t CopyColumn(const int32_t* from, size_t stride, size_t count, int32_t* to)
+// Copies count values, one every stride (kStride when not 0) from from on,
+// to to; the highest of them read as unsigned (a negative one is above every
+// bound). A fixed stride lets the loop run on vectors.
+template <size_t kStride>
+uint32_t CopyColumnOf(const int32_t* from, size_t stride, size_t count, int32_t* to)
 {
+    if constexpr (kStride != 0)
+        stride = kStride;
     uint32_t highest = 0;
-    for (size_t i = 0; i < count; ++i, from += stride) {
-        const int32_t value = *from;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t value = from[i * stride];
         to[i] = value;
         highest = std::max(highest, static_cast<uint32_t>(value));
     }
     return highest;
+}
+
+uint32_t CopyColumn(const int32_t* from, size_t stride, size_t count, int32_t* to)
+{
+    switch (stride) {
+    case 1:
+        return CopyColumnOf<1>(from, stride, count, to);
+    case 2:
+        return CopyColumnOf<2>(from, stride, count, to);
+    case 3:
+        return CopyColumnOf<3>(from, stride, count, to);
+    case 4:
+        return CopyColumnOf<4>(from, stride, count, to);
+    default:
+        return CopyColumnOf<0>(from, stride, count, to);
+    }
 }
 
 } // namespace vyk_collada_geometry_detail
@@ -287,12 +332,12 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
             RefuseEntry(geometryId);
             return false;
         }
-        std::vector<double> rows;
         if (semantic == "POSITION" || semantic == "NORMAL") {
-            if (!source.ReadRows(3, 0.0, rows)) {
+            if (!source.ReadRows(3, 0.0, mRows)) {
                 Fail("Corrupted data structure");
                 return false;
             }
+            const double* const rows = mRows.Data();
             if (semantic == "POSITION") {
                 // Every point is written: the array is not zeroed first.
                 VykVector4* points = geometry->InitControlPointsForOverwrite(source.count);
@@ -305,10 +350,11 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
                 });
             }
         } else if (semantic == "COLOR") {
-            if ((source.stride != 3 && source.stride != 4) || !source.ReadRows(4, 1.0, rows)) {
+            if ((source.stride != 3 && source.stride != 4) || !source.ReadRows(4, 1.0, mRows)) {
                 Fail("Corrupted data structure");
                 return false;
             }
+            const double* const rows = mRows.Data();
             VykLayer* layer = EnsureLayer(geometry, 0);
             VykLayerElementVertexColor* colors = layer->GetVertexColors();
             if (!colors) {
@@ -322,10 +368,11 @@ bool VykColladaReader::ImportVertices(xmlNodePtr vertices, VykGeometry* geometry
                 return VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], rows[4 * i + 3]);
             });
         } else if (semantic == "TEXCOORD") {
-            if (!source.ReadRows(2, 0.0, rows)) {
+            if (!source.ReadRows(2, 0.0, mRows)) {
                 Fail("Corrupted data structure");
                 return false;
             }
+            const double* const rows = mRows.Data();
             VykLayer* layer = EnsureLayer(geometry, 0);
             auto* uvs = static_cast<VykLayerElementUV*>(layer->GetLayerElementOfType(kVykTextureChannelFirst, true));
             if (!uvs)
@@ -400,7 +447,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     // polygon sizes, for the bulk path; the bound of each tuple position.
     std::unique_ptr<int32_t[]> values;
     size_t valuesRoom = 0;
-    std::vector<int32_t> sizes;
+    vyk_collada_geometry_detail::Indices sizes;
     std::vector<uint64_t> limits;
     // The vertex indices of one <p> and the lengths of the arrays before it.
     std::unique_ptr<int32_t[]> column;
@@ -467,14 +514,14 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 if (!element)
                     element = layer->CreateLayerElementOfType(slot, isUV);
                 VykColladaSource source(sourceElement);
-                std::vector<double> rows;
                 // Colours take no alpha here: three components, as normals.
                 const int width = isUV ? 2 : 3;
                 if (!element || source.count < 0 || source.count > INT_MAX / 4 ||
-                    !source.ReadRows(width, 1.0, rows)) {
+                    !source.ReadRows(width, 1.0, mRows)) {
                     RefuseEntry(geometryId);
                     return false;
                 }
+                const double* const rows = mRows.Data();
                 element->SetMappingMode(eVykByPolygonVertex);
                 element->SetReferenceMode(eVykIndexToDirect);
                 if (isUV) {
@@ -525,7 +572,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         // No array joins pending from here on, so the pointers stay valid.
         struct Target
         {
-            std::vector<int>* values;
+            Indices* values;
             int64_t bound;
             int position;
         };
@@ -543,15 +590,20 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         const bool triangles = VykColladaDom::IsNamed(primitive, "triangles");
         const bool polylist = VykColladaDom::IsNamed(primitive, "polylist");
         xmlNodePtr vcountElement = polylist ? VykColladaDom::FindChild(primitive, "vcount") : nullptr;
-        // Reads one value at the cursor into the tuple; false at the end of the
-        // text, with bad set for an index out of range.
+        // The values of the <p> being read, read once: count of them from
+        // read on, and the next one's place.
+        const int32_t* read = nullptr;
+        size_t count = 0;
+        size_t at = 0;
+        // Takes the next value into the tuple; false after the last, with bad
+        // set for an index out of range.
         bool bad = false;
         int position = 0;
-        auto readValue = [&](const char*& cursor, bool& cornerDone) {
-            int32_t value = 0;
+        auto readValue = [&](bool& cornerDone) {
             cornerDone = false;
-            if (!VykColladaText::ParseNextInt(cursor, value))
+            if (at == count)
                 return false;
+            const int32_t value = read[at++];
             if (position == vertexOffset) {
                 if (value < 0 || value >= points) {
                     bad = true;
@@ -577,8 +629,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         };
         // The common <p> of triangles or a polylist in one step: whole tuples
         // for every corner, every vcount at least 1, every index in range.
-        // Anything else gives false with nothing changed, and the text is read
-        // value by value below, with the same result.
+        // Anything else gives false with nothing changed, and the values are
+        // taken one by one below, with the same result.
         const size_t stride = static_cast<size_t>(maxOffset) + 1;
         // Each value read must stay below the bound of its tuple position: the
         // vertex and every array the position fills (2^32 lets any value pass).
@@ -588,22 +640,27 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             uint64_t& limit = limits[static_cast<size_t>(target.position)];
             limit = std::min(limit, static_cast<uint64_t>(target.bound));
         }
-        auto appendInBulk = [&](const char* text) {
+        // Reads the values of a text (none for no text) as ParseNextInt reads
+        // them one after another, up to the first it refuses.
+        auto readValues = [&](const char* text) {
+            read = nullptr;
+            count = 0;
+            at = 0;
             if (!text)
-                return false;
-            // Values are separated or signed: the text holds at most (length + 1) / 2.
+                return;
+            // Values are separated or signed: the text holds at most (length + 1) / 2,
+            // so the read always stops at one refused or at the end.
             const size_t length = std::strlen(text);
-            const size_t room = length / 2 + 1;
+            const size_t room = (length + 1) / 2 + 1;
             if (room > valuesRoom) {
                 values = std::make_unique_for_overwrite<int32_t[]>(room);
                 valuesRoom = room;
             }
-            int32_t* const read = values.get();
             VykColladaNumberList list(text, length);
-            const size_t count = list.ReadInts(read, room);
-            int32_t value = 0;
-            if (count == room && list.NextInt(value))
-                return false;
+            count = list.ReadInts(values.get(), room);
+            read = values.get();
+        };
+        auto appendInBulk = [&]() {
             sizes.clear();
             size_t corners = 0;
             if (polylist) {
@@ -685,11 +742,10 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             return true;
         };
         for (xmlNodePtr p = VykColladaDom::FindChild(primitive, "p"); p; p = VykColladaDom::FindChild(primitive, "p", p)) {
-            VykColladaTextCursor text(p);
-            const char* cursor = text.GetText();
+            readValues(VykColladaTextCursor(p).GetText());
             position = 0;
             bool cornerDone = false;
-            if ((triangles || polylist) && appendInBulk(cursor)) {
+            if ((triangles || polylist) && appendInBulk()) {
                 AlignPending(pending, mesh->GetPolygonVertexCount());
                 continue;
             }
@@ -699,15 +755,13 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 while (true) {
                     if (!open && position == 0) {
                         // A triangle begins only where a value follows.
-                        const char* peek = cursor;
-                        int32_t ignored = 0;
-                        if (!VykColladaText::ParseNextInt(peek, ignored))
+                        if (at == count)
                             break;
                         mesh->BeginPolygon(materialIndex, -1, -1, false);
                         open = true;
                         corners = 0;
                     }
-                    if (!readValue(cursor, cornerDone))
+                    if (!readValue(cornerDone))
                         break;
                     if (cornerDone && ++corners == 3) {
                         mesh->EndPolygon();
@@ -728,7 +782,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                     }
                     mesh->BeginPolygon(materialIndex, -1, -1, false);
                     for (int32_t corner = 0; corner < size;) {
-                        if (!readValue(cursor, cornerDone)) {
+                        if (!readValue(cornerDone)) {
                             more = false;
                             break;
                         }
@@ -739,7 +793,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 }
             } else {
                 mesh->BeginPolygon(materialIndex, -1, -1, false);
-                while (readValue(cursor, cornerDone)) {
+                while (readValue(cornerDone)) {
                 }
                 mesh->EndPolygon();
             }

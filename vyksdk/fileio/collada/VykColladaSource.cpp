@@ -116,9 +116,9 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
     return true;
 }
 
-bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows)
+template <class Room>
+bool VykColladaSource::ReadRowsWith(int width, double pad, Room room)
 {
-    rows.clear();
     if (count < 0 || stride <= 0 || offset < 0)
         return false;
     if (GetValueCount() == 0)
@@ -126,14 +126,33 @@ bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows
     VykColladaNumberList list(nullptr);
     if (!StartValues(list))
         return false;
-    // The values go straight to their rows; components past width are read and dropped.
-    rows.assign(static_cast<size_t>(count) * static_cast<size_t>(width), pad);
-    if (!ReadInto(list, width, rows.data())) {
-        rows.clear();
-        return false;
+    double* const rows = room(static_cast<size_t>(count) * static_cast<size_t>(width));
+    // Components past the stride take pad; the values go straight to the others.
+    for (int c = stride; c < width; ++c) {
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+            rows[i * static_cast<size_t>(width) + static_cast<size_t>(c)] = pad;
     }
+    if (!ReadInto(list, width, rows))
+        return false;
     mPosition = list.GetCursor();
     return true;
+}
+
+bool VykColladaSource::ReadRows(int width, double pad, std::vector<double>& rows)
+{
+    rows.clear();
+    if (ReadRowsWith(width, pad, [&rows](size_t values) {
+            rows.resize(values);
+            return rows.data();
+        }))
+        return true;
+    rows.clear();
+    return false;
+}
+
+bool VykColladaSource::ReadRows(int width, double pad, VykColladaRows& rows)
+{
+    return ReadRowsWith(width, pad, [&rows](size_t values) { return rows.Room(values); });
 }
 
 bool VykColladaSource::ReadInto(VykColladaNumberList& values, int width, double* rows) const

@@ -7,8 +7,31 @@
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
 #include "vyksdk/foundation/VykString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+// Room for rows of doubles that one read after another reuses: it grows
+// without zeroing, as each read writes every value it holds.
+class VykColladaRows
+{
+public:
+    // Room for values doubles, their contents undefined.
+    double* Room(size_t values)
+    {
+        if (values > mRoom) {
+            mValues = std::make_unique_for_overwrite<double[]>(values);
+            mRoom = values;
+        }
+        return mValues.get();
+    }
+    const double* Data() const { return mValues.get(); }
+
+private:
+    std::unique_ptr<double[]> mValues;
+    size_t mRoom = 0;
+};
 
 class VykColladaSource : public VykColladaTextCursor
 {
@@ -31,6 +54,8 @@ public:
     // count rows of width values: each element's first min(width, stride)
     // components, the rest of a row filled with pad. False as ReadAll.
     bool ReadRows(int width, double pad, std::vector<double>& rows);
+    // The same rows into rows' room; what it holds after a failure is undefined.
+    bool ReadRows(int width, double pad, VykColladaRows& rows);
     // count × stride names after offset ones; false when fewer stand there.
     bool ReadNames(std::vector<VykString>& names);
 
@@ -39,6 +64,10 @@ public:
     int32_t offset = 0;
 
 private:
+    // ReadRows into the room that room(values) gives, asked for only once the
+    // text can hold the values.
+    template <class Room>
+    bool ReadRowsWith(int width, double pad, Room room);
     // Sets list to read the values, after offset values; false when the sizes
     // are unusable, the text cannot hold them or the offset values are not there.
     bool StartValues(VykColladaNumberList& list) const;
