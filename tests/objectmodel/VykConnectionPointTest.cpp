@@ -545,6 +545,42 @@ TEST_F(ConnectionPointTest, SubPointViewsFollowEveryChangeOfTheirParent)
     EXPECT_EQ(Sources(*d->GetSubPoint(properties)), (Points{p1.Get(), p4.Get(), p2.Get()}));
 }
 
+TEST_F(ConnectionPointTest, SourcesAppendedToAPointWithViewsJoinTheViewsThatTakeThem)
+{
+    // Views made before the sources come, as a scene's member queries are:
+    // each appended source joins the views whose criteria it passes, at
+    // their end, with its type; a view of a view takes the general way.
+    Holder p1(1), p2(1), o1(0), o2(0), o3(0), d(0);
+    const VykCriteria properties = VykCriteria::IsProperty();
+    VykConnectionPoint* view = d->GetSubPoint(properties);
+    VykConnectionPoint* roots = d->GetSubPoint(!properties);
+    ASSERT_TRUE(d->ConnectSrc(p1.Get(), 6));
+    ASSERT_TRUE(d->ConnectSrc(o1.Get(), 7));
+    ASSERT_TRUE(d->ConnectSrc(p2.Get(), 6));
+    EXPECT_EQ(Sources(*d.Get()), (Points{p1.Get(), o1.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p2.Get()}));
+    EXPECT_EQ(Sources(*roots), (Points{o1.Get()}));
+    EXPECT_EQ(roots->GetSrcType(0), 7);
+    EXPECT_EQ(Destinations(*o1.Get()), (Points{d.Get()}));
+    EXPECT_EQ(Destinations(*p2.Get()), (Points{d.Get()}));
+
+    VykConnectionPoint* narrow = view->GetSubPoint(properties && !VykCriteria::ObjectType(VykClassId()));
+    ASSERT_TRUE(d->ConnectSrc(o2.Get(), 6));
+    ASSERT_TRUE(d->ConnectSrc(p1.Get(), 8));
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p2.Get(), p1.Get()}));
+    EXPECT_EQ(Sources(*narrow), (Points{p1.Get(), p2.Get(), p1.Get()}));
+    EXPECT_EQ(Sources(*roots), (Points{o1.Get(), o2.Get()}));
+
+    // Without the view of a view the short way serves again; removals
+    // leave every list as the parent's order gives it.
+    view->DestroyOwnedChildren();
+    ASSERT_TRUE(d->ConnectSrc(o3.Get(), 6));
+    ASSERT_TRUE(d->DisconnectSrc(o1.Get()));
+    EXPECT_EQ(Sources(*d.Get()), (Points{p1.Get(), p2.Get(), o2.Get(), p1.Get(), o3.Get()}));
+    EXPECT_EQ(Sources(*roots), (Points{o2.Get(), o3.Get()}));
+    EXPECT_EQ(Sources(*view), (Points{p1.Get(), p2.Get(), p1.Get()}));
+}
+
 TEST_F(ConnectionPointTest, DestroyedPointsLeaveNoEntryBehind)
 {
     VykConnectionPoint keep, peer;

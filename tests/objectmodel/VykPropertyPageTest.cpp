@@ -392,6 +392,43 @@ TEST_F(PropertyPages, EntryNodesComeFromAGrowingPoolAndAreReused)
     EXPECT_EQ(object.GetPage()->GetPoolNodeCount(), 36) << "flag overrides that come and go reuse nodes";
 }
 
+TEST_F(PropertyPages, AnInstancesOwnRootEntryIsFoundThroughEveryWayItComesAndGoes)
+{
+    const VykPropertyHandle object = NewObject(mClass);
+    VykPropertyPage* page = object.GetPage();
+    VykPropertyPage* holder = nullptr;
+    EXPECT_EQ(page->FindLocal(0), nullptr);
+    ASSERT_NE(page->FindEntry(0, &holder), nullptr);
+    EXPECT_EQ(holder, mClass.GetPage());
+
+    // A flag override on the root, among others, comes and goes.
+    ASSERT_TRUE(On(object, mBeta).ModifyFlag(0x2, true));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(object.ModifyFlag(0x2, true));
+        ASSERT_NE(page->FindLocal(0), nullptr) << i;
+        EXPECT_NE(object.GetFlags() & 0x2u, 0u);
+        ASSERT_TRUE(object.ModifyFlag(0x2, false));
+        EXPECT_EQ(page->FindLocal(0), nullptr) << i;
+        ASSERT_NE(page->FindEntry(0, &holder), nullptr);
+        EXPECT_EQ(holder, mClass.GetPage());
+        EXPECT_NE(page->FindLocal(mBeta.GetId()), nullptr);
+    }
+
+    // A connection gives the root a holder of its own; the page's own
+    // root entry stays when the page it reads goes.
+    const VykPropertyHandle other = NewObject(mClass);
+    ASSERT_TRUE(object.ConnectSrc(other, 0));
+    ASSERT_NE(page->FindLocal(0), nullptr);
+    EXPECT_NE(page->FindLocal(0)->holder, nullptr);
+    EXPECT_EQ(object.GetSrcCount(), 1);
+    const VykPropertyHandle clone = NewObject(other);
+    Forget(other);
+    VykPropertyHandle(other).Destroy();
+    EXPECT_EQ(object.GetSrcCount(), 0);
+    ASSERT_NE(clone.GetPage()->FindLocal(0), nullptr);
+    EXPECT_STREQ(clone.GetName(), "Cls");
+}
+
 TEST_F(PropertyPages, AnInstanceThatOverridesAnInheritedEntryTakesASmallBlock)
 {
     const VykPropertyHandle object = NewObject(mClass);

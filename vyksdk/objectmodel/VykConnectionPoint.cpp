@@ -865,11 +865,15 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
 {
     // The common connection, appended at both ends of two points without
     // views that accept it without asking anyone (no filter, no parent to
-    // tell or to redirect to): nothing but the two lists changes.
-    if (src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
-        !(type & kOneSidedType) && src->mChildren.GetCount() == 0 && dst->mChildren.GetCount() == 0 &&
-        src->AppendsQuietly(kAcceptsDestinations) &&
-        dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
+    // tell or to redirect to): nothing but the two lists changes. A
+    // destination with views of its own made here updates them too.
+    const bool plainSource = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
+                             !(type & kOneSidedType) && src->mChildren.GetCount() == 0 &&
+                             src->AppendsQuietly(kAcceptsDestinations);
+    if (plainSource && dst->mChildren.GetCount() > 0)
+        return AppendToLeafViews(src, dst, type, placed) ||
+               ConnectTested(src, srcPos, srcIndex, dst, dstPos, dstIndex, type, placed);
+    if (plainSource && dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
         VykConnectionEntries& dstSources = dst->mConnections.mSources;
         VykConnectionEntries& srcDestinations = src->mConnections.mDestinations;
         dstSources.ReserveOne();
@@ -882,6 +886,49 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
         return true;
     }
     return ConnectTested(src, srcPos, srcIndex, dst, dstPos, dstIndex, type, placed);
+}
+
+bool VykConnectionPoint::AppendToLeafViews(VykConnectionPoint* src, VykConnectionPoint* dst, int32_t type,
+                                           Placed* placed)
+{
+    // A scene's root keeps a few views for its member queries; a point
+    // with more goes the general way.
+    constexpr int kMostViews = 8;
+    const int count = dst->mChildren.GetCount();
+    if (count > kMostViews || !dst->mPlain || dst->mParent || dst->mFilter ||
+        (dst->mFlags & (kAcceptsSources | kOneSided | kSubPoint)) != kAcceptsSources)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const VykConnectionPoint* child = dst->mChildren[i];
+        if (!child->mPlain || (child->mFlags & (kSubPoint | kOwnedByParent)) != (kSubPoint | kOwnedByParent) ||
+            child->mChildren.GetCount() > 0)
+            return false;
+    }
+    // The views that take the source, chosen as the general way chooses
+    // them (such a view accepts without being asked; its filter decides).
+    VykConnectionPoint* taking[kMostViews];
+    int taken = 0;
+    VykQuerySubject subject(src);
+    for (int i = 0; i < count; ++i) {
+        VykConnectionPoint* child = dst->mChildren[i];
+        if ((child->mFlags & kAcceptsSources) && (!child->mFilter || child->mFilter->Passes(subject)))
+            taking[taken++] = child;
+    }
+    // Room everywhere first, so that the lists change together or not at all.
+    VykConnectionEntries& dstSources = dst->mConnections.mSources;
+    VykConnectionEntries& srcDestinations = src->mConnections.mDestinations;
+    dstSources.ReserveOne();
+    srcDestinations.ReserveOne();
+    for (int i = 0; i < taken; ++i)
+        taking[i]->mConnections.mSources.ReserveOne();
+    VykGraphStamp::Advance();
+    const int b = dstSources.Add(VykConnectionEntry{src, type});
+    const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
+    for (int i = 0; i < taken; ++i)
+        taking[i]->mConnections.mSources.Add(VykConnectionEntry{src, type});
+    if (placed)
+        *placed = Placed{src, a, dst, b};
+    return true;
 }
 
 bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,

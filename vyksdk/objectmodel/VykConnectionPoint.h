@@ -510,6 +510,12 @@ private:
     static bool ConnectCore(VykConnectionPoint* src, VykConnectionPoint* srcPos, int srcIndex,
                             VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
                             Placed* placed);
+    // The common connection appended to a destination whose views are all
+    // made here and have no views of their own (a scene's root and its
+    // member views), from a source without views: the views that take the
+    // connection get their entry, nothing is told. False, with nothing
+    // done, when the destination is not such a point.
+    static bool AppendToLeafViews(VykConnectionPoint* src, VykConnectionPoint* dst, int32_t type, Placed* placed);
     // ConnectCore past the common case of two points without views.
     __attribute__((noinline)) static bool ConnectTested(VykConnectionPoint* src, VykConnectionPoint* srcPos,
                                                         int srcIndex, VykConnectionPoint* dst,

@@ -539,6 +539,7 @@ VykPropertyPage::~VykPropertyPage()
     if (mDense)
         DropDenseIndex();
     mEntries = nullptr;
+    mRootNode = nullptr;
     if (mNameCache)
         VykFree(mNameCache);
     mNameCache = nullptr;
@@ -729,6 +730,8 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
     VykPageEntryNode* node = AllocateNode(firstBlockNodes);
     node->id = id;
     node->entry.parentId = parentId;
+    if (id == 0)
+        mRootNode = node;
     if (parentId > mMaxParentId)
         mMaxParentId = parentId;
     VykMapTree::InsertAndRebalance(mEntries, parent, asRightChild, node);
@@ -764,6 +767,8 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
     if (node->entry.definition)
         OwnDefinitionRemoved();
     VykMapTree::Unlink(mEntries, node);
+    if (node == mRootNode)
+        mRootNode = nullptr;
     --mEntryCount;
     ++mShapeStamp;
     ++mWriteStamp;

@@ -259,10 +259,12 @@ private:
     // Gives the holders of the page's own entries made for it the owner.
     void TellHoldersOwner();
 
-    // Inline for the common cases (direct index, empty page); the rest
+    // Inline for the common cases (the root, direct index, empty page); the rest
     // searches the tree, building the direct index first when worth it.
     VykPageEntryNode* FindNode(int id) const
     {
+        if (id == 0)
+            return mRootNode;
         if (mDense)
             return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
         return mEntries ? SearchNode(id) : nullptr;
@@ -333,6 +335,9 @@ private:
     bool HoldsFilledState() const;
 
     VykMapLinks* mEntries = nullptr;
+    // The node of id 0 among the entries; null while the page holds none.
+    // Going from an object to its root property's own entry reads no tree.
+    VykPageEntryNode* mRootNode = nullptr;
     // On the first line, beside the entry map: what going from a property
     // to its object reads.
     VykObject* mOwner = nullptr;

@@ -56,6 +56,8 @@ void VykPropertyPageCopy::GiveEntries(VykPropertyPage* page, const Entry* entrie
         node->id = entries[i].id;
         node->entry.parentId = entries[i].parentId;
         node->entry.value = entries[i].value;
+        if (entries[i].id == 0)
+            page->mRootNode = node;
         if (entries[i].parentId > page->mMaxParentId)
             page->mMaxParentId = entries[i].parentId;
         nodes[i] = node;
