@@ -137,6 +137,11 @@ TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
                                             "<p>0 0 1 1 2 2 3 3</p><p></p><p>0 3 2 2 1</p></polygons>",
          {4, 0, 3}, {0, 1, 2, 3, 0, 2, 1}, {0, 1, 2, 3, 3, 2, 0}, {0}},
         // Tuples of four and of five values: their columns are copied apart.
+        {"tuples of three", std::string("<triangles count='2' material='A'>") + kVertex +
+                                "<input semantic='NORMAL' source='#g-n' offset='1'/>"
+                                "<input semantic='TEXCOORD' source='#g-t' offset='2' set='0'/>"
+                                "<p>0 0 3 1 1 2 2 2 1 0 3 0 2 2 1 3 1 2</p></triangles>",
+         {3, 3}, {0, 1, 2, 0, 2, 3}, {3, 2, 1, 0, 1, 2}, {0}},
         {"tuples of four", std::string("<triangles count='2' material='A'>") + kVertex +
                                "<input semantic='TEXCOORD' source='#g-t' offset='3' set='0'/>"
                                "<p>0 7 7 3 1 7 7 2 2 7 7 1 0 7 7 0 2 7 7 1 3 7 7 2</p></triangles>",
