@@ -581,6 +581,40 @@ TEST_F(ConnectionPointTest, SourcesAppendedToAPointWithViewsJoinTheViewsThatTake
     EXPECT_EQ(Sources(*view), (Points{p1.Get(), p2.Get(), p1.Get()}));
 }
 
+// A query of the caller's own that looks at another point's matching
+// destinations while it tests (which can make a view there).
+class ProbingQuery final : public VykQuery
+{
+public:
+    explicit ProbingQuery(VykConnectionPoint* probed) : mProbed(probed) {}
+    using VykQuery::IsEqual;
+    bool IsValid(const VykPropertyHandle&) const override
+    {
+        mProbed->GetMatchingCount(false, VykCriteria::IsProperty());
+        return true;
+    }
+    bool IsEqual(const VykQuery* other) const override { return other == this; }
+
+private:
+    VykConnectionPoint* mProbed;
+};
+
+TEST_F(ConnectionPointTest, AViewMadeWhileAFilterTestsJoinsTheNewConnection)
+{
+    // The destination's view asks a query of the caller's, which makes a
+    // view on the source before the source's lists change: that view must
+    // list the new destination too.
+    Holder s(1), t1(1), t2(1), t3(1), t4(1), t5(1), d(1);
+    for (Holder* t : {&t1, &t2, &t3, &t4, &t5})
+        ASSERT_TRUE((*t)->ConnectSrc(s.Get(), 0));
+    d->GetSubPoint(VykCriteria(new ProbingQuery(s.Get())));
+    ASSERT_TRUE(d->ConnectSrc(s.Get(), 0));
+    VykConnectionPoint* view = s->FindSubPoint(VykCriteria::IsProperty());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Destinations(*view), Destinations(*s.Get()));
+    EXPECT_EQ(s->GetMatchingCount(false, VykCriteria::IsProperty()), 6);
+}
+
 TEST_F(ConnectionPointTest, DestroyedPointsLeaveNoEntryBehind)
 {
     VykConnectionPoint keep, peer;

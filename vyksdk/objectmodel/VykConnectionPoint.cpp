@@ -1,4 +1,5 @@
 #include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykQueryBuiltIn.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykRecycledBlocks.h"
@@ -863,28 +864,15 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
                                      VykConnectionPoint* dst, VykConnectionPoint* dstPos, int dstIndex, int32_t type,
                                      Placed* placed)
 {
-    // The common connection, appended at both ends of two points without
-    // views that accept it without asking anyone (no filter, no parent to
-    // tell or to redirect to): nothing but the two lists changes. A
-    // destination with views of its own made here updates them too.
+    // The common connection, appended at both ends of two points that
+    // accept it without asking anyone (no filter, no parent to tell or to
+    // redirect to): nothing but the two lists changes, and the views the
+    // destination made here with built-in criteria.
     const bool plainSource = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
                              !(type & kOneSidedType) && src->mChildren.GetCount() == 0 &&
                              src->AppendsQuietly(kAcceptsDestinations);
-    if (plainSource && dst->mChildren.GetCount() > 0)
-        return AppendToLeafViews(src, dst, type, placed) ||
-               ConnectTested(src, srcPos, srcIndex, dst, dstPos, dstIndex, type, placed);
-    if (plainSource && dst->AppendsQuietly(kAcceptsSources | kOneSided, kAcceptsSources)) {
-        VykConnectionEntries& dstSources = dst->mConnections.mSources;
-        VykConnectionEntries& srcDestinations = src->mConnections.mDestinations;
-        dstSources.ReserveOne();
-        srcDestinations.ReserveOne();
-        VykGraphStamp::Advance();
-        const int b = dstSources.Add(VykConnectionEntry{src, type});
-        const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
-        if (placed)
-            *placed = Placed{src, a, dst, b};
+    if (plainSource && AppendToLeafViews(src, dst, type, placed))
         return true;
-    }
     return ConnectTested(src, srcPos, srcIndex, dst, dstPos, dstIndex, type, placed);
 }
 
@@ -901,11 +889,12 @@ bool VykConnectionPoint::AppendToLeafViews(VykConnectionPoint* src, VykConnectio
     for (int i = 0; i < count; ++i) {
         const VykConnectionPoint* child = dst->mChildren[i];
         if (!child->mPlain || (child->mFlags & (kSubPoint | kOwnedByParent)) != (kSubPoint | kOwnedByParent) ||
-            child->mChildren.GetCount() > 0)
+            child->mChildren.GetCount() > 0 || !VykIsBuiltInThroughout(child->mFilter))
             return false;
     }
     // The views that take the source, chosen as the general way chooses
-    // them (such a view accepts without being asked; its filter decides).
+    // them (such a view accepts without being asked; its filter decides,
+    // running no caller code that could add views or connections meanwhile).
     VykConnectionPoint* taking[kMostViews];
     int taken = 0;
     VykQuerySubject subject(src);

@@ -1,4 +1,5 @@
 #include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykQueryBuiltIn.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/objectmodel/VykClassId.h"
@@ -132,6 +133,7 @@ public:
     }
 
     int32_t GetTypeId() const override { return kNegation; }
+    const VykQuery* GetA() const { return mA; }
     bool IsValid(const VykPropertyHandle& property) const override
     {
         VykQuerySubject subject(property);
@@ -534,4 +536,25 @@ VykQuery* VykQueryCache::GetNegationQuery(VykQuery* a)
         a->AddRef();
     query->AddRef();
     return query;
+}
+
+bool VykIsBuiltInThroughout(const VykQuery* query)
+{
+    using namespace vyk_criteria_detail;
+    if (!query)
+        return true;
+    switch (query->GetKind()) {
+    case VykQuery::Kind::kGeneral:
+        return false;
+    case VykQuery::Kind::kAnd:
+    case VykQuery::Kind::kOr:
+    {
+        const auto* both = static_cast<const OperatorQuery*>(query);
+        return VykIsBuiltInThroughout(both->GetA()) && VykIsBuiltInThroughout(both->GetB());
+    }
+    case VykQuery::Kind::kNot:
+        return VykIsBuiltInThroughout(static_cast<const NegationQuery*>(query)->GetA());
+    default:
+        return true;
+    }
 }
