@@ -559,11 +559,12 @@ void VykNameCollector::Visit(VykNode* node)
     const bool names = mEnabled[eNodeNames];
     // A walk from a scene's root node meets the scene's nodes, which are
     // among its members: the visited array and the name table are sized for
-    // them at once instead of growing step by step.
+    // them at once instead of growing step by step (a second walk without a
+    // reset mostly meets the same nodes and names again).
     if (const int expected = vyk_name_collector_detail::MembersBelowRoot(node)) {
-        mNodes.collected.Reserve(mNodes.collected.GetCount() + expected);
+        mNodes.collected.Reserve(expected);
         if (names)
-            mNodes.names.Reserve(mNodes.names.GetCount() + expected);
+            mNodes.names.Reserve(expected);
     }
     // The nodes are checked in walk order, each a few nodes after the walk
     // met it: in between, its name text (asked for when met) is hashed, the
