@@ -236,6 +236,31 @@ TEST_F(NameCollector, ReportsWhatTheVisitorsOwnWalkReports)
         EXPECT_EQ(fast.GetReportedNodes()[i], plain.GetReportedNodes()[i]);
 }
 
+TEST_F(NameCollector, AWalkFromARootMeetsMoreNodesThanItsSceneHoldsAndRunsAgain)
+{
+    // Nodes of another scene hang below this scene's root, so the walk meets
+    // many more nodes than this scene has members; the collector then runs
+    // again without a reset.
+    VykScene* other = VykScene::Create(mManager, "other");
+    VykNode* group = Node(mScene, "g");
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "m" + std::to_string(i % 5 == 4 ? i / 2 : i);
+        Node(other, name.c_str(), i % 2 ? group : mScene->GetRootNode());
+    }
+    VykNameCollector fast;
+    PlainWalkCollector plain;
+    for (int run = 0; run < 2; ++run) {
+        for (VykNameCollector* collector : {&fast, static_cast<VykNameCollector*>(&plain)})
+            collector->Run(mScene->GetRootNode());
+        ASSERT_EQ(fast.GetVisitedNodes().GetCount(), 3002) << "run " << run;
+        ASSERT_EQ(fast.GetReportedNodes().GetCount(), plain.GetReportedNodes().GetCount()) << "run " << run;
+        for (int i = 0; i < fast.GetReportedNodes().GetCount(); ++i)
+            EXPECT_EQ(fast.GetReportedNodes()[i], plain.GetReportedNodes()[i]) << "run " << run;
+        EXPECT_EQ(Names(fast.GetClashingNodes()), Names(plain.GetClashingNodes())) << "run " << run;
+    }
+    EXPECT_EQ(fast.GetClashingNodes().GetCount(), 300 + 600);
+}
+
 TEST_F(NameCollector, ManyNamesAndVeryLongNamesAreToldApartAgainAfterAReset)
 {
     // Enough names to fill several blocks of the name table, names that are

@@ -42,6 +42,18 @@ uint32_t HashAddress(const void* address)
     return static_cast<uint32_t>(value);
 }
 
+// The source connections of the scene's root property when the node is
+// that scene's root node (a walk from it meets no more nodes than the
+// scene has members, as a rule); 0 otherwise.
+int MembersBelowRoot(VykNode* node)
+{
+    VykScene* scene = node->GetScene();
+    if (!scene || scene->GetRootNode() != node)
+        return 0;
+    const VykConnectionPoint* point = VykLocalPointOf(scene->GetRootProperty());
+    return point ? point->GetSrcCount() : 0;
+}
+
 } // namespace vyk_name_collector_detail
 
 // ---- VykNodeVisitor ----
@@ -197,7 +209,7 @@ VykNameCollector::NameTable::Record* VykNameCollector::NameTable::FindOrAdd(cons
                                                                             bool& added)
 {
     if (2 * (static_cast<uint64_t>(mCount) + 1) > static_cast<uint64_t>(mMask) + 1 || !mSlots)
-        Grow();
+        Grow(mSlots ? 2 * (mMask + 1) : vyk_name_collector_detail::kFirstSlots);
     Slot& slot = mSlots[Probe(key)];
     added = slot.ref == vyk_name_collector_detail::kEmptyRef;
     if (added) {
@@ -205,6 +217,15 @@ VykNameCollector::NameTable::Record* VykNameCollector::NameTable::FindOrAdd(cons
         ++mCount;
     }
     return At(slot.ref);
+}
+
+void VykNameCollector::NameTable::Reserve(int count)
+{
+    uint64_t slotCount = mSlots ? static_cast<uint64_t>(mMask) + 1 : vyk_name_collector_detail::kFirstSlots;
+    while (2 * (static_cast<uint64_t>(count) + 1) > slotCount)
+        slotCount *= 2;
+    if (!mSlots || slotCount > static_cast<uint64_t>(mMask) + 1)
+        Grow(static_cast<uint32_t>(std::min<uint64_t>(slotCount, 0x80000000u)));
 }
 
 namespace vyk_name_collector_detail {
@@ -261,13 +282,21 @@ void VykNameCollector::NameTable::Prefetch(const Key& key) const
         __builtin_prefetch(&mSlots[key.hash & mMask]);
 }
 
-void VykNameCollector::NameTable::Grow()
+void VykNameCollector::NameTable::PrefetchRecord(const Key& key) const
+{
+    if (!mSlots)
+        return;
+    const Slot& slot = mSlots[key.hash & mMask];
+    if (slot.ref != vyk_name_collector_detail::kEmptyRef && slot.hash == key.hash)
+        __builtin_prefetch(At(slot.ref));
+}
+
+void VykNameCollector::NameTable::Grow(uint32_t slotCount)
 {
     using namespace vyk_name_collector_detail;
     const uint32_t oldSlots = mSlots ? mMask + 1 : 0;
     if (oldSlots >= 0x80000000u)
         throw std::bad_alloc();
-    const uint32_t slotCount = oldSlots ? 2 * oldSlots : kFirstSlots;
     Slot* slots = new Slot[slotCount];
     std::fill(slots, slots + slotCount, Slot{0, kEmptyRef});
     const uint32_t mask = slotCount - 1;
@@ -527,12 +556,23 @@ void VykNameCollector::Visit(VykNode* node)
         VykNodeVisitor::Visit(node);
         return;
     }
+    const bool names = mEnabled[eNodeNames];
+    // A walk from a scene's root node meets the scene's nodes, which are
+    // among its members: the visited array and the name table are sized for
+    // them at once instead of growing step by step (a second walk without a
+    // reset mostly meets the same nodes and names again).
+    if (const int expected = vyk_name_collector_detail::MembersBelowRoot(node)) {
+        mNodes.collected.Reserve(expected);
+        if (names)
+            mNodes.names.Reserve(expected);
+    }
     // The nodes are checked in walk order, each a few nodes after the walk
-    // met it: in between, its name text (asked for when met) is hashed and
-    // the table slot of the name asked for, so that the cache misses of the
-    // walk and of the table overlap instead of queueing one by one. The
-    // nodes waiting lie in a small ring; a name is copied only into the
-    // table's record of a name not held yet.
+    // met it: in between, its name text (asked for when met) is hashed, the
+    // table slot of the name asked for and, when that slot holds the same
+    // hash, the record there, so that the cache misses of the walk and of
+    // the table overlap instead of queueing one by one. The nodes waiting
+    // lie in a small ring; a name is copied only into the table's record of
+    // a name not held yet.
     struct Met
     {
         VykNode* node;
@@ -541,18 +581,20 @@ void VykNameCollector::Visit(VykNode* node)
     };
     constexpr size_t kRing = 16;
     constexpr size_t kKeyLag = 4;
+    constexpr size_t kRecordLag = 8;
     constexpr size_t kCheckLag = 12;
-    static_assert(kKeyLag < kCheckLag && kCheckLag <= kRing);
-    const bool names = mEnabled[eNodeNames];
+    static_assert(kKeyLag < kRecordLag && kRecordLag < kCheckLag && kCheckLag <= kRing);
     Met ring[kRing];
     size_t met = 0;
     size_t keyed = 0;
+    size_t peeked = 0;
     size_t checked = 0;
     auto makeKey = [&] {
         NameTable::Key& key = ring[keyed++ % kRing].key;
         key = NameTable::MakeKey(key.text);
         mNodes.names.Prefetch(key);
     };
+    auto peek = [&] { mNodes.names.PrefetchRecord(ring[peeked++ % kRing].key); };
     auto check = [&] {
         const Met& item = ring[checked++ % kRing];
         if (CheckNode(item.node, item.hasSources, item.key))
@@ -566,6 +608,8 @@ void VykNameCollector::Visit(VykNode* node)
         ring[met++ % kRing] = Met{visited, NameTable::Key{name, 0, 0}, point && point->GetSrcCount() > 0};
         if (names && met - keyed > kKeyLag)
             makeKey();
+        if (names && met - peeked > kRecordLag)
+            peek();
         return true;
     });
     while (names && keyed < met)

@@ -141,6 +141,12 @@ private:
         Record* FindOrAdd(const Key& key, VykObject* first, bool& added);
         // Asks the processor for the slot where the key's look-up starts.
         void Prefetch(const Key& key) const;
+        // Asks for the record in the key's first slot when that slot holds
+        // the key's hash (the slot itself should be in the cache by now).
+        void PrefetchRecord(const Key& key) const;
+        // Makes room for count names in the slots, so that adding them
+        // grows nothing.
+        void Reserve(int count);
         int GetCount() const { return mCount; }
         // Keeps the slots and the blocks of standard size.
         void Clear();
@@ -155,7 +161,8 @@ private:
         uint32_t Probe(const Key& key) const;
         Record* At(uint32_t ref) const;
         uint32_t NewRecord(const Key& key, VykObject* first);
-        void Grow();
+        // Moves the slots to slotCount ones (a power of two above the count).
+        void Grow(uint32_t slotCount);
 
         Slot* mSlots = nullptr;
         uint32_t mMask = 0;

@@ -197,13 +197,17 @@ void VykForEachMatchingSource(VykConnectionPoint* point, const VykCriteria& crit
 }
 
 // A node the walk below will visit, with its root property's point; a child
-// listed under its parent is kept as the point of the connection alone
-// (node null) until the walk comes to it.
+// listed under its parent is kept as the point of the connection (listed)
+// until the walk comes near it, when its node is read from the holder once.
 struct VykPendingNode
 {
     VykNode* node;
     VykConnectionPoint* point;
-    VykNode* Node() const { return node ? node : static_cast<VykNode*>(VykOwnerOfPoint(point)); }
+    bool listed;
+    VykNode* Node() const
+    {
+        return node || !listed ? node : static_cast<VykNode*>(VykOwnerOfPoint(point));
+    }
 };
 
 // The walk below takes nodes from the end of a stack; those a few places
@@ -211,7 +215,7 @@ struct VykPendingNode
 // early, in three steps each a few nodes apart (holder, object head, name
 // text), so that a large scene's cache misses overlap with the work on the
 // nodes in between rather than stall the listing of a parent's children.
-inline void VykPrefetchPendingNodes(const VykArray<VykPendingNode>& pending)
+inline void VykPrefetchPendingNodes(VykArray<VykPendingNode>& pending)
 {
     constexpr int kHolderAhead = 12;
     constexpr int kHeadAhead = 8;
@@ -220,10 +224,12 @@ inline void VykPrefetchPendingNodes(const VykArray<VykPendingNode>& pending)
     if (top >= kHolderAhead && !pending[top - kHolderAhead].node)
         VykPrefetchHolder(pending[top - kHolderAhead].point);
     if (top >= kHeadAhead) {
-        const VykPendingNode& ahead = pending[top - kHeadAhead];
-        if (const VykNode* node = ahead.Node())
-            VykPrefetchObjectHead(node);
+        VykPendingNode& ahead = pending[top - kHeadAhead];
+        if (!ahead.node)
+            ahead.node = ahead.Node();
         if (ahead.node)
+            VykPrefetchObjectHead(ahead.node);
+        if (!ahead.listed)
             __builtin_prefetch(ahead.point);
     }
     if (top >= kNameAhead) {
@@ -241,12 +247,12 @@ void VykForEachNodeWithPoint(VykNode* start, Visit visit)
     const VykCriteria children =
         VykCriteria::ObjectType(VykNode::ClassId) && VykCriteria::ObjectType(VykObject::ClassId);
     VykArray<VykPendingNode> pending;
-    pending.Add(VykPendingNode{start, VykLocalPointOf(start->GetRootProperty())});
+    pending.Add(VykPendingNode{start, VykLocalPointOf(start->GetRootProperty()), false});
     while (pending.GetCount() > 0) {
         VykPrefetchPendingNodes(pending);
         VykPendingNode next = pending[pending.GetCount() - 1];
         pending.RemoveLast();
-        if (!next.node) {
+        if (next.listed) {
             // A child connected through its root property: the entry holds
             // the point of that property, and the child's page need not be
             // searched. The one page an object owns is its root page, whose
@@ -262,7 +268,7 @@ void VykForEachNodeWithPoint(VykNode* start, Visit visit)
         // Each child is read when the walk comes to it.
         VykForEachMatchingSource<false>(next.point, children, true, [&](VykConnectionPoint* point, VykObject*) {
             if (point)
-                pending.Add(VykPendingNode{nullptr, point});
+                pending.Add(VykPendingNode{nullptr, point, true});
         });
     }
 }
