@@ -853,20 +853,13 @@ int KFCurve::AddKeyAtCurveValue(VykTime time, int* lastIndex)
     return AddKey(time, record, lastIndex);
 }
 
-bool KFCurve::MakeAppendRoom(int64_t time)
-{
-    if (mKeyCount > 0 && time < KeyAt(mKeyCount - 1).time)
-        return false;
-    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
-        ReserveStorage(mKeyCount + 1, false);
-    return true;
-}
-
 int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
 {
-    if (!source.IsKey(sourceIndex) || !MakeAppendRoom(time.Get()))
+    if (!source.IsKey(sourceIndex) || (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time))
         return -1;
     const KFCurveKey from = source.KeyAt(sourceIndex);
+    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+        ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
     // The new slot holds no attribute to release.
     KFCurveKeyAttr* attr = from.attr ? from.attr : const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
@@ -877,30 +870,33 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     return i;
 }
 
-int KFCurve::AppendKeyFast(VykTime time, float value) { return AppendKeyQuietly(time, value, nullptr); }
-
-int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content)
+int KFCurve::AppendKeyFast(VykTime time, float value)
 {
-    return AppendKeyQuietly(time, value, &content);
-}
-
-int KFCurve::AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* content)
-{
-    if (!MakeAppendRoom(time.Get()))
+    if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
         return -1;
-    KFCurveKeyAttr* attr = nullptr;
-    if (content) {
-        attr = kfcurve_detail::NewAttr();
-        *attr = *content;
-        attr->refCount = 1;
-    } else {
-        attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
-        kfcurve_detail::AddRef(attr);
-    }
+    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+        ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
+    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+    kfcurve_detail::AddRef(attr);
     KeyAt(i) = {time.Get(), attr, value};
     ++mChangeCounter;
     InvalidateEvaluationCache();
+    return i;
+}
+
+int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content)
+{
+    const int i = AppendKeyFast(time, value);
+    if (i < 0)
+        return -1;
+    // The key's own attribute in place of the default one it was given (the
+    // default keeps its reference count of at least one).
+    KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
+    *attr = content;
+    attr->refCount = 1;
+    kfcurve_detail::ReleaseAttr(KeyAt(i).attr);
+    KeyAt(i).attr = attr;
     return i;
 }
 

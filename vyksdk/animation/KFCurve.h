@@ -481,11 +481,6 @@ private:
     // The appends' writing: count keys after the last, key k at time timeAt(k).
     template <typename TimeAt>
     void WriteAppendedKeys(TimeAt timeAt, const float* values, int count, const KFCurveKeyAttr* shared);
-    // Room for a key after the last at time: false (nothing done) when time
-    // is before the last key's.
-    bool MakeAppendRoom(int64_t time);
-    // AppendKeyFast (content null) and AppendKeyWithAttribute.
-    int AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* content);
     void SetKeyAttrPointer(int index, KFCurveKeyAttr* attr);
     KFCurveKeyAttr* UniqueAttr(int index);
     void CallListeners();
