@@ -890,13 +890,14 @@ int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyA
     const int i = AppendKeyFast(time, value);
     if (i < 0)
         return -1;
-    // The key's own attribute in place of the default one it was given (the
-    // default keeps its reference count of at least one).
+    // The key's own attribute in place of the default one it was given,
+    // whose reference taken just now goes again.
     KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
     *attr = content;
     attr->refCount = 1;
-    kfcurve_detail::ReleaseAttr(KeyAt(i).attr);
-    KeyAt(i).attr = attr;
+    KFCurveKey& key = KeyAt(i);
+    --key.attr->refCount;
+    key.attr = attr;
     return i;
 }
 
