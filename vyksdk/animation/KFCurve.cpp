@@ -870,34 +870,32 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     return i;
 }
 
-int KFCurve::AppendKeyFast(VykTime time, float value)
+int KFCurve::AppendKeyFast(VykTime time, float value) { return AppendKeyQuietly(time, value, nullptr); }
+
+int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content)
+{
+    return AppendKeyQuietly(time, value, &content);
+}
+
+int KFCurve::AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* content)
 {
     if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
         return -1;
     if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
         ReserveStorage(mKeyCount + 1, false);
+    KFCurveKeyAttr* attr = nullptr;
+    if (content) {
+        attr = kfcurve_detail::NewAttr();
+        *attr = *content;
+        attr->refCount = 1;
+    } else {
+        attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+        kfcurve_detail::AddRef(attr);
+    }
     const int i = mKeyCount++;
-    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
-    kfcurve_detail::AddRef(attr);
     KeyAt(i) = {time.Get(), attr, value};
     ++mChangeCounter;
     InvalidateEvaluationCache();
-    return i;
-}
-
-int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content)
-{
-    const int i = AppendKeyFast(time, value);
-    if (i < 0)
-        return -1;
-    // The key's own attribute in place of the default one it was given,
-    // whose reference taken just now goes again.
-    KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
-    *attr = content;
-    attr->refCount = 1;
-    KFCurveKey& key = KeyAt(i);
-    --key.attr->refCount;
-    key.attr = attr;
     return i;
 }
 
