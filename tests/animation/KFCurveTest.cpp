@@ -151,6 +151,53 @@ TEST_F(KFCurveTest, AppendsKeysAtOnceSharingOneAttribute)
     KFCurve::Destroy(source);
 }
 
+TEST_F(KFCurveTest, AppendsOneKeyWithTheDefaultOrItsOwnAttribute)
+{
+    // Both single appends: quiet (one change counted, no listener called),
+    // a time before the last key refused with nothing changed, an equal one
+    // taken.
+    const KFCurveKeyAttr content = {0x208, {0.5f, 0.25f, 0.0f, 0.0f}, 7};
+    struct Case {
+        const char* name;
+        std::function<int(KFCurve&, int64_t, float)> append;
+        bool own;
+    };
+    const Case cases[] = {
+        {"fast", [](KFCurve& c, int64_t t, float v) { return c.AppendKeyFast(t, v); }, false},
+        {"with attribute",
+         [&content](KFCurve& c, int64_t t, float v) { return c.AppendKeyWithAttribute(t, v, content); }, true},
+    };
+    for (const Case& c : cases) {
+        KFCurve* curve = KFCurve::Create();
+        std::vector<Change> changes;
+        curve->AddChangeListener(&Collect, &changes);
+        const int32_t counter = curve->GetChangeCounter();
+        ASSERT_EQ(c.append(*curve, 10, 1.0f), 0) << c.name;
+        EXPECT_EQ(c.append(*curve, 5, 2.0f), -1) << c.name;
+        EXPECT_EQ(c.append(*curve, 10, 3.0f), 1) << c.name;
+        EXPECT_TRUE(changes.empty()) << c.name;
+        EXPECT_EQ(curve->GetChangeCounter(), counter + 2) << c.name;
+        ASSERT_EQ(curve->GetKeyCount(), 2) << c.name;
+        EXPECT_EQ(curve->GetKeyValue(0), 1.0f) << c.name;
+        EXPECT_EQ(curve->GetKeyValue(1), 3.0f) << c.name;
+        const KFCurveKeyAttr* first = curve->GetKeyAttribute(0);
+        if (c.own) {
+            // Each key holds a copy of its own, with one reference.
+            EXPECT_NE(first, curve->GetKeyAttribute(1));
+            EXPECT_EQ(first->flags, 0x208);
+            EXPECT_EQ(first->data[0], 0.5f);
+            EXPECT_EQ(first->data[1], 0.25f);
+            EXPECT_EQ(first->refCount, 1);
+        } else {
+            EXPECT_EQ(first, KFCurve::GetDefaultAttribute());
+            EXPECT_EQ(curve->GetKeyAttribute(1), KFCurve::GetDefaultAttribute());
+        }
+        EXPECT_TRUE(curve->IsStorageValid()) << c.name;
+        curve->RemoveChangeListener(&Collect, &changes);
+        KFCurve::Destroy(curve);
+    }
+}
+
 TEST_F(KFCurveTest, AppendsSampledKeysAsAtTheirListedTimes)
 {
     // Each case appends after two keys at 0 and 10 (or to an empty curve);
@@ -863,8 +910,10 @@ TEST_F(KFCurveTest, EveryChangeReachesTheNextEvaluation)
 
 TEST_F(KFCurveTest, TablesGivenBackComeOutCleanForTheNextCurve)
 {
-    // A curve with keys over three blocks gives its table back; the next
-    // curves take tables that point at no block, and grow as usual.
+    // A curve with keys over three blocks gives its table back (in the last
+    // round it first grows past one table step, giving back a table full of
+    // block pointers); the next curves take tables that point at no block,
+    // and grow as usual.
     std::vector<int64_t> times(100);
     std::vector<float> values(100);
     for (int i = 0; i < 100; ++i) {
@@ -874,6 +923,8 @@ TEST_F(KFCurveTest, TablesGivenBackComeOutCleanForTheNextCurve)
     for (int round = 0; round < 3; ++round) {
         KFCurve* before = KFCurve::Create();
         ASSERT_TRUE(before->AppendKeysFast(times.data(), values.data(), 100));
+        for (int i = 100; round == 2 && i < 1400; ++i)
+            ASSERT_EQ(before->AppendKeyFast(int64_t(i) * 1000, float(i)), i);
         KFCurve::Destroy(before);
         KFCurve* after = KFCurve::Create();
         after->ReserveKeys(10);

@@ -41,7 +41,8 @@ AttrPool* gAttrPool = nullptr;
 BlockPool* gBlockPool = nullptr;
 int64_t gBlockMemory = 0; // 64-bit: the keys of all curves together can pass 2 GiB
 uint32_t gTangentGeneration = 0;
-VykTime gKeyTimeTolerance(1411);
+constexpr int64_t kKeyTimeToleranceTicks = 1411;
+VykTime gKeyTimeTolerance(kKeyTimeToleranceTicks);
 
 Cell* PopCell(Cell*& list)
 {
@@ -76,6 +77,9 @@ struct Slab {
     // Blocks from this one on have not been handed out since the slab was empty.
     int32_t fresh;
     int32_t live;
+    // Blocks below this one were handed out before, so they came back with
+    // their key slots zeroed; the others hold what the allocator left.
+    int32_t written;
 };
 
 struct SlabArena {
@@ -89,6 +93,14 @@ struct SlabArena {
 };
 
 SlabArena gSlabs;
+
+// A slab's free blocks are linked through their last word, past the key
+// slots, so that the slots of a block given back stay zero.
+constexpr size_t kSlabLinkOffset = KFCurve::kBlockSize - sizeof(void*);
+static_assert(sizeof(KFCurveKey) * KFCurve::kKeysPerBlock <= kSlabLinkOffset, "the link lies past the key slots");
+
+void*& SlabLink(void* block) { return *reinterpret_cast<void**>(static_cast<char*>(block) + kSlabLinkOffset); }
+void ClearSlabLink(void* block) { SlabLink(block) = nullptr; }
 
 uintptr_t Address(const void* block) { return reinterpret_cast<uintptr_t>(block); }
 
@@ -106,14 +118,15 @@ void AddSlab()
     while (at > 0 && Address(arena.slabs[at - 1].base) > Address(base))
         --at;
     std::memmove(arena.slabs + at + 1, arena.slabs + at, size_t(arena.count - at) * sizeof(Slab));
-    arena.slabs[at] = {base, nullptr, 0, 0};
+    arena.slabs[at] = {base, nullptr, 0, 0, 0};
     ++arena.count;
     ++arena.empty;
     arena.cursor = at;
 }
 
-// A block of the lowest slab with room; its bytes are undefined.
-void* TakeSlabBlock()
+// A block of the lowest slab with room; with clear, zeroed (a block handed
+// out before only needs its link word cleared), else its bytes are undefined.
+void* TakeSlabBlock(bool clear)
 {
     SlabArena& arena = gSlabs;
     while (arena.cursor < arena.count && arena.slabs[arena.cursor].live == kSlabBlocks)
@@ -124,10 +137,21 @@ void* TakeSlabBlock()
     if (slab.live++ == 0)
         --arena.empty;
     if (void* block = slab.freeList) {
-        slab.freeList = *static_cast<void**>(block);
+        slab.freeList = SlabLink(block);
+        if (clear)
+            ClearSlabLink(block);
         return block;
     }
-    return slab.base + size_t(slab.fresh++) * KFCurve::kBlockSize;
+    const int32_t index = slab.fresh++;
+    char* block = slab.base + size_t(index) * KFCurve::kBlockSize;
+    if (index >= slab.written) {
+        slab.written = index + 1;
+        if (clear)
+            std::memset(block, 0, KFCurve::kBlockSize);
+    } else if (clear) {
+        ClearSlabLink(block);
+    }
+    return block;
 }
 
 void RemoveSlab(int32_t index)
@@ -171,7 +195,7 @@ bool GiveSlabBlock(void* block)
         }
         ++arena.empty;
     } else {
-        *static_cast<void**>(block) = slab.freeList;
+        SlabLink(block) = slab.freeList;
         slab.freeList = block;
     }
     arena.cursor = std::min(arena.cursor, index);
@@ -208,7 +232,8 @@ constexpr int32_t kKeptTables = 256;
 void* gKeptTables = nullptr; // linked through their first pointer
 int32_t gKeptTableCount = 0;
 
-// A kept table, zeroed; null when none is kept.
+// A kept table, zeroed; null when none is kept. A kept table is zero but
+// for its link.
 void* TakeKeptTable()
 {
     void* table = gKeptTables;
@@ -216,16 +241,22 @@ void* TakeKeptTable()
         return nullptr;
     gKeptTables = *static_cast<void**>(table);
     --gKeptTableCount;
-    std::memset(table, 0, KFCurve::kTableStep);
+    *static_cast<void**>(table) = nullptr;
     return table;
 }
 
-// False when the table is not kept (the caller frees it).
-bool KeepTable(void* table)
+// False when the table is not kept (the caller frees it). Only its first
+// dirty bytes can be other than zero.
+bool KeepTable(void* table, size_t dirty)
 {
     if (!gBlockPool || gKeptTableCount >= kKeptTables)
         return false;
-    *static_cast<void**>(table) = gKeptTables;
+    // The first word takes the link.
+    auto** words = static_cast<void**>(table);
+    dirty = std::min(dirty, size_t(KFCurve::kTableStep));
+    if (dirty > sizeof(void*))
+        std::memset(words + 1, 0, dirty - sizeof(void*));
+    words[0] = gKeptTables;
     gKeptTables = table;
     ++gKeptTableCount;
     return true;
@@ -241,7 +272,9 @@ void FreeKeptTables()
 }
 
 // A block of size bytes, zeroed unless clear is off (the caller then writes
-// every byte it reads).
+// every byte it reads). Pool-sized blocks come back zeroed (ReleaseMemory
+// clears what was written): only a slab's blocks never handed out are
+// cleared whole.
 void* AcquireMemory(int size, bool clear = true)
 {
     BlockPool* pool = gBlockPool;
@@ -262,24 +295,28 @@ void* AcquireMemory(int size, bool clear = true)
     }
     // No cell per block: a returned block finds a spare cell, or gets one
     // only when it is kept on the free list.
-    void* block = TakeSlabBlock();
-    if (clear)
-        std::memset(block, 0, size_t(size));
+    void* block = TakeSlabBlock(clear);
     gBlockMemory += size;
     ++pool->liveBlocks;
     return block;
 }
 
-void ReleaseMemory(void* block, int size)
+// Gives back a block of size bytes of which only the first dirty ones may
+// be other than zero (for a key block: the slots of its keys; the slots
+// past the last key are kept zero).
+void ReleaseMemory(void* block, int size, size_t dirty)
 {
     if (!block)
         return;
+    // Key blocks go back zeroed, whichever way they go.
+    if (size == KFCurve::kBlockSize)
+        std::memset(block, 0, std::min(dirty, size_t(size)));
     BlockPool* pool = gBlockPool;
     if (!pool || size != pool->blockSize) {
         // A block-sized one may still come from a slab.
         if (size == KFCurve::kBlockSize)
             FreeBlock(block);
-        else if (size != KFCurve::kTableStep || !KeepTable(block))
+        else if (size != KFCurve::kTableStep || !KeepTable(block, dirty))
             VykFree(block);
         gBlockMemory -= size;
         return;
@@ -294,7 +331,6 @@ void ReleaseMemory(void* block, int size)
             VykFree(cell);
         return;
     }
-    std::memset(block, 0, size_t(size));
     if (!cell)
         cell = NewCell();
     cell->block = block;
@@ -347,6 +383,17 @@ void AddRef(KFCurveKeyAttr* attr)
         ++attr->refCount;
 }
 
+// The bytes of a block table that can hold a pointer: those of the blocks
+// up to the last one (the rest are null).
+size_t TableBytesInUse(int lastBlock) { return size_t(lastBlock + 1) * sizeof(KFCurveKey*); }
+
+// The bytes of block b that hold keys of a curve of count keys.
+size_t BlockBytesInUse(int b, int count)
+{
+    const int keys = std::clamp(count - b * KFCurve::kKeysPerBlock, 0, KFCurve::kKeysPerBlock);
+    return size_t(keys) * sizeof(KFCurveKey);
+}
+
 bool SameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b)
 {
     return a.flags == b.flags && std::memcmp(a.data, b.data, sizeof a.data) == 0;
@@ -387,7 +434,7 @@ void KFCurve::InitModule()
     if (!gBlockPool) {
         void* record = VykMalloc(sizeof(BlockPool));
         gBlockPool = new (record) BlockPool();
-        ReleaseMemory(AcquireMemory(kBlockSize), kBlockSize);
+        ReleaseMemory(AcquireMemory(kBlockSize), kBlockSize, 0);
     }
 }
 
@@ -461,7 +508,9 @@ bool KFCurve::HaveSameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b) 
 
 // ---- Lifecycle ----
 
-KFCurve::KFCurve() { kfcurve_detail::gKeyTimeTolerance.SetSecondDouble(1e-5); }
+// The tolerance is 1e-5 s in ticks (VykTime::SetSecondDouble(1e-5) gives the
+// same), written as such rather than converted for every curve.
+KFCurve::KFCurve() { kfcurve_detail::gKeyTimeTolerance = VykTime(kfcurve_detail::kKeyTimeToleranceTicks); }
 
 KFCurve::~KFCurve()
 {
@@ -512,7 +561,7 @@ void KFCurve::GrowTable(int count)
     auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
     if (mBlocks) {
         std::memcpy(table, mBlocks, size_t(mCapacity / kKeysPerBlock) * sizeof(KFCurveKey*));
-        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
     }
     mBlocks = table;
     mCapacity = bytes / 8 * kKeysPerBlock;
@@ -550,10 +599,11 @@ void KFCurve::ReleaseStorage()
         ReleaseAttr(attr, run);
         i += run;
     }
+    // The slots past the last key are zero already.
     for (int b = 0; b <= mLastBlock; ++b)
-        ReleaseMemory(mBlocks[b], kBlockSize);
+        ReleaseMemory(mBlocks[b], kBlockSize, BlockBytesInUse(b, mKeyCount));
     if (mBlocks)
-        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
     mBlocks = nullptr;
     mKeyCount = 0;
     mCapacity = 0;
@@ -579,8 +629,9 @@ void KFCurve::CompactStorage()
         return;
     }
     const int needed = (mKeyCount - 1) / kKeysPerBlock;
+    // Blocks past the last key hold no key.
     while (mLastBlock > needed) {
-        ReleaseMemory(mBlocks[mLastBlock], kBlockSize);
+        ReleaseMemory(mBlocks[mLastBlock], kBlockSize, 0);
         mBlocks[mLastBlock--] = nullptr;
     }
     const int neededSteps = (mKeyCount + kKeysPerTableStep - 1) / kKeysPerTableStep;
@@ -590,7 +641,7 @@ void KFCurve::CompactStorage()
         auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
         std::memset(table, 0, size_t(bytes));
         std::memcpy(table, mBlocks, size_t(mLastBlock + 1) * sizeof(KFCurveKey*));
-        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8);
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
         mBlocks = table;
         mCapacity = bytes / 8 * kKeysPerBlock;
     }
@@ -819,30 +870,28 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     return i;
 }
 
-int KFCurve::AppendKeyFast(VykTime time, float value)
-{
-    if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
-        return -1;
-    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
-        ReserveStorage(mKeyCount + 1, false);
-    const int i = mKeyCount++;
-    KFCurveKeyAttr* attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
-    kfcurve_detail::AddRef(attr);
-    KeyAt(i) = {time.Get(), attr, value};
-    ++mChangeCounter;
-    InvalidateEvaluationCache();
-    return i;
-}
+int KFCurve::AppendKeyFast(VykTime time, float value) { return AppendKeyQuietly(time, value, nullptr); }
 
 int KFCurve::AppendKeyWithAttribute(VykTime time, float value, const KFCurveKeyAttr& content)
 {
+    return AppendKeyQuietly(time, value, &content);
+}
+
+int KFCurve::AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* content)
+{
     if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
         return -1;
     if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
         ReserveStorage(mKeyCount + 1, false);
-    KFCurveKeyAttr* attr = kfcurve_detail::NewAttr();
-    *attr = content;
-    attr->refCount = 1;
+    KFCurveKeyAttr* attr = nullptr;
+    if (content) {
+        attr = kfcurve_detail::NewAttr();
+        *attr = *content;
+        attr->refCount = 1;
+    } else {
+        attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
+        kfcurve_detail::AddRef(attr);
+    }
     const int i = mKeyCount++;
     KeyAt(i) = {time.Get(), attr, value};
     ++mChangeCounter;
@@ -988,7 +1037,7 @@ bool KFCurve::RemoveKeys(int first, int last)
     mKeyCount -= removed;
     const int needed = mKeyCount > 0 ? (mKeyCount - 1) / kKeysPerBlock : -1;
     for (int b = 0; b < wholeBlocks && mLastBlock > needed; ++b) {
-        kfcurve_detail::ReleaseMemory(mBlocks[mLastBlock], kBlockSize);
+        kfcurve_detail::ReleaseMemory(mBlocks[mLastBlock], kBlockSize, 0);
         mBlocks[mLastBlock--] = nullptr;
     }
     if (hasNext)

@@ -481,6 +481,9 @@ private:
     // The appends' writing: count keys after the last, key k at time timeAt(k).
     template <typename TimeAt>
     void WriteAppendedKeys(TimeAt timeAt, const float* values, int count, const KFCurveKeyAttr* shared);
+    // AppendKeyFast (content null) and AppendKeyWithAttribute (a new
+    // attribute of content's).
+    int AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* content);
     void SetKeyAttrPointer(int index, KFCurveKeyAttr* attr);
     KFCurveKeyAttr* UniqueAttr(int index);
     void CallListeners();

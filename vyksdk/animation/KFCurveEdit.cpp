@@ -490,8 +490,9 @@ void KFCurve::SetKeysFromBlocks(const KFCurveKey* const* blocks, int count)
     if (blocks && count > 0) {
         ReserveStorage(count, false);
         const int blockCount = (count - 1) / kKeysPerBlock + 1;
+        // Only the keys' slots: those past the last key stay zero.
         for (int b = 0; b < blockCount; ++b)
-            std::memcpy(mBlocks[b], blocks[b], sizeof(KFCurveKey) * kKeysPerBlock);
+            std::memcpy(mBlocks[b], blocks[b], sizeof(KFCurveKey) * size_t(std::min(kKeysPerBlock, count - b * kKeysPerBlock)));
         mKeyCount = count;
         // Each key gets an attribute of this curve's own: consecutive equal
         // attributes share one copy, default ones the default attribute.

@@ -32,10 +32,28 @@ bool IsPlainNode(const VykAnimCurveNode* node)
     return vyk_anim_sources::IsPlainObject(const_cast<VykAnimCurveNode*>(node), VykAnimCurveNode::ClassId);
 }
 
-// The channel's value as a float (0 when it has none).
-float ChannelFloat(const VykAnimCurveNode* node, const VykProperty& channel)
+// What the curves made on one node's channels in one call share, worked out
+// once for all of them.
+struct NewCurves {
+    VykScene* scene;
+    // Creating a curve makes one of the engine class (of this very code),
+    // which does nothing on the notices of its links.
+    bool engineClass;
+    // The node is plain (IsPlainNode).
+    bool plainNode;
+};
+
+NewCurves NewCurvesOf(const VykAnimCurveNode* node)
 {
-    if (!IsPlainNode(node))
+    return {vyk_anim_sources::SceneOf(node),
+            vyk_anim_sources::MakesWith(VykAnimCurve::ClassId, &VykAnimCurveKFCurve::Allocate), IsPlainNode(node)};
+}
+
+// The channel's value as a float (0 when it has none); plainNode as
+// IsPlainNode gives it for the channel's node.
+float ChannelFloat(bool plainNode, const VykProperty& channel)
+{
+    if (!plainNode)
         return channel.GetFloat();
     float value = 0.0f;
     channel.GetHandle().GetValue(&value, eVykFloat);
@@ -44,28 +62,28 @@ float ChannelFloat(const VykAnimCurveNode* node, const VykProperty& channel)
 
 // A new curve in the scene, connected to the channel, starting from the
 // value of node's own channel of that name (0 without one).
-VykAnimCurve* ConnectNewCurve(const VykAnimCurveNode* node, VykScene* scene, VykProperty channel,
+VykAnimCurve* ConnectNewCurve(const VykAnimCurveNode* node, const NewCurves& making, VykProperty channel,
                               const VykProperty& own)
 {
-    if (!channel.IsValid() || !scene)
+    if (!channel.IsValid() || !making.scene)
         return nullptr;
-    // A curve of the engine class does nothing on the notices of its link to
-    // the scene.
-    VykAnimCurve* curve = static_cast<VykAnimCurve*>(vyk_anim_sources::CreateInScene(
-        scene, VykAnimCurve::ClassId, "",
-        vyk_anim_sources::MakesWith(VykAnimCurve::ClassId, &VykAnimCurveKFCurve::Allocate)));
+    VykAnimCurve* curve = static_cast<VykAnimCurve*>(
+        vyk_anim_sources::CreateInScene(making.scene, VykAnimCurve::ClassId, "", making.engineClass));
     if (!curve)
         return nullptr;
     // Neither a curve of the engine class nor a plain node does anything on
     // the notices of a link between a curve and a channel.
-    if (curve->GetClassId() == VykAnimCurveKFCurve::ClassId &&
-        vyk_anim_sources::IsPlainObject(channel.GetOwner(), VykAnimCurveNode::ClassId))
+    const bool ofEngineClass = curve->GetClassId() == VykAnimCurveKFCurve::ClassId;
+    VykObject* owner = channel.GetOwner();
+    const bool plainOwner =
+        owner == node ? making.plainNode : vyk_anim_sources::IsPlainObject(owner, VykAnimCurveNode::ClassId);
+    if (ofEngineClass && plainOwner)
         vyk_anim_sources::ConnectQuietly(channel, curve);
     else
         channel.ConnectSrcObject(curve);
     // The engine's own default: the curve's SetDefaultValue would write the channel.
-    const float value = own.IsValid() ? ChannelFloat(node, own) : 0.0f;
-    if (curve->GetClassId() == VykAnimCurveKFCurve::ClassId)
+    const float value = own.IsValid() ? ChannelFloat(making.plainNode, own) : 0.0f;
+    if (ofEngineClass)
         static_cast<VykAnimCurveKFCurve*>(curve)->SetEngineDefaultValue(value);
     else if (KFCurve* engine = curve->GetKFCurve())
         engine->SetDefaultValue(value);
@@ -621,7 +639,7 @@ VykAnimCurve* VykAnimCurveNode::CreateCurve(const char* nodeName, int index)
     if (!found)
         return nullptr;
     const VykProperty own = GetChannel(index);
-    return vyk_anim_curve_node_detail::ConnectNewCurve(this, vyk_anim_sources::SceneOf(this),
+    return vyk_anim_curve_node_detail::ConnectNewCurve(this, vyk_anim_curve_node_detail::NewCurvesOf(this),
                                                        found == this ? own : found->GetChannel(index), own);
 }
 
@@ -633,19 +651,20 @@ VykAnimCurve* VykAnimCurveNode::CreateCurveByChannelName(const char* nodeName, c
     if (!found)
         return nullptr;
     const VykProperty own = GetChannelByName(channelName);
-    return vyk_anim_curve_node_detail::ConnectNewCurve(
-        this, vyk_anim_sources::SceneOf(this), found == this ? own : found->GetChannelByName(channelName), own);
+    return vyk_anim_curve_node_detail::ConnectNewCurve(this, vyk_anim_curve_node_detail::NewCurvesOf(this),
+                                                       found == this ? own : found->GetChannelByName(channelName),
+                                                       own);
 }
 
 int VykAnimCurveNode::CreateChannelCurves(VykAnimCurve** curves, int count)
 {
     if (!curves || count <= 0)
         return 0;
-    VykScene* scene = vyk_anim_sources::SceneOf(this);
+    const vyk_anim_curve_node_detail::NewCurves making = vyk_anim_curve_node_detail::NewCurvesOf(this);
     int made = 0;
-    for (VykProperty channel = mChannelRoot.GetChild(); scene && made < count && channel.IsValid();
+    for (VykProperty channel = mChannelRoot.GetChild(); making.scene && made < count && channel.IsValid();
          channel = channel.GetSibling()) {
-        VykAnimCurve* curve = vyk_anim_curve_node_detail::ConnectNewCurve(this, scene, channel, channel);
+        VykAnimCurve* curve = vyk_anim_curve_node_detail::ConnectNewCurve(this, making, channel, channel);
         if (!curve)
             break;
         curves[made++] = curve;
