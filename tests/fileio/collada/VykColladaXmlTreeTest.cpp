@@ -97,6 +97,10 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         "<a><b/>\n  <!--c-->\n  <?p?>\n  <![CDATA[z]]>  </a>",
         "<a> <b>  </b> <c/> \t\n <d/>\r\n <e/> </a>",
         "<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*>]><a> <b/> <b> <c/> </b> </a>",
+        // Blank runs longer than one 16-byte block, with a CR past the first block.
+        "<a>" + std::string(40, ' ') + "<b/>" + std::string(33, '\n') + "<c>" + std::string(20, '\t') + "</c>" +
+            std::string(17, ' ') + "</a>",
+        "<a>" + std::string(16, ' ') + "\r" + std::string(20, ' ') + "<b/>" + std::string(17, ' ') + "\r\n<c/></a>",
         // Bytes libxml2 converts first.
         "<?xml version='1.0' encoding='ISO-8859-1'?><a k='caf\xE9'>caf\xE9<b>12 3</b></a>",
         "\xFF\xFE" + VykTestUtf16("<a k='v'>1 2 3<b x=''>4</b></a>"),
@@ -106,6 +110,9 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         ASSERT_NE(expected, "refused") << text.substr(0, 80);
         EXPECT_EQ(DescribeTree(text), expected) << text.substr(0, 80);
     }
+    // Input ending inside a long blank run, bare or before a lone '<'.
+    for (const std::string& text : {"<a><b/>" + std::string(20, ' '), "<a><b/>" + std::string(20, ' ') + "<"})
+        EXPECT_EQ(DescribeTree(text), DescribeReference(text));
 }
 
 // Random documents of texts, blanks, comments, sections, instructions and

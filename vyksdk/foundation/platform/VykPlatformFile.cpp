@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformPath.h"
 #include "vyksdk/foundation/platform/VykPlatformStat.h"
 
@@ -303,17 +304,10 @@ bool DropNonBlocking(int descriptor)
 // again. The bytes read, 0 at the end, -1 on failure.
 ssize_t ReadRegular(int descriptor, char* into, size_t count)
 {
-    bool dropped = false;
-    for (;;) {
-        const ssize_t got = read(descriptor, into, count);
-        if (got >= 0)
-            return got;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN || dropped || !DropNonBlocking(descriptor))
-            return -1;
-        dropped = true;
-    }
+    const int64_t got = VykPlatformReadDescriptor(descriptor, into, static_cast<int64_t>(count));
+    if (got >= 0 || errno != EAGAIN || !DropNonBlocking(descriptor))
+        return static_cast<ssize_t>(got);
+    return static_cast<ssize_t>(VykPlatformReadDescriptor(descriptor, into, static_cast<int64_t>(count)));
 }
 
 // Closes the descriptor and frees the block (when still held) at the end of
