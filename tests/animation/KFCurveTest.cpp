@@ -937,4 +937,33 @@ TEST_F(KFCurveTest, TablesGivenBackComeOutCleanForTheNextCurve)
     }
 }
 
+TEST_F(KFCurveTest, KeysLoadedFromShortBlocksLeaveNoStaleSlotsBehind)
+{
+    // Only the loaded keys of a caller's block are taken: the slots after
+    // them, full of other data, must not reach a block given back and later
+    // handed out as a block table.
+    std::vector<KFCurveKey> block(42);
+    for (int s = 0; s < 42; ++s)
+        block[static_cast<size_t>(s)] = KFCurveKey{s + 1, reinterpret_cast<KFCurveKeyAttr*>(0x1234), 9.f};
+    block[0].attr = const_cast<KFCurveKeyAttr*>(KFCurve::GetDefaultAttribute());
+    const KFCurveKey* blocks[] = {block.data()};
+    for (int round = 0; round < 3; ++round) {
+        KFCurve* loaded = KFCurve::Create();
+        loaded->SetKeysFromBlocks(blocks, 1);
+        EXPECT_EQ(loaded->GetKeyCount(), 1);
+        KFCurve::Destroy(loaded);
+        KFCurve* large = KFCurve::Create();
+        large->ReserveKeyTable(5000);
+        EXPECT_TRUE(large->IsStorageValid());
+        KFCurve::Destroy(large);
+    }
+}
+
+TEST_F(KFCurveTest, KeyTimeToleranceIsTenMicroseconds)
+{
+    VykTime tolerance;
+    tolerance.SetSecondDouble(1e-5);
+    EXPECT_EQ(KFCurve::GetKeyTimeTolerance(), tolerance);
+}
+
 } // namespace kfcurve_test
