@@ -16,12 +16,14 @@ using namespace vyk_collada_test;
 // Sixteen rows of three values 0.375: read right before the source under
 // test, it leaves that value in every place the test source's rows take.
 // (A stale value must survive the colour's clamping to [0, 1] to show.)
-const std::string kFiller = "<source id='f'><float_array id='fa' count='48'>" + [] {
-    std::string values;
-    for (int i = 0; i < 48; ++i)
-        values += i ? " 0.375" : "0.375";
-    return values;
-}() + "</float_array><technique_common><accessor source='#fa' count='16' stride='3'/></technique_common></source>";
+std::string Filler()
+{
+    std::string values = "0.375";
+    for (int i = 1; i < 48; ++i)
+        values += " 0.375";
+    return "<source id='f'><float_array id='fa' count='48'>" + values +
+           "</float_array><technique_common><accessor source='#fa' count='16' stride='3'/></technique_common></source>";
+}
 
 std::string Source(int stride, const char* values)
 {
@@ -121,7 +123,7 @@ TEST_F(ColladaTest, NarrowSourcesGetDefaultsNotStaleRows)
         NewLog();
         const std::string input = c.input ? c.input : "";
         const std::string corners = c.input ? "0 0 1 1 2 2 0 0 2 2 3 3" : "0 1 2 0 2 3";
-        const std::string geometry = "<library_geometries><geometry id='g'><mesh>" + kFiller + c.source +
+        const std::string geometry = "<library_geometries><geometry id='g'><mesh>" + Filler() + c.source +
                                      "<vertices id='v'>" + c.vertices +
                                      "</vertices><triangles count='2'><input semantic='VERTEX' source='#v' offset='0'/>" +
                                      input + "<p>" + corners + "</p></triangles></mesh></geometry></library_geometries>";
