@@ -130,6 +130,15 @@ TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
         {"two p elements", std::string("<polylist count='2' material='A'>") + kVertex +
                                "<vcount>3</vcount><p>0 1 2</p><p>0 2 3</p></polylist>",
          {3, 3}, {0, 1, 2, 0, 2, 3}, {}, {0}},
+        // The vcounts end at the first one that is not a number, on both paths.
+        {"vcount ending at a word", std::string("<polylist count='2' material='A'>") + kVertex +
+                                        "<vcount>3 x 3</vcount><p>0 1 2 0 2 3</p></polylist>",
+         {3}, {0, 1, 2}, {}, {0}},
+        {"vcount of zero ending at a word", std::string("<polylist count='3' material='A'>") + kVertex +
+                                                "<vcount>3 0 x 3</vcount><p>0 1 2 0 2 3</p></polylist>",
+         {3, 0}, {0, 1, 2}, {}, {0}},
+        {"no vcount", std::string("<polylist count='1' material='A'>") + kVertex + "<p>0 1 2</p></polylist>", {}, {},
+         {}, {0}},
         {"not a number", std::string("<polylist count='2' material='A'>") + kVertex +
                              "<vcount>3 3</vcount><p>0 1 2 x 0 2 3</p></polylist>",
          {3, 0}, {0, 1, 2}, {}, {0}},

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
+#include "vyksdk/fileio/collada/VykColladaReusedBuffer.h"
 #include "vyksdk/fileio/collada/VykColladaSource.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
 #include "vyksdk/foundation/VykVector2.h"
@@ -443,15 +444,15 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     const int points = mesh->GetControlPointsCount();
     // Every index array this mesh fills, kept as long as the corners.
     std::vector<PendingIndices> pending;
-    // The values of one <p> (room for as many as its text can hold) and the
-    // polygon sizes, for the bulk path; the bound of each tuple position.
-    std::unique_ptr<int32_t[]> values;
-    size_t valuesRoom = 0;
-    vyk_collada_geometry_detail::Indices sizes;
+    // The values of one <p> (room for as many as its text can hold), the
+    // <vcount> values of a polylist and the sizes of triangles, for the bulk
+    // path; the bound of each tuple position.
+    VykColladaReusedBuffer<int32_t> values;
+    vyk_collada_geometry_detail::Indices vcounts;
+    vyk_collada_geometry_detail::Indices triangleSizes;
     std::vector<uint64_t> limits;
     // The vertex indices of one <p> and the lengths of the arrays before it.
-    std::unique_ptr<int32_t[]> column;
-    size_t columnRoom = 0;
+    VykColladaReusedBuffer<int32_t> column;
     std::vector<size_t> lengths;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
@@ -589,7 +590,18 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
 
         const bool triangles = VykColladaDom::IsNamed(primitive, "triangles");
         const bool polylist = VykColladaDom::IsNamed(primitive, "polylist");
-        xmlNodePtr vcountElement = polylist ? VykColladaDom::FindChild(primitive, "vcount") : nullptr;
+        // The <vcount> values, read once for every <p> and both paths: those
+        // before the first one refused, as ParseNextInt reads them in turn.
+        vcounts.clear();
+        if (polylist) {
+            VykColladaTextCursor counts(VykColladaDom::FindChild(primitive, "vcount"));
+            if (const char* text = counts.GetText()) {
+                const size_t length = std::strlen(text);
+                vcounts.resize(length / 2 + 1);
+                VykColladaNumberList list(text, length);
+                vcounts.resize(list.ReadInts(vcounts.data(), vcounts.size()));
+            }
+        }
         // The values of the <p> being read, read once: count of them from
         // read on, and the next one's place.
         const int32_t* read = nullptr;
@@ -652,39 +664,29 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             // so the read always stops at one refused or at the end.
             const size_t length = std::strlen(text);
             const size_t room = (length + 1) / 2 + 1;
-            if (room > valuesRoom) {
-                values = std::make_unique_for_overwrite<int32_t[]>(room);
-                valuesRoom = room;
-            }
+            int32_t* const into = values.Room(room);
             VykColladaNumberList list(text, length);
-            count = list.ReadInts(values.get(), room);
-            read = values.get();
+            count = list.ReadInts(into, room);
+            read = into;
         };
         auto appendInBulk = [&]() {
-            sizes.clear();
             size_t corners = 0;
             if (polylist) {
-                VykColladaTextCursor counts(vcountElement);
-                if (!counts.GetText())
-                    return false;
-                const size_t countsLength = std::strlen(counts.GetText());
-                sizes.resize(countsLength / 2 + 1);
-                VykColladaNumberList sizeList(counts.GetText(), countsLength);
-                sizes.resize(sizeList.ReadInts(sizes.data(), sizes.size()));
-                for (const int32_t size : sizes) {
+                for (const int32_t size : vcounts) {
                     if (size < 1)
                         return false;
                     corners += static_cast<size_t>(size);
                 }
                 // Divided, not multiplied: a hostile count must not wrap.
-                if (sizes.empty() || corners > count / stride)
+                if (vcounts.empty() || corners > count / stride)
                     return false;
             } else {
                 if (count == 0 || count % (3 * stride) != 0)
                     return false;
                 corners = count / stride;
-                sizes.assign(corners / 3, 3);
+                triangleSizes.assign(corners / 3, 3);
             }
+            const vyk_collada_geometry_detail::Indices& sizes = polylist ? vcounts : triangleSizes;
             if (sizes.size() > static_cast<size_t>(INT_MAX))
                 return false;
             const int firstPolygon = mesh->GetPolygonCount();
@@ -701,11 +703,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 if (static_cast<uint32_t>(read[i]) >= limits[i % stride])
                     return false;
             }
-            if (corners > columnRoom) {
-                column = std::make_unique_for_overwrite<int32_t[]>(corners);
-                columnRoom = corners;
-            }
-            if (CopyColumn(read + vertexOffset, stride, corners, column.get()) >=
+            int32_t* const vertexColumn = column.Room(corners);
+            if (CopyColumn(read + vertexOffset, stride, corners, vertexColumn) >=
                 limits[static_cast<size_t>(vertexOffset)])
                 return false;
             lengths.clear();
@@ -727,7 +726,7 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                     targets[t].values->resize(lengths[t]);
                 return false;
             }
-            std::memcpy(out, column.get(), corners * sizeof(int32_t));
+            std::memcpy(out, vertexColumn, corners * sizeof(int32_t));
             // Each polygon begun stores its material where the element maps by polygon.
             if (byPolygon && byPolygon->GetMappingMode() == eVykByPolygon &&
                 (byPolygon->GetReferenceMode() == eVykIndex || byPolygon->GetReferenceMode() == eVykIndexToDirect)) {
@@ -771,11 +770,9 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 if (open)
                     mesh->EndPolygon();
             } else if (polylist) {
-                VykColladaTextCursor counts(vcountElement);
-                const char* countCursor = counts.GetText();
-                int32_t size = 0;
                 bool more = true;
-                while (more && VykColladaText::ParseNextInt(countCursor, size)) {
+                for (size_t polygon = 0; more && polygon < vcounts.size(); ++polygon) {
+                    const int32_t size = vcounts[polygon];
                     if (size < 0) {
                         bad = true;
                         break;

@@ -5,33 +5,15 @@
 
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
+#include "vyksdk/fileio/collada/VykColladaReusedBuffer.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-// Room for rows of doubles that one read after another reuses: it grows
-// without zeroing, as each read writes every value it holds.
-class VykColladaRows
-{
-public:
-    // Room for values doubles, their contents undefined.
-    double* Room(size_t values)
-    {
-        if (values > mRoom) {
-            mValues = std::make_unique_for_overwrite<double[]>(values);
-            mRoom = values;
-        }
-        return mValues.get();
-    }
-    const double* Data() const { return mValues.get(); }
-
-private:
-    std::unique_ptr<double[]> mValues;
-    size_t mRoom = 0;
-};
+// The rows of doubles that one source read after another writes.
+using VykColladaRows = VykColladaReusedBuffer<double>;
 
 class VykColladaSource : public VykColladaTextCursor
 {
