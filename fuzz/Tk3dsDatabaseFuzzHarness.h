@@ -18,7 +18,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshSettings.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
 
-#include <unistd.h>
+#include "tests/support/VykTestTempFolderCore.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -97,9 +97,10 @@ inline void ReadRecords(Tk3dsDatabase* db)
 
 inline void Run(const uint8_t* bytes, size_t size)
 {
-    const std::string base = "/tmp/tk3ds-fuzz-" + std::to_string(getpid());
-    const std::string in = base + "-in.bin";
-    const std::string out = base + "-out.bin";
+    // A folder of the process's own, removed when the process ends.
+    static const VykTestTempFolder folder("tk3dsfuzz");
+    const std::string in = folder.Prefix() + "in.bin";
+    const std::string out = folder.Prefix() + "out.bin";
     if (FILE* file = std::fopen(in.c_str(), "wb")) {
         std::fwrite(bytes, 1, size, file);
         std::fclose(file);

@@ -15,6 +15,8 @@
 #include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/objectmodel/VykNameRecord.h"
 
+#include "tests/support/VykTestTempFolderCore.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,21 +40,6 @@ inline bool VykFuzzIsUtf8(const VykString& name)
 class VykFuzzMediaRoot
 {
 public:
-    VykFuzzMediaRoot()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vyknamefz-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            mRoot = pattern;
-    }
-    ~VykFuzzMediaRoot()
-    {
-        std::error_code ignored;
-        if (!mRoot.empty())
-            std::filesystem::remove_all(mRoot, ignored);
-    }
-    VykFuzzMediaRoot(const VykFuzzMediaRoot&) = delete;
-    VykFuzzMediaRoot& operator=(const VykFuzzMediaRoot&) = delete;
-
     static VykFuzzMediaRoot& Get()
     {
         static VykFuzzMediaRoot root;
@@ -62,13 +49,13 @@ public:
     // Empties the root and makes its two folders again.
     bool Prepare()
     {
-        if (mRoot.empty())
+        if (!mFolder.IsValid())
             return false;
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(mRoot, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(Root(), ignored))
             std::filesystem::remove_all(entry.path(), ignored);
-        return std::filesystem::create_directory(mRoot + "/media", ignored) &&
-               std::filesystem::create_directory(mRoot + "/tmp", ignored);
+        return std::filesystem::create_directory(Root() + "/media", ignored) &&
+               std::filesystem::create_directory(Root() + "/tmp", ignored);
     }
 
     // True when the root holds nothing but its two folders, and a path given
@@ -76,19 +63,19 @@ public:
     bool HoldsOnlyItsFolders(const char* path) const
     {
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(mRoot, ignored)) {
+        for (const auto& entry : std::filesystem::directory_iterator(Root(), ignored)) {
             const std::string name = entry.path().filename().string();
             if ((name != "media" && name != "tmp") || !entry.is_directory() || entry.is_symlink())
                 return false;
         }
         const std::string text(path);
-        return text.rfind(mRoot + "/media/", 0) == 0 || text.rfind(mRoot + "/tmp/", 0) == 0;
+        return text.rfind(Root() + "/media/", 0) == 0 || text.rfind(Root() + "/tmp/", 0) == 0;
     }
 
-    const std::string& Root() const { return mRoot; }
+    const std::string& Root() const { return mFolder.Path(); }
 
 private:
-    std::string mRoot;
+    VykTestTempFolder mFolder{"vyknamefz"};
 };
 
 // Embeds contents under name in a VYK file in memory and extracts it into

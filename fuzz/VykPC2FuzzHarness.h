@@ -9,6 +9,8 @@
 #include "vyksdk/geometry/VykPC2File.h"
 #include "vyksdk/objectmodel/VykManager.h"
 
+#include "tests/support/VykTestTempFolderCore.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,11 @@
 
 namespace vyk_pc2_fuzz {
 
-inline const std::string& Folder()
+// A folder of the process's own, removed with its files when the process ends.
+inline std::string Folder()
 {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/vykpc2fuzz-XXXXXX";
-        return std::string(mkdtemp(pattern.data()) ? pattern : "/tmp") + "/";
-    }();
-    return folder;
+    static const VykTestTempFolder folder("vykpc2fuzz");
+    return folder.Prefix();
 }
 
 inline void Run(const uint8_t* bytes, size_t size)

@@ -6,6 +6,8 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include "tests/support/VykTestTempFolderCore.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,12 +17,12 @@
 
 namespace vyk_reader_fuzz_session {
 
-// A file of this process's own in the temporary folder: stem, process id,
-// extension.
+// A file of this process's own (stem, process id, extension) in a folder of
+// its own under the temporary folder, removed when the process ends.
 inline std::string ProcessInputPath(const char* stem, const char* extension)
 {
-    const char* folder = getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/" + stem + std::to_string(getpid()) + extension;
+    static const VykTestTempFolder folder("vykreaderfuzz");
+    return folder.Prefix() + stem + std::to_string(getpid()) + extension;
 }
 
 // Writes the input whole to path; false when it cannot.

@@ -11,6 +11,8 @@
 #include "components/qx/qxcache/qxCacheDataType.h"
 #include "components/qx/qxcache/qxCacheFileIffIO.h"
 
+#include "tests/support/VykTestTempFolderCore.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +21,11 @@
 
 namespace qx_cache_fuzz {
 
-inline const std::string& Folder()
+// A folder of the process's own, removed with its files when the process ends.
+inline std::string Folder()
 {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/qxcachefuzz-XXXXXX";
-        return std::string(mkdtemp(pattern.data()) ? pattern : "/tmp") + "/";
-    }();
-    return folder;
+    static const VykTestTempFolder folder("qxcachefuzz");
+    return folder.Prefix();
 }
 
 inline void Put(const std::string& path, const uint8_t* bytes, size_t size)

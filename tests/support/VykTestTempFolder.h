@@ -1,56 +1,16 @@
-// A fresh folder under the system's temporary folder for one test, removed
-// with everything in it when the object goes away.
+// A fresh folder under the system's temporary folder for each test, removed
+// with everything in it when the test ends.
 #pragma once
+
+#include "tests/support/VykTestTempFolderCore.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-class VykTestTempFolder
-{
-public:
-    explicit VykTestTempFolder(const std::string& tag = "vyk")
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()))
-            mPath = pattern;
-    }
-    ~VykTestTempFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ignored);
-    }
-    VykTestTempFolder(const VykTestTempFolder&) = delete;
-    VykTestTempFolder& operator=(const VykTestTempFolder&) = delete;
-
-    bool IsValid() const { return !mPath.empty(); }
-    const std::string& Path() const { return mPath; }
-    std::string PathOf(const std::string& name) const { return mPath + "/" + name; }
-
-    // Writes bytes to a file named name in the folder; returns its path.
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string mPath;
-};
-
-// Fixture base giving each test its own temporary folder.
+// Fixture base giving each test its own temporary folder. Not for death
+// tests: in the "threadsafe" style the child runs the test again and dies
+// without destructors, leaving its folder behind.
 class VykTempFolderTest : public ::testing::Test
 {
 protected:

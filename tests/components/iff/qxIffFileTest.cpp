@@ -196,9 +196,9 @@ TEST_F(IffFileTest, BufferingSpillsPastItsLimitAndStaysOff)
     EXPECT_EQ(71000u, seen[1].size);
 }
 
-using IffFileDeathTest = IffFileTest;
-
-TEST_F(IffFileDeathTest, AssertionsNameTheExpression)
+// No temporary folder here: in the "threadsafe" style each child runs the test
+// again and dies without destructors. The statements run in the children only.
+TEST(IffFileDeathTest, AssertionsNameTheExpression)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     RecordingHandler handler;
