@@ -399,7 +399,9 @@ TEST_F(Native5Characters, PoseEntriesFollowTheRecordsPresent)
         Block(io, "Pose", name, [&](VykFieldIO& io) {
             io.WriteStringField("Type", type);
             io.WriteIntField("NbPoseNodes", count);
-            for (const auto& [node, x] : entries) {
+            for (const auto& entry : entries) {
+                const char* node = entry.first;
+                const double x = entry.second;
                 Block(io, "PoseNode", nullptr, [&](VykFieldIO& io) {
                     io.WriteStringField("Node", node);
                     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};

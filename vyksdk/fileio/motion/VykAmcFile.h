@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class VykAffineMatrix;
-class VykAsfBone;
+struct VykAsfBone;
 class VykAsfSkeleton;
 class VykIOSettings;
 class VykScene;

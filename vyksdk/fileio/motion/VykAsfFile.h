@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class VykAsfBone;
+struct VykAsfBone;
 class VykAsfSkeleton;
 
 class VykAsfFile : public VykMotionFile

@@ -48,7 +48,7 @@ public:
     // open and the writer's own restored), else into the writer's own file,
     // which it closes and follows with the summary section. False whenever
     // a failure was reported.
-    virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
+    bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO) override;
 
     // The registry's constructor hook for the three VYK 6 writer entries.
     static VykFileWriter* Construct(VykManager* manager, VykExporter* exporter, int fileType, int writerId,

@@ -33,7 +33,7 @@ public:
     bool PostprocessScene(VykScene& scene) override;
     // Writes the sections into fieldIO when given (the section is then left
     // open), else into the writer's own file, which it finishes.
-    virtual bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO);
+    bool WriteDocument(VykDocument* document, VykFieldIO* fieldIO) override;
 
     // The header version an export version identifier gives, and whether it
     // replaces the identifier (an empty or unknown one becomes "VYK202000").
