@@ -56,7 +56,7 @@ public:
 // A view to make on the hub: its criteria, the view (by index in the same
 // list) it is a view of, or -1 for the hub itself, and whether it takes
 // sources.
-struct ViewSpec {
+struct ViewPlan {
     VykCriteria criteria;
     int of = -1;
     bool takesSources = true;
@@ -79,7 +79,7 @@ protected:
     using Point = vyk_leaf_view_path_test::Point;
     using Entries = vyk_leaf_view_path_test::Entries;
     using HeldPoint = vyk_leaf_view_path_test::HeldPoint;
-    using ViewSpec = vyk_leaf_view_path_test::ViewSpec;
+    using ViewPlan = vyk_leaf_view_path_test::ViewPlan;
     using ListeningView = vyk_leaf_view_path_test::ListeningView;
 
     static Entries SourceEntries(const Point& point)
@@ -122,15 +122,15 @@ protected:
                 r && p, r || p, !(p && r), !(p || r), p && (p || r), r && (r || p)};
     }
 
-    // Point's view for specs[k] (made when make is set, with the spec's flags).
-    static Point* ViewOf(Point* point, const std::vector<ViewSpec>& specs, size_t k, bool make)
+    // Point's view for plans[k] (made when make is set, with its flags).
+    static Point* ViewOf(Point* point, const std::vector<ViewPlan>& plans, size_t k, bool make)
     {
-        const ViewSpec& spec = specs[k];
-        Point* parent = spec.of < 0 ? point : ViewOf(point, specs, size_t(spec.of), false);
+        const ViewPlan& plan = plans[k];
+        Point* parent = plan.of < 0 ? point : ViewOf(point, plans, size_t(plan.of), false);
         if (!make)
-            return parent->FindSubPoint(spec.criteria);
-        Point* view = parent->GetSubPoint(spec.criteria);
-        if (!spec.takesSources) {
+            return parent->FindSubPoint(plan.criteria);
+        Point* view = parent->GetSubPoint(plan.criteria);
+        if (!plan.takesSources) {
             view->SetFlags(view->GetFlags() & ~Point::kAcceptsSources);
             parent->FillSubPoint(view);
         }
@@ -140,26 +140,26 @@ protected:
     // Each of hub's views against the view a fresh point, given hub's
     // sources in the same order, makes when first asked; the criteria
     // queries of the hub against the fresh point's.
-    void ExpectViewsAsFresh(Point* hub, const std::vector<ViewSpec>& specs)
+    void ExpectViewsAsFresh(Point* hub, const std::vector<ViewPlan>& plans)
     {
         HeldPoint fresh = Make(0);
         for (int i = 0; i < hub->GetSrcCount(); ++i)
             ASSERT_TRUE(fresh->GetPoint()->ConnectSrc(hub->GetSrc(i), hub->GetSrcType(i)));
-        for (size_t k = 0; k < specs.size(); ++k) {
+        for (size_t k = 0; k < plans.size(); ++k) {
             SCOPED_TRACE(k);
-            const Point* mine = ViewOf(hub, specs, k, false);
+            const Point* mine = ViewOf(hub, plans, k, false);
             ASSERT_NE(mine, nullptr);
-            const Point* theirs = ViewOf(fresh->GetPoint(), specs, k, true);
+            const Point* theirs = ViewOf(fresh->GetPoint(), plans, k, true);
             EXPECT_EQ(SourceEntries(*mine), SourceEntries(*theirs));
             // Searches too (an indexed list answers them from its index).
             for (int i = 0; i < theirs->GetSrcCount(); ++i)
                 EXPECT_EQ(mine->FindSrc(theirs->GetSrc(i)), theirs->FindSrc(theirs->GetSrc(i))) << i;
-            if (specs[k].of < 0 && specs[k].takesSources) {
-                const int count = hub->GetMatchingCount(true, specs[k].criteria);
-                ASSERT_EQ(count, fresh->GetPoint()->GetMatchingCount(true, specs[k].criteria));
+            if (plans[k].of < 0 && plans[k].takesSources) {
+                const int count = hub->GetMatchingCount(true, plans[k].criteria);
+                ASSERT_EQ(count, fresh->GetPoint()->GetMatchingCount(true, plans[k].criteria));
                 for (int i = 0; i < count; ++i)
-                    EXPECT_EQ(hub->GetMatching(true, specs[k].criteria, i),
-                              fresh->GetPoint()->GetMatching(true, specs[k].criteria, i));
+                    EXPECT_EQ(hub->GetMatching(true, plans[k].criteria, i),
+                              fresh->GetPoint()->GetMatching(true, plans[k].criteria, i));
             }
         }
     }
@@ -179,7 +179,7 @@ TEST_F(LeafViewPathTest, AppendedSourcesReachEveryViewAsAFreshViewListsThem)
     enum class Hub { kPlain, kOneSided, kBelowAParent };
     struct Case {
         const char* name;
-        std::vector<ViewSpec> views;
+        std::vector<ViewPlan> views;
         Hub hub;
         // Sources before the views are made; from 32 on, the lists are
         // searched before the appends, which indexes them.
@@ -187,7 +187,7 @@ TEST_F(LeafViewPathTest, AppendedSourcesReachEveryViewAsAFreshViewListsThem)
     };
     const std::vector<VykCriteria> builtIn = BuiltInCriteria();
     auto first = [&](size_t n) {
-        std::vector<ViewSpec> views;
+        std::vector<ViewPlan> views;
         for (size_t i = 0; i < n; ++i)
             views.push_back({builtIn[i]});
         return views;
@@ -227,7 +227,7 @@ TEST_F(LeafViewPathTest, AppendedSourcesReachEveryViewAsAFreshViewListsThem)
         if (c.earlier >= 32)
             hub->FindSrc(hub);
         int ownViews = 0;
-        for (const ViewSpec& view : c.views)
+        for (const ViewPlan& view : c.views)
             ownViews += view.of < 0;
         ASSERT_EQ(hub->GetSubPointCount(), ownViews);
 
@@ -265,7 +265,7 @@ TEST_F(LeafViewPathTest, AListeningViewBesideOwnedViewsIsAskedAndToldWhileTheOwn
     // may refuse an entry, which the hub and the owned views still take.
     const VykCriteria p = VykCriteria::IsProperty();
     const VykCriteria r = !p;
-    const std::vector<ViewSpec> owned = {{p}, {r}, {p || r}};
+    const std::vector<ViewPlan> owned = {{p}, {r}, {p || r}};
     Point* hub = Held(0);
     for (int id : {1, 0})
         ASSERT_TRUE(hub->ConnectSrc(Held(id), 5));
@@ -350,7 +350,7 @@ TEST_F(LeafViewPathTest, RefusedAppendsLeaveTheHubItsViewsAndTheSourceAsTheyWere
     };
     const VykCriteria p = VykCriteria::IsProperty();
     const VykCriteria r = !p;
-    const std::vector<ViewSpec> views = {{p}, {r}, {p || r}};
+    const std::vector<ViewPlan> views = {{p}, {r}, {p || r}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Point* hub = Held(0);
