@@ -9,9 +9,13 @@
 #include "vyksdk/objectmodel/VykNameRecord.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include "tests/support/VykFinishesWithin.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -339,6 +343,26 @@ TEST_F(SceneRenamer, DeepHierarchiesAreWalkedWithoutRecursion)
     Rename(7);
     EXPECT_STREQ(top->GetName(), "ns:n");
     EXPECT_STREQ(last->GetName(), "ns:n");
+}
+
+TEST_F(SceneRenamer, ResolvesTenThousandRenamedObjects)
+{
+    // Every name is renamed: half lose an invalid byte, half repeat one name.
+    constexpr int kCount = 10000;
+    std::vector<VykNode*> nodes;
+    for (int i = 0; i < kCount; ++i)
+        nodes.push_back(Node(i % 2 ? "part" : ("part-" + std::to_string(i)).c_str()));
+    VykFinishesWithin(std::chrono::seconds(60), "renaming 10,000 objects", [&] { Rename(3); });
+    std::set<std::string> distinct;
+    int repeat = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = nodes[static_cast<size_t>(i)]->GetName();
+        const std::string expected = i % 2 ? (repeat++ ? "part_ncl1_" + std::to_string(repeat - 1) : "part")
+                                           : "part_" + std::to_string(i);
+        ASSERT_EQ(name, expected) << "node " << i;
+        distinct.insert(name);
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kCount));
 }
 
 TEST(ClashTable, FindsTheFirstEntryExactlyAndIgnoringLetterCase)

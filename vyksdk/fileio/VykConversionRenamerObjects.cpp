@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace vyk_renamer_objects_detail {
@@ -26,52 +27,6 @@ bool IsNameByte(char c, char separator)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == separator;
 }
-
-// Objects met, in an open-addressing table of addresses with a count each.
-class RenamerObjectCounts
-{
-public:
-    explicit RenamerObjectCounts(int capacity)
-    {
-        size_t slots = 64;
-        while (slots < 2 * static_cast<size_t>(capacity))
-            slots *= 2;
-        mSlots.assign(slots, Slot{nullptr, 0});
-    }
-    // The object's slot (empty when it is not held).
-    size_t Find(const VykObject* object) const
-    {
-        const size_t mask = mSlots.size() - 1;
-        size_t slot = Hash(object) & mask;
-        while (mSlots[slot].object && mSlots[slot].object != object)
-            slot = (slot + 1) & mask;
-        return slot;
-    }
-    void Add(const VykObject* object) { mSlots[Find(object)].object = object; }
-    // Counts the object when held; false when held and met before.
-    bool CountOnce(const VykObject* object)
-    {
-        Slot& slot = mSlots[Find(object)];
-        return !slot.object || ++slot.count == 1;
-    }
-    void Prefetch(const VykObject* object) const { __builtin_prefetch(&mSlots[Hash(object) & (mSlots.size() - 1)]); }
-
-private:
-    struct Slot
-    {
-        const VykObject* object;
-        int count;
-    };
-    static size_t Hash(const VykObject* object)
-    {
-        uint64_t value = reinterpret_cast<uintptr_t>(object);
-        value ^= value >> 33;
-        value *= 0xff51afd7ed558ccdull;
-        value ^= value >> 33;
-        return static_cast<size_t>(value);
-    }
-    std::vector<Slot> mSlots;
-};
 
 } // namespace vyk_renamer_objects_detail
 
@@ -198,15 +153,19 @@ void VykConversionRenamer::ResolveObjects(const VykArray<VykObject*>& objects, V
     // An object listed twice would have read, the second time, the name the
     // first time gave it: a renamed object met twice takes the slow way.
     if (renamed) {
-        vyk_renamer_objects_detail::RenamerObjectCounts counts(count / 8 + 1);
+        // Each renamed object with the number of times the list holds it.
+        size_t renamedCount = 0;
+        for (const NameItem& item : items)
+            renamedCount += item.offset != item.originalOffset ? 1 : 0;
+        std::unordered_map<const VykObject*, int> counts;
+        counts.reserve(renamedCount);
         for (const NameItem& item : items) {
             if (item.offset != item.originalOffset)
-                counts.Add(item.object);
+                counts.emplace(item.object, 0);
         }
-        for (int i = 0; i < count; ++i) {
-            if (i + kAhead < count)
-                counts.Prefetch(items[static_cast<size_t>(i + kAhead)].object);
-            if (!counts.CountOnce(items[static_cast<size_t>(i)].object)) {
+        for (const NameItem& item : items) {
+            const auto found = counts.find(item.object);
+            if (found != counts.end() && ++found->second > 1) {
                 runPasses();
                 return;
             }
