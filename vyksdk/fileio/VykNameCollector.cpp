@@ -33,15 +33,6 @@ VykLayerElementArrayTemplate<VykTexture*>* DirectTextures(const VykLayerElementT
     }
 }
 
-uint32_t HashAddress(const void* address)
-{
-    uint64_t value = reinterpret_cast<uintptr_t>(address);
-    value ^= value >> 33;
-    value *= 0xff51afd7ed558ccdull;
-    value ^= value >> 33;
-    return static_cast<uint32_t>(value);
-}
-
 // The source connections of the scene's root property when the node is
 // that scene's root node (a walk from it meets no more nodes than the
 // scene has members, as a rule); 0 otherwise.
@@ -100,50 +91,6 @@ const VykArray<VykNode*>& VykNodeVisitor::Run(VykNode* start)
 }
 
 // ---- VykNameCollector ----
-
-bool VykNameCollector::ObjectSet::Insert(const VykObject* object)
-{
-    if (2 * (mCount + 1) > mSlots.GetCount()) {
-        VykArray<const VykObject*> old(static_cast<VykArray<const VykObject*>&&>(mSlots));
-        mSlots.Resize(old.GetCount() ? 2 * old.GetCount() : 64);
-        mCount = 0;
-        for (const VykObject* held : old) {
-            if (held)
-                Insert(held);
-        }
-    }
-    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount()) - 1;
-    for (uint32_t slot = vyk_name_collector_detail::HashAddress(object) & mask;; slot = (slot + 1) & mask) {
-        const VykObject*& held = mSlots[static_cast<int>(slot)];
-        if (held == object)
-            return false;
-        if (!held) {
-            held = object;
-            ++mCount;
-            return true;
-        }
-    }
-}
-
-bool VykNameCollector::ObjectSet::Contains(const VykObject* object) const
-{
-    if (mCount == 0)
-        return false;
-    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount()) - 1;
-    for (uint32_t slot = vyk_name_collector_detail::HashAddress(object) & mask;; slot = (slot + 1) & mask) {
-        const VykObject* held = mSlots[static_cast<int>(slot)];
-        if (held == object)
-            return true;
-        if (!held)
-            return false;
-    }
-}
-
-void VykNameCollector::ObjectSet::Clear()
-{
-    mSlots.Clear();
-    mCount = 0;
-}
 
 // A record's ref: its block (of standard size) and its offset there in
 // eight-byte steps, or, with the top bit, its index among the large records.
@@ -333,7 +280,7 @@ void VykNameCollector::Group::Clear()
     clashingObjects.Clear();
     clashing.Clear();
     names.Clear();
-    members.Clear();
+    members.clear();
     destinationNames.Clear();
     destinationRead = false;
 }
@@ -401,14 +348,14 @@ bool VykNameCollector::Meet(Group& group, VykObject* object, const NameTable::Ke
         group.collected.Add(object);
         return clash;
     }
-    const bool member = record->first == object || group.members.Contains(object);
+    const bool member = record->first == object || group.members.count(object) != 0;
     // Another object of that name; an object never clashes with itself.
     if (!clash && againstCollected)
         clash = record->count > (member ? 1 : 0);
     if (!member) {
         group.collected.Add(object);
         ++record->count;
-        group.members.Insert(object);
+        group.members.insert(object);
     }
     return clash;
 }

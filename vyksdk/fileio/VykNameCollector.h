@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class VykGeometry;
@@ -90,20 +91,6 @@ public:
     bool CheckVideos(VykGeometry* geometry);
 
 private:
-    // Addresses in an open-addressing table.
-    class ObjectSet
-    {
-    public:
-        // False when it was there already.
-        bool Insert(const VykObject* object);
-        bool Contains(const VykObject* object) const;
-        void Clear();
-
-    private:
-        VykArray<const VykObject*> mSlots;
-        int mCount = 0;
-    };
-
     // Names with the first object met under each and the number of distinct
     // objects met under it. Each record and a copy of its name lie together
     // in blocks that never move, made only for names not held yet; the slots
@@ -187,7 +174,7 @@ private:
         // after the first of each name, and most objects are never looked up
         // by address.
         NameTable names;
-        ObjectSet members;
+        std::unordered_set<const VykObject*> members;
         // The names the destination scene uses for this kind, read once.
         NameTable destinationNames;
         bool destinationRead = false;
