@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vyk_name_pool_test {
 
@@ -56,6 +57,29 @@ TEST(NamePool, NullTextsAndAMissingPool)
     EXPECT_STREQ(name.GetText(), "fresh");
     name.Clear();
     EXPECT_TRUE(name.IsNull());
+}
+
+TEST(NamePool, HoldsFarMoreNamesThanItsFirstSlotsAndFindsEach)
+{
+    // Texts that differ only in their last digits, and longer ones, many
+    // times the pool's first thousand slots.
+    PoolScope pool;
+    const int before = VykNamePool::GetCount();
+    constexpr int kCount = 40000;
+    std::vector<VykPooledName> names;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string text = (i % 2 ? "Property" : "a much longer property name number ") + std::to_string(i);
+        names.push_back(VykNamePool::Intern(text.c_str()));
+    }
+    EXPECT_EQ(VykNamePool::GetCount(), before + kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const std::string text = (i % 2 ? "Property" : "a much longer property name number ") + std::to_string(i);
+        ASSERT_EQ(VykNamePool::Lookup(text.c_str()), names[static_cast<size_t>(i)]) << text;
+        ASSERT_EQ(VykNamePool::Intern(text.c_str()), names[static_cast<size_t>(i)]) << text;
+        ASSERT_STREQ(names[static_cast<size_t>(i)].GetText(), text.c_str());
+    }
+    EXPECT_TRUE(VykNamePool::Lookup("Property40001").IsNull());
+    EXPECT_EQ(VykNamePool::GetCount(), before + kCount);
 }
 
 TEST(Symbols, NumberPairsInOrderOfFirstUse)

@@ -203,6 +203,31 @@ TEST_F(VykShaderDependencyTest, KeptFolderSurvivesTheProcessor)
     std::filesystem::remove_all(root);
 }
 
+TEST(VykShaderFileMapTable, HoldsFarMorePathsThanBucketsAndFindsEach)
+{
+    // Thousands of paths in the thirty chains: each is found, and the chains
+    // hold each once.
+    constexpr int kCount = 5000;
+    VykShaderFileMap map;
+    auto key = [](int i) { return "/shaders/lib" + std::to_string(i % 10) + "/file" + std::to_string(i) + ".fx"; };
+    for (int i = 0; i < kCount; ++i)
+        map.Insert(key(i).c_str(), ("copy" + std::to_string(i)).c_str());
+    for (int i = 0; i < kCount; ++i) {
+        const char* copy = map.Find(key(i).c_str());
+        ASSERT_NE(copy, nullptr) << key(i);
+        ASSERT_EQ(std::string(copy), "copy" + std::to_string(i));
+    }
+    EXPECT_EQ(map.Find("/shaders/lib0/file5000.fx"), nullptr);
+    int held = 0;
+    for (int b = 0; b < VykShaderFileMap::kBucketCount; ++b) {
+        for (const VykShaderFileMap::Node* node = map.GetBucket(b); node; node = node->next)
+            ++held;
+    }
+    EXPECT_EQ(held, kCount);
+    map.Clear();
+    EXPECT_EQ(map.Find(key(1).c_str()), nullptr);
+}
+
 TEST(VykShaderIncludeFixtures, EachFixtureRunsThroughTheScannerAndRewriter)
 {
     const std::filesystem::path folder = std::filesystem::path(VYK_TEST_DATA_DIR) / "shaders";

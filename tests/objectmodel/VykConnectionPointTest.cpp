@@ -952,6 +952,43 @@ TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
     }
 }
 
+TEST(ConnectionEntries, AnIndexedListFindsFarMorePointsThanItsFirstKeys)
+{
+    // The index is made for a list of 40 points, then many thousands more
+    // distinct points join it, far past the keys it was made with; every
+    // point stays found at its position, before and after removals.
+    constexpr int kFirst = 40;
+    constexpr int kCount = 20000;
+    std::vector<std::unique_ptr<VykConnectionPoint>> points;
+    for (int i = 0; i < kCount; ++i)
+        points.push_back(std::make_unique<VykConnectionPoint>());
+    VykConnectionEntries entries;
+    for (int i = 0; i < kFirst; ++i)
+        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i});
+    int occurrences = -1;
+    ASSERT_EQ(entries.Find(points[0].get(), &occurrences), 0);
+    ASSERT_EQ(occurrences, 1) << "the list is indexed now";
+    // Each point looked for as it joins, so that the list stays indexed.
+    for (int i = kFirst; i < kCount; ++i) {
+        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i});
+        ASSERT_EQ(entries.Find(points[static_cast<size_t>(i)].get()), i);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(entries.Find(points[static_cast<size_t>(i)].get(), &occurrences), i);
+        ASSERT_EQ(occurrences, 1);
+    }
+    // Every third entry removed from inside the list, last first.
+    for (int i = kCount - 2; i > 0; i -= 3)
+        ASSERT_TRUE(entries.RemoveAt(i));
+    int position = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const bool removed = i > 0 && i < kCount - 1 && (kCount - 2 - i) % 3 == 0;
+        ASSERT_EQ(entries.Find(points[static_cast<size_t>(i)].get()), removed ? -1 : position) << i;
+        position += removed ? 0 : 1;
+    }
+    EXPECT_EQ(entries.GetCount(), position);
+}
+
 // A point with a long source list reports, for every removal inside it, the
 // positions a plain list gives, in its events and in its views, and keeps
 // the order of what remains.

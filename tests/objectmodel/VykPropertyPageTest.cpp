@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vyk_property_page_test {
 
@@ -179,6 +180,44 @@ TEST_F(PropertyPages, NameIndexNeverReturnsARemovedProperty)
     object.EndNameIndex();
     mClass.EndNameIndex();
     EXPECT_FALSE(object.Find("beta", false).IsValid());
+}
+
+TEST_F(PropertyPages, NameIndexesHoldFarMorePropertiesThanTheirFirstSlots)
+{
+    // Many properties of the class page (its key table, shared by an object
+    // page) and of an object page with its own open index, far past the 16
+    // slots an index starts with; then half removed again.
+    constexpr int kCount = 3000;
+    std::vector<VykPropertyHandle> onClass;
+    for (int i = 0; i < kCount; ++i)
+        onClass.push_back(mClass.Add(("c" + std::to_string(i)).c_str(), mInt));
+    const VykPropertyHandle object = NewObject(mClass);
+    object.BeginNameIndex();
+    // Odd ones under beta, even ones under the root.
+    const VykPropertyHandle beta(object.GetPage(), mBeta.GetId());
+    std::vector<VykPropertyHandle> own;
+    for (int i = 0; i < kCount; ++i)
+        own.push_back((i % 2 ? beta : object).Add(("o" + std::to_string(i)).c_str(), mInt));
+    EXPECT_GE(object.GetPage()->GetNameIndexCount(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const std::string c = "c" + std::to_string(i);
+        const std::string o = "o" + std::to_string(i);
+        ASSERT_EQ(object.Find(c.c_str(), true).GetId(), onClass[static_cast<size_t>(i)].GetId()) << c;
+        ASSERT_EQ(mClass.Find(c.c_str(), true).GetId(), onClass[static_cast<size_t>(i)].GetId()) << c;
+        ASSERT_EQ((i % 2 ? beta : object).Find(o.c_str(), true).GetId(), own[static_cast<size_t>(i)].GetId()) << o;
+        ASSERT_FALSE((i % 2 ? object : beta).Find(o.c_str(), true).IsValid()) << o << " under the other parent";
+    }
+    for (int i = 0; i < kCount; i += 2)
+        ASSERT_TRUE(own[static_cast<size_t>(i)].Destroy()) << i;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string o = "o" + std::to_string(i);
+        const VykPropertyHandle found = (i % 2 ? beta : object).Find(o.c_str(), true);
+        if (i % 2)
+            ASSERT_EQ(found.GetId(), own[static_cast<size_t>(i)].GetId()) << o;
+        else
+            ASSERT_FALSE(found.IsValid()) << o << " was removed";
+    }
+    object.EndNameIndex();
 }
 
 TEST_F(PropertyPages, FindsHierarchicalPathsComponentByComponent)

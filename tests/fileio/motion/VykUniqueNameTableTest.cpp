@@ -79,4 +79,24 @@ TEST(VykUniqueNameTable, RemovingFreesSlotsAndNames)
     EXPECT_STREQ(table.Add("M", 1), "M");
 }
 
+TEST(VykUniqueNameTable, HoldsFarMoreNamesThanItsBucketsAndFirstSlots)
+{
+    // Two buckets and room grown four entries at a time, filled with
+    // thousands of names: every one is found again, by name and by key.
+    constexpr int kCount = 4000;
+    VykUniqueNameTable table(1, 4);
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "Marker" + std::to_string(i);
+        ASSERT_STREQ(table.Add(name.c_str(), static_cast<uint64_t>(i) + 1), name.c_str());
+    }
+    EXPECT_EQ(table.GetEntryCount(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "MARKER" + std::to_string(i);
+        ASSERT_EQ(table.Find(name.c_str()), static_cast<uint64_t>(i) + 1) << name;
+        ASSERT_STREQ(table.GetName(static_cast<uint64_t>(i) + 1), ("Marker" + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(table.Find("Marker4000"), 0u);
+    EXPECT_STREQ(table.Add("marker3998", kCount + 1), "marker4000") << "numbered past every name held";
+}
+
 } // namespace vyk_unique_name_test
