@@ -1,10 +1,13 @@
 // Scenes written by the 3DS writer and read back by the registry's 3DS
 // reader. The tests skip while no 3DS reader is registered.
+#include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 #include "tests/fileio/3ds/Vyk3dsWriterTestSupport.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 namespace vyk_3ds_round_trip_test {
 
@@ -113,6 +116,134 @@ TEST_F(Vyk3dsRoundTrip, ALayeredTextureReturnsAsTheSameTwoMaps)
         }
     }
     EXPECT_EQ(found, 1);
+}
+
+// Keyframer output stays bounded: keys far apart are written as keys instead
+// of one sample per frame between them, the frames between near keys are
+// still sampled, and a span written as its keys only is reported in the
+// issue log.
+class Vyk3dsWriterKeys : public Vyk3dsWriterTest
+{
+protected:
+    // The details posted to the issue log's reading-or-writing entry, joined.
+    std::string Notices() const
+    {
+        const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eReadingOrWriting);
+        std::string text;
+        for (int i = 0; entry && i < entry->GetDetailCount(); ++i)
+            text += entry->GetDetail(i)->Buffer();
+        return text;
+    }
+
+    // The frames of the keys of a dummy's position track in the written file.
+    static std::vector<uint32_t> PositionFrames(const std::string& path, const char* name)
+    {
+        Vyk3dsReadBack file(path);
+        EXPECT_TRUE(file.Loaded());
+        Tk3dsMeshMotion* motion = nullptr;
+        FetchMeshMotionByName3ds(file.Db(), name, &motion);
+        std::vector<uint32_t> frames;
+        for (uint32_t i = 0; motion && i < motion->position.keyCount; ++i)
+            frames.push_back(motion->position.keys[i].frame);
+        FreeMeshMotion3ds(&motion);
+        return frames;
+    }
+
+    static VykTime Frame(int64_t frame)
+    {
+        VykTime time;
+        time.SetTime(0, 0, 0, frame, 0, VykTimeMode::Frames30);
+        return time;
+    }
+};
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t last)
+{
+    std::vector<uint32_t> frames;
+    for (uint32_t f = first; f <= last; ++f)
+        frames.push_back(f);
+    return frames;
+}
+
+// Keys at frames 0, 10, 1,000,000 and 1,000,005: the near keys keep a sample
+// per frame between them, the million frames between 10 and 1,000,000 do not.
+TEST_F(Vyk3dsWriterKeys, KeysFarApartAreWrittenAsKeysAndReadBackWithTheirValues)
+{
+    VykAnimLayer* layer = AddTake();
+    VykNode* far = AddNode("Far");
+    const std::vector<std::pair<int, double>> keys = {{0, 0.0}, {10, 4.0}, {1000000, 50.0}, {1000005, 60.0}};
+    Animate(layer, far, VykNodeProperty::LclTranslation, 0, keys);
+    Animate(layer, far, VykNodeProperty::LclRotation, 1, {{0, 0.0}, {1000000, 30.0}});
+    const std::string path = Export("far.3ds");
+
+    EXPECT_LT(std::filesystem::file_size(path), 64u * 1024u);
+    std::vector<uint32_t> expected = Range(0, 10);
+    const std::vector<uint32_t> last = Range(1000000, 1000005);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(PositionFrames(path, "$$$DUMMY.Far"), expected);
+    const std::string notices = Notices();
+    EXPECT_NE(notices.find("\"Far\""), std::string::npos) << notices;
+    EXPECT_NE(notices.find("from frame 10 to frame 1000000"), std::string::npos) << notices;
+    if (Tk3dsPeerAvailable()) {
+        Tk3dsPeerCounts counts;
+        EXPECT_TRUE(Tk3dsPeerCount(path, &counts));
+    }
+
+    VykScene* back = ReadBack(path);
+    ASSERT_NE(back, nullptr);
+    VykNode* node = back->FindNodeByName("$$$DUMMY.Far");
+    ASSERT_NE(node, nullptr);
+    for (const auto& [frame, value] : keys) {
+        EXPECT_NEAR(node->EvaluateLocalTranslation(Frame(frame))[0], value, 1e-4) << frame;
+        EXPECT_NEAR(node->EvaluateLocalRotation(Frame(frame))[1], far->EvaluateLocalRotation(Frame(frame))[1], 1e-3)
+            << frame;
+    }
+}
+
+// A 3DS file whose one key time is damaged (frame 2,000,000,000) imports and
+// exports again as a small file, with the cut in the issue log; the sound
+// keys keep their frames and values.
+TEST_F(Vyk3dsWriterKeys, ADamagedKeyTimeExportsBoundedAndIsReported)
+{
+    const std::string source = mFolder.PathOf("damaged.3ds");
+    {
+        Vyk3dsTestFile file;
+        file.Mesh("box", 3, 1);
+        Tk3dsMeshMotion* motion = file.MeshNode("box", "", 3);
+        const uint32_t frames[] = {0, 20, 2000000000u};
+        for (uint32_t i = 0; i < 3; ++i) {
+            motion->position.keys[i].frame = frames[i];
+            motion->position.values[i] = {float(i), 0.0f, 0.0f};
+        }
+        ASSERT_TRUE(file.Write(source));
+    }
+    // No key reduction: the keys reach the writer as the file has them.
+    mSettings->SetBool("Import|AdvOptGrp|FileFormat|Ketra_3ds|Filter", false);
+    VykImporter* importer = VykImporter::Create(mManager, "importer");
+    ASSERT_TRUE(importer->Initialize(source.c_str(), -1, mSettings) && importer->Import(mScene))
+        << importer->GetStatus().GetErrorString();
+    importer->Destroy();
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::string path = Export("again.3ds");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::filesystem::file_size(path), 64u * 1024u);
+    std::vector<uint32_t> expected = Range(0, 20);
+    expected.push_back(2000000000u);
+    EXPECT_EQ(PositionFrames(path, "box"), expected);
+    const std::string notices = Notices();
+    EXPECT_NE(notices.find("\"box\""), std::string::npos) << notices;
+    EXPECT_NE(notices.find("from frame 20 to frame 2000000000"), std::string::npos) << notices;
+
+    VykScene* back = ReadBack(path);
+    ASSERT_NE(back, nullptr);
+    VykNode* box = back->FindNodeByName("box");
+    ASSERT_NE(box, nullptr);
+    // File x stays x; rescaling gives a factor of 2.54 x 1/2.54 with the
+    // reference node, or the master scale times 2.54 without.
+    const double scale = mScene->FindNodeByName("box")->EvaluateLocalTranslation(Frame(20))[0];
+    EXPECT_NEAR(box->EvaluateLocalTranslation(Frame(0))[0], 0.0, 1e-5);
+    EXPECT_NEAR(box->EvaluateLocalTranslation(Frame(20))[0], scale, 1e-4 * std::fmax(1.0, scale));
 }
 
 } // namespace vyk_3ds_round_trip_test
