@@ -4,7 +4,10 @@
 #include "tests/fileio/3ds/Vyk3dsWriterTestSupport.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykLight.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +15,71 @@
 namespace vyk_3ds_round_trip_test {
 
 using Vyk3dsRoundTrip = Vyk3dsWriterTest;
+
+std::string Tree(const VykNode* node, bool withoutDummyPrefix = false);
+
+// The trees below a node as "[child,child]", in name order; withoutDummyPrefix
+// drops the "$$$DUMMY." a 3DS reader puts before the names of dummies.
+std::string Children(const VykNode* node, bool withoutDummyPrefix = false)
+{
+    std::vector<std::string> children;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        children.push_back(Tree(node->GetChild(i), withoutDummyPrefix));
+    std::sort(children.begin(), children.end());
+    std::string text = "[";
+    for (size_t i = 0; i < children.size(); ++i)
+        text += (i ? "," : "") + children[i];
+    return text + "]";
+}
+
+// The node and its tree as "name[child,child]".
+std::string Tree(const VykNode* node, bool withoutDummyPrefix)
+{
+    std::string name = node->GetName();
+    if (withoutDummyPrefix && name.rfind("$$$DUMMY.", 0) == 0)
+        name.erase(0, 9);
+    return name + Children(node, withoutDummyPrefix);
+}
+
+// With the default options an export and import adds nothing above the import
+// root ("Vyk_Root"), which holds the tree exported, and a second export and
+// import gives back the same tree: the names, the parents and the count.
+TEST_F(Vyk3dsRoundTrip, ExportAndImportKeepTheNodeTreeRoundAfterRound)
+{
+    VykNode* group = AddNode("Group");
+    VykMesh* mesh = VykMesh::Create(mScene, "triangle");
+    mesh->InitControlPoints(3);
+    for (int i = 0; i < 3; ++i)
+        mesh->SetControlPointAt(VykVector4(i, 0, i == 2 ? 1 : 0, 1), i);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 3; ++i)
+        mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    AddNode("Box", group)->SetNodeAttribute(mesh);
+    VykLight* light = VykLight::Create(mScene, "");
+    light->LightType.Set(0);
+    AddNode("Lamp", group)->SetNodeAttribute(light);
+    AddNode("Leaf", AddNode("Top"));
+    VykNode* camera = AddNode("Cam");
+    camera->SetNodeAttribute(VykCamera::Create(mScene, ""));
+    camera->SetTarget(AddNode("Cam.Target"));
+    const std::string original = Children(mScene->GetRootNode());
+
+    VykScene* first = ReadBack(Export("first.3ds"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetRootNode()->GetChildCount(), 1);
+    const VykNode* importRoot = first->GetRootNode()->GetChild(0);
+    EXPECT_STREQ(importRoot->GetName(), "Vyk_Root");
+    EXPECT_EQ(Children(importRoot, true), original);
+
+    VykScene* exported = mScene;
+    mScene = first;
+    VykScene* second = ReadBack(Export("second.3ds"));
+    mScene = exported;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Tree(second->GetRootNode()), Tree(first->GetRootNode()));
+    EXPECT_EQ(second->GetNodeCount(), first->GetNodeCount());
+}
 
 TEST_F(Vyk3dsRoundTrip, TexturedQuadsReturnWithTheirPositionsUvsAndColours)
 {
