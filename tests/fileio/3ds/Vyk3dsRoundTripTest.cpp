@@ -2,6 +2,7 @@
 // reader. The tests skip while no 3DS reader is registered.
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 #include "tests/fileio/3ds/Vyk3dsWriterTestSupport.h"
+#include "vyksdk/fileio/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/nodes/VykCamera.h"
@@ -231,6 +232,49 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t last)
     for (uint32_t f = first; f <= last; ++f)
         frames.push_back(f);
     return frames;
+}
+
+// The frames a keyframer node is written at, from its keys' frames and its
+// last frame: every key, and the frames between them while the node's
+// samples stay within the bound.
+TEST(Vyk3dsKeyFrames, KeysAlwaysAndTheFramesBetweenThemWithinTheBound)
+{
+    using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Case
+    {
+        const char* label;
+        std::vector<int64_t> keys;
+        int64_t last;
+        Ranges written;
+        int cuts;
+        int64_t cutFrom, cutTo;
+    };
+    const int64_t bound = kVyk3dsMaxSampledFrames;
+    const Case cases[] = {
+        {"no keys: frame 0 alone", {}, 0, {{0, 0}}, 0, 0, 0},
+        {"the last frame alone", {}, 30, {{0, 30}}, 0, 0, 0},
+        {"near keys: every frame", {10, 3, 10}, 10, {{0, 10}}, 0, 0, 0},
+        {"keys before frame 0 are left out", {-30, 5}, 5, {{0, 5}}, 0, 0, 0},
+        {"a long span keeps its end keys", {0, 5, 1000000, 1000002}, 1000002, {{0, 5}, {1000000, 1000002}}, 1, 5,
+         1000000},
+        {"the bound counts every span of the node", {bound, bound + 100}, bound + 100,
+         {{0, uint32_t(bound)}, {uint32_t(bound + 100), uint32_t(bound + 100)}}, 1, bound, bound + 100},
+        {"keys past the signed 32-bit range are left out", {10, 3000000000LL}, 3000000000LL, {{0, 10}}, 1, 10,
+         3000000000LL},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> expected;
+        for (const auto& [first, last] : c.written)
+            for (uint32_t f = first; f <= last; ++f)
+                expected.push_back(f);
+        const Vyk3dsFrames chosen = Vyk3dsChooseFrames(c.keys, c.last);
+        EXPECT_EQ(chosen.frames, expected) << c.label;
+        EXPECT_EQ(chosen.cutCount, c.cuts) << c.label;
+        if (c.cuts) {
+            EXPECT_EQ(chosen.firstCutFrom, c.cutFrom) << c.label;
+            EXPECT_EQ(chosen.firstCutTo, c.cutTo) << c.label;
+        }
+    }
 }
 
 // Keys at frames 0, 10, 1,000,000 and 1,000,005: the near keys keep a sample

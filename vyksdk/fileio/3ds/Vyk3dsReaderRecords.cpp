@@ -14,7 +14,6 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshSettings.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
-
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
