@@ -1,7 +1,10 @@
 // Imports arbitrary bytes as a 3DS file into a scene through the reader
 // plug-in, with every option on and once more with the options that change
-// the paths taken (smoothing split, reference node, key reduction) off.
+// the paths taken (smoothing split, reference node, key reduction) off. The
+// first scene is exported again through the writer plug-in, whose output
+// must stay bounded whatever key times the file held.
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"
+#include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -36,7 +39,7 @@ void EndSession()
     gSession = Session();
 }
 
-void ImportOnce(const std::string& path, bool variant)
+void ImportOnce(const std::string& path, bool variant, const std::string& exportPath)
 {
     for (const char* option : {"Smoothgroup", "ReferenceNode", "Filter"}) {
         const std::string name = std::string("Import|AdvOptGrp|FileFormat|Ketra_3ds|") + option;
@@ -49,6 +52,14 @@ void ImportOnce(const std::string& path, bool variant)
     if (reader.FileOpen(path.c_str()))
         reader.Read(scene);
     reader.FileClose();
+    if (!exportPath.empty()) {
+        VykStatus written;
+        Vyk3dsWriter writer(gSession.manager, 0, &written);
+        writer.SetSettings(gSession.settings);
+        if (writer.FileCreate(exportPath.c_str()))
+            writer.Write(scene);
+        std::remove(exportPath.c_str());
+    }
     scene->Destroy();
 }
 
@@ -64,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gSession.manager = VykManager::Create();
         gSession.settings = VykIOSettings::Create(gSession.manager, "IOSRoot");
         VykFill3dsImportOptions(gSession.settings);
+        VykFill3dsExportOptions(gSession.settings);
+        // No texture copies: the names come from the input.
+        gSession.settings->SetBool("Export|AdvOptGrp|FileFormat|Ketra_3ds|Texture", false);
     }
     const std::string path = "/tmp/vyk3ds-fuzz-" + std::to_string(getpid()) + ".3ds";
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -72,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool written = std::fwrite(data, 1, size, file) == size;
     std::fclose(file);
     if (written) {
-        ImportOnce(path, false);
-        ImportOnce(path, true);
+        ImportOnce(path, false, path + ".out.3ds");
+        ImportOnce(path, true, "");
     }
     return 0;
 }

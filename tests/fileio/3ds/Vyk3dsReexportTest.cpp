@@ -4,6 +4,7 @@
 #include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
 #include "tests/fileio/3ds/Vyk3dsWriterTestSupport.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
@@ -117,16 +118,21 @@ TEST_F(Vyk3dsReexport, EachSharedFileReexportsWithItsCountsAndMotion)
         if (!back)
             GTEST_SKIP() << "no 3DS reader is registered";
         SceneFigures backFigures = Figures(back);
-        // The scene's root node comes back as the dummy all others hang under.
-        VykNode* importRoot = back->FindNodeByName("Vyk_Root");
-        importRoot = importRoot ? importRoot : back->GetRootNode();
-        VykNode* rootDummy = importRoot->GetChildCount() == 1 ? importRoot->GetChild(0) : nullptr;
-        ASSERT_NE(rootDummy, nullptr);
-        EXPECT_EQ(std::string(rootDummy->GetName()).rfind("$$$DUMMY.", 0), 0u) << rootDummy->GetName();
-        EXPECT_EQ(backFigures.nodes, figures.nodes + 1);
-        backFigures.nodes = figures.nodes;
-        // Sampled at every frame, the keys are the written file's own.
-        const int writtenKeys = backFigures.keys;
+        // The file holds a dummy for the scene's root node; it comes back as
+        // the import root, not as a node of its own.
+        EXPECT_EQ(back->FindNodeByName("$$$DUMMY.RootNode"), nullptr);
+        // Sampled at every frame, the keys are the written file's own, with
+        // those of the root's dummy, which no node takes.
+        int writtenKeys = backFigures.keys;
+        {
+            Vyk3dsReadBack file(path);
+            ASSERT_TRUE(file.Loaded());
+            Tk3dsMeshMotion* rootDummy = nullptr;
+            FetchMeshMotionByName3ds(file.Db(), "$$$DUMMY.RootNode", &rootDummy);
+            ASSERT_NE(rootDummy, nullptr);
+            writtenKeys += int(rootDummy->position.keyCount + rootDummy->rotation.keyCount + rootDummy->scale.keyCount);
+            FreeMeshMotion3ds(&rootDummy);
+        }
         backFigures.keys = figures.keys;
         EXPECT_EQ(backFigures.materials, materials);
         backFigures.materials = figures.materials;

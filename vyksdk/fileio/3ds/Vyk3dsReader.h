@@ -185,6 +185,12 @@ private:
     // toolkit's text (when the status is still 0) and the stack is cleared.
     bool ToolkitFailed();
     bool CollectRecords();
+    // The dummy a 3DS export writes for the scene's root node (top level,
+    // named after the target scene's root node, holding still) stands for
+    // the import root: its record is dropped, and the nodes naming it as
+    // their parent hang under the import root, so that an export and import
+    // give back the tree they started with.
+    void DropRootDummy();
     void ReleaseRecords();
     void CloseOwnFile();
 
@@ -215,6 +221,7 @@ private:
     // From the list while armed, else FindObject.
     VykObject* FindListed(SceneNames& names, const VykClassId& classId, const char* name);
     VykSurfaceMaterial* FindMaterial(const char* name);
+    // Null for the dropped root dummy's name.
     VykNode* FindNode(const char* name);
     VykNode* ImportRoot() const;
     // The tracks of every node kind; false when a mesh node's track fails.
@@ -296,6 +303,8 @@ private:
     VykAnimLayer* mAnimLayer = nullptr;
     VykScene* mScene = nullptr;
     VykNode* mReferenceRoot = nullptr;
+    // The keyframer name of the dropped root dummy ("$$$DUMMY.RootNode"); empty when none.
+    std::string mRootDummyName;
     VykString mFileName;
     // The files of the 3DS file's folder, listed when a texture name first misses.
     bool mFolderListed = false;

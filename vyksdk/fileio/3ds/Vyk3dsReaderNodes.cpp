@@ -230,6 +230,8 @@ VykSurfaceMaterial* Vyk3dsReader::FindMaterial(const char* name)
 
 VykNode* Vyk3dsReader::FindNode(const char* name)
 {
+    if (!mRootDummyName.empty() && mRootDummyName == name)
+        return nullptr;
     return static_cast<VykNode*>(FindListed(mSceneNodes, VykNode::ClassId, name));
 }
 

@@ -13,8 +13,13 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshSettings.h"
+#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace vyk_3ds_records_detail {
 
@@ -63,12 +68,59 @@ void SynthesiseMotions(std::vector<Motion*>& motions, const std::vector<Object*>
     }
 }
 
+template <typename Value, typename Test>
+bool AllKeys(const Tk3dsMotionTrack<Value>& track, Test test)
+{
+    for (uint32_t i = 0; i < track.keyCount; ++i)
+        if (!track.values || !test(track.values[i]))
+            return false;
+    return true;
+}
+
+// A dummy that moves nothing: every key at the origin, unturned and unscaled,
+// no pivot, no morph or hide keys.
+bool HoldsStill(const Tk3dsMeshMotion& motion)
+{
+    constexpr float kTolerance = 1e-6f;
+    const auto zero = [](const Tk3dsPoint& p) {
+        return std::fabs(p.x) <= kTolerance && std::fabs(p.y) <= kTolerance && std::fabs(p.z) <= kTolerance;
+    };
+    const auto one = [](const Tk3dsPoint& p) {
+        return std::fabs(p.x - 1.0f) <= kTolerance && std::fabs(p.y - 1.0f) <= kTolerance &&
+               std::fabs(p.z - 1.0f) <= kTolerance;
+    };
+    return zero(motion.pivot) && AllKeys(motion.position, zero) &&
+           AllKeys(motion.rotation, [](const Tk3dsRotationValue& r) { return std::fabs(r.angle) <= kTolerance; }) &&
+           AllKeys(motion.scale, one) && motion.morph.keyCount == 0 && motion.hide.keyCount == 0;
+}
+
 } // namespace vyk_3ds_records_detail
+
+void Vyk3dsReader::DropRootDummy()
+{
+    using namespace vyk_3ds_records_detail;
+    const char* root = mScene && mScene->GetRootNode() ? mScene->GetRootNode()->GetName() : nullptr;
+    if (!root || !root[0])
+        return;
+    for (size_t i = 0; i < mMeshMotions.size(); ++i) {
+        Tk3dsMeshMotion* motion = mMeshMotions[i];
+        if (std::strcmp(motion->name, "$$$DUMMY") != 0 || motion->parentName[0] ||
+            std::strcmp(motion->instanceName, root) != 0 || !HoldsStill(*motion))
+            continue;
+        char joined[32];
+        JoinInstanceName3ds(joined, sizeof joined, motion->name, motion->instanceName);
+        mRootDummyName = joined;
+        FreeMeshMotion3ds(&motion);
+        mMeshMotions.erase(mMeshMotions.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
 
 bool Vyk3dsReader::CollectRecords()
 {
     using namespace vyk_3ds_records_detail;
     auto failed = [](void* reader) { return static_cast<Vyk3dsReader*>(reader)->ToolkitFailed(); };
+    mRootDummyName.clear();
     if (ToolkitFailed())
         return false;
     InitDatabase3ds(&mDatabase);
@@ -128,6 +180,8 @@ bool Vyk3dsReader::CollectRecords()
     if (chunks.empty())
         SynthesiseMotions(mMeshMotions, mMeshes,
                           [](Tk3dsMeshMotion** m) { SetupMeshMotion3ds(m, 0, 0, 0, 0, 0); });
+    else
+        DropRootDummy();
     if (ToolkitFailed())
         return false;
 

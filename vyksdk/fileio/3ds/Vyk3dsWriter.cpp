@@ -54,6 +54,8 @@ const char* const kDescriptions[] = {"Velmar 3DS (*.3ds)", nullptr};
 
 constexpr const char* kOptionGroup = "Export|AdvOptGrp|FileFormat|Ketra_3ds|";
 constexpr double kInchesPerCentimetre = 0.393700787;
+// The name a 3DS reader gives a dummy is this prefix and its instance name.
+constexpr const char* kDummyPrefix = "$$$DUMMY.";
 // Nodes deeper than this are not walked: only a damaged hierarchy gets there.
 constexpr int kDeepestNode = 100000;
 
@@ -145,6 +147,17 @@ bool Vyk3dsWriter::PreprocessScene(VykScene& scene)
     for (int i = 0; i < count; ++i)
         if (VykObject* object = scene.GetRootProperty().GetSrcObject(i))
             mSavedNames.emplace_back(object, VykString(object->GetName()));
+    // A dummy read from a 3DS file is named "$$$DUMMY.instance": it is
+    // written under its instance name again, or each round trip would stack
+    // another prefix on the name.
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    const size_t prefix = std::strlen(vyk_3ds_writer_detail::kDummyPrefix);
+    for (int i = 0; i < scene.GetRootProperty().GetSrcObjectCountByCriteria(nodes); ++i) {
+        VykObject* node = scene.GetRootProperty().GetSrcObjectByCriteria(nodes, i);
+        const char* name = node->GetName();
+        if (vyk_3ds_writer_detail::StartsWith(name, vyk_3ds_writer_detail::kDummyPrefix) && name[prefix])
+            node->SetName(VykString(name + prefix).Buffer());
+    }
     VykSceneRenamer(&scene).RenameScene(3);
     return true;
 }
@@ -519,6 +532,6 @@ void Vyk3dsWriter::WriteDummy(VykNode* node)
     motion->boundMin = {-0.5f, -0.5f, -0.5f};
     motion->boundMax = {0.5f, 0.5f, 0.5f};
     AddMeshMotion3ds(mContext.db, motion);
-    mContext.keyframerNames[node] = std::string("$$$DUMMY.") + motion->instanceName;
+    mContext.keyframerNames[node] = kDummyPrefix + std::string(motion->instanceName);
     FreeMeshMotion3ds(&motion);
 }

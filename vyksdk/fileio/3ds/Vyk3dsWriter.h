@@ -32,7 +32,8 @@ public:
     // PreprocessScene, the export, PostprocessScene; false with status code 1
     // and its message when the document is no scene or the file is not written.
     bool Write(VykDocument* document) override;
-    // Remembers every name of the scene's objects, then runs the renaming pass.
+    // Remembers every name of the scene's objects, takes the "$$$DUMMY."
+    // prefix off node names read from 3DS files, then runs the renaming pass.
     bool PreprocessScene(VykScene& scene) override;
     // Gives every object its remembered name back; false carries no failure.
     bool PostprocessScene(VykScene& scene) override;

@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsLightMotion.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriterContext.h"
+#include "vyksdk/fileio/3ds/Vyk3dsWriterTextureFiles.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/nodes/VykCamera.h"
@@ -17,6 +18,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace vyk_3ds_writer_motion_detail {
@@ -82,28 +85,37 @@ Tk3dsPoint FilePoint(const VykVector4& p)
     return {static_cast<float>(p[0]), static_cast<float>(-p[2]), static_cast<float>(p[1])};
 }
 
-template <typename Track, typename Sample>
-void FillTrack(Track& track, uint32_t count, Sample sample)
+using Frames = std::vector<uint32_t>;
+
+const Frames kFirstFrameOnly{0};
+
+uint32_t Count(const Frames& frames)
 {
-    if (!track.keys || !track.values || track.keyCount < count)
+    return static_cast<uint32_t>(frames.size());
+}
+
+template <typename Track, typename Sample>
+void FillTrack(Track& track, const Frames& frames, Sample sample)
+{
+    if (!track.keys || !track.values || track.keyCount < frames.size())
         return;
     track.flags = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        track.keys[i] = KeyAt(i);
-        track.values[i] = sample(Vyk3dsFrameTime(i));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        track.keys[i] = KeyAt(frames[i]);
+        track.values[i] = sample(Vyk3dsFrameTime(frames[i]));
     }
 }
 
 template <typename Track>
-void SamplePosition(Track& track, uint32_t count, const Triple& position)
+void SamplePosition(Track& track, const Frames& frames, const Triple& position)
 {
-    FillTrack(track, count, [&](VykTime t) { return FilePoint(position.At(t)); });
+    FillTrack(track, frames, [&](VykTime t) { return FilePoint(position.At(t)); });
 }
 
-void SampleRotation(Tk3dsMotionTrack<Tk3dsRotationValue>& track, uint32_t count, const Triple& rotation)
+void SampleRotation(Tk3dsMotionTrack<Tk3dsRotationValue>& track, const Frames& frames, const Triple& rotation)
 {
     VykAffineMatrix previous;
-    FillTrack(track, count, [&](VykTime t) {
+    FillTrack(track, frames, [&](VykTime t) {
         VykAffineMatrix current;
         current.SetR(rotation.At(t));
         VykQuaternion q = (current * previous.Inverse()).GetQ();
@@ -125,9 +137,9 @@ void SampleRotation(Tk3dsMotionTrack<Tk3dsRotationValue>& track, uint32_t count,
     });
 }
 
-void SampleScale(Tk3dsMotionTrack<Tk3dsPoint>& track, uint32_t count, const Triple& scaling)
+void SampleScale(Tk3dsMotionTrack<Tk3dsPoint>& track, const Frames& frames, const Triple& scaling)
 {
-    FillTrack(track, count, [&](VykTime t) {
+    FillTrack(track, frames, [&](VykTime t) {
         const VykVector4 s = scaling.At(t);
         if (std::fabs(s[0]) < 1e-5 && std::fabs(s[1]) < 1e-5 && std::fabs(s[2]) < 1e-5)
             return Tk3dsPoint{1.0f, 1.0f, 1.0f};
@@ -135,9 +147,9 @@ void SampleScale(Tk3dsMotionTrack<Tk3dsPoint>& track, uint32_t count, const Trip
     });
 }
 
-void SampleColor(Tk3dsMotionTrack<Tk3dsColorFData>& track, uint32_t count, const Triple& color)
+void SampleColor(Tk3dsMotionTrack<Tk3dsColorFData>& track, const Frames& frames, const Triple& color)
 {
-    FillTrack(track, count, [&](VykTime t) {
+    FillTrack(track, frames, [&](VykTime t) {
         const VykVector4 c = color.At(t);
         Tk3dsColorFData value{};
         value.red = static_cast<float>(c[0]);
@@ -148,9 +160,9 @@ void SampleColor(Tk3dsMotionTrack<Tk3dsColorFData>& track, uint32_t count, const
 }
 
 template <typename Function>
-void SampleFloat(Tk3dsMotionTrack<float>& track, uint32_t count, Function value)
+void SampleFloat(Tk3dsMotionTrack<float>& track, const Frames& frames, Function value)
 {
-    FillTrack(track, count, [&](VykTime t) { return static_cast<float>(value(t)); });
+    FillTrack(track, frames, [&](VykTime t) { return static_cast<float>(value(t)); });
 }
 
 void CopyName(char* target, size_t size, const std::string& name)
@@ -179,18 +191,41 @@ std::string TargetParentName(const Vyk3dsExportContext& context, const VykNode* 
     return Vyk3dsParentName(context, target ? target : owner);
 }
 
-} // namespace vyk_3ds_writer_motion_detail
+std::string CutNotice(const std::string& name, const Vyk3dsFrames& frames)
+{
+    return "3DS keyframer node \"" + name + "\": " + std::to_string(frames.cutCount) +
+           " span(s) between keys written as their end keys only, the first from frame " +
+           std::to_string(frames.firstCutFrom) + " to frame " + std::to_string(frames.firstCutTo) + " (at most " +
+           std::to_string(kVyk3dsMaxSampledFrames) + " frames are sampled between the keys of one node).\n";
+}
 
-uint32_t Vyk3dsFrameCount(Vyk3dsExportContext& context, VykNode* node, bool always)
+// The frames of the node's tracks: frame 0 alone without animation (or with
+// the animation switch off, unless always is set); else frame 0, the keys of
+// the sampled channels and the last frame of the node's animation, with the
+// frames between them as Vyk3dsChooseFrames allows. A span written as its
+// end keys only is posted to the issue log.
+Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_list<const Triple*> triples,
+                  std::initializer_list<const Channel*> singles = {}, bool always = false)
 {
     if (!node || (!context.animate && !always))
-        return 1;
+        return kFirstFrameOnly;
     VykTimeSpan span;
     if (!node->GetAnimationInterval(span, context.stack, 0))
-        return 1;
+        return kFirstFrameOnly;
+    std::vector<int64_t> keyFrames;
+    for (const Triple* triple : triples)
+        for (const Channel& channel : triple->c)
+            Vyk3dsAppendKeyFrames(channel.curve, keyFrames);
+    for (const Channel* channel : singles)
+        Vyk3dsAppendKeyFrames(channel->curve, keyFrames);
     const int64_t last = span.GetStop().GetFrameCount(VykTimeMode::Frames30);
-    return last < 0 || last >= INT32_MAX ? 1 : static_cast<uint32_t>(last) + 1;
+    Vyk3dsFrames chosen = Vyk3dsChooseFrames(std::move(keyFrames), last);
+    if (chosen.cutCount > 0)
+        Vyk3dsPostNotice(context.manager, CutNotice(NodeName(node), chosen));
+    return std::move(chosen.frames);
 }
+
+} // namespace vyk_3ds_writer_motion_detail
 
 std::string Vyk3dsParentName(const Vyk3dsExportContext& context, const VykNode* node)
 {
@@ -216,16 +251,17 @@ Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, VykNode* 
     const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
     const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
     const Triple scaling = NodeTriple(context, node, VykNodeProperty::LclScaling);
-    const uint32_t count = Vyk3dsFrameCount(context, node);
+    const Frames frames = NodeFrames(context, node, {&position, &rotation, &scaling});
+    const uint32_t count = Count(frames);
     Tk3dsMeshMotion* motion = nullptr;
     SetupMeshMotion3ds(&motion, count, count, count, 0, 0);
     if (!motion)
         return nullptr;
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
-    SamplePosition(motion->position, count, position);
-    SampleRotation(motion->rotation, count, rotation);
-    SampleScale(motion->scale, count, scaling);
+    SamplePosition(motion->position, frames, position);
+    SampleRotation(motion->rotation, frames, rotation);
+    SampleScale(motion->scale, frames, scaling);
     return motion;
 }
 
@@ -235,15 +271,16 @@ Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, VykNode* no
     const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
     VykNodeAttribute* light = node->GetNodeAttribute();
     const Triple color = TripleOf(context, light ? light->FindProperty("Color") : VykProperty());
-    const uint32_t count = Vyk3dsFrameCount(context, node);
+    const Frames frames = NodeFrames(context, node, {&position, &color});
+    const uint32_t count = Count(frames);
     Tk3dsOmniMotion* motion = nullptr;
     SetupOmniMotion3ds(&motion, count, count);
     if (!motion)
         return nullptr;
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
-    SamplePosition(motion->position, count, position);
-    SampleColor(motion->color, count, color);
+    SamplePosition(motion->position, frames, position);
+    SampleColor(motion->color, frames, color);
     return motion;
 }
 
@@ -256,24 +293,28 @@ Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, VykNode* no
     const Triple color = TripleOf(context, light ? light->FindProperty("Color") : VykProperty());
     const Channel cone = SingleOf(context, light ? light->FindProperty("OuterAngle") : VykProperty());
     VykNode* target = node->GetTarget();
-    const uint32_t count = Vyk3dsFrameCount(context, node);
-    const uint32_t targetCount = target ? Vyk3dsFrameCount(context, target, true) : count;
+    // The target without a node of its own follows the spot's position and rotation.
+    const Triple aim = target ? NodeTriple(context, target, VykNodeProperty::LclTranslation) : Triple();
+    const Frames frames = target ? NodeFrames(context, node, {&position, &color}, {&cone})
+                                 : NodeFrames(context, node, {&position, &rotation, &color}, {&cone});
+    const Frames targetFrames = target ? NodeFrames(context, target, {&aim}, {}, true) : frames;
+    const uint32_t count = Count(frames);
     Tk3dsSpotMotion* motion = nullptr;
-    SetupSpotMotion3ds(&motion, count, count, count, count, 1, targetCount);
+    SetupSpotMotion3ds(&motion, count, count, count, count, 1, Count(targetFrames));
     if (!motion)
         return nullptr;
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
     CopyName(motion->targetParentName, sizeof motion->targetParentName, TargetParentName(context, node, target));
-    SamplePosition(motion->position, count, position);
-    SampleColor(motion->color, count, color);
-    SampleFloat(motion->hotspot, count, [&](VykTime t) { return cone.At(t); });
-    SampleFloat(motion->falloff, count, [&](VykTime t) { return cone.At(t); });
-    SampleFloat(motion->roll, 1, [](VykTime) { return 0.0; });
+    SamplePosition(motion->position, frames, position);
+    SampleColor(motion->color, frames, color);
+    SampleFloat(motion->hotspot, frames, [&](VykTime t) { return cone.At(t); });
+    SampleFloat(motion->falloff, frames, [&](VykTime t) { return cone.At(t); });
+    SampleFloat(motion->roll, kFirstFrameOnly, [](VykTime) { return 0.0; });
     if (target) {
-        SamplePosition(motion->target, targetCount, NodeTriple(context, target, VykNodeProperty::LclTranslation));
+        SamplePosition(motion->target, targetFrames, aim);
     } else {
-        FillTrack(motion->target, targetCount, [&](VykTime t) {
+        FillTrack(motion->target, targetFrames, [&](VykTime t) {
             return FilePoint(position.At(t) + Turn(rotation.At(t), VykVector4(0, -10, 0, 0)));
         });
     }
@@ -309,26 +350,30 @@ Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode
     };
     const Channel roll = SingleOf(context, camera ? camera->Roll : VykProperty());
     VykNode* target = node->GetTarget();
-    const uint32_t count = Vyk3dsFrameCount(context, node);
-    const uint32_t targetCount = target ? Vyk3dsFrameCount(context, target, true) : count;
+    // Without a target node the target and the roll follow the camera's rotation too.
+    const Triple aim = target ? NodeTriple(context, target, VykNodeProperty::LclTranslation) : Triple();
+    const Frames frames = target ? NodeFrames(context, node, {&position}, {&fov, &roll})
+                                 : NodeFrames(context, node, {&position, &rotation}, {&fov, &roll});
+    const Frames targetFrames = target ? NodeFrames(context, target, {&aim}, {}, true) : frames;
+    const uint32_t count = Count(frames);
     Tk3dsCameraMotion* motion = nullptr;
-    SetupCameraMotion3ds(&motion, count, count, count, targetCount);
+    SetupCameraMotion3ds(&motion, count, count, count, Count(targetFrames));
     if (!motion)
         return nullptr;
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
     CopyName(motion->targetParentName, sizeof motion->targetParentName, TargetParentName(context, node, target));
-    SamplePosition(motion->position, count, position);
-    SampleFloat(motion->fov, count, fieldOfView);
+    SamplePosition(motion->position, frames, position);
+    SampleFloat(motion->fov, frames, fieldOfView);
     if (target) {
-        SampleFloat(motion->roll, count, [&](VykTime t) { return roll.At(t); });
-        SamplePosition(motion->target, targetCount, NodeTriple(context, target, VykNodeProperty::LclTranslation));
+        SampleFloat(motion->roll, frames, [&](VykTime t) { return roll.At(t); });
+        SamplePosition(motion->target, targetFrames, aim);
         return motion;
     }
     // Without a target node the target lies 10 units down the local X axis
     // and the roll takes the camera's tilt against the Y axis.
     const auto targetAt = [&](VykTime t) { return position.At(t) + Turn(rotation.At(t), VykVector4(10, 0, 0, 0)); };
-    SampleFloat(motion->roll, count, [&](VykTime t) {
+    SampleFloat(motion->roll, frames, [&](VykTime t) {
         const VykVector4 p = position.At(t);
         const VykVector4 z = Turn(rotation.At(t), VykVector4(0, 0, 1, 0));
         const double cosine = std::fmax(-1.0, std::fmin(1.0, z.DotProduct(VykVector4(0, 1, 0, 0))));
@@ -340,6 +385,53 @@ Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode
             angle = -angle;
         return angle + roll.At(t);
     });
-    FillTrack(motion->target, targetCount, [&](VykTime t) { return FilePoint(targetAt(t)); });
+    FillTrack(motion->target, targetFrames, [&](VykTime t) { return FilePoint(targetAt(t)); });
     return motion;
+}
+
+void Vyk3dsAppendKeyFrames(VykAnimCurve* curve, std::vector<int64_t>& keyFrames)
+{
+    const int count = curve ? curve->GetKeyCount() : 0;
+    keyFrames.reserve(keyFrames.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        // Any tick count divided by the ticks of a frame fits 64 bits.
+        const double frame = curve->GetKeyTime(i).GetFrameCountDouble(VykTimeMode::Frames30);
+        keyFrames.push_back(static_cast<int64_t>(std::llround(frame)));
+    }
+}
+
+Vyk3dsFrames Vyk3dsChooseFrames(std::vector<int64_t> keyFrames, int64_t lastFrame)
+{
+    Vyk3dsFrames result;
+    keyFrames.push_back(0);
+    keyFrames.push_back(lastFrame);
+    std::sort(keyFrames.begin(), keyFrames.end());
+    keyFrames.erase(std::unique(keyFrames.begin(), keyFrames.end()), keyFrames.end());
+    const auto cut = [&](int64_t from, int64_t to) {
+        if (result.cutCount++ == 0) {
+            result.firstCutFrom = from;
+            result.firstCutTo = to;
+        }
+    };
+    int64_t budget = kVyk3dsMaxSampledFrames;
+    int64_t previous = -1;
+    for (const int64_t frame : keyFrames) {
+        if (frame < 0)
+            continue;
+        if (frame > kVyk3dsLastFrame) {
+            cut(previous, keyFrames.back());
+            break;
+        }
+        const int64_t between = previous < 0 ? 0 : frame - previous - 1;
+        if (between > budget) {
+            cut(previous, frame);
+        } else {
+            for (int64_t f = previous + 1; f < frame; ++f)
+                result.frames.push_back(static_cast<uint32_t>(f));
+            budget -= between;
+        }
+        result.frames.push_back(static_cast<uint32_t>(frame));
+        previous = frame;
+    }
+    return result;
 }

@@ -1,21 +1,21 @@
 // Keyframer nodes of a 3DS export: each written object, dummy, light and
-// camera gets a node whose tracks sample the exported animation layer once
-// per frame at 30 frames per second, from frame 0 to the node's last frame.
+// camera gets a node whose tracks sample the exported animation layer at 30
+// frames per second, at frame 0, at the keys of its curves and at the frames
+// between them as far as the bound below allows.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class VykAnimCurve;
 class VykNode;
 struct Tk3dsCameraMotion;
 struct Tk3dsMeshMotion;
 struct Tk3dsOmniMotion;
 struct Tk3dsSpotMotion;
 struct Vyk3dsExportContext;
-
-// Keys per track of the node: 1 without animation (or with the animation
-// switch off unless always is set), else its last frame at 30 fps plus 1.
-uint32_t Vyk3dsFrameCount(Vyk3dsExportContext& context, VykNode* node, bool always = false);
 
 // The keyframer name of the node's parent when that parent was written
 // before ("" otherwise), cut to 20 characters.
@@ -30,3 +30,35 @@ Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode
 
 // A vertical field of view as the horizontal one of the aperture.
 double Vyk3dsHorizontalFieldOfView(double vertical, double apertureWidth, double apertureHeight, double squeeze);
+
+// The frames a keyframer node is written at. 3DS tracks hold keys at any
+// frame, so the curves' own keys are always written; the frames between them
+// are sampled too (the file then interpolates as the scene does) while the
+// node's samples stay within a bound. A longer span keeps its two end keys
+// only: a damaged key time far out must not make a file of gigabytes.
+
+// The most frames sampled between the keys of one keyframer node: ten minutes
+// at 30 frames per second.
+constexpr int64_t kVyk3dsMaxSampledFrames = 18000;
+// The last frame a track holds: readers take frame numbers as signed 32-bit values.
+constexpr int64_t kVyk3dsLastFrame = INT32_MAX;
+
+struct Vyk3dsFrames
+{
+    // Ascending and distinct, from frame 0.
+    std::vector<uint32_t> frames;
+    // The spans written as their end keys only (keys beyond the last frame
+    // count too, as a span to the farthest of them), and the first of them.
+    int cutCount = 0;
+    int64_t firstCutFrom = 0;
+    int64_t firstCutTo = 0;
+};
+
+// The frames of the keys of the curve at 30 frames per second, rounded to
+// the nearest frame, appended to keyFrames.
+void Vyk3dsAppendKeyFrames(VykAnimCurve* curve, std::vector<int64_t>& keyFrames);
+
+// Frame 0, the key frames and the node's last frame (both in any order, with
+// repeats), with the frames between them as far as the bound allows. Key
+// frames below 0 are left out: the sample at frame 0 stands for them.
+Vyk3dsFrames Vyk3dsChooseFrames(std::vector<int64_t> keyFrames, int64_t lastFrame);
