@@ -319,7 +319,7 @@ TEST_F(DeformedGeometry, BlendedSkinningStartsFromThePointsHandedInNotTheGeometr
     ExpectNear({points[2][0], points[2][1], points[2][2]}, {1, 1, 1});
 }
 
-TEST_F(DeformedGeometry, FullWeightIntervalsChooseOneTarget)
+TEST_F(DeformedGeometry, InBetweenTargetsBlendByTheirFullWeights)
 {
     VykBlendShape* blend = VykBlendShape::Create(mManager, "blend");
     mMesh->AddDeformer(blend);
@@ -341,9 +341,10 @@ TEST_F(DeformedGeometry, FullWeightIntervalsChooseOneTarget)
     ASSERT_NE(curve, nullptr);
     const int key = curve->AddDefaultKey(VykTime(0));
     struct Case { double weight; double x; };
-    // Point 0 (x = 1) toward target 0 (x = 10) or target 1 (x = 20).
-    const Case cases[] = {{30.0, 1.0 + 9.0 * 0.3}, {75.0, 1.0 + 19.0 * 0.75}, {100.0, 1.0}, {150.0, 1.0},
-                          {0.0, 1.0}};
+    // Point 0 (x = 1) reaches target 0 (x = 10) at 50 and target 1 (x = 20) at
+    // 100, on straight lines between, and goes on along the last one.
+    const Case cases[] = {{30.0, 1.0 + 9.0 * 30.0 / 50.0}, {50.0, 10.0}, {75.0, 15.0}, {100.0, 20.0},
+                          {150.0, 30.0}, {0.0, 1.0}};
     for (const Case& c : cases) {
         curve->SetKeyFields(key, VykTime(0), float(c.weight));
         EXPECT_NEAR(Evaluate()[0][0], c.x, 1e-9) << c.weight;
@@ -352,7 +353,7 @@ TEST_F(DeformedGeometry, FullWeightIntervalsChooseOneTarget)
     targets[0]->AddControlPointIndex(2);
     targets[0]->AddControlPointIndex(-4);
     targets[0]->AddControlPointIndex(99);
-    curve->SetKeyFields(key, VykTime(0), 50.0f);
+    curve->SetKeyFields(key, VykTime(0), 25.0f);
     const std::vector<Vec3> got = Evaluate();
     ExpectNear(got[0], {1, 0, 0});
     EXPECT_NEAR(got[2][0], 1.0 + 9.0 * 0.5, 1e-9);

@@ -14,6 +14,9 @@
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 VykSkin* Skin(const VykGeometry* geometry, int index)
@@ -22,6 +25,54 @@ VykSkin* Skin(const VykGeometry* geometry, int index)
 }
 
 } // namespace
+
+namespace vyk_shape_offsets_detail {
+
+// Adds factor times the target's offset from base to moved: a partial target's
+// point k moves base point indices[k], a full one its own point.
+void AddTargetOffsets(const VykShape& shape, double factor, const VykVector4* base, VykVector4* moved, int count)
+{
+    const VykVector4* target = shape.GetControlPoints();
+    const int shapeCount = shape.GetControlPointsCount();
+    if (!target || factor == 0.0)
+        return;
+    const int* indices = shape.GetControlPointIndices();
+    const int indexCount = shape.GetControlPointIndicesCount();
+    const int limit = indices ? std::min(indexCount, shapeCount) : std::min(shapeCount, count);
+    for (int k = 0; k < limit; ++k) {
+        const int l = indices ? indices[k] : k;
+        if (l < 0 || l >= count)
+            continue;
+        for (int e = 0; e < 4; ++e)
+            moved[l][e] += (target[k][e] - base[l][e]) * factor;
+    }
+}
+
+// The channel's offsets at percent: between the full weights of targets k-1
+// and k (0 for the base before target 0) the two are mixed by where the
+// percent lies, past the last full weight the last span goes on.
+void AddChannelOffsets(VykBlendShapeChannel& channel, double percent, const VykVector4* base, VykVector4* moved,
+                       int count)
+{
+    const double* full = channel.GetTargetShapeFullWeights();
+    const int n = full ? std::min(channel.GetTargetShapeCount(), channel.GetFullWeightCount()) : 0;
+    if (n == 0 || !(percent > 0.0) || !std::isfinite(percent))
+        return;
+    int k = 0;
+    while (k + 1 < n && percent > full[k])
+        ++k;
+    const double low = k == 0 ? 0.0 : full[k - 1];
+    const double span = full[k] - low;
+    const double t = span > 0.0 ? (percent - low) / span : 1.0;
+    if (k > 0) {
+        if (const VykShape* before = channel.GetTargetShape(k - 1))
+            AddTargetOffsets(*before, 1.0 - t, base, moved, count);
+    }
+    if (const VykShape* target = channel.GetTargetShape(k))
+        AddTargetOffsets(*target, t, base, moved, count);
+}
+
+} // namespace vyk_shape_offsets_detail
 
 bool VykDeformedGeometryEvaluator::Prepare(VykNode* node, VykGeometry* geometry)
 {
@@ -77,56 +128,34 @@ bool VykDeformedGeometryEvaluator::DeformByShapes(VykVector4* points, const VykT
     if (!mReady || !points || mShapePoints.size() != size_t(mPointCount))
         return false;
     std::copy(points, points + mPointCount, mShapePoints.begin());
-    for (int b = 0; b < mGeometry->GetDeformerCount(2); ++b) {
-        auto* blendShape = static_cast<VykBlendShape*>(mGeometry->GetDeformer(b, 2));
-        for (int c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
-            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
-            if (!channel)
-                continue;
-            VykAnimCurve* curve =
-                channel->DeformPercent.GetCurve(mLayer, channel->DeformPercent.GetName(), nullptr, false);
-            if (!curve)
-                continue;
-            const double weight = double(curve->Evaluate(time));
-            // Full weights are read only as far as they exist.
-            const int targets = channel->GetTargetShapeCount();
-            const int weights = channel->GetFullWeightCount();
-            const double* full = channel->GetTargetShapeFullWeights();
-            const int n = targets < weights ? targets : weights;
-            int chosen = -1;
-            for (int k = 0; k < n && chosen < 0; ++k) {
-                const double low = k == 0 ? 0.0 : full[k - 1];
-                if (k == 0 ? (weight > 0.0 && weight <= full[0]) : (low < weight && weight < full[k]))
-                    chosen = k;
-            }
-            if (chosen < 0)
-                continue;
-            const VykShape* shape = channel->GetTargetShape(chosen);
-            const VykVector4* target = shape->GetControlPoints();
-            const int shapeCount = shape->GetControlPointsCount();
-            const double factor = weight * 0.01;
-            const int* indices = shape->GetControlPointIndices();
-            const int indexCount = shape->GetControlPointIndicesCount();
-            if (indices) {
-                // A partial target: its point k moves base point indices[k].
-                const int limit = indexCount < shapeCount ? indexCount : shapeCount;
-                for (int k = 0; k < limit; ++k) {
-                    const int l = indices[k];
-                    if (l < 0 || l >= mPointCount)
-                        continue;
-                    for (int e = 0; e < 4; ++e)
-                        mShapePoints[size_t(l)][e] += (target[k][e] - points[l][e]) * factor;
-                }
-            } else {
-                const int limit = shapeCount < mPointCount ? shapeCount : mPointCount;
-                for (int l = 0; l < limit; ++l)
-                    for (int e = 0; e < 4; ++e)
-                        mShapePoints[size_t(l)][e] += (target[l][e] - points[l][e]) * factor;
-            }
-        }
-    }
+    AddShapeOffsets(*mGeometry, points, mShapePoints.data(), mPointCount,
+                    [this, &time](VykBlendShapeChannel& channel, double& percent) {
+                        VykAnimCurve* curve =
+                            channel.DeformPercent.GetCurve(mLayer, channel.DeformPercent.GetName(), nullptr, false);
+                        if (!curve)
+                            return false;
+                        percent = double(curve->Evaluate(time));
+                        return true;
+                    });
     std::copy(mShapePoints.begin(), mShapePoints.end(), points);
     return true;
+}
+
+void VykDeformedGeometryEvaluator::AddShapeOffsets(const VykGeometry& geometry, const VykVector4* base,
+                                                   VykVector4* moved, int count, const ChannelPercent& percentOf)
+{
+    using namespace vyk_shape_offsets_detail;
+    if (!base || !moved || count <= 0)
+        return;
+    for (int b = 0; b < geometry.GetDeformerCount(2); ++b) {
+        auto* blendShape = static_cast<VykBlendShape*>(geometry.GetDeformer(b, 2));
+        for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
+            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+            double percent = 0.0;
+            if (channel && percentOf(*channel, percent))
+                AddChannelOffsets(*channel, percent, base, moved, count);
+        }
+    }
 }
 
 int VykDeformedGeometryEvaluator::LinkMode() const

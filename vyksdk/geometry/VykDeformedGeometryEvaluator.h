@@ -9,9 +9,11 @@
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
 
+#include <functional>
 #include <vector>
 
 class VykAnimLayer;
+class VykBlendShapeChannel;
 class VykCluster;
 class VykGeometry;
 class VykNode;
@@ -28,13 +30,27 @@ public:
     // False without node, geometry as the node's source, scene, current
     // stack or layer.
     bool Prepare(VykNode* node, VykGeometry* geometry);
-    // Each channel moves the points handed in toward its chosen target.
+    // Each channel moves the points handed in by its "DeformPercent" curve's
+    // value at time (AddShapeOffsets); a channel without a curve stays still.
     bool DeformByShapes(VykVector4* points, const VykTime& time);
     // By the first skin's type: linear, dual quaternion or both blended.
     bool DeformBySkins(VykVector4* points, const VykTime& time, const VykAffineMatrix* referenceCurrent = nullptr,
                        VykPose* pose = nullptr);
     void Clear();
     bool IsReady() const { return mReady; }
+
+    // A channel's percent; false when the channel takes no part.
+    using ChannelPercent = std::function<bool(VykBlendShapeChannel& channel, double& percent)>;
+    // Adds to moved (count points, a copy of base on entry) the offset from
+    // base of every blend-shape channel of the geometry at its percent, so
+    // that channels add up. A channel's shape at a percent: the base at 0 and
+    // below, its target whole at that target's full weight, interpolated
+    // between the neighbouring full weights (the base's being 0), and the last
+    // span carried on past the last full weight. A partial target's point k
+    // stands for base point k of its control-point indices; points a target
+    // does not hold keep the base's position for it.
+    static void AddShapeOffsets(const VykGeometry& geometry, const VykVector4* base, VykVector4* moved, int count,
+                                const ChannelPercent& percentOf);
 
     // The matrix moving a point from its bind position to its position at time.
     VykAffineMatrix ClusterVertexTransform(const VykTime& time, const VykAffineMatrix& referenceCurrent,

@@ -1,3 +1,4 @@
+#include "tests/fileio/obj/VykPolygonCoverage.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
 #include "vyksdk/conversion/tessellation/VykPolygonTriangulator.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
@@ -193,6 +195,148 @@ TEST_F(MeshTriangulation, WarpedPolygonsStillGiveNMinusTwoTriangles)
         std::vector<int> corners = Corners(result);
         EXPECT_EQ(std::set<int>(corners.begin(), corners.end()).size(), c.points.size()) << c.what;
     }
+}
+
+// A polygon in the plane z = 0: its points and its corners.
+struct FlatPolygon {
+    const char* what;
+    std::vector<std::array<double, 2>> points;
+    std::vector<int> corners;
+};
+
+// A ring cut open along a slit on the x axis: the outer circle
+// counter-clockwise from (1, 0), in along the slit, the inner circle
+// clockwise from (0.5, 0) and out again. The slit's ends are one point each
+// (shared) or two points at one place.
+FlatPolygon SlitRing(const char* what, int m, bool shared)
+{
+    FlatPolygon ring{what, {}, {}};
+    for (double radius : {1.0, 0.5})
+        for (int i = 0; i < m; ++i)
+            ring.points.push_back({radius * std::cos(2.0 * M_PI * i / m), radius * std::sin(2.0 * M_PI * i / m)});
+    if (!shared) {
+        ring.points.push_back({1.0, 0.0});
+        ring.points.push_back({0.5, 0.0});
+    }
+    for (int i = 0; i < m; ++i)
+        ring.corners.push_back(i);
+    ring.corners.push_back(shared ? 0 : 2 * m);
+    ring.corners.push_back(m);
+    for (int i = m - 1; i >= 1; --i)
+        ring.corners.push_back(m + i);
+    ring.corners.push_back(shared ? m : 2 * m + 1);
+    return ring;
+}
+
+FlatPolygon Polygon(const char* what, const std::vector<std::array<double, 2>>& points, std::vector<int> corners = {})
+{
+    if (corners.empty())
+        for (int i = 0; i < static_cast<int>(points.size()); ++i)
+            corners.push_back(i);
+    return {what, points, corners};
+}
+
+std::vector<vyk_polygon_coverage::Triangle> TrianglesOf(const VykMesh* mesh)
+{
+    std::vector<vyk_polygon_coverage::Triangle> triangles;
+    const VykVector4* points = mesh->GetControlPoints();
+    const std::vector<int> corners = Corners(mesh);
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        EXPECT_EQ(mesh->GetPolygonSize(p), 3);
+        const int f = mesh->GetPolygonVertexIndex(p);
+        triangles.push_back(
+            {points[corners[size_t(f)]], points[corners[size_t(f + 1)]], points[corners[size_t(f + 2)]]});
+    }
+    return triangles;
+}
+
+// The triangles of every polygon, whichever way round it turns, cover it
+// exactly: their areas sum to its own, none lies outside it, all turn its way.
+TEST_F(MeshTriangulation, TrianglesCoverConvexConcaveAndSlitPolygonsExactly)
+{
+    const FlatPolygon cases[] = {
+        Polygon("convex hexagon", {{2, 0}, {1, 1.7}, {-1, 1.7}, {-2, 0}, {-1, -1.7}, {1, -1.7}}),
+        Polygon("L shape", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}),
+        Polygon("star", {{1, 0}, {0.32, 0.24}, {0.31, 0.95}, {-0.12, 0.38}, {-0.81, 0.59}, {-0.4, 0},
+                         {-0.81, -0.59}, {-0.12, -0.38}, {0.31, -0.95}, {0.32, -0.24}}),
+        Polygon("comb",
+                {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}),
+        Polygon("square with collinear side points", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}),
+        Polygon("notch between collinear points",
+                {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 1}}),
+        Polygon("square hole through a slit", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {1, 3}, {3, 3}, {3, 1}},
+                {0, 1, 2, 3, 0, 4, 5, 6, 7, 4}),
+        SlitRing("ring, shared slit corners", 32, true),
+        SlitRing("ring, coincident slit corners", 32, false),
+    };
+    VykGeometryConverter converter(mManager);
+    for (const FlatPolygon& c : cases) {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", clockwise" : ""));
+            std::vector<VykVector4> points;
+            for (const auto& p : c.points)
+                points.emplace_back(p[0], p[1], 0.0, 1.0);
+            std::vector<int> corners = c.corners;
+            if (reversed)
+                std::reverse(corners.begin(), corners.end());
+            VykMesh* result = converter.TriangulateMesh(MakeMesh(points, {corners}));
+            ASSERT_NE(result, nullptr);
+            std::vector<VykVector4> polygon;
+            for (int corner : corners)
+                polygon.push_back(points[size_t(corner)]);
+            const std::vector<vyk_polygon_coverage::Triangle> triangles = TrianglesOf(result);
+            const vyk_polygon_coverage::Coverage coverage = vyk_polygon_coverage::MeasureCoverage(polygon, triangles);
+            EXPECT_NEAR(coverage.triangleArea, coverage.polygonArea, 1e-9 * coverage.polygonArea);
+            EXPECT_EQ(coverage.outside, 0);
+            EXPECT_EQ(coverage.along, static_cast<int>(triangles.size()));
+        }
+    }
+}
+
+// Where two corners stand at one place (a slit's ends), each triangle takes
+// the corner, and so the values, of its own side of the slit.
+TEST_F(MeshTriangulation, SlitCornersKeepTheValuesOfTheirSide)
+{
+    const int m = 16;
+    const FlatPolygon ring = SlitRing("ring", m, false);
+    std::vector<VykVector4> points;
+    for (const auto& p : ring.points)
+        points.emplace_back(p[0], p[1], 0.0, 1.0);
+    VykMesh* mesh = MakeMesh(points, {ring.corners});
+    VykLayerElementNormal* normals = mesh->CreateElementNormal();
+    normals->SetMappingMode(eVykByPolygonVertex);
+    for (int corner : ring.corners)
+        normals->GetDirectArray().Add(VykVector4(corner, 0, 0, 0));
+    VykMesh* result = VykGeometryConverter(mManager).TriangulateMesh(mesh);
+    ASSERT_NE(result, nullptr);
+    // A side of the slit means something only for triangles inside the ring.
+    std::vector<VykVector4> polygon;
+    for (int corner : ring.corners)
+        polygon.push_back(points[size_t(corner)]);
+    ASSERT_EQ(vyk_polygon_coverage::MeasureCoverage(polygon, TrianglesOf(result)).outside, 0);
+    const std::vector<int> out = Corners(result);
+    ASSERT_EQ(result->GetElementNormal()->GetDirectArray().GetCount(), static_cast<int>(out.size()));
+    int slitCorners = 0;
+    for (size_t t = 0; t < out.size(); t += 3) {
+        const double centroidY = (points[size_t(out[t])][1] + points[size_t(out[t + 1])][1]
+                                  + points[size_t(out[t + 2])][1]) / 3.0;
+        for (size_t k = t; k < t + 3; ++k) {
+            // Above the slit: the corners the outer circle leaves from and the
+            // inner circle ends at; below it the others.
+            const int corner = out[k];
+            int expected = -1;
+            if (corner == 0 || corner == 2 * m)
+                expected = centroidY > 0.0 ? 0 : 2 * m;
+            else if (corner == m || corner == 2 * m + 1)
+                expected = centroidY > 0.0 ? 2 * m + 1 : m;
+            else
+                continue;
+            ++slitCorners;
+            EXPECT_EQ(corner, expected) << "triangle " << t / 3;
+            EXPECT_EQ(result->GetElementNormal()->GetDirectArray().GetAt(int(k))[0], double(expected));
+        }
+    }
+    EXPECT_GE(slitCorners, 4);
 }
 
 // Convex quads take the diagonal the triangulator takes.

@@ -2,10 +2,14 @@
 // against arithmetic done by hand, and through an OBJ export.
 #include "tests/fileio/obj/VykObjTestSupport.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/dxf/VykDeformationBaking.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
@@ -78,19 +82,45 @@ protected:
     }
 };
 
-TEST_F(VykDeformationBakingTest, BlendShapeTargetsByStrictIntervals)
+// A channel's shape at a percent, worked out by hand: the base at 0 and
+// below, each target at its full weight, straight lines between them, and
+// the last line carried on. A target without the point (null) leaves it at
+// the base.
+VykVector4 ShapeAt(const VykVector4& base, const std::vector<const VykVector4*>& targets,
+                   const std::vector<double>& fullWeights, double percent)
+{
+    if (percent <= 0.0)
+        return base;
+    std::vector<double> at = {0.0};
+    std::vector<VykVector4> shapes = {base};
+    for (size_t k = 0; k < targets.size(); ++k) {
+        at.push_back(fullWeights[k]);
+        shapes.push_back(targets[k] ? *targets[k] : base);
+    }
+    size_t k = 1;
+    while (k + 1 < at.size() && percent > at[k])
+        ++k;
+    const double f = (percent - at[k - 1]) / (at[k] - at[k - 1]);
+    VykVector4 shape;
+    for (int j = 0; j < 4; ++j)
+        shape[j] = shapes[k - 1][j] + (shapes[k][j] - shapes[k - 1][j]) * f;
+    return shape;
+}
+
+TEST_F(VykDeformationBakingTest, ChannelsBlendTheirTargetsByFullWeights)
 {
     struct Case
     {
         std::vector<double> fullWeights;
         double percent;
-        int target; // -1 none
     };
-    const Case cases[] = {{{100}, 50, 0}, {{100}, 0, -1}, {{100}, 100, -1}, {{100}, 150, -1},
-                          {{50, 100}, 25, 0}, {{50, 100}, 75, 1}, {{50, 100}, 50, -1}, {{50, 100}, -10, -1}};
+    const Case cases[] = {{{100}, 0},      {{100}, 50},     {{100}, 100},    {{100}, 150},
+                          {{50, 100}, 25}, {{50, 100}, 50}, {{50, 100}, 75}, {{50, 100}, 100},
+                          {{50, 100}, 150}, {{50, 100}, -10}};
     const VykVector4 base(1.0, 2.0, 3.0, 1.0);
     const VykVector4 targets[2] = {VykVector4(3.0, 2.0, 3.0, 1.0), VykVector4(1.0, 6.0, 3.0, 1.0)};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fullWeights.size()) + " targets at " + std::to_string(c.percent));
         VykMesh* mesh = MakeMesh({base, base});
         VykBlendShape* blendShape = VykBlendShape::Create(mScene, "blend");
         VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "channel");
@@ -104,13 +134,72 @@ TEST_F(VykDeformationBakingTest, BlendShapeTargetsByStrictIntervals)
         mesh->AddDeformer(blendShape);
         std::vector<VykVector4> points = {base, base};
         BakeBlendShapes(mesh, points.data(), 2);
-        VykVector4 expected = base;
-        if (c.target >= 0)
-            for (int j = 0; j < 4; ++j)
-                expected[j] += (targets[c.target][j] - base[j]) * c.percent * 0.01;
-        ExpectNear(points[0], expected, "first point");
-        ExpectNear(points[1], c.target == 1 ? base : expected, "second point");
+        std::vector<const VykVector4*> first = {&targets[0]};
+        std::vector<const VykVector4*> second = {&targets[0]};
+        if (c.fullWeights.size() == 2) {
+            first.push_back(&targets[1]);
+            second.push_back(nullptr);
+        }
+        ExpectNear(points[0], ShapeAt(base, first, c.fullWeights, c.percent), "first point");
+        ExpectNear(points[1], ShapeAt(base, second, c.fullWeights, c.percent), "second point");
     }
+}
+
+// Several channels of two blend shapes add up, in-between and partial
+// targets included, and the baked points are those the deformation
+// evaluator gives for the same percents.
+TEST_F(VykDeformationBakingTest, SeveralChannelsAddUpAsTheEvaluatorDeformsThem)
+{
+    VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
+    VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+    const std::vector<VykVector4> base = {VykVector4(0.0, 0.0, 0.0, 1.0), VykVector4(1.0, 0.0, 0.0, 1.0),
+                                          VykVector4(0.0, 1.0, 0.0, 1.0)};
+    VykNode* node = MakeNode("shaped");
+    VykMesh* mesh = MakeMesh(base);
+    node->SetNodeAttribute(mesh);
+    auto addChannel = [&](VykBlendShape* blendShape, double percent,
+                          const std::vector<std::pair<VykShape*, double>>& targets) {
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "channel");
+        for (const auto& [shape, fullWeight] : targets)
+            channel->AddTargetShape(shape, fullWeight);
+        blendShape->AddBlendShapeChannel(channel);
+        channel->DeformPercent.Set(percent);
+        VykAnimCurve* curve = channel->DeformPercent.GetCurve(layer, channel->DeformPercent.GetName(), nullptr, true);
+        curve->SetKeyFields(curve->AddDefaultKey(VykTime(0)), VykTime(0), float(percent));
+    };
+    auto moved = [&base](const VykVector4& by) {
+        std::vector<VykVector4> points = base;
+        for (VykVector4& p : points)
+            for (int j = 0; j < 3; ++j)
+                p[j] += by[j];
+        return points;
+    };
+    VykBlendShape* first = VykBlendShape::Create(mScene, "first");
+    VykBlendShape* second = VykBlendShape::Create(mScene, "second");
+    mesh->AddDeformer(first);
+    mesh->AddDeformer(second);
+    // Along x by 2 at 100, driven to 150: x + 3.
+    addChannel(first, 150.0, {{MakeShape(moved(VykVector4(2.0, 0.0, 0.0, 0.0))), 100.0}});
+    // Along y by 4 at 50 and by 10 at 100, at 75: y + 7.
+    addChannel(first, 75.0, {{MakeShape(moved(VykVector4(0.0, 4.0, 0.0, 0.0))), 50.0},
+                             {MakeShape(moved(VykVector4(0.0, 10.0, 0.0, 0.0))), 100.0}});
+    // Point 2 alone along z by 5 (a partial target), at exactly 100: z + 5.
+    VykShape* partial = MakeShape({VykVector4(0.0, 1.0, 5.0, 1.0)});
+    partial->AddControlPointIndex(2);
+    addChannel(second, 100.0, {{partial, 100.0}});
+
+    std::vector<VykVector4> baked = base;
+    BakeBlendShapes(mesh, baked.data(), 3);
+    ExpectNear(baked[0], VykVector4(3.0, 7.0, 0.0, 1.0), "point 0");
+    ExpectNear(baked[1], VykVector4(4.0, 7.0, 0.0, 1.0), "point 1");
+    ExpectNear(baked[2], VykVector4(3.0, 8.0, 5.0, 1.0), "point 2");
+
+    VykDeformedGeometryEvaluator evaluator;
+    ASSERT_TRUE(evaluator.Prepare(node, mesh));
+    std::vector<VykVector4> evaluated = base;
+    ASSERT_TRUE(evaluator.DeformByShapes(evaluated.data(), VykTime(0)));
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(baked[size_t(i)], evaluated[size_t(i)], "baked as evaluated");
 }
 
 TEST_F(VykDeformationBakingTest, SkinModes)

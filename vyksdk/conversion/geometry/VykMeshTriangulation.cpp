@@ -2,7 +2,7 @@
 // element preparation around them.
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/conversion/tessellation/VykPolygonTriangulator.h"
+#include "vyksdk/conversion/geometry/VykMeshTriangulation.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -11,15 +11,12 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace vyk_triangulation_detail {
-
-constexpr double kEpsilon = 2.220446049250313e-16;
 
 // Every element slot of a layer that the rebuild carries: the kinds 1 to 13
 // (the plain UV slot aside: it is channel 14's UV element) and the texture and
@@ -241,158 +238,6 @@ private:
     VykLockedArray<int> mIndices;
 };
 
-// The facing table: 2D coordinates that keep a polygon turning
-// counter-clockwise about its normal counter-clockwise in the plane.
-enum class Facing { PlusZ, MinusZ, PlusY, MinusY, PlusX, MinusX };
-
-Facing ChooseFacing(const VykVector4* points, int pointCount, const int32_t* local, int n)
-{
-    double nx = 0.0, ny = 0.0, nz = 0.0;
-    auto at = [&](int i) {
-        const int32_t c = local[i];
-        return c >= 0 && c < pointCount ? points[c] : VykVector4(0.0, 0.0, 0.0, 0.0);
-    };
-    for (int i = 0; i < n; ++i) {
-        const VykVector4 a = at(i);
-        const VykVector4 b = at(i + 1 == n ? 0 : i + 1);
-        nx += (a[2] + b[2]) * (a[1] - b[1]);
-        ny += (a[0] + b[0]) * (a[2] - b[2]);
-        nz += (a[0] - b[0]) * (a[1] + b[1]);
-    }
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (length > 0.0 && std::isfinite(length)) {
-        nx /= length;
-        ny /= length;
-        nz /= length;
-    } else {
-        nx = ny = nz = 0.0;
-    }
-    const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-    char axis;
-    if (az - ay > kEpsilon && az - ax > kEpsilon)
-        axis = 'z';
-    else if (ay - ax > kEpsilon && ay - az > kEpsilon)
-        axis = 'y';
-    else if (ax - ay > kEpsilon && ax - az > kEpsilon)
-        axis = 'x';
-    else if (az - ay > kEpsilon)
-        axis = 'z';
-    else if (ax - az > kEpsilon)
-        axis = 'x';
-    else
-        axis = 'y';
-    if (axis == 'z' && nz > kEpsilon)
-        return Facing::PlusZ;
-    if (axis == 'z' && -nz > kEpsilon)
-        return Facing::MinusZ;
-    if (axis == 'y' && ny > kEpsilon)
-        return Facing::PlusY;
-    if (axis == 'y' && -ny > kEpsilon)
-        return Facing::MinusY;
-    if (axis == 'x' && nx > kEpsilon)
-        return Facing::PlusX;
-    if (axis == 'x' && -nx > kEpsilon)
-        return Facing::MinusX;
-    return Facing::PlusY;
-}
-
-VykGeoPoint2 Project(const VykVector4& p, Facing facing)
-{
-    switch (facing) {
-    case Facing::PlusZ:
-        return {p[0], p[1]};
-    case Facing::MinusZ:
-        return {p[0], -p[1]};
-    case Facing::PlusY:
-        return {-p[0], p[2]};
-    case Facing::MinusY:
-        return {p[0], p[2]};
-    case Facing::PlusX:
-        return {p[1], p[2]};
-    case Facing::MinusX:
-        return {-p[1], p[2]};
-    }
-    return {-p[0], p[2]};
-}
-
-double Cross(const VykGeoPoint2& o, const VykGeoPoint2& a, const VykGeoPoint2& b)
-{
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// A strictly convex counter-clockwise quadrilateral is cut along its Delaunay
-// diagonal (as the triangulator would, without building its mesh): 0-2
-// unless corner 3 lies strictly inside the circle through 0, 1, 2. False for
-// any other quadrilateral.
-bool CutConvexQuad(const VykGeoPoint2 q[4], int32_t out[6])
-{
-    for (int i = 0; i < 4; ++i) {
-        const double turn = Cross(q[i], q[(i + 1) % 4], q[(i + 2) % 4]);
-        if (!(turn > 0.0))
-            return false;
-    }
-    const double adx = q[0].x - q[3].x, ady = q[0].y - q[3].y;
-    const double bdx = q[1].x - q[3].x, bdy = q[1].y - q[3].y;
-    const double cdx = q[2].x - q[3].x, cdy = q[2].y - q[3].y;
-    const double inCircle = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy)
-                            - (bdx * bdx + bdy * bdy) * (adx * cdy - cdx * ady)
-                            + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
-    static const int32_t kAcross02[6] = {0, 1, 2, 0, 2, 3};
-    static const int32_t kAcross13[6] = {1, 2, 3, 1, 3, 0};
-    const int32_t* pick = inCircle > 0.0 ? kAcross13 : kAcross02;
-    for (int i = 0; i < 6; ++i)
-        out[i] = pick[i];
-    return true;
-}
-
-// Cuts one polygon of the current path into local triangles (three local
-// corners each): the triangulator on its projection, the strip on failure or
-// when the projection is no simple polygon.
-class PolygonCutter
-{
-public:
-    // The number of triangles; their local corners in Triangles().
-    int Cut(const VykVector4* points, int pointCount, const int32_t* local, int n)
-    {
-        const Facing facing = ChooseFacing(points, pointCount, local, n);
-        mPoints.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const int32_t c = local[i];
-            mPoints[size_t(i)] = Project(c >= 0 && c < pointCount ? points[c] : VykVector4(0.0, 0.0, 0.0, 0.0), facing);
-        }
-        mTriangles.clear();
-        if (n == 4) {
-            int32_t quad[6];
-            if (CutConvexQuad(mPoints.data(), quad)) {
-                mTriangles.assign(quad, quad + 6);
-                return 2;
-            }
-        }
-        mLoop.resize(size_t(n) + 1);
-        for (int i = 0; i < n; ++i)
-            mLoop[size_t(i)] = i;
-        mLoop[size_t(n)] = 0;
-        mSizes.assign(1, n + 1);
-        // One simple loop of n corners gives n - 2 triangles; any other count
-        // means the projection folds over itself (a warped polygon), and the
-        // strip keeps all of its surface.
-        if (mTriangulator.Triangulate(mPoints, 0, mLoop, mSizes, true, mTriangles)
-            && mTriangles.size() == 3 * size_t(n - 2))
-            return n - 2;
-        mTriangles.resize(3 * size_t(n - 2));
-        VykFillStripTriangleIndices(mTriangles.data(), n);
-        return n - 2;
-    }
-    const std::vector<int32_t>& Triangles() const { return mTriangles; }
-
-private:
-    VykPolygonTriangulator mTriangulator;
-    std::vector<VykGeoPoint2> mPoints;
-    std::vector<int32_t> mLoop;
-    std::vector<int32_t> mSizes;
-    std::vector<int32_t> mTriangles;
-};
-
 // The result mesh: a copy of the source whose edge smoothing became groups
 // (the groups kept aside for the remap).
 VykMesh* StartResult(VykGeometryConverter& converter, VykMesh* source, std::vector<ConvertedSmoothing>& converted)
@@ -530,7 +375,7 @@ VykMesh* VykGeometryConverter::TriangulateMesh(VykMesh* source)
     corners.reserve(size_t(expected));
     std::vector<int32_t> triangleCounts(size_t(polygonCount), 0);
     std::vector<int32_t> local;
-    PolygonCutter cutter;
+    VykMeshPolygonCutter cutter;
     for (int p = 0; p < polygonCount; ++p) {
         const int f = polygons[p].first;
         const int n = polygons[p].size;

@@ -1,11 +1,10 @@
 #include "vyksdk/fileio/dxf/VykDeformationBaking.h"
 
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
 
@@ -15,7 +14,6 @@
 namespace vyk_deformation_baking_detail {
 
 constexpr int kSkinType = 1;
-constexpr int kBlendShapeType = 2;
 
 void AddScaled(VykAffineMatrix& target, const VykAffineMatrix& source)
 {
@@ -69,40 +67,15 @@ VykVector4 Transform(const VykAffineMatrix& m, const VykVector4& p)
 
 void BakeBlendShapes(VykGeometry* geometry, VykVector4* points, int count)
 {
-    using namespace vyk_deformation_baking_detail;
     if (!geometry || !points || count <= 0)
         return;
     std::vector<VykVector4> baked(points, points + count);
-    const int deformers = geometry->GetDeformerCount(kBlendShapeType);
-    for (int d = 0; d < deformers; ++d) {
-        auto* blendShape = static_cast<VykBlendShape*>(geometry->GetDeformer(d, kBlendShapeType));
-        if (!blendShape)
-            continue;
-        for (int c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
-            VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
-            if (!channel)
-                continue;
-            double percent = 0.0;
-            channel->DeformPercent.Get(percent);
-            const double* weights = channel->GetTargetShapeFullWeights();
-            // Targets without a full weight take no part.
-            const int targets = std::min(channel->GetTargetShapeCount(), weights ? channel->GetFullWeightCount() : 0);
-            int selected = -1;
-            for (int k = 0; k < targets && selected < 0; ++k) {
-                const double low = k == 0 ? 0.0 : weights[k - 1];
-                if (low < percent && percent < weights[k])
-                    selected = k;
-            }
-            VykShape* target = selected >= 0 ? channel->GetTargetShape(selected) : nullptr;
-            const VykVector4* shapePoints = target ? target->GetControlPoints() : nullptr;
-            if (!shapePoints)
-                continue;
-            const int n = std::min(count, target->GetControlPointsCount());
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < 4; ++j)
-                    baked[size_t(i)][j] += (shapePoints[i][j] - points[i][j]) * percent * 0.01;
-        }
-    }
+    VykDeformedGeometryEvaluator::AddShapeOffsets(*geometry, points, baked.data(), count,
+                                                  [](VykBlendShapeChannel& channel, double& percent) {
+                                                      percent = 0.0;
+                                                      channel.DeformPercent.Get(percent);
+                                                      return true;
+                                                  });
     std::copy(baked.begin(), baked.end(), points);
 }
 

@@ -14,9 +14,10 @@ class VykNode;
 // The global matrix of a link node or associate model, as a writer takes it.
 using VykGlobalMatrixSource = std::function<VykAffineMatrix(VykNode*)>;
 
-// Adds to each point the offset of the target that each channel's static
-// "DeformPercent" selects (strictly between two full weights), scaled by the
-// whole percent. Targets are read only as far as they hold points and weights.
+// Moves the points by every blend-shape channel at its static "DeformPercent",
+// as the deformation evaluator blends shapes (in-between targets mixed, a
+// target whole at its full weight). Targets are read only as far as they hold
+// points and weights.
 void BakeBlendShapes(VykGeometry* geometry, VykVector4* points, int count);
 
 // Linear skinning by the geometry's first skin, in the link mode of its first

@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/dxf/VykDxfWriter.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/conversion/geometry/VykMeshTriangulation.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatPlugin.h"
@@ -322,6 +323,7 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
 
     const VykMeshPolygon* polygons = mesh->GetPolygons();
     const int* corners = mesh->GetPolygonVertices();
+    VykMeshPolygonCutter cutter;
     auto number = [](int index) { return index < 0 ? 1 : index + 1; };
     auto faceHead = [&](int32_t color, bool written, bool oneBlank) {
         Pair(0, "VERTEX");
@@ -360,16 +362,17 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
                 PairInt(71 + s, number(v[size - 1 - s]));
             continue;
         }
-        // Larger polygons as a fan of triangles, each written last corner first.
-        PairInt(71, number(v[2]));
-        PairInt(72, number(v[1]));
-        PairInt(73, number(v[0]));
-        const int32_t fanColor = color > 0 ? color : k0;
-        for (int t = 2; t + 1 < size; ++t) {
-            faceHead(fanColor, fanColor > 0, true);
-            PairInt(71, number(v[t + 1]));
-            PairInt(72, number(v[t]));
-            PairInt(73, number(v[0]));
+        // Larger polygons as triangles over their own corners (a fan would
+        // cross the notches of a concave one), each written last corner first.
+        const int triangles = cutter.Cut(points, pointCount, v, size);
+        const int32_t* t = cutter.Triangles().data();
+        const int32_t partColor = color > 0 ? color : k0;
+        for (int k = 0; k < triangles; ++k, t += 3) {
+            if (k > 0)
+                faceHead(partColor, partColor > 0, true);
+            PairInt(71, number(v[t[2]]));
+            PairInt(72, number(v[t[1]]));
+            PairInt(73, number(v[t[0]]));
         }
     }
     Pair(0, "SEQEND");
