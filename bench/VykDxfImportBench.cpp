@@ -1,9 +1,13 @@
 // Imports issue_2229.dxf and a generated polyface drawing of 200,000 faces,
 // against a floor that reads the same file's pairs and numbers into flat
-// arrays and nothing more (and, when present, the second importer).
+// arrays and nothing more (and, when present, the second importer); and
+// generated drawings of 100,000 and 400,000 triangular 3DFACEs, with and
+// without welding, timed per face: welding keeps the time per face flat.
+#include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/dxf/VykDxfReader.h"
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -17,6 +21,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,15 +30,40 @@ namespace vyk_dxf_import_bench {
 
 const std::string kIssue = VYK_BENCH_DATA_DIR "/dxf/issue_2229.dxf";
 
+// The drawings this run wrote, removed when it ends.
+struct WrittenFiles
+{
+    std::vector<std::string> paths;
+    ~WrittenFiles()
+    {
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+    }
+};
+
+// A new file in the temporary folder, recorded for removal; null when it
+// cannot be created.
+FILE* CreateTempFile(const std::string& stem, std::string& path)
+{
+    static WrittenFiles written;
+    path = std::string(VykPathUtils::GetTempFolder().Buffer()) + stem + "_" + std::to_string(getpid()) + ".dxf";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file)
+        written.paths.push_back(path);
+    else
+        path.clear();
+    return file;
+}
+
 // A 401 x 251 grid of points as one polyface mesh of 200,000 triangles,
 // written once per run into the temporary folder.
 const std::string& GridPath()
 {
     static const std::string path = [] {
-        const std::string name = "/tmp/vyk_dxf_bench_grid_" + std::to_string(getpid()) + ".dxf";
-        FILE* file = std::fopen(name.c_str(), "wb");
+        std::string name;
+        FILE* file = CreateTempFile("vyk_dxf_bench_grid", name);
         if (!file)
-            return std::string();
+            return name;
         constexpr int kColumns = 401;
         constexpr int kRows = 251;
         std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  8\ngrid\n 66\n     1\n 70\n    64\n");
@@ -59,20 +89,44 @@ const std::string& GridPath()
     return path;
 }
 
-struct GridRemover
+// A grid 500 squares wide of 3DFACE triangles (two per square, each corner
+// shared by up to six faces), written once per face count into the
+// temporary folder.
+const std::string& FacesPath(int faces)
 {
-    ~GridRemover()
-    {
-        if (!GridPath().empty())
-            std::remove(GridPath().c_str());
-    }
-} gRemover;
+    static std::map<int, std::string> paths;
+    auto [it, added] = paths.try_emplace(faces);
+    if (!added)
+        return it->second;
+    FILE* file = CreateTempFile("vyk_dxf_bench_faces_" + std::to_string(faces), it->second);
+    if (!file)
+        return it->second;
+    constexpr int kColumns = 500;
+    const int rows = faces / (2 * kColumns);
+    std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n");
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const int triangles[2][3][2] = {{{x, y}, {x + 1, y}, {x + 1, y + 1}}, {{x, y}, {x + 1, y + 1}, {x, y + 1}}};
+            for (const auto& t : triangles) {
+                std::fprintf(file, "  0\n3DFACE\n  8\nfaces\n 62\n     %d\n", 1 + (x + y) % 7);
+                for (int k = 0; k < 4; ++k) {
+                    const int* c = t[k < 3 ? k : 2];
+                    std::fprintf(file, " %d\n%.3f\n %d\n%.3f\n %d\n%.3f\n", 10 + k, c[0] * 0.5 + 0.1, 20 + k,
+                                 c[1] * 0.25 - 7.3, 30 + k, 0.001 * ((c[0] * 7 + c[1] * 3) % 11));
+                }
+            }
+        }
+    std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
+    std::fclose(file);
+    return it->second;
+}
 
-void Import(benchmark::State& state, const std::string& path)
+void Import(benchmark::State& state, const std::string& path, bool weld = true)
 {
     VykManager* manager = VykManager::Create();
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     VykFillDxfImportOptions(settings);
+    settings->SetBool("Import|AdvOptGrp|Dxf|WeldVertices", weld);
     for (auto _ : state) {
         VykScene* scene = VykScene::Create(manager, "scene");
         VykStatus status;
@@ -151,6 +205,26 @@ BENCHMARK(GridImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 void GridFloor(benchmark::State& state) { Floor(state, GridPath()); }
 BENCHMARK(GridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Arguments: the face count and whether corners are welded; "face" is the
+// time per face.
+void FacesImport(benchmark::State& state)
+{
+    const int faces = static_cast<int>(state.range(0));
+    const std::string& path = FacesPath(faces);
+    if (path.empty()) {
+        state.SkipWithError("drawing not written");
+        return;
+    }
+    Import(state, path, state.range(1) != 0);
+    state.counters["face"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate
+                                                           | benchmark::Counter::kInvert);
+}
+BENCHMARK(FacesImport)
+    ->ArgNames({"faces", "weld"})
+    ->ArgsProduct({{100000, 400000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 #ifdef VYK_HAVE_ASSIMP
 void PeerImport(benchmark::State& state, const std::string& path)
 {
@@ -165,6 +239,8 @@ void IssuePeer(benchmark::State& state) { PeerImport(state, kIssue); }
 BENCHMARK(IssuePeer)->Unit(benchmark::kMillisecond);
 void GridPeer(benchmark::State& state) { PeerImport(state, GridPath()); }
 BENCHMARK(GridPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
+void FacesPeer(benchmark::State& state) { PeerImport(state, FacesPath(static_cast<int>(state.range(0)))); }
+BENCHMARK(FacesPeer)->ArgName("faces")->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
 
 } // namespace vyk_dxf_import_bench

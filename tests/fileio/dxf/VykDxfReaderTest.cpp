@@ -9,8 +9,10 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace vyk_dxf_test {
 
@@ -200,6 +202,59 @@ TEST_F(VykDxfTest, WeldingMergesEqualCornersOfALayer)
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetControlPointsCount(), points);
         EXPECT_EQ(mesh->GetPolygonCount(), 2);
+    }
+}
+
+// A grid of columns x rows squares, each as two triangular 3DFACEs on layer
+// "grid"; every corner written is moved by up to jitter on each axis.
+std::string GridFacesDrawing(int columns, int rows, double origin, double spacing, double jitter)
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    char line[96];
+    int face = 0;
+    auto corner = [&](int k, int x, int y) {
+        // Moves of -jitter, 0 and +jitter in turn, different per axis.
+        const double dx = jitter * ((face + k) % 3 - 1);
+        const double dy = jitter * ((face + 2 * k) % 3 - 1);
+        std::snprintf(line, sizeof line, "%d\n%.9f\n%d\n%.9f\n%d\n%.9f\n", 10 + k, origin + x * spacing + dx,
+                      20 + k, origin + y * spacing + dy, 30 + k, dx);
+        text += line;
+    };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const int triangles[2][3][2] = {{{x, y}, {x + 1, y}, {x + 1, y + 1}}, {{x, y}, {x + 1, y + 1}, {x, y + 1}}};
+            for (const auto& t : triangles) {
+                text += "0\n3DFACE\n8\ngrid\n";
+                for (int k = 0; k < 4; ++k)
+                    corner(k, t[std::min(k, 2)][0], t[std::min(k, 2)][1]);
+                ++face;
+            }
+        }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(VykDxfTest, WeldingAGridOfManyFacesKeepsOnePointPerGridCorner)
+{
+    constexpr int kColumns = 120;
+    constexpr int kRows = 80;
+    struct Case
+    {
+        const char* name;
+        double origin, spacing, jitter;
+    };
+    const Case cases[] = {
+        {"exact corners near the origin", -3.3, 0.25, 0.0},
+        {"corners moved within the tolerance", 0.1, 0.001, 4e-7},
+        {"exact corners far from the origin", 3e13, 0.5, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        ASSERT_TRUE(ImportText(GridFacesDrawing(kColumns, kRows, c.origin, c.spacing, c.jitter)));
+        VykMesh* mesh = MeshOf("grid");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetControlPointsCount(), (kColumns + 1) * (kRows + 1));
+        EXPECT_EQ(mesh->GetPolygonCount(), 2 * kColumns * kRows);
     }
 }
 

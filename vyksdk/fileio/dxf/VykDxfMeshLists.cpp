@@ -1,55 +1,188 @@
 #include "vyksdk/fileio/dxf/VykDxfMeshLists.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
-bool VykDxfMeshLists::CellOf(const VykVector4& p, Cell& cell)
+namespace vyk_dxf_mesh_lists_detail {
+
+// Two coordinates are equal when they differ by at most 1e-6
+// (VykVector4::operator==). The difference is rounded before it is compared,
+// so an equal coordinate lies within a slightly wider reach.
+constexpr double kReach = 1.5e-6;
+// Cells are more than twice the reach wide, so the reach around a coordinate
+// spans one cell or two; the odd width keeps round coordinates off the
+// borders, where two cells would be searched.
+constexpr double kWidth = 6.7e-6;
+// From 2^40 on, neighbouring doubles are farther apart than the reach: a
+// coordinate is equal only to itself, and its cell number comes from its bits
+// (past every number of the cells below, so the order is kept).
+constexpr double kLarge = 1099511627776.0;
+constexpr int64_t kLargeBase = int64_t(1) << 61;
+
+// The cell number of a finite coordinate: never decreasing as v grows.
+int64_t Quantise(double v)
 {
-    constexpr double kWidth = 2e-6;
-    constexpr double kLimit = 4e18;
-    int64_t c[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        const double v = std::floor(p[i] / kWidth);
-        if (!(v > -kLimit && v < kLimit))
-            return false; // NaN or beyond the cells: compared one by one
-        c[i] = static_cast<int64_t>(v);
+    const double a = std::fabs(v);
+    if (a < kLarge)
+        return static_cast<int64_t>(std::floor(v / kWidth));
+    uint64_t bits = 0;
+    uint64_t large = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    std::memcpy(&large, &kLarge, sizeof large);
+    const int64_t cell = kLargeBase + static_cast<int64_t>(bits - large);
+    return v < 0.0 ? -cell : cell;
+}
+
+bool IsFinite(const VykVector4& p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+bool SameXYZ(const VykVector4& a, const VykVector4& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Every bit of h mixed into the low ones, which pick the slot.
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+constexpr size_t kFirstSlots = 64;
+
+} // namespace vyk_dxf_mesh_lists_detail
+
+uint32_t VykDxfMeshLists::HashOf(const Cell& cell)
+{
+    using namespace vyk_dxf_mesh_lists_detail;
+    const uint64_t h = Mix(static_cast<uint64_t>(cell.x) * 0x9E3779B97F4A7C15ull)
+                       ^ Mix(static_cast<uint64_t>(cell.y) * 0xC2B2AE3D27D4EB4Full + 1)
+                       ^ Mix(static_cast<uint64_t>(cell.z) * 0x165667B19E3779F9ull + 2);
+    return static_cast<uint32_t>(h);
+}
+
+VykDxfMeshLists::Cell VykDxfMeshLists::CellOfPoint(int32_t i) const
+{
+    using namespace vyk_dxf_mesh_lists_detail;
+    const VykVector4& p = points[size_t(i)];
+    return Cell{Quantise(p[0]), Quantise(p[1]), Quantise(p[2])};
+}
+
+size_t VykDxfMeshLists::SlotOf(const Cell& cell, uint32_t hash) const
+{
+    const size_t mask = mSlots.size() - 1;
+    size_t i = hash & mask;
+    while (mSlots[i].head >= 0 && !(mSlots[i].hash == hash && CellOfPoint(mSlots[i].head) == cell))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void VykDxfMeshLists::Grow()
+{
+    using namespace vyk_dxf_mesh_lists_detail;
+    const std::vector<Slot> old = std::move(mSlots);
+    mSlots.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot());
+    const size_t mask = mSlots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.head < 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (mSlots[i].head >= 0)
+            i = (i + 1) & mask;
+        mSlots[i] = slot;
     }
-    cell = {c[0], c[1], c[2]};
-    return true;
+}
+
+void VykDxfMeshLists::Index(size_t i, bool alone)
+{
+    using namespace vyk_dxf_mesh_lists_detail;
+    Link& link = mLinks[i];
+    link.alone = alone;
+    const VykVector4& p = points[i];
+    // A NaN or infinite coordinate is never equal to anything.
+    if (!IsFinite(p))
+        return;
+    if (2 * (mFilled + 1) > mSlots.size())
+        Grow();
+    const Cell cell{Quantise(p[0]), Quantise(p[1]), Quantise(p[2])};
+    const uint32_t hash = HashOf(cell);
+    Slot& slot = mSlots[SlotOf(cell, hash)];
+    if (slot.head < 0) {
+        slot.hash = hash;
+        ++mFilled;
+    }
+    link.next = slot.head;
+    slot.head = static_cast<int32_t>(i);
 }
 
 void VykDxfMeshLists::IndexPoints()
 {
-    mNext.resize(points.size(), -1);
-    for (; mIndexed < points.size(); ++mIndexed) {
-        Cell cell;
-        if (!CellOf(points[mIndexed], cell))
+    mLinks.resize(points.size());
+    for (; mIndexed < points.size(); ++mIndexed)
+        Index(mIndexed, false);
+}
+
+int32_t VykDxfMeshLists::SearchCell(const Cell& cell, const VykVector4& p, bool& exact) const
+{
+    using namespace vyk_dxf_mesh_lists_detail;
+    if (mSlots.empty())
+        return -1;
+    // The chain runs from the newest point to the oldest: the last equal
+    // point met is the earliest.
+    int32_t found = -1;
+    for (int32_t i = mSlots[SlotOf(cell, HashOf(cell))].head; i >= 0; i = mLinks[size_t(i)].next) {
+        const VykVector4& q = points[size_t(i)];
+        if (!(q == p))
             continue;
-        auto [it, added] = mCells.try_emplace(cell, static_cast<int32_t>(mIndexed));
-        if (!added) {
-            mNext[mIndexed] = it->second;
-            it->second = static_cast<int32_t>(mIndexed);
+        found = i;
+        // Nothing before a lone point equals it, so nothing before it equals p either.
+        if (mLinks[size_t(i)].alone && SameXYZ(q, p)) {
+            exact = true;
+            return i;
         }
     }
+    return found;
 }
 
 int32_t VykDxfMeshLists::FindOrAdd(const VykVector4& p, bool weld)
 {
-    if (weld) {
+    using namespace vyk_dxf_mesh_lists_detail;
+    if (weld && IsFinite(p)) {
         IndexPoints();
-        Cell cell;
-        int32_t found = -1;
-        if (CellOf(p, cell)) {
-            for (int64_t dx = -1; dx <= 1; ++dx)
-                for (int64_t dy = -1; dy <= 1; ++dy)
-                    for (int64_t dz = -1; dz <= 1; ++dz) {
-                        auto it = mCells.find(Cell{cell.x + dx, cell.y + dy, cell.z + dz});
-                        for (int32_t i = it == mCells.end() ? -1 : it->second; i >= 0; i = mNext[size_t(i)])
-                            if ((found < 0 || i < found) && points[size_t(i)] == p)
-                                found = i;
-                    }
+        // The own cell first: a corner met before ends there.
+        const Cell own{Quantise(p[0]), Quantise(p[1]), Quantise(p[2])};
+        bool exact = false;
+        int32_t found = SearchCell(own, p, exact);
+        if (exact)
+            return found;
+        // Then every other cell the reach around p touches (one or two per axis).
+        int64_t lo[3];
+        int64_t hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = Quantise(p[k] - kReach);
+            hi[k] = Quantise(p[k] + kReach);
         }
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const Cell cell{x, y, z};
+                    if (cell == own)
+                        continue;
+                    const int32_t i = SearchCell(cell, p, exact);
+                    if (i >= 0 && (found < 0 || i < found))
+                        found = i;
+                }
         if (found >= 0)
             return found;
+        points.push_back(p);
+        mLinks.emplace_back();
+        Index(mIndexed++, true);
+        return static_cast<int32_t>(points.size() - 1);
     }
     points.push_back(p);
     return static_cast<int32_t>(points.size() - 1);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 struct VykDxfMeshLists
@@ -16,9 +15,10 @@ struct VykDxfMeshLists
     std::vector<VykVector4> points;
     std::vector<int32_t> faces{0, 0};
 
-    // The index of the first point equal to p (each of x, y, z within 1e-6)
-    // when weld is set and there is one; otherwise p is appended and its new
-    // index returned.
+    // The index of the first point equal to p (VykVector4::operator==: each
+    // of x, y, z within 1e-6) when weld is set and there is one; otherwise p
+    // is appended and its new index returned. Points appended to the list
+    // directly take part in later look-ups too.
     int32_t FindOrAdd(const VykVector4& p, bool weld);
 
 private:
@@ -27,22 +27,41 @@ private:
         int64_t x, y, z;
         bool operator==(const Cell&) const = default;
     };
-    struct CellHash
+    // A cell's hash and the newest point in it (-1 for an empty slot); the
+    // cell itself is that point's.
+    struct Slot
     {
-        size_t operator()(const Cell& c) const
-        {
-            uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-            h ^= static_cast<uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-            return static_cast<size_t>(h);
-        }
+        uint32_t hash = 0;
+        int32_t head = -1;
     };
-    static bool CellOf(const VykVector4& p, Cell& cell);
-    void IndexPoints();
+    // One point in its cell's chain, newest first.
+    struct Link
+    {
+        int32_t next = -1;
+        // Set when no earlier point was equal to this one as it was added, so
+        // a look-up of exactly its coordinates ends at it.
+        bool alone = false;
+    };
 
-    // Points in cells twice the tolerance wide, chained per cell; points
-    // from indexed on are not in the cells yet.
-    std::unordered_map<Cell, int32_t, CellHash> mCells;
-    std::vector<int32_t> mNext;
+    static uint32_t HashOf(const Cell& cell);
+    Cell CellOfPoint(int32_t i) const;
+    // The slot of the cell, or of the empty place where it would go.
+    size_t SlotOf(const Cell& cell, uint32_t hash) const;
+    void Grow();
+    void IndexPoints();
+    void Index(size_t i, bool alone);
+    // The earliest point of the cell equal to p, else -1; exact is set when
+    // that point is the earliest of the whole list.
+    int32_t SearchCell(const Cell& cell, const VykVector4& p, bool& exact) const;
+
+    // Points hashed by cells of the quantised coordinates; points from
+    // mIndexed on are not in the cells yet. The cells are an open-addressing
+    // table (linear probing, a power-of-two size, at most half full) rather
+    // than an unordered_map: the map allocates a node per cell and follows
+    // it on every look-up, which made welding of large drawings several
+    // times slower, and slower per face as the drawing grew.
+    std::vector<Slot> mSlots;
+    size_t mFilled = 0;
+    std::vector<Link> mLinks;
     size_t mIndexed = 0;
 };
