@@ -384,6 +384,19 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
             pending.insert(pending.end(), nested.rbegin(), nested.rend());
         }
     }
+    // <instance_node> may name any node, also one of a visual scene: those
+    // join the index under ids no library node holds (the first of a repeated id).
+    std::vector<xmlNodePtr> sceneNodes;
+    VykColladaDom::CollectDescendants(VykColladaDom::FindChild(root, "library_visual_scenes"), "node", sceneNodes);
+    std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
+    for (xmlNodePtr element : sceneNodes) {
+        const char* id = VykColladaDom::PeekAttribute(element, "id");
+        if (element->type != XML_ELEMENT_NODE || !id || !*id)
+            continue;
+        const auto [found, added] = nodes.try_emplace(id);
+        if (added)
+            found->second.element = element;
+    }
 }
 
 VykColladaReader::IdEntry* VykColladaReader::FindEntry(VykColladaLibrary library, const VykString& id)
