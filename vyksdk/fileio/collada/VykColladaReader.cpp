@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/fileio/collada/VykColladaTextDecimalCommas.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -123,6 +124,10 @@ bool VykColladaReader::FileOpen(const char* fileName)
         ReportError("Unable to parse xml/dae file\n");
         return false;
     }
+
+    // A document written with decimal commas reads as if written with points.
+    if (VykColladaTextDecimalCommas::IsUsedIn(mRoot) && VykColladaTextDecimalCommas::ReplaceIn(mRoot) > 0)
+        ReportWarning("The document writes its numbers with decimal commas; they are read as decimal points.");
 
     mHasAsset = true;
     mAxisSystem = VykAxisSystem();
