@@ -98,6 +98,39 @@ TEST_F(ColladaTest, ReadsPrimitivesWithTheirLayers)
     EXPECT_EQ(Indices(materials->GetIndexArray()), (std::vector<int>{0, 0, 1}));
 }
 
+// A primitive text and the mesh it reads as.
+struct PrimitiveCase
+{
+    const char* what;
+    std::string primitives;
+    std::vector<int> sizes;
+    std::vector<int> vertices;
+    std::vector<int> uvs;  // empty: no UV element
+    std::vector<int> materials;
+};
+
+// The mesh's polygons, UV indices and material indices are the case's.
+void ExpectReadAs(VykMesh* mesh, const PrimitiveCase& c)
+{
+    ASSERT_NE(mesh, nullptr) << c.what;
+    std::vector<int> sizes, vertices;
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        sizes.push_back(mesh->GetPolygonSize(p));
+        for (int corner = 0; corner < mesh->GetPolygonSize(p); ++corner)
+            vertices.push_back(mesh->GetPolygonVertex(p, corner));
+    }
+    EXPECT_EQ(sizes, c.sizes) << c.what;
+    EXPECT_EQ(vertices, c.vertices) << c.what;
+    VykLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs(kVykTextureChannelFirst);
+    EXPECT_EQ(uvs ? Indices(uvs->GetIndexArray()) : std::vector<int>(), c.uvs) << c.what;
+    VykLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr) << c.what;
+    EXPECT_EQ(Indices(materials->GetIndexArray()), c.materials) << c.what;
+}
+
+const char* const kTwoMaterials =
+    "<instance_material symbol='A' target='#ma'/><instance_material symbol='B' target='#mb'/>";
+
 // Texts that do not make whole tuples for whole polygons are read as written:
 // a polygon of no corners, a polygon cut short where the values end, values
 // past the last vcount ignored, each <p> of a polylist starting the vcounts
@@ -105,16 +138,7 @@ TEST_F(ColladaTest, ReadsPrimitivesWithTheirLayers)
 TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
 {
     const std::string uv = "<input semantic='TEXCOORD' source='#g-t' offset='1' set='0'/>";
-    struct Case
-    {
-        const char* what;
-        std::string primitives;
-        std::vector<int> sizes;
-        std::vector<int> vertices;
-        std::vector<int> uvs;  // empty: no UV element
-        std::vector<int> materials;
-    };
-    const Case cases[] = {
+    const PrimitiveCase cases[] = {
         {"vcount of zero", std::string("<polylist count='3' material='A'>") + kVertex +
                                "<vcount>3 0 3</vcount><p>0 1 2 0 2 3</p></polylist>",
          {3, 0, 3}, {0, 1, 2, 0, 2, 3}, {}, {0}},
@@ -165,27 +189,51 @@ TEST_F(ColladaTest, ReadsUnevenPrimitivesAsWritten)
                                  "<vcount>4</vcount><p>0 1 2 3</p></polylist>",
          {3, 3, 4}, {0, 1, 2, 0, 2, 3, 0, 1, 2, 3}, {}, {0, -1, 1}},
     };
-    for (const Case& c : cases) {
+    for (const PrimitiveCase& c : cases) {
         mScene->Clear();
         NewLog();
-        ASSERT_TRUE(ImportText(Document(Geometry(c.primitives), Instance("<instance_material symbol='A' target='#ma'/>"
-                                                                         "<instance_material symbol='B' target='#mb'/>"))))
-            << c.what;
-        VykMesh* mesh = FirstMesh(mScene);
-        ASSERT_NE(mesh, nullptr) << c.what;
-        std::vector<int> sizes, vertices;
-        for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
-            sizes.push_back(mesh->GetPolygonSize(p));
-            for (int corner = 0; corner < mesh->GetPolygonSize(p); ++corner)
-                vertices.push_back(mesh->GetPolygonVertex(p, corner));
-        }
-        EXPECT_EQ(sizes, c.sizes) << c.what;
-        EXPECT_EQ(vertices, c.vertices) << c.what;
-        VykLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs(kVykTextureChannelFirst);
-        EXPECT_EQ(uvs ? Indices(uvs->GetIndexArray()) : std::vector<int>(), c.uvs) << c.what;
-        VykLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
-        ASSERT_NE(materials, nullptr) << c.what;
-        EXPECT_EQ(Indices(materials->GetIndexArray()), c.materials) << c.what;
+        ASSERT_TRUE(ImportText(Document(Geometry(c.primitives), Instance(kTwoMaterials)))) << c.what;
+        ExpectReadAs(FirstMesh(mScene), c);
+    }
+}
+
+// Each <p> of <tristrips> and <trifans> is one strip or fan, read as its
+// triangles with every input as for <triangles>: a strip's every other
+// triangle turned so that all keep the first one's winding, a fan's around
+// its first corner; a strip too short for a triangle, or a tuple cut short at
+// the end, adds nothing.
+TEST_F(ColladaTest, ReadsStripsAndFansAsTrianglesOfOneWinding)
+{
+    const std::string uv = "<input semantic='TEXCOORD' source='#g-t' offset='1' set='0'/>";
+    const PrimitiveCase cases[] = {
+        {"strip", std::string("<tristrips count='1' material='A'>") + kVertex + "<p>0 1 3 2</p></tristrips>",
+         {3, 3}, {0, 1, 3, 3, 1, 2}, {}, {0}},
+        {"fan", std::string("<trifans count='1' material='A'>") + kVertex + "<p>0 1 2 3</p></trifans>",
+         {3, 3}, {0, 1, 2, 0, 2, 3}, {}, {0}},
+        {"strip of five", std::string("<tristrips count='1' material='A'>") + kVertex + "<p>0 1 3 2 0</p></tristrips>",
+         {3, 3, 3}, {0, 1, 3, 3, 1, 2, 3, 2, 0}, {}, {0}},
+        {"two strips with UVs", std::string("<tristrips count='2' material='A'>") + kVertex + uv +
+                                    "<p>0 3 1 2 3 1 2 0</p><p>0 0 1 1 2 2</p></tristrips>",
+         {3, 3, 3}, {0, 1, 3, 3, 1, 2, 0, 1, 2}, {3, 2, 1, 1, 2, 0, 0, 1, 2}, {0}},
+        {"fan of UVs at offset 0", std::string("<trifans count='1' material='A'>") +
+                                       "<input semantic='TEXCOORD' source='#g-t' offset='0' set='0'/>"
+                                       "<input semantic='VERTEX' source='#g-v' offset='1'/>"
+                                       "<p>3 0 2 1 1 2 0 3</p></trifans>",
+         {3, 3}, {0, 1, 2, 0, 2, 3}, {3, 2, 1, 3, 1, 0}, {0}},
+        {"too short, cut short", std::string("<tristrips count='2' material='A'>") + kVertex + uv +
+                                     "<p>0 0 1 1</p><p>0 0 1 1 2 2 3</p></tristrips>",
+         {3}, {0, 1, 2}, {0, 1, 2}, {0}},
+        {"materials per primitive", std::string("<triangles count='1' material='A'>") + kVertex +
+                                        "<p>0 1 2</p></triangles><trifans count='1' material='B'>" + kVertex +
+                                        "<p>0 1 2 3</p></trifans><tristrips count='1' material='A'>" + kVertex +
+                                        "<p>0 1 3</p></tristrips>",
+         {3, 3, 3, 3}, {0, 1, 2, 0, 1, 2, 0, 2, 3, 0, 1, 3}, {}, {0, 1, 1, 0}},
+    };
+    for (const PrimitiveCase& c : cases) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(Document(Geometry(c.primitives), Instance(kTwoMaterials)))) << c.what;
+        ExpectReadAs(FirstMesh(mScene), c);
     }
 }
 
@@ -309,6 +357,13 @@ TEST_F(ColladaTest, RefusesDamagedGeometry)
                                "<input semantic='NORMAL' source='#nope' offset='1'/><p>0 0 1 0 2 0</p></triangles>",
          "ERROR: source \"nope\" not found as <source> for <input>", 0},
         {"no count at all", std::string("<triangles>") + kVertex + "<p>0 1 2</p></triangles>", nullptr, 0},
+        {"strip index past the points", std::string("<tristrips count='1'>") + kVertex + "<p>0 1 2 4</p></tristrips>",
+         refused.c_str(), 1},
+        {"fan index negative", std::string("<trifans count='1'>") + kVertex + "<p>0 1 -2 3</p></trifans>",
+         refused.c_str(), 1},
+        {"strip too short, index past the points", std::string("<tristrips count='2'>") + kVertex +
+                                                       "<p>0 1 2</p><p>0 9</p></tristrips>",
+         refused.c_str(), 1},
     };
     for (const Case& c : cases) {
         mScene->Clear();

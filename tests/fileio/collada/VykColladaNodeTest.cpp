@@ -1,12 +1,15 @@
 // Visual scenes, nodes and their transform stacks.
 #include "VykColladaTestScene.h"
+#include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykDisplayLayer.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace vyk_collada_node_test {
 
@@ -163,6 +166,95 @@ TEST_F(ColladaTest, EndsCyclicAndExplosiveInstancing)
     EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"ping\" instances itself; the instance is not imported."));
     EXPECT_EQ(Node("big")->GetChildCount(true), 1111);  // l3 alone
     EXPECT_EQ(Node("cyc")->GetChildCount(), 0);
+}
+
+// <instance_node> may name a node of the visual scene, not only one of
+// <library_nodes>; the copy keeps the transforms and attributes below it, the
+// scene's own node keeps its id (a layer lists it), and a node instancing
+// itself or an ancestor is refused rather than followed for ever.
+TEST_F(ColladaTest, InstancesNodesOfTheVisualScene)
+{
+    const std::string triangle =
+        "<library_geometries><geometry id='tri'><mesh><source id='tri-p'><float_array id='tri-a' count='9'>"
+        "0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source='#tri-a' count='3' stride='3'>"
+        "<param name='X' type='float'/><param name='Y' type='float'/><param name='Z' type='float'/></accessor>"
+        "</technique_common></source><vertices id='tri-v'><input semantic='POSITION' source='#tri-p'/></vertices>"
+        "<triangles count='1'><input semantic='VERTEX' source='#tri-v' offset='0'/><p>0 1 2</p></triangles></mesh>"
+        "</geometry></library_geometries>";
+    const std::string nodes =
+        "<node id='a' name='a'><translate>1 2 3</translate>"
+        "<node id='b' name='b'><translate>10 0 0</translate><instance_geometry url='#tri'/></node></node>"
+        "<node id='c' name='c'><translate>0 0 50</translate><instance_node url='#b'/></node>";
+    const std::string layer = "<extra><technique profile='ORUN'><layer name='Front'>b</layer></technique></extra>";
+    std::string document = Document(triangle, nodes + layer);
+    // The peer reads the namespaced form.
+    document.replace(document.find("<COLLADA "), 9, "<COLLADA xmlns='http://www.collada.org/2005/11/COLLADASchema' ");
+    const std::string path = mFolder.WriteFile("instances.dae", document);
+    ASSERT_TRUE(ImportFile(path)) << mStatus.GetErrorString();
+    EXPECT_FALSE(HasDetail("ERROR: No <node> element with ID \"b\" exists."));
+    VykNode* root = mScene->GetRootNode();
+    const int nodeCount = root->GetChildCount(true) + 1;
+    EXPECT_EQ(nodeCount, 5);  // the root, a, b, c and the copy of b
+    VykNode* c = Node("c");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->GetChildCount(), 1);
+    VykNode* copy = c->GetChild(0);
+    EXPECT_STREQ(copy->GetName(), "b");
+    EXPECT_NE(copy->GetMesh(), nullptr);
+    // The layer names the scene's own b, under a.
+    const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
+    ASSERT_EQ(mScene->GetMemberCount(layers), 1);
+    VykDisplayLayer* front = static_cast<VykDisplayLayer*>(mScene->GetMember(layers, 0));
+    ASSERT_EQ(front->GetMemberCount(), 1);
+    ASSERT_NE(Node("a"), nullptr);
+    ASSERT_EQ(Node("a")->GetChildCount(), 1);
+    EXPECT_EQ(front->GetMember(0), Node("a")->GetChild(0));
+
+    // The world box of both triangles.
+    VykVector4 low(DBL_MAX, DBL_MAX, DBL_MAX, 1.0), high(-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0);
+    for (int i = 0; VykNode* node = Member<VykNode>(mScene, i); ++i) {
+        VykVector4 min, max, centre;
+        if (!node->EvaluateBoundingBox(min, max, centre))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], min[k]);
+            high[k] = std::max(high[k], max[k]);
+        }
+    }
+    ExpectNear(VykDouble3(low[0], low[1], low[2]), 10, 0, 3, "lowest corner");
+    ExpectNear(VykDouble3(high[0], high[1], high[2]), 12, 3, 50, "highest corner");
+
+    const PeerResult assimp = AssimpInfo(path);
+    if (assimp.ran) {
+        ASSERT_TRUE(assimp.passed) << assimp.output;
+        EXPECT_EQ(CountAfter(assimp.output, "Nodes:"), nodeCount) << assimp.output;
+        double peerLow[3] = {}, peerHigh[3] = {};
+        const size_t lowAt = assimp.output.find("Minimum point");
+        const size_t highAt = assimp.output.find("Maximum point");
+        ASSERT_NE(lowAt, std::string::npos) << assimp.output;
+        ASSERT_NE(highAt, std::string::npos) << assimp.output;
+        ASSERT_EQ(std::sscanf(assimp.output.c_str() + lowAt, "Minimum point (%lf %lf %lf)", &peerLow[0], &peerLow[1],
+                              &peerLow[2]),
+                  3);
+        ASSERT_EQ(std::sscanf(assimp.output.c_str() + highAt, "Maximum point (%lf %lf %lf)", &peerHigh[0],
+                              &peerHigh[1], &peerHigh[2]),
+                  3);
+        ExpectNear(VykDouble3(low[0], low[1], low[2]), peerLow[0], peerLow[1], peerLow[2], "the peer's lowest corner");
+        ExpectNear(VykDouble3(high[0], high[1], high[2]), peerHigh[0], peerHigh[1], peerHigh[2],
+                   "the peer's highest corner");
+    }
+
+    // Cycles through the scene's own nodes (the peer is not asked: it follows them).
+    mScene->Clear();
+    NewLog();
+    ASSERT_TRUE(ImportText(Document("", "<node id='d'><instance_node url='#d'/></node>"
+                                        "<node id='e'><node id='f'><instance_node url='#e'/></node></node>")));
+    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"d\" instances itself; the instance is not imported."));
+    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"e\" instances itself; the instance is not imported."));
+    ASSERT_NE(Node("d"), nullptr);
+    EXPECT_EQ(Node("d")->GetChildCount(), 0);
+    ASSERT_NE(Node("f"), nullptr);
+    EXPECT_EQ(Node("f")->GetChildCount(), 0);
 }
 
 } // namespace vyk_collada_node_test

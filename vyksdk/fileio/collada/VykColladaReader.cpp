@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/fileio/collada/VykColladaTextDecimalCommas.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -123,6 +124,10 @@ bool VykColladaReader::FileOpen(const char* fileName)
         ReportError("Unable to parse xml/dae file\n");
         return false;
     }
+
+    // A document written with decimal commas reads as if written with points.
+    if (VykColladaTextDecimalCommas::IsUsedIn(mRoot) && VykColladaTextDecimalCommas::ReplaceIn(mRoot) > 0)
+        ReportWarning("The document writes its numbers with decimal commas; they are read as decimal points.");
 
     mHasAsset = true;
     mAxisSystem = VykAxisSystem();
@@ -383,6 +388,19 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
             VykColladaDom::CollectChildren(element, kLibraries[l].element, nested);
             pending.insert(pending.end(), nested.rbegin(), nested.rend());
         }
+    }
+    // <instance_node> may name any node, also one of a visual scene: those
+    // join the index under ids no library node holds (the first of a repeated id).
+    std::vector<xmlNodePtr> sceneNodes;
+    VykColladaDom::CollectDescendants(VykColladaDom::FindChild(root, "library_visual_scenes"), "node", sceneNodes);
+    std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
+    for (xmlNodePtr element : sceneNodes) {
+        const char* id = VykColladaDom::PeekAttribute(element, "id");
+        if (element->type != XML_ELEMENT_NODE || !id || !*id)
+            continue;
+        const auto [found, added] = nodes.try_emplace(id);
+        if (added)
+            found->second.element = element;
     }
 }
 

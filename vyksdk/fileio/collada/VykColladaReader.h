@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VykAnimLayer;
@@ -201,6 +202,8 @@ private:
     std::map<std::string, xmlNodePtr> mPendingSkins;
     std::unordered_map<std::string, VykNode*> mNodesById;
     std::unordered_map<std::string, VykNode*> mNodesBySid;
+    // The ids and sids above held by nodes read outside any <instance_node>.
+    std::unordered_set<std::string> mSceneNodeIds, mSceneNodeSids;
     std::map<VykNode*, VykString> mPendingTargets;
     VykColladaParamScope mEffectParameters;
     // Nodes made so far, and the library nodes being instanced (cycle check).

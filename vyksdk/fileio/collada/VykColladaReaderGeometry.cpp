@@ -1,7 +1,7 @@
-// <geometry> elements: one mesh from the polygon primitives, one line object
-// from the <lines> and one from the <linestrips>, with their layer elements.
-// Every index is checked against what it addresses; a bad one refuses the
-// whole geometry.
+// <geometry> elements: one mesh from the polygon primitives (strips and fans
+// as their triangles), one line object from the <lines> and one from the
+// <linestrips>, with their layer elements. Every index is checked against
+// what it addresses; a bad one refuses the whole geometry.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/fileio/collada/VykColladaNumberList.h"
@@ -170,6 +170,28 @@ uint32_t CopyColumn(const int32_t* from, size_t stride, size_t count, int32_t* t
     default:
         return CopyColumnOf<0>(from, stride, count, to);
     }
+}
+
+// The triangles of one strip or fan of count values (tuples of stride
+// values each), written to out as a <p> of <triangles> lists them: a strip's
+// every other triangle turned so that all keep the first one's winding, a
+// fan's all around its first tuple. A tuple cut short at the end is dropped.
+// out has room for 3 × count values; the count written.
+size_t TriangulateStripOrFan(const int32_t* values, size_t count, size_t stride, bool fan, int32_t* out)
+{
+    const size_t tuples = count / stride;
+    const size_t bytes = stride * sizeof(int32_t);
+    int32_t* next = out;
+    for (size_t last = 2; last < tuples; ++last) {
+        const bool turned = !fan && last % 2 == 1;
+        const size_t first = fan ? 0 : (turned ? last - 1 : last - 2);
+        const size_t second = turned ? last - 2 : last - 1;
+        for (const size_t tuple : {first, second, last}) {
+            std::memcpy(next, values + tuple * stride, bytes);
+            next += stride;
+        }
+    }
+    return static_cast<size_t>(next - out);
 }
 
 } // namespace vyk_collada_geometry_detail
@@ -396,7 +418,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     std::vector<xmlNodePtr> primitives;
     for (xmlNodePtr child = meshElement->children; child; child = child->next) {
         if (VykColladaDom::IsNamed(child, "polygons") || VykColladaDom::IsNamed(child, "polylist") ||
-            VykColladaDom::IsNamed(child, "triangles"))
+            VykColladaDom::IsNamed(child, "triangles") || VykColladaDom::IsNamed(child, "tristrips") ||
+            VykColladaDom::IsNamed(child, "trifans"))
             primitives.push_back(child);
     }
     if (primitives.empty())
@@ -453,6 +476,8 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
     std::vector<uint64_t> limits;
     // The vertex indices of one <p> and the lengths of the arrays before it.
     VykColladaReusedBuffer<int32_t> column;
+    // The triangles of one strip or fan.
+    VykColladaReusedBuffer<int32_t> stripTriangles;
     std::vector<size_t> lengths;
     for (xmlNodePtr primitive : primitives) {
         int materialIndex = -1;
@@ -588,7 +613,10 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
         }
         firstTarget[static_cast<size_t>(maxOffset) + 1] = targets.size();
 
-        const bool triangles = VykColladaDom::IsNamed(primitive, "triangles");
+        // Strips and fans are read as the triangles they make, one <p> each.
+        const bool fans = VykColladaDom::IsNamed(primitive, "trifans");
+        const bool stripsOrFans = fans || VykColladaDom::IsNamed(primitive, "tristrips");
+        const bool triangles = stripsOrFans || VykColladaDom::IsNamed(primitive, "triangles");
         const bool polylist = VykColladaDom::IsNamed(primitive, "polylist");
         // The <vcount> values, read once for every <p> and both paths: those
         // before the first one refused, as ParseNextInt reads them in turn.
@@ -668,6 +696,20 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
             VykColladaNumberList list(text, length);
             count = list.ReadInts(into, room);
             read = into;
+            if (!stripsOrFans)
+                return;
+            // Values no triangle takes (a strip too short, a tuple cut short)
+            // are checked all the same; one out of range refuses the strip.
+            for (size_t i = 0; i < count; ++i) {
+                if (static_cast<uint32_t>(read[i]) >= limits[i % stride]) {
+                    bad = true;
+                    count = 0;
+                    return;
+                }
+            }
+            int32_t* const made = stripTriangles.Room(3 * count);
+            count = TriangulateStripOrFan(read, count, stride, fans, made);
+            read = made;
         };
         auto appendInBulk = [&]() {
             size_t corners = 0;

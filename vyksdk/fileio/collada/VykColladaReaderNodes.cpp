@@ -440,9 +440,18 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             node->SetNodeAttribute(VykNull::Create(static_cast<VykObject*>(mScene), ""));
         }
     }
-    if (!id.IsEmpty())
+    // A copy made for an <instance_node> leaves the id and sid to the scene's
+    // own node of that name, which skins, targets and layers refer to.
+    const bool copy = !mInstancing.empty();
+    if (!id.IsEmpty() && (!copy || !mSceneNodeIds.count(id.Buffer()))) {
         mNodesById[id.Buffer()] = node;
-    if (!sid.IsEmpty())
+        if (!copy)
+            mSceneNodeIds.insert(id.Buffer());
+    }
+    if (!sid.IsEmpty() && (!copy || !mSceneNodeSids.count(sid.Buffer()))) {
         mNodesBySid[sid.Buffer()] = node;
+        if (!copy)
+            mSceneNodeSids.insert(sid.Buffer());
+    }
     return node;
 }
