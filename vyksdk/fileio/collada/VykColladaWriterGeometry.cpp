@@ -15,6 +15,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vyk_collada_writer_geometry_detail {
