@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 
+#include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 
 namespace vyk_motion_file_settings_detail {
@@ -67,6 +68,11 @@ void VykMotionFileSettings::GetFramePeriod(VykTime& out) const
     if (!option.IsValid() || !option.Get(rate) || rate == 0.0)
         return;
     out.SetSecondDouble(1.0 / rate);
+}
+
+bool VykMotionFileSettings::ReducesConstantKeys() const
+{
+    return reduceConstantKeys && KFCurveGetApplyConstantKeyReducer();
 }
 
 void VykMotionFileSettings::SetASFScene(VykMotionHeldObject* scene, bool owned)

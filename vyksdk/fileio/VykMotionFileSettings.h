@@ -26,6 +26,11 @@ struct VykMotionFileSettings
     // 0 reads and writes "Import|AdvOptGrp|FileFormat|Motion_Base", 1 the "Export" one.
     int32_t isExport = 0;
     VykIOSettings* settings = nullptr;
+    // Set by a caller that wants the skeleton-motion readers (BVH, HTR, AMC)
+    // to run the constant-key reducer on the curves they make. Off, the keys
+    // hold the file's values as read; the reducer moves values within its
+    // band. Init leaves it as the caller set it.
+    bool reduceConstantKeys = false;
 
     // Takes the default time mode, stores its rate in "MotionFrameRate" and
     // releases the held object unless "MotionASFSceneOwned" exists and is false.
@@ -37,6 +42,9 @@ struct VykMotionFileSettings
     // One frame of the time mode; for modes 0 and 14 one second divided by
     // "MotionFrameRate" (0 when that is missing or 0.0).
     void GetFramePeriod(VykTime& out) const;
+    // Whether a reader runs the constant-key reducer: the caller asked for it
+    // and the process-wide reducer switch is on.
+    bool ReducesConstantKeys() const;
     // Keeps the object (the previous one is neither released nor destroyed)
     // and stores owned in "MotionASFSceneOwned" when that exists.
     void SetASFScene(VykMotionHeldObject* scene, bool owned);

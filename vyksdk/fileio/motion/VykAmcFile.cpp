@@ -209,7 +209,7 @@ bool VykAmcFile::Read(VykScene* scene, VykAsfSkeleton* skeleton, bool baseT, boo
         read = ReadFrame(skeleton, time, baseT, baseR);
         ++frames;
     }
-    skeleton->root->FinishCurves();
+    skeleton->root->FinishCurves(mSettings && mSettings->GetImportMotionSettings().ReducesConstantKeys());
     return read;
 }
 

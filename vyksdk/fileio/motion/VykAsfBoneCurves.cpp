@@ -24,11 +24,11 @@ void AsfDestroyCurves(VykAnimCurve** curves)
     }
 }
 
-// The constant-key reducer over three curves; a channel left without keys
-// keeps its first value as the bone's static value.
-void AsfReduce(VykAnimCurve** curves, VykVector4& values)
+// The constant-key reducer over three curves, when asked for; a channel left
+// without keys keeps its first value as the bone's static value.
+void AsfReduce(VykAnimCurve** curves, VykVector4& values, bool reduce)
 {
-    if (!KFCurveGetApplyConstantKeyReducer())
+    if (!reduce)
         return;
     float first[3];
     for (int i = 0; i < 3; ++i)
@@ -102,14 +102,14 @@ void VykAsfBone::SetFrameKeys(const double* values, VykTime time, double ts, dou
     }
 }
 
-void VykAsfBone::FinishCurves()
+void VykAsfBone::FinishCurves(bool reduce)
 {
     using namespace vyk_asf_bone_curves_detail;
     if (curves[0]) {
         if (curves[0]->GetKeyCount() < 2)
             AsfDestroyCurves(curves);
         else
-            AsfReduce(curves, localTranslation);
+            AsfReduce(curves, localTranslation, reduce);
     }
     if (curves[3]) {
         if (curves[3]->GetKeyCount() < 2) {
@@ -123,9 +123,9 @@ void VykAsfBone::FinishCurves()
             } else if (filter == 1) {
                 VykAnimCurveFilterGimbleKiller().Apply(curves + 3, 3, nullptr);
             }
-            AsfReduce(curves + 3, localRotation);
+            AsfReduce(curves + 3, localRotation, reduce);
         }
     }
     for (int i = 0; i < children.GetCount(); ++i)
-        children[i]->FinishCurves();
+        children[i]->FinishCurves(reduce);
 }

@@ -64,11 +64,12 @@ struct VykAsfBone
     void ApplyLimits(VykNode* node, bool translationLimits, bool rotationLimits);
 
     // The curves of an AMC motion: made per bone and channel kind, keyed per
-    // frame, then filtered (a curve of fewer than two keys is dropped).
+    // frame, then filtered (a curve of fewer than two keys is dropped; the
+    // constant-key reducer runs only with reduce).
     void CreateCurves(VykScene* inScene);
     void SetFrameKeys(const double* values, VykTime time, double translationScale, double rotationScale,
                       bool baseTranslationInOffset, bool baseRotationInPreRotation);
-    void FinishCurves();
+    void FinishCurves(bool reduce);
     // Destroys the curves the subtree still holds and forgets its scene and
     // curve nodes, so that the skeleton never points into a scene.
     void DetachFromScene();

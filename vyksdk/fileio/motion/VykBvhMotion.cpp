@@ -188,6 +188,7 @@ void VykBvhFile::AppendKeys(const std::vector<int64_t>& times)
 void VykBvhFile::FinishCurves()
 {
     using namespace vyk_bvh_motion_detail;
+    const bool reduce = mSettings && mSettings->GetImportMotionSettings().ReducesConstantKeys();
     for (int index = 0; index < mJoints.GetCount(); ++index) {
         VykBvhJoint& joint = *mJoints[index];
         if (joint.endSite)
@@ -197,7 +198,7 @@ void VykBvhFile::FinishCurves()
                 if (joint.curves[c])
                     joint.curves[c]->EndModify();
             }
-            if (KFCurveGetApplyConstantKeyReducer())
+            if (reduce)
                 BvhReduce(joint.curves, joint.curveNodes[0]);
         }
         for (int c = 3; c < 6; ++c) {
@@ -211,7 +212,7 @@ void VykBvhFile::FinishCurves()
             KFCurveFilterUnroll().Apply(joint.curves + 3, 3);
         else if (filter == 1)
             KFCurveFilterGimbleKiller().Apply(joint.curves + 3, 3);
-        if (KFCurveGetApplyConstantKeyReducer())
+        if (reduce)
             BvhReduce(joint.curves + 3, joint.curveNodes[1]);
     }
 }

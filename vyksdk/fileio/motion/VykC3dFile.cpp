@@ -87,10 +87,10 @@ bool VykC3dFile::ReadMarkerHeader(int32_t& markerCount, VykTime& start, int32_t&
     if (!ReadHeader(file) || pointCount <= 0 || !FramesFitFile())
         return false;
     markerCount = pointCount;
-    // In single precision, from the header's rate.
-    const float seconds = static_cast<float>(firstFrame) / frameRate;
+    // In double precision: a single-precision quotient lands the first key
+    // (and every key after it) off the frame's time.
     VykTime first;
-    first.SetSecondDouble(seconds);
+    first.SetSecondDouble(static_cast<double>(firstFrame) / static_cast<double>(frameRate));
     start = first;
     frameCount = lastFrame - firstFrame + 1;
     rate = frameRate;

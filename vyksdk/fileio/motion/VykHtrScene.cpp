@@ -293,6 +293,7 @@ void VykHtrFile::NormaliseFrame(const std::vector<VykHtrVisit>& visits, int32_t 
 void VykHtrFile::FinishCurves()
 {
     using vyk_htr_scene_detail::HtrReduce;
+    const bool reduce = mSettings && mSettings->GetImportMotionSettings().ReducesConstantKeys();
     for (int i = 0; i < mSegments.GetCount(); ++i) {
         VykHtrSegment& segment = *mSegments[i];
         KFCurve** rotation = segment.curves + 3;
@@ -303,7 +304,7 @@ void VykHtrFile::FinishCurves()
             else if (filter == 1)
                 KFCurveFilterGimbleKiller().Apply(rotation, 3);
         }
-        if (KFCurveGetApplyConstantKeyReducer()) {
+        if (reduce) {
             if (segment.curves[0] && segment.curves[1] && segment.curves[2])
                 HtrReduce(segment.curves);
             if (rotation[0] && rotation[1] && rotation[2])

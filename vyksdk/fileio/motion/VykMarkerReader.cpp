@@ -61,8 +61,8 @@ struct MarkerFrames
 // per column) while the frames are read: appended one chunk of frames at a
 // time, a few key blocks' worth, straight from the chunk, and handed over to
 // the scene's curves once the whole file has been read. Translation keys are
-// cubic with automatic tangents; occlusion keys are constant, sharing the
-// attribute of one constant key.
+// cubic with automatic tangents; occlusion keys are constant, each holding its
+// own frame's value until the next key, sharing the attribute of one such key.
 class MarkerKeys
 {
 public:
@@ -76,6 +76,7 @@ public:
         mConstant = KFCurve::Create();
         mConstant->AppendKeyFast(VykTime(0), 0.0f);
         mConstant->SetKeyInterpolation(0, eVykKeyConstant);
+        mConstant->SetKeyConstantMode(0, 0);
     }
     ~MarkerKeys()
     {
