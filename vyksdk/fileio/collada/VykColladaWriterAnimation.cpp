@@ -1,8 +1,10 @@
 // Animation export: per animated node an "animation" in "library_animations"
-// holding its transform curves, either the local matrix sampled at the frame
-// period (single-matrix form) or one sampler per keyed channel of the
-// transform stack, then the curves of its visibility, light, camera and
-// blend-shape weights, each targeting the id written for what it animates.
+// holding its transform curves, either the local matrix sampled at the key
+// times of its transform curves and, where the curves leave a straight line
+// between two keys, at the frame period (single-matrix form), or one sampler
+// per keyed channel of the transform stack, then the curves of its
+// visibility, light, camera and blend-shape weights, each targeting the id
+// written for what it animates.
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -10,6 +12,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
+#include "vyksdk/fileio/collada/VykColladaWriterMatrixTimes.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykMesh.h"
@@ -18,14 +21,12 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace vyk_collada_writer_animation_detail {
 
-// The most samples one baked matrix animation takes; a longer interval is
-// sampled more sparsely.
-constexpr int64_t kMaxSamples = 1000000;
 constexpr int kBlendShapeDeformerType = 2;
 
 struct ChannelRow
@@ -87,31 +88,32 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         return element;
     };
 
-    const auto bakeMatrix = [&]() {
-        VykTimeSpan span;
-        node->GetAnimationInterval(span, mAnimStack);
-        const int64_t start = span.GetStart().Get();
-        const int64_t stop = span.GetStop().Get();
-        int64_t step = mFramePeriod.Get() > 0 ? mFramePeriod.Get() : 1;
-        if (stop >= start && (stop - start) / step >= kMaxSamples)
-            step = (stop - start) / (kMaxSamples - 1) + 1;
+    const auto bakeMatrix = [&](const VykColladaWriterMatrixTimes& plan) {
+        std::vector<int64_t> ticks;
+        int64_t step = 0;
+        if (!plan.Plan(mFramePeriod.Get(), mSampleBudget, ticks, step)) {
+            VykTime period(step);
+            PostWarning("The animation of node '" + std::string(node->GetName()) + "' needs more samples than " +
+                        std::to_string(VykColladaWriterMatrixTimes::kMaxNodeSamples) +
+                        " per node or the document allows: its curves are sampled " +
+                        (step == std::numeric_limits<int64_t>::max() ? std::string("at their keys only")
+                                           : "every " + W::FormatDouble(period.GetSecondDouble()) + " s") +
+                        ".");
+        }
+        const auto turn = mTurns.find(node);
         std::vector<double> times;
         std::vector<VykAffineMatrix> matrices;
-        std::vector<std::string> interpolations;
-        VykNode* parent = node->GetParent();
-        for (int64_t t = start; t <= stop; t += step) {
+        times.reserve(ticks.size());
+        matrices.reserve(ticks.size());
+        for (int64_t t : ticks) {
             const VykTime time(t);
-            VykAffineMatrix local = node->EvaluateGlobalTransform(time, 1);
-            if (parent) {
-                const VykAffineMatrix parentGlobal = parent->EvaluateGlobalTransform(time, 1);
-                local = parentGlobal.Inverse() * local;
-            }
+            VykAffineMatrix local = node->EvaluateLocalTransform(time, 0);
+            if (turn != mTurns.end())
+                local = TurnedMatrix(local, turn->second);
             times.push_back(time.GetSecondDouble());
             matrices.push_back(local);
-            interpolations.emplace_back("LINEAR");
-            if (stop - t < step)
-                break;
         }
+        const std::vector<std::string> interpolations(times.size(), "LINEAR");
         xmlNodePtr animation = W::AddChild(nodeElement(), "animation");
         const std::string input = UniqueId(id + "-Matrix-animation-input");
         const std::string output = UniqueId(id + "-Matrix-animation-output-transform");
@@ -131,11 +133,12 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
     };
 
     if (mSingleMatrix) {
-        bool keyed = false;
+        VykColladaWriterMatrixTimes plan;
         for (const ChannelRow& row : kChannels)
-            keyed = keyed || KeyedCurve(properties[row.property], row.channel, 1);
-        if (keyed)
-            bakeMatrix();
+            plan.AddCurve(KeyedCurve(properties[row.property], row.channel, 1),
+                          row.property == VykNodeProperty::LclRotation);
+        if (!plan.IsEmpty())
+            bakeMatrix(plan);
     } else {
         for (const ChannelRow& row : kChannels) {
             VykAnimCurve* curve = KeyedCurve(properties[row.property], row.channel, 2);
