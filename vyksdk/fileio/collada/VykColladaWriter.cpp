@@ -165,6 +165,7 @@ void VykColladaWriter::ResetLibraries()
     mTextureMaterials.clear();
     mMaterialIds.clear();
     mTurns.clear();
+    mBaked.clear();
     mLastError.clear();
 }
 
@@ -315,8 +316,10 @@ bool VykColladaWriter::Write(VykDocument* document)
             if (xmlNodePtr sceneElement = ExportVisualScene(scene))
                 xmlAddChild(root, sceneElement);
         }
-        if (mSuccess)
+        if (mSuccess) {
+            BakeMatrices(scene.GetRootNode());
             mSuccess = ExportAnimations(scene.GetRootNode());
+        }
     } catch (const std::exception& error) {
         // An array without storage or memory running out: nothing is written.
         PostError(error.what());

@@ -146,6 +146,10 @@ private:
     bool ExportMorphController(VykMesh* mesh, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
+    // The baked matrices of every node below root in single-matrix form:
+    // their sample times planned node by node, then evaluated time by time
+    // across the nodes, so that the evaluator moves to each time once.
+    void BakeMatrices(VykNode* root);
     void ExportNodeAnimation(VykNode* node);
     // The curves of the node's visibility, light, camera and blend-shape
     // weights into the node's "animation" (made on first use).
@@ -222,8 +226,15 @@ private:
     // The nodes that carry their attribute's turn in their own transform (a
     // node with children or a geometric transform gets a child node for it).
     std::unordered_map<const VykNode*, VykVector4> mTurns;
-    // Frames that baked matrices may still add inside key spans.
+    // Frames that baked matrices may still add inside key spans; the baked
+    // matrices by node.
     int64_t mSampleBudget = 0;
+    struct BakedMatrices
+    {
+        std::vector<double> times;
+        std::vector<VykAffineMatrix> matrices;
+    };
+    std::unordered_map<const VykNode*, BakedMatrices> mBaked;
     // What PostprocessScene gives back: the names, the stack made for the
     // export, the scene's own name.
     std::unordered_map<VykObject*, std::string> mSavedNames;

@@ -21,6 +21,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -53,6 +54,67 @@ VykAnimCurve* VykColladaWriter::KeyedCurve(const VykProperty& property, int chan
     VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(mAnimLayer, false);
     VykAnimCurve* curve = curveNode ? curveNode->GetCurve(channel) : nullptr;
     return curve && curve->GetKeyCount() >= minimumKeys ? curve : nullptr;
+}
+
+void VykColladaWriter::BakeMatrices(VykNode* root)
+{
+    using namespace vyk_collada_writer_animation_detail;
+    mBaked.clear();
+    if (!mSingleMatrix || !mAnimLayer || !root)
+        return;
+    struct Sample
+    {
+        int64_t tick;
+        VykNode* node;
+        BakedMatrices* baked;
+        size_t index;
+    };
+    std::vector<Sample> samples;
+    // The nodes in the order of the export, each planned against the budget.
+    std::vector<VykNode*> pending{root};
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+        if (!node->GetParent() || mObjectIds.find(node) == mObjectIds.end())
+            continue;
+        VykNodeProperties& properties = node->GetNodeProperties();
+        VykColladaWriterMatrixTimes plan;
+        for (const ChannelRow& row : kChannels)
+            plan.AddCurve(KeyedCurve(properties[row.property], row.channel, 1),
+                          row.property == VykNodeProperty::LclRotation);
+        if (plan.IsEmpty())
+            continue;
+        std::vector<int64_t> ticks;
+        int64_t step = 0;
+        if (!plan.Plan(mFramePeriod.Get(), mSampleBudget, ticks, step)) {
+            VykTime period(step);
+            PostWarning("The animation of node '" + std::string(node->GetName()) + "' needs more samples than " +
+                        std::to_string(VykColladaWriterMatrixTimes::kMaxNodeSamples) +
+                        " per node or the document allows: its curves are sampled " +
+                        (step == std::numeric_limits<int64_t>::max()
+                             ? std::string("at their keys only")
+                             : "every " + W::FormatDouble(period.GetSecondDouble()) + " s") +
+                        ".");
+        }
+        BakedMatrices& baked = mBaked[node];
+        baked.times.resize(ticks.size());
+        baked.matrices.resize(ticks.size());
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            baked.times[i] = VykTime(ticks[i]).GetSecondDouble();
+            samples.push_back({ticks[i], node, &baked, i});
+        }
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.tick < b.tick; });
+    for (const Sample& sample : samples) {
+        VykAffineMatrix local = sample.node->EvaluateLocalTransform(VykTime(sample.tick), 0);
+        const auto turn = mTurns.find(sample.node);
+        if (turn != mTurns.end())
+            local = TurnedMatrix(local, turn->second);
+        sample.baked->matrices[sample.index] = local;
+    }
 }
 
 bool VykColladaWriter::ExportAnimations(VykNode* node)
@@ -88,31 +150,9 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         return element;
     };
 
-    const auto bakeMatrix = [&](const VykColladaWriterMatrixTimes& plan) {
-        std::vector<int64_t> ticks;
-        int64_t step = 0;
-        if (!plan.Plan(mFramePeriod.Get(), mSampleBudget, ticks, step)) {
-            VykTime period(step);
-            PostWarning("The animation of node '" + std::string(node->GetName()) + "' needs more samples than " +
-                        std::to_string(VykColladaWriterMatrixTimes::kMaxNodeSamples) +
-                        " per node or the document allows: its curves are sampled " +
-                        (step == std::numeric_limits<int64_t>::max() ? std::string("at their keys only")
-                                           : "every " + W::FormatDouble(period.GetSecondDouble()) + " s") +
-                        ".");
-        }
-        const auto turn = mTurns.find(node);
-        std::vector<double> times;
-        std::vector<VykAffineMatrix> matrices;
-        times.reserve(ticks.size());
-        matrices.reserve(ticks.size());
-        for (int64_t t : ticks) {
-            const VykTime time(t);
-            VykAffineMatrix local = node->EvaluateLocalTransform(time, 0);
-            if (turn != mTurns.end())
-                local = TurnedMatrix(local, turn->second);
-            times.push_back(time.GetSecondDouble());
-            matrices.push_back(local);
-        }
+    const auto writeMatrices = [&](const BakedMatrices& baked) {
+        const std::vector<double>& times = baked.times;
+        const std::vector<VykAffineMatrix>& matrices = baked.matrices;
         const std::vector<std::string> interpolations(times.size(), "LINEAR");
         xmlNodePtr animation = W::AddChild(nodeElement(), "animation");
         const std::string input = UniqueId(id + "-Matrix-animation-input");
@@ -133,12 +173,9 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
     };
 
     if (mSingleMatrix) {
-        VykColladaWriterMatrixTimes plan;
-        for (const ChannelRow& row : kChannels)
-            plan.AddCurve(KeyedCurve(properties[row.property], row.channel, 1),
-                          row.property == VykNodeProperty::LclRotation);
-        if (!plan.IsEmpty())
-            bakeMatrix(plan);
+        const auto baked = mBaked.find(node);
+        if (baked != mBaked.end())
+            writeMatrices(baked->second);
     } else {
         for (const ChannelRow& row : kChannels) {
             VykAnimCurve* curve = KeyedCurve(properties[row.property], row.channel, 2);
