@@ -1,5 +1,6 @@
-// Animation: per-channel curves key by key, the matrix baked at the frame
-// period, the curves of visibility, lights, cameras and blend-shape weights,
+// Animation: per-channel curves key by key, the matrix baked at the key
+// times and, where it leaves a straight line, at the frame period, within a
+// bound; the curves of visibility, lights, cameras and blend-shape weights,
 // and what the reader reads of them back.
 #include "VykColladaWriterTestSupport.h"
 
@@ -7,12 +8,15 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/collada/VykColladaWriterMatrixTimes.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+
+#include <cmath>
 
 namespace vyk_collada_writer_animation_test {
 
@@ -102,7 +106,7 @@ TEST_F(ColladaWriterAnimation, WritesChannelCurvesKeyByKey)
     ExpectPeersAccept(path);
 }
 
-TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheFramePeriod)
+TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheKeysAndHoldsASteppedKey)
 {
     VykNode* original = AnimatedNode();
     std::vector<double> expected;
@@ -111,8 +115,11 @@ TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheFramePeriod)
     const std::string path = Export("matrix.dae");
     const std::string text = ReadText(path);
     EXPECT_NE(text.find("target=\"Mover/matrix\""), std::string::npos) << text;
-    // One second at 30 frames per second: 31 samples.
-    EXPECT_NE(text.find("<float_array id=\"Mover-Matrix-animation-input-array\" count=\"31\">"), std::string::npos);
+    // A translation between its keys is a straight line: the three keys, and
+    // a frame at each end of the stepped span that holds the step.
+    EXPECT_NE(text.find("<float_array id=\"Mover-Matrix-animation-input-array\" count=\"5\">"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("0.000000 0.500000 0.533333 0.966667 1.000000</float_array>"), std::string::npos);
     VykScene* back = Import(path);
     VykNode* node = back->GetRootNode()->FindChild("Mover");
     ASSERT_NE(node, nullptr);
@@ -120,6 +127,77 @@ TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheFramePeriod)
     for (double t : {0.0, 0.25, 0.5, 0.9})
         EXPECT_NEAR(node->EvaluateGlobalTransform(Seconds(t))[3][0], expected[i++], 1e-5) << t;
     ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterAnimation, SamplesFramesOnlyWhereTheMatrixLeavesAStraightLine)
+{
+    // Keys an hour apart: a straight translation needs its two keys; a
+    // rotation turning between two keys, and a cubic curve, need the frames
+    // between them.
+    struct Case
+    {
+        const char* node;
+        VykNodeProperty property;
+        int interpolation;
+        double seconds;
+        int samples;
+    };
+    const Case cases[] = {
+        {"Slide", VykNodeProperty::LclTranslation, eVykKeyLinear, 3600.0, 2},
+        {"Turn", VykNodeProperty::LclRotation, eVykKeyLinear, 1.0, 31},
+        {"Ease", VykNodeProperty::LclScaling, eVykKeyCubic, 2.0, 61},
+    };
+    std::vector<VykNode*> nodes;
+    for (const Case& test : cases) {
+        VykNode* node = AddNode(test.node);
+        VykProperty property = node->GetNodeProperties()[test.property];
+        VykAnimCurve* curve = property.GetCurve(Layer(), property.GetName(), "Y", true);
+        curve->SetKeyFields(0, Seconds(0.0), 1.0f, test.interpolation);
+        curve->SetKeyFields(1, Seconds(test.seconds), 45.0f, test.interpolation);
+        nodes.push_back(node);
+    }
+    const std::string path = Export("sparse.dae");
+    const std::string text = ReadText(path);
+    VykScene* back = Import(path);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Case& test = cases[c];
+        SCOPED_TRACE(test.node);
+        EXPECT_NE(text.find(std::string("<float_array id=\"") + test.node + "-Matrix-animation-input-array\" count=\"" +
+                            std::to_string(test.samples) + "\">"),
+                  std::string::npos);
+        VykNode* node = back->GetRootNode()->FindChild(test.node);
+        ASSERT_NE(node, nullptr);
+        for (double f : {0.0, 0.3, 0.5, 1.0}) {
+            const VykAffineMatrix a = nodes[c]->EvaluateGlobalTransform(Seconds(f * test.seconds));
+            const VykAffineMatrix b = node->EvaluateGlobalTransform(Seconds(f * test.seconds));
+            for (int k = 0; k < 16; ++k)
+                EXPECT_NEAR(b[k / 4][k % 4], a[k / 4][k % 4], 0.02 * (1.0 + std::fabs(a[k / 4][k % 4]))) << f;
+        }
+    }
+    for (const std::string& detail : Details())
+        EXPECT_EQ(detail.find("needs more samples"), std::string::npos) << detail;
+    ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterAnimation, BoundsTheFramesOfALongCurveAndSaysSo)
+{
+    // A rotation turning over a day at 30 frames per second.
+    VykNode* node = AddNode("Day");
+    VykProperty rotation = node->GetNodeProperties()[VykNodeProperty::LclRotation];
+    Key(rotation.GetCurve(Layer(), "Lcl Rotation", "Z", true), 0.0f, 360.0f);
+    rotation.GetCurve(Layer(), "Lcl Rotation", "Z")->SetKeyTime(1, Seconds(86400.0));
+    const std::string path = Export("day.dae");
+    const std::string text = ReadText(path);
+    const std::string label = "<float_array id=\"Day-Matrix-animation-input-array\" count=\"";
+    const size_t at = text.find(label);
+    ASSERT_NE(at, std::string::npos);
+    const long count = std::atol(text.c_str() + at + label.size());
+    EXPECT_LE(count, VykColladaWriterMatrixTimes::kMaxNodeSamples + 2);
+    EXPECT_GE(count, VykColladaWriterMatrixTimes::kMaxNodeSamples / 2);
+    bool reported = false;
+    for (const std::string& detail : Details())
+        reported = reported || detail.find("Warning: The animation of node 'Day'") == 0;
+    EXPECT_TRUE(reported);
 }
 
 TEST_F(ColladaWriterAnimation, VisibilityAloneGetsItsCurveWithoutAMatrix)

@@ -135,6 +135,7 @@ TEST_F(ColladaWriterTest, SkinsAndMorphsComeBackThroughTheReader)
     blend->AddBlendShapeChannel(channel);
 
     const std::string path = Export("controllers.dae");
+    ExpectPeersAccept({path}, false);
     VykScene* back = VykScene::Create(mManager, "back");
     VykColladaReader reader(mManager, 0);
     ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));

@@ -238,9 +238,11 @@ TEST_F(ColladaWriterTest, TriangulatesThousandsOfConcavePolygonsInOneMesh)
     }
     mesh->CreateLayer();
     node->SetNodeAttribute(mesh);
-    const std::string text = ReadText(Export("arrows.dae"));
+    const std::string path = Export("arrows.dae");
+    const std::string text = ReadText(path);
     EXPECT_NE(text.find("<triangles count=\"9000\">"), std::string::npos);
     EXPECT_EQ(text.find("<polylist"), std::string::npos);
+    ExpectPeersAccept(path);
 }
 
 TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)

@@ -2,13 +2,17 @@
 // model, colours times factors, textures bound through a sampler replacing
 // the channel's colour, materials made for textures that do not use the
 // node's, elements in Index mode naming the scene's textures and materials,
-// and image paths as file urls.
+// textured faces keeping their textures beside the node's materials, and
+// image paths as file urls of the files they name.
 #include "VykColladaWriterTestSupport.h"
 
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
+
+#include <filesystem>
 
 namespace vyk_collada_writer_material_test {
 
@@ -108,6 +112,97 @@ TEST_F(ColladaWriterTest, IndexModeElementsNameTheScenesTexturesAndMaterials)
     EXPECT_NE(text.find("<texture texture=\"Tiles-image-sampler\"", stoneEffect), std::string::npos) << text;
     EXPECT_EQ(text.find("Unused-image-sampler"), std::string::npos) << text;
     ExpectPeersAccept(path);
+}
+
+} // namespace vyk_collada_writer_material_test
+
+namespace vyk_collada_writer_material_test {
+
+// The diffuse map of every primitive, as the Python loader binds it: the
+// geometry, then the image file or "-" for a plain colour.
+const char* const kDiffuseMaps = " for g in d.scene.objects('geometry'):\n"
+                                 "  for b in g.primitives():\n"
+                                 "   m=b.material\n"
+                                 "   f=m.effect.diffuse if m else None\n"
+                                 "   print(g.original.name, f.sampler.surface.image.path if "
+                                 "isinstance(f,collada.material.Map) else '-')\n";
+
+TEST_F(ColladaWriterTest, TexturedFacesKeepTheirTexturesBesideTheNodesMaterials)
+{
+    struct Case
+    {
+        const char* node;
+        bool inLayer; // the texture in a layer element, else on the material's colour
+    };
+    const Case cases[] = {{"OnMaterial", false}, {"InLayer", true}};
+    const std::string image = mFolder.WriteFile("crate.png", "not read");
+    for (const Case& test : cases) {
+        VykNode* node = AddNode(test.node);
+        VykMesh* mesh = AddQuad(node, true);
+        VykSurfaceLambert* wood = VykSurfaceLambert::Create(mScene, (std::string(test.node) + "Wood").c_str());
+        node->AddMaterial(wood);
+        VykFileTexture* texture = VykFileTexture::Create(mScene, (std::string(test.node) + "Map").c_str());
+        texture->SetFileName(image.c_str());
+        // "UseMaterial" stays off, as a texture is made.
+        VykLayerElementUV* uvs = VykLayerElementUV::Create(mesh, "");
+        uvs->SetMappingMode(eVykByControlPoint);
+        for (int i = 0; i < 4; ++i)
+            uvs->GetDirectArray().Add(VykVector2(i % 2, i / 2));
+        mesh->CreateLayer();
+        mesh->GetLayer(0)->SetUVs(uvs);
+        VykLayerElementMaterial* materials = VykLayerElementMaterial::Create(mesh, "");
+        materials->SetMappingMode(eVykAllSame);
+        materials->SetReferenceMode(eVykIndexToDirect);
+        materials->GetIndexArray().Add(0);
+        mesh->GetLayer(0)->SetMaterials(materials);
+        if (test.inLayer) {
+            VykLayerElementTexture* textures = VykLayerElementTexture::Create(mesh, "");
+            textures->SetMappingMode(eVykAllSame);
+            textures->GetDirectArray().Add(texture);
+            mesh->GetLayer(0)->SetTextures(eVykTextureDiffuse, textures);
+        } else {
+            wood->DiffuseColor.ConnectSrcObject(texture);
+        }
+    }
+    const std::string path = Export("crates.dae");
+    // The query loads the document strictly.
+    ExpectPeersAccept({path}, false);
+    const PeerResult maps = PythonQuery({path}, kDiffuseMaps);
+    if (maps.ran) {
+        ASSERT_TRUE(maps.passed) << maps.output;
+        for (const Case& test : cases) {
+            EXPECT_NE(maps.output.find(std::string(test.node) + "Mesh file://" + image), std::string::npos)
+                << test.node << "\n" << maps.output;
+        }
+        EXPECT_EQ(maps.output.find(" -"), std::string::npos) << maps.output;
+    }
+    // The texture stays on the material it was connected to.
+    VykSurfaceMaterial* wood = Node("OnMaterial")->GetMaterial(0);
+    EXPECT_EQ(wood->FindProperty("DiffuseColor").GetSrcObjectCount(), 1);
+}
+
+TEST_F(ColladaWriterTest, ARelativeTextureNameLinksTheFileItNames)
+{
+    std::filesystem::create_directories(mFolder.PathOf("maps"));
+    const std::string image = mFolder.WriteFile("maps/stone.png", "not read");
+    const VykString previous = VykPathUtils::GetCurrentFolder();
+    ASSERT_TRUE(VykPathUtils::SetCurrentFolder(mFolder.Path().c_str()));
+    VykNode* node = AddNode("Wall");
+    AddQuad(node, true);
+    VykSurfaceLambert* stone = VykSurfaceLambert::Create(mScene, "Stone");
+    node->AddMaterial(stone);
+    VykFileTexture* texture = VykFileTexture::Create(mScene, "StoneMap");
+    texture->SetFileName("maps/stone.png");
+    stone->DiffuseColor.ConnectSrcObject(texture);
+    const std::string path = Export("out/wall.dae");
+    VykPathUtils::SetCurrentFolder(previous.Buffer());
+
+    ExpectPeersAccept({path}, false);
+    const PeerResult images = PythonQuery({path}, " for i in d.images: print(i.path)\n");
+    if (images.ran) {
+        ASSERT_TRUE(images.passed) << images.output;
+        EXPECT_EQ(images.output, "@0\nfile://" + std::filesystem::canonical(image).string() + "\n");
+    }
 }
 
 } // namespace vyk_collada_writer_material_test

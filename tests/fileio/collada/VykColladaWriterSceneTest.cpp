@@ -103,10 +103,11 @@ TEST_F(ColladaWriterTest, PreparesTheSceneNameAndAnimationStack)
     const std::string text = ReadText(Export("dummy.dae"));
     EXPECT_NE(text.find("<visual_scene id=\"dummy\" name=\"dummy\">"), std::string::npos);
     EXPECT_NE(text.find("<instance_visual_scene url=\"#dummy\"/>"), std::string::npos);
-    VykAnimStack* stack = mScene->FindAnimStack("dummy");
-    ASSERT_NE(stack, nullptr);
-    ASSERT_EQ(stack->GetLayerCount(), 1);
-    EXPECT_STREQ(stack->GetLayer(0)->GetName(), "dummyL");
+    // The name and the stack were lent to the export: the scene is as it was.
+    EXPECT_STREQ(mScene->GetName(), "");
+    EXPECT_EQ(mScene->FindAnimStack("dummy"), nullptr);
+    EXPECT_EQ(mScene->GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykAnimStack::ClassId)), 0);
+    EXPECT_STREQ(mScene->ActiveAnimStackName.GetString().Buffer(), "");
 
     // A scene name that is no legal id is made one.
     mScene->SetName("2 scenes");
@@ -167,6 +168,7 @@ TEST_F(ColladaWriterTest, AnUnusableFrameRateBecomesThirtyAndAWriterWritesTwice)
         EXPECT_EQ(again.find("<geometry "), again.rfind("<geometry "));
         EXPECT_NE(again.find("<geometry id=\"N-lib\""), std::string::npos) << again;
     }
+    ExpectPeersAccept({mFolder.PathOf("rate.dae"), mFolder.PathOf("again.dae")});
 }
 
 } // namespace vyk_collada_writer_scene_test

@@ -83,6 +83,20 @@ inline PeerResult PythonLoad(const std::vector<std::string>& paths)
     return RunCommand(command);
 }
 
+// The Python loader's strict load of each document, each followed by the
+// statements of body with the document as "d" (lines indented by one blank);
+// what they print, each document's part after a line "@" and its index.
+inline PeerResult PythonQuery(const std::vector<std::string>& paths, const std::string& body)
+{
+    if (std::system("/usr/bin/python3 -c 'import collada' >/dev/null 2>&1") != 0)
+        return {};
+    std::string command = "/usr/bin/python3 -c \"import collada,sys\nfor i,p in enumerate(sys.argv[1:]):\n"
+                          " print('@'+str(i))\n d=collada.Collada(p)\n" + body + "\"";
+    for (const std::string& path : paths)
+        command += " '" + path + "'";
+    return RunCommand(command);
+}
+
 inline PeerResult AssimpInfo(const std::string& path)
 {
     if (!HasProgram("assimp"))
@@ -132,8 +146,10 @@ protected:
     }
     void SetFrameRate(double rate) { mSettings->SetDouble("Export|AdvOptGrp|Collada|FrameRate", rate); }
 
-    // The three peers accept the documents (each peer skipped when missing).
-    void ExpectPeersAccept(const std::vector<std::string>& paths)
+    // The three peers accept the documents (each peer skipped when missing);
+    // pythonLoader off leaves out the Python loader, which does not follow a
+    // skin whose source is a morph.
+    void ExpectPeersAccept(const std::vector<std::string>& paths, bool pythonLoader = true)
     {
         for (const std::string& path : paths) {
             const PeerResult validated = Validate(path);
@@ -146,7 +162,7 @@ protected:
                     << path << "\n" << info.output;
             }
         }
-        const PeerResult loaded = PythonLoad(paths);
+        const PeerResult loaded = pythonLoader ? PythonLoad(paths) : PeerResult();
         if (loaded.ran) {
             EXPECT_TRUE(loaded.passed) << loaded.output;
         }

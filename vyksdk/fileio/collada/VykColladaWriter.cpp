@@ -3,7 +3,6 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/conversion/VykSystemUnit.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatPlugin.h"
@@ -13,6 +12,7 @@
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaElementWriter.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
+#include "vyksdk/fileio/collada/VykColladaWriterMatrixTimes.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -164,6 +164,8 @@ void VykColladaWriter::ResetLibraries()
     mMorphWeights.clear();
     mTextureMaterials.clear();
     mMaterialIds.clear();
+    mTurns.clear();
+    mBaked.clear();
     mLastError.clear();
 }
 
@@ -201,25 +203,37 @@ std::string VykColladaWriter::UniqueId(const std::string& wanted)
     }
 }
 
+void VykColladaWriter::SaveNames(VykScene& scene)
+{
+    mSavedNames.clear();
+    const VykProperty root = scene.GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        if (VykObject* object = root.GetSrcObject(i))
+            mSavedNames.emplace(object, object->GetName());
+    }
+}
+
 bool VykColladaWriter::PreprocessScene(VykScene& scene)
 {
+    // The export reads the scene as it is: camera and light turns and pivots
+    // are written into the document, textures are read from the materials
+    // and the layers. Only names and an animation stack are lent to it.
+    SaveNames(scene);
     VykColladaRenamer().EncodeScene(&scene);
-    AdjustCameraLightOrientation(scene.GetRootNode());
-    if (mSingleMatrix && scene.GetRootNode())
-        scene.GetRootNode()->ResetPivotSetAndConvertAnimation(1.0 / mFramePeriod.GetSecondDouble(), false, true,
-                                                              false);
-    VykMaterialConverter(mManager).MoveMaterialTexturesToLayers(&scene);
 
     const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
     mAnimStack = scene.FindAnimStack(scene.ActiveAnimStackName.GetString().Buffer());
     if (!mAnimStack)
         mAnimStack = static_cast<VykAnimStack*>(scene.GetRootProperty().GetSrcObjectByCriteria(stacks, 0));
+    mMadeStack = nullptr;
     if (!mAnimStack) {
         mAnimStack = VykAnimStack::Create(static_cast<VykObject*>(&scene), "dummy");
         VykAnimLayer::Create(static_cast<VykObject*>(mAnimStack), "dummyL");
+        mMadeStack = mAnimStack;
     }
     mAnimLayer = mAnimStack && mAnimStack->GetLayerCount() > 0 ? mAnimStack->GetLayer(0) : nullptr;
 
+    mNamedScene = false;
     if (!*scene.GetName()) {
         VykString name("dummy");
         if (VykDocumentInfo* info = scene.GetDocumentInfo()) {
@@ -229,13 +243,36 @@ bool VykColladaWriter::PreprocessScene(VykScene& scene)
                 name = file;
         }
         scene.SetName(name.Buffer());
+        mNamedScene = true;
     }
     return true;
 }
 
 bool VykColladaWriter::PostprocessScene(VykScene& scene)
 {
-    VykMaterialConverter(mManager).MoveLayerTexturesToMaterials(&scene);
+    if (mMadeStack) {
+        for (int i = mMadeStack->GetLayerCount() - 1; i >= 0; --i) {
+            if (VykAnimLayer* layer = mMadeStack->GetLayer(i))
+                layer->Destroy();
+        }
+        mMadeStack->Destroy();
+        mMadeStack = nullptr;
+    }
+    mAnimStack = nullptr;
+    mAnimLayer = nullptr;
+    // Looked up among the scene's objects: an object that the export replaced
+    // (a triangulated mesh) is gone from the scene.
+    const VykProperty root = scene.GetRootProperty();
+    for (int i = 0; !mSavedNames.empty() && i < root.GetSrcObjectCount(); ++i) {
+        VykObject* object = root.GetSrcObject(i);
+        const auto saved = mSavedNames.find(object);
+        if (saved != mSavedNames.end() && saved->second != object->GetName())
+            object->SetName(saved->second.c_str());
+    }
+    mSavedNames.clear();
+    if (mNamedScene)
+        scene.SetName("");
+    mNamedScene = false;
     return false;
 }
 
@@ -255,6 +292,7 @@ bool VykColladaWriter::Write(VykDocument* document)
     ReadOptions();
     mSuccess = PreprocessScene(scene);
     if (!mSuccess) {
+        PostprocessScene(scene);
         Fail("Scene not prepared");
         return false;
     }
@@ -262,11 +300,13 @@ bool VykColladaWriter::Write(VykDocument* document)
     xmlNodePtr root = W::NewElement("COLLADA");
     if (!root) {
         mSuccess = false;
+        PostprocessScene(scene);
         Fail("Out of memory");
         return false;
     }
     W::SetAttribute(root, "xmlns", kNamespace);
     W::SetAttribute(root, "version", "1.4.1");
+    mSampleBudget = VykColladaWriterMatrixTimes::kMaxDocumentSamples;
 
     xmlNodePtr asset = nullptr;
     try {
@@ -276,8 +316,10 @@ bool VykColladaWriter::Write(VykDocument* document)
             if (xmlNodePtr sceneElement = ExportVisualScene(scene))
                 xmlAddChild(root, sceneElement);
         }
-        if (mSuccess)
+        if (mSuccess) {
+            BakeMatrices(scene.GetRootNode());
             mSuccess = ExportAnimations(scene.GetRootNode());
+        }
     } catch (const std::exception& error) {
         // An array without storage or memory running out: nothing is written.
         PostError(error.what());
@@ -311,6 +353,8 @@ bool VykColladaWriter::Write(VykDocument* document)
             xmlFreeNode(*slot);
         *slot = nullptr;
     }
+    PostprocessScene(scene);
+    mScene = nullptr;
     if (!mSuccess && mStatus && mStatus->GetCode() == 0)
         Fail(mLastError.empty() ? "Document not written" : mLastError.c_str());
     return mSuccess;

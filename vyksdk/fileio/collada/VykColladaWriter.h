@@ -1,15 +1,16 @@
 // The built-in writer of COLLADA 1.4.1 documents (".dae"). Write prepares the
-// scene (legal, unique names; camera and light orientation; pivots baked in
-// single-matrix mode; material textures moved to layer elements; an
-// animation stack), builds the document as an XML tree (asset, node tree
-// with geometry, materials, effects and images, cameras and lights), links
-// the filled libraries in their fixed order with the scene last, and writes
-// the serialised document through the file FileCreate opened. Numbers are
-// written with six decimals whatever the process locale.
+// scene (legal, unique names; an animation stack), builds the document as an
+// XML tree (asset, node tree with geometry, materials, effects and images,
+// cameras and lights, animations), links the filled libraries in their fixed
+// order with the scene last, writes the serialised document through the file
+// FileCreate opened, and gives the scene back its names, stacks and name: the
+// caller's scene is not changed by the export. Numbers are written with six
+// decimals whatever the process locale.
 #pragma once
 
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/collada/VykColladaElementWriter.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -35,6 +36,7 @@ template <typename T>
 class VykLayerElementTemplate;
 class VykMesh;
 class VykNode;
+class VykObject;
 class VykProperty;
 class VykShape;
 class VykSurfaceMaterial;
@@ -62,7 +64,7 @@ public:
     // the export gives code 1 with its message and false, writing nothing.
     bool Write(VykDocument* document) override;
     bool PreprocessScene(VykScene& scene) override;
-    // Moves the layer textures back to the materials; false.
+    // Gives the scene back what PreprocessScene changed; false.
     bool PostprocessScene(VykScene& scene) override;
 
     // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
@@ -124,11 +126,17 @@ private:
     void ExportEffect(VykSurfaceMaterial* material, const std::string& effectId);
     std::string ExportImage(VykFileTexture* texture);
     bool ExportTextures(VykMesh* mesh, VykNode* node);
+    // The file textures connected to the node's materials, each bound into
+    // its own material's effect; false when a binding fails.
+    bool ExportMaterialTextures(VykNode* node);
     bool AddTextureToMaterial(xmlNodePtr material, VykTexture* texture, const std::string& imageId, int layer,
                               int channel);
     void WriteShaderParamValue(const VykProperty& property, xmlNodePtr parent);
     // The material made for a texture that does not use the node's materials.
     VykSurfaceMaterial* TextureMaterial(VykTexture* texture, int channel);
+    // The material of a mesh whose node has none: made for the first file
+    // texture of the mesh's layers; null without one.
+    VykSurfaceMaterial* MeshTextureMaterial(VykMesh* mesh);
 
     // ---- Controllers and animation
     // Each writes its controller on top of the source id and names it in
@@ -138,6 +146,10 @@ private:
     bool ExportMorphController(VykMesh* mesh, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
+    // The baked matrices of every node below root in single-matrix form:
+    // their sample times planned node by node, then evaluated time by time
+    // across the nodes, so that the evaluator moves to each time once.
+    void BakeMatrices(VykNode* root);
     void ExportNodeAnimation(VykNode* node);
     // The curves of the node's visibility, light, camera and blend-shape
     // weights into the node's "animation" (made on first use).
@@ -157,7 +169,17 @@ private:
     xmlNodePtr ExportCamera(VykNode* node);
     xmlNodePtr ExportLight(VykNode* node);
     void ExportSceneAmbient(xmlNodePtr visualScene);
-    void AdjustCameraLightOrientation(VykNode* node);
+    // The turn that points COLLADA's view (along -Z) where the attribute
+    // looks: +90 degrees of post-rotation about Y for a camera, about X for a
+    // spot or directional light; zero for any other node.
+    static VykVector4 AttributeTurn(const VykNode* node);
+    // The local matrix with the turn added to its rotation (at the node's
+    // origin, before its scaling), as a post-rotation of the turn would.
+    static VykAffineMatrix TurnedMatrix(const VykAffineMatrix& local, const VykVector4& turn);
+    // The rotate element of the turn alone, for a node of its own.
+    static void AddTurnElement(xmlNodePtr element, const VykVector4& turn);
+    // The scene's names before the renaming, restored by PostprocessScene.
+    void SaveNames(VykScene& scene);
 
     VykStatus mOwnStatus;
     VykFile mFile;
@@ -201,4 +223,21 @@ private:
     // Material symbol -> id of its "material" element.
     std::unordered_map<std::string, std::string> mMaterialIds;
     std::unordered_map<std::string, VykSurfaceMaterial*> mTextureMaterials;
+    // The nodes that carry their attribute's turn in their own transform (a
+    // node with children or a geometric transform gets a child node for it).
+    std::unordered_map<const VykNode*, VykVector4> mTurns;
+    // Frames that baked matrices may still add inside key spans; the baked
+    // matrices by node.
+    int64_t mSampleBudget = 0;
+    struct BakedMatrices
+    {
+        std::vector<double> times;
+        std::vector<VykAffineMatrix> matrices;
+    };
+    std::unordered_map<const VykNode*, BakedMatrices> mBaked;
+    // What PostprocessScene gives back: the names, the stack made for the
+    // export, the scene's own name.
+    std::unordered_map<VykObject*, std::string> mSavedNames;
+    VykAnimStack* mMadeStack = nullptr;
+    bool mNamedScene = false;
 };

@@ -1,8 +1,10 @@
 // Animation export: per animated node an "animation" in "library_animations"
-// holding its transform curves, either the local matrix sampled at the frame
-// period (single-matrix form) or one sampler per keyed channel of the
-// transform stack, then the curves of its visibility, light, camera and
-// blend-shape weights, each targeting the id written for what it animates.
+// holding its transform curves, either the local matrix sampled at the key
+// times of its transform curves and, where the curves leave a straight line
+// between two keys, at the frame period (single-matrix form), or one sampler
+// per keyed channel of the transform stack, then the curves of its
+// visibility, light, camera and blend-shape weights, each targeting the id
+// written for what it animates.
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -10,6 +12,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
+#include "vyksdk/fileio/collada/VykColladaWriterMatrixTimes.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykMesh.h"
@@ -18,14 +21,13 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace vyk_collada_writer_animation_detail {
 
-// The most samples one baked matrix animation takes; a longer interval is
-// sampled more sparsely.
-constexpr int64_t kMaxSamples = 1000000;
 constexpr int kBlendShapeDeformerType = 2;
 
 struct ChannelRow
@@ -52,6 +54,67 @@ VykAnimCurve* VykColladaWriter::KeyedCurve(const VykProperty& property, int chan
     VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(mAnimLayer, false);
     VykAnimCurve* curve = curveNode ? curveNode->GetCurve(channel) : nullptr;
     return curve && curve->GetKeyCount() >= minimumKeys ? curve : nullptr;
+}
+
+void VykColladaWriter::BakeMatrices(VykNode* root)
+{
+    using namespace vyk_collada_writer_animation_detail;
+    mBaked.clear();
+    if (!mSingleMatrix || !mAnimLayer || !root)
+        return;
+    struct Sample
+    {
+        int64_t tick;
+        VykNode* node;
+        BakedMatrices* baked;
+        size_t index;
+    };
+    std::vector<Sample> samples;
+    // The nodes in the order of the export, each planned against the budget.
+    std::vector<VykNode*> pending{root};
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+        if (!node->GetParent() || mObjectIds.find(node) == mObjectIds.end())
+            continue;
+        VykNodeProperties& properties = node->GetNodeProperties();
+        VykColladaWriterMatrixTimes plan;
+        for (const ChannelRow& row : kChannels)
+            plan.AddCurve(KeyedCurve(properties[row.property], row.channel, 1),
+                          row.property == VykNodeProperty::LclRotation);
+        if (plan.IsEmpty())
+            continue;
+        std::vector<int64_t> ticks;
+        int64_t step = 0;
+        if (!plan.Plan(mFramePeriod.Get(), mSampleBudget, ticks, step)) {
+            VykTime period(step);
+            PostWarning("The animation of node '" + std::string(node->GetName()) + "' needs more samples than " +
+                        std::to_string(VykColladaWriterMatrixTimes::kMaxNodeSamples) +
+                        " per node or the document allows: its curves are sampled " +
+                        (step == std::numeric_limits<int64_t>::max()
+                             ? std::string("at their keys only")
+                             : "every " + W::FormatDouble(period.GetSecondDouble()) + " s") +
+                        ".");
+        }
+        BakedMatrices& baked = mBaked[node];
+        baked.times.resize(ticks.size());
+        baked.matrices.resize(ticks.size());
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            baked.times[i] = VykTime(ticks[i]).GetSecondDouble();
+            samples.push_back({ticks[i], node, &baked, i});
+        }
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.tick < b.tick; });
+    for (const Sample& sample : samples) {
+        VykAffineMatrix local = sample.node->EvaluateLocalTransform(VykTime(sample.tick), 0);
+        const auto turn = mTurns.find(sample.node);
+        if (turn != mTurns.end())
+            local = TurnedMatrix(local, turn->second);
+        sample.baked->matrices[sample.index] = local;
+    }
 }
 
 bool VykColladaWriter::ExportAnimations(VykNode* node)
@@ -87,31 +150,10 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         return element;
     };
 
-    const auto bakeMatrix = [&]() {
-        VykTimeSpan span;
-        node->GetAnimationInterval(span, mAnimStack);
-        const int64_t start = span.GetStart().Get();
-        const int64_t stop = span.GetStop().Get();
-        int64_t step = mFramePeriod.Get() > 0 ? mFramePeriod.Get() : 1;
-        if (stop >= start && (stop - start) / step >= kMaxSamples)
-            step = (stop - start) / (kMaxSamples - 1) + 1;
-        std::vector<double> times;
-        std::vector<VykAffineMatrix> matrices;
-        std::vector<std::string> interpolations;
-        VykNode* parent = node->GetParent();
-        for (int64_t t = start; t <= stop; t += step) {
-            const VykTime time(t);
-            VykAffineMatrix local = node->EvaluateGlobalTransform(time, 1);
-            if (parent) {
-                const VykAffineMatrix parentGlobal = parent->EvaluateGlobalTransform(time, 1);
-                local = parentGlobal.Inverse() * local;
-            }
-            times.push_back(time.GetSecondDouble());
-            matrices.push_back(local);
-            interpolations.emplace_back("LINEAR");
-            if (stop - t < step)
-                break;
-        }
+    const auto writeMatrices = [&](const BakedMatrices& baked) {
+        const std::vector<double>& times = baked.times;
+        const std::vector<VykAffineMatrix>& matrices = baked.matrices;
+        const std::vector<std::string> interpolations(times.size(), "LINEAR");
         xmlNodePtr animation = W::AddChild(nodeElement(), "animation");
         const std::string input = UniqueId(id + "-Matrix-animation-input");
         const std::string output = UniqueId(id + "-Matrix-animation-output-transform");
@@ -131,11 +173,9 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
     };
 
     if (mSingleMatrix) {
-        bool keyed = false;
-        for (const ChannelRow& row : kChannels)
-            keyed = keyed || KeyedCurve(properties[row.property], row.channel, 1);
-        if (keyed)
-            bakeMatrix();
+        const auto baked = mBaked.find(node);
+        if (baked != mBaked.end())
+            writeMatrices(baked->second);
     } else {
         for (const ChannelRow& row : kChannels) {
             VykAnimCurve* curve = KeyedCurve(properties[row.property], row.channel, 2);

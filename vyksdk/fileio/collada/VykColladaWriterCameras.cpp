@@ -1,7 +1,7 @@
 // Cameras and lights: the "camera" element by projection and aperture mode,
 // the "light" element by light type, the scene's ambient colour as the light
-// "SceneAmbient", and the turn of camera and light post-rotations that puts
-// their looking direction where COLLADA expects it.
+// "SceneAmbient", and the turn that puts the looking direction of cameras
+// and lights where COLLADA expects it, written into the document only.
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/fileio/collada/VykColladaDom.h"
@@ -157,34 +157,39 @@ void VykColladaWriter::ExportSceneAmbient(xmlNodePtr visualScene)
     W::SetAttribute(W::AddChild(node, "instance_light"), "url", "#" + std::string(VykColladaDom::GetAttribute(light, "id").Buffer()));
 }
 
-void VykColladaWriter::AdjustCameraLightOrientation(VykNode* node)
+VykVector4 VykColladaWriter::AttributeTurn(const VykNode* node)
 {
-    if (!node)
-        return;
-    node->SetPivotState(0, 0);
-    node->SetPivotState(1, 0);
-    const VykNodeAttribute* attribute = node->GetNodeAttribute();
+    const VykNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
     const int type = attribute ? attribute->GetAttributeType() : 0;
-    int axis = -1;
     if (type == static_cast<int>(VykAttributeType::Light)) {
         const int lightType = static_cast<const VykLight*>(attribute)->LightType.GetInt();
         if (lightType == 1 || lightType == 2)
-            axis = 0;
+            return VykVector4(90.0, 0.0, 0.0, 0.0);
     } else if (type == static_cast<int>(VykAttributeType::Camera)) {
-        axis = 1;
+        return VykVector4(0.0, 90.0, 0.0, 0.0);
     }
-    if (axis >= 0) {
-        // The turn takes effect only with active rotations; pre- and
-        // post-rotations that did not apply before stay without effect.
-        if (!node->GetRotationActive()) {
-            node->SetPreRotation(0, VykVector4());
-            node->SetPostRotation(0, VykVector4());
-            node->SetRotationActive(true);
-        }
-        VykVector4 post = node->GetPostRotation(0);
-        post[axis] += 90.0;
-        node->SetPostRotation(0, post);
+    return VykVector4();
+}
+
+VykAffineMatrix VykColladaWriter::TurnedMatrix(const VykAffineMatrix& local, const VykVector4& turn)
+{
+    // A post-rotation enters the node's rotation inverted.
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(turn);
+    VykAffineMatrix rotation;
+    rotation.SetQ(local.GetQ());
+    return VykAffineMatrix(local.GetT(), rotation * post.Inverse(), local.GetS());
+}
+
+void VykColladaWriter::AddTurnElement(xmlNodePtr element, const VykVector4& turn)
+{
+    static const char* const kAxes[] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
+    // The inverse of the rotation X, then Y, then Z: their negations, X outermost.
+    for (int axis = 0; axis < 3; ++axis) {
+        if (turn[axis] == 0.0)
+            continue;
+        std::string text = kAxes[axis];
+        W::AppendDouble(text, -turn[axis]);
+        W::AddChild(element, "rotate", text);
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        AdjustCameraLightOrientation(node->GetChild(i));
 }

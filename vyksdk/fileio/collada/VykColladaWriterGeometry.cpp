@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace vyk_collada_writer_geometry_detail {
 
@@ -317,20 +318,13 @@ xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, const std::string& name)
     xmlNodePtr meshElement = W::NewElement("mesh");
 
     // The material of each primitive: the node's materials; without any, the
-    // material made for a diffuse texture that does not use the node's.
+    // material made for the mesh's first texture.
     std::vector<VykSurfaceMaterial*> materials;
     for (int i = 0; i < node->GetMaterialCount(); ++i)
         materials.push_back(node->GetMaterial(i));
-    if (materials.empty() && mesh->GetLayerCount() > 0) {
-        if (const VykLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures(eVykTextureDiffuse)) {
-            auto& direct = textures->GetDirectArray();
-            for (int i = 0; i < direct.GetCount() && materials.empty(); ++i) {
-                VykTexture* texture = direct.GetAt(i);
-                if (texture && texture->GetClassId().Is(VykFileTexture::ClassId) &&
-                    static_cast<VykFileTexture*>(texture)->GetMaterialUse() == 1)
-                    materials.push_back(TextureMaterial(texture, eDiffuse));
-            }
-        }
+    if (materials.empty()) {
+        if (VykSurfaceMaterial* material = MeshTextureMaterial(mesh))
+            materials.push_back(material);
     }
     for (VykSurfaceMaterial* material : materials)
         mMeshSymbols.push_back(material ? LegalId(material->GetName()) : std::string("_"));
@@ -345,7 +339,7 @@ xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, const std::string& name)
                                 mMeshSymbols.end())
             ExportMaterial(materials[i]);
     }
-    if (!ExportTextures(mesh, node)) {
+    if (!ExportTextures(mesh, node) || !ExportMaterialTextures(node)) {
         xmlFreeNode(meshElement);
         return nullptr;
     }

@@ -15,6 +15,7 @@
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -28,9 +29,11 @@ namespace vyk_collada_writer_materials_detail {
 
 using W = VykColladaElementWriter;
 
-// The layer texture channel of each effect channel.
+// The layer texture channel and the material colour of each effect channel.
 constexpr int kLayerChannels[] = {eVykTextureAmbient,    eVykTextureDiffuse,  eVykTextureEmissive,
                                   eVykTextureReflection, eVykTextureSpecular, eVykTextureTransparency};
+const char* const kColorProperties[] = {"AmbientColor",    "DiffuseColor",  "EmissiveColor",
+                                        "ReflectionColor", "SpecularColor", "TransparentColor"};
 
 // The children a shading element may have, in schema order.
 const char* const kPhongOrder[] = {"emission",    "ambient",     "diffuse",      "specular",
@@ -94,13 +97,19 @@ void WriteFloatRow(xmlNodePtr shader, const char* element, const VykSurfaceMater
 }
 
 // "file://" and the absolute path, with every byte outside the unreserved
-// characters and '/', ':' written as a percent escape.
+// characters and '/', ':' written as a percent escape. A relative name is
+// taken from the current folder, where opening it would find the file.
 std::string FileUrl(const char* fileName)
 {
     std::string path = fileName ? fileName : "";
     const size_t bar = path.find('|');
     if (bar != std::string::npos)
         path[bar] = ':';
+    if (!path.empty() && VykPathUtils::IsRelative(path.c_str())) {
+        const VykString full = VykPathUtils::GetFullPath(path.c_str());
+        if (!full.IsEmpty())
+            path = full.Buffer();
+    }
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = path.empty() || path[0] != '/' ? "file:///" : "file://";
     for (unsigned char c : path) {
@@ -128,6 +137,56 @@ VykSurfaceMaterial* VykColladaWriter::TextureMaterial(VykTexture* texture, int c
     VykSurfaceMaterial* material = VykSurfaceMaterial::Create(mManager, name.c_str());
     mTextureMaterials.emplace(name, material);
     return material;
+}
+
+VykSurfaceMaterial* VykColladaWriter::MeshTextureMaterial(VykMesh* mesh)
+{
+    using namespace vyk_collada_writer_materials_detail;
+    for (int i = 0; mesh && i < mesh->GetLayerCount(); ++i) {
+        for (int c = 0; c < eChannelCount; ++c) {
+            const VykLayerElementTexture* element = mesh->GetLayer(i)->GetTextures(kLayerChannels[c]);
+            auto* direct = element ? &element->GetDirectArray() : nullptr;
+            for (int t = 0; direct && t < direct->GetCount(); ++t) {
+                VykTexture* texture = direct->GetAt(t);
+                if (texture && texture->GetClassId().Is(VykFileTexture::ClassId))
+                    return TextureMaterial(texture, c);
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool VykColladaWriter::ExportMaterialTextures(VykNode* node)
+{
+    using namespace vyk_collada_writer_materials_detail;
+    const VykCriteria fileTextures = VykCriteria::ObjectType(VykFileTexture::ClassId);
+    const VykCriteria layeredTextures = VykCriteria::ObjectType(VykLayeredTexture::ClassId);
+    for (int m = 0; node && m < node->GetMaterialCount(); ++m) {
+        VykSurfaceMaterial* material = node->GetMaterial(m);
+        // Only the materials that the primitives use are written.
+        const auto written = material ? mMaterials.find(material) : mMaterials.end();
+        if (written == mMaterials.end())
+            continue;
+        for (int c = 0; c < eChannelCount; ++c) {
+            const VykProperty color = material->FindProperty(kColorProperties[c], false);
+            if (!color.IsValid())
+                continue;
+            // The channel's file textures, those inside a layered texture too.
+            std::vector<VykFileTexture*> textures;
+            for (int t = 0; t < color.GetSrcObjectCountByCriteria(fileTextures); ++t)
+                textures.push_back(static_cast<VykFileTexture*>(color.GetSrcObjectByCriteria(fileTextures, t)));
+            for (int l = 0; l < color.GetSrcObjectCountByCriteria(layeredTextures); ++l) {
+                const VykProperty inputs = color.GetSrcObjectByCriteria(layeredTextures, l)->GetRootProperty();
+                for (int t = 0; t < inputs.GetSrcObjectCountByCriteria(fileTextures); ++t)
+                    textures.push_back(static_cast<VykFileTexture*>(inputs.GetSrcObjectByCriteria(fileTextures, t)));
+            }
+            for (VykFileTexture* texture : textures) {
+                if (!AddTextureToMaterial(written->second, texture, ExportImage(texture), 0, c))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 xmlNodePtr VykColladaWriter::ExportMaterial(VykSurfaceMaterial* material)
@@ -355,8 +414,12 @@ bool VykColladaWriter::ExportTextures(VykMesh* mesh, VykNode* node)
                         return entry >= 0 && entry < sceneMaterials.GetCount() ? sceneMaterials[entry] : nullptr;
                     return entry >= 0 && entry < materialCount ? node->GetMaterial(entry) : nullptr;
                 };
-                if (file->GetMaterialUse() == 1 || materialCount == 0) {
-                    addTarget(TextureMaterial(texture, c));
+                // A texture binds into the materials its polygons use, whether
+                // or not it asks to use them: a material of its own would
+                // reach no polygon of a node that has materials. A node
+                // without any has the one material its primitives name.
+                if (materialCount == 0) {
+                    addTarget(MeshTextureMaterial(mesh));
                 } else if (materials && (element->GetMappingMode() == eVykAllSame ||
                                          materials->GetMappingMode() == eVykAllSame)) {
                     addTarget(nodeMaterial(0));

@@ -1,7 +1,8 @@
 // The node tree: one "node" element per scene node with its transform (a
 // single matrix, or the translate/rotate/scale stack of its pivot set 0), a
-// "-Pivot" child for a geometric transform, the instance of its attribute
-// with the material binding, and its extra techniques after the children.
+// "-Pivot" child for a geometric transform or for the turn of a camera or
+// light whose node has children, the instance of its attribute with the
+// material binding, and its extra techniques after the children.
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -135,38 +136,51 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
         W::SetAttribute(element, "layer", LegalId(layer->GetName()));
     W::SetAttribute(element, "sid", LegalId(name));
 
-    const bool transformDone = ExportTransform(element, node);
-    xmlNodePtr target = element;
+    // A camera or light turns to look where COLLADA looks. A node with
+    // children keeps its own frame and gives the turn to a child node of its
+    // own, so that the children stay in place.
     const VykVector4 t = node->GetGeometricTranslation(0);
     const VykVector4 r = node->GetGeometricRotation(0);
     const VykVector4 s = node->GetGeometricScaling(0);
-    if (transformDone && (!IsZero(t) || !IsZero(r) || !IsNeutralScaling(s))) {
+    const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
+    const VykVector4 turn = AttributeTurn(node);
+    const bool turned = !IsZero(turn);
+    const bool ownNode = geometric || (turned && node->GetChildCount() > 0);
+    if (turned && !ownNode)
+        mTurns[node] = turn;
+    const bool transformDone = ExportTransform(element, node);
+    xmlNodePtr target = element;
+    if (transformDone && ownNode) {
         xmlNodePtr pivot = W::AddChild(element, "node");
         if (!pivot)
             return element;
         const std::string pivotName = name + "-Pivot";
         W::SetAttribute(pivot, "id", UniqueId(pivotName));
         W::SetAttribute(pivot, "name", LegalId(pivotName));
-        AddTranslate(pivot, nullptr, t);
-        VykAffineMatrix rotation;
-        rotation.SetR(r);
-        const VykQuaternion q = rotation.GetQ();
-        const double w = q[3] > 1.0 ? 1.0 : q[3] < -1.0 ? -1.0 : q[3];
-        const double angle = 2.0 * std::acos(w) * 57.29577951308232;
-        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-        VykVector4 axis(0.0, 0.0, 0.0, 0.0);
-        if (length > static_cast<double>(1e-6f)) {
-            for (int i = 0; i < 3; ++i)
-                axis[i] = static_cast<float>(q[i] / length);
+        if (geometric) {
+            AddTranslate(pivot, nullptr, t);
+            VykAffineMatrix rotation;
+            rotation.SetR(r);
+            const VykQuaternion q = rotation.GetQ();
+            const double w = q[3] > 1.0 ? 1.0 : q[3] < -1.0 ? -1.0 : q[3];
+            const double angle = 2.0 * std::acos(w) * 57.29577951308232;
+            const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+            VykVector4 axis(0.0, 0.0, 0.0, 0.0);
+            if (length > static_cast<double>(1e-6f)) {
+                for (int i = 0; i < 3; ++i)
+                    axis[i] = static_cast<float>(q[i] / length);
+            }
+            // An axis of no length is no rotation: written about X.
+            if (IsZero(axis))
+                axis = VykVector4(1.0, 0.0, 0.0, 0.0);
+            std::string text = VectorText(axis) + ' ';
+            W::AppendDouble(text, angle);
+            W::AddChild(pivot, "rotate", text);
+            if (!IsNeutralScaling(s))
+                W::AddChild(pivot, "scale", VectorText(s));
         }
-        // An axis of no length is no rotation: written about X.
-        if (IsZero(axis))
-            axis = VykVector4(1.0, 0.0, 0.0, 0.0);
-        std::string text = VectorText(axis) + ' ';
-        W::AppendDouble(text, angle);
-        W::AddChild(pivot, "rotate", text);
-        if (!IsNeutralScaling(s))
-            W::AddChild(pivot, "scale", VectorText(s));
+        if (turned)
+            AddTurnElement(pivot, turn);
         target = pivot;
     }
     const bool attributeDone = ExportNodeAttribute(target, node);
@@ -218,13 +232,11 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
     if (attribute && attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Mesh) &&
         ClusterCount(static_cast<VykGeometry*>(attribute)) > 0)
         return true;
+    const auto turn = mTurns.find(node);
     if (mSingleMatrix) {
-        const VykTime zero(0);
-        VykAffineMatrix local = node->EvaluateGlobalTransform(zero, 1);
-        if (VykNode* parent = node->GetParent()) {
-            const VykAffineMatrix parentGlobal = parent->EvaluateGlobalTransform(zero, 1);
-            local = parentGlobal.Inverse() * local;
-        }
+        VykAffineMatrix local = node->EvaluateLocalTransform(VykTime(0), 0);
+        if (turn != mTurns.end())
+            local = TurnedMatrix(local, turn->second);
         W::SetAttribute(W::AddChild(element, "matrix", W::FormatMatrixValue(local)), "sid", "matrix");
         return true;
     }
@@ -241,8 +253,17 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
     const VykVector4 so = node->GetScalingOffset(0);
     const VykVector4 sp = node->GetScalingPivot(0);
     const bool limitOnly = node->GetRotationSpaceForLimitOnly(0);
-    const VykVector4 pre = limitOnly ? VykVector4() : node->GetPreRotation(0);
-    const VykVector4 post = limitOnly ? VykVector4() : node->GetPostRotation(0);
+    VykVector4 pre = limitOnly ? VykVector4() : node->GetPreRotation(0);
+    VykVector4 post = limitOnly ? VykVector4() : node->GetPostRotation(0);
+    if (turn != mTurns.end()) {
+        // Pre- and post-rotations apply only with active rotations.
+        if (!node->GetRotationActive()) {
+            pre = VykVector4();
+            post = VykVector4();
+        }
+        for (int axis = 0; axis < 3; ++axis)
+            post[axis] += turn->second[axis];
+    }
     int32_t order = 0;
     node->GetRotationOrder(0, order);
 
