@@ -10,9 +10,9 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 #include "vyksdk/objectmodel/VykTimeWarpSet.h"
 
