@@ -29,7 +29,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VykSdkConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/VykSdkConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VykSdkConfig.cmake ${PROJECT_BINARY_DIR}/VykSdkConfigVersion.cmake
-  DESTINATION ${_vyk_cmake_dir})
+  ${PROJECT_SOURCE_DIR}/cmake/VykPkgConfigDeps.cmake DESTINATION ${_vyk_cmake_dir})
 
 # pkg-config: a shared SDK keeps its dependencies private; a static archive
 # cannot carry them, so there they are part of every link (Requires and Libs),

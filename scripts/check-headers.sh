@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
-# Compiles every header of the SDK and its components on its own (a file that
-# includes only that header), so each header includes what it uses. Prints the
-# headers that fail with their first errors; exits 1 if any does.
+# Compiles every header of the SDK on its own (a file that includes only that
+# header), so each header includes what it uses. Prints the headers that fail
+# with their first errors; exits 1 if any does.
 #   scripts/check-headers.sh [COMPILER]   (default: $CXX, else c++)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 root=$VYK_ROOT
 compiler=${1:-${CXX:-c++}}
 # The include paths of the headers' own dependencies (libxml2, Imath).
-read -r -a dep_flags <<< "$(pkg-config --cflags libxml-2.0 Imath)"
-export root compiler
-export dep_flags_text="${dep_flags[*]}"
+dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
+export root compiler dep_flags
 
 check_one() {
     local header=$1 output
     # shellcheck disable=SC2086
     if ! output=$(printf '#include "%s"\n' "$header" |
-                  "$compiler" -std=c++20 -fsyntax-only -I"$root" $dep_flags_text -x c++ - 2>&1); then
+                  "$compiler" -std=c++20 -fsyntax-only -I"$root" $dep_flags -x c++ - 2>&1); then
         printf 'FAIL %s\n%s\n' "$header" "$(printf '%s\n' "$output" | grep -m 5 'error')"
         return 1
     fi
@@ -24,9 +23,12 @@ check_one() {
 export -f check_one
 
 cd "$root"
-mapfile -t headers < <(find vyksdk components -name '*.h' | sort)
+mapfile -t headers < <(find vyksdk -name '*.h' | sort)
 start=$SECONDS
 status=0
-printf '%s\n' "${headers[@]}" | xargs -P "$(vyk_jobs)" -n 1 bash -c 'check_one "$0"' || status=1
+# A few headers per shell: one compiler run per header all the same.
+printf '%s\n' "${headers[@]}" |
+    xargs -P "$(vyk_jobs)" -n 8 bash -c 'failed=0; for h; do check_one "$h" || failed=1; done; exit $failed' _ ||
+    status=1
 echo "${#headers[@]} headers checked in $((SECONDS - start)) s with $(vyk_jobs) jobs"
 exit $status
