@@ -1,8 +1,8 @@
 # Shared helpers for the project's targets.
 
-# Collects every .cpp below DIR (relative to the source root) into VAR.
+# Collects every .cpp below DIR (relative to the project's folder) into VAR.
 function(vyk_glob_sources VAR DIR)
-  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${DIR}/*.cpp)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${DIR}/*.cpp)
   set(${VAR} ${_files} PARENT_SCOPE)
 endfunction()
 
@@ -12,4 +12,25 @@ function(vyk_unity TARGET)
   if(VYK_UNITY)
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   endif()
+endfunction()
+
+# Makes TARGET one of the SDK's installed libraries, known to users as
+# VykSdk::NAME both in the build tree and in the installed package. Headers are
+# included as "vyksdk/..." and "components/...", from the project's folder in
+# the build tree and from include/ once installed. A shared build gets the
+# project's version and a SONAME of its major version, and finds its sibling
+# libraries beside itself.
+function(vyk_library TARGET NAME)
+  target_include_directories(${TARGET} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:include>)
+  target_compile_features(${TARGET} PUBLIC cxx_std_20)
+  set_target_properties(${TARGET} PROPERTIES
+    EXPORT_NAME ${NAME}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    INSTALL_RPATH "$ORIGIN")
+  add_library(VykSdk::${NAME} ALIAS ${TARGET})
+  set_property(GLOBAL APPEND PROPERTY VYK_LIBRARIES ${TARGET})
+  vyk_unity(${TARGET})
 endfunction()

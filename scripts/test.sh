@@ -2,6 +2,7 @@
 # Builds the SDK and runs every test.
 #   --sanitize  build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)
 #   --tsan      build with ThreadSanitizer and run the thread tests (build-tsan/)
+#   --shared    build the SDK as shared libraries (build-shared/)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 mode=plain
@@ -9,15 +10,17 @@ for arg in "$@"; do
     case "$arg" in
         --sanitize) mode=sanitize ;;
         --tsan) mode=tsan ;;
+        --shared) mode=shared ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac
 done
 
 vyk_install_missing
 case "$mode" in
-    plain)    dir="$VYK_ROOT/build";          opts=(-DVYK_SANITIZE=OFF -DVYK_TSAN=OFF) ;;
+    plain)    dir="$VYK_ROOT/build";          opts=(-DVYK_SANITIZE=OFF -DVYK_TSAN=OFF -DBUILD_SHARED_LIBS=OFF) ;;
     sanitize) dir="$VYK_ROOT/build-sanitize"; opts=(-DVYK_SANITIZE=ON -DVYK_BENCH=OFF) ;;
     tsan)     dir="$VYK_ROOT/build-tsan";     opts=(-DVYK_TSAN=ON -DVYK_BENCH=OFF) ;;
+    shared)   dir="$VYK_ROOT/build-shared";   opts=(-DBUILD_SHARED_LIBS=ON -DVYK_BENCH=OFF) ;;
 esac
 vyk_build "$dir" "${opts[@]}"
 

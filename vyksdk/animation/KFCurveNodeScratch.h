@@ -2,6 +2,7 @@
 // usual small nodes, on the heap only for large ones.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class KFCurveNodeScratch

@@ -3,6 +3,7 @@
 // the animation first.
 #pragma once
 
+#include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"

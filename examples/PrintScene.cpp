@@ -1,0 +1,56 @@
+// Reads a scene file of any supported format and prints its node tree with the
+// type of each node's attribute, then its materials and animation stacks.
+//   PrintScene FILE
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstdio>
+
+static void PrintNode(const VykNode* node, int depth)
+{
+    const VykNodeAttribute* attribute = node->GetNodeAttribute();
+    std::printf("%*s%s [%s]\n", 2 * depth, "", node->GetName(), attribute ? attribute->GetTypeName() : "-");
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        PrintNode(node->GetChild(i), depth + 1);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+        return 2;
+    }
+    // The manager owns every object made below; destroying it frees them all.
+    VykManager* manager = VykManager::Create();
+    manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
+    VykScene* scene = VykScene::Create(manager, "scene");
+
+    // Format -1: the reader is chosen by the file's extension.
+    VykImporter* importer = VykImporter::Create(manager, "");
+    const bool read = importer->Initialize(argv[1], -1, manager->GetIOSettings()) && importer->Import(scene);
+    if (!read)
+        std::fprintf(stderr, "%s: %s\n", argv[1], importer->GetStatus().GetErrorString());
+    importer->Destroy();
+
+    if (read) {
+        PrintNode(scene->GetRootNode(), 0);
+        for (int i = 0; i < scene->GetMaterialCount(); ++i)
+            std::printf("material %s [%s]\n", scene->GetMaterial(i)->GetName(),
+                        scene->GetMaterial(i)->GetClassId().GetName());
+        for (int i = 0; i < scene->GetMemberCount<VykAnimStack>(); ++i) {
+            const VykAnimStack* stack = scene->GetMember<VykAnimStack>(i);
+            const VykTimeSpan span = stack->GetLocalTimeSpan();
+            std::printf("animation stack %s: %d layer(s), %g s to %g s\n", stack->GetName(), stack->GetLayerCount(),
+                        span.GetStart().GetSecondDouble(), span.GetStop().GetSecondDouble());
+        }
+    }
+    manager->Destroy();
+    return read ? 0 : 1;
+}

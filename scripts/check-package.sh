@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Uses the SDK as another project would, from a built tree: installs it into a
+# temporary prefix, builds the examples against that prefix with
+# find_package(VykSdk), runs them and checks what they print, then builds one
+# example again with the flags of "pkg-config --cflags --libs vyksdk".
+#   scripts/check-package.sh BUILD_DIR [COMPILER]   ($VYK_LAUNCHER: e.g. ccache)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$1
+compiler=${2:-${CXX:-c++}}
+launcher=${VYK_LAUNCHER:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+# expect_line FILE PATTERN: some line of FILE matches the extended regex.
+expect_line() {
+    grep -Eq -- "$2" "$1" || { cat "$1" >&2; fail "no line matching '$2' in $(basename "$1")"; }
+}
+
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
+for file in include/vyksdk/nodes/VykNode.h bin/vykrunner; do
+    [ -e "$prefix/$file" ] || fail "$file not installed"
+done
+config=$(find "$prefix" -name VykSdkConfig.cmake)
+pc=$(find "$prefix" -name vyksdk.pc)
+[ -n "$config" ] && [ -e "$(dirname "$config")/VykSdkConfigVersion.cmake" ] || fail "no CMake package installed"
+[ -n "$pc" ] || fail "no vyksdk.pc installed"
+
+# The examples as a project of their own, finding the SDK in the prefix only.
+cmake -S "$root/examples" -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_COMPILER="$compiler" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
+      > "$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "examples: configure"; }
+cmake --build "$work/examples" > "$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "examples: build"; }
+print=$work/examples/PrintScene
+
+# A fixture read by the example: the node tree, the material, the stack.
+"$print" "$root/tests/data/collada/box_nested_animation.dae" > "$work/fixture.txt" || fail "PrintScene on the fixture"
+expect_line "$work/fixture.txt" '^RootNode \[-\]$'
+expect_line "$work/fixture.txt" '^  Armature \[-\]$'
+expect_line "$work/fixture.txt" '^    Bone \[LimbNode\]$'
+expect_line "$work/fixture.txt" '^    Cube \[Mesh\]$'
+expect_line "$work/fixture.txt" '^material Material \[VykSurface(Lambert|Phong)\]$'
+expect_line "$work/fixture.txt" '^animation stack .+: 1 layer\(s\)'
+
+# The scene made in code, saved in both formats and read back. COLLADA keeps
+# no stack name or time span: its reader makes one stack of the animations.
+"$work/examples/MakeScene" "$work/square" || fail "MakeScene"
+for file in square.vyk square.dae; do
+    "$print" "$work/$file" > "$work/$file.txt" || fail "PrintScene on $file"
+    expect_line "$work/$file.txt" '^  Square \[Mesh\]$'
+    expect_line "$work/$file.txt" '^material Red \[VykSurfacePhong\]$'
+    expect_line "$work/$file.txt" '^animation stack .+: 1 layer\(s\)'
+done
+expect_line "$work/square.vyk.txt" '^animation stack Turn: 1 layer\(s\), 0 s to 2 s$'
+
+# The same example built with pkg-config's flags alone.
+export PKG_CONFIG_PATH=$(dirname "$pc")
+read -r -a flags <<< "$(pkg-config --cflags --libs vyksdk)"
+$launcher "$compiler" -std=c++20 "$root/examples/PrintScene.cpp" "${flags[@]}" -o "$work/PrintScenePc" \
+    > "$work/pc.log" 2>&1 || { cat "$work/pc.log" >&2; fail "PrintScene with pkg-config's flags"; }
+# A shared SDK is found beside the prefix's other libraries.
+LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    "$work/PrintScenePc" "$root/tests/data/collada/box_nested_animation.dae" > "$work/pc.txt" ||
+    fail "PrintScene built with pkg-config"
+cmp -s "$work/fixture.txt" "$work/pc.txt" || fail "the two builds of PrintScene print different trees"
+echo "package: installed, examples built with find_package and pkg-config, and checked"
