@@ -1,11 +1,15 @@
 // The COLLADA fuzz target's seeds, run as it runs them: each document read
 // into a fresh scene and the scene written again, without a crash or a leak.
 // The shared documents among them read whole; the crafted ones may be refused.
+// Every written document passes the schema validator and the Python loader.
 #include "VykColladaTestScene.h"
+#include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace vyk_collada_fuzz_seeds_test {
 
@@ -15,7 +19,7 @@ TEST_F(ColladaTest, EveryFuzzSeedReadsAndWritesAgain)
 {
     const std::filesystem::path folder =
         std::filesystem::path(VYK_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "seeds" / "VykColladaFuzz";
-    int seen = 0;
+    std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         mScene->Clear();
@@ -25,11 +29,29 @@ TEST_F(ColladaTest, EveryFuzzSeedReadsAndWritesAgain)
         }
         VykStatus status;
         VykColladaWriter writer(mManager, 0, &status);
-        ASSERT_TRUE(writer.FileCreate(mFolder.PathOf("written.dae").c_str())) << name;
+        written.push_back(mFolder.PathOf("written-" + std::to_string(written.size()) + ".dae"));
+        ASSERT_TRUE(writer.FileCreate(written.back().c_str())) << name;
         EXPECT_TRUE(writer.Write(mScene)) << name;
-        ++seen;
     }
-    EXPECT_GT(seen, 0) << folder;
+    EXPECT_FALSE(written.empty()) << folder;
+    // The seeds name media that are not beside them: links are not checked.
+    // The Python loader does not follow a skin built on a morph: such
+    // documents are left to the validator.
+    std::vector<std::string> loadable;
+    for (const std::string& path : written) {
+        const PeerResult validated = Validate(path, false);
+        if (validated.ran) {
+            EXPECT_TRUE(validated.passed) << path << "\n" << validated.output;
+        }
+        std::ifstream file(path);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (text.find("<skin") == std::string::npos || text.find("<morph") == std::string::npos)
+            loadable.push_back(path);
+    }
+    const PeerResult loaded = PythonLoad(loadable);
+    if (loaded.ran) {
+        EXPECT_TRUE(loaded.passed) << loaded.output;
+    }
 }
 
 } // namespace vyk_collada_fuzz_seeds_test

@@ -52,14 +52,16 @@ inline bool HasProgram(const std::string& path)
 
 inline const char* const kValidator = "/usr/lib/opencollada/DAEValidator";
 
-// The schema (offline, through the catalogue beside the fixtures), links,
+// The schema (offline, through the catalogue beside the fixtures), links
+// (unless links is off: documents read from files whose media are absent),
 // unique ids and sids.
-inline PeerResult Validate(const std::string& path)
+inline PeerResult Validate(const std::string& path, bool links = true)
 {
     if (!HasProgram(kValidator))
         return {};
     PeerResult result = RunCommand("XML_CATALOG_FILES='" + kFixtures + "xml-catalog.xml' " + kValidator + " '" +
-                                   path + "' --check-schema-auto --check-links --check-unique-ids --check-unique-sids");
+                                   path + "' --check-schema-auto" + (links ? " --check-links" : "") +
+                                   " --check-unique-ids --check-unique-sids");
     // The validator reports problems in its output; its exit code follows them.
     result.passed = result.passed && result.output.find("rror") == std::string::npos;
     return result;

@@ -3,6 +3,7 @@
 #include "vyksdk/foundation/VykMatrix.h"
 
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <cstring>
 
@@ -31,6 +32,16 @@ void AppendMatrixValues(std::vector<double>& out, const Matrix& matrix, bool tra
 
 void VykColladaElementWriter::AppendDouble(std::string& text, double value)
 {
+    // A scene read from a damaged file may hold values that are not numbers:
+    // they are written in the schema's own forms, not the C library's.
+    if (std::isnan(value)) {
+        text += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        text += value < 0 ? "-INF" : "INF";
+        return;
+    }
     char buffer[400];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
     text.append(buffer, result.ptr);

@@ -129,7 +129,9 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const std::string name = node->GetName();
     auto known = mObjectIds.find(node);
     const std::string id = known != mObjectIds.end() ? known->second : AssignNodeId(node);
-    W::SetAttribute(element, "name", name);
+    // A name is optional and an empty one is no valid name: left out.
+    if (!name.empty())
+        W::SetAttribute(element, "name", name);
     W::SetAttribute(element, "id", id);
     const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
     if (VykObject* layer = node->GetRootProperty().GetDstObjectByCriteria(layers, 0))
