@@ -40,20 +40,6 @@ ObjFaces ReadFaces(const std::string& path)
     return read;
 }
 
-std::string RunPeer(const std::string& command, bool& ran)
-{
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ran = pipe != nullptr;
-    if (!pipe)
-        return text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
-    ran = pclose(pipe) == 0;
-    return text;
-}
-
 class VykObjConcavePolygonTest : public vyk_obj_test::VykObjTest
 {
 };
@@ -103,7 +89,7 @@ TEST_F(VykObjConcavePolygonTest, ARingWithASlitIsWrittenAsTrianglesCoveringItExa
                    "        x = (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])\n"
                    "        area += 0.5 * (x[0] ** 2 + x[1] ** 2 + x[2] ** 2) ** 0.5\n"
                    "print(int(ok), faces, most, '%.17g' % area)\n");
-    const std::string out = RunPeer("/usr/bin/python3 " + script + " " + path + " 2>/dev/null", ran);
+    const std::string out = vyk_obj_test::RunCommand("/usr/bin/python3 " + script + " " + path + " 2>/dev/null", ran);
     if (!ran)
         GTEST_SKIP() << "the Python OBJ reader is missing";
     std::istringstream text(out);

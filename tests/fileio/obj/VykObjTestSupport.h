@@ -19,11 +19,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vyk_obj_test {
+
+// What a peer program prints; ran is false when it could not be started or failed.
+inline std::string RunCommand(const std::string& command, bool& ran)
+{
+    std::string text;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ran = pipe != nullptr;
+    if (!pipe)
+        return text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    ran = pclose(pipe) == 0;
+    return text;
+}
 
 const std::string kObjData = VYK_TEST_DATA_DIR "/obj/";
 

@@ -27,20 +27,6 @@ std::vector<std::string> ReadLines(const std::string& path)
     return lines;
 }
 
-std::string RunCommand(const std::string& command, bool& ran)
-{
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ran = pipe != nullptr;
-    if (!pipe)
-        return text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
-    ran = pclose(pipe) == 0;
-    return text;
-}
-
 // Every "f" index names a line written before it; the counts of the lines.
 struct ObjCounts
 {
