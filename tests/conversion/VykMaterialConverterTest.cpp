@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -315,6 +316,74 @@ TEST_F(VykMaterialConverterTest, MaterialTexturesOnSeveralChannelsGoToLayersAndC
     VykSurfaceMaterial* m0 = mNode->GetMaterial(materials->GetIndexArray().GetAt(1));
     EXPECT_EQ(ChannelUses(m0, "Bump"), (std::vector<Use>{{"T2", 5}}));
     EXPECT_EQ(TextureElementCount(), 0);
+}
+
+// Per polygon, "channel=texture" for every texture its layers show, sorted.
+std::vector<std::vector<std::string>> ShownByLayers(VykMesh* mesh, int polygonCount)
+{
+    std::vector<std::vector<std::string>> shown(static_cast<size_t>(polygonCount));
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        for (int c = 0; c < kVykTextureChannelNameCount; ++c) {
+            VykLayerElementTexture* element = mesh->GetLayer(l)->GetTextures(kDiffuse + c);
+            for (int p = 0; element && p < polygonCount; ++p) {
+                const int index = element->GetIndexArray().GetAt(element->GetMappingMode() == eVykAllSame ? 0 : p);
+                if (index >= 0)
+                    shown[p].push_back(std::string(VykTextureChannelProperties[c]) + "="
+                                       + element->GetDirectArray().GetAt(index)->GetName());
+            }
+        }
+    }
+    for (auto& names : shown)
+        std::sort(names.begin(), names.end());
+    return shown;
+}
+
+// Per polygon, "channel=texture" for every texture bound to its material, sorted.
+std::vector<std::vector<std::string>> BoundToMaterials(VykNode* node, VykMesh* mesh, int polygonCount)
+{
+    std::vector<std::vector<std::string>> bound(static_cast<size_t>(polygonCount));
+    VykLayerElementMaterial* element = mesh->GetLayer(0)->GetMaterials();
+    for (int p = 0; element && p < polygonCount; ++p) {
+        const int index = element->GetIndexArray().GetAt(element->GetMappingMode() == eVykAllSame ? 0 : p);
+        VykSurfaceMaterial* material = node->GetMaterial(index);
+        for (int c = 0; material && c < kVykTextureChannelNameCount; ++c) {
+            const VykProperty channel = material->FindProperty(VykTextureChannelProperties[c], true);
+            for (int t = 0; channel.IsValid() && t < channel.GetSrcObjectCount(); ++t)
+                bound[p].push_back(std::string(VykTextureChannelProperties[c]) + "=" + channel.GetSrcObject(t)->GetName());
+        }
+        std::sort(bound[p].begin(), bound[p].end());
+    }
+    return bound;
+}
+
+TEST_F(VykMaterialConverterTest, PolygonsWithoutAMaterialKeepTheirLayerTextures)
+{
+    constexpr int kBump = kDiffuse + 10;
+    struct Case {
+        const char* name;
+        VykMappingMode mapping;
+        std::vector<int> materialIndices;
+        std::vector<int> diffuseIndices;
+        std::vector<int> bumpIndices;
+    };
+    const Case cases[] = {
+        {"some polygons without a material", eVykByPolygon, {0, -1, -1, -1}, {0, 1, 1, -1}, {-1, -1, 0, 0}},
+        {"no polygon with a material", eVykByPolygon, {-1, -1, -1, -1}, {0, 1, -1, 0}, {0, -1, 0, -1}},
+        {"one index for all polygons", eVykAllSame, {-1}, {1}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh(4);
+        MaterialElement({0}, c.mapping, c.materialIndices);
+        TextureElement(0, kDiffuse, c.mapping, {0, 1}, c.diffuseIndices);
+        TextureElement(0, kBump, c.mapping, {2}, c.bumpIndices);
+        const auto before = ShownByLayers(mMesh, 4);
+
+        VykMaterialConverter converter(mManager);
+        ASSERT_TRUE(converter.MoveLayerTexturesToMaterials(mScene));
+        EXPECT_EQ(BoundToMaterials(mNode, mMesh, 4), before);
+        EXPECT_EQ(TextureElementCount(), 0);
+    }
 }
 
 TEST_F(VykMaterialConverterTest, EdgeCases)

@@ -344,6 +344,42 @@ TEST_F(VykCacheTest, WritingRulesAndValuePairings)
 }
 
 // The buffer form: counts alone, conversion to floats and one buffer reused.
+// The relative data-file name keeps the cache file's own folder, and none when
+// the cache file names no folder.
+TEST_F(VykCacheTest, DataFileNameFollowsTheCacheFilesFolder)
+{
+    struct Case {
+        const char* cacheFile;
+        const char* relative;
+    };
+    const Case cases[] = {
+        {"pts.xml", "pts.mc"},
+        {"sub/pts.xml", "sub/pts.mc"},
+        {"a/b/pts.xml", "a/b/pts.mc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cacheFile);
+        std::filesystem::create_directories(std::filesystem::path(PathOf(c.cacheFile)).parent_path());
+        VykStatus status;
+        VykCache* writer = MakeCache(VykCache::eMC, c.cacheFile);
+        ASSERT_TRUE(writer->OpenFileForWrite(0, 24.0, "v", 0, eVykCacheFloatVectorArray, nullptr, &status))
+            << status.GetErrorString();
+        const double d[3] = {1.0, 2.0, 3.0};
+        ASSERT_TRUE(writer->Write(0, VykTime(0), d, 1, &status));
+        EXPECT_TRUE(writer->CloseFile());
+        writer->Destroy();
+
+        VykCache* reader = MakeCache(VykCache::eMC, c.cacheFile);
+        ASSERT_TRUE(reader->OpenFileForRead(&status)) << status.GetErrorString();
+        VykString relative;
+        VykString absolute;
+        ASSERT_TRUE(reader->GetCacheDataFileName(0, relative, absolute, &status));
+        EXPECT_STREQ(c.relative, relative.Buffer());
+        EXPECT_EQ(PathOf(c.relative), std::string(absolute.Buffer()));
+        reader->Destroy();
+    }
+}
+
 TEST_F(VykCacheTest, BufferFormReusesItsBuffer)
 {
     VykCache* writer = MakeCache(VykCache::eMC, "b.xml");

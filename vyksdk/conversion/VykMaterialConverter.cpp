@@ -7,6 +7,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
@@ -137,8 +138,10 @@ VykMaterialConverter::VykMaterialConverter(VykManager* manager, VykSurfaceMateri
 
 VykSurfaceMaterial* VykMaterialConverter::GetDefaultMaterial()
 {
+    // A Phong material, like the one given to a node without materials: the
+    // copies made of it must have the channel properties that take textures.
     if (!mDefaultMaterial)
-        mDefaultMaterial = VykSurfaceMaterial::Create(mManager, "DefaultMaterial");
+        mDefaultMaterial = VykSurfacePhong::Create(mManager, "DefaultMaterial");
     return mDefaultMaterial;
 }
 

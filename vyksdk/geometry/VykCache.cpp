@@ -574,9 +574,10 @@ bool VykCache::GetCacheDataFileName(int index, VykString& relative, VykString& a
         return false;
     }
     const std::string full = files::Slashes(name.Buffer());
-    const std::string folder = files::FolderOf(files::Slashes(CacheFile.GetString().Buffer()));
+    // The data file sits beside the cache file: no folder when it names none.
+    const std::string folder = files::FolderWithSlash(files::Slashes(CacheFile.GetString().Buffer()));
     absolute = full.c_str();
-    relative = (folder + "/" + files::FileNameOf(full)).c_str();
+    relative = (folder + files::FileNameOf(full)).c_str();
     return true;
 }
 

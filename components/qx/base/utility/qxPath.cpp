@@ -3,6 +3,8 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 
+#include <algorithm>
+
 namespace qx_path_detail {
 
 using Text = std::u16string;
@@ -150,20 +152,22 @@ void qxPath::Set(const qxString& text)
 void qxPath::SetJoined(const qxString& a, const qxString& b)
 {
     DropComponents();
-    if (a.IsEmpty() && b.IsEmpty()) {
-        mText = qxString();
-        return;
-    }
-    if (b.IsEmpty()) {
-        mText = a;
-        return;
-    }
     Text joined = a.Wide();
+    Text tail = b.Wide();
+    const auto isSeparator = [](char16_t c) { return c == u'/' || c == u'\\'; };
     const bool bareDrive = joined.size() == 2 && joined[1] == u':';
-    if (!joined.empty() && !bareDrive)
-        joined += mSeparator;
-    joined += b.Wide();
-    mText = qxString(Normalized(joined, mSeparator, false));
+    // One separator between the sides, whichever kind (and however many)
+    // each side brings; a root ("/") keeps its own.
+    if (!joined.empty() && !tail.empty() && !bareDrive) {
+        while (joined.size() > 1 && isSeparator(joined.back()))
+            joined.pop_back();
+        const size_t start = std::min(tail.find_first_not_of(u"/\\"), tail.size());
+        tail.erase(0, start);
+        if (!isSeparator(joined.back()) && !tail.empty())
+            joined += mSeparator;
+    }
+    joined += tail;
+    mText = qxString(Normalized(joined, mSeparator, true));
 }
 
 void qxPath::Normalize(const qxString& text, char16_t separator, qxString& out)

@@ -33,8 +33,9 @@ public:
 
     // Normalises text with the path's separator.
     void Set(const qxString& text);
-    // a and b joined by the path's separator (directly after an empty a or a
-    // bare drive such as C:), then normalised without converting separators.
+    // a and b joined by one separator (directly after an empty a or a bare
+    // drive such as C:), then normalised: either separator on input, the
+    // path's own on output.
     void SetJoined(const qxString& a, const qxString& b);
 
     const qxString& GetText() const { return mText; }

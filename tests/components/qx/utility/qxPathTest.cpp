@@ -96,11 +96,49 @@ TEST(qxPath, JoinsWithThePathsSeparator)
         const qxString joined = qxPath::Join(qxString(Slashed(c.a)), qxString(Slashed(c.b)));
         EXPECT_EQ(joined, qxString(Slashed(c.expected)));
     }
-    // Without the conversion step the other separator stays.
-    EXPECT_EQ(qxPath::Join(qxString(u"a\\b"), qxString(u"c")), qxString(u"a\\b/c"));
     EXPECT_EQ(qxPath::Join(qxString(u"a"), qxString(u"b"), qxString(u"c")), qxString(u"a/b/c"));
     EXPECT_EQ(qxPath::Join(qxString(u"a"), qxString(u"b"), qxString(u"c"), qxString(u"d")), qxString(u"a/b/c/d"));
     EXPECT_EQ(qxPath(qxString(u"dir"), qxString(u"f.mc")).GetText(), qxString(u"dir/f.mc"));
+}
+
+// Both separators are read on input; the joined text has the path's own
+// separator, once, between the two sides (the table's results are written
+// with '\\', the native join gives them with '/').
+TEST(qxPath, JoinReadsEitherSeparatorAndWritesOne)
+{
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"dir\\", u"\\x", u"dir\\x"},
+        {u"dir\\", u"x", u"dir\\x"},
+        {u"dir/", u"x", u"dir\\x"},
+        {u"dir", u"\\x", u"dir\\x"},
+        {u"dir", u"/x", u"dir\\x"},
+        {u"dir/", u"/x", u"dir\\x"},
+        {u"dir\\", u"/x", u"dir\\x"},
+        {u"a\\b", u"c", u"a\\b\\c"},
+        {u"a/b\\c", u"d\\e/f", u"a\\b\\c\\d\\e\\f"},
+        {u"/", u"x", u"\\x"},
+        {u"\\", u"x", u"\\x"},
+        {u"/", u"/x", u"\\x"},
+        {u"/dir/", u"x/", u"\\dir\\x"},
+        {u"", u"\\x", u"\\x"},
+        {u"", u"a\\x", u"a\\x"},
+        {u"dir\\", u"", u"dir"},
+        {u"a\\b", u"", u"a\\b"},
+        {u"", u"", u""},
+        {u"C:", u"x", u"C:x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(qxString(c.a).GetUtf8()) + " + " + qxString(c.b).GetUtf8());
+        EXPECT_EQ(qxPath::Join(qxString(c.a), qxString(c.b)), qxString(Slashed(c.expected)));
+        qxPath backslashed(u"", u'\\');
+        backslashed.SetJoined(qxString(c.a), qxString(c.b));
+        EXPECT_EQ(backslashed.GetText(), qxString(c.expected));
+    }
 }
 
 TEST(qxPath, SplitsIntoItsFiveComponents)
