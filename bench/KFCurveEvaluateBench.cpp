@@ -1,7 +1,7 @@
 // Evaluation of a 1,000-key cubic curve (default attributes, irregular key
 // times) at 1,000,000 sorted times with its search hint, beside a plain loop
 // that evaluates the same Bezier segments from arrays of times, values and
-// precomputed slopes.
+// precomputed slopes, and the same curve with random tangent weights.
 #include "vyksdk/animation/KFCurve.h"
 
 #include <benchmark/benchmark.h>
@@ -37,8 +37,16 @@ struct Workload {
             left.push_back(curve->GetLeftDerivative(i));
             right.push_back(curve->GetRightDerivative(i));
         }
+        weighted = KFCurve::Create();
+        weighted->CopyFrom(*curve);
+        std::uniform_real_distribution<float> weight(0.0001f, 0.99f);
+        for (int i = 0; i + 1 < kKeys; ++i) {
+            weighted->SetRightWeight(i, weight(random));
+            weighted->SetLeftWeight(i + 1, weight(random));
+        }
     }
     KFCurve* curve;
+    KFCurve* weighted;
     std::vector<int64_t> times;
     std::vector<int64_t> keyTimes;
     std::vector<float> values, left, right;
@@ -58,6 +66,19 @@ void KFCurveEvaluateSorted(benchmark::State& state)
         float sum = 0.0f;
         for (int64_t t : w.times)
             sum += w.curve->Evaluate(t, &hint);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kTimes);
+}
+
+void KFCurveEvaluateWeightedSorted(benchmark::State& state)
+{
+    Workload& w = GetWorkload();
+    for (auto _ : state) {
+        int hint = 0;
+        float sum = 0.0f;
+        for (int64_t t : w.times)
+            sum += w.weighted->Evaluate(t, &hint);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kTimes);
@@ -87,6 +108,7 @@ void PlainBezierLoop(benchmark::State& state)
 }
 
 BENCHMARK(KFCurveEvaluateSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(KFCurveEvaluateWeightedSorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBezierLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace kfcurve_evaluate_bench

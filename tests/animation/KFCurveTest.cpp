@@ -765,6 +765,38 @@ TEST_F(KFCurveTest, WeightsOfAThirdEvaluateAsTheUnweightedCurve)
     }
 }
 
+TEST_F(KFCurveTest, WeightedSegmentsFollowTheirBezierForEveryAllowedWeight)
+{
+    // Values near one, so that 1e-6 is far above single precision rounding.
+    AddKeys({{0.0, 0.0f}, {1.0, 1.0f}}, 0x408);
+    mCurve->SetRightDerivative(0, 2.0f);
+    mCurve->SetLeftDerivative(1, -0.5f);
+    const float rd = mCurve->GetRightDerivative(0), ld = mCurve->GetLeftDerivative(1);
+    auto bez = [](double a, double b, double c, double d, double p) {
+        const double q = 1 - p;
+        return q * q * q * a + 3 * q * q * p * b + 3 * q * p * p * c + p * p * p * d;
+    };
+    const float weights[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f / 3.0f, 0.5f, 0.9f, 0.99f};
+    for (float right : weights) {
+        for (float left : weights) {
+            mCurve->SetRightWeight(0, right);
+            mCurve->SetLeftWeight(1, left);
+            const double wr = mCurve->GetRightWeight(0), wl = mCurve->GetLeftWeight(1);
+            for (int i = 1; i < 40; ++i) {
+                const int64_t ticks = int64_t(i) * kSecond / 40;
+                const double u = double(ticks) / kSecond;
+                double lo = 0, hi = 1;
+                for (int k = 0; k < 60; ++k) {
+                    const double mid = (lo + hi) / 2;
+                    (bez(0, wr, 1 - wl, 1, mid) < u ? lo : hi) = mid;
+                }
+                const double expected = bez(0, rd * wr, 1 - ld * wl, 1, lo);
+                ASSERT_NEAR(mCurve->Evaluate(ticks), expected, 1e-6) << right << " " << left << " " << u;
+            }
+        }
+    }
+}
+
 TEST_F(KFCurveTest, WeightsAreClampedAndAdjustTheSlope)
 {
     AddKeys({{0.0, 0.0f}, {1.0, 10.0f}}, 0x408);

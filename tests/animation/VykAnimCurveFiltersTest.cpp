@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -361,15 +363,15 @@ TEST_F(VykAnimCurveFiltersTest, ScaleMultipliesValuesAndTurnsSlopes)
         double stopSeconds; // negative: the whole curve
         bool applies;
         std::vector<float> values;
-        float slopeSign; // of the middle key's right slope afterwards
+        float slopeFactor; // of the middle key's user slopes afterwards
     };
     const char* const refused = "FilterScale, No key were changed by filter";
     const Case cases[] = {
         {-1, eVykKeyCubic, 0x400, -1, true, {-1, -3, -2}, -1},
         {-1, eVykKeyLinear, 0, -1, true, {-1, -3, -2}, 0},
         // A stop between keys 1 and 2: key 2 is the stop key and is scaled too.
-        {2, eVykKeyCubic, 0x400, 1.5, true, {2, 6, 4}, 1},
-        {2, eVykKeyCubic, 0x400, 0.5, true, {2, 6, 2}, 1},
+        {2, eVykKeyCubic, 0x400, 1.5, true, {2, 6, 4}, 2},
+        {2, eVykKeyCubic, 0x400, 0.5, true, {2, 6, 2}, 2},
         {1, eVykKeyCubic, 0x400, -1, false, {1, 3, 2}, 1},
         {0, eVykKeyCubic, 0x400, -1, false, {1, 3, 2}, 1},
     };
@@ -390,8 +392,8 @@ TEST_F(VykAnimCurveFiltersTest, ScaleMultipliesValuesAndTurnsSlopes)
         EXPECT_EQ(Values(curve), c.values);
         EXPECT_STREQ(status.GetErrorString(), c.applies ? "" : refused);
         if (c.interpolation == eVykKeyCubic) {
-            EXPECT_EQ(curve->GetKeyRightDerivative(1), 4.0f * c.slopeSign);
-            EXPECT_EQ(curve->GetKeyLeftDerivative(1), 4.0f * c.slopeSign);
+            EXPECT_EQ(curve->GetKeyRightDerivative(1), 4.0f * c.slopeFactor);
+            EXPECT_EQ(curve->GetKeyLeftDerivative(1), 4.0f * c.slopeFactor);
         }
     }
 
@@ -406,6 +408,94 @@ TEST_F(VykAnimCurveFiltersTest, ScaleMultipliesValuesAndTurnsSlopes)
         EXPECT_EQ(filter.Apply(node, nullptr), scale != 1.0);
         EXPECT_EQ(node->GetChannelValue(0), 1.5 * scale);
         EXPECT_EQ(Values(curves[2]), (std::vector<float>{float(5 * scale), float(6 * scale)}));
+    }
+}
+
+TEST_F(VykAnimCurveFiltersTest, ScaleMirrorsAutoTangents)
+{
+    VykAnimCurve* curve = Curve({0, 10, 5, 20}, eVykKeyCubic, eVykKeyTangentAuto);
+    VykAnimCurveFilterScale filter;
+    filter.SetScale(-1.0);
+    ASSERT_TRUE(filter.Apply(curve, nullptr));
+    EXPECT_FLOAT_EQ(curve->GetKeyLeftDerivative(1), -2.5f);
+    EXPECT_FLOAT_EQ(curve->GetKeyRightDerivative(1), -2.5f);
+}
+
+// Random curves mixing every tangent mode, weighted sides and the three
+// interpolations, a key every 0.5 to 1.5 seconds.
+class ScaleFilterCurves : public VykAnimCurveFiltersTest
+{
+protected:
+    VykAnimCurve* RandomCurve(uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        auto uniform = [&](double low, double high) { return float(std::uniform_real_distribution<double>(low, high)(random)); };
+        const int32_t modes[] = {0x100, 0x900, 0x1100, 0x1900, 0x2100, 0x6100, 0x200, 0x400, 0xc00, 0x1400};
+        VykAnimCurve* curve = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "");
+        double time = 0.0;
+        for (int k = 0; k < 12; ++k) {
+            const int32_t mode = modes[random() % std::size(modes)];
+            const uint32_t pick = random() % 10;
+            const int32_t interpolation = pick == 0 ? eVykKeyLinear : pick == 1 ? eVykKeyConstant : eVykKeyCubic;
+            const bool tcb = mode == 0x200;
+            // TCB keys take tension and continuity in the slope slots; auto
+            // keys a bias; user keys their slopes.
+            const float range = tcb || (mode & 0x100) ? 0.5f : 30.0f;
+            const int32_t weighted = tcb ? 0 : int32_t(random() % 4) << 24;
+            curve->SetKeyFields(k, Seconds(time), uniform(-20, 20), interpolation, mode, uniform(-range, range),
+                                uniform(-range, range), weighted, uniform(0.05, 0.9), uniform(0.05, 0.9));
+            time += uniform(0.5, 1.5);
+        }
+        return curve;
+    }
+
+    static std::vector<float> Samples(VykAnimCurve* curve)
+    {
+        std::vector<float> samples;
+        const double end = curve->GetKeyTime(curve->GetKeyCount() - 1).GetSecondDouble();
+        for (int i = 0; i <= 400; ++i)
+            samples.push_back(curve->Evaluate(Seconds(end * i / 400.0)));
+        return samples;
+    }
+};
+
+TEST_F(ScaleFilterCurves, ScaledCurveIsTheFactorTimesTheOriginalEverywhere)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        for (double scale : {-1.0, -2.5, 0.5, 3.0}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " scale " << scale);
+            VykAnimCurve* curve = RandomCurve(seed);
+            const std::vector<float> before = Samples(curve);
+            VykAnimCurveFilterScale filter;
+            filter.SetScale(scale);
+            ASSERT_TRUE(filter.Apply(curve, nullptr));
+            const std::vector<float> after = Samples(curve);
+            for (size_t i = 0; i < before.size(); ++i)
+                ASSERT_NEAR(after[i], scale * before[i], 1e-4 * std::max(1.0, std::fabs(scale * before[i]))) << i;
+            curve->Destroy();
+        }
+    }
+}
+
+TEST_F(ScaleFilterCurves, ScalingTwiceByMinusOneRestoresTheCurve)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        VykAnimCurve* curve = RandomCurve(seed);
+        const std::vector<float> before = Samples(curve);
+        std::vector<float> slopes;
+        for (int k = 0; k < curve->GetKeyCount(); ++k)
+            slopes.insert(slopes.end(), {curve->GetKeyLeftDerivative(k), curve->GetKeyRightDerivative(k)});
+        VykAnimCurveFilterScale filter;
+        filter.SetScale(-1.0);
+        ASSERT_TRUE(filter.Apply(curve, nullptr));
+        ASSERT_TRUE(filter.Apply(curve, nullptr));
+        std::vector<float> slopesAfter;
+        for (int k = 0; k < curve->GetKeyCount(); ++k)
+            slopesAfter.insert(slopesAfter.end(), {curve->GetKeyLeftDerivative(k), curve->GetKeyRightDerivative(k)});
+        EXPECT_EQ(slopesAfter, slopes);
+        EXPECT_EQ(Samples(curve), before);
+        curve->Destroy();
     }
 }
 

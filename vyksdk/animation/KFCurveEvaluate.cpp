@@ -39,27 +39,33 @@ int64_t Saturate(__int128 x)
 
 float KFCurve::SolveBezierTime(float u, float wr, float wl)
 {
-    using kfcurve_eval_detail::Bezier;
-    const float p1 = wr, p2 = 1.0f - wl;
-    float previous = 0.0f, current = 1.0f;
-    float rPrevious = -u, rCurrent = 1.0f - u;
-    if (!(u > 0.5f)) {
-        std::swap(previous, current);
-        std::swap(rPrevious, rCurrent);
-    }
-    for (int step = 0; step < 15; ++step) {
-        const float denominator = rCurrent - rPrevious;
-        if (denominator == 0.0f)
+    // x(p) is the time Bezier (0, wr, 1 - wl, 1); it rises from 0 to 1, so
+    // [0, 1] brackets the root. Newton steps converge fast for ordinary
+    // weights; a step that leaves the bracket is replaced by bisection, which
+    // keeps extreme weights (a nearly flat x) converging.
+    const double t = u;
+    if (!(t > 0.0))
+        return 0.0f;
+    if (!(t < 1.0))
+        return 1.0f;
+    const double a = wr, b = 1.0 - double(wl);
+    double low = 0.0, high = 1.0, p = t;
+    for (int step = 0; step < 64; ++step) {
+        const double q = 1.0 - p;
+        const double x = 3.0 * q * q * p * a + 3.0 * q * p * p * b + p * p * p;
+        const double r = x - t;
+        if (std::fabs(r) <= 1e-12)
             break;
-        const float delta = (previous - current) * rCurrent / denominator;
-        previous = current;
-        rPrevious = rCurrent;
-        current += delta;
-        rCurrent = Bezier(0.0f, p1, p2, 1.0f, current) - u;
-        if (std::fabs(delta) < 1e-6f || rCurrent == 0.0f || rCurrent == rPrevious)
+        (r < 0.0 ? low : high) = p;
+        const double slope = 3.0 * q * q * a + 6.0 * q * p * (b - a) + 3.0 * p * p * (1.0 - b);
+        double next = slope > 0.0 ? p - r / slope : low - 1.0;
+        if (!(next > low && next < high))
+            next = 0.5 * (low + high);
+        if (high - low <= 1e-15)
             break;
+        p = next;
     }
-    return current;
+    return float(p);
 }
 
 float KFCurve::EvaluateSegment(int d, int e, double u)

@@ -1,6 +1,6 @@
 // "Filter Scale": multiplies key values, and in the node form the channel
-// values too, by one factor; a negative factor also turns the slopes of
-// cubic user and auto keys.
+// values too, by one factor, together with the stored slopes of user keys: the
+// scaled curve is the factor times the original at every time.
 #pragma once
 
 #include "vyksdk/animation/filters/VykAnimCurveFilter.h"
