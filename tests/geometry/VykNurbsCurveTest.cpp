@@ -141,9 +141,11 @@ TEST_F(NurbsCurve, RandomWeightsMatchRationalDeBoorInPointsAndTessellation)
         for (int i = 0; i < count; ++i)
             points.push_back({coordinate(random), coordinate(random), coordinate(random), weight(random)});
         const int n = type == eVykCurveOpen ? count : (type == eVykCurveClosed ? count + 1 : count + degree);
+        // Open curves are clamped in every other trial; the rest have uniform knots.
+        const bool clamped = type == eVykCurveOpen && trial % 2 == 0;
         std::vector<double> knots;
         for (int i = 0; i < n + degree + 1; ++i)
-            knots.push_back(type == eVykCurveOpen ? std::clamp(i - degree, 0, n - degree) : i - degree);
+            knots.push_back(clamped ? std::clamp(i - degree, 0, n - degree) : i - degree);
         SCOPED_TRACE(trial);
         VykNurbsCurve* curve = Make(degree + 1, type, points, knots);
         const double first = knots[size_t(degree)];
@@ -156,12 +158,13 @@ TEST_F(NurbsCurve, RandomWeightsMatchRationalDeBoorInPointsAndTessellation)
                 EXPECT_NEAR(got[e], want[e], 1e-9) << u << " " << e;
         }
         // Integer knots and 3 samples per span: the parameters are j / 3 over
-        // the domain.
+        // the domain, the last one at its end (a clamped curve's last point).
         VykArray<VykVector4> tessellated;
         const int samples = 3 * int(last - first) + 1;
         ASSERT_EQ(curve->ComputeTessellationPoints(tessellated, 3), samples);
-        for (int j = 0; j + 1 < samples; ++j) {
-            const Vec4 want = DeBoor(points, knots, degree, type, first + j / 3.0);
+        for (int j = 0; j < samples; ++j) {
+            const Vec4 end = {points.back()[0], points.back()[1], points.back()[2], 1.0};
+            const Vec4 want = clamped && j == samples - 1 ? end : DeBoor(points, knots, degree, type, first + j / 3.0);
             for (int e = 0; e < 4; ++e)
                 EXPECT_NEAR(tessellated[j][e], want[e], 1e-9) << j << " " << e;
         }

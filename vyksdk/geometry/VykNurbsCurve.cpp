@@ -85,7 +85,9 @@ void VykNurbsCurvePointAt(int n, int count, int type, int degree, double u, cons
         }
         N[j] = saved;
     }
-    if (type != eVykCurvePeriodic && span == n)
+    // At or past the last knot of the span the basis vanishes (a clamped end):
+    // the last point takes it all. Inside the span the basis is already whole.
+    if (type != eVykCurvePeriodic && span == n && u >= knots[n + 1])
         N[p] = 1.0;
     // 3. The weighted sum with the index wrapped by form: the points are stored
     // as (x, y, z, w), so each is lifted to (w x, w y, w z, w) before summing.
