@@ -63,8 +63,10 @@ static void DeBoorLoop(benchmark::State& state)
                 span = (low + high) / 2;
             }
             VykVector4 d[kDegree + 1];
-            for (int j = 0; j <= kDegree; ++j)
-                d[j] = curve.points[size_t(j + span - kDegree)];
+            for (int j = 0; j <= kDegree; ++j) {
+                const VykVector4& q = curve.points[size_t(j + span - kDegree)];
+                d[j] = VykVector4(q[0] * q[3], q[1] * q[3], q[2] * q[3], q[3]);
+            }
             for (int r = 1; r <= kDegree; ++r) {
                 for (int j = kDegree; j >= r; --j) {
                     const double a = knots[j + span - kDegree];

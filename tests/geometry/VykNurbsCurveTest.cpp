@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
 
 using Vec4 = std::array<double, 4>;
 
-// The test's own de Boor evaluation on homogeneous points, with the
-// control-point index wrapped by form as the curve does.
+// The test's own rational de Boor evaluation: each (x, y, z, w) point is lifted
+// to (w x, w y, w z, w), the control-point index wrapped by form as the curve
+// does, and the result projected back by its w.
 Vec4 DeBoor(const std::vector<Vec4>& points, const std::vector<double>& knots, int degree, int type, double u)
 {
     const int count = int(points.size());
@@ -25,7 +28,8 @@ Vec4 DeBoor(const std::vector<Vec4>& points, const std::vector<double>& knots, i
     auto point = [&](int i) {
         if (i >= count)
             i = type == eVykCurvePeriodic ? i - count : (type == eVykCurveClosed ? 0 : count - 1);
-        return points[size_t(i)];
+        const Vec4& p = points[size_t(i)];
+        return Vec4{p[0] * p[3], p[1] * p[3], p[2] * p[3], p[3]};
     };
     std::vector<Vec4> d;
     for (int j = 0; j <= degree; ++j)
@@ -113,13 +117,57 @@ TEST_F(NurbsCurve, CubicsOfEveryFormMatchDeBoor)
 TEST_F(NurbsCurve, RationalQuarterCircleLiesOnTheUnitCircle)
 {
     const double h = std::sqrt(0.5);
-    // Homogeneous points: the middle one is (1, 1) weighted by sqrt(1/2).
-    VykNurbsCurve* curve = Make(3, eVykCurveOpen, {{1, 0, 0, 1}, {h, h, 0, h}, {0, 1, 0, 1}}, {0, 0, 0, 1, 1, 1});
+    // The middle point is the corner (1, 1) with weight sqrt(1/2).
+    VykNurbsCurve* curve = Make(3, eVykCurveOpen, {{1, 0, 0, 1}, {1, 1, 0, h}, {0, 1, 0, 1}}, {0, 0, 0, 1, 1, 1});
     EXPECT_TRUE(curve->IsRational());
     for (int i = 0; i <= 8; ++i) {
         const VykVector4 p = PointAt(curve, i / 8.0);
         EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, 1e-12) << i;
         EXPECT_EQ(p[3], 1.0);
+    }
+}
+
+TEST_F(NurbsCurve, RandomWeightsMatchRationalDeBoorInPointsAndTessellation)
+{
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
+    std::uniform_real_distribution<double> weight(0.1, 5.0);
+    const VykNurbsCurveType types[] = {eVykCurveOpen, eVykCurveClosed, eVykCurvePeriodic};
+    for (int trial = 0; trial < 30; ++trial) {
+        const VykNurbsCurveType type = types[trial % 3];
+        const int degree = 1 + trial % 4;
+        const int count = degree + 1 + int(random() % 5);
+        std::vector<Vec4> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back({coordinate(random), coordinate(random), coordinate(random), weight(random)});
+        const int n = type == eVykCurveOpen ? count : (type == eVykCurveClosed ? count + 1 : count + degree);
+        // Open curves are clamped in every other trial; the rest have uniform knots.
+        const bool clamped = type == eVykCurveOpen && trial % 2 == 0;
+        std::vector<double> knots;
+        for (int i = 0; i < n + degree + 1; ++i)
+            knots.push_back(clamped ? std::clamp(i - degree, 0, n - degree) : i - degree);
+        SCOPED_TRACE(trial);
+        VykNurbsCurve* curve = Make(degree + 1, type, points, knots);
+        const double first = knots[size_t(degree)];
+        const double last = knots[size_t(n)];
+        for (int i = 0; i < 12; ++i) {
+            const double u = first + (last - first) * i / 12.0;
+            const VykVector4 got = PointAt(curve, u);
+            const Vec4 want = DeBoor(points, knots, degree, type, u);
+            for (int e = 0; e < 4; ++e)
+                EXPECT_NEAR(got[e], want[e], 1e-9) << u << " " << e;
+        }
+        // Integer knots and 3 samples per span: the parameters are j / 3 over
+        // the domain, the last one at its end (a clamped curve's last point).
+        VykArray<VykVector4> tessellated;
+        const int samples = 3 * int(last - first) + 1;
+        ASSERT_EQ(curve->ComputeTessellationPoints(tessellated, 3), samples);
+        for (int j = 0; j < samples; ++j) {
+            const Vec4 end = {points.back()[0], points.back()[1], points.back()[2], 1.0};
+            const Vec4 want = clamped && j == samples - 1 ? end : DeBoor(points, knots, degree, type, first + j / 3.0);
+            for (int e = 0; e < 4; ++e)
+                EXPECT_NEAR(tessellated[j][e], want[e], 1e-9) << j << " " << e;
+        }
     }
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -104,6 +106,75 @@ TEST_F(TrimmedSurfaces, OrientationHullAndPointInside)
         auto p = [](const Vec2& v) { return VykVector4(v[0], v[1], 0.0, 1.0); };
         EXPECT_EQ(VykSegmentsIntersect2D(p(s.a), p(s.b), p(s.c), p(s.d)), s.meet);
     }
+}
+
+// The test's own even-odd test: a rightward ray from the point, each side
+// counted when its ends lie on opposite sides of the point's y.
+bool EvenOddInside(const std::vector<Vec2>& polygon, const Vec2& point)
+{
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Vec2& a = polygon[i];
+        const Vec2& b = polygon[j];
+        if ((a[1] > point[1]) != (b[1] > point[1]) &&
+            point[0] < a[0] + (point[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]))
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool OnSide(const std::vector<Vec2>& polygon, const Vec2& point)
+{
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Vec2& a = polygon[i];
+        const Vec2& b = polygon[j];
+        const double cross = (b[0] - a[0]) * (point[1] - a[1]) - (b[1] - a[1]) * (point[0] - a[0]);
+        if (cross == 0.0 && point[0] >= std::min(a[0], b[0]) && point[0] <= std::max(a[0], b[0]) &&
+            point[1] >= std::min(a[1], b[1]) && point[1] <= std::max(a[1], b[1]))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(TrimmedSurfaces, ControlHullAgreesWithAnEvenOddTest)
+{
+    // Random polygons on an integer grid, as one closed curve or as a chain of
+    // open curves ending where the next starts (the last back at the first
+    // point). Half the points sit on grid columns, so the upward ray passes
+    // through vertices; points on a side are left out.
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> grid(0, 8);
+    std::uniform_real_distribution<double> anywhere(-1.0, 9.0);
+    int checked = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<Vec2> polygon(size_t(3 + trial % 6));
+        for (Vec2& vertex : polygon)
+            vertex = {double(grid(random)), double(grid(random))};
+        VykBoundary* boundary;
+        if (trial % 2 == 0) {
+            boundary = Boundary({Curve(polygon, eVykCurveClosed)});
+        } else {
+            const size_t middle = polygon.size() / 2;
+            std::vector<Vec2> first(polygon.begin(), polygon.begin() + long(middle) + 1);
+            std::vector<Vec2> second(polygon.begin() + long(middle), polygon.end());
+            second.push_back(polygon.front());
+            boundary = Boundary({Curve(first), Curve(second)});
+        }
+        for (int i = 0; i < 30; ++i) {
+            const Vec2 point = i % 2 == 0 ? Vec2{double(grid(random)), grid(random) + 0.5}
+                                          : Vec2{anywhere(random), anywhere(random)};
+            if (OnSide(polygon, point))
+                continue;
+            ++checked;
+            EXPECT_EQ(boundary->IsPointInControlHull(VykVector4(point[0], point[1], 0.0, 1.0)),
+                      EvenOddInside(polygon, point))
+                << "trial " << trial << " point " << point[0] << ", " << point[1];
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    // Nothing to be inside of.
+    EXPECT_FALSE(Boundary({})->IsPointInControlHull(VykVector4(0.5, 0.5, 0.0, 1.0)));
+    EXPECT_FALSE(Boundary({Curve({{0, 0}})})->IsPointInControlHull(VykVector4(0.0, 0.5, 0.0, 1.0)));
 }
 
 TEST_F(TrimmedSurfaces, RegionsFromAddingAndRebuilding)

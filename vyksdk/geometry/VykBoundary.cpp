@@ -167,13 +167,19 @@ bool VykBoundary::IsValid(bool checkContinuity) const
     return true;
 }
 
-bool VykBoundary::IsCounterClockwise() const
+std::vector<VykVector4> VykBoundary::ControlPolygon() const
 {
     std::vector<VykVector4> points;
     for (int i = 0; i < GetCurveCount(); ++i) {
         const VykNurbsCurve* curve = GetCurve(i);
         points.insert(points.end(), curve->GetControlPoints(), curve->GetControlPoints() + curve->GetControlPointsCount());
     }
+    return points;
+}
+
+bool VykBoundary::IsCounterClockwise() const
+{
+    const std::vector<VykVector4> points = ControlPolygon();
     if (GetCurveCount() == 0 || points.empty())
         return false;
     const int n = int(points.size());
@@ -200,21 +206,22 @@ bool VykBoundary::IsCounterClockwise() const
 
 bool VykBoundary::IsPointInControlHull(const VykVector4& point) const
 {
-    int crossings = 0;
-    for (int i = 0; i < GetCurveCount(); ++i) {
-        const VykNurbsCurve* curve = GetCurve(i);
-        const VykVector4* points = curve->GetControlPoints();
-        for (int k = 1; k < curve->GetControlPointsCount(); ++k) {
-            const VykVector4& a = points[k - 1];
-            const VykVector4& b = points[k];
-            const VykVector4 top(point[0], std::max({point[1], a[1], b[1]}) + 1.0, 0.0, 1.0);
-            const bool vertical = std::fabs(a[0] - b[0]) <= kEpsilon && std::fabs(a[0] - point[0]) <= kEpsilon &&
-                                  Within(point[1], a[1], b[1]);
-            if (VykSegmentsIntersect2D(point, top, a, b) || vertical)
-                ++crossings;
-        }
+    // Even-odd rule on the closed control polygon. Each side is half-open in x
+    // (a vertex counts for the side on its right only), so the upward ray
+    // crosses a vertex it passes through once, and the closing side from the
+    // last point back to the first is counted like any other.
+    const std::vector<VykVector4> points = ControlPolygon();
+    bool inside = false;
+    for (size_t k = 0, previous = points.size() - 1; k < points.size(); previous = k++) {
+        const VykVector4& a = points[previous];
+        const VykVector4& b = points[k];
+        if ((a[0] > point[0]) == (b[0] > point[0]))
+            continue;
+        const double y = a[1] + (point[0] - a[0]) * (b[1] - a[1]) / (b[0] - a[0]);
+        if (y > point[1])
+            inside = !inside;
     }
-    return crossings % 2 == 1;
+    return inside;
 }
 
 VykVector4 VykBoundary::ComputePointInBoundary(VykVector4& point) const

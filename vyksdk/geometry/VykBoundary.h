@@ -8,6 +8,8 @@
 #include "vyksdk/objectmodel/VykObjectClass.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 
+#include <vector>
+
 class VykNurbsCurve;
 
 class VykBoundary : public VykGeometry
@@ -34,7 +36,8 @@ class VykBoundary : public VykGeometry
     bool IsValid(bool checkContinuity) const;
     // Orientation of the control polygon of all curves together.
     bool IsCounterClockwise() const;
-    // An odd number of crossings of the upward ray with the curves' control polygons.
+    // Even-odd test against the closed polygon of all curves' control points
+    // in connection order (the upward ray crosses it an odd number of times).
     bool IsPointInControlHull(const VykVector4& point) const;
     // A point just inside the start of the boundary; (0, 0, 0, 0) when the
     // first or last curve has fewer than two control points.
@@ -44,6 +47,9 @@ class VykBoundary : public VykGeometry
 
 protected:
     VykBoundary(VykManager* manager, const char* name);
+    // Every curve's control points in connection order, read as one polygon
+    // closed from the last point back to the first.
+    std::vector<VykVector4> ControlPolygon() const;
     ~VykBoundary() override;
 };
 

@@ -85,9 +85,12 @@ void VykNurbsCurvePointAt(int n, int count, int type, int degree, double u, cons
         }
         N[j] = saved;
     }
-    if (type != eVykCurvePeriodic && span == n)
+    // At or past the last knot of the span the basis vanishes (a clamped end):
+    // the last point takes it all. Inside the span the basis is already whole.
+    if (type != eVykCurvePeriodic && span == n && u >= knots[n + 1])
         N[p] = 1.0;
-    // 3. The homogeneous sum with the index wrapped by form.
+    // 3. The weighted sum with the index wrapped by form: the points are stored
+    // as (x, y, z, w), so each is lifted to (w x, w y, w z, w) before summing.
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     bool wrappedPast = false;
     for (int r = 0; r <= p; ++r) {
@@ -103,10 +106,11 @@ void VykNurbsCurvePointAt(int n, int count, int type, int degree, double u, cons
             break;
         }
         const VykVector4& point = points[i];
-        sum[0] += N[r] * point[0];
-        sum[1] += N[r] * point[1];
-        sum[2] += N[r] * point[2];
-        sum[3] += N[r] * point[3];
+        const double weighted = N[r] * point[3];
+        sum[0] += weighted * point[0];
+        sum[1] += weighted * point[1];
+        sum[2] += weighted * point[2];
+        sum[3] += weighted;
     }
     if (scratch != stackScratch)
         VykFree(scratch);

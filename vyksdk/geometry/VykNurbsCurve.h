@@ -79,8 +79,9 @@ private:
 
 // The point at u of a curve of count points and the given form and degree, n
 // being count, count + 1 or count + degree by form. knotCount is the length
-// of knots. Homogeneous sums divided by w give (x, y, z, 1); w = -1 when the
-// weights sum to 0, the degree is negative or above n, the knots are fewer
-// than n + degree + 1 or a periodic index wraps past the points.
+// of knots. The rational form sum(N w P) / sum(N w) gives (x, y, z, 1), P
+// being a point's (x, y, z) and w its weight; w = -1 when the weights sum to
+// 0, the degree is negative or above n, the knots are fewer than
+// n + degree + 1 or a periodic index wraps past the points.
 void VykNurbsCurvePointAt(int n, int count, int type, int degree, double u, const double* knots, int knotCount,
                           const VykVector4* points, VykVector4& out);
