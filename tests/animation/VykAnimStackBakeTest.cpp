@@ -7,10 +7,12 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPropertyValue.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace vyk_anim_stack_bake_test {
@@ -150,6 +152,90 @@ TEST_F(VykAnimStackBakeTest, KeepsTheSpanBakedOverOrWithoutASpanOfKeys)
         Key(mUpper, mValue, {{0, 1.0f}, {12, 2.0f}});
         ASSERT_TRUE(mStack->BakeLayers(mEvaluator, VykTime(c.start), VykTime(c.stop), VykTime(c.step)));
         EXPECT_EQ(mStack->GetLocalTimeSpan(), VykTimeSpan(VykTime(0), VykTime(10)));
+    }
+}
+
+TEST_F(VykAnimStackBakeTest, BakedValuesEvaluateAsBeforeWhateverTheBaseLayerSettings)
+{
+    // Rotation and scaling stay in the base layer: only translation and a
+    // plain value are blended above it.
+    struct Case {
+        const char* name;
+        double baseWeight;
+        bool baseMuted;
+        int baseMode;
+        double upperWeight;
+        bool baseWeightAnimated;
+        int64_t step;
+        bool baked;
+    };
+    const Case cases[] = {
+        {"base weight 40", 40.0, false, 0, 100.0, false, 3, true},
+        {"muted base", 100.0, true, 0, 100.0, false, 3, true},
+        {"base override at weight 50", 50.0, false, 1, 100.0, false, 3, true},
+        {"base passthrough at weight 70", 70.0, false, 2, 100.0, false, 3, true},
+        {"two weighted layers", 60.0, false, 0, 30.0, false, 3, true},
+        {"animated base weight", 100.0, false, 0, 100.0, true, 3, true},
+        {"step 0", 40.0, false, 0, 100.0, false, 0, false},
+    };
+    const std::vector<int64_t> times = {0, 3, 6, 9, 12};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            mManager->Destroy();
+            SetUp();
+        }
+        const VykProperty translation = mNode->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        const VykProperty scaling = mNode->GetNodeProperties()[VykNodeProperty::LclScaling];
+        mBase->Weight.Set(c.baseWeight);
+        mBase->Mute.Set(c.baseMuted);
+        mBase->Solo.Set(true);
+        mBase->BlendMode.Set(c.baseMode);
+        mUpper->Weight.Set(c.upperWeight);
+        if (c.baseWeightAnimated)
+            Key(mBase, mBase->Weight, {{0, 20.0f}, {12, 80.0f}});
+        Key(mBase, mValue, {{0, 10.0f}, {12, 40.0f}});
+        Key(mUpper, mValue, {{0, 2.0f}, {6, -4.0f}, {12, 2.0f}});
+        Key(mBase, translation, {{0, 1.0f}, {12, 7.0f}});
+        Key(mUpper, translation, {{0, 3.0f}, {12, -3.0f}});
+        Key(mBase, Rotation(), {{0, 10.0f}, {12, 70.0f}});
+        Key(mBase, scaling, {{0, 1.0f}, {12, 3.0f}});
+
+        // Every value, as the evaluator gives it with the stack current.
+        auto evaluate = [&] {
+            mScene->SetCurrentAnimationStack(mStack);
+            mEvaluator->Reset();
+            std::vector<double> values;
+            for (int64_t t : times) {
+                const VykTime time(t);
+                double value = 0.0;
+                EXPECT_TRUE(mEvaluator->GetPropertyValue(mValue, time, true)->Get(&value, eVykDouble));
+                values.push_back(value);
+                for (int kind = 0; kind < 3; ++kind) {
+                    const VykVector4 v = kind == 0   ? mEvaluator->GetNodeLocalTranslation(mNode, time, 0, false, true)
+                                         : kind == 1 ? mEvaluator->GetNodeLocalRotation(mNode, time, 0, false, true)
+                                                     : mEvaluator->GetNodeLocalScaling(mNode, time, 0, false, true);
+                    values.insert(values.end(), v.mData, v.mData + 3);
+                }
+            }
+            mScene->SetCurrentAnimationStack(mOther);
+            return values;
+        };
+        const std::vector<double> before = evaluate();
+
+        EXPECT_EQ(mStack->BakeLayers(mEvaluator, VykTime(0), VykTime(12), VykTime(c.step)), c.baked);
+        EXPECT_EQ(mStack->GetLayerCount(), c.baked ? 1 : 2);
+        const std::vector<double> after = evaluate();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], 1e-4 * (1.0 + std::fabs(before[i]))) << "value " << i;
+        if (c.baked) {
+            EXPECT_EQ(mBase->GetWeight(), 100.0);
+            EXPECT_EQ(mBase->Weight.GetCurveNodeOfLayer(mBase), nullptr);
+            EXPECT_FALSE(mBase->GetMute());
+            EXPECT_FALSE(mBase->Solo.GetBool());
+            EXPECT_EQ(mBase->GetBlendMode(), int32_t(VykAnimBlendMode::Additive));
+        }
     }
 }
 

@@ -47,9 +47,14 @@ class VykAnimStack : public VykCollection
     // layer other than the base layer alone is sampled through evaluator (the
     // scene's) at start, start + step, ... up to the first time at or after
     // stop, and the samples become the keys of a new base-layer curve node;
-    // the property's old curve nodes go once the new one exists. Then the
-    // other layers go, and the local span is refitted to the base layer's keys
-    // unless it was baked over exactly. The scene's current stack is kept.
+    // the property's old curve nodes go once the new one exists. When the
+    // base layer's weight, mute or blend mode shape its values, the
+    // properties it animates alone are sampled too. The layers' own animated
+    // settings are not sampled: their curve nodes go. Then the other layers
+    // go, the base layer gets weight 100, additive blending, no mute and no
+    // solo, so every property evaluates as before at each sample time, and
+    // the local span is refitted to the base layer's keys unless it was baked
+    // over exactly. The scene's current stack is kept.
     // False, changing nothing, for a single layer, no evaluator, no scene, a
     // step of 0 or less or more samples than one array can hold.
     bool BakeLayers(VykAnimEvaluator* evaluator, VykTime start, VykTime stop, VykTime step);

@@ -122,6 +122,25 @@ bool WriteNode(VykAnimLayer* base, const VykProperty& property, const VykArray<i
     return true;
 }
 
+// True when the base layer's settings change the values of its curves: a
+// weight other than 100 (or an animated one), a mute or a blend mode other
+// than additive. Baking gives the base layer neutral settings, so every
+// property it animates is sampled then, not only the blended ones.
+bool ShapesItsValues(VykAnimLayer* base)
+{
+    return base->GetWeight() != 100.0 || base->Weight.GetCurveNodeOfLayer(base) || base->GetMute() ||
+           base->GetBlendMode() != int32_t(VykAnimBlendMode::Additive);
+}
+
+// Neutral settings: the base layer's curves give the values as they are.
+void MakeNeutral(VykAnimLayer* base)
+{
+    base->Weight.Set(100.0);
+    base->Mute.Set(false);
+    base->Solo.Set(false);
+    base->BlendMode.Set(int32_t(VykAnimBlendMode::Additive));
+}
+
 } // namespace vyk_anim_stack_bake_detail
 
 bool VykAnimStack::BakeLayers(VykAnimEvaluator* evaluator, VykTime start, VykTime stop, VykTime step)
@@ -180,18 +199,31 @@ bool VykAnimStack::BakeLayers(VykAnimEvaluator* evaluator, VykTime start, VykTim
     }
 
     // Sample and key; the old nodes go only where a new one replaced them.
+    // A layer's own settings (its animated weight) are not sampled: the
+    // layers above go and the base layer's settings become neutral.
     VykAnimLayer* base = GetLayer(0);
+    const bool sampleAll = ShapesItsValues(base);
     VykArray<VykAnimCurveNode*> replaced;
-    for (Record* record : records) {
-        if (!record->beyondBase)
-            continue;
-        Sample(evaluator, record->property, KindOf(record->property), times, values);
-        if (!WriteNode(base, record->property, times, values))
-            continue;
+    auto replace = [&replaced](const Record* record) {
         for (VykAnimCurveNode* node : record->nodes) {
             if (replaced.Find(node) < 0)
                 replaced.Add(node);
         }
+    };
+    for (Record* record : records) {
+        VykObject* owner = record->property.GetOwner();
+        bool setting = false;
+        for (int i = 0; i < layerCount && !setting; ++i)
+            setting = owner == GetLayer(i);
+        if (setting) {
+            replace(record);
+            continue;
+        }
+        if (!record->beyondBase && !sampleAll)
+            continue;
+        Sample(evaluator, record->property, KindOf(record->property), times, values);
+        if (WriteNode(base, record->property, times, values))
+            replace(record);
     }
     for (Record* record : records)
         delete record;
@@ -199,6 +231,7 @@ bool VykAnimStack::BakeLayers(VykAnimEvaluator* evaluator, VykTime start, VykTim
         node->Destroy(false);
     while (GetLayerCount() > 1)
         GetLayer(GetLayerCount() - 1)->Destroy(false);
+    MakeNeutral(base);
     evaluator->Reset();
 
     const VykTimeSpan local = GetLocalTimeSpan();
