@@ -363,9 +363,12 @@ Quat Axis(int axis, double degrees)
 // X first, then Y, then Z.
 Quat FromXYZ(double x, double y, double z) { return Mul(Axis(2, z), Mul(Axis(1, y), Axis(0, x))); }
 
-// The rotation by the angle times t about the same axis.
-Quat Power(const Quat& q, double t)
+// The rotation by the angle times t about the same axis, the angle taken
+// along the shorter arc.
+Quat Power(Quat q, double t)
 {
+    if (q.w < 0)
+        q = {-q.x, -q.y, -q.z, -q.w};
     const double a = std::acos(std::clamp(q.w, -1.0, 1.0));
     if (std::fabs(a) < 1e-15)
         return q;
@@ -451,6 +454,38 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersBlendScalingAndRotationByTheirAccumula
     upper->RotationAccumulationMode.Set(1);
     EXPECT_TRUE(Near(VykVector4(30, 20, 30, 0), mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true),
                      1e-5));
+}
+
+TEST_F(VykAnimEvalClassicTest, RotationByLayerAtAFractionalWeightTurnsTheShorterWay)
+{
+    VykNode* node = Node("node");
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    Animate(base, Prop(node, VykNodeProperty::LclTranslation), {0, 0, 0});
+    VykAnimCurveNode* curveNode = Animate(upper, Prop(node, VykNodeProperty::LclRotation), {0, 0, 0});
+    ASSERT_NE(curveNode, nullptr);
+    struct Case {
+        double degrees; // about Z, in the layer
+        double weight;
+        int mode;
+    } const cases[] = {
+        {-170, 50, 1}, {-170, 50, 0}, {170, 50, 1}, {-100, 25, 0}, {-179, 90, 1}, {150, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.degrees << " degrees at weight " << c.weight << " mode " << c.mode);
+        curveNode->GetCurve(2)->GetKFCurve()->SetDefaultValue(static_cast<float>(c.degrees));
+        upper->Weight.Set(c.weight);
+        upper->BlendMode.Set(c.mode);
+        // Over an identity base both modes give the layer's rotation scaled by the weight.
+        const double expected = c.degrees * c.weight / 100.0;
+        const VykVector4 r = mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true);
+        const VykDouble3 probe(1, 2, 3);
+        const VykDouble3 want = Rotate(Axis(2, expected), probe);
+        const VykDouble3 got = Rotate(RotXYZ(r[0], r[1], r[2]), probe);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(got[j], want[j], 1e-4) << j;
+    }
 }
 
 // The rotation applying the Euler angles in the order's sequence (0 XYZ, 1 XZY,
