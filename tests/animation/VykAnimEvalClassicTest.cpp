@@ -283,6 +283,39 @@ TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
     EXPECT_TRUE(Near(Move(100, 100, 100), Global(node, VykAnimEvaluator::kStaticTime)));
 }
 
+TEST_F(VykAnimEvalClassicTest, ScalingAnimatedOnlyAboveTheFirstLayerScalesTheUnitScale)
+{
+    VykNode* node = Node("node");
+    SetTRS(node, {0, 0, 0}, {0, 0, 0}, {5, 5, 5});
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    VykAnimLayer* top = Layer(stack, "top");
+    Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    const VykDouble3 layerScale(2, -3, 0.5);
+    Animate(upper, Prop(node, VykNodeProperty::LclScaling), layerScale);
+    struct Case {
+        int mode;
+        double weight;
+        double topScale; // 0: the top layer does not animate scaling
+    } const cases[] = {
+        {0, 100, 0}, {0, 50, 0}, {1, 100, 0}, {1, 25, 0}, {2, 50, 0}, {0, 100, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " weight " << c.weight << " top " << c.topScale);
+        upper->BlendMode.Set(c.mode);
+        upper->Weight.Set(c.weight);
+        if (c.topScale != 0)
+            Animate(top, Prop(node, VykNodeProperty::LclScaling), {c.topScale, c.topScale, c.topScale});
+        // Over the unit scale every mode gives |v|^w, times the top layer's scale.
+        VykVector4 expected(0, 0, 0, 0);
+        for (int j = 0; j < 3; ++j)
+            expected[j] = std::pow(std::fabs(layerScale[j]), c.weight / 100.0) * (c.topScale != 0 ? c.topScale : 1.0);
+        EXPECT_TRUE(Near(expected, mEvaluator->GetNodeLocalScaling(node, VykTime(kTime), 0, false, true), 1e-6));
+        EXPECT_TRUE(Near(Then({Scale(expected[0], expected[1], expected[2]), Move(1, 2, 3)}), Global(node)));
+    }
+}
+
 TEST_F(VykAnimEvalClassicTest, KeyedLayersAnimateAChainAtEveryTime)
 {
     // Three levels keyed linearly from (a) at 0 to (b) at 1 s in the base
