@@ -580,6 +580,95 @@ TEST_F(KFCurveTest, ExtrapolatesEveryTypeBeyondTheKeys)
     }
 }
 
+TEST_F(KFCurveTest, ExtrapolatesKeysAtExtremeTimesWithoutOverflow)
+{
+    constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
+    // Two linear keys, values 0 and 1, so the value is the fraction of the
+    // span reached. Negative types are pre-extrapolation.
+    struct Case {
+        int64_t first, last;
+        int type;
+        int count;
+        int64_t time;
+        float expected;
+    } const cases[] = {
+        // A span above INT64_MAX ticks.
+        {kMin + 10, kMax - 10, 2, -1, kMax - 1, 0.0f},   // 9 ticks into the repeat
+        {kMin + 10, kMax - 10, 2, -1, kMax, 0.0f},
+        {kMin + 10, kMax - 10, 3, -1, kMax - 1, 1.0f},   // mirrored: 9 ticks back from the end
+        {kMin + 10, kMax - 10, 5, -1, kMax, 1.0f},       // first repeat raised by one delta
+        {kMin + 10, kMax - 10, -2, -1, kMin, 1.0f},      // 10 ticks before the end
+        {kMin + 10, kMax - 10, -3, -1, kMin, 0.0f},
+        {kMin + 10, kMax - 10, -5, -1, kMin, 0.0f},      // 1 lowered by one delta
+        {kMin + 10, kMax - 10, 2, -1, 0, 0.5f},
+        {kMin, kMax, 2, -1, 0, 0.5f},
+        {kMin, kMax, -3, -1, kMin, 0.0f},
+        {kMin, kMax, 3, -1, kMax, 1.0f},
+        // Span 3 * 2^62 - 1: a third of it past the last key.
+        {kMin + 1, int64_t(1) << 62, 2, -1, kMax - 1, 1.0f / 3},
+        {kMin + 1, int64_t(1) << 62, 3, -1, kMax - 1, 2.0f / 3},
+        {kMin + 1, int64_t(1) << 62, 5, -1, kMax - 1, 4.0f / 3},
+        {kMin + 1, int64_t(1) << 62, 4, -1, kMax, 4.0f / 3},
+        {kMin + 1, int64_t(1) << 62, -2, -1, kMin, 1.0f},
+        // Short spans at the ends of the time range: the repeats the count
+        // allows reach past the range, so the extreme times still repeat.
+        {kMax - 30, kMax - 10, 2, -1, kMax, 0.5f},
+        {kMax - 30, kMax - 10, 3, -1, kMax, 0.5f},
+        {kMax - 30, kMax - 10, 2, 1, kMax, 0.5f},
+        {kMax - 30, kMax - 10, 5, 1, kMax, 1.5f},
+        {kMin + 10, kMin + 30, -2, -1, kMin, 0.5f},
+        {kMin + 10, kMin + 30, -3, -1, kMin + 1, 0.45f},
+        {kMin + 10, kMin + 30, -2, 0, kMin, 0.0f},
+        {kMin + 10, kMin + 30, -5, 1, kMin, -0.5f},
+        // Ordinary times.
+        {-100, 100, 2, -1, 250, 0.75f},
+        {-100, 100, 3, -1, 250, 0.25f},
+        {-100, 100, -2, -1, -250, 0.25f},
+        {-100, 100, 2, 1, 350, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " " << c.last << " type " << c.type << " count " << c.count
+                                          << " time " << c.time);
+        KFCurve* curve = KFCurve::Create();
+        curve->AddKey(c.first, Record(0.0f, 0x4));
+        curve->AddKey(c.last, Record(1.0f, 0x4));
+        ASSERT_EQ(curve->GetKeyCount(), 2);
+        (c.type < 0 ? curve->SetPreExtrapolation(-c.type) : curve->SetPostExtrapolation(c.type));
+        (c.type < 0 ? curve->SetPreExtrapolationCount(c.count) : curve->SetPostExtrapolationCount(c.count));
+        EXPECT_NEAR(curve->Evaluate(c.time), c.expected, 1e-6);
+        KFCurve::Destroy(curve);
+    }
+
+    // Every pair of extreme key times, every type and count, at extreme and
+    // ordinary times: a finite value.
+    const int64_t times[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
+    for (int64_t first : times) {
+        for (int64_t last : times) {
+            if (last <= first)
+                continue;
+            KFCurve* curve = KFCurve::Create();
+            curve->AddKey(first, Record(0.0f, 0x4));
+            curve->AddKey(last, Record(1.0f, 0x4));
+            for (int type = 1; type <= 5; ++type) {
+                for (int count : {-1, 0, 1, 2}) {
+                    curve->SetPreExtrapolation(type);
+                    curve->SetPostExtrapolation(type);
+                    curve->SetPreExtrapolationCount(count);
+                    curve->SetPostExtrapolationCount(count);
+                    for (int64_t t : times) {
+                        // Type 4 continues the end slopes: it maps no time onto the keys.
+                        const double index = curve->FindKeyExtrapolated(t);
+                        EXPECT_TRUE(type == 4 || (index >= 0.0 && index <= 1.0))
+                            << first << " " << last << " " << t << " " << index;
+                        EXPECT_TRUE(std::isfinite(curve->Evaluate(t))) << first << " " << last << " " << t;
+                    }
+                }
+            }
+            KFCurve::Destroy(curve);
+        }
+    }
+}
+
 TEST_F(KFCurveTest, EvaluatesConstantLinearAndConstantNext)
 {
     AddKeys({{0.0, 1.0f}, {1.0, 3.0f}, {2.0, 7.0f}}, 0x2);

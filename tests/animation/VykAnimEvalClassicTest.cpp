@@ -283,6 +283,39 @@ TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
     EXPECT_TRUE(Near(Move(100, 100, 100), Global(node, VykAnimEvaluator::kStaticTime)));
 }
 
+TEST_F(VykAnimEvalClassicTest, ScalingAnimatedOnlyAboveTheFirstLayerScalesTheUnitScale)
+{
+    VykNode* node = Node("node");
+    SetTRS(node, {0, 0, 0}, {0, 0, 0}, {5, 5, 5});
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    VykAnimLayer* top = Layer(stack, "top");
+    Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    const VykDouble3 layerScale(2, -3, 0.5);
+    Animate(upper, Prop(node, VykNodeProperty::LclScaling), layerScale);
+    struct Case {
+        int mode;
+        double weight;
+        double topScale; // 0: the top layer does not animate scaling
+    } const cases[] = {
+        {0, 100, 0}, {0, 50, 0}, {1, 100, 0}, {1, 25, 0}, {2, 50, 0}, {0, 100, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " weight " << c.weight << " top " << c.topScale);
+        upper->BlendMode.Set(c.mode);
+        upper->Weight.Set(c.weight);
+        if (c.topScale != 0)
+            Animate(top, Prop(node, VykNodeProperty::LclScaling), {c.topScale, c.topScale, c.topScale});
+        // Over the unit scale every mode gives |v|^w, times the top layer's scale.
+        VykVector4 expected(0, 0, 0, 0);
+        for (int j = 0; j < 3; ++j)
+            expected[j] = std::pow(std::fabs(layerScale[j]), c.weight / 100.0) * (c.topScale != 0 ? c.topScale : 1.0);
+        EXPECT_TRUE(Near(expected, mEvaluator->GetNodeLocalScaling(node, VykTime(kTime), 0, false, true), 1e-6));
+        EXPECT_TRUE(Near(Then({Scale(expected[0], expected[1], expected[2]), Move(1, 2, 3)}), Global(node)));
+    }
+}
+
 TEST_F(VykAnimEvalClassicTest, KeyedLayersAnimateAChainAtEveryTime)
 {
     // Three levels keyed linearly from (a) at 0 to (b) at 1 s in the base
@@ -363,9 +396,12 @@ Quat Axis(int axis, double degrees)
 // X first, then Y, then Z.
 Quat FromXYZ(double x, double y, double z) { return Mul(Axis(2, z), Mul(Axis(1, y), Axis(0, x))); }
 
-// The rotation by the angle times t about the same axis.
-Quat Power(const Quat& q, double t)
+// The rotation by the angle times t about the same axis, the angle taken
+// along the shorter arc.
+Quat Power(Quat q, double t)
 {
+    if (q.w < 0)
+        q = {-q.x, -q.y, -q.z, -q.w};
     const double a = std::acos(std::clamp(q.w, -1.0, 1.0));
     if (std::fabs(a) < 1e-15)
         return q;
@@ -451,6 +487,38 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersBlendScalingAndRotationByTheirAccumula
     upper->RotationAccumulationMode.Set(1);
     EXPECT_TRUE(Near(VykVector4(30, 20, 30, 0), mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true),
                      1e-5));
+}
+
+TEST_F(VykAnimEvalClassicTest, RotationByLayerAtAFractionalWeightTurnsTheShorterWay)
+{
+    VykNode* node = Node("node");
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* upper = Layer(stack, "upper");
+    Animate(base, Prop(node, VykNodeProperty::LclTranslation), {0, 0, 0});
+    VykAnimCurveNode* curveNode = Animate(upper, Prop(node, VykNodeProperty::LclRotation), {0, 0, 0});
+    ASSERT_NE(curveNode, nullptr);
+    struct Case {
+        double degrees; // about Z, in the layer
+        double weight;
+        int mode;
+    } const cases[] = {
+        {-170, 50, 1}, {-170, 50, 0}, {170, 50, 1}, {-100, 25, 0}, {-179, 90, 1}, {150, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.degrees << " degrees at weight " << c.weight << " mode " << c.mode);
+        curveNode->GetCurve(2)->GetKFCurve()->SetDefaultValue(static_cast<float>(c.degrees));
+        upper->Weight.Set(c.weight);
+        upper->BlendMode.Set(c.mode);
+        // Over an identity base both modes give the layer's rotation scaled by the weight.
+        const double expected = c.degrees * c.weight / 100.0;
+        const VykVector4 r = mEvaluator->GetNodeLocalRotation(node, VykTime(kTime), 0, false, true);
+        const VykDouble3 probe(1, 2, 3);
+        const VykDouble3 want = Rotate(Axis(2, expected), probe);
+        const VykDouble3 got = Rotate(RotXYZ(r[0], r[1], r[2]), probe);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(got[j], want[j], 1e-4) << j;
+    }
 }
 
 // The rotation applying the Euler angles in the order's sequence (0 XYZ, 1 XZY,

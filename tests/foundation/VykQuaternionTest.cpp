@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vyk_quaternion_test {
 
@@ -244,6 +246,46 @@ TEST(Quaternion, EulerConversionsAndPowers)
     VykQuaternion identity;
     identity.Scale(3.0);
     ExpectNear(identity, {0, 0, 0, 1}, "identity power");
+}
+
+TEST(Quaternion, PowersTurnTheShorterWayWhicheverSignTheQuaternionHas)
+{
+    using namespace vyk_quaternion_test;
+    // The rotation of degrees about the unit axis (x, y, z), written with w >= 0
+    // when |degrees| <= 180; sign -1 writes the same rotation negated.
+    const auto rotation = [](double x, double y, double z, double degrees, double sign) {
+        const double half = degrees * M_PI / 360.0;
+        const double s = std::sin(half) * sign;
+        return VykQuaternion(x * s, y * s, z * s, std::cos(half) * sign);
+    };
+    struct Case {
+        double x, y, z;
+        double degrees; // in (-180, 180]: the shorter arc
+        double sign;
+        double t;
+    };
+    std::vector<Case> cases = {
+        {0, 0, 1, -170, -1, 0.5}, // the layer of -170 degrees at weight 50: -85, not +95
+        {0, 0, 1, -170, 1, 0.5},  {0, 0, 1, 170, -1, 0.5}, {1, 0, 0, 100, -1, 0.25},
+        {0, 1, 0, -90, -1, 1.0},  {0, 1, 0, -30, -1, 0.0}, {0, 0, 1, 179, -1, 2.0},
+    };
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 200; ++i) {
+        double x = unit(random), y = unit(random), z = unit(random);
+        const double length = std::sqrt(x * x + y * y + z * z);
+        if (length < 0.1)
+            continue;
+        cases.push_back({x / length, y / length, z / length, 179.0 * unit(random), i % 2 ? -1.0 : 1.0,
+                         0.5 + 0.5 * unit(random)});
+    }
+    for (const Case& c : cases) {
+        VykQuaternion q = rotation(c.x, c.y, c.z, c.degrees, c.sign);
+        q.Scale(c.t);
+        ExpectNear(q, rotation(c.x, c.y, c.z, c.degrees * c.t, 1.0),
+                   "axis " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z) + " angle " +
+                       std::to_string(c.degrees) + " sign " + std::to_string(c.sign) + " t " + std::to_string(c.t));
+    }
 }
 
 TEST(Quaternion, ShortestArcAndRotationBetweenPoints)

@@ -139,7 +139,9 @@ double KFCurve::FindKeyExtrapolated(VykTime time, int* lastIndex)
         return -1.0;
     const int64_t first = KeyAt(0).time;
     const int64_t last = KeyAt(mKeyCount - 1).time;
-    const int64_t span = last - first;
+    // Key times may be any int64 (a damaged file): the span and everything
+    // derived from it is worked out in 128 bits, where none of it overflows.
+    const __int128 span = __int128(last) - first;
     const int64_t t = time.Get();
     if (t < first) {
         if (mPreType == 1 || span <= 0) {
@@ -147,14 +149,9 @@ double KFCurve::FindKeyExtrapolated(VykTime time, int* lastIndex)
                 *lastIndex = 0;
             return 0.0;
         }
-        const double count = double(uint32_t(mPreCount));
-        int64_t limit;
-        if (double(first) - count * double(span) < -9223372036854775808.0) {
-            const __int128 spans = (__int128(first) - INT64_MIN) / span;
-            limit = Saturate(__int128(first) + (1 - spans) * span);
-        } else {
-            limit = Saturate(__int128(first) - __int128(uint32_t(mPreCount)) * span);
-        }
+        // The end of the last repetition the count allows; it may lie past
+        // the smallest time, and then no time reaches it.
+        const __int128 limit = __int128(first) - __int128(uint32_t(mPreCount)) * span;
         if (t <= limit) {
             if (lastIndex)
                 *lastIndex = 0;
@@ -177,9 +174,7 @@ double KFCurve::FindKeyExtrapolated(VykTime time, int* lastIndex)
             *lastIndex = mKeyCount - 1;
         return mKeyCount - 1;
     }
-    const double limitDouble = double(last) + double(uint32_t(mPostCount)) * double(span);
-    const int64_t limit = limitDouble >= 9223372036854775808.0 ? INT64_MAX
-                                                                : Saturate(__int128(last) + __int128(uint32_t(mPostCount)) * span);
+    const __int128 limit = __int128(last) + __int128(uint32_t(mPostCount)) * span;
     if (t >= limit) {
         if (lastIndex)
             *lastIndex = mKeyCount - 1;

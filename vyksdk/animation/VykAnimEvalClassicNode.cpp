@@ -280,7 +280,9 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         int layerCount = 0;
         const LayerSlot* layers = UseStackLayers(stack, layerCount);
         auto counts = [](const LayerSlot& slot) { return slot.layer && slot.hasMembers && !slot.layer->GetMute(); };
-        // Each vector animated in some counted layer starts from zero.
+        // Each vector animated in some counted layer starts from zero, and
+        // scaling from 1: the unit scale that layers above the first scale
+        // when the first does not animate it (from zero it would stay zero).
         // The first counted layer's curve nodes are kept for its evaluation
         // below, so that they are looked up once.
         bool animated[3] = {false, false, false};
@@ -304,7 +306,7 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         VykVector4* vectors[3] = {&t, &r, &s};
         for (int v = 0; v < 3; ++v) {
             if (animated[v])
-                *vectors[v] = VykVector4(0.0, 0.0, 0.0, 1.0);
+                *vectors[v] = vectors[v] == &s ? VykVector4(1.0, 1.0, 1.0, 1.0) : VykVector4(0.0, 0.0, 0.0, 1.0);
         }
         bool first = true;
         for (int i = 0; i < layerCount; ++i) {

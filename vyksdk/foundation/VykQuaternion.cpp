@@ -67,6 +67,10 @@ void VykQuaternion::Inverse()
 
 void VykQuaternion::Scale(double t)
 {
+    // q and -q are one rotation; the power of the one with w >= 0 turns the
+    // shorter way, as Slerp does (a rotation of -170 degrees halves to -85, not +95).
+    if (W() < 0.0)
+        *this = -*this;
     const double angle = std::acos(vyk_quaternion_detail::ClampUnit(W()));
     if (std::fabs(angle) <= vyk_quaternion_detail::kEpsilon)
         return;

@@ -73,7 +73,8 @@ public:
     }
     // In place; a squared length of 2^-52 or less makes all four components 0.
     void Inverse();
-    // Power of a unit quaternion: the rotation angle scaled by t, the axis kept.
+    // Power of a unit quaternion: the rotation angle, taken along the shorter
+    // arc (at most 180 degrees), scaled by t, the axis kept.
     void Scale(double t);
 
     // Spherical interpolation from this (t = 0) to other (t = 1) along the shorter arc.
