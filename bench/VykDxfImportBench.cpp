@@ -21,12 +21,23 @@
 
 #include <charconv>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace vyk_dxf_import_bench {
+
+// Blocks above glibc's highest mmap threshold (32 MB) are mapped afresh on
+// every run, so without this only the large drawings (their file text and
+// point lists pass 32 MB) would pay page faults in each iteration, while the
+// small ones reuse heap they faulted in once: the per-face times would then
+// compare page faults, not the import. Every block comes from the heap here.
+const bool kHeapOnly = [] {
+    mallopt(M_MMAP_MAX, 0);
+    return true;
+}();
 
 const std::string kIssue = VYK_BENCH_DATA_DIR "/dxf/issue_2229.dxf";
 
