@@ -34,10 +34,11 @@ std::vector<VykVector4> RingCorners()
 }
 
 // The points (flags 192) and faces (flags 128, point numbers from 0) of the
-// drawing's polyface meshes.
+// drawing's polyface meshes, and the face count their headers announce.
 struct Polyface {
     std::vector<VykVector4> points;
     std::vector<std::vector<int>> faces;
+    int announcedFaces = 0;
 };
 
 Polyface ReadPolyface(const std::string& path)
@@ -46,7 +47,10 @@ Polyface ReadPolyface(const std::string& path)
     std::ifstream in(path);
     std::map<int, std::string> record;
     bool vertex = false;
+    bool polyline = false;
     auto finish = [&] {
+        if (polyline && record.count(72))
+            read.announcedFaces += std::stoi(record[72]);
         if (!vertex || !record.count(70))
             return;
         const int flags = std::stoi(record[70]);
@@ -68,6 +72,7 @@ Polyface ReadPolyface(const std::string& path)
         finish();
         record.clear();
         vertex = value == "VERTEX";
+        polyline = value == "POLYLINE";
     }
     finish();
     return read;
@@ -120,6 +125,7 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
                                  written.points.at(size_t(face[2]))});
         }
         faceCounts.push_back(triangles.size());
+        EXPECT_EQ(written.announcedFaces, static_cast<int>(written.faces.size())) << paths.back();
         coverage = MeasureCoverage(polygon, triangles);
         EXPECT_NEAR(coverage.triangleArea, coverage.polygonArea, 1e-9 * coverage.polygonArea);
         EXPECT_EQ(coverage.outside, 0);

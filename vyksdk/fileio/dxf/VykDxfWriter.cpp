@@ -22,6 +22,7 @@
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vyk_dxf_writer_detail {
@@ -289,6 +290,24 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
 
     const VykAffineMatrix global = node->EvaluateGlobalTransform();
     const char* name = node->GetName();
+    VykVector4* points = mesh->GetControlPoints();
+    if (mDeformation && points && pointCount > 0) {
+        if (mesh->GetShapeCount() != 0)
+            BakeBlendShapes(mesh, points, pointCount);
+        if (mesh->GetDeformerCount(1) > 0)
+            BakeSkin(global, mesh, points, pointCount, &ComputeNodeGlobalMatrix);
+    }
+    const VykMeshPolygon* polygons = mesh->GetPolygons();
+    const int* corners = mesh->GetPolygonVertices();
+    VykMeshPolygonCutter cutter;
+    // The header announces the face records written below: one per polygon
+    // of up to four corners, one per triangle of a larger one.
+    int faceRecords = 0;
+    for (int j = 0; j < polygonCount && polygons; ++j) {
+        const int size = polygons[j].size;
+        const int* v = corners ? corners + polygons[j].first : nullptr;
+        faceRecords += !v || size <= 4 ? 1 : std::max(1, cutter.Cut(points, pointCount, v, size));
+    }
     Pair(0, "POLYLINE");
     Pair(8, name);
     const int32_t k0 = materialCount > 0 ? materialColors[size_t(materialCount - 1)] : 0;
@@ -300,15 +319,8 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     Pair(30, "0.0");
     PairInt(70, 64);
     PairInt(71, pointCount);
-    PairInt(72, polygonCount);
+    PairInt(72, faceRecords);
 
-    VykVector4* points = mesh->GetControlPoints();
-    if (mDeformation && points && pointCount > 0) {
-        if (mesh->GetShapeCount() != 0)
-            BakeBlendShapes(mesh, points, pointCount);
-        if (mesh->GetDeformerCount(1) > 0)
-            BakeSkin(global, mesh, points, pointCount, &ComputeNodeGlobalMatrix);
-    }
     for (int i = 0; i < pointCount && points; ++i) {
         const VykVector4 q = global.MultT(points[i]);
         Pair(0, "VERTEX");
@@ -321,9 +333,6 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         PairInt(70, 192);
     }
 
-    const VykMeshPolygon* polygons = mesh->GetPolygons();
-    const int* corners = mesh->GetPolygonVertices();
-    VykMeshPolygonCutter cutter;
     auto number = [](int index) { return index < 0 ? 1 : index + 1; };
     auto faceHead = [&](int32_t color, bool written, bool oneBlank) {
         Pair(0, "VERTEX");
