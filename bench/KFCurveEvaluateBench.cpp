@@ -58,27 +58,16 @@ Workload& GetWorkload()
     return workload;
 }
 
-void KFCurveEvaluateSorted(benchmark::State& state)
+// The curve of the workload that curveOf names, evaluated at sorted times.
+void EvaluateSorted(benchmark::State& state, KFCurve* Workload::*curveOf)
 {
     Workload& w = GetWorkload();
+    KFCurve* curve = w.*curveOf;
     for (auto _ : state) {
         int hint = 0;
         float sum = 0.0f;
         for (int64_t t : w.times)
-            sum += w.curve->Evaluate(t, &hint);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kTimes);
-}
-
-void KFCurveEvaluateWeightedSorted(benchmark::State& state)
-{
-    Workload& w = GetWorkload();
-    for (auto _ : state) {
-        int hint = 0;
-        float sum = 0.0f;
-        for (int64_t t : w.times)
-            sum += w.weighted->Evaluate(t, &hint);
+            sum += curve->Evaluate(t, &hint);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kTimes);
@@ -107,8 +96,8 @@ void PlainBezierLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTimes);
 }
 
-BENCHMARK(KFCurveEvaluateSorted)->Unit(benchmark::kMillisecond);
-BENCHMARK(KFCurveEvaluateWeightedSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EvaluateSorted, KFCurveEvaluateSorted, &Workload::curve)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EvaluateSorted, KFCurveEvaluateWeightedSorted, &Workload::weighted)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBezierLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace kfcurve_evaluate_bench
