@@ -9,6 +9,7 @@
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace vyk_dxf_test {
@@ -71,13 +72,18 @@ protected:
     }
 
     // Exports the scene and reads the drawing with the peer and with our
-    // reader (by entity): both find the scene's polylines, points and faces.
-    void ExpectReadBack(const char* name)
+    // reader (by entity): both find the scene's polylines, points (moved by
+    // the shift the deformers give them) and faces.
+    void ExpectReadBack(const char* name, const VykDouble3& shift = VykDouble3(0, 0, 0))
     {
         const std::string path = mFolder.PathOf(name);
         ASSERT_TRUE(Export(path)) << mStatus.GetErrorString();
         std::vector<std::vector<VykVector4>> expected;
         WorldPoints(mScene->GetRootNode(), expected);
+        for (std::vector<VykVector4>& points : expected)
+            for (VykVector4& p : points)
+                for (int k = 0; k < 3; ++k)
+                    p[k] += shift[k];
         std::vector<int> faces;
         CountFaces(mScene->GetRootNode(), faces);
 
@@ -133,10 +139,15 @@ protected:
             }
         }
     }
+    // The faces written for each mesh: every polygon as triangles.
     void CountFaces(VykNode* node, std::vector<int>& out)
     {
-        if (VykMesh* mesh = node->GetMesh())
-            out.push_back(mesh->GetPolygonCount());
+        if (VykMesh* mesh = node->GetMesh()) {
+            int triangles = 0;
+            for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+                triangles += std::max(1, mesh->GetPolygonSize(p) - 2);
+            out.push_back(triangles);
+        }
         for (int i = 0; i < node->GetChildCount(); ++i)
             CountFaces(node->GetChild(i), out);
     }
@@ -219,7 +230,8 @@ TEST_F(VykDxfWriterTest, EveryWrittenDrawingReadsBackWithItsCountsAndPositions)
         VykDecimalCommaLocale comma;
         ExpectReadBack("meshes.dxf");
     }
-    EXPECT_EQ(pentagon->GetMesh()->GetPolygonCount(), 3);
+    // Triangles are cut on the side: the scene keeps its pentagon.
+    EXPECT_EQ(pentagon->GetMesh()->GetPolygonCount(), 1);
 
     // A skinned triangle, baked with its bone's static placement.
     Reset();
@@ -241,9 +253,10 @@ TEST_F(VykDxfWriterTest, EveryWrittenDrawingReadsBackWithItsCountsAndPositions)
     skinned->GetMesh()->AddDeformer(skin);
     {
         SCOPED_TRACE("skin");
-        ExpectReadBack("skin.dxf");
+        ExpectReadBack("skin.dxf", VykDouble3(5, 0, 0));
     }
-    EXPECT_EQ(skinned->GetMesh()->GetControlPoints()[0], VykVector4(6, 0, 0, 1));
+    // Baked on the side: the scene's points stay where they were.
+    EXPECT_EQ(skinned->GetMesh()->GetControlPoints()[0], VykVector4(1, 0, 0, 1));
 
     Reset();
     {

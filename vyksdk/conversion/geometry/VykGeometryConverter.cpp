@@ -35,42 +35,60 @@ bool CornersInsidePoints(const VykMesh* mesh)
 
 } // namespace vyk_converter_detail
 
-VykNodeAttribute* VykGeometryConverter::Triangulate(VykNodeAttribute* attribute, bool replace, bool legacy)
+VykMesh* VykGeometryConverter::TriangulateDetached(VykNodeAttribute* attribute, bool legacy)
 {
     using namespace vyk_converter_detail;
     if (!attribute)
         return nullptr;
-    VykMesh* created = nullptr;
     switch (attribute->GetAttributeType()) {
     case 4: {
         VykMesh* mesh = VykMesh::AsMesh(attribute);
         if (!mesh || mesh->IsTriangleMesh())
-            return attribute;
+            return nullptr;
         if (mesh->HasDegeneratePolygons() || mesh->GetControlPointsCount() < 1 || !CornersInsidePoints(mesh))
             return nullptr;
-        created = legacy ? TriangulateMeshLegacy(mesh) : TriangulateMesh(mesh);
+        VykMesh* created = legacy ? TriangulateMeshLegacy(mesh) : TriangulateMesh(mesh);
         if (created)
             created->SetSourceTopology(mesh->GetPolygons(), mesh->GetPolygonCount(), mesh->GetPolygonVertices(),
                                        mesh->GetPolygonVertexCount(), mesh->GetControlPointsCount());
-        break;
+        return created;
     }
     case 5:
-        created = TessellateNurbs(CastToNurbs(attribute));
-        break;
+        return TessellateNurbs(CastToNurbs(attribute));
     case 6:
-        created = TessellatePatch(CastToPatch(attribute));
-        break;
+        return TessellatePatch(CastToPatch(attribute));
     case 16: {
         VykNurbsSurface* surface = CastToNurbsSurface(attribute);
         VykNurbs* nurbs = surface ? ConvertNurbsSurfaceToNurbs(surface) : nullptr;
-        created = TessellateNurbs(nurbs);
+        VykMesh* created = TessellateNurbs(nurbs);
         if (nurbs)
             nurbs->Destroy();
+        return created;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+VykNodeAttribute* VykGeometryConverter::Triangulate(VykNodeAttribute* attribute, bool replace, bool legacy)
+{
+    if (!attribute)
+        return nullptr;
+    switch (attribute->GetAttributeType()) {
+    case 4: {
+        const VykMesh* mesh = VykMesh::AsMesh(attribute);
+        if (!mesh || mesh->IsTriangleMesh())
+            return attribute;
         break;
     }
+    case 5:
+    case 6:
+    case 16:
+        break;
     default:
         return attribute;
     }
+    VykMesh* created = TriangulateDetached(attribute, legacy);
     if (VykScene* scene = attribute->GetScene()) {
         TransferBlendShapeAnimation(scene, attribute->IsRuntime(VykGeometry::ClassId) ? static_cast<VykGeometry*>(attribute) : nullptr,
                                     created);

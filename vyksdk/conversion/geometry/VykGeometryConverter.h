@@ -43,6 +43,11 @@ public:
     // for a mesh without control points, with a degenerate polygon or with a
     // corner outside its control points.
     VykNodeAttribute* Triangulate(VykNodeAttribute* attribute, bool replace, bool legacy);
+    // The triangle mesh Triangulate would put on the nodes, attached to
+    // nothing and leaving the attribute and its scene as they are; null when
+    // the attribute is already made of triangles, is no geometry or cannot be
+    // cut (see Triangulate).
+    VykMesh* TriangulateDetached(VykNodeAttribute* attribute, bool legacy);
     // Every node attribute of the object through Triangulate; false when any
     // call gave null (the others still run).
     bool TriangulateScene(VykObject* object, bool replace, bool legacy);

@@ -203,22 +203,12 @@ std::string VykColladaWriter::UniqueId(const std::string& wanted)
     }
 }
 
-void VykColladaWriter::SaveNames(VykScene& scene)
-{
-    mSavedNames.clear();
-    const VykProperty root = scene.GetRootProperty();
-    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-        if (VykObject* object = root.GetSrcObject(i))
-            mSavedNames.emplace(object, object->GetName());
-    }
-}
-
 bool VykColladaWriter::PreprocessScene(VykScene& scene)
 {
     // The export reads the scene as it is: camera and light turns and pivots
     // are written into the document, textures are read from the materials
     // and the layers. Only names and an animation stack are lent to it.
-    SaveNames(scene);
+    mLentNames.Save(scene);
     VykColladaRenamer().EncodeScene(&scene);
 
     const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
@@ -260,16 +250,8 @@ bool VykColladaWriter::PostprocessScene(VykScene& scene)
     }
     mAnimStack = nullptr;
     mAnimLayer = nullptr;
-    // Looked up among the scene's objects: an object that the export replaced
-    // (a triangulated mesh) is gone from the scene.
-    const VykProperty root = scene.GetRootProperty();
-    for (int i = 0; !mSavedNames.empty() && i < root.GetSrcObjectCount(); ++i) {
-        VykObject* object = root.GetSrcObject(i);
-        const auto saved = mSavedNames.find(object);
-        if (saved != mSavedNames.end() && saved->second != object->GetName())
-            object->SetName(saved->second.c_str());
-    }
-    mSavedNames.clear();
+    mWrittenGeometry.Clear();
+    mLentNames.Restore(scene);
     if (mNamedScene)
         scene.SetName("");
     mNamedScene = false;

@@ -8,7 +8,9 @@
 // decimals whatever the process locale.
 #pragma once
 
+#include "vyksdk/fileio/VykExportGeometry.h"
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykLentNames.h"
 #include "vyksdk/fileio/collada/VykColladaElementWriter.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -111,7 +113,7 @@ private:
     // ---- Geometry
     struct ElementInput;
     // The free "mesh" element of the node's mesh; null after an error.
-    xmlNodePtr ExportMesh(VykNode* node, const std::string& name);
+    xmlNodePtr ExportMesh(VykNode* node, VykMesh* mesh, const std::string& name);
     // Sources, vertices and primitives of a mesh into the mesh element, the
     // primitives grouped by mMeshSymbols (node: the material element's owner).
     bool ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name);
@@ -143,7 +145,7 @@ private:
     // mControllerId; false, writing nothing, without a linked cluster or a
     // target shape.
     bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source);
-    bool ExportMorphController(VykMesh* mesh, const std::string& name, const std::string& source);
+    bool ExportMorphController(VykMesh* mesh, VykMesh* written, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
     // The baked matrices of every node below root in single-matrix form:
@@ -179,7 +181,6 @@ private:
     // The rotate element of the turn alone, for a node of its own.
     static void AddTurnElement(xmlNodePtr element, const VykVector4& turn);
     // The scene's names before the renaming, restored by PostprocessScene.
-    void SaveNames(VykScene& scene);
 
     VykStatus mOwnStatus;
     VykFile mFile;
@@ -237,7 +238,8 @@ private:
     std::unordered_map<const VykNode*, BakedMatrices> mBaked;
     // What PostprocessScene gives back: the names, the stack made for the
     // export, the scene's own name.
-    std::unordered_map<VykObject*, std::string> mSavedNames;
+    VykLentNames mLentNames;
+    VykExportGeometry mWrittenGeometry{mManager};
     VykAnimStack* mMadeStack = nullptr;
     bool mNamedScene = false;
 };

@@ -122,7 +122,8 @@ bool VykColladaWriter::ExportSkinController(VykMesh* mesh, const std::string& na
     return true;
 }
 
-bool VykColladaWriter::ExportMorphController(VykMesh* mesh, const std::string& name, const std::string& source)
+bool VykColladaWriter::ExportMorphController(VykMesh* mesh, VykMesh* written, const std::string& name,
+                                             const std::string& source)
 {
     using namespace vyk_collada_writer_controllers_detail;
     struct Target
@@ -155,7 +156,7 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, const std::string& n
         const std::string geometryId = UniqueId(std::string(target.shape->GetName()) + "-lib");
         ids.push_back(geometryId);
         weights.push_back(target.weight);
-        mMorphTargets.emplace_back(geometryId, mesh, target.shape);
+        mMorphTargets.emplace_back(geometryId, written, target.shape);
     }
     const std::string targetsId = UniqueId(id + "-targets");
     const std::string weightsId = UniqueId(id + "-weights");

@@ -306,11 +306,10 @@ bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, V
     return true;
 }
 
-xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, const std::string& name)
+xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, VykMesh* mesh, const std::string& name)
 {
     mMeshSymbols.clear();
     mControllerId.clear();
-    VykMesh* mesh = node->GetMesh();
     if (!mesh) {
         PostError("Could not get mesh for node " + name);
         return nullptr;

@@ -367,23 +367,30 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     const std::string name = node->GetName();
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     const auto type = static_cast<VykAttributeType>(attribute->GetAttributeType());
+    // The mesh written (triangulated, tessellated) is made on the side; the
+    // deformers are read from the scene's own geometry where it is a mesh.
+    VykMesh* geometry = nullptr;
     if (type != VykAttributeType::Mesh) {
         PostWarning("Nurbs and Patches not supported by COLLADA. Node '" + name + "' will be triangulated.");
-        VykNodeAttribute* mesh = VykGeometryConverter(mManager).Triangulate(attribute, true, false);
-        if (!mesh || mesh->GetAttributeType() != static_cast<int32_t>(VykAttributeType::Mesh)) {
+        geometry = mWrittenGeometry.MeshFor(attribute, true, false);
+        if (!geometry) {
             PostError("Could not triangulate node " + name);
             return false;
         }
-    } else if (mTriangulate) {
+    } else {
         // A mesh that cannot be triangulated keeps its polygons (written as a polylist).
-        VykGeometryConverter(mManager).Triangulate(attribute, true, false);
+        geometry = mWrittenGeometry.MeshFor(attribute, mTriangulate, false);
     }
-    VykMesh* geometry = node->GetMesh();
+    VykMesh* deformed = type == VykAttributeType::Mesh ? node->GetMesh() : geometry;
+    if (!geometry || !deformed) {
+        PostError("Could not get mesh for node " + name);
+        return false;
+    }
     xmlNodePtr element = W::NewElement("geometry");
     const std::string geometryId = UniqueId(name + "-lib");
     W::SetAttribute(element, "id", geometryId);
     W::SetAttribute(element, "name", LegalId(name + "Mesh"));
-    xmlNodePtr mesh = ExportMesh(node, name);
+    xmlNodePtr mesh = ExportMesh(node, geometry, name);
     if (!mesh) {
         xmlFreeNode(element);
         return false;
@@ -395,11 +402,11 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     mControllerId.clear();
     mSkeletonRoot = nullptr;
     const std::vector<std::string> symbols = mMeshSymbols;
-    if (geometry->GetShapeCount() > 0)
-        ExportMorphController(geometry, name, geometryId);
-    if (ClusterCount(geometry) > 0) {
+    if (deformed->GetShapeCount() > 0)
+        ExportMorphController(deformed, geometry, name, geometryId);
+    if (ClusterCount(deformed) > 0) {
         const std::string source = mControllerId.empty() ? geometryId : mControllerId;
-        if (!ExportSkinController(geometry, name, source))
+        if (!ExportSkinController(deformed, name, source))
             mSkeletonRoot = nullptr;
     }
     mMeshSymbols = symbols;

@@ -104,8 +104,23 @@ bool VykDxfWriter::IsFileOpen()
 
 bool VykDxfWriter::PreprocessScene(VykScene& scene)
 {
+    // The names are lent to the renamer and given back after the export.
+    mLentNames.Save(scene);
     VykSceneRenamer(&scene).RenameScene(3);
     return true;
+}
+
+bool VykDxfWriter::PostprocessScene(VykScene& scene)
+{
+    mWrittenGeometry.Clear();
+    mLentNames.Restore(scene);
+    return false;
+}
+
+VykMesh* VykDxfWriter::WrittenMesh(VykNode* node)
+{
+    // Every geometry is written as triangles, cut on the side.
+    return mWrittenGeometry.MeshFor(node->GetNodeAttribute(), true, false);
 }
 
 void VykDxfWriter::MaterialColor(const VykSurfaceMaterial* material, double rgb[3])
@@ -213,10 +228,8 @@ void VykDxfWriter::WriteLayerEntry(VykNode* node)
     using namespace vyk_dxf_writer_detail;
     if (!node)
         return;
-    if (VykNodeAttribute* attribute = node->GetNodeAttribute()) {
-        VykGeometryConverter converter(mManager);
-        VykNodeAttribute* result = converter.Triangulate(attribute, true, false);
-        if (VykNode::GetAttributeTypeOf(result) == kMeshType) {
+    if (node->GetNodeAttribute()) {
+        if (WrittenMesh(node)) {
             const int count = node->GetMaterialCount();
             const int32_t k = DxfColorOf(count > 0 ? node->GetMaterial(count - 1) : nullptr);
             Pair(0, "LAYER");
@@ -235,10 +248,9 @@ void VykDxfWriter::WriteNodeEntity(VykNode* node)
     using namespace vyk_dxf_writer_detail;
     if (!node)
         return;
-    VykNodeAttribute* attribute = node->GetNodeAttribute();
-    const int type = VykNode::GetAttributeTypeOf(attribute);
-    if (type == kMeshType) {
-        WriteMesh(node, static_cast<VykMesh*>(attribute));
+    const int type = VykNode::GetAttributeTypeOf(node->GetNodeAttribute());
+    if (VykMesh* mesh = WrittenMesh(node)) {
+        WriteMesh(node, mesh);
     } else if (type == kNurbsSurfaceType) {
         if (VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr) {
             log->AddEntry(9, "Unsupported NURBS",
@@ -290,12 +302,20 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
 
     const VykAffineMatrix global = node->EvaluateGlobalTransform();
     const char* name = node->GetName();
-    VykVector4* points = mesh->GetControlPoints();
-    if (mDeformation && points && pointCount > 0) {
-        if (mesh->GetShapeCount() != 0)
-            BakeBlendShapes(mesh, points, pointCount);
-        if (mesh->GetDeformerCount(1) > 0)
-            BakeSkin(global, mesh, points, pointCount, &ComputeNodeGlobalMatrix);
+    // The points written, deformed on a copy by the deformers of the node's
+    // own geometry (the written mesh keeps its control points).
+    std::vector<VykVector4> deformedPoints;
+    const VykVector4* points = mesh->GetControlPoints();
+    VykMesh* own = node->GetMesh();
+    VykGeometry* deformed = own && own->GetControlPointsCount() == pointCount ? own : mesh;
+    if (mDeformation && points && pointCount > 0
+        && (deformed->GetShapeCount() != 0 || deformed->GetDeformerCount(1) > 0)) {
+        deformedPoints.assign(points, points + pointCount);
+        if (deformed->GetShapeCount() != 0)
+            BakeBlendShapes(deformed, deformedPoints.data(), pointCount);
+        if (deformed->GetDeformerCount(1) > 0)
+            BakeSkin(global, deformed, deformedPoints.data(), pointCount, &ComputeNodeGlobalMatrix);
+        points = deformedPoints.data();
     }
     const VykMeshPolygon* polygons = mesh->GetPolygons();
     const int* corners = mesh->GetPolygonVertices();

@@ -5,7 +5,9 @@
 // baked into the control points first.
 #pragma once
 
+#include "vyksdk/fileio/VykExportGeometry.h"
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykLentNames.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <string>
@@ -33,7 +35,7 @@ public:
     bool Write(VykDocument* document) override;
     // Unique names for the drawing; true.
     bool PreprocessScene(VykScene& scene) override;
-    bool PostprocessScene(VykScene&) override { return false; }
+    bool PostprocessScene(VykScene& scene) override;
 
     // The diffuse colour times its factor (1 when missing); black without one.
     static void MaterialColor(const VykSurfaceMaterial* material, double rgb[3]);
@@ -41,6 +43,8 @@ public:
 private:
     void WriteLayerEntry(VykNode* node);
     void WriteNodeEntity(VykNode* node);
+    // The mesh written for the node (its own or one made on the side); null without one.
+    VykMesh* WrittenMesh(VykNode* node);
     void WriteMesh(VykNode* node, VykMesh* mesh);
 
     // One pair: the code right-aligned in three characters, then the value.
@@ -52,6 +56,8 @@ private:
     VykFile* mFile = nullptr;
     VykString mFileName;
     bool mDeformation = true;
+    VykExportGeometry mWrittenGeometry{mManager};
+    VykLentNames mLentNames;
     std::string mOut;
 };
 

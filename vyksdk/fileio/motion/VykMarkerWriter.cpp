@@ -107,7 +107,8 @@ bool VykMotionWriter::Write(VykDocument* document)
         root = FindRootNode(scene);
     if (!root)
         root = scene.GetRootNode();
-    root->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+    // Markers are written from their global positions, which pivots do not
+    // change: the scene's pivots are left as they are.
 
     mNodes.Clear();
     CollectMarkerNodes(root);

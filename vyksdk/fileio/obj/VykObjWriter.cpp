@@ -164,6 +164,8 @@ bool VykObjWriter::IsFileOpen()
 
 bool VykObjWriter::PreprocessScene(VykScene& scene)
 {
+    // The names are lent to the renamer and given back after the export.
+    mLentNames.Save(scene);
     VykSceneRenamer(&scene).RenameScene(3);
     VykMaterialConverter(mManager).MoveMaterialTexturesToLayers(&scene);
     return true;
@@ -171,7 +173,10 @@ bool VykObjWriter::PreprocessScene(VykScene& scene)
 
 bool VykObjWriter::PostprocessScene(VykScene& scene)
 {
+    mWrittenMeshes.clear();
+    mWrittenGeometry.Clear();
     VykMaterialConverter(mManager).MoveLayerTexturesToMaterials(&scene);
+    mLentNames.Restore(scene);
     return false;
 }
 
@@ -248,21 +253,21 @@ bool VykObjWriter::PrepareNode(VykNode* node)
         return false;
     const int type = VykNode::GetAttributeTypeOf(node->GetNodeAttribute());
     if (type == 4 || type == 5 || type == 6) {
-        VykGeometryConverter converter(mManager);
+        // The mesh written is made on the side: a control point per corner
+        // where the normals are given per corner, then triangles.
         VykNodeAttribute* attribute = node->GetNodeAttribute();
+        bool split = false;
+        bool deformers = false;
         if (type == 4) {
             VykMesh* mesh = static_cast<VykMesh*>(attribute);
             const VykLayer* layer = mesh->GetLayerOfType(0, eVykLayerElementNormal);
-            if (layer && layer->GetNormals() && layer->GetNormals()->GetMappingMode() != eVykByControlPoint)
-                converter.SplitControlPointsPerPolygonVertex(mesh);
-            if (mTriangulate)
-                converter.Triangulate(mesh, true, false);
-        } else {
-            converter.Triangulate(attribute, true, false);
+            split = layer && layer->GetNormals() && layer->GetNormals()->GetMappingMode() != eVykByControlPoint;
+            deformers = mDeformation && (mesh->GetShapeCount() > 0 || mesh->GetDeformerCount(1) > 0);
         }
-        auto* geometry = dynamic_cast<VykLayerContainer*>(node->GetNodeAttribute());
-        if (geometry
-            && (node->GetMaterialCount() > 0 || geometry->GetTextureCount(0, eVykTextureDiffuse) > 0))
+        VykMesh* written = mWrittenGeometry.MeshFor(attribute, type != 4 || mTriangulate, split, deformers);
+        if (written)
+            mWrittenMeshes[node] = written;
+        if (written && (node->GetMaterialCount() > 0 || written->GetTextureCount(0, eVykTextureDiffuse) > 0))
             mMaterialsNeeded = true;
     }
     for (int i = 0; i < node->GetChildCount(); ++i)
@@ -274,8 +279,9 @@ void VykObjWriter::WriteNode(VykNode* node, bool recursive)
 {
     if (!node)
         return;
-    if (VykNode::GetAttributeTypeOf(node->GetNodeAttribute()) == 4)
-        WriteMesh(node, static_cast<VykMesh*>(node->GetNodeAttribute()));
+    const auto written = mWrittenMeshes.find(node);
+    if (written != mWrittenMeshes.end())
+        WriteMesh(node, written->second);
     if (recursive)
         for (int i = 0; i < node->GetChildCount(); ++i)
             WriteNode(node->GetChild(i), true);

@@ -6,12 +6,15 @@
 // per control point, names made unique, deformations baked (option).
 #pragma once
 
+#include "vyksdk/fileio/VykExportGeometry.h"
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykLentNames.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VykExporter;
@@ -66,6 +69,9 @@ private:
     VykString mFileName;
     VykString mMaterialFileName;
     bool mTriangulate = true;
+    VykExportGeometry mWrittenGeometry{mManager};
+    std::unordered_map<VykNode*, VykMesh*> mWrittenMeshes;
+    VykLentNames mLentNames;
     bool mDeformation = true;
     bool mMaterialsNeeded = false;
     int64_t mVertexBase = 1;

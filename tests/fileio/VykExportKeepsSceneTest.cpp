@@ -1,0 +1,176 @@
+// Every writer leaves the scene it writes as it was: a scene holding what the
+// writers convert on the way out (polygons of four and more corners, normals
+// per corner, a NURBS surface, a blend shape and a skin) dumps the same before
+// and after each export, whatever the writer and whether it succeeds.
+#include "tests/support/VykSceneDump.h"
+#include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class VykExportKeepsSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        VykIssueLog::Create(mManager, VykString(), VykString());
+        mScene = VykScene::Create(mManager, "scene");
+        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
+        VykFillObjExportOptions(mSettings);
+        VykFillDxfExportOptions(mSettings);
+        VykFill3dsExportOptions(mSettings);
+        VykFillColladaExportOptions(mSettings);
+        VykFillBvhExportOptions(mSettings);
+        VykFillHtrExportOptions(mSettings);
+        VykFillTrcExportOptions(mSettings);
+        VykFillAsfExportOptions(mSettings);
+        VykFillAmcExportOptions(mSettings);
+        BuildScene();
+    }
+    void TearDown() override
+    {
+        VykIssueLog::Destroy(mManager);
+        mManager->Destroy();
+    }
+
+    VykNode* AddNode(const char* name, VykNode* parent = nullptr)
+    {
+        VykNode* node = VykNode::Create(mScene, name);
+        (parent ? parent : mScene->GetRootNode())->AddChild(node);
+        return node;
+    }
+
+    void BuildScene()
+    {
+        VykNode* bone = AddNode("Bone");
+        bone->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 1, 0));
+
+        // A quad and a pentagon, normals per corner, a material.
+        VykNode* node = AddNode("Faces");
+        VykMesh* mesh = VykMesh::Create(mScene, "FacesMesh");
+        const double xy[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {3, 0}, {3.5, 1}, {2.5, 2}, {1.5, 1}};
+        mesh->InitControlPoints(9);
+        for (int i = 0; i < 9; ++i)
+            mesh->SetControlPointAt(VykVector4(xy[i][0], xy[i][1], 0, 1), i);
+        const int quad[4] = {0, 1, 2, 3};
+        const int pentagon[5] = {4, 5, 6, 7, 8};
+        mesh->BeginPolygon(0, -1, -1, false);
+        for (int v : quad)
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        mesh->BeginPolygon(0, -1, -1, false);
+        for (int v : pentagon)
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        if (mesh->GetLayerCount() == 0)
+            mesh->CreateLayer();
+        VykLayerElementNormal* normals = VykLayerElementNormal::Create(mesh, "");
+        normals->SetMappingMode(eVykByPolygonVertex);
+        normals->SetReferenceMode(eVykDirect);
+        for (int i = 0; i < 9; ++i)
+            normals->GetDirectArray().Add(VykVector4(0, 0, i < 4 ? 1 : -1, 0));
+        mesh->GetLayer(0)->SetNormals(normals);
+        VykLayerElementMaterial* materials = VykLayerElementMaterial::Create(mesh, "");
+        materials->SetMappingMode(eVykAllSame);
+        materials->SetReferenceMode(eVykIndexToDirect);
+        materials->GetIndexArray().Add(0);
+        mesh->GetLayer(0)->SetMaterials(materials);
+        node->SetNodeAttribute(mesh);
+        VykSurfacePhong* phong = VykSurfacePhong::Create(mScene, "Paint");
+        phong->FindProperty("DiffuseColor").Set(VykDouble3(0.8, 0.2, 0.1));
+        node->AddMaterial(phong);
+
+        // A blend shape at half weight.
+        VykShape* shape = VykShape::Create(mScene, "Raised");
+        shape->InitControlPoints(9);
+        for (int i = 0; i < 9; ++i)
+            shape->SetControlPointAt(VykVector4(xy[i][0], xy[i][1], 1, 1), i);
+        VykBlendShape* blend = VykBlendShape::Create(mScene, "Blend");
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mScene, "Channel");
+        channel->AddTargetShape(shape);
+        channel->DeformPercent.Set(50.0);
+        blend->AddBlendShapeChannel(channel);
+        mesh->AddDeformer(blend);
+
+        // A skin binding every point to the bone.
+        VykSkin* skin = VykSkin::Create(mScene, "Skin");
+        VykCluster* cluster = VykCluster::Create(mScene, "Cluster");
+        cluster->SetLink(bone);
+        for (int i = 0; i < 9; ++i)
+            cluster->AddControlPointIndex(i, 1.0);
+        VykAffineMatrix identity;
+        identity.SetIdentity();
+        cluster->SetTransformMatrix(identity);
+        cluster->SetTransformLinkMatrix(identity);
+        skin->AddCluster(cluster);
+        mesh->AddDeformer(skin);
+
+        // A NURBS surface, which the exchange formats write as triangles.
+        VykNode* hull = AddNode("Hull");
+        VykNurbs* nurbs = VykNurbs::Create(mScene, "HullSurface");
+        nurbs->SetOrder(4, 4);
+        nurbs->InitControlPoints(5, eVykNurbsOpen, 4, eVykNurbsOpen);
+        nurbs->SetStep(2, 2);
+        const double u[9] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+        const double v[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        std::copy(u, u + 9, nurbs->GetUKnotVector());
+        std::copy(v, v + 8, nurbs->GetVKnotVector());
+        for (int i = 0; i < 20; ++i)
+            nurbs->SetControlPointAt(VykVector4(i % 5, i / 5, 0.5 * (i % 3), 1.0), i);
+        hull->SetNodeAttribute(nurbs);
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+    VykIOSettings* mSettings = nullptr;
+    VykTestTempFolder mFolder;
+};
+
+TEST_F(VykExportKeepsSceneTest, EveryExchangeWriterLeavesTheSceneAsItWas)
+{
+    const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
+    int tried = 0;
+    for (int format = 0; format < formats; ++format) {
+        // A fresh scene for each writer, so that one writer's change does not hide another's.
+        TearDown();
+        SetUp();
+        VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+        if (registry->IsNativeWriter(format))
+            continue;
+        const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+        const std::string extension = registry->GetWriterFormatExtension(format);
+        const std::string path = mFolder.PathOf("scene" + std::to_string(format) + "." + extension);
+        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
+        if (exporter->Initialize(path.c_str(), format, mSettings))
+            exporter->Export(mScene);
+        exporter->Destroy();
+        ++tried;
+        EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before)
+            << registry->GetWriterFormatDescription(format) << " changed the scene";
+    }
+    EXPECT_GT(tried, 0);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#include "vyksdk/fileio/VykLentNames.h"
+
+#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+void VykLentNames::Save(VykScene& scene)
+{
+    mNames.clear();
+    const VykProperty root = scene.GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+        if (VykObject* object = root.GetSrcObject(i))
+            mNames.emplace(object, object->GetName());
+    }
+}
+
+void VykLentNames::Restore(VykScene& scene)
+{
+    // Looked up among the scene's objects: an object the export destroyed is
+    // not touched.
+    const VykProperty root = scene.GetRootProperty();
+    for (int i = 0; !mNames.empty() && i < root.GetSrcObjectCount(); ++i) {
+        VykObject* object = root.GetSrcObject(i);
+        const auto saved = mNames.find(object);
+        if (saved != mNames.end() && saved->second != object->GetName())
+            object->SetName(saved->second.c_str());
+    }
+    mNames.clear();
+}

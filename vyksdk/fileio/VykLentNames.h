@@ -1,0 +1,22 @@
+// The names of a scene's objects, kept while a writer renames them to what
+// its format allows and given back when it is done, so that an export leaves
+// every name as it found it.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+class VykObject;
+class VykScene;
+
+class VykLentNames
+{
+public:
+    // Keeps the name of every object of the scene.
+    void Save(VykScene& scene);
+    // Gives each object still in the scene the name kept for it; forgets them.
+    void Restore(VykScene& scene);
+
+private:
+    std::unordered_map<VykObject*, std::string> mNames;
+};
