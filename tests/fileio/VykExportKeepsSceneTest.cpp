@@ -4,6 +4,10 @@
 // and after each export, whatever the writer and whether it succeeds.
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
@@ -19,6 +23,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -47,7 +52,13 @@ protected:
         VykFillTrcExportOptions(mSettings);
         VykFillAsfExportOptions(mSettings);
         VykFillAmcExportOptions(mSettings);
-        BuildScene();
+        mSettings->SetInt("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 2);
+        mSettings->SetTime("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart", VykTime(0));
+        mSettings->GetExportMotionSettings().SetFrameRate(0, 30.0);
+        if (mSkeletonOnly)
+            BuildSkeleton();
+        else
+            BuildScene();
     }
     void TearDown() override
     {
@@ -60,6 +71,43 @@ protected:
         VykNode* node = VykNode::Create(mScene, name);
         (parent ? parent : mScene->GetRootNode())->AddChild(node);
         return node;
+    }
+
+    // A skeleton alone under the root, for the motion writers, with a
+    // pre-rotation and a rotation offset they convert, and a rotation key.
+    void BuildSkeleton()
+    {
+        VykNode* hips = AddNode("Hips");
+        VykSkeleton* root = VykSkeleton::Create(mScene, "HipsBone");
+        root->SetSkeletonType(VykSkeleton::eLimbNode);
+        hips->SetNodeAttribute(root);
+        hips->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 2, 0));
+        VykNode* chest = AddNode("Chest", hips);
+        VykSkeleton* limb = VykSkeleton::Create(mScene, "ChestBone");
+        limb->SetSkeletonType(VykSkeleton::eLimbNode);
+        chest->SetNodeAttribute(limb);
+        chest->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 3, 0));
+        chest->GetNodeProperties()[VykNodeProperty::PreRotation].Set(VykDouble3(10, 0, 0));
+        chest->GetNodeProperties()[VykNodeProperty::RotationOffset].Set(VykDouble3(0, 0.5, 0));
+        chest->GetNodeProperties()[VykNodeProperty::RotationActive].Set(true);
+        VykNode* head = AddNode("Head", chest);
+        VykSkeleton* end = VykSkeleton::Create(mScene, "HeadBone");
+        end->SetSkeletonType(VykSkeleton::eLimbNode);
+        head->SetNodeAttribute(end);
+        head->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 1, 0));
+        hips->SetSelected(true);
+
+        VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
+        VykAnimLayer* layer = VykAnimLayer::Create(mScene, "Base");
+        stack->AddMember(layer);
+        VykProperty& rotation = chest->GetNodeProperties()[VykNodeProperty::LclRotation];
+        rotation.GetCurveNode(true);
+        VykAnimCurve* curve = rotation.GetCurve(layer, "Lcl Rotation", "X", true);
+        ASSERT_NE(curve, nullptr);
+        VykTime second;
+        second.SetSecondDouble(1.0);
+        curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), 5.0f);
+        curve->SetKeyValue(curve->AddDefaultKey(second), 40.0f);
     }
 
     void BuildScene()
@@ -142,6 +190,7 @@ protected:
         hull->SetNodeAttribute(nurbs);
     }
 
+    bool mSkeletonOnly = false;
     VykManager* mManager = nullptr;
     VykScene* mScene = nullptr;
     VykIOSettings* mSettings = nullptr;
@@ -152,23 +201,34 @@ TEST_F(VykExportKeepsSceneTest, EveryExchangeWriterLeavesTheSceneAsItWas)
 {
     const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
     int tried = 0;
-    for (int format = 0; format < formats; ++format) {
+    for (int run = 0; run < 2 * formats; ++run) {
+        const int format = run % formats;
+        mSkeletonOnly = run >= formats;
         // A fresh scene for each writer, so that one writer's change does not hide another's.
         TearDown();
         SetUp();
         VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
         if (registry->IsNativeWriter(format))
             continue;
-        const std::string before = vyk_scene_dump::DumpScene(mScene, "");
         const std::string extension = registry->GetWriterFormatExtension(format);
+        if (extension == "amc" && mSkeletonOnly) {
+            // The motion file is written against the skeleton file written first.
+            int asf = -1;
+            ASSERT_TRUE(registry->DetectWriterFileFormat("scene.asf", asf));
+            VykExporter* exporter = VykExporter::Create(mManager, "exporter");
+            const std::string path = mFolder.PathOf("scene.asf");
+            EXPECT_TRUE(exporter->Initialize(path.c_str(), asf, mSettings) && exporter->Export(mScene));
+            exporter->Destroy();
+        }
+        const std::string before = vyk_scene_dump::DumpScene(mScene, "");
         const std::string path = mFolder.PathOf("scene" + std::to_string(format) + "." + extension);
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
-        if (exporter->Initialize(path.c_str(), format, mSettings))
-            exporter->Export(mScene);
+        const bool written = exporter->Initialize(path.c_str(), format, mSettings) && exporter->Export(mScene);
         exporter->Destroy();
         ++tried;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before)
-            << registry->GetWriterFormatDescription(format) << " changed the scene";
+            << registry->GetWriterFormatDescription(format) << " changed the "
+            << (mSkeletonOnly ? "skeleton" : "scene");
     }
     EXPECT_GT(tried, 0);
 }

@@ -357,7 +357,13 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     VykAffineMatrix sg;
     VykVector4 tg;
     const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
-    if (parentState) {
+    // Below a parent placed exactly at the identity (the scene's root) the
+    // parent's terms change nothing: they are skipped, giving the same bits.
+    if (parentState && parentState->globalTransform.IsIdentity(0.0)) {
+        rg = rl;
+        transform.ComputeGlobalScaling(sg, VykAffineMatrix(), sl, rl, parentState->localScaling);
+        tg = tl;
+    } else if (parentState) {
         const VykAffineMatrix& gp = parentState->globalTransform;
         VykAffineMatrix rp;
         rp.SetRotationEulerXYZ(gp.GetR());
@@ -397,5 +403,8 @@ void VykAnimEvalClassic::ComputeLocalTransform(VykNodeEvalState& state, VykNode*
         state.localTransform = state.globalTransform;
         return;
     }
-    state.localTransform = parentState->globalTransform.Inverse() * state.globalTransform;
+    if (parentState->globalTransform.IsIdentity(0.0))
+        state.localTransform = state.globalTransform;
+    else
+        state.localTransform = parentState->globalTransform.Inverse() * state.globalTransform;
 }

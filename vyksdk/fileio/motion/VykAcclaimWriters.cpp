@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykLentTransforms.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykAcclaimReaders.h"
 #include "vyksdk/fileio/motion/VykAmcFile.h"
@@ -212,6 +213,8 @@ bool VykAmcWriter::Write(VykDocument* document)
     if (!skeleton || !skeleton->root)
         return Fail(1, nullptr);
 
+    // The skeleton is converted for the writing and given back after it.
+    VykLentTransforms lent(root);
     AcclaimBakePivots(root);
     skeleton->BindNodes(root);
 

@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykLentTransforms.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
@@ -162,6 +163,8 @@ bool VykBvhWriter::Write(VykDocument* document)
     }
     mRotationOnly = mSettings ? !mSettings->GetBool(kVykBvhTranslation, true) : false;
     mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
+    // The skeleton is converted for the writing and given back after it.
+    VykLentTransforms lent(mRoot);
     mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
     WriteHierarchy(mRoot, 0, scale);
 

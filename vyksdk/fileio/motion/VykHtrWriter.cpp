@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykLentTransforms.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykHtrFile.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
@@ -198,6 +199,8 @@ bool VykHtrWriter::Write(VykDocument* document)
         return Fail(message.Buffer());
     }
     mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
+    // The skeleton is converted for the writing and given back after it.
+    VykLentTransforms lent(mRoot);
     HtrBakePivots(mRoot);
     ApplyRestPose(scene);
 
