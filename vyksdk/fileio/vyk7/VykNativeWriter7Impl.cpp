@@ -648,18 +648,18 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     }
 
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
-    if (animatable && userDefined && limited) {
+    // A property without limits ends its record after the value, so that it
+    // reads back without limits; the caller's property is never changed.
+    const bool unlimited = !HasFiniteLimit(property);
+    if (animatable && userDefined && limited && (layout6.on || !unlimited)) {
         double minimum = property.GetMinLimit();
         double maximum = property.GetMaxLimit();
-        if (!HasFiniteLimit(property)) {
+        if (unlimited) {
+            // The VYK 6 layout writes the value as both limits.
             double value = 0.0;
             property.Get(&value, eVykDouble);
             minimum = value;
             maximum = value;
-            // The VYK 6 layout writes the value as both limits and leaves
-            // the caller's property as it was.
-            if (!layout6.on)
-                property.SetLimits(value, value);
         }
         for (const double limit : {minimum, maximum}) {
             switch (type) {
