@@ -180,4 +180,36 @@ TEST_F(NativeVyk7KeepsCaller, AnimatableUserPropertiesWithoutLimitsComeBackWitho
     scene->Destroy();
 }
 
+TEST_F(NativeVyk7KeepsCaller, APasswordForAnAsciiFileIsReportedAndOnlyBinaryFilesCarryIt)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
+    mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "secret");
+    VykScene* scene = NewScene("protected");
+    AddNode(scene, "node");
+    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    ASSERT_NE(entry, nullptr);
+    struct Case
+    {
+        int format;
+        int reports;    // details posted after the write
+        int readCode;   // reading without the password
+    };
+    const Case cases[] = {{0, 0, VykStatus::InvalidPassword}, {1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const int before = entry->GetDetailCount();
+        const std::string path = PathOf("protected" + std::to_string(c.format) + ".vyk");
+        ASSERT_TRUE(Export(scene, path, c.format));
+        ASSERT_EQ(entry->GetDetailCount() - before, c.reports);
+        if (c.reports) {
+            EXPECT_NE(std::string(entry->GetDetail(before)->Buffer()).find("password"), std::string::npos);
+        }
+        VykScene* read = VykScene::Create(mManager, "read");
+        EXPECT_EQ(Import(read, path), c.readCode);
+        read->Destroy();
+    }
+    scene->Destroy();
+}
+
 } // namespace vyk7_keeps_caller_test
