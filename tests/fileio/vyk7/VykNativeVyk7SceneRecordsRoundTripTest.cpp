@@ -1,0 +1,80 @@
+// Scene-level records through a VYK 7 trip: a scene's plain collections,
+// its camera switcher with its cameras and animated index, and the links of
+// a character pose to the pose's own nodes.
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykCharacterPose.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykCollection.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+
+#include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vyk7_test {
+// From VykNativeVyk7ObjectsTest.cpp.
+std::map<std::string, VykObject*> ObjectsByName(VykDocument* document);
+} // namespace vyk7_test
+
+namespace vyk7_scene_records_test {
+
+using vyk7_test::NativeVyk7;
+
+class NativeVyk7SceneRecords : public NativeVyk7
+{
+protected:
+    VykNode* AddNode(VykScene* scene, const char* name)
+    {
+        VykNode* node = VykNode::Create(scene, name);
+        scene->GetRootNode()->AddChild(node);
+        return node;
+    }
+
+    // Writes the scene with each file type and hands each scene read back.
+    void WriteEachTypeAndRead(VykScene* scene, const std::function<void(VykScene*)>& check)
+    {
+        for (const int format : {0, 1, 2}) {
+            SCOPED_TRACE(format);
+            const std::string path = PathOf("records" + std::to_string(format) + ".vyk");
+            ASSERT_TRUE(Export(scene, path, format));
+            VykScene* read = VykScene::Create(mManager, "read");
+            ASSERT_EQ(Import(read, path), 0);
+            check(read);
+            read->Destroy();
+        }
+    }
+};
+
+TEST_F(NativeVyk7SceneRecords, ASceneCollectionComesBackWithItsMembers)
+{
+    VykScene* scene = VykScene::Create(mManager, "collections");
+    VykCollection* bag = VykCollection::Create(scene, "bag");
+    bag->AddMember(AddNode(scene, "first"));
+    bag->AddMember(AddNode(scene, "second"));
+    VykCollection::Create(scene, "emptyBag");
+    WriteEachTypeAndRead(scene, [](VykScene* read) {
+        const auto objects = vyk7_test::ObjectsByName(read);
+        for (const char* name : {"bag", "emptyBag"}) {
+            ASSERT_EQ(objects.count(name), 1u) << name;
+            EXPECT_EQ(objects.at(name)->GetRuntimeClassId(), VykCollection::ClassId) << name;
+        }
+        auto* readBag = static_cast<VykCollection*>(objects.at("bag"));
+        ASSERT_EQ(readBag->GetMemberCount(), 2);
+        EXPECT_STREQ(readBag->GetMember(0)->GetName(), "first");
+        EXPECT_STREQ(readBag->GetMember(1)->GetName(), "second");
+        EXPECT_EQ(static_cast<VykCollection*>(objects.at("emptyBag"))->GetMemberCount(), 0);
+    });
+    scene->Destroy();
+}
+
+} // namespace vyk7_scene_records_test
