@@ -77,4 +77,53 @@ TEST_F(NativeVyk7SceneRecords, ASceneCollectionComesBackWithItsMembers)
     scene->Destroy();
 }
 
+TEST_F(NativeVyk7SceneRecords, TheCameraSwitcherComesBackWithItsCamerasAndAnimatedIndex)
+{
+    VykScene* scene = VykScene::Create(mManager, "switching");
+    for (const char* name : {"front", "side"})
+        AddNode(scene, name)->SetNodeAttribute(VykCamera::Create(scene, name));
+    VykNode* switcherNode = AddNode(scene, "Camera Switcher");
+    auto* switcher = VykCameraSwitcher::Create(scene, "switcher");
+    switcherNode->SetNodeAttribute(switcher);
+    switcher->AddCameraName("front");
+    switcher->AddCameraName("side");
+    switcher->SetDefaultCameraIndex(2);
+    scene->GetGlobalCameraSettings().SetCameraSwitcher(switcher);
+    auto* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+    auto* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "base");
+    stack->AddMember(layer);
+    VykAnimCurveNode* curveNode = switcher->FindProperty("Camera Index").GetCurveNodeOfLayer(layer, true);
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+    const float keys[] = {1.0f, 2.0f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+        curve->SetKeyValue(curve->AddDefaultKey(VykTime(i * VykTime::kTicksPerSecond)), keys[i]);
+
+    WriteEachTypeAndRead(scene, [&](VykScene* read) {
+        VykCameraSwitcher* held = read->GetGlobalCameraSettings().GetCameraSwitcher();
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(held->GetNode(0), nullptr);
+        EXPECT_STREQ(held->GetNode(0)->GetName(), "Camera Switcher");
+        ASSERT_EQ(held->GetCameraNameCount(), 2);
+        EXPECT_STREQ(held->GetCameraName(0), "front");
+        EXPECT_STREQ(held->GetCameraName(1), "side");
+        EXPECT_EQ(held->GetDefaultCameraIndex(), 2);
+        auto* readStack = static_cast<VykAnimStack*>(vyk7_test::ObjectsByName(read).at("take"));
+        ASSERT_NE(readStack, nullptr);
+        auto* readLayer =
+            static_cast<VykAnimLayer*>(readStack->GetMember(VykCriteria::ObjectType(VykAnimLayer::ClassId), 0));
+        ASSERT_NE(readLayer, nullptr);
+        VykAnimCurveNode* readNode = held->FindProperty("Camera Index").GetCurveNodeOfLayer(readLayer, false);
+        ASSERT_NE(readNode, nullptr);
+        VykAnimCurve* readCurve = readNode->GetCurve(0, 0);
+        ASSERT_NE(readCurve, nullptr);
+        ASSERT_EQ(readCurve->GetKeyCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(readCurve->GetKeyValue(i), keys[i]) << i;
+    });
+    EXPECT_EQ(scene->GetGlobalCameraSettings().GetCameraSwitcher(), switcher);
+    scene->Destroy();
+}
+
 } // namespace vyk7_scene_records_test

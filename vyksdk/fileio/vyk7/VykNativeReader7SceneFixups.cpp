@@ -50,7 +50,17 @@ void VykNativeReader7Impl::AddBaseLayers(VykScene* target)
 
 void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
 {
-    VykCameraSwitcher* switcher = target->GetGlobalCameraSettings().GetCameraSwitcher();
+    VykGlobalCameraSettings& settings = target->GetGlobalCameraSettings();
+    // The writer finds a scene's switcher where its node hangs, under the
+    // root node: such a node gives the scene its switcher back when no
+    // parentless one did.
+    for (auto it = nodesByName.begin(); it != nodesByName.end() && !settings.GetCameraSwitcher(); ++it) {
+        VykNode* node = it->second;
+        VykCameraSwitcher* candidate = node && !forgottenNodes.count(node) ? node->GetCameraSwitcher() : nullptr;
+        if (candidate && node->GetParent() == target->GetRootNode())
+            settings.SetCameraSwitcher(candidate);
+    }
+    VykCameraSwitcher* switcher = settings.GetCameraSwitcher();
     VykNode* switcherNode = switcher ? switcher->GetNode(0) : nullptr;
     VykCameraSwitcher* held = switcherNode ? switcherNode->GetCameraSwitcher() : nullptr;
     const int n = held ? held->GetCameraNameCount() : 0;
