@@ -126,4 +126,48 @@ TEST_F(NativeVyk7SceneRecords, TheCameraSwitcherComesBackWithItsCamerasAndAnimat
     scene->Destroy();
 }
 
+TEST_F(NativeVyk7SceneRecords, ACharacterPoseKeepsTheLinksToItsOwnNodes)
+{
+    VykScene* scene = VykScene::Create(mManager, "posing");
+    const int index = scene->CreateCharacterPose("heroPose");
+    VykCharacterPose* pose = scene->GetCharacterPose(index);
+    VykScene* poseScene = pose->GetPoseScene();
+    VykNode* hips = VykNode::Create(poseScene, "pHips");
+    poseScene->GetRootNode()->AddChild(hips);
+    VykNode* spine = VykNode::Create(poseScene, "pSpine");
+    hips->AddChild(spine);
+    // The first node of the base group and of the spine group.
+    struct Link
+    {
+        int32_t group;
+        VykNode* node;
+    };
+    VykCharacter* character = pose->GetCharacter();
+    const Link links[] = {{0, hips}, {2, spine}};
+    std::vector<int32_t> ids;
+    for (const Link& link : links) {
+        const int32_t id = VykCharacter::GetCharacterGroupElementByIndex(link.group, 0);
+        VykCharacterLink record;
+        record.node = link.node;
+        record.offsetT = VykVector4(1, 2, 3, 1);
+        ASSERT_TRUE(character->SetCharacterLink(id, record));
+        ids.push_back(id);
+    }
+    WriteEachTypeAndRead(scene, [&](VykScene* read) {
+        ASSERT_EQ(read->GetCharacterPoseCount(), 1);
+        VykCharacter* readCharacter = read->GetCharacterPose(0)->GetCharacter();
+        ASSERT_NE(readCharacter, nullptr);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(links[i].node->GetName());
+            VykCharacterLink link;
+            ASSERT_TRUE(readCharacter->GetCharacterLink(ids[i], &link));
+            ASSERT_NE(link.node, nullptr);
+            EXPECT_STREQ(link.node->GetName(), links[i].node->GetName());
+            EXPECT_EQ(link.node->GetScene(), read->GetCharacterPose(0)->GetPoseScene());
+            EXPECT_EQ(link.offsetT[1], 2.0);
+        }
+    });
+    scene->Destroy();
+}
+
 } // namespace vyk7_scene_records_test
