@@ -85,8 +85,10 @@ TEST_F(NativeVyk7SceneRecords, TheCameraSwitcherComesBackWithItsCamerasAndAnimat
     VykNode* switcherNode = AddNode(scene, "Camera Switcher");
     auto* switcher = VykCameraSwitcher::Create(scene, "switcher");
     switcherNode->SetNodeAttribute(switcher);
-    switcher->AddCameraName("front");
+    // Listed in another order than the scene's: the index (a position
+    // among the scene's cameras) takes the file's form and back.
     switcher->AddCameraName("side");
+    switcher->AddCameraName("front");
     switcher->SetDefaultCameraIndex(2);
     scene->GetGlobalCameraSettings().SetCameraSwitcher(switcher);
     auto* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
@@ -106,8 +108,8 @@ TEST_F(NativeVyk7SceneRecords, TheCameraSwitcherComesBackWithItsCamerasAndAnimat
         ASSERT_NE(held->GetNode(0), nullptr);
         EXPECT_STREQ(held->GetNode(0)->GetName(), "Camera Switcher");
         ASSERT_EQ(held->GetCameraNameCount(), 2);
-        EXPECT_STREQ(held->GetCameraName(0), "front");
-        EXPECT_STREQ(held->GetCameraName(1), "side");
+        EXPECT_STREQ(held->GetCameraName(0), "side");
+        EXPECT_STREQ(held->GetCameraName(1), "front");
         EXPECT_EQ(held->GetDefaultCameraIndex(), 2);
         auto* readStack = static_cast<VykAnimStack*>(vyk7_test::ObjectsByName(read).at("take"));
         ASSERT_NE(readStack, nullptr);
@@ -123,6 +125,8 @@ TEST_F(NativeVyk7SceneRecords, TheCameraSwitcherComesBackWithItsCamerasAndAnimat
             EXPECT_EQ(readCurve->GetKeyValue(i), keys[i]) << i;
     });
     EXPECT_EQ(scene->GetGlobalCameraSettings().GetCameraSwitcher(), switcher);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(curve->GetKeyValue(i), keys[i]) << "the caller's key " << i;
     scene->Destroy();
 }
 
