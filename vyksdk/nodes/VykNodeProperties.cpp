@@ -299,6 +299,57 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
     }
 }
 
+void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
+                                                   std::vector<std::pair<VykProperty, VykDouble3>>& values) const
+{
+    using namespace vyk_node_properties_detail;
+    values.clear();
+    const auto add = [&](VykNodeProperty which, bool fromRecord, const VykDouble3& recorded) {
+        const VykProperty& property = (*this)[which];
+        if (!property.IsValid())
+            return;
+        if (fromRecord) {
+            values.emplace_back(property, recorded);
+            return;
+        }
+        const int type = property.GetPropertyType();
+        if (type == eVykDouble3)
+            values.emplace_back(property, property.GetDouble3());
+        else if (type == eVykBool)
+            values.emplace_back(property, VykDouble3(property.GetBool() ? 1.0 : 0.0, 0.0, 0.0));
+        else
+            values.emplace_back(property, VykDouble3(property.GetInt(), 0.0, 0.0));
+    };
+    const auto vector = [](const VykVector4& v) { return VykDouble3(v.X(), v.Y(), v.Z()); };
+    const auto number = [](double v) { return VykDouble3(v, 0.0, 0.0); };
+
+    const VykNodePivots& record = pivots.GetPivotSet(0);
+    for (const PivotProperty& entry : kPivotProperties) {
+        const VykVector4* stored = record.GetVector(entry.vector);
+        add(entry.property, stored != nullptr, stored ? vector(*stored) : VykDouble3());
+    }
+    add(VykNodeProperty::RotationOrder, record.rotationOrder != 0, number(record.rotationOrder));
+    add(VykNodeProperty::RotationSpaceForLimitOnly, record.rotationSpaceForLimitOnly, number(1.0));
+    add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation != 0,
+        number(record.quaternionInterpolation));
+
+    const VykLimits defaults;
+    for (int kind = 0; kind < 3; ++kind) {
+        const LimitProperties& names = kLimitKinds[kind];
+        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        const auto flag = [&](VykNodeProperty which, bool value) { add(which, value, number(1.0)); };
+        flag(names.active, limits.GetActive());
+        flag(names.minX, limits.GetMinXActive());
+        flag(names.minY, limits.GetMinYActive());
+        flag(names.minZ, limits.GetMinZActive());
+        add(names.min, !SameXYZ(limits.GetMin(), defaults.GetMin()), vector(limits.GetMin()));
+        flag(names.maxX, limits.GetMaxXActive());
+        flag(names.maxY, limits.GetMaxYActive());
+        flag(names.maxZ, limits.GetMaxZActive());
+        add(names.max, !SameXYZ(limits.GetMax(), defaults.GetMax()), vector(limits.GetMax()));
+    }
+}
+
 int32_t VykNodeProperties::UpdatePivotsAndLimitsFromProperties(VykNodePivotSets& pivots)
 {
     using namespace vyk_node_properties_detail;

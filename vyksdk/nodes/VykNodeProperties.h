@@ -10,6 +10,8 @@
 #include "vyksdk/objectmodel/VykProperty.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class VykObject;
 
@@ -155,6 +157,15 @@ public:
     // Before writing a node: pivot set 0 and the three limit records into
     // their properties, each with the inherited-value check.
     void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots);
+
+    // The values UpdatePropertiesFromPivotsAndLimits would store, for a
+    // writer that leaves the node as it is: per property the record's value
+    // where the node holds one set through its setters (a pivot vector set 0
+    // stored, an order, flag, mode or limit away from its default), else the
+    // property's own value, so that what was set either way is kept. Bools
+    // and ints travel in x. Nothing is stored.
+    void CollectPivotAndLimitValues(VykNodePivotSets& pivots,
+                                    std::vector<std::pair<VykProperty, VykDouble3>>& values) const;
 
     // After reading a node: the pivot properties into pivot set 0 when any is
     // not at its default or the limit-only flag is on (and pivot set 1 reset), then the limit properties

@@ -167,6 +167,7 @@ void VykNativeReader7Impl::ReadCharacterGroup(VykCharacter* character, int32_t g
 
 void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id)
 {
+    using namespace vyk_native_reader7_characters_detail;
     VykCharacterLink* link = character ? character->GetCharacterLinkRecord(id) : nullptr;
     if (!link)
         return;
@@ -174,6 +175,8 @@ void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id
     const VykString templateName(io.ReadStringField("NAME", ""));
     if (!templateName.IsEmpty())
         link->templateName = templateName;
+    // A character pose's link names its node among the pose scene's nodes.
+    const VykString model(io.ReadStringField("MODEL", ""));
     VykVector4* const offsets[] = {&link->offsetT, &link->offsetR, &link->offsetS, &link->parentOffsetR};
     const char* const names[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
                                      {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
@@ -185,6 +188,13 @@ void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id
             (*offsets[o])[c] = io.ReadDoubleField(names[o][c], fallback);
     }
     ReadRotationSpace(*link);
+    VykScene* linkScene = model.IsEmpty() ? nullptr : character->GetScene();
+    VykNode* node = linkScene ? linkScene->FindNodeByName(CharacterLinkName(model.Buffer()).c_str()) : nullptr;
+    if (node) {
+        VykCharacterLink linked = *link;
+        linked.node = node;
+        character->SetCharacterLink(id, linked);
+    }
 }
 
 void VykNativeReader7Impl::ReadRotationSpace(VykCharacterLink& link)

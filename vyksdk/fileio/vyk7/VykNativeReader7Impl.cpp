@@ -175,6 +175,7 @@ public:
     float Float() { return Next(&VykFieldIO::ReadFloat); }
     double Double() { return Next(&VykFieldIO::ReadDouble); }
     VykTime Time() { return Next(&VykFieldIO::ReadTime); }
+    bool HasMore() const { return mLeft > 0; }
     // The chunks of the entry's nested block.
     bool ReadBinaryData(VykNativeReader7Impl& impl, VykChunkSink& sink, int32_t size)
     {
@@ -273,6 +274,7 @@ public:
         time.SetSecondDouble(Double());
         return time;
     }
+    bool HasMore() const { return mValues.GetRemainingValueCount() > 0; }
     // A held entry has no nested block.
     bool ReadBinaryData(VykNativeReader7Impl&, VykChunkSink&, int32_t) { return false; }
 
@@ -511,7 +513,8 @@ void PropertyBlockEntries::Read(Entry& entry)
     if (flags.userDefined) {
         double minimum = 0.0;
         double maximum = 0.0;
-        bool limits = true;
+        // A property written without limits has none: its entry ends here.
+        bool limits = layout6 || entry.HasMore();
         switch (type) {
         case eVykChar:
             minimum = entry.Int8();

@@ -3,8 +3,8 @@
 // what older files stored differently is brought to the current form.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
+#include "vyksdk/fileio/vyk7/VykSwitcherCameraIndices.h"
 
-#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -13,7 +13,6 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykConstraint.h"
@@ -23,8 +22,6 @@
 #include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 void VykNativeReader7Impl::DetectCurveNodeKinds(VykScene* target)
@@ -50,65 +47,17 @@ void VykNativeReader7Impl::AddBaseLayers(VykScene* target)
 
 void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
 {
-    VykCameraSwitcher* switcher = target->GetGlobalCameraSettings().GetCameraSwitcher();
-    VykNode* switcherNode = switcher ? switcher->GetNode(0) : nullptr;
-    VykCameraSwitcher* held = switcherNode ? switcherNode->GetCameraSwitcher() : nullptr;
-    const int n = held ? held->GetCameraNameCount() : 0;
-    if (n <= 0)
-        return;
-    // The 1-based position among the scene's cameras of each name; -1 when
-    // no camera carries it.
-    const std::vector<VykObject*> cameras = VykSourcesOfClass(*target, VykCamera::ClassId);
-    std::vector<int> table(static_cast<size_t>(n), -1);
-    for (int i = 0; i < n; ++i) {
-        const char* wanted = held->GetCameraName(i);
-        for (size_t j = 0; j < cameras.size() && wanted; ++j) {
-            auto* camera = static_cast<VykCamera*>(cameras[j]);
-            const char* name = camera->GetName();
-            if (!name || !*name) {
-                const VykNode* node = camera->GetNode(0);
-                name = node ? node->GetName() : "";
-            }
-            if (std::strcmp(name, wanted) == 0) {
-                table[static_cast<size_t>(i)] = static_cast<int>(j) + 1;
-                break;
-            }
-        }
+    VykGlobalCameraSettings& settings = target->GetGlobalCameraSettings();
+    // The writer finds a scene's switcher where its node hangs, under the
+    // root node: such a node gives the scene its switcher back when no
+    // parentless one did.
+    for (auto it = nodesByName.begin(); it != nodesByName.end() && !settings.GetCameraSwitcher(); ++it) {
+        VykNode* node = it->second;
+        VykCameraSwitcher* candidate = node && !forgottenNodes.count(node) ? node->GetCameraSwitcher() : nullptr;
+        if (candidate && node->GetParent() == target->GetRootNode())
+            settings.SetCameraSwitcher(candidate);
     }
-    const auto mapped = [&](long long value) {
-        return value >= 1 && value <= n && table[static_cast<size_t>(value - 1)] != -1
-                   ? table[static_cast<size_t>(value - 1)]
-                   : -1;
-    };
-    const VykProperty index = held->FindProperty("Camera Index", true);
-    if (!index.IsValid())
-        return;
-    const VykCriteria ofLayer = VykCriteria::ObjectType(VykAnimLayer::ClassId);
-    for (VykObject* object : VykSourcesOfClass(*target, VykAnimStack::ClassId)) {
-        auto* stack = static_cast<VykAnimStack*>(object);
-        for (int l = 0; l < stack->GetMemberCount(ofLayer); ++l) {
-            auto* layer = static_cast<VykAnimLayer*>(stack->GetMember(ofLayer, l));
-            VykAnimCurveNode* curveNode = layer ? index.GetCurveNodeOfLayer(layer, false) : nullptr;
-            if (!curveNode)
-                continue;
-            // Values that are not numbers or pass the int range stay as they are.
-            const double value = curveNode->GetChannelValue(0);
-            const int channel = std::isfinite(value) && std::fabs(value) <= 2.0e9
-                                    ? mapped(static_cast<long long>(value))
-                                    : -1;
-            if (channel != -1)
-                curveNode->SetChannelValue(0, channel);
-            VykAnimCurve* curve = curveNode->GetCurve(0, 0);
-            for (int k = 0; curve && k < curve->GetKeyCount(); ++k) {
-                const float value = curve->GetKeyValue(k);
-                if (!std::isfinite(value) || std::fabs(value) > 2.0e9f)
-                    continue;
-                const int key = mapped(static_cast<long long>(value));
-                if (key != -1)
-                    curve->SetKeyValue(k, static_cast<float>(key));
-            }
-        }
-    }
+    VykSwitcherCameraIndices().Convert(*target, true);
 }
 
 void VykNativeReader7Impl::FixLayeredTextureAlphas(VykScene* target)

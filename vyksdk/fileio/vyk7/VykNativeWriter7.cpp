@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -205,8 +206,16 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (impl.GetBoolOption("Export|AdvOptGrp|Vyk|Password_Enable", true)) {
         const VykString password = impl.GetStringOption("Export|AdvOptGrp|Vyk|Password", "");
-        if (!password.IsEmpty())
+        if (!password.IsEmpty()) {
+            // A text file cannot carry a password: it is written, unprotected,
+            // and the issue log says so, as for the other options a file
+            // kind cannot honour.
+            VykIssueLog* log = impl.manager ? impl.manager->GetUserNotification() : nullptr;
+            if (!io.IsBinary() && !fieldIO && log)
+                log->AddDetail(VykIssueLog::eReadingOrWriting,
+                               "An ASCII file cannot carry a password: the file is written without protection");
             io.WritePassword(password.Buffer());
+        }
     }
     if (ok)
         ok = impl.WriteConnections(document) && impl.CheckStatus();

@@ -5,6 +5,7 @@
 #pragma once
 #include "vyksdk/fileio/vyk7/VykNativeWriterBase.h"
 #include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
+#include "vyksdk/fileio/vyk7/VykSwitcherCameraIndices.h"
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/VykProperty.h"
@@ -56,4 +57,6 @@ private:
     // What PreprocessScene changed, undone by PostprocessScene.
     VykSceneDowngrade mDowngrade;
     std::vector<VykObject*> mAddedLayers;
+    // The switcher's camera index in the file's form for the write.
+    VykSwitcherCameraIndices mSwitcherIndices;
 };

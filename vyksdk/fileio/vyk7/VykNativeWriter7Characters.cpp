@@ -137,7 +137,7 @@ void VykNativeWriter7Impl::WriteCharacterGroup(VykCharacter* character, int32_t 
     }
 }
 
-void VykNativeWriter7Impl::WriteCharacterLink(VykCharacter* character, int32_t id, VykScene*)
+void VykNativeWriter7Impl::WriteCharacterLink(VykCharacter* character, int32_t id, VykScene* linkScene)
 {
     const VykCharacterLink* link = character ? character->GetCharacterLinkRecord(id) : nullptr;
     if (!link)
@@ -145,6 +145,10 @@ void VykNativeWriter7Impl::WriteCharacterLink(VykCharacter* character, int32_t i
     VykFieldIO& io = *fieldIO;
     if (!link->templateName.IsEmpty())
         io.WriteStringField("NAME", link->templateName.Buffer());
+    // A pose scene has no connections of its own: its links name their
+    // nodes, which the pose's "PoseNode" fields create again by name.
+    if (!layout6.on && linkScene && linkScene != scene && link->node && link->node->GetScene() == linkScene)
+        io.WriteStringField("MODEL", link->node->GetNameWithPrefix().Buffer());
     const VykVector4* const offsets[] = {&link->offsetT, &link->offsetR, &link->offsetS, &link->parentOffsetR};
     const char* const names[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
                                      {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},

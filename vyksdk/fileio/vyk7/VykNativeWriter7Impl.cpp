@@ -83,6 +83,22 @@ bool HasFiniteLimit(const VykProperty& property)
            (property.HasMaxLimit() && std::isfinite(property.GetMaxLimit()));
 }
 
+// Whether the property holds the value given as three doubles (bools and
+// ints in x), as a node's pivot and limit values are handed to the writer.
+bool SameValue(const VykProperty& property, const VykDouble3& value)
+{
+    switch (property.GetPropertyType()) {
+    case eVykBool: return property.GetBool() == (value[0] != 0.0);
+    case eVykInt:
+    case eVykEnum: return property.GetInt() == static_cast<int32_t>(value[0]);
+    case eVykDouble3: {
+        const VykDouble3 held = property.GetDouble3();
+        return held[0] == value[0] && held[1] == value[1] && held[2] == value[2];
+    }
+    default: return false;
+    }
+}
+
 // A limit converted to an integer type, saturated at the type's range.
 template <typename T>
 T Saturate(double value)
@@ -486,6 +502,15 @@ const char* VykNativeWriter7Impl::PropertyBlockName() const
     return !layout6.on || layout6.properties70 ? "Properties70" : "Properties60";
 }
 
+const VykDouble3* VykNativeWriter7Impl::FindNodeValue(const VykProperty& property) const
+{
+    if (nodeValues.empty())
+        return nullptr;
+    const auto at = std::lower_bound(nodeValues.begin(), nodeValues.end(), property,
+                                     [](const auto& entry, const VykProperty& key) { return entry.first < key; });
+    return at != nodeValues.end() && at->first == property ? &at->second : nullptr;
+}
+
 bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
 {
     // Data types live as long as one block at least.
@@ -512,9 +537,14 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
         }
         // A property the class does not define (one added to this object)
         // is no default a reader could restore: it is always written.
-        bool write = !hasTemplate || !property.HasDefaultValue() || (property.GetFlags() & 0x7f80u) != 0;
-        if (!write && classRoot.IsValid())
-            write = !classRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true).IsValid();
+        const VykDouble3* replaced = FindNodeValue(property);
+        bool write = !hasTemplate || (!replaced && !property.HasDefaultValue()) ||
+                     (property.GetFlags() & 0x7f80u) != 0;
+        if (!write && classRoot.IsValid()) {
+            const VykProperty defined =
+                classRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true);
+            write = !defined.IsValid() || (replaced && !vyk_native_writer7_impl_detail::SameValue(defined, *replaced));
+        }
         if (!write)
             continue;
         if (!opened) {
@@ -590,7 +620,15 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
 
     VykString text;
     const int type = property.GetPropertyType();
-    switch (type) {
+    const VykDouble3* replaced = FindNodeValue(property);
+    switch (replaced ? type : eVykUndefined) {
+    case eVykBool: values.AddInt((*replaced)[0] != 0.0 ? 1 : 0); break;
+    case eVykInt:
+    case eVykEnum: values.AddInt(static_cast<int32_t>((*replaced)[0])); break;
+    case eVykDouble3: values.AddDoubles(replaced->mData, 3); break;
+    default: replaced = nullptr; break;
+    }
+    switch (replaced ? eVykUndefined : type) {
     case eVykChar: values.AddInt8(property.GetChar()); break;
     case eVykUChar: values.AddUInt8(property.GetUChar()); break;
     case eVykShort: values.AddInt16(property.GetShort()); break;
@@ -648,18 +686,18 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     }
 
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
-    if (animatable && userDefined && limited) {
+    // A property without limits ends its record after the value, so that it
+    // reads back without limits; the caller's property is never changed.
+    const bool unlimited = !HasFiniteLimit(property);
+    if (animatable && userDefined && limited && (layout6.on || !unlimited)) {
         double minimum = property.GetMinLimit();
         double maximum = property.GetMaxLimit();
-        if (!HasFiniteLimit(property)) {
+        if (unlimited) {
+            // The VYK 6 layout writes the value as both limits.
             double value = 0.0;
             property.Get(&value, eVykDouble);
             minimum = value;
             maximum = value;
-            // The VYK 6 layout writes the value as both limits and leaves
-            // the caller's property as it was.
-            if (!layout6.on)
-                property.SetLimits(value, value);
         }
         for (const double limit : {minimum, maximum}) {
             switch (type) {

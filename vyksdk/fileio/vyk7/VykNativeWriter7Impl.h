@@ -188,6 +188,12 @@ public:
     void WriteProperty(VykProperty property, bool attributeEntry = false);
     // The values of the property record being written.
     VykFieldWriteValues propertyValues;
+    // While a node's record is written: its pivot and limit properties with
+    // the values they are written with, sorted by property (the node's own
+    // properties are left as the caller has them).
+    std::vector<std::pair<VykProperty, VykDouble3>> nodeValues;
+    // The value a property is written with in place of its own; null for none.
+    const VykDouble3* FindNodeValue(const VykProperty& property) const;
     // The write-type names of the data types met in one property block.
     struct WriteTypeNames
     {

@@ -16,6 +16,7 @@
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vyk_native_writer7_nodes_detail {
@@ -253,8 +254,13 @@ bool VykNativeWriter7Impl::WriteModel(VykNode* node)
         return true;
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
-    node->UpdatePropertiesFromPivotsAndLimits();
+    // The pivot set and limits as the node's properties show them, for this
+    // record only: the caller's properties stay as they are.
+    node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), nodeValues);
+    std::sort(nodeValues.begin(), nodeValues.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     WriteObjectProperties(node);
+    nodeValues.clear();
     static const char kShading[] = {'W', 'F', 'Y', 'T', 'U'};
     const int32_t shading = node->GetShadingMode();
     if (shading >= 1 && shading <= 5)

@@ -249,6 +249,17 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         }
     };
     const auto animation = [&]() { WriteAnimation(root); };
+    // Plain collections only: documents and selection sets are not theirs.
+    const auto collections = [&]() {
+        const VykCriteria ofCollection = VykCriteria::ObjectType(VykCollection::ClassId);
+        const VykProperty property = root->GetRootProperty();
+        const int count = CountSourcesOfClass(root, VykCollection::ClassId, ofCollection);
+        for (int i = 0; i < count && !cancelled; ++i) {
+            VykObject* object = property.GetSrcObjectByCriteria(ofCollection, i);
+            if (IsExactly(object, VykCollection::ClassId))
+                WriteSimpleRecord(object, "Collection", TypeNameOf(*object), "Version", 100);
+        }
+    };
     const auto nodes = [&]() {
         ObjectDepthList list;
         CollectObjects(root, VykNode::ClassId, list, CollectVariant::Plain,
@@ -294,6 +305,10 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             WriteSelectionNodes(root);
         if (!cancelled)
             WriteSelectionSets(root);
+        // A scene's own collections are counted in the definitions and
+        // named by their members' connections: they need their records.
+        if (!cancelled)
+            collections();
         if (!cancelled) {
             ObjectDepthList list;
             CollectObjects(root, VykSceneReference::ClassId, list, CollectVariant::Plain, nullptr);
@@ -322,15 +337,8 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             WriteFileTextures(root);
         if (!cancelled)
             shading();
-        // Plain collections only: documents and selection sets are not theirs.
-        const VykCriteria ofCollection = VykCriteria::ObjectType(VykCollection::ClassId);
-        const VykProperty property = root->GetRootProperty();
-        const int count = CountSourcesOfClass(root, VykCollection::ClassId, ofCollection);
-        for (int i = 0; i < count && !cancelled; ++i) {
-            VykObject* object = property.GetSrcObjectByCriteria(ofCollection, i);
-            if (IsExactly(object, VykCollection::ClassId))
-                WriteSimpleRecord(object, "Collection", TypeNameOf(*object), "Version", 100);
-        }
+        if (!cancelled)
+            collections();
         if (!cancelled)
             WriteThumbnails(root);
         if (!cancelled)

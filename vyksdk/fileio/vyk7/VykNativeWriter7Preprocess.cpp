@@ -1,6 +1,7 @@
 // What the VYK 7 writer changes in a scene for the time of a write: objects
-// the options leave out lose their savable flag, and every animation stack
-// that is written gets a savable first layer; afterwards all of it is undone.
+// the options leave out lose their savable flag, every animation stack that
+// is written gets a savable first layer, and the camera switcher's index
+// takes the file's form; afterwards all of it is undone.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
@@ -70,11 +71,13 @@ bool VykNativeWriter7::PreprocessScene(VykScene& scene)
         for (VykObject* layer : former)
             stack->AddMember(layer);
     }
+    mSwitcherIndices.Convert(scene, false);
     return false;
 }
 
 bool VykNativeWriter7::PostprocessScene(VykScene&)
 {
+    mSwitcherIndices.Undo();
     for (VykObject* layer : mAddedLayers)
         layer->Destroy(false);
     mAddedLayers.clear();
