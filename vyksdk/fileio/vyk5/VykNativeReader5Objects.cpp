@@ -33,6 +33,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -306,8 +307,15 @@ bool VykNativeReader5::LinkObjects(VykNode* root)
             }
         }
     }
-    for (const auto& [name, node] : mModels) {
-        if (!node->GetParent())
+    // The models left without a parent go below the root in the order the
+    // file gives them (the order they were made in), not by name.
+    std::unordered_set<VykNode*> models;
+    for (const auto& entry : mModels)
+        models.insert(entry.second);
+    VykScene* scene = mImpl->scene;
+    for (int i = 0; scene && i < scene->GetNodeCount(); ++i) {
+        VykNode* node = scene->GetNode(i);
+        if (node && models.count(node) && !node->GetParent())
             root->AddChild(node);
     }
     if (root->GetChildCount() == 0) {
