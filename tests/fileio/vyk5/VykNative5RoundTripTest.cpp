@@ -163,7 +163,7 @@ protected:
             }
         }
         VykNode* extra = actual->FindNodeByName("Extra");
-        const VykProperty user = extra->FindProperty("uNum (Number)");
+        const VykProperty user = extra->FindProperty("uNum");
         ASSERT_TRUE(user.IsValid());
         EXPECT_TRUE(user.GetFlag(eVykPropertyUserDefined));
         const VykProperty source = expected->FindNodeByName("Extra")->FindProperty("uNum");

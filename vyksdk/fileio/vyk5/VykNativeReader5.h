@@ -10,6 +10,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,7 +155,10 @@ private:
     void LinkClusters();
 
     // ---- Passes after the objects
+    // Old layout: the hierarchy from the child names, the targets, then the
+    // camera switcher with its camera list.
     bool LinkObjects(VykNode* root);
+    void AdoptCameraSwitcher(const std::unordered_set<VykNode*>& models);
     void LinkTargets(VykNode* root);
     void ConnectCameraBackgrounds(VykScene* scene);
     void MergeDuplicateTextures(VykScene* scene);

@@ -2,6 +2,7 @@
 // the attribute, limits and pivots (old layout) or the "Properties" block
 // (new layout), user properties and the static values of the channels.
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
+#include "vyksdk/fileio/vyk5/VykNative5PropertyValues.h"
 
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -290,14 +291,18 @@ void VykNativeReader5::ReadUserProperties(VykNode* node)
         if (!io.BeginReadFieldInstance("UserProperty", i))
             continue;
         if (io.BeginReadBlock()) {
-            const VykString base = io.ReadStringField("Name", "UserProp");
             const VykString type = io.ReadStringField("Type", "");
             const VykString label = io.ReadStringField("Label", "");
-            VykString name = base;
-            if (VykCompareNoCase(type.Buffer(), "Vector") != 0) {
-                name += " (";
-                name += type;
-                name += ")";
+            // Our files carry the name as it was; other writers' only the
+            // name without its type word, which comes back appended.
+            VykString name = io.ReadStringField("FullName", "");
+            if (name.IsEmpty()) {
+                name = io.ReadStringField("Name", "UserProp");
+                if (VykCompareNoCase(type.Buffer(), "Vector") != 0) {
+                    name += " (";
+                    name += type;
+                    name += ")";
+                }
             }
             const VykDataType dataType = mManager ? mManager->FindDataTypeByName(type.Buffer()) : VykDataType();
             VykProperty property = dataType.IsValid()
@@ -306,30 +311,16 @@ void VykNativeReader5::ReadUserProperties(VykNode* node)
             if (property.IsValid()) {
                 property.ModifyFlag(eVykPropertyUserDefined, true);
                 property.ModifyFlag(eVykPropertyAnimatable, true);
-                property.ModifyFlag(8, true);
-                double v[3];
-                const char* typeName = dataType.GetName();
-                const bool color = typeName && (std::strcmp(typeName, "Color") == 0 ||
-                                                std::strcmp(typeName, "ColorAndAlpha") == 0);
-                if (color) {
-                    if (vyk_native_reader5_models_detail::ReadTriple(io, "Value", v))
-                        property.Set(VykDouble3(v[0], v[1], v[2]), false);
-                } else {
-                    switch (property.GetPropertyType()) {
-                    case eVykBool: property.Set(io.ReadBoolField("Value", false), false); break;
-                    case eVykInt: property.Set(io.ReadIntField("Value", 0), false); break;
-                    case eVykFloat:
-                    case eVykDouble: property.Set(io.ReadDoubleField("Value", 0.0), false); break;
-                    case eVykDouble3:
-                    case eVykDouble4:
-                        if (vyk_native_reader5_models_detail::ReadTriple(io, "Value", v))
-                            property.Set(VykDouble3(v[0], v[1], v[2]), false);
-                        break;
-                    default: break;
-                    }
+                property.ModifyFlag(eVykPropertyFromFile, true);
+                if (io.BeginReadField("Value")) {
+                    VykReadNative5PropertyValue(io, property);
+                    io.EndReadField();
                 }
-                property.SetMinLimit(io.ReadDoubleField("Min", -std::numeric_limits<double>::infinity()));
-                property.SetMaxLimit(io.ReadDoubleField("Max", std::numeric_limits<double>::infinity()));
+                // A property without limits stays without.
+                if (io.GetFieldInstanceCount("Min") > 0)
+                    property.SetMinLimit(io.ReadDoubleField("Min", 0.0));
+                if (io.GetFieldInstanceCount("Max") > 0)
+                    property.SetMaxLimit(io.ReadDoubleField("Max", 0.0));
             }
             io.EndReadBlock();
         }
@@ -357,44 +348,7 @@ void VykNativeReader5::ReadProperties(VykObject* object)
                 for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
                     if (p.GetFlag(eVykPropertyAnimatable) || !io.BeginReadField(p.GetName()))
                         continue;
-                    switch (p.GetPropertyType()) {
-                    case eVykBool: p.Set(io.ReadBool(), false); break;
-                    case eVykInt:
-                    case eVykEnum: p.SetInt(io.ReadInt()); break;
-                    case eVykFloat: p.Set(io.ReadFloat(), false); break;
-                    case eVykDouble: p.Set(io.ReadDouble(), false); break;
-                    case eVykDouble3: {
-                        double v[3];
-                        io.ReadDoubles(v, 3);
-                        p.Set(VykDouble3(v[0], v[1], v[2]), false);
-                        break;
-                    }
-                    case eVykDouble4: {
-                        double v[4];
-                        io.ReadDoubles(v, 4);
-                        p.Set(VykDouble4(v[0], v[1], v[2], v[3]), false);
-                        break;
-                    }
-                    case eVykDouble4x4: {
-                        double v[16];
-                        io.ReadDoubles(v, 16);
-                        VykDouble4x4 matrix;
-                        for (int r = 0; r < 4; ++r)
-                            for (int c = 0; c < 4; ++c)
-                                matrix[r][c] = v[r * 4 + c];
-                        p.Set(matrix, false);
-                        break;
-                    }
-                    case eVykString: p.Set(VykString(io.ReadString()), false); break;
-                    case eVykTime: p.Set(io.ReadTime(), false); break;
-                    case eVykDistance: {
-                        const float value = io.ReadFloat();
-                        const VykString unit = io.ReadString();
-                        p.Set(VykDistance(value, unit.Buffer()), false);
-                        break;
-                    }
-                    default: break;
-                    }
+                    VykReadNative5PropertyValue(io, p);
                     io.EndReadField();
                 }
             }

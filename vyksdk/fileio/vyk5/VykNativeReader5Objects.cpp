@@ -16,6 +16,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykConstraintAim.h"
 #include "vyksdk/nodes/VykConstraintParent.h"
@@ -26,6 +27,7 @@
 #include "vyksdk/nodes/VykGenericNode.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
@@ -33,6 +35,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -306,8 +309,15 @@ bool VykNativeReader5::LinkObjects(VykNode* root)
             }
         }
     }
-    for (const auto& [name, node] : mModels) {
-        if (!node->GetParent())
+    // The models left without a parent go below the root in the order the
+    // file gives them (the order they were made in), not by name.
+    std::unordered_set<VykNode*> models;
+    for (const auto& entry : mModels)
+        models.insert(entry.second);
+    VykScene* scene = mImpl->scene;
+    for (int i = 0; scene && i < scene->GetNodeCount(); ++i) {
+        VykNode* node = scene->GetNode(i);
+        if (node && models.count(node) && !node->GetParent())
             root->AddChild(node);
     }
     if (root->GetChildCount() == 0) {
@@ -316,7 +326,55 @@ bool VykNativeReader5::LinkObjects(VykNode* root)
         return false;
     }
     LinkTargets(root);
+    AdoptCameraSwitcher(models);
     return true;
+}
+
+void VykNativeReader5::AdoptCameraSwitcher(const std::unordered_set<VykNode*>& models)
+{
+    // The old layout holds the switcher's model and camera list in the
+    // top-level "Switcher", passed before the models were read, and the
+    // switcher's node among the models when it stands below the root: the
+    // first switcher model becomes the scene's switcher, else one made from
+    // the record (outside the hierarchy, as it was written); it then takes
+    // the camera list.
+    VykScene* scene = mImpl->scene;
+    if (!scene)
+        return;
+    VykGlobalCameraSettings& cameras = scene->GetGlobalCameraSettings();
+    for (int i = 0; !cameras.GetCameraSwitcher() && i < scene->GetNodeCount(); ++i) {
+        VykNode* node = scene->GetNode(i);
+        if (VykCameraSwitcher* switcher = node && models.count(node) ? node->GetCameraSwitcher() : nullptr)
+            cameras.SetCameraSwitcher(switcher);
+    }
+    VykFieldIO& io = *mFieldIO;
+    if (!io.BeginReadField("Switcher"))
+        return;
+    if (io.BeginReadBlock()) {
+        // The type word is looked at without moving past it: the model
+        // reader reads it again.
+        VykString type;
+        if (!cameras.GetCameraSwitcher() && io.BeginReadFieldInstance("Type", 0)) {
+            type = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            io.EndReadField();
+            io.RewindFields();
+        }
+        if (type == "CameraSwitcher") {
+            VykNode* node = VykNode::Create(scene, "Camera Switcher");
+            if (node) {
+                ReadModel(node);
+                if (VykCameraSwitcher* switcher = node->GetCameraSwitcher())
+                    cameras.SetCameraSwitcher(switcher);
+                else
+                    node->Destroy();
+            }
+        }
+        io.RewindFields();
+        if (VykCameraSwitcher* switcher = cameras.GetCameraSwitcher())
+            mImpl->ReadSwitcher(switcher);
+        io.EndReadBlock();
+    }
+    io.EndReadField();
 }
 
 void VykNativeReader5::LinkTargets(VykNode* root)

@@ -2,6 +2,7 @@
 // animated-member lists, user properties, the attribute record, the
 // "Properties" block of the new layout and the "Channel" records.
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+#include "vyksdk/fileio/vyk5/VykNative5PropertyValues.h"
 
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -298,6 +299,14 @@ void VykNativeWriter5::WriteUserProperties(VykNode* node)
             io.WriteDoubleField("Min", p.GetMinLimit());
         if (p.HasMaxLimit() && p.GetMaxLimit() < std::numeric_limits<double>::infinity())
             io.WriteDoubleField("Max", p.GetMaxLimit());
+        // "Name" loses the type word that readers add back; the name itself
+        // travels beside it, so that it returns as it was.
+        io.WriteStringField("FullName", p.GetName());
+        if (VykHasNative5ValueForm(p)) {
+            io.BeginWriteField("Value");
+            VykWriteNative5PropertyValue(io, p);
+            io.EndWriteField();
+        }
         io.EndWriteBlockAndField();
     }
 }
@@ -355,41 +364,7 @@ void VykNativeWriter5::WritePropertiesBlock(VykObject* object)
             if (p.GetFlag(eVykPropertyAnimatable))
                 continue;
             io.BeginWriteField(p.GetName());
-            switch (p.GetPropertyType()) {
-            case eVykBool: io.WriteBool(p.GetBool()); break;
-            case eVykInt: io.WriteInt(p.GetInt()); break;
-            case eVykFloat: io.WriteFloat(p.GetFloat()); break;
-            case eVykDouble: io.WriteDouble(p.GetDouble()); break;
-            case eVykDouble3: {
-                const VykDouble3 v = p.GetDouble3();
-                for (int i = 0; i < 3; ++i)
-                    io.WriteDouble(v[i]);
-                break;
-            }
-            case eVykDouble4: {
-                const VykDouble4 v = p.GetDouble4();
-                for (int i = 0; i < 4; ++i)
-                    io.WriteDouble(v[i]);
-                break;
-            }
-            case eVykDouble4x4: {
-                const VykDouble4x4 m = p.GetMatrix();
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c)
-                        io.WriteDouble(m[r][c]);
-                break;
-            }
-            case eVykEnum: io.WriteInt(p.GetInt()); break;
-            case eVykString: io.WriteString(p.GetString().Buffer()); break;
-            case eVykTime: io.WriteTime(p.GetTime()); break;
-            case eVykDistance: {
-                const VykDistance distance = p.GetDistance();
-                io.WriteFloat(distance.GetValue());
-                io.WriteString(distance.GetUnitName().Buffer());
-                break;
-            }
-            default: break;
-            }
+            VykWriteNative5PropertyValue(io, p);
             io.EndWriteField();
         }
     }

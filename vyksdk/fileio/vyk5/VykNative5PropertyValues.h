@@ -1,0 +1,135 @@
+// A property's value as the values of one field of the VYK 5 layout, by base
+// type: the form of the "Properties" block and of a user property's "Value".
+#pragma once
+#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/objectmodel/VykDistance.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+
+#include <algorithm>
+
+namespace vyk_native5_property_values_detail {
+
+// Reads up to count doubles into values, over what they hold: a short
+// field leaves the rest alone.
+inline void ReadOver(VykFieldIO& io, double* values, int count)
+{
+    const int present = std::min(count, static_cast<int>(std::max(io.GetRemainingValueCount(), 0)));
+    if (present > 0)
+        io.ReadDoubles(values, present);
+}
+
+} // namespace vyk_native5_property_values_detail
+
+// Whether the property's base type has a field form.
+inline bool VykHasNative5ValueForm(const VykProperty& property)
+{
+    switch (property.GetPropertyType()) {
+    case eVykBool:
+    case eVykInt:
+    case eVykFloat:
+    case eVykDouble:
+    case eVykDouble3:
+    case eVykDouble4:
+    case eVykDouble4x4:
+    case eVykEnum:
+    case eVykString:
+    case eVykTime:
+    case eVykDistance: return true;
+    default: return false;
+    }
+}
+
+// Writes the value into the open field; a type without a field form writes
+// no value.
+inline void VykWriteNative5PropertyValue(VykFieldIO& io, const VykProperty& p)
+{
+    switch (p.GetPropertyType()) {
+    case eVykBool: io.WriteBool(p.GetBool()); break;
+    case eVykInt: io.WriteInt(p.GetInt()); break;
+    case eVykFloat: io.WriteFloat(p.GetFloat()); break;
+    case eVykDouble: io.WriteDouble(p.GetDouble()); break;
+    case eVykDouble3: {
+        const VykDouble3 v = p.GetDouble3();
+        for (int i = 0; i < 3; ++i)
+            io.WriteDouble(v[i]);
+        break;
+    }
+    case eVykDouble4: {
+        const VykDouble4 v = p.GetDouble4();
+        for (int i = 0; i < 4; ++i)
+            io.WriteDouble(v[i]);
+        break;
+    }
+    case eVykDouble4x4: {
+        const VykDouble4x4 m = p.GetMatrix();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                io.WriteDouble(m[r][c]);
+        break;
+    }
+    case eVykEnum: io.WriteInt(p.GetInt()); break;
+    case eVykString: io.WriteString(p.GetString().Buffer()); break;
+    case eVykTime: io.WriteTime(p.GetTime()); break;
+    case eVykDistance: {
+        const VykDistance distance = p.GetDistance();
+        io.WriteFloat(distance.GetValue());
+        io.WriteString(distance.GetUnitName().Buffer());
+        break;
+    }
+    default: break;
+    }
+}
+
+// Sets the property from the values left in the open field. The components
+// of a vector or matrix that the field lacks keep their current values.
+inline void VykReadNative5PropertyValue(VykFieldIO& io, VykProperty& p)
+{
+    using vyk_native5_property_values_detail::ReadOver;
+    switch (p.GetPropertyType()) {
+    case eVykBool: p.Set(io.ReadBool(), false); break;
+    case eVykInt:
+    case eVykEnum: p.SetInt(io.ReadInt()); break;
+    case eVykFloat: p.Set(io.ReadFloat(), false); break;
+    case eVykDouble: p.Set(io.ReadDouble(), false); break;
+    case eVykDouble3: {
+        const VykDouble3 current = p.GetDouble3();
+        double v[3] = {current[0], current[1], current[2]};
+        ReadOver(io, v, 3);
+        p.Set(VykDouble3(v[0], v[1], v[2]), false);
+        break;
+    }
+    case eVykDouble4: {
+        const VykDouble4 current = p.GetDouble4();
+        double v[4] = {current[0], current[1], current[2], current[3]};
+        ReadOver(io, v, 4);
+        p.Set(VykDouble4(v[0], v[1], v[2], v[3]), false);
+        break;
+    }
+    case eVykDouble4x4: {
+        VykDouble4x4 matrix = p.GetMatrix();
+        double v[16];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                v[r * 4 + c] = matrix[r][c];
+        ReadOver(io, v, 16);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix[r][c] = v[r * 4 + c];
+        p.Set(matrix, false);
+        break;
+    }
+    case eVykString: {
+        const char* text = io.ReadString();
+        p.Set(VykString(text ? text : ""), false);
+        break;
+    }
+    case eVykTime: p.Set(io.ReadTime(), false); break;
+    case eVykDistance: {
+        const float value = io.ReadFloat();
+        const char* unit = io.ReadString();
+        p.Set(VykDistance(value, unit ? unit : ""), false);
+        break;
+    }
+    default: break;
+    }
+}
