@@ -36,12 +36,12 @@ protected:
     template <typename Check>
     void WriteEachTypeAndRead(VykScene* scene, Check check)
     {
-        const std::string before = vyk_3ds_scene_dump::DumpScene(scene, PathOf(""));
+        const std::string before = vyk_scene_dump::DumpScene(scene, PathOf(""));
         for (const int format : {0, 1}) {
             SCOPED_TRACE(format);
             const std::string path = PathOf("keeps" + std::to_string(format) + ".vyk");
             ASSERT_TRUE(Export(scene, path, format));
-            EXPECT_EQ(vyk_3ds_scene_dump::DumpScene(scene, PathOf("")), before);
+            EXPECT_EQ(vyk_scene_dump::DumpScene(scene, PathOf("")), before);
             VykScene* read = VykScene::Create(mManager, "read");
             ASSERT_EQ(Import(read, path), 0);
             check(read);
