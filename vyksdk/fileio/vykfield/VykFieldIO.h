@@ -346,7 +346,14 @@ public:
     void EndReadField();
     bool FieldHasBlock();
     bool BeginReadBlock();
+    // Returns to the parent list; false at the top level. Leaving a block
+    // after a malformed value was found sets code 7 again when a reader
+    // replaced it.
     bool EndReadBlock();
+    // A value of the file is malformed: code 7, "File is corrupted", kept
+    // for the rest of the file (see EndReadBlock).
+    void ReportCorruptValue();
+    bool HasCorruptValue() const;
     // The nested block of instance of the current list's field name in a
     // binary file: the offset of its first record and the end of the record
     // that holds it. False when there is none.
