@@ -402,6 +402,11 @@ public:
     VykTimeSpan ReadTimeSpanField(const char* name, const VykTimeSpan& defaultValue = VykTimeSpan());
     const void* ReadRaw(int32_t* size);
     const void* ReadRawField(const char* name, int32_t* size);
+    // The bytes of the raw values that every instance of the field name in
+    // the current list holds, in order up to the first value that is not a
+    // non-empty raw value, counted until atMost is reached: what a reader
+    // checks a byte count from the file against before sizing anything from it.
+    int64_t CountRawBytes(const char* name, int64_t atMost);
 
     void ReadFloats(float* values, int32_t n);
     void ReadFloatsField(const char* name, float* values, const float* defaults, int32_t n);

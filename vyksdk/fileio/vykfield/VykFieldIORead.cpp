@@ -606,6 +606,23 @@ void VykFieldIO::ReadDouble4Field(const char* name, double* values, const double
     ReadDoublesField(name, values, defaults, 4);
 }
 
+int64_t VykFieldIO::CountRawBytes(const char* name, int64_t atMost)
+{
+    VykFieldList* list = mCore->currentFields;
+    VykFieldGroup* group = list ? list->FindGroup(name) : nullptr;
+    int64_t total = 0;
+    for (int32_t i = 0; group && i < group->GetInstanceCount() && total < atMost; ++i) {
+        VykFieldInstance* instance = group->GetInstance(i);
+        for (int32_t v = 0; instance && v < instance->GetValueCount() && total < atMost; ++v) {
+            int32_t length = 0;
+            if (!instance->GetRaw(v, list->IsBigEndian(), &length) || length <= 0)
+                return total;
+            total += length;
+        }
+    }
+    return total;
+}
+
 // ---- Typed arrays ----
 
 template <typename T>
