@@ -200,6 +200,10 @@ public:
     // "." or ".." writes nothing and fails.
     virtual bool ExtractEmbeddedFile(VykString& fileName, VykString& relativeName, const char* folder,
                                      bool* extracted, const VykClassId& classId);
+    // Whether the last ExtractEmbeddedFile could not write its file into its
+    // base folder (the folder given, else the media folder): the bytes went
+    // loose into the temporary folder, or nowhere.
+    bool WasExtractionUnplaced() const { return mCore->extractionUnplaced; }
     // target = baseFolder + name, or baseFolder + "N/" + name with the first
     // N from 1 on whose path is not among the embedded names (that folder
     // made with create).
@@ -634,6 +638,30 @@ private:
     VykStatus mOwnStatus;
     VykStatus* mStatus = nullptr;
     VykFieldIOCore* mCore = nullptr;
+};
+
+// Hands a resolver to a field IO for a scope (one read of its file) and puts
+// back the one the field IO held before.
+class VykFieldIOResolverScope
+{
+public:
+    VykFieldIOResolverScope(VykFieldIO* io, VykXRefResolver* resolver)
+        : mIo(io), mPrevious(io ? io->GetXRefResolver() : nullptr)
+    {
+        if (mIo)
+            mIo->SetXRefResolver(resolver);
+    }
+    ~VykFieldIOResolverScope()
+    {
+        if (mIo)
+            mIo->SetXRefResolver(mPrevious);
+    }
+    VykFieldIOResolverScope(const VykFieldIOResolverScope&) = delete;
+    VykFieldIOResolverScope& operator=(const VykFieldIOResolverScope&) = delete;
+
+private:
+    VykFieldIO* mIo;
+    VykXRefResolver* mPrevious;
 };
 
 // The id mixing of the file frame, on a 16-byte block and a 16-byte text:
