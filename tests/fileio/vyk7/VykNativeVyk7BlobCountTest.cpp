@@ -95,12 +95,9 @@ TEST_F(NativeVyk7BlobCount, ACountBeyondTheBytesPresentIsAnErrorAndSizesNothing)
         return asExpected;
     });
 #endif
-}
-
-TEST_F(NativeVyk7BlobCount, AWholeBlobStillReads)
-{
+    // A blob whose count its bytes meet still reads.
     for (const bool binary : {true, false}) {
-        SCOPED_TRACE(binary ? "binary" : "ascii");
+        SCOPED_TRACE(binary ? "whole, binary" : "whole, ascii");
         const std::string path = WriteBlobFile(4, "abcd", binary);
         VykScene* read = VykScene::Create(mManager, "target");
         ASSERT_EQ(Import(read, path), 0);

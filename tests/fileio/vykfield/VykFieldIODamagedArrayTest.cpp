@@ -113,27 +113,20 @@ TEST(VykFieldIODamagedArray, AnArrayWhoseCountContradictsItsBytesIsACorruptFile)
         for (const ArrayKind& kind : kKinds) {
             SCOPED_TRACE(std::string(kind.what) + (binary ? " binary" : " ascii"));
             VykFieldImageBytes image = ArrayImage(kind, binary);
+            {
+                // Whole and empty arrays read without complaint.
+                Opened whole(image);
+                EXPECT_EQ(whole.Read(kind, "A"), 3);
+                EXPECT_EQ(whole.Read(kind, "E"), 0);
+                EXPECT_TRUE(whole.reader.io.EndReadBlock());
+                EXPECT_EQ(whole.reader.status.GetCode(), 0) << whole.reader.status.GetErrorString();
+                EXPECT_FALSE(whole.reader.io.HasCorruptValue());
+            }
             ASSERT_TRUE(ClaimOneMore(image, kind, binary));
             Opened file(image);
             EXPECT_EQ(file.Read(kind, "A"), 0);
             EXPECT_EQ(file.reader.status.GetCode(), VykStatus::InvalidFile);
             EXPECT_TRUE(file.reader.io.HasCorruptValue());
-        }
-    }
-}
-
-TEST(VykFieldIODamagedArray, WholeAndEmptyArraysReadWithoutComplaint)
-{
-    for (const bool binary : {true, false}) {
-        for (const ArrayKind& kind : kKinds) {
-            SCOPED_TRACE(std::string(kind.what) + (binary ? " binary" : " ascii"));
-            Opened file(ArrayImage(kind, binary));
-            EXPECT_EQ(file.Read(kind, "A"), 3);
-            EXPECT_EQ(file.Read(kind, "E"), 0);
-            EXPECT_EQ(file.reader.status.GetCode(), 0) << file.reader.status.GetErrorString();
-            EXPECT_FALSE(file.reader.io.HasCorruptValue());
-            EXPECT_TRUE(file.reader.io.EndReadBlock());
-            EXPECT_EQ(file.reader.status.GetCode(), 0);
         }
     }
 }
