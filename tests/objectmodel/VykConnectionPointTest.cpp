@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -1222,4 +1223,30 @@ TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)
         holder->Release(false);
     VykPropertyPage::Destroy(page);
     VykPropertyPage::Destroy(other);
+}
+
+TEST_F(ConnectionPointTest, AMatchingIndexOutsideTheMatchesFindsNone)
+{
+    // Short lists are walked, long ones answered by a view: any int outside
+    // the matches, the extremes too, gives none on either way.
+    for (const int sources : {2, 12}) {
+        SCOPED_TRACE(sources);
+        std::deque<Holder> holders;
+        Holder d(0);
+        for (int i = 0; i < sources; ++i) {
+            holders.emplace_back(i % 2);
+            ASSERT_TRUE(d->ConnectSrc(holders.back().Get(), 6));
+        }
+        const VykCriteria properties = VykCriteria::IsProperty();
+        const int matching = d->GetMatchingCount(true, properties);
+        ASSERT_EQ(matching, sources / 2);
+        EXPECT_EQ(d->GetMatching(true, properties, 0), holders[1].Get());
+        EXPECT_EQ(d->GetMatching(true, properties, matching - 1), holders[static_cast<size_t>(sources) - 1].Get());
+        for (const int index : {INT_MIN, INT_MIN + 1, -2, -1, matching, INT_MAX - 1, INT_MAX}) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(d->GetMatching(true, properties, index), nullptr);
+            EXPECT_EQ(d->GetMatching(false, properties, index), nullptr);
+        }
+        d->DisconnectAllSrc();
+    }
 }

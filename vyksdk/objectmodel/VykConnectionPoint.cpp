@@ -1532,6 +1532,10 @@ int VykConnectionPoint::GetMatchingCount(bool sources, const VykCriteria& criter
 
 VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCriteria& criteria, int index)
 {
+    // Indexes come from files too: a negative one matches nothing, and the
+    // walk below only counts down from a non-negative one.
+    if (index < 0)
+        return nullptr;
     if (VykConnectionPoint* view = MatchingView(sources, criteria))
         return sources ? view->GetSrc(index) : view->GetDst(index);
     const VykQuery* filter = criteria.GetQuery();

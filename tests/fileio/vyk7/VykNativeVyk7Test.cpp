@@ -413,13 +413,6 @@ TEST_F(NativeVyk7, BlobValuesAndLongNamesAreReadSoundly)
 {
     const std::string longName(5000, 'n');
     const std::string path = WriteGlobalSettingsFile(PathOf("blobs.vyk"), [&](VykFieldIO& io) {
-        // Four bytes of ten: the rest stays zero.
-        BeginBlob(io, "short", 10);
-        io.BeginWriteBlock();
-        io.BeginWriteField("BinaryData");
-        io.WriteRaw("abcd", 4);
-        io.EndWriteField();
-        io.EndWriteBlockAndField();
         // Surplus bytes of the last value are ignored.
         BeginBlob(io, "surplus", 2);
         io.BeginWriteBlock();
@@ -441,9 +434,6 @@ TEST_F(NativeVyk7, BlobValuesAndLongNamesAreReadSoundly)
     VykScene* read = VykScene::Create(mManager, "target");
     ASSERT_EQ(Import(read, path), 0);
     VykGlobalSettings* settings = read->GetGlobalSettings();
-    const VykBlob shortBlob = settings->FindProperty("short").GetBlob();
-    ASSERT_EQ(shortBlob.GetSize(), 10);
-    EXPECT_EQ(std::string(static_cast<const char*>(shortBlob.GetData()), 10), std::string("abcd\0\0\0\0\0\0", 10));
     const VykBlob surplus = settings->FindProperty("surplus").GetBlob();
     ASSERT_EQ(surplus.GetSize(), 2);
     EXPECT_EQ(std::string(static_cast<const char*>(surplus.GetData()), 2), "xy");
@@ -461,6 +451,7 @@ TEST_F(NativeVyk7, DamagedBlobValuesLeaveThePropertyAndReportCode1)
     } cases[] = {
         {"negative count", -5, true, "Error decoding binary data chunk. Cannot write data."},
         {"a chunk that is no bytes", 4, false, "Error decoding binary data chunk. The file may be corrupted."},
+        {"four bytes of ten", 10, true, "Error decoding binary data chunk. The file may be corrupted."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

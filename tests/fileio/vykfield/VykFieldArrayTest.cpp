@@ -205,11 +205,13 @@ TEST(VykFieldArray, RefusesDamagedArraysInAReadOnlyViewAsInACopy)
         uint32_t storedLength;
         size_t dataBytes;
         bool levelParses;
+        // A malformed array gives no element pointer; an empty one points at a zero.
+        bool malformed;
     };
     const Case cases[] = {
-        {"stored length past the value list", 2, 400, 16, false},
-        {"count disagreeing with the stored length", 3, 16, 16, true},
-        {"no elements", 0, 0, 0, true},
+        {"stored length past the value list", 2, 400, 16, false, true},
+        {"count disagreeing with the stored length", 3, 16, 16, true, true},
+        {"no elements", 0, 0, 0, true, false},
     };
     for (const Case& c : cases) {
         for (bool readOnlyView : {false, true}) {
@@ -225,6 +227,10 @@ TEST(VykFieldArray, RefusesDamagedArraysInAReadOnlyViewAsInACopy)
                 continue;
             const VykFieldArray<double> array = level.Get("D")->GetDoubleArray(0, false, level.list.get());
             EXPECT_EQ(array.count, 0);
+            if (c.malformed) {
+                EXPECT_EQ(array.elements, nullptr);
+                continue;
+            }
             ASSERT_NE(array.elements, nullptr);
             EXPECT_EQ(*array.elements, 0.0);
         }

@@ -384,19 +384,21 @@ TEST(VykFieldList, DecodesArraysOnlyWhenTheirBytesAgree)
         const char* what;
         Bytes value;
         int32_t count;
+        // A malformed array (its header contradicts its bytes) gives no
+        // element pointer; an empty one points at a zero.
         bool nullPointer;
     };
     const Case cases[] = {
         {"raw", Array('i', 4, 0, ints), 4, false},
         {"compressed", Array('i', 4, 1, stream), 4, false},
-        {"raw length not four times the count", Array('i', 3, 0, ints), 0, false},
+        {"raw length not four times the count", Array('i', 3, 0, ints), 0, true},
         {"raw count of 0", Array('i', 0, 0, {}), 0, false},
-        {"unknown encoding", Array('i', 4, 2, ints), 0, false},
+        {"unknown encoding", Array('i', 4, 2, ints), 0, true},
         {"stream one byte shorter than its length", Array('i', 4, 1, longer), 0, true},
         {"stream that inflates to fewer bytes", Array('i', 5, 1, stream), 0, true},
         {"stream that inflates to more bytes", Array('i', 3, 1, stream), 0, true},
         {"count far beyond what the stream could hold", Array('i', 0x7fffffff, 1, stream), 0, true},
-        {"count past the int32 range", Array('i', 0x80000000u, 0, ints), 0, false},
+        {"count past the int32 range", Array('i', 0x80000000u, 0, ints), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

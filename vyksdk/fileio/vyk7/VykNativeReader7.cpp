@@ -247,6 +247,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
+    // Media folders come from the manager's resolver for this read.
+    const VykFieldIOResolverScope resolverScope(mFieldIO, manager ? manager->GetXRefManager() : nullptr);
     if (!mFieldIO) {
         if (mStatus)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");

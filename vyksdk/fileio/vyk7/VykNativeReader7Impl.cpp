@@ -886,6 +886,15 @@ bool VykNativeReader7Impl::ReadBinaryData(VykChunkSink& sink, int32_t size)
     VykFieldIO& io = *fieldIO;
     if (!io.BeginReadBlock())
         return false;
+    // The count comes from the file: nothing is sized from it before the
+    // block shows that it holds that many bytes.
+    if (io.CountRawBytes("BinaryData", size) < size) {
+        if (status)
+            status->SetCodeMessage(VykStatus::UnknownError,
+                                   "Error decoding binary data chunk. The file may be corrupted.");
+        io.EndReadBlock();
+        return false;
+    }
     bool ok = sink.Begin(size);
     int32_t filled = 0;
     const int32_t fields = io.GetFieldInstanceCount("BinaryData");

@@ -4,6 +4,7 @@
 // lead outside the media folder.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
+#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/VykXRefResolver.h"
 #include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -12,6 +13,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/VykContainer.h"
 #include "vyksdk/objectmodel/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/VykManager.h"
 
 #include <cstring>
 
@@ -86,22 +88,52 @@ private:
     bool mBegun = false;
 };
 
+// The media folder of the file, resolved on first need with the folder the
+// import options ask for (empty: none).
+VykString MediaFolder(VykNativeReader7Impl& impl, bool create)
+{
+    const VykString requested = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
+    return impl.fieldIO->GetMediaFolder(create, requested.IsEmpty() ? nullptr : requested.Buffer());
+}
+
+// A media file the last extraction could not put into its media folder: a
+// warning in the issue log and the status (which keeps an earlier error).
+// The import goes on: the object names where the bytes are, or its stored
+// names when they went nowhere.
+void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const VykString& placed, bool extracted)
+{
+    if (!impl.fieldIO->WasExtractionUnplaced())
+        return;
+    if (impl.status && impl.status->GetCode() == 0)
+        impl.status->SetCodeMessage(VykStatus::UnknownError, "Unable to create .vym folder to extract embedded files");
+    VykIssueLog* log = impl.manager ? impl.manager->GetUserNotification() : nullptr;
+    if (!log)
+        return;
+    VykString detail = "Embedded file ";
+    detail += stored;
+    detail += extracted ? " extracted outside the media folder to " : " not extracted";
+    if (extracted)
+        detail += placed;
+    log->AddDetail(VykIssueLog::eReadingOrWriting, detail);
+}
+
 } // namespace vyk_native_reader7_media_detail
 
 bool VykNativeReader7Impl::ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId)
 {
+    using namespace vyk_native_reader7_media_detail;
     VykFieldIO& io = *fieldIO;
     if (!GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) ||
         io.GetFieldInstanceCount("Content") == 0)
         return false;
-    const VykString requested = GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
-    const VykString folder =
-        io.GetMediaFolder(!io.HasEmbeddedFileCallback(), requested.IsEmpty() ? nullptr : requested.Buffer());
+    const VykString folder = MediaFolder(*this, !io.HasEmbeddedFileCallback());
     if (!io.BeginReadFieldInstance("Content", 0))
         return false;
+    const VykString stored = absolute;
     bool extracted = false;
     const bool result = io.ExtractEmbeddedFile(absolute, relative, folder.Buffer(), &extracted, classId);
     io.EndReadField();
+    ReportUnplaced(*this, stored, absolute, result);
     return result;
 }
 
@@ -119,8 +151,7 @@ bool VykNativeReader7Impl::ReadEmbedding()
     const int32_t files = io.GetFieldInstanceCount("File");
     VykString folder;
     if (files > 0) {
-        const VykString requested = GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
-        folder = io.GetMediaFolder(true, requested.IsEmpty() ? nullptr : requested.Buffer());
+        folder = MediaFolder(*this, true);
         if (folder.IsEmpty() && status)
             status->SetCodeMessage(VykStatus::UnknownError, "Unable to create .vym folder to extract embedded files");
     }
@@ -218,6 +249,8 @@ bool VykNativeReader7Impl::ExtractTemplate(const VykString& templateName, int32_
             status->SetCodeMessage(VykStatus::UnknownError, "Invalid template name %s", templateName.Buffer());
         return false;
     }
+    // The media folder first, so that the requested folder counts for templates too.
+    MediaFolder(*this, true);
     const VykString folder = io.GetTemplatesFolder(templateName.Buffer(), true);
     if (folder.IsEmpty())
         return false;
@@ -229,8 +262,10 @@ bool VykNativeReader7Impl::ExtractTemplate(const VykString& templateName, int32_
     if (!io.BeginReadFieldInstance("Content", instance))
         return false;
     bool extracted = false;
+    const VykString stored = name;
     const bool result = io.ExtractEmbeddedFile(name, relative, folder.Buffer(), &extracted, VykContainer::ClassId);
     io.EndReadField();
+    ReportUnplaced(*this, stored, name, result);
     if (result)
         path = name;
     return result;

@@ -1008,7 +1008,7 @@ bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, Eleme
     if (!token || mValues.GetValueType(index) != 'a' || !list || !list->GetFile())
         return false;
     int declared = 0;
-    if (!VykScanInt(token + 1, declared) || declared <= 0)
+    if (!VykScanInt(token + 1, declared) || declared < 0)
         return false;
     // The block of this array value, which only this value names.
     int64_t blockOffset = 0;
@@ -1044,7 +1044,7 @@ bool VykFieldInstance::DecodeAsciiArray(int32_t index, VykFieldList* list, Eleme
     // checked against the text before the elements are allocated.
     if (!block.ReadAsciiText(&text, &length) || declared > length / 2 + 1)
         return false;
-    void* scratch = mValues.ReplaceScratch(static_cast<size_t>(declared) * elementSize);
+    void* scratch = declared > 0 ? mValues.ReplaceScratch(static_cast<size_t>(declared) * elementSize) : nullptr;
     // The block must hold one field with one instance of exactly the
     // declared number of values (the field list's rule), read here without
     // keeping a copy of every token.

@@ -114,6 +114,8 @@ void VykFieldIO::Reset()
     core.section0Fields = nullptr;
     core.section0Cached = false;
     core.extractCalled = false;
+    core.extractionUnplaced = false;
+    core.corruptValue = false;
 }
 
 void VykFieldIO::PrepareOpen()

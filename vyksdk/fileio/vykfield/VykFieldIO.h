@@ -200,6 +200,10 @@ public:
     // "." or ".." writes nothing and fails.
     virtual bool ExtractEmbeddedFile(VykString& fileName, VykString& relativeName, const char* folder,
                                      bool* extracted, const VykClassId& classId);
+    // Whether the last ExtractEmbeddedFile could not write its file into its
+    // base folder (the folder given, else the media folder): the bytes went
+    // loose into the temporary folder, or nowhere.
+    bool WasExtractionUnplaced() const { return mCore->extractionUnplaced; }
     // target = baseFolder + name, or baseFolder + "N/" + name with the first
     // N from 1 on whose path is not among the embedded names (that folder
     // made with create).
@@ -346,7 +350,14 @@ public:
     void EndReadField();
     bool FieldHasBlock();
     bool BeginReadBlock();
+    // Returns to the parent list; false at the top level. Leaving a block
+    // after a malformed value was found sets code 7 again when a reader
+    // replaced it.
     bool EndReadBlock();
+    // A value of the file is malformed: code 7, "File is corrupted", kept
+    // for the rest of the file (see EndReadBlock).
+    void ReportCorruptValue();
+    bool HasCorruptValue() const;
     // The nested block of instance of the current list's field name in a
     // binary file: the offset of its first record and the end of the record
     // that holds it. False when there is none.
@@ -395,6 +406,11 @@ public:
     VykTimeSpan ReadTimeSpanField(const char* name, const VykTimeSpan& defaultValue = VykTimeSpan());
     const void* ReadRaw(int32_t* size);
     const void* ReadRawField(const char* name, int32_t* size);
+    // The bytes of the raw values that every instance of the field name in
+    // the current list holds, in order up to the first value that is not a
+    // non-empty raw value, counted until atMost is reached: what a reader
+    // checks a byte count from the file against before sizing anything from it.
+    int64_t CountRawBytes(const char* name, int64_t atMost);
 
     void ReadFloats(float* values, int32_t n);
     void ReadFloatsField(const char* name, float* values, const float* defaults, int32_t n);
@@ -622,6 +638,30 @@ private:
     VykStatus mOwnStatus;
     VykStatus* mStatus = nullptr;
     VykFieldIOCore* mCore = nullptr;
+};
+
+// Hands a resolver to a field IO for a scope (one read of its file) and puts
+// back the one the field IO held before.
+class VykFieldIOResolverScope
+{
+public:
+    VykFieldIOResolverScope(VykFieldIO* io, VykXRefResolver* resolver)
+        : mIo(io), mPrevious(io ? io->GetXRefResolver() : nullptr)
+    {
+        if (mIo)
+            mIo->SetXRefResolver(resolver);
+    }
+    ~VykFieldIOResolverScope()
+    {
+        if (mIo)
+            mIo->SetXRefResolver(mPrevious);
+    }
+    VykFieldIOResolverScope(const VykFieldIOResolverScope&) = delete;
+    VykFieldIOResolverScope& operator=(const VykFieldIOResolverScope&) = delete;
+
+private:
+    VykFieldIO* mIo;
+    VykXRefResolver* mPrevious;
 };
 
 // The id mixing of the file frame, on a 16-byte block and a 16-byte text:

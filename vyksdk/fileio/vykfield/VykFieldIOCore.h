@@ -125,6 +125,12 @@ public:
     // Names of embedded media files: 1 written or extracted to disk, 2 handed to the callback.
     VykCharPtrSet embeddedNames{20};
     bool extractCalled = false;
+    // The last extraction could not write into its base folder.
+    bool extractionUnplaced = false;
+    // A value of the open file was found malformed (an array whose count
+    // contradicts its bytes, a blob shorter than its count): the file is
+    // corrupt, whatever a reader reports after it.
+    bool corruptValue = false;
     bool oldLayout = false;
     VykEmbeddedFileCallback* embeddedFileCallback = nullptr;
 

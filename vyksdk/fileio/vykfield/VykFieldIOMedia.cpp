@@ -389,6 +389,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
                                      bool* extracted, const VykClassId& classId)
 {
     mCore->extractCalled = true;
+    mCore->extractionUnplaced = false;
     const intptr_t state = mCore->embeddedNames.Find(fileName.Buffer());
     if (state != 0)
         SetFlag(extracted, false);
@@ -481,6 +482,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
 
     // The target cannot be written: try the temporary folder, then files
     // that already exist under the name.
+    mCore->extractionUnplaced = true;
     // A temporary folder set without its closing separator still holds the file.
     VykString temporary = VykPathUtils::GetTempFolder();
     VykAppendSeparator(temporary);

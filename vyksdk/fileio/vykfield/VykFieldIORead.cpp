@@ -130,7 +130,22 @@ bool VykFieldIO::EndReadBlock()
         return false;
     mCore->currentFields = parent;
     parent->CloseChildList();
+    // A block that held a malformed value leaves the file reported corrupt,
+    // even when its reader reported something else after the value.
+    if (mCore->corruptValue && mStatus->GetCode() != VykStatus::InvalidFile)
+        ReportCorruptValue();
     return true;
+}
+
+void VykFieldIO::ReportCorruptValue()
+{
+    mCore->corruptValue = true;
+    mStatus->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", mCore->fileName.Buffer());
+}
+
+bool VykFieldIO::HasCorruptValue() const
+{
+    return mCore->corruptValue;
 }
 
 bool VykFieldIO::GetFieldBlockRange(const char* name, int32_t instance, int64_t* offset, int64_t* limit)
@@ -591,6 +606,23 @@ void VykFieldIO::ReadDouble4Field(const char* name, double* values, const double
     ReadDoublesField(name, values, defaults, 4);
 }
 
+int64_t VykFieldIO::CountRawBytes(const char* name, int64_t atMost)
+{
+    VykFieldList* list = mCore->currentFields;
+    VykFieldGroup* group = list ? list->FindGroup(name) : nullptr;
+    int64_t total = 0;
+    for (int32_t i = 0; group && i < group->GetInstanceCount() && total < atMost; ++i) {
+        VykFieldInstance* instance = group->GetInstance(i);
+        for (int32_t v = 0; instance && v < instance->GetValueCount() && total < atMost; ++v) {
+            int32_t length = 0;
+            if (!instance->GetRaw(v, list->IsBigEndian(), &length) || length <= 0)
+                return total;
+            total += length;
+        }
+    }
+    return total;
+}
+
 // ---- Typed arrays ----
 
 template <typename T>
@@ -608,9 +640,9 @@ const T* VykFieldIO::ReadArrayAt(int32_t* count, char code,
     instance->SetValueCursor(index + 1);
     const VykFieldArray<T> array = (instance->*decode)(index, list->IsBigEndian(), list);
     if (!array.elements) {
-        // A compressed array that does not inflate to exactly its elements:
-        // the file is damaged, which an empty array alone would hide.
-        mStatus->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", mCore->fileName.Buffer());
+        // An array whose count contradicts its bytes: the file is damaged,
+        // which an empty array alone would hide.
+        ReportCorruptValue();
         return vyk_field_io_read_detail::NoArray<T>(count);
     }
     if (count)

@@ -27,6 +27,19 @@ inline constexpr T kZeroElement{};
 // block is allocated.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
+// Whether a compressed stream of an empty array takes exactly its length
+// bytes and inflates to no byte.
+bool InflatesToNothing(const uint8_t* data, uint32_t length)
+{
+    if (length == 0 || length > static_cast<uint32_t>(INT32_MAX))
+        return false;
+    uint8_t sink = 0;
+    uint64_t produced = 0;
+    VykCompressor compressor;
+    const int32_t consumed = compressor.InflateInto(&sink, sizeof(sink), data, static_cast<int32_t>(length), &produced);
+    return consumed == static_cast<int32_t>(length) && produced == 0;
+}
+
 // Results too small for the normal range read as 0 (NaN passes).
 float FlushFloat(float value)
 {
@@ -558,28 +571,37 @@ const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* len
 }
 
 uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment,
-                                             bool inPlace, int32_t* count, bool* inflated)
+                                             bool inPlace, int32_t* count, bool* malformed)
 {
     *count = 0;
-    *inflated = false;
+    *malformed = false;
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
-    if (!payload || available < kVykArrayHeaderSize)
+    if (!payload || VykArrayElementSize(static_cast<char>(payload[-1])) == 0)
+        return nullptr;
+    // An array value from here on: every early return is a malformed one,
+    // but for the empty array.
+    *malformed = true;
+    if (available < kVykArrayHeaderSize)
         return nullptr;
     const uint32_t elements = VykLoadU32(payload, bigEndian);
     const uint8_t encoding = payload[4];
     const uint32_t length = VykLoadU32(payload + 8, bigEndian);
     // The count is handed out as an int32; with at most 8-byte elements the
     // byte size then cannot overflow.
-    if (encoding >= 2 || elements == 0 || elements > static_cast<uint32_t>(INT32_MAX) ||
+    if (encoding >= 2 || elements > static_cast<uint32_t>(INT32_MAX) ||
         static_cast<int64_t>(length) > available - kVykArrayHeaderSize)
         return nullptr;
     const uint64_t bytes = static_cast<uint64_t>(elements) * elementSize;
     const uint8_t* data = payload + kVykArrayHeaderSize;
+    if (elements == 0) {
+        // Empty: no byte stored, or a stream that inflates to nothing.
+        *malformed = encoding == 0 ? length != 0 : !vyk_field_list_detail::InflatesToNothing(data, length);
+        return nullptr;
+    }
     const bool swap = bigEndian && elementSize > 1;
     uint8_t* out = nullptr;
     if (encoding == 1) {
-        *inflated = true;
         if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
             return nullptr;
         // Inflated on a worker ahead of the reading, or here.
@@ -600,6 +622,7 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
         // The value list lives as long as the instance and is never written,
         // so an array that needs no change is used where it lies.
         if (inPlace && !swap && reinterpret_cast<uintptr_t>(data) % alignment == 0) {
+            *malformed = false;
             *count = static_cast<int32_t>(elements);
             return const_cast<uint8_t*>(data);
         }
@@ -608,6 +631,7 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
     }
     if (swap)
         vyk_field_list_detail::SwapElements(out, elements, elementSize);
+    *malformed = false;
     *count = static_cast<int32_t>(elements);
     return out;
 }
@@ -624,15 +648,17 @@ VykFieldArray<T> VykFieldInstance::GetArray(int32_t index, bool bigEndian, VykFi
     T* elements = nullptr;
     if (!mValues.IsBinary()) {
         if (!DecodeAsciiArray(index, list, kind, &count))
+            return mValues.GetValueType(index) == 'a' ? VykFieldArray<T>{0, nullptr} : empty;
+        if (count == 0)
             return empty;
         elements = static_cast<T*>(mValues.GetScratch());
     } else {
-        bool inflated = false;
+        bool malformed = false;
         // Booleans are normalised below, so they always get a copy.
         uint8_t* decoded = DecodeBinaryArray(index, bigEndian, sizeof(T), alignof(T), !std::is_same_v<T, bool>,
-                                             &count, &inflated);
+                                             &count, &malformed);
         if (!decoded)
-            return inflated ? VykFieldArray<T>{0, nullptr} : empty;
+            return malformed ? VykFieldArray<T>{0, nullptr} : empty;
         elements = reinterpret_cast<T*>(decoded);
     }
     if constexpr (std::is_same_v<T, bool>) {

@@ -2,8 +2,8 @@
 // of the level (a group) its instances in file order, and for every instance
 // its values and the file offset of its nested block. Nested levels are parsed
 // only when entered, each into a child list. Readers never fail loudly: an
-// index out of range, a value of another kind or an unusable array gives the
-// reader's empty result.
+// index out of range or a value of another kind gives the reader's empty
+// result; a malformed array is told apart from an empty one.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
@@ -16,7 +16,8 @@ class VykChainedFile;
 class VykFieldList;
 
 // A decoded array: count elements at elements. An empty result has count 0 and
-// a pointer to a zeroed element, never null, except after a failed inflation.
+// a pointer to a zeroed element; a malformed array (its count contradicts its
+// bytes) gives count 0 and null.
 template <typename T>
 struct VykFieldArray
 {
@@ -204,14 +205,17 @@ private:
     template <typename T>
     VykFieldArray<T> GetArray(int32_t index, bool bigEndian, VykFieldList* list, ElementKind kind);
     // Decodes a binary array value: count elements of elementSize bytes,
-    // null when the value is not a usable array. A stored array that needs
-    // no change (no byte swap, aligned for alignment, inPlace allowed) is
-    // handed out where the value list holds it; any other goes to the
-    // scratch block. inflated tells whether a compressed stream was tried
-    // (and so failed).
+    // null when the value is not an array, holds no element or is malformed.
+    // A stored array that needs no change (no byte swap, aligned for
+    // alignment, inPlace allowed) is handed out where the value list holds
+    // it; any other goes to the scratch block. malformed tells an array whose
+    // header contradicts its bytes (an unknown encoding, a count that is not
+    // the byte length, a stream that does not inflate to exactly the count).
     uint8_t* DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment, bool inPlace,
-                               int32_t* count, bool* inflated);
+                               int32_t* count, bool* malformed);
     // The ASCII form: the nested "*N" block of value index (through list).
+    // False when the value is not such an array or its block does not hold
+    // exactly N values; "*0" with an empty block is the empty array.
     bool DecodeAsciiArray(int32_t index, VykFieldList* list, ElementKind kind, int32_t* count);
 
     int32_t mValueCursor = 0;
