@@ -6,6 +6,7 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/objectmodel/VykDataType.h"
@@ -202,6 +203,14 @@ TEST_F(KeyCurveProperties, UnrollWithNothingToUnrollKeepsTheCurves)
     ExpectRotationsKept([](VykAnimCurve** curves) {
         VykAnimCurveFilterUnroll unroll;
         return unroll.Apply(curves, 3, nullptr);
+    });
+}
+
+TEST_F(KeyCurveProperties, GimbalKillerWithNothingToFixKeepsTheCurves)
+{
+    ExpectRotationsKept([](VykAnimCurve** curves) {
+        VykAnimCurveFilterGimbleKiller killer;
+        return killer.Apply(curves, 3, nullptr);
     });
 }
 
