@@ -1,11 +1,14 @@
 #include "vyksdk/animation/KFCurve.h"
 
 #include "vyksdk/objectmodel/VykManager.h"
+#include "tests/animation/KFCurveReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kfcurve_edit_test {
@@ -116,24 +119,45 @@ TEST_F(KFCurveEditTest, RemovesKeysByTimeWithAndWithoutTheEnds)
 
 TEST_F(KFCurveEditTest, InsertingKeepsTheCurve)
 {
+    // Keys at 0 s (0), 1 s (4) and 3 s (-2) of one kind, data words d0 and d1
+    // (user slopes, auto biases, or TCB tension and continuity). Keys go in
+    // at a key, inside both segments and beyond both ends; the curve must
+    // keep the values it had, computed by hand from the keys before.
     struct Case {
+        const char* name;
         int32_t flags;
-        double tolerance;
-    } cases[] = {{0x4, 1e-5}, {0x408, 1e-3}, {0x2108, 1e-1}};
+        float d0, d1;
+    } const cases[] = {
+        {"linear", 0x4, 0, 0},
+        {"constant", 0x2, 0, 0},
+        {"constant next", 0x102, 0, 0},
+        {"user", 0x408, 2.5f, -1.5f},
+        {"broken user", 0xc08, 2.5f, -1.5f},
+        {"auto, time independent", 0x2108, 0, 0},
+        {"auto with biases", 0x108, 40.0f, -30.0f},
+        {"broken auto", 0x908, 40.0f, -30.0f},
+        {"clamped auto", 0x3108, 0, 0},
+        {"progressive clamp", 0x6108, 0, 0},
+        {"TCB", 0x208, 0.2f, -0.3f},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         mCurve->ClearKeys();
-        AddKeys({{0.0, 0.0f}, {1.0, 4.0f}, {3.0, -2.0f}}, c.flags);
-        const std::vector<float> before = Sample(*mCurve, 20, 3.0);
-        EXPECT_EQ(mCurve->InsertKey(kSecond), 1);
-        EXPECT_EQ(mCurve->GetKeyCount(), 3);
-        EXPECT_EQ(mCurve->InsertKey(kSecond / 2), 1);
-        EXPECT_EQ(mCurve->GetKeyCount(), 4);
-        if (c.flags == 0x4) {
-            const std::vector<float> after = Sample(*mCurve, 20, 3.0);
-            for (size_t i = 0; i < before.size(); ++i)
-                EXPECT_NEAR(after[i], before[i], c.tolerance) << i;
+        for (const auto& [seconds, value] : {std::pair{0.0, 0.0f}, {1.0, 4.0f}, {3.0, -2.0f}})
+            mCurve->AddKey(int64_t(seconds * kSecond), Record(value, c.flags, c.d0, c.d1));
+        const std::unique_ptr<KFCurve, void (*)(KFCurve*)> original(mCurve->Copy(), &KFCurve::Destroy);
+        struct Insertion {
+            double seconds;
+            int index;
+        } const insertions[] = {{1.0, 1}, {0.5, 1}, {2.2, 3}, {-0.5, 0}, {4.0, 6}};
+        for (const Insertion& insertion : insertions)
+            EXPECT_EQ(mCurve->InsertKey(int64_t(insertion.seconds * kSecond)), insertion.index) << insertion.seconds;
+        EXPECT_EQ(mCurve->GetKeyCount(), 7);
+        for (int i = -20; i <= 100; ++i) {
+            const int64_t t = int64_t(i) * kSecond / 20;
+            const double expected = kfcurve_reference::Value(*original, t);
+            ASSERT_NEAR(mCurve->Evaluate(t), expected, 1e-5 * std::max(1.0, std::fabs(expected))) << i / 20.0;
         }
-        EXPECT_EQ(mCurve->InsertKey(4 * kSecond), 4);
         EXPECT_TRUE(mCurve->IsStorageValid());
     }
 }

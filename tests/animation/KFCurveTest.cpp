@@ -1,6 +1,7 @@
 #include "vyksdk/animation/KFCurve.h"
 
 #include "vyksdk/objectmodel/VykManager.h"
+#include "tests/animation/KFCurveReference.h"
 
 #include <gtest/gtest.h>
 
@@ -531,15 +532,9 @@ TEST(KFCurveModule, InitIsIdempotentAndTheBlockPoolKeepsOneBlock)
 
 // ---- Evaluation ----
 
-// Unweighted cubic Bezier by the test's own hand: control values from the
-// derivatives, then de Casteljau in float.
-float HandBezier(float v0, float v1, float rd, float ld, float dt, float u)
-{
-    const float p1 = v0 + rd * dt / 3.0f, p2 = v1 - ld * dt / 3.0f;
-    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
-    const float a = lerp(v0, p1, u), b = lerp(p1, p2, u), c = lerp(p2, v1, u);
-    return lerp(lerp(a, b, u), lerp(b, c, u), u);
-}
+using kfcurve_reference::Bezier;
+using kfcurve_reference::HandBezier;
+using kfcurve_reference::WeightedParameter;
 
 TEST_F(KFCurveTest, ExtrapolatesEveryTypeBeyondTheKeys)
 {
@@ -838,18 +833,9 @@ TEST_F(KFCurveTest, WeightsOfAThirdEvaluateAsTheUnweightedCurve)
     mCurve->SetRightWeight(0, 0.6f);
     mCurve->SetLeftWeight(1, 0.1f);
     const double wr = mCurve->GetRightWeight(0), wl = mCurve->GetLeftWeight(1);
-    auto bez = [](double a, double b, double c, double d, double p) {
-        const double q = 1 - p;
-        return q * q * q * a + 3 * q * q * p * b + 3 * q * p * p * c + p * p * p * d;
-    };
     for (int i = 1; i < 20; ++i) {
         const double u = i / 20.0;
-        double lo = 0, hi = 1;
-        for (int k = 0; k < 60; ++k) {
-            const double mid = (lo + hi) / 2;
-            (bez(0, wr, 1 - wl, 1, mid) < u ? lo : hi) = mid;
-        }
-        const double expected = bez(0, 20 * wr, 10 + 6 * wl, 10, lo);
+        const double expected = Bezier(0, 20 * wr, 10 + 6 * wl, 10, WeightedParameter(wr, wl, u));
         EXPECT_NEAR(mCurve->Evaluate(int64_t(u * kSecond)), expected, 1e-3) << u;
     }
 }
@@ -861,10 +847,6 @@ TEST_F(KFCurveTest, WeightedSegmentsFollowTheirBezierForEveryAllowedWeight)
     mCurve->SetRightDerivative(0, 2.0f);
     mCurve->SetLeftDerivative(1, -0.5f);
     const float rd = mCurve->GetRightDerivative(0), ld = mCurve->GetLeftDerivative(1);
-    auto bez = [](double a, double b, double c, double d, double p) {
-        const double q = 1 - p;
-        return q * q * q * a + 3 * q * q * p * b + 3 * q * p * p * c + p * p * p * d;
-    };
     const float weights[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f / 3.0f, 0.5f, 0.9f, 0.99f};
     for (float right : weights) {
         for (float left : weights) {
@@ -874,12 +856,7 @@ TEST_F(KFCurveTest, WeightedSegmentsFollowTheirBezierForEveryAllowedWeight)
             for (int i = 1; i < 40; ++i) {
                 const int64_t ticks = int64_t(i) * kSecond / 40;
                 const double u = double(ticks) / kSecond;
-                double lo = 0, hi = 1;
-                for (int k = 0; k < 60; ++k) {
-                    const double mid = (lo + hi) / 2;
-                    (bez(0, wr, 1 - wl, 1, mid) < u ? lo : hi) = mid;
-                }
-                const double expected = bez(0, rd * wr, 1 - ld * wl, 1, lo);
+                const double expected = Bezier(0, rd * wr, 1 - ld * wl, 1, WeightedParameter(wr, wl, u));
                 ASSERT_NEAR(mCurve->Evaluate(ticks), expected, 1e-6) << right << " " << left << " " << u;
             }
         }

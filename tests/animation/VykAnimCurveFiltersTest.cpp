@@ -17,13 +17,12 @@
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
+#include "tests/animation/RandomKeyCurve.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -428,24 +427,8 @@ class ScaleFilterCurves : public VykAnimCurveFiltersTest
 protected:
     VykAnimCurve* RandomCurve(uint32_t seed)
     {
-        std::mt19937 random(seed);
-        auto uniform = [&](double low, double high) { return float(std::uniform_real_distribution<double>(low, high)(random)); };
-        const int32_t modes[] = {0x100, 0x900, 0x1100, 0x1900, 0x2100, 0x6100, 0x200, 0x400, 0xc00, 0x1400};
         VykAnimCurve* curve = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "");
-        double time = 0.0;
-        for (int k = 0; k < 12; ++k) {
-            const int32_t mode = modes[random() % std::size(modes)];
-            const uint32_t pick = random() % 10;
-            const int32_t interpolation = pick == 0 ? eVykKeyLinear : pick == 1 ? eVykKeyConstant : eVykKeyCubic;
-            const bool tcb = mode == 0x200;
-            // TCB keys take tension and continuity in the slope slots; auto
-            // keys a bias; user keys their slopes.
-            const float range = tcb || (mode & 0x100) ? 0.5f : 30.0f;
-            const int32_t weighted = tcb ? 0 : int32_t(random() % 4) << 24;
-            curve->SetKeyFields(k, Seconds(time), uniform(-20, 20), interpolation, mode, uniform(-range, range),
-                                uniform(-range, range), weighted, uniform(0.05, 0.9), uniform(0.05, 0.9));
-            time += uniform(0.5, 1.5);
-        }
+        random_key_curve::AddRandomKeys(*curve, seed);
         return curve;
     }
 

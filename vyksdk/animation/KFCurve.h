@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 class VykFieldIO;
 
@@ -371,10 +372,13 @@ public:
     // Adds a key on the curve at time, keeping its shape; the key's index.
     int InsertKey(VykTime time, int* lastIndex = nullptr);
     // Adds a key with the cached value at time (INT64_MAX: the cache time).
-    // option 0: plain insertion; 0x100000 and 0x200000: an auto key broken
-    // with a bias of 100 (TCB keys: tension 1, or continuity -1) with flat
-    // neighbours; 0x400000: only where no key exists, keeping weighted
-    // neighbours' shape. The key's index, -1 when nothing was added.
+    // option 0: plain insertion, the neighbours keeping their derivatives
+    // (auto and TCB neighbours whose slopes would follow the new key turn
+    // user or get refitted) and weighted segments split; 0x100000 and
+    // 0x200000: an auto key broken with a bias of 100 (TCB keys: tension 1,
+    // or continuity -1) with flat neighbours; 0x400000: only where no key
+    // exists, keeping weighted neighbours' shape. The key's index, -1 when
+    // nothing was added.
     int InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mode, int32_t option, bool replaceExisting,
                          VykTime time = INT64_MAX, double indexTolerance = 0.0);
     // A new curve: all keys for the whole range, else the keys in [start, stop].
@@ -498,6 +502,15 @@ private:
     void StoreAdjustedWeight(int key, int half, float weight);
     // Sets key's right (half 0) or next-left (half 1) weight bit and weight.
     void SetSplitWeight(int key, int half, float weight);
+    // Gives key index the left and right derivatives asked for (a side without
+    // a value, or one that the key values alone decide, stays): a TCB key is
+    // refitted when it can hold both, other cubic keys turn user (broken when
+    // the sides differ), and the left side of a linear or constant key is
+    // stored in the key before it, which turns user when it is not.
+    void KeepKeySlopes(int index, std::optional<float> left, std::optional<float> right);
+    // Cubic key index becomes a user key with these derivatives, every
+    // neighbouring side keeping its derivative.
+    void MakeKeyUser(int index, float left, float right);
     // How ReplaceRange's variants change the values they add.
     struct RangeValues {
         bool scaled = false;

@@ -190,10 +190,24 @@ bool KFCurve::ScaleValuesAndTangents(bool selectedOnly, float factor)
 
 int KFCurve::InsertKey(VykTime time, int* lastIndex)
 {
-    if (mKeyCount == 0 || time.Get() > KeyAt(mKeyCount - 1).time) {
-        const bool empty = mKeyCount == 0;
+    if (mKeyCount == 0) {
+        AddKeyAtCurveValue(time, lastIndex);
+        return 0;
+    }
+    // Beyond the keys a constant or slope-keeping extrapolation is a straight
+    // line, which the new segment continues.
+    const int last = mKeyCount - 1;
+    if (time.Get() > KeyAt(last).time) {
+        const float lastLeft = GetLeftDerivative(last);
+        BeginModify();
         const int index = AddKeyAtCurveValue(time, lastIndex);
-        return empty ? 0 : index;
+        if (mPostType == eKFCurveExtrapolationConstant || mPostType == eKFCurveExtrapolationKeepSlope) {
+            const float slope = mPostType == eKFCurveExtrapolationKeepSlope ? lastLeft : 0.0f;
+            KeepKeySlopes(last, lastLeft, slope);
+            KeepKeySlopes(index, slope, std::nullopt);
+        }
+        EndModify();
+        return index;
     }
     const double f = FindKey(time);
     const int i = std::clamp(int(std::ceil(f)), 0, mKeyCount - 1);
@@ -202,7 +216,16 @@ int KFCurve::InsertKey(VykTime time, int* lastIndex)
     const int32_t flags = KeyAt(i > 0 ? i - 1 : 0).attr->flags;
     if (mCacheTime != time.Get())
         SetEvaluationCache(time, Evaluate(time));
+    const bool first = time.Get() < KeyAt(0).time;
+    const float firstRight = GetRightDerivative(0);
+    BeginModify();
     InsertKeyAtCache(lastIndex, flags & 0xe, flags & 0x7f00, 0, true, time);
+    if (first && (mPreType == eKFCurveExtrapolationConstant || mPreType == eKFCurveExtrapolationKeepSlope)) {
+        const float slope = mPreType == eKFCurveExtrapolationKeepSlope ? firstRight : 0.0f;
+        KeepKeySlopes(0, std::nullopt, slope);
+        KeepKeySlopes(1, slope, firstRight);
+    }
+    EndModify();
     return i;
 }
 
@@ -255,7 +278,7 @@ int KFCurve::InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mod
             const KFCurveTangentInfo leftAfter = after < mKeyCount ? GetLeftTangentInfo(after) : KFCurveTangentInfo();
             // Weighted neighbours keep their shape when the segment splits.
             float splitRight = 1.0f / 3.0f, splitLeft = 1.0f / 3.0f, newLeft = 1.0f / 3.0f, newRight = 1.0f / 3.0f;
-            const bool splitWeighted = option == 0x400000 && before >= 0 && after < mKeyCount &&
+            const bool splitWeighted = (option == 0 || option == 0x400000) && before >= 0 && after < mKeyCount &&
                                        IsCubic(KeyAt(before).attr->flags) && (KeyAt(before).attr->flags & 0x03000000);
             if (splitWeighted) {
                 const float wr = GetRightWeight(before), wl = GetLeftWeight(after);
@@ -283,6 +306,14 @@ int KFCurve::InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mod
                 }
             }
             const float slope = EvaluateLeftDerivative(t);
+            // The derivatives the neighbours had: a plain insertion keeps them,
+            // so that the split segment and the ones beside it keep their shape.
+            const bool keep = option == 0;
+            const bool interior = before >= 0 && after < mKeyCount;
+            const float beforeLeft = before >= 0 ? GetLeftDerivative(before) : 0.0f;
+            const float beforeRight = before >= 0 ? GetRightDerivative(before) : 0.0f;
+            const float afterLeft = after < mKeyCount ? GetLeftDerivative(after) : 0.0f;
+            const float afterRight = after < mKeyCount ? GetRightDerivative(after) : 0.0f;
             // Derivatives of the neighbours, kept through the insertion.
             float kept[2][2] = {};
             if (splitWeighted) {
@@ -303,6 +334,8 @@ int KFCurve::InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mod
                 SetSplitWeight(index - 1, 1, newLeft);
                 SetSplitWeight(index, 0, newRight);
                 SetSplitWeight(index, 1, splitLeft);
+            }
+            if (splitWeighted && !keep) {
                 // Auto neighbours: new biases that give their former derivatives
                 // with the new neighbour slopes.
                 for (int side = 0; side < 2; ++side) {
@@ -333,6 +366,14 @@ int KFCurve::InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mod
                     else if (!(flags & 0x800))
                         SetLeftTangentInfo(index - 1, leftBefore, true);
                 }
+            }
+            if (keep) {
+                KeepKeySlopes(index, slope, slope);
+                if (before >= 0)
+                    KeepKeySlopes(index - 1, before > 0 ? std::optional<float>(beforeLeft) : std::nullopt,
+                                  interior ? std::optional<float>(beforeRight) : std::nullopt);
+                if (after < count)
+                    KeepKeySlopes(index + 1, interior ? std::optional<float>(afterLeft) : std::nullopt, afterRight);
             }
         }
     }

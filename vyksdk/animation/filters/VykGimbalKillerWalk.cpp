@@ -53,13 +53,24 @@ struct Writer
     // curve, at times[c] (a time out of a curve's order is not written).
     void Append(const VykTime* times, const float* values)
     {
-        if (curves[0]->GetKeyCount() >= room) {
-            room += kGrowth;
-            for (int c = 0; c < count; ++c)
-                curves[c]->ReserveKeys(room);
-        }
+        Grow();
         for (int c = 0; c < count; ++c)
             curves[c]->AppendKeyFast(times[c], values[c]);
+    }
+    // Key g of every source as it is, attribute shared.
+    void AppendCopies(KFCurve* const* sources, int g)
+    {
+        Grow();
+        for (int c = 0; c < count; ++c)
+            curves[c]->AppendKeyFrom(sources[c]->GetKeyTime(g), *sources[c], g);
+    }
+    void Grow()
+    {
+        if (curves[0]->GetKeyCount() < room)
+            return;
+        room += kGrowth;
+        for (int c = 0; c < count; ++c)
+            curves[c]->ReserveKeys(room);
     }
 };
 
@@ -107,7 +118,9 @@ void VykGimbalKillerWalk(KFCurve* const* sources, int count, int first, int last
         const double tCur = sources[0]->GetKeyTime(g).GetSecondDouble();
         const VykAffineMatrix curMatrix = Rotation(order, cur);
         cur = Closest(order, cur, prev);
+        bool inserted = false;
         while (Distance2(cur, prev) >= kMaxStep && tCur - tPrev >= kMinGap) {
+            inserted = true;
             const VykAffineMatrix prevMatrix = Rotation(order, prev);
             const VykQuaternion q = (prevMatrix.Inverse() * curMatrix).GetQ();
             double s = 0.5, tMid = 0.5 * tCur + 0.5 * tPrev;
@@ -135,6 +148,17 @@ void VykGimbalKillerWalk(KFCurve* const* sources, int count, int first, int last
             values[c] = float(cur[c]);
         if (count > 3)
             values[3] = sources[3]->GetKeyValue(g);
+        // A key that needs no fixing, neither moved nor preceded by a new
+        // key, keeps its tangents: the curves stay as they were.
+        bool unchanged = !inserted;
+        for (int c = 0; c < 3 && unchanged; ++c)
+            unchanged = values[c] == sources[c]->GetKeyValue(g);
+        if (unchanged) {
+            writer.AppendCopies(sources, g);
+            prev = cur;
+            tPrev = tCur;
+            continue;
+        }
         // Each curve's key keeps its own time.
         VykTime times[4];
         for (int c = 0; c < count; ++c)

@@ -19,6 +19,7 @@ bool VykGimbalKillerCountsAgree(KFCurve* const* curves, int count, VykTime start
 // first + 1 on: while below the key count and at most last, or below
 // countBefore (the first curve's key count before any synchronisation). The
 // sources hold the same key count. Triples use the Euler order; written keys
-// are cubic with flat auto tangents.
+// are cubic with flat auto tangents, except keys that need no fixing (not
+// moved, no key inserted before them), which are copied as they are.
 void VykGimbalKillerWalk(KFCurve* const* sources, int count, int first, int last, int countBefore, int order,
                          KFCurve** out);

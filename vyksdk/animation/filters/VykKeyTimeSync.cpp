@@ -53,9 +53,10 @@ void Synchronise(KFCurve& curve, const std::vector<int64_t>& times)
         while (after < count && curve.GetKeyTime(after).Get() <= t)
             ++after;
         const bool exists = after > 0 && curve.GetKeyTime(after - 1).Get() == t;
-        // The two keys after t present, as in the whole curve: the segment
-        // and the tangents at its end depend on them.
-        const int lookahead = std::min(count, after + 2);
+        // The three keys after t present, as in the whole curve: the segment,
+        // the tangents at its end and the slope of the key after it, which
+        // the insertion may have to keep, depend on them.
+        const int lookahead = std::min(count, after + 3);
         while (next < lookahead)
             append();
         const int i = exists ? int(built->FindKey(VykTime(t))) : built->InsertKey(VykTime(t));

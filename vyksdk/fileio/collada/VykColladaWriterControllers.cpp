@@ -3,6 +3,8 @@
 // (one target geometry per blend-shape channel, weights as fractions).
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
+#include "vyksdk/fileio/collada/VykColladaDom.h"
+
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
