@@ -320,20 +320,8 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     const VykTransform& transform = node->GetTransform();
     if (ReadBool(properties[VykNodeProperty::TranslationActive]))
         transform.GetTranslationLimits().Apply(t, t);
-    if (ReadBool(properties[VykNodeProperty::RotationActive])) {
-        if (node->GetPivots().GetRotationSpaceForLimitOnly(0)) {
-            // Clamp in the rotation space, keep the result as plain XYZ angles.
-            VykAffineMatrix m;
-            transform.ComputeRotationMatrix(m, r, false);
-            transform.ComputeRotationEuler(r, m, true);
-            transform.GetRotationLimits().Apply(r, r);
-            m.SetIdentity();
-            transform.ComputeRotationMatrix(m, r, true);
-            transform.ComputeRotationEuler(r, m, false);
-        } else {
-            transform.GetRotationLimits().Apply(r, r);
-        }
-    }
+    if (ReadBool(properties[VykNodeProperty::RotationActive]))
+        transform.ApplyRotationLimits(r, node->GetPivots().GetRotationSpaceForLimitOnly(0));
     if (ReadBool(properties[VykNodeProperty::ScalingActive]))
         transform.GetScalingLimits().Apply(s, s);
     state.localTranslation = t;

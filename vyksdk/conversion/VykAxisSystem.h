@@ -117,14 +117,19 @@ public:
     // ---- Classic axis conversion of a scene into this system, from the system
     // of its global settings (nothing when they are equal), which then holds
     // this one. C is ComputeConversionMatrix(source); X . C applies X first.
+    // The classic forms return false, changing nothing, for systems of
+    // different handedness: a mirror is no rotation, and only the deep
+    // conversion carries it. They return false too without global settings
+    // (ConvertSceneAxes, ConvertSceneAxesWithRoot), without a "Vyk_Root"
+    // wrapper (ConvertSceneAxesWithRoot) or start node (the node-tree forms).
     // The root's children take the change: translation times C, C folded into
     // the pre-rotation, rotation offset and translation limits following;
     // camera vectors, skin cluster matrices and global pose entries below
     // them follow C.
-    void ConvertSceneAxes(VykScene* scene) const;
+    bool ConvertSceneAxes(VykScene* scene) const;
     // The same through a "Vyk_Root" wrapper, whose "Lcl Rotation" becomes
     // that of C: the nodes below it keep their transforms.
-    void ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) const;
+    bool ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) const;
     // ---- Deep conversion: every object connected to the scene is rewritten
     // in place (nodes, attributes, geometry, poses, constraints, clusters and
     // curves), so that every global transform G becomes C^T . G . C. The
@@ -137,11 +142,11 @@ public:
 
     // The node tree below start from source into this system; with rootOnly
     // the children of start keep their transforms (a wrapper took the change).
-    void ConvertNodeTree(VykNode* start, const VykAxisSystem& source, bool rootOnly = false) const;
+    bool ConvertNodeTree(VykNode* start, const VykAxisSystem& source, bool rootOnly = false) const;
     // The part of ConvertNodeTree that re-orients the children of start
     // (translations and their curves, pre-rotations, rotation offsets,
     // translation limits); the global values below are left alone.
-    void ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& source) const;
+    bool ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& source) const;
     // "Lcl Translation" of each node re-expressed; curves are not touched.
     void ConvertNodeTranslations(VykArray<VykNode*>& nodes, const VykAxisSystem& source) const;
     // Channel values and first curves of translation curve nodes move to

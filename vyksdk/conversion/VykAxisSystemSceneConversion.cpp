@@ -70,46 +70,63 @@ using vyk_axis_conversion_values::NegateCurve;
 using vyk_axis_conversion_values::SetTripleOf;
 using vyk_axis_conversion_values::TripleOf;
 
+// Systems of different handedness differ by a mirror, which no rotation or
+// pre-rotation can carry.
+bool Mirrors(const VykAxisSystem& source, const VykAxisSystem& target)
+{
+    return CheckedAxisSystem(source).GetHandedness() != CheckedAxisSystem(target).GetHandedness();
+}
+
 } // namespace vyk_axis_scene_conversion_detail
 
-void VykAxisSystem::ConvertSceneAxes(VykScene* scene) const
+bool VykAxisSystem::ConvertSceneAxes(VykScene* scene) const
 {
     namespace detail = vyk_axis_scene_conversion_detail;
     VykGlobalSettings* settings = scene ? scene->GetGlobalSettings() : nullptr;
     if (!settings)
-        return;
+        return false;
     const VykAxisSystem source = settings->GetAxisSystem();
     if (source == *this)
-        return;
+        return true;
+    if (detail::Mirrors(source, *this))
+        return false;
     ConvertNodeTree(scene->GetRootNode(), source, false);
     VykMatrix c;
     detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(source), c);
     ConvertPoses(scene, c);
     settings->SetAxisSystem(*this);
+    return true;
 }
 
-void VykAxisSystem::ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) const
+bool VykAxisSystem::ConvertSceneAxesWithRoot(VykScene* scene, VykNode* vykRoot) const
 {
     namespace detail = vyk_axis_scene_conversion_detail;
     VykGlobalSettings* settings = scene ? scene->GetGlobalSettings() : nullptr;
     if (!settings || !IsVykRootNode(vykRoot))
-        return;
+        return false;
     const VykAxisSystem source = settings->GetAxisSystem();
     if (source == *this)
-        return;
+        return true;
+    if (detail::Mirrors(source, *this))
+        return false;
     VykMatrix c;
     detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(source), c);
     detail::SetTripleOf(vykRoot->GetNodeProperties()[VykNodeProperty::LclRotation], detail::AffineOf(c).GetR());
     ConvertNodeTree(vykRoot, source, true);
     ConvertPoses(scene, c);
     settings->SetAxisSystem(*this);
+    return true;
 }
 
-void VykAxisSystem::ConvertNodeTree(VykNode* start, const VykAxisSystem& sourceSystem, bool rootOnly) const
+bool VykAxisSystem::ConvertNodeTree(VykNode* start, const VykAxisSystem& sourceSystem, bool rootOnly) const
 {
     namespace detail = vyk_axis_scene_conversion_detail;
-    if (!start || sourceSystem == *this)
-        return;
+    if (!start)
+        return false;
+    if (sourceSystem == *this)
+        return true;
+    if (detail::Mirrors(sourceSystem, *this))
+        return false;
     VykMatrix c;
     detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(sourceSystem), c);
     if (!rootOnly)
@@ -121,13 +138,18 @@ void VykAxisSystem::ConvertNodeTree(VykNode* start, const VykAxisSystem& sourceS
         ConvertCameraVectors(node, c);
         ConvertClusterMatrices(node, c);
     }
+    return true;
 }
 
-void VykAxisSystem::ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& sourceSystem) const
+bool VykAxisSystem::ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& sourceSystem) const
 {
     namespace detail = vyk_axis_scene_conversion_detail;
-    if (!start || sourceSystem == *this)
-        return;
+    if (!start)
+        return false;
+    if (sourceSystem == *this)
+        return true;
+    if (detail::Mirrors(sourceSystem, *this))
+        return false;
     VykMatrix c;
     detail::CheckedAxisSystem(*this).ComputeConversionMatrix(detail::CheckedAxisSystem(sourceSystem), c);
     VykNodeCollector children;
@@ -145,6 +167,7 @@ void VykAxisSystem::ConvertTopLevelNodes(VykNode* start, const VykAxisSystem& so
         ConvertRotationOffset(child, c);
         ConvertNodeTranslationLimits(child, c);
     }
+    return true;
 }
 
 void VykAxisSystem::ConvertNodeTranslations(VykArray<VykNode*>& nodes, const VykAxisSystem& sourceSystem) const

@@ -1,11 +1,13 @@
 #include "vyksdk/conversion/VykRootNodeUtility.h"
 
+#include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vyk_root_node_utility_detail {
 
@@ -17,20 +19,45 @@ constexpr double kTolerance = 1e-6;
 // top-level transforms (and their limits) take the change back.
 constexpr VykUnitConversionOptions kTopLevelOnly{true, true, false, false, false, false};
 
-void HandBack(VykNode* root, VykNode* wrapper, const VykAxisSystem& sceneAxis, const VykSystemUnit& sceneUnit)
+// The system the wrapper's children are in. The wrapper's rotation C takes
+// it into the scene's system S, so its axis matrix is S . C^T. False when
+// the wrapper mirrors or its rotation does not turn the axes onto each
+// other: no axis system is then handed back.
+bool SourceAxisSystem(const VykAffineMatrix& global, const VykAxisSystem& sceneAxis, VykAxisSystem& out)
 {
-    const VykAffineMatrix global = wrapper->EvaluateGlobalTransform(VykTime(VykTime::kInfinite));
-    const VykVector4 r = global.GetR();
+    if (global.Determinant() < 0.0)
+        return false;
+    const VykAffineMatrix c(VykVector4(), global.GetR(), VykVector4(1.0, 1.0, 1.0, 0.0));
+    VykAffineMatrix s;
+    vyk_axis_conversion_values::CheckedAxisSystem(sceneAxis).GetAxisMatrix(s);
+    int32_t axis[3] = {-1, -1, -1};
+    int32_t sign[3] = {1, 1, 1};
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            const double v = s[r][0] * c[k][0] + s[r][1] * c[k][1] + s[r][2] * c[k][2];
+            if (std::fabs(v) <= kTolerance)
+                continue;
+            if (std::fabs(std::fabs(v) - 1.0) > kTolerance || axis[r] >= 0)
+                return false;
+            axis[r] = k;
+            sign[r] = v < 0.0 ? -1 : 1;
+        }
+        if (axis[r] < 0)
+            return false;
+    }
+    out.SetCoord(axis[0], sign[0]);
+    out.SetUp(axis[1], sign[1]);
+    out.SetFront(axis[2], sign[2]);
+    return true;
+}
+
+void HandBack(VykNode* root, VykNode* wrapper, const VykAxisSystem& fromAxis, const VykAxisSystem& sceneAxis,
+              const VykSystemUnit& sceneUnit)
+{
+    const VykAffineMatrix global = wrapper->EvaluateGlobalTransform(VykTime(VykTime::kInfinite), 0, false, true);
     VykVector4 s = global.GetS();
     if (std::fabs(s[0]) <= kTolerance || !std::isfinite(s[0]))
         s[0] = 1.0;
-    VykAxisSystem fromAxis(1);
-    if (std::fabs(r[0] + 90.0) <= kTolerance)
-        fromAxis = VykAxisSystem(0);
-    else if (std::fabs(r[0] - 90.0) <= kTolerance)
-        fromAxis = VykAxisSystem(1);
-    else if (std::fabs(r[0]) <= kTolerance)
-        fromAxis = sceneAxis;
     const VykSystemUnit fromUnit(sceneUnit.GetScaleFactor() * s[0], 1.0);
     sceneAxis.ConvertTopLevelNodes(wrapper, fromAxis);
     sceneUnit.ConvertChildren(wrapper, fromUnit, &kTopLevelOnly);
@@ -46,10 +73,14 @@ void HandBack(VykNode* root, VykNode* wrapper, const VykAxisSystem& sceneAxis, c
 bool InsertVykRootNode(VykScene* scene, const VykAxisSystem& axisSystem, const VykSystemUnit& unit,
                        const VykUnitConversionOptions* options)
 {
-    if (!scene || !RemoveVykRootNodes(scene))
-        return false;
-    VykGlobalSettings* settings = scene->GetGlobalSettings();
+    using vyk_axis_conversion_values::CheckedAxisSystem;
+    VykGlobalSettings* settings = scene ? scene->GetGlobalSettings() : nullptr;
     if (!settings)
+        return false;
+    // The wrapper's rotation cannot carry a mirror.
+    if (CheckedAxisSystem(settings->GetAxisSystem()).GetHandedness() != CheckedAxisSystem(axisSystem).GetHandedness())
+        return false;
+    if (!RemoveVykRootNodes(scene))
         return false;
     if (settings->GetAxisSystem() == axisSystem && settings->GetSystemUnit() == unit)
         return true;
@@ -67,18 +98,27 @@ bool InsertVykRootNode(VykScene* scene, const VykAxisSystem& axisSystem, const V
 
 bool RemoveVykRootNodes(VykScene* scene)
 {
+    namespace detail = vyk_root_node_utility_detail;
     VykNode* root = scene ? scene->GetRootNode() : nullptr;
     VykGlobalSettings* settings = scene ? scene->GetGlobalSettings() : nullptr;
     if (!root || !settings)
         return false;
-    VykArray<VykNode*> wrappers;
-    for (int c = 0; c < root->GetChildCount(); ++c) {
-        if (IsVykRootNode(root->GetChild(c)))
-            wrappers.Add(root->GetChild(c));
-    }
     const VykSystemUnit sceneUnit = settings->GetSystemUnit();
     const VykAxisSystem sceneAxis = settings->GetAxisSystem();
-    for (VykNode* wrapper : wrappers)
-        vyk_root_node_utility_detail::HandBack(root, wrapper, sceneAxis, sceneUnit);
+    // Every wrapper's system is read before any is removed, so that a
+    // wrapper that cannot be handed back leaves the scene as it was.
+    std::vector<std::pair<VykNode*, VykAxisSystem>> wrappers;
+    for (int c = 0; c < root->GetChildCount(); ++c) {
+        VykNode* child = root->GetChild(c);
+        if (!IsVykRootNode(child))
+            continue;
+        VykAxisSystem fromAxis;
+        if (!detail::SourceAxisSystem(child->EvaluateGlobalTransform(VykTime(VykTime::kInfinite), 0, false, true), sceneAxis,
+                                      fromAxis))
+            return false;
+        wrappers.emplace_back(child, fromAxis);
+    }
+    for (const auto& [wrapper, fromAxis] : wrappers)
+        detail::HandBack(root, wrapper, fromAxis, sceneAxis, sceneUnit);
     return true;
 }

@@ -10,13 +10,17 @@
 class VykScene;
 
 // Removes existing wrappers first; true without a new one when the scene is
-// already in the axis system and unit. False for a null scene or when the
-// removal fails. The wrapper is a member node of the scene.
+// already in the axis system and unit. False, changing nothing, for a null
+// scene or an axis system of the other handedness (a rotation cannot carry
+// a mirror); false when the removal fails. The wrapper is a member node of
+// the scene.
 bool InsertVykRootNode(VykScene* scene, const VykAxisSystem& axisSystem, const VykSystemUnit& unit,
                        const VykUnitConversionOptions* options = nullptr);
 // Every child of the root whose name contains "Vyk_Root": its axis change
-// (read back from its X rotation: -90, 90 or 0 degrees) and unit change (its
-// X scale; 0 counts as 1) move onto its children, which take its place under
-// the root in their order, with unchanged global transforms; the wrapper is
-// destroyed. False only for a null scene or one without root node.
+// (read back from its rotation, which turns the axes of the children's
+// system onto the scene's) and unit change (its X scale; 0 counts as 1) move
+// onto its children, which take its place under the root in their order,
+// with unchanged global transforms; the wrapper is destroyed. False, with
+// nothing changed, for a null scene, one without root node, or a wrapper
+// that mirrors or whose rotation turns no axis onto another.
 bool RemoveVykRootNodes(VykScene* scene);

@@ -69,6 +69,33 @@ void Compose(VykDouble4x4& m, const VykVector4& t, const double rows[3][3], cons
     m[3] = VykDouble4(t.X(), t.Y(), t.Z(), 1.0);
 }
 
+// The 3x3 part is regular relative to its own size: divided by its largest
+// element, its determinant exceeds 2^-52 in magnitude. A uniform scaling of
+// 1e-6 is then as regular as one of 1, and a flat matrix is singular at any
+// size.
+bool IsRegular(const VykDouble4x4& a)
+{
+    double size = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (!std::isfinite(a[r][c]))
+                return false;
+            size = std::fmax(size, std::fabs(a[r][c]));
+        }
+    }
+    if (size == 0.0)
+        return false;
+    double n[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            n[r][c] = a[r][c] / size;
+    }
+    const double det = n[0][0] * (n[1][1] * n[2][2] - n[1][2] * n[2][1]) -
+                       n[1][0] * (n[0][1] * n[2][2] - n[0][2] * n[2][1]) +
+                       n[2][0] * (n[0][1] * n[1][2] - n[0][2] * n[1][1]);
+    return det > kEpsilon || det < -kEpsilon;
+}
+
 bool AllFinite(const VykDouble4x4& m)
 {
     for (int r = 0; r < 4; ++r) {
@@ -418,14 +445,12 @@ VykVector4 VykAffineMatrix::MultS(const VykVector4& s) const
 
 VykAffineMatrix VykAffineMatrix::Inverse() const
 {
-    using vyk_affine_matrix_detail::kEpsilon;
     const VykAffineMatrix& a = *this;
     VykAffineMatrix result;
-    const double det = Determinant();
-    if (!(det > kEpsilon || det < -kEpsilon))
+    if (!vyk_affine_matrix_detail::IsRegular(a))
         return result;
 
-    const double k = 1.0 / det;
+    const double k = 1.0 / Determinant();
     result[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) * k;
     result[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * k;
     result[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * k;
@@ -438,8 +463,8 @@ VykAffineMatrix VykAffineMatrix::Inverse() const
     for (int c = 0; c < 3; ++c)
         result[3][c] = -(a[3][0] * result[0][c] + a[3][1] * result[1][c] + a[3][2] * result[2][c]);
 
-    // Extreme scales can overflow the cofactors; fall back as for a singular matrix
-    // rather than hand out infinities.
+    // Extreme scales can overflow the cofactors; fall back as for a singular
+    // matrix rather than hand out infinities.
     if (!vyk_affine_matrix_detail::AllFinite(result))
         return VykAffineMatrix();
     return result;

@@ -135,8 +135,9 @@ public:
     // GetS of this * (the scaling s).
     VykVector4 MultS(const VykVector4& s) const;
 
-    // The identity when the 3x3 part is singular (|det| <= 2^-52) or no finite
-    // inverse exists.
+    // The identity when the 3x3 part is singular (|det| <= 2^-52 once it is
+    // divided by its largest element, so the test does not depend on its size)
+    // or no finite inverse exists.
     VykAffineMatrix Inverse() const;
     // A pure rotation interpolated from GetQ of this (t = 0) to that of other (t = 1).
     VykAffineMatrix Slerp(const VykAffineMatrix& other, double t) const;

@@ -113,6 +113,22 @@ void ShiftTranslation(VykAnimCurveNode* node, const VykVector4& q)
     }
 }
 
+// Both bounds of the translation limits, in the record and the properties, moved by q.
+void ShiftTranslationLimits(VykNode& node, const VykVector4& q)
+{
+    VykLimits& limits = node.GetTranslationLimits();
+    VykVector4 min = limits.GetMin(), max = limits.GetMax();
+    for (int i = 0; i < 3; ++i) {
+        min[i] += q[i];
+        max[i] += q[i];
+    }
+    limits.SetMin(min);
+    limits.SetMax(max);
+    VykNodeProperties& properties = node.GetNodeProperties();
+    properties[VykNodeProperty::TranslationMin].Set(VykDouble3(min[0], min[1], min[2]), true);
+    properties[VykNodeProperty::TranslationMax].Set(VykDouble3(max[0], max[1], max[2]), true);
+}
+
 } // namespace vyk_node_pivot_conversion_detail
 
 void VykNode::ResetPivotSetAndConvertAnimation(double frameRate, bool keyReduce, bool keepPivots, bool resetLimits)
@@ -212,6 +228,14 @@ void VykNode::ConvertPivotAnimation(VykAnimStack* stack, int destination, double
     }
     const VykDouble3 t = translation.GetDouble3();
     translation.Set(VykDouble3(t[0] + q[0], t[1] + q[1], t[2] + q[2]), true);
+    // The translation limits clamp the node's own values, not the offset
+    // now added to them. Values the converter folded pivot terms into are
+    // clamped already and must not be clamped again; otherwise the bounds
+    // move with the offset.
+    if (convert && converter.GetTranslationAffected())
+        mProperties[VykNodeProperty::TranslationActive].Set(false, true);
+    else if (DiffersFromZero(q))
+        ShiftTranslationLimits(*this, q);
 }
 
 bool VykNode::SetupPivotConverter(VykAnimCurveFilterMatrixConverter& converter, int source, int destination,
@@ -236,6 +260,9 @@ bool VykNode::SetupPivotConverter(VykAnimCurveFilterMatrixConverter& converter, 
         converter.SetSourceMatrix(8, Translation(v));
         need = true;
     }
+    // These three terms fold into the translation: the converter then clamps
+    // it from the first value it converts, the static one included.
+    const bool translationAffected = need;
 
     const bool on = GetRotationActive();
     const bool sSpace = UsesRotationSpace(*this, s), dSpace = UsesRotationSpace(*this, d);
@@ -286,9 +313,12 @@ bool VykNode::SetupPivotConverter(VykAnimCurveFilterMatrixConverter& converter, 
     converter.SetSampleAtStop(true);
     converter.SetResampleRotation(true);
     converter.SetApplyConstantKeyReducer(keyReduce);
-    converter.SetTranslationAffected(false);
+    converter.SetTranslationAffected(translationAffected);
     converter.SetTranslationLimits(GetTransform().GetTranslationLimits());
     converter.SetRotationLimits(GetTransform().GetRotationLimits());
+    // Rotation limits clamp as the evaluation clamps them, in the rotation
+    // space when that space is for the limits only.
+    converter.SetRotationLimitTransform(&GetTransform(), GetRotationSpaceForLimitOnly(0));
     converter.SetScalingLimits(GetTransform().GetScalingLimits());
     return need;
 }

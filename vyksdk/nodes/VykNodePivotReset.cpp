@@ -8,13 +8,48 @@
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNodeSubtree.h"
+#include "vyksdk/nodes/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/VykCriteria.h"
 #include "vyksdk/objectmodel/VykPose.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
+
+namespace vyk_node_pivot_reset_detail {
+
+VykAffineMatrix Linear(const VykAffineMatrix& m)
+{
+    VykAffineMatrix linear = m;
+    linear.SetT(VykVector4(0, 0, 0, 1));
+    return linear;
+}
+
+// True when the node's global frame is its parent's times its own local
+// rotation and scaling: only then does a pivot moved into the geometry keep
+// the geometry in place. A rotated node under a parent with non-uniform
+// scaling, or one that ignores its parent's scaling, has no such frame.
+bool ComposesWithParent(VykNode& node)
+{
+    const VykTime infinite(VykTime::kInfinite);
+    const VykAffineMatrix parent = Linear(node.GetParent()->EvaluateGlobalTransform(infinite, 0, false, true));
+    const VykAffineMatrix global = Linear(node.EvaluateGlobalTransform(infinite, 0, false, true));
+    VykAffineMatrix rotation;
+    node.GetTransform().ComputeRotationMatrix(rotation, node.EvaluateLocalRotation(infinite, 0, false, true), false);
+    const VykAffineMatrix composed =
+        parent * rotation * VykScalingMatrix(node.EvaluateLocalScaling(infinite, 0, false, true));
+    double size = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            size = std::max(size, std::fabs(composed[r][c]));
+    }
+    return composed.Compare(global, 1e-9 * size) == 0;
+}
+
+} // namespace vyk_node_pivot_reset_detail
 
 void VykNode::ResetPivotSetRecursive(int set)
 {
@@ -56,7 +91,15 @@ void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
         VykVector4 handedOn(0, 0, 0, 0);
         const VykVector4 rp = node->GetRotationPivot(0);
         const VykVector4 so = node->GetScalingOffset(0);
-        if (node->GetParent() && (vyk_node_subtree::DiffersFromZero(o) || vyk_node_subtree::DiffersFromZero(rp) || vyk_node_subtree::DiffersFromZero(so))) {
+        const bool own = vyk_node_subtree::DiffersFromZero(rp) || vyk_node_subtree::DiffersFromZero(so);
+        if (own && node->GetParent() && !vyk_node_pivot_reset_detail::ComposesWithParent(*node)) {
+            // The node keeps its pivots, which its geometry could not take
+            // without moving, and takes only its parent's shift.
+            if (vyk_node_subtree::DiffersFromZero(o)) {
+                const VykVector4 value = node->GetRotationOffset(0) + o;
+                node->SetRotationOffset(0, VykVector4(value[0], value[1], value[2], 0));
+            }
+        } else if (node->GetParent() && (vyk_node_subtree::DiffersFromZero(o) || own)) {
             const VykVector4 q = rp - so;
             const VykVector4 ro = node->GetRotationOffset(0);
             const VykVector4 sp = node->GetScalingPivot(0);

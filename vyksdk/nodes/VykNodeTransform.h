@@ -182,6 +182,10 @@ public:
     // limit-only flag is clear or force is set); plain XYZ otherwise.
     void ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler, bool force) const;
     void ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix, bool force) const;
+    // The rotation limits applied to Euler XYZ angles as the evaluation
+    // applies them: per axis, or, when limitSpaceOnly, to the angles seen in
+    // the rotation space (order, pre- and post-rotation), turned back after.
+    void ApplyRotationLimits(VykVector4& euler, bool limitSpaceOnly) const;
     // The pivot and offset contribution to the local translation.
     void ComputePivotContribution(VykVector4& out, const VykAffineMatrix& rotation,
                                   const VykAffineMatrix& scaling) const;

@@ -256,6 +256,22 @@ void VykRotationSpace::ComputeRotationEuler(VykVector4& out, const VykAffineMatr
 
 // ---- Transform record
 
+void VykTransform::ApplyRotationLimits(VykVector4& euler, bool limitSpaceOnly) const
+{
+    if (!limitSpaceOnly) {
+        mRotationLimits.Apply(euler, euler);
+        return;
+    }
+    // Clamp in the rotation space, keep the result as plain XYZ angles.
+    VykAffineMatrix m;
+    ComputeRotationMatrix(m, euler, false);
+    ComputeRotationEuler(euler, m, true);
+    mRotationLimits.Apply(euler, euler);
+    m.SetIdentity();
+    ComputeRotationMatrix(m, euler, true);
+    ComputeRotationEuler(euler, m, false);
+}
+
 void VykTransform::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler, bool force) const
 {
     if (mRotationLimits.GetActive() && (!mRotationSpaceForLimitOnly || force))

@@ -97,6 +97,8 @@ void VykAnimCurveFilterMatrixConverter::Reset()
     mTranslationAffected = true;
     mForceConversion = false;
     mQuaternionRotationNode = nullptr;
+    mRotationLimitTransform = nullptr;
+    mRotationLimitSpaceOnly = false;
     mSource.ResetFlags();
     mDestination.ResetFlags();
 }
@@ -211,8 +213,12 @@ void VykAnimCurveFilterMatrixConverter::ChangeContext(VykVector4& t, VykVector4&
     ms[2][2] = limited[2];
 
     limited = r;
-    if (mRotationLimits.GetActive())
+    if (mRotationLimitTransform) {
+        if (mRotationLimitTransform->GetRotationLimits().GetActive())
+            mRotationLimitTransform->ApplyRotationLimits(limited, mRotationLimitSpaceOnly);
+    } else if (mRotationLimits.GetActive()) {
         mRotationLimits.Apply(limited, r);
+    }
     VykAffineMatrix mr;
     VykRotationOrder::ToMatrix(mSourceOrder.Get(), mr, limited);
 

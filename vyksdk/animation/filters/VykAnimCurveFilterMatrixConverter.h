@@ -113,6 +113,15 @@ public:
     void SetTranslationLimits(const VykLimits& limits) { mTranslationLimits = limits; }
     void SetRotationLimits(const VykLimits& limits) { mRotationLimits = limits; }
     void SetScalingLimits(const VykLimits& limits) { mScalingLimits = limits; }
+    // Rotation limits clamped as the node's evaluation clamps them (the
+    // transform's ApplyRotationLimits) in place of the per-axis clamp of
+    // SetRotationLimits while the transform's limits are active. The
+    // transform must outlive the conversion; null restores the plain clamp.
+    void SetRotationLimitTransform(const VykTransform* transform, bool limitSpaceOnly)
+    {
+        mRotationLimitTransform = transform;
+        mRotationLimitSpaceOnly = limitSpaceOnly;
+    }
     // The rotation node with quaternion interpolation remembered by the node-set Apply.
     VykAnimCurveNode* GetQuaternionRotationNode() const { return mQuaternionRotationNode; }
 
@@ -148,5 +157,7 @@ private:
     VykLimits mTranslationLimits;
     VykLimits mRotationLimits;
     VykLimits mScalingLimits;
+    const VykTransform* mRotationLimitTransform = nullptr;
+    bool mRotationLimitSpaceOnly = false;
     VykAnimCurveNode* mQuaternionRotationNode = nullptr;
 };
