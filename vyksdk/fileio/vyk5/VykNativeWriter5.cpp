@@ -162,6 +162,7 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     // Textures on materials are written from texture layers; the scene is
     // put back when the document is written.
     const VykLegacyTextureLayout textureLayout(scene);
+    const VykLegacyCharacterRolls5 rollConvention(*scene);
     mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
     int32_t mediaCount = 0;
