@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
 #include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
 #include "vyksdk/fileio/vyk6/VykLegacyLightSections.h"
+#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -163,6 +164,7 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     // put back when the document is written.
     const VykLegacyTextureLayout textureLayout(scene);
     const VykLegacyCharacterRolls5 rollConvention(*scene);
+    const VykEncodedSceneNames6 encodedNames(*scene);
     mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
     int32_t mediaCount = 0;
