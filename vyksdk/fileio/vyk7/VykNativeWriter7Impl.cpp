@@ -32,6 +32,7 @@
 #include "vyksdk/objectmodel/VykSelectionNode.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
 #include "vyksdk/fileio/vyk7/VykChunkSource.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -647,8 +648,10 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     default: break;
     }
 
+    if (layout6.on && userDefined)
+        VykAddLegacyLimits(values, property);
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
-    if (animatable && userDefined && limited) {
+    if (!layout6.on && animatable && userDefined && limited) {
         double minimum = property.GetMinLimit();
         double maximum = property.GetMaxLimit();
         if (!HasFiniteLimit(property)) {
