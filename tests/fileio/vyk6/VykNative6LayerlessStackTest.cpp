@@ -83,13 +83,15 @@ TEST_F(Native6LayerlessStack, TheTakeIsWrittenWithoutChannelsAndTheFileIsWhole)
 
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
-        EXPECT_EQ(read->GetGlobalSettings()->GetTimeMode(), static_cast<int>(VykTimeMode::PAL)) << "the settings section";
+        EXPECT_EQ(read->GetGlobalSettings()->GetTimeMode(), static_cast<int>(VykTimeMode::PAL))
+            << "the settings section";
         ASSERT_NE(read->FindAnimStack("Empty"), nullptr);
         VykAnimStack* walk = read->FindAnimStack("Walk");
         ASSERT_NE(walk, nullptr);
         VykNode* box = read->GetRootNode()->GetChildCount() > 0 ? read->GetRootNode()->GetChild(0) : nullptr;
         ASSERT_NE(box, nullptr);
-        VykAnimCurveNode* curveNode = box->FindProperty("Lcl Translation").GetCurveNodeOfLayer(walk->GetLayer(0), false);
+        VykAnimCurveNode* curveNode =
+            box->FindProperty("Lcl Translation").GetCurveNodeOfLayer(walk->GetLayer(0), false);
         ASSERT_NE(curveNode, nullptr);
         ASSERT_NE(curveNode->GetCurve(0, 0), nullptr);
         EXPECT_EQ(curveNode->GetCurve(0, 0)->GetKeyCount(), 1);
