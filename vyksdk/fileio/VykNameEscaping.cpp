@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace vyk_name_escaping_detail {
 
@@ -18,6 +19,8 @@ constexpr size_t kNarrowDigits = 3;
 constexpr size_t kWideDigits = 5;
 constexpr char kClashMark[] = "_ncl1_";
 constexpr char kCaseMark[] = "_ncl2_";
+constexpr char kLiteralMark[] = "_ncl0_";
+constexpr size_t kSuffixMarkLength = 6;
 
 struct Range
 {
@@ -398,6 +401,33 @@ bool VykStripClashSuffix(VykString& name)
     if (caseSuffix > cut)
         result += name.Mid(caseSuffix);
     name = result;
+    return true;
+}
+
+bool VykAppendLiteralMark(VykString& name)
+{
+    name += vyk_name_escaping_detail::kLiteralMark;
+    return true;
+}
+
+bool VykStripLiteralMark(VykString& name)
+{
+    using namespace vyk_name_escaping_detail;
+    const std::string_view text(name.Buffer(), name.GetLen());
+    const size_t at = text.rfind(kLiteralMark);
+    if (at == std::string_view::npos)
+        return false;
+    const std::string_view tail = text.substr(at + kSuffixMarkLength);
+    if (!tail.empty()) {
+        // Only the suffix of a duplicate may follow the mark.
+        if (tail.size() <= kSuffixMarkLength || tail.compare(0, kSuffixMarkLength, kClashMark) != 0)
+            return false;
+        for (const char c : tail.substr(kSuffixMarkLength)) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+    }
+    name = VykString(text.data(), at);
     return true;
 }
 

@@ -33,6 +33,16 @@ bool VykAppendClashSuffix(VykString& name, int32_t counter);
 // part; a "_ncl2_" part after the removed text stays.
 bool VykStripClashSuffix(VykString& name);
 
+// Appends "_ncl0_", the mark of a name to be taken literally: a writer marks
+// a name that the clash-suffix and letter-case decoding would change. Always
+// true.
+bool VykAppendLiteralMark(VykString& name);
+// When the last "_ncl0_" of the name is followed by nothing or by exactly
+// "_ncl1_" and digits (the suffix of a duplicate), cuts the name there and
+// returns true: the text before it is the name as it was. False, name
+// unchanged, otherwise.
+bool VykStripLiteralMark(VykString& name);
+
 // Records how changed differs from name in letter case: name becomes changed
 // followed by "_ncl2_", "ul" and the mask of the characters made upper case,
 // "lu" and the mask of those made lower case (bit i mod 32 for position i,

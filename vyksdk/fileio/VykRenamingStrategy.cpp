@@ -96,6 +96,11 @@ bool VykClashRenamer::EncodeScene(VykScene* scene)
 bool VykClashRenamer::DecodeName(VykNameRecord& record)
 {
     VykString name(record.GetCurrentName());
+    // A name marked literal is the text before the mark, whatever it holds.
+    if (VykStripLiteralMark(name)) {
+        record.SetCurrentName(name);
+        return true;
+    }
     const bool stripped = VykStripClashSuffix(name);
     const bool restored = VykRestoreLetterCase(name);
     if (stripped || restored)
@@ -105,18 +110,24 @@ bool VykClashRenamer::DecodeName(VykNameRecord& record)
 
 bool VykClashRenamer::EncodeName(VykNameRecord& record, bool)
 {
-    bool changed = false;
-    const int entry = mTable.FindExact(record.GetCurrentName());
-    if (entry >= 0) {
-        VykString name(mTable.GetName(entry));
-        VykAppendClashSuffix(name, mTable.IncrementCount(entry));
-        record.SetCurrentName(name);
-        changed = true;
-    }
-    const VykString name(record.GetCurrentName());
+    const VykString original(record.GetCurrentName());
+    VykString name(original);
+    // A name that decoding would change goes out marked literal, so that
+    // every name comes back as it was written.
+    VykNameRecord probe(original.Buffer());
+    const bool marked = VykClashRenamer::DecodeName(probe) && VykAppendLiteralMark(name);
+    // The table holds the names as given: a duplicate takes that name's next
+    // count, and since decoding gives back the name and the suffix tells the
+    // count, no two names written are the same.
+    bool suffixed = false;
+    const int entry = mTable.FindExact(original.Buffer());
+    if (entry >= 0)
+        suffixed = VykAppendClashSuffix(name, mTable.IncrementCount(entry));
+    else
+        mTable.Add(original.Buffer());
+    record.SetCurrentName(name);
     const int separator = name.ReverseFind(mSeparator);
     if (separator >= 0)
         record.SetNamespace(name.Left(separator));
-    mTable.Add(name);
-    return changed;
+    return suffixed || marked;
 }

@@ -2,7 +2,8 @@
 // through one so that the names suit the format (unique, or free of
 // characters the format forbids) and come back as they were afterwards.
 // VykClashRenamer, the general one, makes exact duplicates unique with
-// "_ncl1_" and a counter, across all name-bearing kinds together.
+// "_ncl1_" and a counter, across all name-bearing kinds together, and marks
+// literal the names that would not otherwise come back as they were.
 #pragma once
 
 #include "vyksdk/fileio/VykClashTable.h"
@@ -80,9 +81,12 @@ public:
     // table is kept between kinds and calls.
     bool DecodeScene(VykScene* scene) override;
     bool EncodeScene(VykScene* scene) override;
-    // Strips the clash suffix, then restores the letter case.
+    // A name marked literal loses the mark (and a duplicate's suffix after
+    // it); any other name loses its clash suffix, then gets its letter case
+    // restored.
     bool DecodeName(VykNameRecord& record) override;
-    // A name met before gets "_ncl1_" and that name's new clash count; the
+    // A name that decoding would change gets the literal mark; a name met
+    // before then gets "_ncl1_" and that name's new clash count; the
     // namespace becomes the text before the last separator.
     bool EncodeName(VykNameRecord& record, bool flag) override;
 };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,42 @@ inline void ExpectLinksEqual(const VykCharacter& original, const VykCharacter& r
         ExpectVectorEq(a.rotationLimits.GetMax(), b.rotationLimits.GetMax(), what + " max");
         EXPECT_EQ(a.rotationLimits.GetMinXActive(), b.rotationLimits.GetMinXActive()) << what;
         EXPECT_EQ(a.rotationLimits.GetMaxYActive(), b.rotationLimits.GetMaxYActive()) << what;
+    }
+}
+
+// The four properties whose sense changed after version 0 of the character.
+inline const char* const kRollNames[] = {"LeftLegRoll", "RightLegRoll", "LeftForeArmRoll", "RightForeArmRoll"};
+
+// The value and mode property of every parameter row equal (a three-double
+// value whole), except the properties named in skipped, which the layout
+// leaves out of its files.
+inline void ExpectParametersEqual(const VykCharacter& original, const VykCharacter& read,
+                                  const std::vector<std::string>& skipped)
+{
+    const auto expectEqual = [&](const char* name) {
+        if (!name || std::find(skipped.begin(), skipped.end(), name) != skipped.end())
+            return;
+        const VykProperty a = original.FindProperty(name);
+        const VykProperty b = read.FindProperty(name);
+        ASSERT_EQ(a.IsValid(), b.IsValid()) << name;
+        if (!a.IsValid())
+            return;
+        switch (a.GetPropertyType()) {
+        case eVykDouble: EXPECT_DOUBLE_EQ(a.GetDouble(), b.GetDouble()) << name; break;
+        case eVykBool: EXPECT_EQ(a.GetBool(), b.GetBool()) << name; break;
+        case eVykDouble3:
+            for (int c = 0; c < 3; ++c)
+                EXPECT_DOUBLE_EQ(a.GetDouble3()[c], b.GetDouble3()[c]) << name << " component " << c;
+            break;
+        default: EXPECT_EQ(a.GetInt(), b.GetInt()) << name; break;
+        }
+    };
+    for (int32_t i = 0; i < VykCharacter::GetCharacterParamCount(); ++i) {
+        const char *value = nullptr, *mode = nullptr, *name = nullptr, *again = nullptr;
+        int32_t kind = 0, component = 0;
+        ASSERT_TRUE(VykCharacter::GetCharacterParamByIndex(i, &value, &mode, &kind, &component, &name, &again));
+        expectEqual(value);
+        expectEqual(mode);
     }
 }
 

@@ -6,6 +6,7 @@
 // damaged files.
 #include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykConstraintParent.h"
 
@@ -159,6 +160,15 @@ TEST_F(Native6Characters, CharactersConstraintsAndPosesRoundTrip)
         EXPECT_STREQ(hero->GetName(), "Hero");
         ExpectLinksEqual(*scene->GetCharacter(0), *hero, true);
         ExpectLinksEqual(*scene->GetCharacter(1), *read->GetCharacter(1), true);
+        // The layout leaves out the roll-extraction and later solver
+        // settings; every other parameter, the four rolls included, returns.
+        std::vector<VykString> unsaved;
+        VykSceneDowngrade::CollectCharacterRollNames(true, unsaved);
+        std::vector<std::string> skipped;
+        for (const VykString& name : unsaved)
+            skipped.emplace_back(name.Buffer());
+        ExpectParametersEqual(*scene->GetCharacter(0), *hero, skipped);
+        ExpectParametersEqual(*scene->GetCharacter(1), *read->GetCharacter(1), skipped);
         EXPECT_TRUE(hero->FindProperty("LockXForm").GetBool());
         EXPECT_FALSE(hero->FindProperty("LockPick").GetBool());
 

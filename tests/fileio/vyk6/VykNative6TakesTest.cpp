@@ -247,18 +247,25 @@ TEST_F(Native6Takes, TakesReadBackWithKeysWarpsAndSpansInBothLayouts)
     }
 }
 
-TEST_F(Native6Takes, AStackWithoutLayersFailsTheWriteAndUnsetsTheWarps)
+TEST_F(Native6Takes, AStackWithoutLayersIsATakeWithoutChannelsAndUnsetsTheWarps)
 {
     VykScene* scene = TakeScene();
     VykAnimStack::Create(static_cast<VykObject*>(scene), "Empty");
+    KFCurveNode* warp = KFCurveNode::Create("Warp", KFCurveNodeDataType::Find("TimeWarp"), 0, 0);
+    warp->SetCurve(KFCurve::Create(), true);
+    AddKey(warp->GetCurve(), 0, 0.0f);
+    scene->CreateTimeWarpSet("Empty")->AdoptWarp(1, warp);
     const std::string path = PathOf("empty.vyk");
-    EXPECT_FALSE(Export(scene, path, kAscii6));
+    EXPECT_TRUE(Export(scene, path, kAscii6));
     EXPECT_EQ(KFCurveGetTimeWarpSet(), nullptr);
-    // The take opened before the failure was closed again.
+    // The take is closed without any channel; the keyed take keeps its own.
     const std::string text = ReadText(path);
     const size_t take = text.find("Take: \"Empty\"");
     ASSERT_NE(take, std::string::npos);
-    EXPECT_NE(text.find('}', take), std::string::npos);
+    const size_t end = text.find("\n\t}", take);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(take, end - take).find("Model:"), std::string::npos);
+    EXPECT_NE(text.find("Model: \"Model::Box\""), std::string::npos);
 }
 
 TEST_F(Native6Takes, LegacyLayersGoIntoTheStacksLayersOfTheirNumber)

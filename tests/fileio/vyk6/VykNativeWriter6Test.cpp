@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 
 namespace vyk6_writer_test {
@@ -266,10 +267,10 @@ TEST_F(NativeWriter6, PropertyEntriesCarryTypeNamesFlagsLimitsAndBlobs)
             int32_t valueCount; // name, type, flags, values, limits or enum names
         };
         const Case cases[] = {
-            {"uChar", "Byte", "AU", 3 + 3},       {"uInt64", "LongLong", "U", 3 + 1},
-            {"uHalf", "HalfFloat", "AU", 3 + 3},  {"uBool", "Bool", "AU", 3 + 1},
-            {"uInt", "Integer", "AU", 3 + 3},     {"uFloat", "Float", "AU", 3 + 1},
-            {"uDouble", "Number", "AU", 3 + 3},   {"uVec3", "Vector3D", "U", 3 + 3},
+            {"uChar", "Byte", "AU", 3 + 3},       {"uInt64", "LongLong", "U", 3 + 3},
+            {"uHalf", "HalfFloat", "AU", 3 + 3},  {"uBool", "Bool", "AU", 3 + 3},
+            {"uInt", "Integer", "AU", 3 + 3},     {"uFloat", "Float", "AU", 3 + 3},
+            {"uDouble", "Number", "AU", 3 + 3},   {"uVec3", "Vector3D", "U", 3 + 5},
             {"uMatrix", "matrix4x4", "U", 3 + 16}, {"uEnum", "enum", "U", 3 + 2},
             {"uString", "KString", "U", 3 + 1},   {"uTime", "KTime", "U", 3 + 1},
             {"uBlob0", "Blob", "U", 3 + 1},       {"uDistance", "Distance", "U", 3 + 2},
@@ -291,8 +292,10 @@ TEST_F(NativeWriter6, PropertyEntriesCarryTypeNamesFlagsLimitsAndBlobs)
                 EXPECT_EQ(file.io.ReadInt(), -1);
                 EXPECT_EQ(file.io.ReadInt(), 100);
             } else if (name == "uNoLimits") {
-                for (int i = 0; i < 3; ++i)
-                    EXPECT_EQ(file.io.ReadInt(), 7);
+                // No limit is written as the open ends of the value's kind.
+                EXPECT_EQ(file.io.ReadInt(), 7);
+                EXPECT_EQ(file.io.ReadInt(), std::numeric_limits<int32_t>::lowest());
+                EXPECT_EQ(file.io.ReadInt(), std::numeric_limits<int32_t>::max());
             } else if (name == "uDateTime") {
                 EXPECT_STREQ(file.io.ReadString(), "24/12/2025 18:30:15.250");
             } else if (name == "uBlob0") {
@@ -395,7 +398,7 @@ TEST_F(NativeWriter6, PropertyEntriesOfOneNameKeepEachObjectsFlagsTypesAndOrder)
     };
     EXPECT_TRUE(has("Model::First", "6|Lcl Translation|Lcl Translation|A+H"));
     EXPECT_TRUE(has("Model::Second", "6|Lcl Translation|Lcl Translation|A"));
-    EXPECT_TRUE(has("Model::First", "4|same|int|U"));
+    EXPECT_TRUE(has("Model::First", "6|same|int|U"));
     EXPECT_TRUE(has("Model::Second", "4|same|KString|U|text"));
     EXPECT_TRUE(has("Model::Second", "4|s2999|KString|U|value2999"));
     const std::vector<std::string>& second6 = entries[0]["Model::Second"];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VykCharacter;
@@ -18,6 +19,22 @@ class VykScene;
 
 // One "CHARACTER" field (with its block) per character of the scene.
 void VykWriteCharacterRecords5(VykFieldIO& io, VykScene& scene);
+
+// For its lifetime, the scene's characters hold their four roll values (and
+// their keys) in the version-0 sense that version-5 files keep; afterwards
+// the values and versions are as they were. A character already of a legacy
+// version holds them so and is left alone.
+class VykLegacyCharacterRolls5
+{
+public:
+    explicit VykLegacyCharacterRolls5(VykScene& scene);
+    ~VykLegacyCharacterRolls5();
+    VykLegacyCharacterRolls5(const VykLegacyCharacterRolls5&) = delete;
+    VykLegacyCharacterRolls5& operator=(const VykLegacyCharacterRolls5&) = delete;
+
+private:
+    std::vector<std::pair<VykCharacter*, int32_t>> mVersions;
+};
 // The fields of the scene's index-th character into the open block.
 void VykWriteCharacter5(VykFieldIO& io, VykScene& scene, int index);
 

@@ -201,6 +201,10 @@ void VykCharacterReader5::ReadCharacter(VykCharacter& character, int32_t& inputT
     using namespace vyk_native_reader5_characters_detail;
     VykFieldIO& io = mIo;
     const bool oldLayout = io.IsOldLayout();
+    // Version-5 files keep the roll values in the version-0 sense, whoever
+    // wrote them: the scene fix-ups upgrade the character once its keys are
+    // read too.
+    character.SetVersion(0);
     io.ReadBoolField("CHARACTERIZE", false);
     io.ReadBoolField("LOCK_XFORM", false);
     io.ReadBoolField("LOCK_PICK", false);

@@ -10,8 +10,6 @@
 #include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
-#include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
-#include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -162,16 +160,14 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     records.scene = scene;
     records.document = document;
-    // The layout finds objects by name: names that clash are made unique
-    // for the write (the reader takes the suffixes off again), and the
-    // caller's names come back afterwards.
-    VykSceneDowngrade names;
-    for (VykObject* object : VykSourcesOfClass(*scene, VykObject::ClassId))
-        names.RecordName(object);
-    VykNativeRenamer6().EncodeScene(scene);
     // Textures on materials are written from texture layers; the scene is
     // put back when the document is written.
     const VykLegacyTextureLayout textureLayout(scene);
+    const VykLegacyCharacterRolls5 rollConvention(*scene);
+    // The layout finds objects by name: names that clash are made unique
+    // for the write (the reader takes the suffixes off again), and the
+    // caller's names come back afterwards.
+    const VykEncodedSceneNames6 encodedNames(*scene);
     mSceneHasCurveNodes = scene->GetMemberCount(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
     VykFieldIO& io = *records.fieldIO;
     int32_t mediaCount = 0;
@@ -241,7 +237,6 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         own->CloseSection();
         VykWriteSummarySection(records, scene, mediaCount, scene->GetCharacterCount());
     }
-    names.Undo();
     records.scene = nullptr;
     records.document = nullptr;
     return ok;

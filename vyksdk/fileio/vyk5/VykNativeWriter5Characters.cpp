@@ -277,3 +277,22 @@ void VykWriteCharacter5(VykFieldIO& io, VykScene& scene, int index)
     WriteControlSet(io, character->GetControlSet(), scene);
     io.EndWriteBlockAndField();
 }
+
+VykLegacyCharacterRolls5::VykLegacyCharacterRolls5(VykScene& scene)
+{
+    for (int i = 0; i < scene.GetCharacterCount(); ++i) {
+        VykCharacter* character = scene.GetCharacter(i);
+        if (!character || character->IsLegacyVersion())
+            continue;
+        mVersions.emplace_back(character, character->GetVersion());
+        character->DowngradeToVersion(0);
+    }
+}
+
+VykLegacyCharacterRolls5::~VykLegacyCharacterRolls5()
+{
+    // The conversion is its own inverse: converting again with the saved
+    // version restores both.
+    for (auto it = mVersions.rbegin(); it != mVersions.rend(); ++it)
+        it->first->DowngradeToVersion(it->second);
+}

@@ -277,14 +277,6 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
         io.WriteStringField("FileName", fileName.Buffer());
         VykAnimStack* stack = scene->FindAnimStack(name.Buffer());
         VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
-        if (format.layout6 && !layer) {
-            // The fields opened are closed before the section fails.
-            io.EndWriteBlockAndField();
-            io.EndWriteBlockAndField();
-            VykDeleteStringArray(names);
-            KFCurveSetTimeWarpSet(nullptr);
-            return false;
-        }
         const bool localZero = IsZero(take->localTimeSpan);
         const bool referenceZero = IsZero(take->referenceTimeSpan);
         if (localZero || referenceZero) {
@@ -359,8 +351,8 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
                         WriteObject(io, "Constraint", constraint, layer, format, false);
                 }
             }
-            KFCurveSetTimeWarpSet(nullptr);
         }
+        KFCurveSetTimeWarpSet(nullptr);
         io.EndWriteBlockAndField();
     }
     io.EndWriteBlockAndField();

@@ -1,4 +1,5 @@
 #include "vyksdk/fileio/vyk6/VykLegacyPropertyRecords.h"
+#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -20,11 +21,6 @@ constexpr char kRecordName[] = "Property";
 // Pending records up to about this many bytes.
 constexpr size_t kRunBytes = 1u << 16;
 
-// Whether the generic writer adds limits after a value of this type.
-bool TakesLimits(int type)
-{
-    return (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
-}
 
 size_t SlotOf(const void* name, const void* dataType, uint32_t mixed, size_t mask)
 {
@@ -62,7 +58,7 @@ void VykLegacyPropertyRecords::EncodeHead(Head& head, const VykProperty& propert
     const char* name = property.GetName();
     const char* typeName = animatable ? dataType.GetName() : dataType.GetWriteTypeName();
     const bool generic = !name || !typeName || type == eVykTime || type == eVykBlob || type == eVykDistance ||
-                         (animatable && userDefined && TakesLimits(type)) ||
+                         (userDefined && VykLegacyLimitKindOf(type) != VykLegacyLimitKind::None) ||
                          (userDefined && (type == eVykEnum || type == eVykEnumM));
     head.type = generic ? kGeneric : type;
     if (generic)

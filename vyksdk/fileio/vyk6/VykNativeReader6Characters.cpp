@@ -46,6 +46,9 @@ bool VykNativeReader6::ReadCharacterOrPoseRecord(VykDocument* document, const Vy
         VykCharacter* character = index >= 0 ? scene->GetCharacter(index) : nullptr;
         if (!character)
             return true;
+        // The layout keeps the roll values in the version-0 sense: the
+        // scene fix-ups upgrade the character once its keys are read too.
+        character->SetVersion(0);
         ReadProperties(character);
         for (const auto& [field, property] : {std::pair{"CHARACTERIZE", "Characterize"},
                                               std::pair{"LOCK_XFORM", "LockXForm"}, std::pair{"LOCK_PICK", "LockPick"}}) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <utility>
 
 namespace vyk_native_renamer6_detail {
 
@@ -47,13 +48,41 @@ bool VykNativeRenamer6::EncodeScene(VykScene* scene)
 
 bool VykNativeRenamer6::EncodeName(VykNameRecord& record, bool skipSceneTest)
 {
-    bool renamed = false;
-    if (!skipSceneTest && vyk_native_renamer6_detail::IsSceneName(record.GetCurrentName())) {
-        VykString name(record.GetCurrentName());
-        VykAppendClashSuffix(name, vyk_native_renamer6_detail::gSceneCounter.fetch_add(1));
-        record.SetCurrentName(name);
-        renamed = true;
-    }
     mEncoded = true;
-    return VykClashRenamer::EncodeName(record, skipSceneTest) || renamed;
+    if (skipSceneTest || !vyk_native_renamer6_detail::IsSceneName(record.GetCurrentName()))
+        return VykClashRenamer::EncodeName(record, skipSceneTest);
+    // The process-wide counter alone keeps these names apart: two "SCENE"
+    // names never get the same one, and a name given with such a suffix is
+    // marked literal.
+    VykString name(record.GetCurrentName());
+    VykAppendClashSuffix(name, vyk_native_renamer6_detail::gSceneCounter.fetch_add(1));
+    record.SetCurrentName(name);
+    return true;
+}
+
+VykEncodedSceneNames6::VykEncodedSceneNames6(VykScene& scene)
+{
+    VykArray<VykObject*> members[kVykNamedKindCount];
+    VykGetMembersByKind(&scene, members);
+    std::vector<Former> all;
+    for (int kind = 1; kind < kVykNamedKindCount; ++kind) {
+        for (VykObject* object : members[kind])
+            all.push_back(Former{object, object->GetName(), object->GetInitialName(), object->GetNamespace()});
+    }
+    VykNativeRenamer6().EncodeScene(&scene);
+    for (Former& former : all) {
+        const VykObject* object = former.object;
+        if (former.name != object->GetName() || former.initialName != object->GetInitialName() ||
+            former.nameSpace != object->GetNamespace())
+            mFormer.push_back(std::move(former));
+    }
+}
+
+VykEncodedSceneNames6::~VykEncodedSceneNames6()
+{
+    for (auto it = mFormer.rbegin(); it != mFormer.rend(); ++it) {
+        it->object->SetInitialName(it->initialName.Buffer());
+        it->object->SetName(it->name.Buffer());
+        it->object->SetNamespace(it->nameSpace);
+    }
 }

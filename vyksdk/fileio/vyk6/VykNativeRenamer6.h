@@ -1,11 +1,13 @@
 // The renaming strategy of VYK 6 files. Names must not clash with "SCENE" (in
 // any letter case) nor with each other: the writer appends "_ncl1_" and a
-// counter to each name it changes, the reader strips the suffix again.
+// counter to each name it changes and marks literal a name that the reader's
+// decoding would change, the reader strips the suffix or the mark again.
 #pragma once
 
 #include "vyksdk/fileio/VykRenamingStrategy.h"
 
 #include <cstdint>
+#include <vector>
 
 class VykNativeRenamer6 : public VykClashRenamer
 {
@@ -16,9 +18,8 @@ public:
     // attributes that are shapes; true when any name changed.
     bool EncodeScene(VykScene* scene) override;
     // Unless skipSceneTest is set, a name equal to "SCENE" in any letter case
-    // first gets "_ncl1_" and the next value of the process-wide counter; the
-    // result then makes duplicates unique as VykClashRenamer does. True when
-    // a suffix was appended.
+    // gets "_ncl1_" and the next value of the process-wide counter; other
+    // names are encoded as VykClashRenamer does. True when the name changed.
     bool EncodeName(VykNameRecord& record, bool skipSceneTest) override;
 
     // Whether EncodeName has run since construction.
@@ -26,4 +27,26 @@ public:
 
 private:
     bool mEncoded = false;
+};
+
+// For its lifetime the scene's names are encoded as VykNativeRenamer6 encodes
+// them for a file; afterwards each object renamed has its name, initial name
+// and namespace back.
+class VykEncodedSceneNames6
+{
+public:
+    explicit VykEncodedSceneNames6(VykScene& scene);
+    ~VykEncodedSceneNames6();
+    VykEncodedSceneNames6(const VykEncodedSceneNames6&) = delete;
+    VykEncodedSceneNames6& operator=(const VykEncodedSceneNames6&) = delete;
+
+private:
+    struct Former
+    {
+        VykObject* object;
+        VykString name;
+        VykString initialName;
+        VykString nameSpace;
+    };
+    std::vector<Former> mFormer;
 };

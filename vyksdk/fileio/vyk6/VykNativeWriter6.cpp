@@ -170,7 +170,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = CheckSectionStatus();
     }
     if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true)) {
-        // A take that cannot be written (a stack without layers) fails the write.
+        // A stack without layers is a take without channels.
         const bool takes = WriteTakes(document);
         ok = CheckSectionStatus() && takes;
     }

@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
 #include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykBinaryBlockView.h"
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
@@ -510,7 +511,8 @@ void PropertyBlockEntries::Read(Entry& entry)
         default: break;
         }
     }
-    if (flags.userDefined) {
+    const bool legacyLimits = flags.userDefined && layout6 && VykReadLegacyLimits(entry, property, type);
+    if (flags.userDefined && !legacyLimits) {
         double minimum = 0.0;
         double maximum = 0.0;
         // A property written without limits has none: its entry ends here.

@@ -32,6 +32,7 @@
 #include "vyksdk/objectmodel/VykSelectionNode.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
 #include "vyksdk/fileio/vyk7/VykChunkSource.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -685,20 +686,16 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     default: break;
     }
 
+    if (layout6.on && userDefined)
+        VykAddLegacyLimits(values, property);
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
     // A property without limits ends its record after the value, so that it
-    // reads back without limits; the caller's property is never changed.
+    // reads back without limits; the caller's property is never changed. The
+    // VYK 6 layout writes its limits with the entry's values.
     const bool unlimited = !HasFiniteLimit(property);
-    if (animatable && userDefined && limited && (layout6.on || !unlimited)) {
-        double minimum = property.GetMinLimit();
-        double maximum = property.GetMaxLimit();
-        if (unlimited) {
-            // The VYK 6 layout writes the value as both limits.
-            double value = 0.0;
-            property.Get(&value, eVykDouble);
-            minimum = value;
-            maximum = value;
-        }
+    if (!layout6.on && animatable && userDefined && limited && !unlimited) {
+        const double minimum = property.GetMinLimit();
+        const double maximum = property.GetMaxLimit();
         for (const double limit : {minimum, maximum}) {
             switch (type) {
             case eVykChar: values.AddInt8(Saturate<int8_t>(limit)); break;
