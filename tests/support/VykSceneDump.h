@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vyk_3ds_scene_dump {
+namespace vyk_scene_dump {
 
 // FNV-1a over the printed values, so that the summary does not hang on the
 // last bits of a double.
@@ -247,4 +247,4 @@ inline std::string DumpScene(VykScene* scene, const std::string& folder)
     return SceneDump(scene, folder).Text();
 }
 
-} // namespace vyk_3ds_scene_dump
+} // namespace vyk_scene_dump

@@ -7,7 +7,7 @@
 // stored dumps (after a change that is meant to change the scenes).
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 #include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
-#include "tests/fileio/3ds/Vyk3dsSceneDump.h"
+#include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <cstdlib>
@@ -35,7 +35,7 @@ protected:
             }
             EXPECT_TRUE(Import(path)) << path << ": " << mStatus.GetErrorString();
             dump += defaults ? "== defaults\n" : "== Filter and Smoothgroup off\n";
-            dump += vyk_3ds_scene_dump::DumpScene(mScene, folder);
+            dump += vyk_scene_dump::DumpScene(mScene, folder);
         }
         const std::string storedPath = k3dsData + "scenes/" + stored + ".txt";
         const char* rewrite = std::getenv("VYK_WRITE_3DS_SCENES");
@@ -140,7 +140,7 @@ TEST_F(Vyk3dsSceneDumpTest, MaterialsBuiltAtOnceEqualTheConvertedOnes)
             EXPECT_TRUE(Import(source)) << source << ": " << mStatus.GetErrorString();
             if (extra)
                 extra->Destroy();
-            dumps[standBy] = vyk_3ds_scene_dump::DumpScene(mScene, prefix);
+            dumps[standBy] = vyk_scene_dump::DumpScene(mScene, prefix);
         }
         ExpectSameLines(dumps[1], dumps[0], source);
     }
