@@ -5,6 +5,7 @@
 #include "fuzz/VykReaderFuzzSession.h"
 
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykStagedRead.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -22,7 +23,12 @@ void ReadOnce(bool relaxed)
         if (reader.FileOpen(vyk_reader_fuzz_session::InputPath().c_str())) {
             reader.GetReadOptions(false);
             reader.GetReadOptions(true);
-            reader.Read(session.scene);
+            // Staged as the importer stages a native read.
+            VykStagedRead staged(session.scene);
+            const bool read = reader.Read(staged.GetDocument());
+            if (read)
+                staged.Commit();
+            session.CheckRead(read, "VYK 5 read");
             reader.FileClose();
         }
     }
@@ -42,7 +48,7 @@ void ReadPoseScene()
             if (io.BeginReadBlock()) {
                 VykImporter* importer = VykImporter::Create(session.manager, "");
                 importer->SetSettings(session.settings, false);
-                importer->ImportFromOpenFile(session.scene, &io);
+                session.CheckRead(importer->ImportFromOpenFile(session.scene, &io), "nested VYK 5 read");
                 importer->Destroy();
                 io.EndReadBlock();
             }

@@ -4,6 +4,7 @@
 #include "fuzz/VykReaderFuzzSession.h"
 
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykStagedRead.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -21,7 +22,12 @@ void ReadOnce(bool relaxed)
         if (reader.FileOpen(vyk_reader_fuzz_session::InputPath().c_str(), 3)) {
             reader.GetReadOptions(false);
             reader.GetReadOptions(true);
-            reader.Read(session.scene);
+            // Staged as the importer stages a native read.
+            VykStagedRead staged(session.scene);
+            const bool read = reader.Read(staged.GetDocument());
+            if (read)
+                staged.Commit();
+            session.CheckRead(read, "VYK 6 read");
             reader.FileClose();
         }
     }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a .vyk file, through the VYK reader entry (the
 // factory that probes the reader by version) and the importer's Read into a
-// scene, once with the strict scene check and once relaxed.
+// scene, once with the strict scene check and once relaxed; a refused import
+// must leave the scene as it was.
 #include "fuzz/VykReaderFuzzSession.h"
 
 #include "vyksdk/fileio/VykImporter.h"
@@ -13,7 +14,7 @@ void ReadOnce(bool relaxed)
     VykImporter* importer = VykImporter::Create(session.manager, "");
     // Format 0 is the VYK reader entry.
     if (importer->Initialize(vyk_reader_fuzz_session::InputPath().c_str(), 0, session.settings))
-        importer->Import(session.scene, false);
+        session.CheckRead(importer->Import(session.scene, false), "VYK import");
     importer->Destroy();
 }
 

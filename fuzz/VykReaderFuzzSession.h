@@ -1,11 +1,14 @@
 // Shared by the reader fuzz targets: the input written to a file of its own
-// per process, and, for the VYK targets, a manager with its option tree and target scene that
-// serve many inputs.
+// per process, and, for the VYK targets, a manager with its option tree and a
+// target scene of the caller's own that serve many inputs, with the check
+// that a refused read leaves that scene as it was.
 #pragma once
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykManager.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolderCore.h"
 
 #include <cstddef>
@@ -47,16 +50,19 @@ inline bool WriteInput(const uint8_t* data, size_t size)
     return WriteInputTo(InputPath(), data, size);
 }
 
-// One manager with its option tree and one target scene serve many inputs
-// (building them is far slower than a read; a read empties the scene before
-// it fills it); they are made anew now and then so that whatever a read left
-// in the manager does not pile up.
+// One manager with its option tree serves many inputs (building it is far
+// slower than a read); it is made anew now and then so that whatever a read
+// left in the manager does not pile up. The target scene holds a node of the
+// caller's own; a read that filled it is followed by a fresh one, so that
+// the dump taken before each read stays small.
 struct Session
 {
     VykManager* manager = nullptr;
     VykIOSettings* settings = nullptr;
     VykScene* scene = nullptr;
+    std::string before;
     int uses = 0;
+    bool filled = true;
 
     void Renew()
     {
@@ -65,8 +71,38 @@ struct Session
         manager = VykManager::Create();
         settings = VykIOSettings::Create(manager, "IOSRoot");
         manager->SetIOSettings(settings);
-        scene = VykScene::Create(manager, "fuzzScene");
+        scene = nullptr;
+        filled = true;
         uses = 0;
+    }
+
+    // A tiny caller's scene when the last read filled the target, and the
+    // target's dump before the next read.
+    void PrepareTarget()
+    {
+        if (filled) {
+            if (scene)
+                scene->Destroy(true);
+            scene = VykScene::Create(manager, "fuzzScene");
+            VykNode* own = VykNode::Create(scene, "callersOwn");
+            scene->GetRootNode()->AddChild(own);
+            own->FindProperty("Lcl Translation").Set(VykDouble3(1.0, 2.0, 3.0));
+            filled = false;
+        }
+        before = vyk_scene_dump::DumpScene(scene, "");
+    }
+
+    // Aborts when a refused read changed the target.
+    void CheckRead(bool read, const char* what)
+    {
+        if (read) {
+            filled = true;
+            return;
+        }
+        if (vyk_scene_dump::DumpScene(scene, "") == before)
+            return;
+        std::fprintf(stderr, "%s: a refused read changed the caller's scene\n", what);
+        std::abort();
     }
 };
 
@@ -91,6 +127,7 @@ inline Session& UseSession(bool relaxed)
         gSession.Renew();
     gSession.settings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", relaxed);
     gSession.settings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
+    gSession.PrepareTarget();
     return gSession;
 }
 

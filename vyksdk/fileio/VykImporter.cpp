@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykStagedRead.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -15,6 +16,7 @@
 #include "vyksdk/objectmodel/VykTakeInfo.h"
 
 #include <cstdint>
+#include <optional>
 
 VYK_OBJECT_IMPLEMENT(VykImporter)
 
@@ -257,9 +259,22 @@ bool VykImporter::RunCore(VykDocument* document)
             mStatus.SetCode(VykStatus::UnknownError);
     }
 
-    const bool read = mReader->Read(document);
+    // A native read goes into a staging document and reaches the caller's
+    // only when it succeeds, so that a refused file changes nothing.
+    std::optional<VykStagedRead> staged;
+    if (IsNativeFormat() && document)
+        staged.emplace(document);
+    const bool read = mReader->Read(staged ? staged->GetDocument() : document);
+    if (!read || mProgress.IsCancelled()) {
+        TakeReaderStatus();
+        ReportFailure();
+        mProgress.Complete("");
+        return false;
+    }
+    if (staged)
+        staged->Commit();
     VykDocumentInfo* info = document ? document->GetDocumentInfo() : nullptr;
-    if (read && document) {
+    if (document) {
         if (!info) {
             info = VykDocumentInfo::Create(GetManager(), "");
             if (info)
@@ -274,10 +289,21 @@ bool VykImporter::RunCore(VykDocument* document)
     }
     if (info)
         info->SrcDocumentUrl.Set(VykPathUtils::Clean(mFileName).Buffer());
-    if (!read)
-        TakeReaderStatus();
     mProgress.Complete("");
-    return read;
+    return true;
+}
+
+void VykImporter::ReportFailure()
+{
+    if (mProgress.IsCancelled()) {
+        mStatus.SetCodeMessage(VykStatus::UnknownError, "Import cancelled");
+        return;
+    }
+    // A refusal never reads as success, nor without a text.
+    if (mStatus.GetCode() == 0)
+        mStatus.SetCode(VykStatus::UnknownError);
+    else if (*mStatus.GetErrorString() == '\0')
+        mStatus.SetCode(mStatus.GetCode());
 }
 
 bool VykImporter::ReadTakeList()
@@ -360,12 +386,16 @@ bool VykImporter::ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO)
         mStatus.SetCode(VykStatus::UnknownError);
         return false;
     }
+    // Read into a staging scene too: a refused nested document leaves the
+    // caller's scene as it was.
+    VykStagedRead staged(document);
     VykNativeReader5 reader(GetManager(), this, -1, &mStatus);
-    if (!reader.ReadDocument(document, fieldIO)) {
+    if (!reader.ReadDocument(staged.GetDocument(), fieldIO)) {
         if (mStatus.GetCode() == 0)
             mStatus.SetCode(VykStatus::UnknownError);
         return false;
     }
+    staged.Commit();
     return true;
 }
 

@@ -107,6 +107,9 @@ private:
     void SetProgressTotal();
     // Copies the reader's status when it reports into another record.
     void TakeReaderStatus();
+    // Gives a refused import a non-zero code and a text: "Import cancelled"
+    // when the progress was cancelled.
+    void ReportFailure();
 
     VykCollectingStatistics mStatistics;
     VykArray<VykTakeInfo*> mTakes;

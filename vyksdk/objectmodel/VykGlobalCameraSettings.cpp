@@ -985,6 +985,14 @@ void VykGlobalCameraSettings::SetCameraSwitcher(VykCameraSwitcher* cameraSwitche
     Hold(cameraSwitcher);
 }
 
+VykCameraSwitcher* VykGlobalCameraSettings::ReleaseCameraSwitcher()
+{
+    VykCameraSwitcher* cameraSwitcher = mCameraSwitcher;
+    mCameraSwitcher = nullptr;
+    LetGo(cameraSwitcher);
+    return cameraSwitcher;
+}
+
 bool VykGlobalCameraSettings::CopyProducerCamera(const char* name, const VykCamera* camera, bool copyConnections)
 {
     using namespace vyk_global_camera_settings_detail;

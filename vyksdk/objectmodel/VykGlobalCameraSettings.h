@@ -61,6 +61,9 @@ public:
     VykCameraSwitcher* GetCameraSwitcher() const { return mCameraSwitcher; }
     // Destroys the node of the switcher held so far, then keeps the new one.
     void SetCameraSwitcher(VykCameraSwitcher* cameraSwitcher);
+    // Lets go of the switcher without destroying its node and returns it, so
+    // that other settings can take it over; null when none is held.
+    VykCameraSwitcher* ReleaseCameraSwitcher();
 
     // The producer camera named takes camera's settings; with copyConnections,
     // the other sources of camera's node are connected to the producer node too.

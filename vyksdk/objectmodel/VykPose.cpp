@@ -295,6 +295,22 @@ void VykPose::RemoveNode(const VykNode* node)
     ReconnectNodes();
 }
 
+void VykPose::ReplaceNode(const VykNode* node, VykNode* replacement)
+{
+    MakeNodesCurrent();
+    bool replaced = false;
+    for (int i = 0; i < mPoseInfos.GetCount(); ++i) {
+        if (mPoseInfos[i]->mNode == node) {
+            mPoseInfos[i]->mNode = replacement;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        return;
+    mNodeIndexValid = false;
+    ReconnectNodes();
+}
+
 void VykPose::RemoveNodeEverywhere(const VykNode* node)
 {
     if (!node)

@@ -106,6 +106,9 @@ class VykPose : public VykObject
     void RemoveNode(const VykNode* node);
     // The same for every pose that has the node among its "Nodes".
     static void RemoveNodeEverywhere(const VykNode* node);
+    // Entries of node name replacement instead, in place, and "Nodes" follows:
+    // for a node whose place another takes over.
+    void ReplaceNode(const VykNode* node, VykNode* replacement);
 
     VykProperty Nodes;
 

@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykManager.h"
@@ -19,6 +20,7 @@
 #include "vyksdk/objectmodel/VykScene.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
+#include "tests/support/VykSceneDump.h"
 
 #include <gtest/gtest.h>
 
@@ -164,15 +166,21 @@ TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
         VykDocumentInfo* mine = VykDocumentInfo::Create(mManager, "");
         mine->mTitle = "mine";
         read->SetDocumentInfo(mine);
+        const int membersBefore = read->GetRootProperty().GetSrcObjectCount();
+        const std::string before = vyk_scene_dump::DumpScene(read, "");
         EXPECT_EQ(Import(read, path), c.code);
         if (c.code != 0) {
             // A refused file leaves the target as it was, information included.
             EXPECT_STREQ(read->GetName(), "untouched");
             ASSERT_EQ(read->GetDocumentInfo(), mine);
             EXPECT_EQ(mine->mTitle, "mine");
-            EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), read->GetRootProperty().GetSrcObjectCount());
+            EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), membersBefore);
             EXPECT_TRUE(read->GetRootProperty().IsConnectedSrcObject(kept));
+            EXPECT_EQ(vyk_scene_dump::DumpScene(read, ""), before);
         } else {
+            // The file's members replace the target's own.
+            EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), scene->GetRootProperty().GetSrcObjectCount());
+            EXPECT_FALSE(read->GetRootProperty().IsConnectedSrcObject(kept));
             ExpectSameProperties(scene->GetGlobalSettings(), read->GetGlobalSettings());
         }
     }
@@ -195,8 +203,17 @@ TEST_F(NativeVyk7, TruncatedFilesAreRefusedAsCorrupt)
         SCOPED_TRACE(c.length);
         const std::string cut = MakeFile("cut.vyk", bytes.substr(0, c.length));
         VykScene* read = VykScene::Create(mManager, "untouched");
-        EXPECT_EQ(Import(read, cut), c.code);
+        VykNode* own = VykNode::Create(read, "own");
+        read->GetRootNode()->AddChild(own);
+        const std::string before = vyk_scene_dump::DumpScene(read, "");
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        const bool imported = importer->Initialize(cut.c_str(), -1, mSettings) && importer->Import(read, false);
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(importer->GetStatus().GetCode(), c.code);
+        EXPECT_STRNE(importer->GetStatus().GetErrorString(), "");
+        importer->Destroy();
         EXPECT_STREQ(read->GetName(), "untouched");
+        EXPECT_EQ(vyk_scene_dump::DumpScene(read, ""), before);
     }
 }
 

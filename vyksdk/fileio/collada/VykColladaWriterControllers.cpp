@@ -1,6 +1,7 @@
 // Controllers: the skin of a mesh (joints by their node sids, inverse bind
 // matrices, single-precision weights per control point) and its morph
 // (one target geometry per blend-shape channel, weights as fractions).
+#include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/fileio/collada/VykColladaDom.h"

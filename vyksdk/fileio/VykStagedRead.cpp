@@ -1,0 +1,222 @@
+#include "vyksdk/fileio/VykStagedRead.h"
+
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/VykEvent.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykListenerList.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace vyk_staged_read_detail {
+
+VykScene* AsScene(VykDocument* document)
+{
+    return document && document->GetClassId() == VykScene::ClassId ? static_cast<VykScene*>(document) : nullptr;
+}
+
+uint64_t IdOf(const VykObject* object)
+{
+    return object ? object->GetUniqueID() : 0;
+}
+
+bool IsOneOf(const VykObject* object, std::initializer_list<const VykObject*> kept)
+{
+    for (const VykObject* k : kept) {
+        if (k && k == object)
+            return true;
+    }
+    return false;
+}
+
+struct Link {
+    VykProperty other;
+    int32_t type;
+};
+
+// The connections of property, on the source side (sources) or the other,
+// whose other end belongs to none of the kept objects.
+std::vector<Link> MovableLinks(const VykProperty& property, bool sources,
+                               std::initializer_list<const VykObject*> kept)
+{
+    std::vector<Link> links;
+    const VykConnectionPoint* point = property.GetHandle().GetConnectionPoint();
+    if (!point)
+        return links;
+    const int count = sources ? property.GetSrcCount() : property.GetDstCount();
+    for (int i = 0; i < count; ++i) {
+        VykProperty other = sources ? property.GetSrc(i) : property.GetDst(i);
+        if (other.IsValid() && !IsOneOf(other.GetOwner(), kept))
+            links.push_back({other, sources ? point->GetSrcType(i) : point->GetDstType(i)});
+    }
+    return links;
+}
+
+// Moves the connections of from's property to the same property of to. The
+// sources keep their order and follow to's own; a destination keeps the
+// moved property at the place the old one held in its source list.
+void MoveProperty(VykProperty from, VykProperty to, std::initializer_list<const VykObject*> kept)
+{
+    for (const Link& link : MovableLinks(from, true, kept)) {
+        from.DisconnectSrc(link.other);
+        to.ConnectSrc(link.other, link.type);
+    }
+    for (const Link& link : MovableLinks(from, false, kept)) {
+        VykProperty destination = link.other;
+        const VykConnectionPoint* point = destination.GetHandle().GetConnectionPoint();
+        const int place = point ? point->FindSrc(from.GetHandle().GetConnectionPoint()) : -1;
+        from.DisconnectDst(destination);
+        if (!to.ConnectDst(destination, link.type) || place < 0)
+            continue;
+        auto* held = const_cast<VykConnectionPoint*>(destination.GetHandle().GetConnectionPoint());
+        const int now = held ? held->FindSrc(to.GetHandle().GetConnectionPoint()) : -1;
+        if (now >= 0 && now != place && place < held->GetSrcCount())
+            held->MoveSrc(now, place);
+    }
+}
+
+// Every connection of from's properties that reaches none of the kept
+// objects moves to the property of the same name on to.
+void MoveConnections(VykObject& from, VykObject& to, std::initializer_list<const VykObject*> kept)
+{
+    const VykProperty fromRoot = from.GetRootProperty();
+    const VykProperty toRoot = to.GetRootProperty();
+    if (!fromRoot.IsValid() || !toRoot.IsValid())
+        return;
+    std::vector<VykProperty> properties{fromRoot};
+    for (VykProperty p = fromRoot.GetFirstDescendent(); p.IsValid(); p = fromRoot.GetNextDescendent(p))
+        properties.push_back(p);
+    for (const VykProperty& property : properties) {
+        if (property.GetSrcCount() == 0 && property.GetDstCount() == 0)
+            continue;
+        const VykProperty target =
+            property == fromRoot ? toRoot : toRoot.FindHierarchical(property.GetHierarchicalName().Buffer());
+        if (target.IsValid())
+            MoveProperty(property, target, kept);
+    }
+}
+
+// Poses name their nodes by pointer as well: those that held the staging
+// root node now hold the target's.
+void RenamePoseNodes(VykNode& from, VykNode& to)
+{
+    std::vector<VykPose*> poses;
+    const VykProperty root = to.GetRootProperty();
+    for (int i = 0; i < root.GetDstCount(); ++i) {
+        const VykProperty destination = root.GetDst(i);
+        VykObject* owner = destination.GetOwner();
+        if (owner && owner->IsRuntime(VykPose::ClassId) && static_cast<VykPose*>(owner)->Nodes == destination)
+            poses.push_back(static_cast<VykPose*>(owner));
+    }
+    for (VykPose* pose : poses)
+        pose->ReplaceNode(&from, &to);
+}
+
+// Events the read sends to the staging document reach the target's listeners.
+template <typename TEvent>
+class ForwardedEvent : public VykEventHandler
+{
+public:
+    explicit ForwardedEvent(VykDocument* target) : mTarget(target) {}
+    int32_t GetHandlerEventType() const override { return TEvent::GetStaticTypeId(); }
+    void FunctionCall(const VykEvent& event) override { mTarget->GetListeners().Emit(event); }
+
+private:
+    VykDocument* mTarget;
+};
+
+} // namespace vyk_staged_read_detail
+
+VykStagedRead::VykStagedRead(VykDocument* target)
+    : mTarget(target)
+{
+    using namespace vyk_staged_read_detail;
+    VykManager* manager = target ? target->GetManager() : nullptr;
+    if (!manager)
+        return;
+    VykScene* targetScene = AsScene(target);
+    if (targetScene)
+        mStaging = VykScene::Create(manager, target->GetName());
+    else if (target->GetClassId() == VykDocument::ClassId)
+        mStaging = VykDocument::Create(manager, target->GetName());
+    if (!mStaging)
+        return;
+    // The read sees the values the target holds, as it would reading there.
+    mStaging->SetInitialName(target->GetInitialName());
+    VykCopyPropertyTree(mStaging->GetRootProperty(), target->GetRootProperty());
+    if (VykScene* staging = AsScene(mStaging)) {
+        if (staging->GetRootNode() && targetScene->GetRootNode())
+            VykCopyPropertyTree(staging->GetRootNode()->GetRootProperty(),
+                                targetScene->GetRootNode()->GetRootProperty());
+        mStartGlobalSettings = IdOf(staging->GetGlobalSettings());
+    }
+    mStartInfo = IdOf(mStaging->GetDocumentInfo());
+    if (target->GetListeners().HasHead())
+        mStaging->GetListeners().Add(new ForwardedEvent<VykEventReferencedDocument>(target));
+}
+
+VykStagedRead::~VykStagedRead()
+{
+    if (mStaging)
+        mStaging->Destroy(true);
+}
+
+VykDocument* VykStagedRead::GetDocument() const
+{
+    return mStaging ? mStaging : mTarget;
+}
+
+void VykStagedRead::Commit()
+{
+    using namespace vyk_staged_read_detail;
+    if (!mStaging)
+        return;
+    VykDocument& staging = *mStaging;
+    VykDocument& target = *mTarget;
+    VykScene* stagingScene = AsScene(mStaging);
+    VykScene* targetScene = AsScene(mTarget);
+    VykNode* stagingRoot = stagingScene ? stagingScene->GetRootNode() : nullptr;
+    const VykObject* stagingEvaluator = stagingScene ? stagingScene->GetAnimationEvaluator() : nullptr;
+    // A scene the read emptied has a new global settings object.
+    const bool replaced = stagingScene && IdOf(stagingScene->GetGlobalSettings()) != mStartGlobalSettings;
+    const VykObject* keptSettings = replaced || !stagingScene ? nullptr : stagingScene->GetGlobalSettings();
+
+    VykCameraSwitcher* cameraSwitcher = nullptr;
+    if (replaced) {
+        cameraSwitcher = stagingScene->GetGlobalCameraSettings().ReleaseCameraSwitcher();
+        targetScene->Clear();
+        // The staging scene's own global settings object comes over below.
+        if (VykGlobalSettings* fresh = targetScene->GetGlobalSettings())
+            fresh->Destroy();
+        targetScene->Copy(staging);
+        target.SetDocumentInfo(staging.GetDocumentInfo());
+    } else {
+        VykCopyPropertyTree(target.GetRootProperty(), staging.GetRootProperty());
+        if (IdOf(staging.GetDocumentInfo()) != mStartInfo)
+            target.SetDocumentInfo(staging.GetDocumentInfo());
+    }
+    target.SetInitialName(staging.GetInitialName());
+    target.SetName(staging.GetName());
+
+    // The members, in order, and the document's other connections.
+    MoveConnections(staging, target, {stagingRoot, stagingEvaluator, keptSettings});
+    if (stagingRoot && targetScene && targetScene->GetRootNode()) {
+        VykNode* targetRoot = targetScene->GetRootNode();
+        VykCopyPropertyTree(targetRoot->GetRootProperty(), stagingRoot->GetRootProperty());
+        MoveConnections(*stagingRoot, *targetRoot, {&staging, stagingEvaluator});
+        RenamePoseNodes(*stagingRoot, *targetRoot);
+    }
+    if (cameraSwitcher)
+        targetScene->GetGlobalCameraSettings().SetCameraSwitcher(cameraSwitcher);
+}
