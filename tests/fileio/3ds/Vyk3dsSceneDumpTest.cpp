@@ -7,7 +7,7 @@
 // stored dumps (after a change that is meant to change the scenes).
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 #include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
-#include "tests/fileio/3ds/Vyk3dsSceneDump.h"
+#include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <cstdlib>
