@@ -4,6 +4,7 @@
 // order, and in a time that does not grow with the square of their number.
 #include "tests/objectmodel/VykRecordingObject.h"
 #include "tests/support/VykFinishesWithin.h"
+#include "vyksdk/objectmodel/VykPageChildIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +158,40 @@ TEST_F(ManyOwnProperties, LookUpFindsEveryPropertyAfterRemovalsAndReplacementsIn
     EXPECT_EQ(root.Find("p2"), twin);
     EXPECT_TRUE(VykProperty(lower).Destroy());
     EXPECT_EQ(root.Find("mixed", false), upper);
+}
+
+// The table itself, filled far past its first size: every id is found under
+// its key, a key holding several ids gives the smallest one accepted, and
+// removals leave the other ids of a probe run findable.
+TEST(PageChildIndex, FindsEveryIdAfterGrowingAndRemovals)
+{
+    constexpr int32_t kIds = 100000;
+    VykPageChildIndex index;
+    // Parents 0..99, names hashed to 0..499: each key holds two ids.
+    const auto parentOf = [](int32_t id) { return id % 100; };
+    const auto hashOf = [](int32_t id) { return static_cast<uint32_t>(id / 100 % 500); };
+    for (int32_t id = 0; id < kIds; ++id)
+        index.Add(parentOf(id), hashOf(id), id);
+    EXPECT_EQ(index.GetCount(), static_cast<size_t>(kIds));
+    EXPECT_GE(index.GetCapacity(), VykPageChildIndex::kFirstSlots * 1000);
+    const auto any = [](int32_t) { return true; };
+    int wrong = 0;
+    for (int32_t id = 0; id < 50000; ++id)
+        wrong += index.FindFirst(parentOf(id), hashOf(id), any) != id;
+    EXPECT_EQ(wrong, 0);
+    // The later id of a key when the earlier is refused, then once it is gone.
+    EXPECT_EQ(index.FindFirst(parentOf(7), hashOf(7), [](int32_t id) { return id != 7; }), 50007);
+    for (int32_t id = 0; id < kIds; id += 3)
+        EXPECT_TRUE(index.Remove(parentOf(id), hashOf(id), id));
+    EXPECT_FALSE(index.Remove(parentOf(0), hashOf(0), 0));
+    // The key's two ids are low and low + 50,000; multiples of 3 are gone.
+    wrong = 0;
+    for (int32_t id = 0; id < kIds; ++id) {
+        const int32_t low = id % 50000;
+        const int32_t high = low + 50000;
+        const int32_t expected = low % 3 != 0 ? low : high % 3 != 0 ? high : -1;
+        wrong += index.FindFirst(parentOf(id), hashOf(id), any) != expected;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(index.FindFirst(1000, 0, any), -1);
 }
