@@ -125,7 +125,6 @@ const std::vector<Loss> kPendingLosses = Joined({
     // properties: what the caller set through them never reaches the file.
     Each(7, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
     Each(6, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
-    Each(5, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
     // Animatable user properties without limits come back with min = max =
     // value (Number, Integer, UByte), a Bool without limits with 0 and 0.
     Each(7, "VykNode 'hips'", {"uBool", "uDoubleFree", "uIntFree", "uUChar"}),
@@ -164,6 +163,9 @@ const std::vector<Loss> kNewLosses = Joined({
     // An unnamed UV set reads back named "UVSet0" (VYK 6 and 5).
     {{6, {"VykMesh 'bodyMesh'   e6 ''"}}, {6, {"VykMesh 'bodyMesh'   uv14 ''"}}, {5, {"VykMesh ''   e6 ''"}},
      {5, {"VykMesh ''   uv14 ''"}}},
+    // VYK 5 loses the pivot and limit properties set through the properties
+    // (the caller's scene keeps them: the file or the reader drops them).
+    Each(5, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
     // VYK 5 loses the static channel values of a partly animated translation.
     {{5, {"VykAnimCurveNode 'T'  d|Y ["}}, {5, {"VykAnimCurveNode 'T'  d|Z ["}}},
     // VYK 5 loses a material's specular texture.
