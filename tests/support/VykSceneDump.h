@@ -5,15 +5,24 @@
 // property), mesh points, polygons and layer elements, curve keys and the
 // takes. Long arrays are summarised by a count and a hash of their values
 // printed to 7 significant digits; file names lose the given folder prefix.
+// With DumpOptions::byName every line names its object by class and name
+// instead of its index, so that two scenes holding the same objects in another
+// order compare line by line; DumpOptions::limits adds each user property's
+// limits and enum names.
 #pragma once
 
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykGeometryBase.h"
+#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykDataType.h"
 #include "vyksdk/objectmodel/VykScene.h"
@@ -59,10 +68,17 @@ private:
     int mCount = 0;
 };
 
+struct DumpOptions
+{
+    bool byName = false;
+    bool limits = false;
+};
+
 class SceneDump
 {
 public:
-    SceneDump(VykScene* scene, std::string folder) : mFolder(std::move(folder))
+    SceneDump(VykScene* scene, std::string folder, DumpOptions options = DumpOptions())
+        : mFolder(std::move(folder)), mOptions(options)
     {
         mOut.imbue(std::locale::classic());
         mObjects.push_back(scene);
@@ -85,6 +101,8 @@ public:
 private:
     std::string ObjectName(VykObject* object) const
     {
+        if (mOptions.byName && object)
+            return std::string(object->GetClassId().GetName()) + " '" + object->GetName() + "'";
         const auto found = mIndex.find(object);
         if (found != mIndex.end())
             return "#" + std::to_string(found->second);
@@ -126,6 +144,33 @@ private:
         return WithoutFolder(text.Buffer());
     }
 
+    // The flags; by name without the mark of a property a reader created,
+    // which tells how an object came to be, not what it holds.
+    uint32_t Flags(const VykProperty& p) const
+    {
+        return mOptions.byName ? p.GetFlags() & ~static_cast<uint32_t>(eVykPropertyFromFile) : p.GetFlags();
+    }
+
+    // " limits min max" and " enum a~b" of a user property, in limits mode.
+    std::string Limits(const VykProperty& p) const
+    {
+        if (!mOptions.limits || !p.GetFlag(eVykPropertyUserDefined))
+            return std::string();
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        if (p.SupportsLimits() && (p.HasMinLimit() || p.HasMaxLimit())) {
+            text << " limits";
+            text << ' ' << (p.HasMinLimit() ? std::to_string(p.GetMinLimit()) : std::string("-"));
+            text << ' ' << (p.HasMaxLimit() ? std::to_string(p.GetMaxLimit()) : std::string("-"));
+        }
+        if (p.GetEnumCount() > 0) {
+            text << " enum ";
+            for (int i = 0; i < p.GetEnumCount(); ++i)
+                text << (i ? "~" : "") << p.GetEnumValue(i);
+        }
+        return text.str();
+    }
+
     void Properties(VykObject* object)
     {
         const VykProperty root = object->GetRootProperty();
@@ -138,11 +183,15 @@ private:
             const VykProperty model =
                 isRoot || !classRoot.IsValid() ? VykProperty() : classRoot.FindHierarchical(p.GetHierarchicalName().Buffer());
             const std::string value = isRoot ? std::string() : Value(p);
-            const bool sameAsClass = model.IsValid() && model.GetFlags() == p.GetFlags() && Value(model) == value;
+            const bool sameAsClass = model.IsValid() && Flags(model) == Flags(p) && Value(model) == value;
             if (sources.empty() && (isRoot || sameAsClass))
                 continue;
-            mOut << "  " << (isRoot ? std::string("*") : std::string(p.GetHierarchicalName().Buffer())) << " ["
-                 << p.GetPropertyDataType().GetName() << ' ' << p.GetFlags() << "] " << value << sources << '\n';
+            // By name, a scene's members are compared one by one, not as a list.
+            if (mOptions.byName && isRoot && object == mObjects.front())
+                continue;
+            mOut << mPrefix << "  " << (isRoot ? std::string("*") : std::string(p.GetHierarchicalName().Buffer()))
+                 << " [" << p.GetPropertyDataType().GetName() << ' ' << Flags(p) << "] " << value << sources
+                 << Limits(p) << '\n';
         }
     }
 
@@ -150,7 +199,7 @@ private:
     {
         if (!element)
             return;
-        mOut << "   " << kind << channel << " '" << element->GetName() << "' " << element->GetMappingMode() << '/'
+        mOut << mPrefix << "   " << kind << channel << " '" << element->GetName() << "' " << element->GetMappingMode() << '/'
              << element->GetReferenceMode();
         auto* arrays = dynamic_cast<VykLayerElementArraysBase*>(element);
         if (arrays) {
@@ -186,18 +235,20 @@ private:
     {
         ValueHash points, polygons;
         const VykVector4* cp = mesh->GetControlPoints();
+        // By name the w of mesh points, which no file keeps, is left out.
+        const int components = mOptions.byName ? 3 : 4;
         for (int i = 0; cp && i < mesh->GetControlPointsCount(); ++i)
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < components; ++k)
                 points.Add(cp[i][k]);
         for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
             polygons.Add(-1.0 - mesh->GetPolygonSize(p));
             for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
                 polygons.Add(mesh->GetPolygonVertex(p, k));
         }
-        mOut << "  points " << points.Text() << " polygons " << polygons.Text() << '\n';
+        mOut << mPrefix << "  points " << points.Text() << " polygons " << polygons.Text() << '\n';
         for (int l = 0; l < mesh->GetLayerCount(); ++l) {
             VykLayer* layer = mesh->GetLayer(l);
-            mOut << "  layer " << l << '\n';
+            mOut << mPrefix << "  layer " << l << '\n';
             for (int type = 1; type < VykLayer::kFirstTextureChannel; ++type)
                 Element("e", type, layer->GetLayerElementOfType(type));
             for (int c = VykLayer::kFirstTextureChannel; c <= VykLayer::kLastTextureChannel; ++c) {
@@ -207,8 +258,43 @@ private:
         }
     }
 
+    // In byName mode: the points of other geometries (surfaces, patches,
+    // shapes) and the points and weights of clusters.
+    void Deformation(VykObject* object)
+    {
+        if (auto* geometry = dynamic_cast<VykGeometryBase*>(object)) {
+            ValueHash points;
+            const VykVector4* cp = geometry->GetControlPoints();
+            // Surfaces and patches weigh their points by w; shapes do not.
+            const int components = dynamic_cast<VykShape*>(object) ? 3 : 4;
+            for (int i = 0; cp && i < geometry->GetControlPointsCount(); ++i)
+                for (int k = 0; k < components; ++k)
+                    points.Add(cp[i][k]);
+            mOut << mPrefix << "  points " << points.Text() << '\n';
+        }
+        if (auto* cluster = dynamic_cast<VykCluster*>(object)) {
+            ValueHash weights;
+            const int* indices = cluster->GetControlPointIndices();
+            const double* values = cluster->GetControlPointWeights();
+            for (int i = 0; indices && values && i < cluster->GetControlPointIndicesCount(); ++i) {
+                weights.Add(indices[i]);
+                weights.Add(values[i]);
+            }
+            mOut << mPrefix << "  weights " << weights.Text() << " link " << ObjectName(cluster->GetLink()) << '\n';
+        }
+    }
+
     void Curve(VykAnimCurve* curve)
     {
+        // By name each key is spelled out: time, value, interpolation, tangent mode.
+        if (mOptions.byName) {
+            mOut << mPrefix << "  keys";
+            for (int k = 0; k < curve->GetKeyCount(); ++k)
+                mOut << ' ' << curve->GetKeyTime(k).Get() << ':' << curve->GetKeyValue(k) << ':'
+                     << curve->GetKeyInterpolation(k) << ':' << curve->GetKeyTangentMode(k);
+            mOut << '\n';
+            return;
+        }
         ValueHash keys;
         for (int k = 0; k < curve->GetKeyCount(); ++k) {
             keys.Add(static_cast<double>(curve->GetKeyTime(k).Get()));
@@ -216,35 +302,59 @@ private:
             keys.Add(curve->GetKeyInterpolation(k));
             keys.Add(curve->GetKeyTangentMode(k));
         }
-        mOut << "  keys " << keys.Text() << '\n';
+        mOut << mPrefix << "  keys " << keys.Text() << '\n';
     }
 
     void Object(int index)
     {
         VykObject* object = mObjects[static_cast<size_t>(index)];
-        mOut << '#' << index << ' ' << object->GetClassId().GetName() << " '" << object->GetName() << "' flags "
-             << object->GetObjectFlags() << '\n';
+        if (mOptions.byName)
+            mPrefix = ObjectName(object);
+        else
+            mOut << '#' << index << ' ';
+        mOut << object->GetClassId().GetName() << " '" << object->GetName() << "' flags " << object->GetObjectFlags()
+             << '\n';
         Properties(object);
+        if (mOptions.byName && object == mObjects.front()) {
+            const auto* scene = static_cast<VykScene*>(object);
+            mOut << mPrefix << "  camera switcher "
+                 << ObjectName(static_cast<VykObject*>(scene->GetGlobalCameraSettings().GetCameraSwitcher()))
+                 << '\n';
+        }
+        if (auto* switcher = dynamic_cast<VykCameraSwitcher*>(object); switcher && mOptions.byName) {
+            mOut << mPrefix << "  cameras";
+            for (int i = 0; i < switcher->GetCameraNameCount(); ++i)
+                mOut << " '" << switcher->GetCameraName(i) << '\'';
+            mOut << '\n';
+        }
         if (object->GetClassId().Is(VykMesh::ClassId))
             Mesh(static_cast<VykMesh*>(object));
+        else if (mOptions.byName)
+            Deformation(object);
         if (auto* curve = dynamic_cast<VykAnimCurve*>(object))
             Curve(curve);
         if (object->GetClassId().Is(VykFileTexture::ClassId)) {
             auto* texture = static_cast<VykFileTexture*>(object);
-            mOut << "  file '" << WithoutFolder(texture->GetFileName()) << "' relative '"
-                 << WithoutFolder(texture->GetRelativeFileName()) << "'\n";
+            mOut << mPrefix << "  file '" << WithoutFolder(texture->GetFileName()) << '\'';
+            // A writer makes the relative name from the file's folder: by name it is left out.
+            if (!mOptions.byName)
+                mOut << " relative '" << WithoutFolder(texture->GetRelativeFileName()) << '\'';
+            mOut << '\n';
         }
     }
 
     std::string mFolder;
+    DumpOptions mOptions;
+    // What begins each line of an object in byName mode: its name.
+    std::string mPrefix;
     std::vector<VykObject*> mObjects;
     std::unordered_map<VykObject*, int> mIndex;
     std::ostringstream mOut;
 };
 
-inline std::string DumpScene(VykScene* scene, const std::string& folder)
+inline std::string DumpScene(VykScene* scene, const std::string& folder, DumpOptions options = DumpOptions())
 {
-    return SceneDump(scene, folder).Text();
+    return SceneDump(scene, folder, options).Text();
 }
 
 } // namespace vyk_scene_dump

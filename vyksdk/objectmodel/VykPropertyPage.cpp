@@ -6,6 +6,7 @@
 #include "vyksdk/objectmodel/VykConvertValue.h"
 #include "vyksdk/objectmodel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/VykPageChildIndex.h"
 #include "vyksdk/objectmodel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/VykPropertyValue.h"
 
@@ -543,6 +544,8 @@ VykPropertyPage::~VykPropertyPage()
     if (mNameCache)
         VykFree(mNameCache);
     mNameCache = nullptr;
+    delete mChildIndex;
+    mChildIndex = nullptr;
 }
 
 void VykPropertyPage::ReleaseParts(VykPageEntry& entry)
@@ -764,8 +767,17 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
 
 void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
 {
-    if (node->entry.definition)
+    if (const VykPropertyInfo* definition = node->entry.definition) {
+        const bool indexed = mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp;
         OwnDefinitionRemoved();
+        if (indexed) {
+            if (node->entry.parentId >= 0)
+                mChildIndex->Remove(node->entry.parentId,
+                                    vyk_property_page_detail::FoldedNameHash(definition->GetName().GetText()),
+                                    node->id);
+            mChildIndex->SetStamp(mDefinitionStamp);
+        }
+    }
     VykMapTree::Unlink(mEntries, node);
     if (node == mRootNode)
         mRootNode = nullptr;
@@ -1055,7 +1067,14 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
     if (definition) {
         definition->AddRef();
         entry.definition = definition;
+        const bool indexed = mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp;
         OwnDefinitionAdded();
+        if (indexed) {
+            if (parentId >= 0)
+                mChildIndex->Add(parentId, vyk_property_page_detail::FoldedNameHash(definition->GetName().GetText()),
+                                 id);
+            mChildIndex->SetStamp(mDefinitionStamp);
+        }
     }
     if (value) {
         value->AddRef();
@@ -1713,12 +1732,77 @@ const VykPropertyPage::NameCache* VykPropertyPage::UseNameCache() const
     return cache;
 }
 
+namespace vyk_property_page_detail {
+
+// Own definitions from which a page finds its children by name through its
+// index: below that a scan costs less than keeping the index.
+constexpr int32_t kChildIndexMinDefinitions = 32;
+
+} // namespace vyk_property_page_detail
+
+const VykPageChildIndex* VykPropertyPage::UseChildIndex() const
+{
+    if (mDefinitionCount < vyk_property_page_detail::kChildIndexMinDefinitions)
+        return nullptr;
+    if (mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp)
+        return mChildIndex;
+    delete mChildIndex;
+    mChildIndex = nullptr;
+    auto* index = new VykPageChildIndex();
+    index->Reserve(static_cast<size_t>(mDefinitionCount));
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        const VykPageEntry& entry = node->entry;
+        if (entry.definition && entry.parentId >= 0)
+            index->Add(entry.parentId, vyk_property_page_detail::FoldedNameHash(entry.definition->GetName().GetText()),
+                       node->id);
+    }
+    index->SetStamp(mDefinitionStamp);
+    mChildIndex = index;
+    return index;
+}
+
+int VykPropertyPage::FindThroughChildIndex(const VykPageChildIndex& index, int parentId, const char* name,
+                                           const VykPropertyPage* dataTypePage, bool caseSensitive,
+                                           VykPooledName known) const
+{
+    VykPooledName pooled = known;
+    bool pooledKnown = !known.IsNull();
+    const int own = index.FindFirst(parentId, vyk_property_page_detail::FoldedNameHash(name), [&](int32_t id) {
+        // A scan only runs through ids above the parent's.
+        if (id <= parentId)
+            return false;
+        const VykPageEntryNode* node = FindNode(id);
+        const VykPropertyInfo* definition = node ? node->entry.definition : nullptr;
+        if (!definition || node->entry.parentId != parentId)
+            return false;
+        if (dataTypePage && definition->GetDataTypePage() != dataTypePage)
+            return false;
+        return vyk_property_page_detail::NameMatches(definition, name, caseSensitive, pooled, pooledKnown);
+    });
+    if (!mInstancedFrom)
+        return own;
+    // Ids only the pages above define are theirs to find; the first child
+    // is the smaller of the two.
+    const int above = mInstancedFrom->ScanChildren(parentId, name, dataTypePage, caseSensitive, known);
+    if (own < 0)
+        return above;
+    return above < 0 || own < above ? own : above;
+}
+
 int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPropertyPage* dataTypePage,
                                   bool caseSensitive, VykPooledName known) const
 {
+    // A page defining many properties itself finds them through its index
+    // (a root page whose lookup structure is current excepted).
+    const VykPropertyPage* defining = GetDefiningPage();
+    const bool cacheCurrent =
+        !defining->mInstancedFrom && defining->mNameCache && defining->mNameCache->stamp == defining->mDefinitionStamp;
+    if (!cacheCurrent) {
+        if (const VykPageChildIndex* index = defining->UseChildIndex())
+            return defining->FindThroughChildIndex(*index, parentId, name, dataTypePage, caseSensitive, known);
+    }
     // A root page (or an object page that defines nothing itself, read through
     // its root page) answers from its lookup structure.
-    const VykPropertyPage* defining = GetDefiningPage();
     if (!defining->mInstancedFrom) {
         if (const NameCache* cache = defining->UseNameCache()) {
             // A case-sensitive lookup compares pooled names by identity: the

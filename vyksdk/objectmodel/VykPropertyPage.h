@@ -17,6 +17,7 @@
 class VykConnectionHolder;
 class VykConnectionPoint;
 class VykObject;
+class VykPageChildIndex;
 class VykPropertyInfo;
 class VykPropertyPage;
 class VykPropertyValue;
@@ -324,6 +325,15 @@ private:
     // Counts an own definition in or out and marks the lookup structure stale.
     void OwnDefinitionAdded();
     void OwnDefinitionRemoved();
+    // This page's own children by name, built (or rebuilt when stale) for a
+    // page holding enough definitions of its own; null for smaller pages,
+    // which scan.
+    const VykPageChildIndex* UseChildIndex() const;
+    // The first child of parentId named name, from this page's own
+    // definitions through the index and from the pages above by their own
+    // lookups: what a scan in child order finds.
+    int FindThroughChildIndex(const VykPageChildIndex& index, int parentId, const char* name,
+                              const VykPropertyPage* dataTypePage, bool caseSensitive, VykPooledName known) const;
     // Makes this page independent of its instanced-from page.
     void Detach();
     // Hands the filling records marked valid to the page above (after the
@@ -387,4 +397,7 @@ private:
     uint64_t mDefinitionStamp = 0;
     mutable uint64_t mScannedStamp = UINT64_MAX;
     mutable NameCache* mNameCache = nullptr;
+    // This page's own children by name (UseChildIndex); kept current by
+    // AddPropertyAt and RemoveNode while its stamp matches.
+    mutable VykPageChildIndex* mChildIndex = nullptr;
 };
