@@ -506,19 +506,19 @@ protected:
 
 TEST_F(RichSceneRoundTrip, EveryVersionBringsBackAllButWhatItsLayoutCannotHold)
 {
-    const vyk_3ds_scene_dump::DumpOptions options{true, true};
+    const vyk_scene_dump::DumpOptions options{true, true};
     for (const Trip& trip : kTrips) {
         SCOPED_TRACE(trip.name);
         VykScene* scene = BuildScene();
         ForgetUnkeptNames(scene, trip.version);
         const std::string folder = PathOf("");
-        const std::string written = vyk_3ds_scene_dump::DumpScene(scene, folder, options);
+        const std::string written = vyk_scene_dump::DumpScene(scene, folder, options);
         const std::string path = PathOf(std::string("rich") + std::to_string(trip.version) + "_" +
                                         std::to_string(trip.format) + ".vyk");
         ASSERT_TRUE(Write(scene, trip, path));
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
-        const std::string back = vyk_3ds_scene_dump::DumpScene(read, folder, options);
+        const std::string back = vyk_scene_dump::DumpScene(read, folder, options);
         // With VYK_RICH_DUMPS naming a folder, both dumps land there for a look.
         if (const char* folder = std::getenv("VYK_RICH_DUMPS")) {
             std::ofstream(std::string(folder) + "/" + trip.name + ".written") << written;
