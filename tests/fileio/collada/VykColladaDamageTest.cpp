@@ -1,6 +1,9 @@
 // Damaged documents are refused or read in part, never with a crash.
 #include "VykColladaTestScene.h"
 
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/VykCriteria.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +145,11 @@ TEST_F(ColladaTest, SurvivesDamagedDocuments)
         EXPECT_EQ(ImportText(c.text), c.read) << c.what;
         if (c.status) {
             EXPECT_STREQ(mStatus.GetErrorString(), c.status) << c.what;
+        }
+        // A refused document leaves nothing of what it began to build.
+        if (!c.read) {
+            EXPECT_EQ(mScene->GetMemberCount(VykCriteria::ObjectType(VykNodeAttribute::ClassId)), 0) << c.what;
+            EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0) << c.what;
         }
     }
 }

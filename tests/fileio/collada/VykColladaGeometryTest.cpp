@@ -377,6 +377,11 @@ TEST_F(ColladaTest, RefusesDamagedGeometry)
             EXPECT_TRUE(HasDetail(c.detail)) << c.what;
         }
         VykNode* node = Node("N");
+        if (c.status) {
+            // A refused document leaves nothing of what it began to build.
+            EXPECT_EQ(node, nullptr) << c.what;
+            continue;
+        }
         ASSERT_NE(node, nullptr) << c.what;
         EXPECT_EQ(node->GetMesh(), nullptr) << c.what;  // the mesh is refused
     }

@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
 #include "vyksdk/fileio/collada/VykColladaTextDecimalCommas.h"
@@ -283,10 +284,26 @@ bool VykColladaReader::Read(VykDocument* document)
     }
     {
         const VykPlatformCLocaleScope locale;
-        if (!ReadDocument(static_cast<VykScene*>(document), mRoot)) {
+        auto* scene = static_cast<VykScene*>(document);
+        // A refused document takes away what it built and the settings it set.
+        VykReadRollback rollback(scene);
+        VykGlobalSettings* settings = scene->GetGlobalSettings();
+        const VykColor ambient = settings->GetAmbientColor();
+        const VykSystemUnit unit = settings->GetSystemUnit();
+        const VykAxisSystem axes = settings->GetAxisSystem();
+        const bool hadLayer = mDefaultLayer != nullptr;
+        if (!ReadDocument(scene, mRoot)) {
             if (mOwnStatus.GetCode() == 0)
                 Fail("Unable to parse xml/dae file");
             ReportError("Unable to parse xml/dae file\n");
+        }
+        if (mOwnStatus.GetCode() != 0) {
+            rollback.Undo();
+            if (!hadLayer)
+                mDefaultLayer = nullptr;
+            settings->SetAmbientColor(ambient);
+            settings->SetSystemUnit(unit);
+            settings->SetAxisSystem(axes);
         }
     }
     FreeDocument();
@@ -309,13 +326,14 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
         settings->SetSystemUnit(mUnit);
         settings->SetAxisSystem(mAxisSystem);
     }
-    if (mDocumentInfo)
-        scene->SetDocumentInfo(mDocumentInfo);
     IndexAnimations(root);
     IndexLibraries(root);
     ImportScene(root);
     VykColladaRenamer renamer;
     renamer.DecodeScene(scene);
+    // The document's information replaces the scene's only once it is read.
+    if (mDocumentInfo && mOwnStatus.GetCode() == 0)
+        scene->SetDocumentInfo(mDocumentInfo);
     return mOwnStatus.GetCode() == 0;
 }
 
