@@ -1,5 +1,11 @@
 // A node's transform written as a VYK 5 file and read back: the pivots set
-// through its properties.
+// through its properties, and the static channels of a translation that is
+// animated on one channel only.
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 
 #include <string>
@@ -77,6 +83,41 @@ TEST_F(Native5Transform, PivotsReadFromAnOldLayoutRecordShowInTheProperties)
     EXPECT_EQ(Components(back->FindProperty("PreRotation").GetDouble3()), (std::vector<double>{10.0, 20.0, 30.0}));
     EXPECT_EQ(Components(back->FindProperty("ScalingPivot").GetDouble3()), (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_EQ(back->GetPreRotation(0)[1], 20.0);
+}
+
+TEST_F(Native5Transform, StaticChannelsOfAPartlyAnimatedTranslationComeBack)
+{
+    for (int fileType : {0, 1}) {
+        SCOPED_TRACE(fileType == 0 ? "ASCII" : "binary");
+        VykNode* hips = nullptr;
+        VykScene* scene = SceneWith(hips);
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+        VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "base");
+        stack->AddMember(layer);
+        VykProperty translation = hips->FindProperty("Lcl Translation");
+        translation.Set(VykDouble3(1.0, 2.0, 3.0));
+        VykAnimCurveNode* curveNode = translation.GetCurveNodeOfLayer(layer, true);
+        ASSERT_NE(curveNode, nullptr);
+        VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+        curve->SetKeyFields(0, VykTime(0), 1.0f, eVykKeyLinear);
+        curve->SetKeyFields(1, VykTime(VykTime::kTicksPerSecond), 4.0f, eVykKeyLinear);
+        translation.ModifyFlag(eVykPropertyAnimated, true);
+
+        VykNode* back = RoundTrip(scene, fileType);
+        ASSERT_NE(back, nullptr);
+        VykAnimStack* readStack = back->GetScene()->FindAnimStack("take");
+        ASSERT_NE(readStack, nullptr);
+        VykAnimCurveNode* read = back->FindProperty("Lcl Translation").GetCurveNodeOfLayer(readStack->GetLayer(0), false);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->GetChannelCount(), 3);
+        // Y and Z keep their values and stay static: no curve without keys.
+        EXPECT_EQ(read->GetChannelValue(1), 2.0);
+        EXPECT_EQ(read->GetChannelValue(2), 3.0);
+        EXPECT_EQ(read->GetCurveCount(1), 0);
+        EXPECT_EQ(read->GetCurveCount(2), 0);
+        ASSERT_NE(read->GetCurve(0, 0), nullptr);
+        EXPECT_EQ(read->GetCurve(0, 0)->GetKeyCount(), 2);
+    }
 }
 
 } // namespace vyk5_transform_round_trip_test
