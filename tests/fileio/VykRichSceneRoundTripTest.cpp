@@ -107,6 +107,13 @@ const std::vector<Loss> kFormatLimits = Joined({
     {{6, {"VykNode 'hips'  * [ 0]  <VykNode 'spine'"}}, {5, {"VykNode 'hips'  * [ 0]  <VykNode 'spine'"}}},
     // VYK 5 model records keep the visibility, not "Show".
     Each(5, "VykNode 'hips'", {"Show"}),
+    // A VYK 5 model record holds no scaling offset, rotation order (beyond
+    // Euler or spheric) or geometric transform.
+    Each(5, "VykNode 'hips'", {"GeometricTranslation", "RotationOrder", "ScalingOffset"}),
+    // VYK 5 textures sit in the geometry's diffuse channel only.
+    {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
+    // A VYK 5 key stores no tangent mode for a linear key.
+    {{5, {"VykAnimCurve ''  keys 0:1:"}}},
     // VYK 5 files name no document: the read scene keeps its own name.
     {{5, {"VykScene 'rich'"}}},
     // VYK 5 files hold no collections, display layers or selection sets.
@@ -157,19 +164,17 @@ const std::vector<Loss> kNewLosses = Joined({
     // VYK 6 and 5 read the tangent mode of a linear key (256) back as 0:
     // translation, user property and camera index curves.
     {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}},
-     {6, {"VykAnimCurve ''  keys 0:2:"}}, {5, {"VykAnimCurve ''  keys 0:1:"}}},
+     {6, {"VykAnimCurve ''  keys 0:2:"}}},
     // VYK 6 loses the blend shape's name and puts it before the skin.
     {{6, {"VykBlendShape 'shapes'"}}, {6, {"VykMesh 'bodyMesh'  * [ 0]  <VykSkin 'skin' <VykBlendShape 'shapes'"}}},
     // An unnamed UV set reads back named "UVSet0" (VYK 6 and 5).
     {{6, {"VykMesh 'bodyMesh'   e6 ''"}}, {6, {"VykMesh 'bodyMesh'   uv14 ''"}}, {5, {"VykMesh ''   e6 ''"}},
      {5, {"VykMesh ''   uv14 ''"}}},
-    // VYK 5 loses the pivot and limit properties set through the properties
-    // (the caller's scene keeps them: the file or the reader drops them).
-    Each(5, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
-    // VYK 5 loses the static channel values of a partly animated translation.
-    {{5, {"VykAnimCurveNode 'T'  d|Y ["}}, {5, {"VykAnimCurveNode 'T'  d|Z ["}}},
-    // VYK 5 loses a material's specular texture.
-    {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
+    // VYK 5 loses the limits set through the properties (the writer takes
+    // them from the node's limit records).
+    Each(5, "VykNode 'hips'",
+         {"RotationActive", "RotationMin", "RotationMinX", "TranslationActive", "TranslationMax", "TranslationMaxY",
+          "TranslationMin", "TranslationMinX"}),
 });
 
 bool Matches(const Loss& loss, const std::string& line)

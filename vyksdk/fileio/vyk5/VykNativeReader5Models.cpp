@@ -139,6 +139,8 @@ void VykNativeReader5::ReadModel(VykNode* node)
         ReadLimits(node);
         if (mImpl->GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Pivot", true))
             ReadPivots(node);
+        // The node's properties show what the limits and pivots read hold.
+        node->UpdatePropertiesFromPivotsAndLimits();
     } else {
         ReadProperties(node);
         node->UpdatePivotsAndLimitsFromProperties();

@@ -70,6 +70,26 @@ VykProperty PropertyOf(VykObject* object, const char* stored)
     return property;
 }
 
+// A curve made on a channel of a curve node while its record is read.
+struct MadeCurve
+{
+    VykAnimCurveNode* node;
+    int channel;
+    VykAnimCurve* curve;
+};
+
+// Drops the curves made for channels whose records held no key: such a
+// channel keeps only its static value, as it had when written.
+void DropCurvesWithoutKeys(const std::vector<MadeCurve>& made)
+{
+    for (const MadeCurve& entry : made) {
+        if (!entry.curve || entry.curve->GetKeyCount() > 0)
+            continue;
+        entry.node->DisconnectCurveFromChannel(entry.curve, entry.channel);
+        entry.curve->Destroy();
+    }
+}
+
 // What the channel records of one object are read into.
 struct ChannelTarget
 {
@@ -77,6 +97,8 @@ struct ChannelTarget
     // The layer's stack for the legacy layers k of the VYK 6 form; null: none read.
     VykAnimStack* stack;
     std::vector<VykAnimCurveNode*>& bound;
+    // Curves made to receive a channel record, each with its node and channel.
+    std::vector<MadeCurve>& made;
 };
 
 // The curve object keeps the extrapolations it gives its engine: they are set
@@ -166,7 +188,7 @@ void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, ChannelTar
     }
     for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
         if (!curveNode->GetCurve(c, 0))
-            curveNode->CreateCurve(curveNode->GetName(), c);
+            target.made.push_back({curveNode, c, curveNode->CreateCurve(curveNode->GetName(), c)});
     }
     KFCurveNode* tree = curveNode->GetKFCurveNode(false);
     if (!tree)
@@ -315,7 +337,8 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
             VykObject* object = find(record, format.layout6 ? stored.Buffer() : VykStripNamePrefix(stored).Buffer());
             if (object && io.BeginReadBlock()) {
                 std::vector<VykAnimCurveNode*> bound;
-                ChannelTarget target{layer, format.layout6 ? stack : nullptr, bound};
+                std::vector<MadeCurve> made;
+                ChannelTarget target{layer, format.layout6 ? stack : nullptr, bound, made};
                 ReadChannels(io, object, target, 0);
                 io.EndReadBlock();
                 const bool mergeable =
@@ -324,6 +347,7 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
                     VykMergeLayerAndTimewarp(object, layer);
                 for (VykAnimCurveNode* curveNode : bound)
                     curveNode->ReleaseKFCurveNode();
+                DropCurvesWithoutKeys(made);
             }
             io.EndReadField();
         }
@@ -385,10 +409,12 @@ void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer
 {
     using namespace vyk_native_reader5_takes_detail;
     std::vector<VykAnimCurveNode*> bound;
-    ChannelTarget target{layer, format.layout6 ? StackOf(layer) : nullptr, bound};
+    std::vector<MadeCurve> made;
+    ChannelTarget target{layer, format.layout6 ? StackOf(layer) : nullptr, bound, made};
     ReadChannels(io, object, target, 0);
     for (VykAnimCurveNode* curveNode : bound)
         curveNode->ReleaseKFCurveNode();
+    DropCurvesWithoutKeys(made);
 }
 
 void VykApplyTakeImportOffset(VykScene* scene, VykTakeInfo& take)

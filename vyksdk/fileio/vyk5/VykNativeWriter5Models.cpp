@@ -19,7 +19,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace vyk_native_writer5_models_detail {
 
@@ -82,6 +85,44 @@ void WriteDoubles3(VykFieldIO& io, const char* field, const VykVector4& value)
     io.EndWriteField();
 }
 
+// The "Pivots" block: pivot set 0 as the node's properties show it (the
+// record where it holds a value, else the property), as "Package". Written
+// only when one of its vectors is set, so plain nodes keep their records.
+void WritePivots(VykFieldIO& io, VykNode* node)
+{
+    static const char* const kVectors[][2] = {{"TranslationOffset", "RotationOffset"},
+                                              {"RotationPivot", "RotationPivot"},
+                                              {"PreRotation", "PreRotation"},
+                                              {"PostRotation", "PostRotation"},
+                                              {"ScalingPivot", "ScalingPivot"}};
+    std::vector<std::pair<VykProperty, VykDouble3>> values;
+    node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), values);
+    VykVector4 vectors[std::size(kVectors)];
+    bool used = false;
+    for (size_t i = 0; i < std::size(kVectors); ++i) {
+        for (const auto& [property, value] : values) {
+            if (std::strcmp(property.GetName(), kVectors[i][1]) != 0)
+                continue;
+            vectors[i] = VykVector4(value[0], value[1], value[2], 0.0);
+            used = used || value[0] != 0.0 || value[1] != 0.0 || value[2] != 0.0;
+        }
+    }
+    if (!used)
+        return;
+    int32_t state = 0;
+    node->GetPivotState(0, state);
+    io.BeginWriteField("Pivots");
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    io.BeginWriteField("Package");
+    io.BeginWriteBlock();
+    io.WriteIntField("PivotEnabled", state == 0 ? 1 : 0);
+    for (size_t i = 0; i < std::size(kVectors); ++i)
+        WriteDoubles3(io, kVectors[i][0], vectors[i]);
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+}
+
 } // namespace vyk_native_writer5_models_detail
 
 bool VykHasAnimatedPropertyOfType(VykObject* object, const char* typeName)
@@ -126,6 +167,8 @@ void VykNativeWriter5::WriteModelBody(VykNode* node)
     WriteHiddenAndShading(node);
     WriteCulling(node);
     WriteLimits(node);
+    if (io.IsOldLayout())
+        vyk_native_writer5_models_detail::WritePivots(io, node);
     WriteTargets(node);
     WriteAnimatedProperties(node);
     WriteUserProperties(node);
