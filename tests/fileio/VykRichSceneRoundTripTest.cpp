@@ -163,9 +163,8 @@ const std::vector<Loss> kNewLosses = Joined({
     Each(6, "VykNode 'hips'", {"uDoubleStatic", "uUShort", "uInt64"}),
     // VYK 5 reads the tangent mode of a linear key (256) back as 0.
     {{5, {"VykAnimCurve ''  keys 0:1:"}}},
-    // An unnamed UV set reads back named "UVSet0" (VYK 6 and 5).
-    {{6, {"VykMesh 'bodyMesh'   e6 ''"}}, {6, {"VykMesh 'bodyMesh'   uv14 ''"}}, {5, {"VykMesh ''   e6 ''"}},
-     {5, {"VykMesh ''   uv14 ''"}}},
+    // An unnamed UV set reads back named "UVSet0" (VYK 5).
+    {{5, {"VykMesh ''   e6 ''"}}, {5, {"VykMesh ''   uv14 ''"}}},
     // VYK 5 loses the pivot and limit properties set through the properties
     // (the caller's scene keeps them: the file or the reader drops them).
     Each(5, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),

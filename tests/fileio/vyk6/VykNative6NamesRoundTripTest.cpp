@@ -1,6 +1,8 @@
-// Names that a VYK 6 file keeps for deformed meshes: the blend shape and its
-// channels (carried in the names of the "Shape" records), written and read
-// back in binary and ASCII.
+// Names that a VYK 6 file keeps for deformed and textured meshes: the blend
+// shape and its channels (carried in the names of the "Shape" records) and
+// the UV sets, named or not, written and read back in binary and ASCII.
+#include "vyksdk/materials/VykSurfacePhong.h"
+
 #include "tests/fileio/vyk5/VykNative5GeometryTestSupport.h"
 
 #include <string>
@@ -80,6 +82,54 @@ TEST_F(Native6Names, BlendShapeKeepsItsNameAndItsChannelNames)
         }
         read->Destroy();
         scene->Destroy();
+    }
+}
+
+TEST_F(Native6Names, UVSetsComeBackWithTheNamesTheyWereWrittenWith)
+{
+    // The UV set's name; the diffuse texture's UV set as written and as
+    // read: the name of the set it is tied to.
+    const struct
+    {
+        const char* uvSet;
+        const char* textureUVSet;
+        const char* readUVSet;
+    } kCases[] = {{"", "default", ""}, {"", "", ""}, {"main", "default", "main"}};
+    for (int format : kVyk6Formats) {
+        for (const auto& test : kCases) {
+            SCOPED_TRACE(std::to_string(format) + " '" + test.uvSet + "' '" + test.textureUVSet + "'");
+            VykScene* scene = VykScene::Create(mManager, "scene");
+            VykMesh* mesh = MakeMesh(scene, 4, {{0, 1, 2}, {0, 2, 3}});
+            mesh->SetName("plane");
+            VykNode* node = AddNode(scene, "planeNode", mesh);
+            VykSurfacePhong* material = VykSurfacePhong::Create(scene, "paint");
+            node->AddMaterial(material);
+            mesh->InitMaterialIndices(eVykAllSame);
+            VykFileTexture* texture = VykFileTexture::Create(scene, "wood");
+            texture->SetFileName(PathOf("wood.png").c_str());
+            texture->UVSet.Set(VykString(test.textureUVSet));
+            material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
+            AddUVs(mesh, 0, eVykByControlPoint, eVykDirect, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {})
+                ->SetName(test.uvSet);
+
+            VykScene* read = RoundTrip(scene, format);
+            VykMesh* back = FindMesh(read, "plane");
+            ASSERT_NE(back, nullptr);
+            ASSERT_NE(back->GetLayer(0), nullptr);
+            ASSERT_NE(back->GetLayer(0)->GetUVs(), nullptr);
+            EXPECT_STREQ(back->GetLayer(0)->GetUVs()->GetName(), test.uvSet);
+            int textures = 0;
+            for (int i = 0; i < read->GetTextureCount(); ++i) {
+                VykTexture* readTexture = read->GetTexture(i);
+                if (std::string(readTexture->GetName()) != "wood")
+                    continue;
+                ++textures;
+                EXPECT_STREQ(readTexture->UVSet.GetString().Buffer(), test.readUVSet);
+            }
+            EXPECT_EQ(textures, 1);
+            read->Destroy();
+            scene->Destroy();
+        }
     }
 }
 
