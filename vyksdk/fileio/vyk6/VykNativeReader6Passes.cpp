@@ -105,7 +105,8 @@ void ForEachUVElement(VykGeometry& geometry, Visit visit)
 {
     for (int l = 0; l < geometry.GetLayerCount(); ++l) {
         VykLayer* layer = geometry.GetLayer(l);
-        for (int channel = VykLayer::kFirstTextureChannel; layer && channel <= VykLayer::kLastTextureChannel; ++channel) {
+        for (int channel = VykLayer::kFirstTextureChannel; layer && channel <= VykLayer::kLastTextureChannel;
+             ++channel) {
             if (VykLayerElementUV* uv = layer->GetUVs(channel))
                 visit(uv);
         }
@@ -122,9 +123,8 @@ void VykMoveLegacyLayerTexturesToMaterials(VykScene* scene)
     // The move names the unnamed UV sets to tie textures to them by name.
     // A geometry's only unnamed set gets its empty name back afterwards, and
     // the textures tied to it an empty UV set: the binding stays whole.
-    const std::vector<VykObject*> geometries = VykSourcesOfClass(*scene, VykGeometry::ClassId);
     std::set<VykLayerElementUV*> unnamed;
-    for (VykObject* object : geometries) {
+    for (VykObject* object : VykSourcesOfClass(*scene, VykGeometry::ClassId)) {
         std::vector<VykLayerElementUV*> found;
         ForEachUVElement(*static_cast<VykGeometry*>(object), [&](VykLayerElementUV* uv) {
             if (uv->GetName()[0] == '\0')
@@ -140,7 +140,7 @@ void VykMoveLegacyLayerTexturesToMaterials(VykScene* scene)
     }
     std::set<std::string> given;
     std::set<std::string> kept;
-    for (VykObject* object : geometries) {
+    for (VykObject* object : VykSourcesOfClass(*scene, VykGeometry::ClassId)) {
         ForEachUVElement(*static_cast<VykGeometry*>(object), [&](VykLayerElementUV* uv) {
             if (!unnamed.count(uv)) {
                 kept.insert(uv->GetName());
