@@ -102,6 +102,13 @@ const std::vector<Loss> kFormatLimits = Joined({
     {{5, {"VykAnimLayer 'over'"}}, {5, {"VykAnimCurveNode 'R'"}}, {5, {"VykAnimCurve '' flags"}},
      {5, {"VykAnimCurve ''  keys 0:15:"}}, {5, {"VykAnimLayer 'base'"}}, {5, {"VykAnimStack 'take'  * "}}},
     Each(5, "VykNode 'hips'", {"Lcl Rotation"}),
+    // VYK 6 key lists give a linear key no tangent mode: its 256 reads back
+    // as 0 (translation, user property and camera index curves).
+    {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}}, {6, {"VykAnimCurve ''  keys 0:2:"}}},
+    // VYK 6 blend shapes have no deformer record: a mesh's blend shape comes
+    // first among its deformers, and its target takes the name of its
+    // record, "blend shape.channel".
+    {{6, {"VykMesh 'bodyMesh'  * [ 0]  <VykSkin 'skin' <VykBlendShape 'shapes'"}}, {6, {"VykShape 'Smile'"}}},
     // A VYK 6 or 5 model record always has an attribute: a plain node reads
     // back with a null attribute among its sources.
     {{6, {"VykNode 'hips'  * [ 0]  <VykNode 'spine'"}}, {5, {"VykNode 'hips'  * [ 0]  <VykNode 'spine'"}}},
@@ -161,15 +168,10 @@ const std::vector<Loss> kNewLosses = Joined({
     // A user property that is not animatable reads back with limits 0 and 0.
     Each(7, "VykNode 'hips'", {"uDoubleStatic", "uUShort"}),
     Each(6, "VykNode 'hips'", {"uDoubleStatic", "uUShort", "uInt64"}),
-    // VYK 6 and 5 read the tangent mode of a linear key (256) back as 0:
-    // translation, user property and camera index curves.
-    {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}},
-     {6, {"VykAnimCurve ''  keys 0:2:"}}},
-    // VYK 6 loses the blend shape's name and puts it before the skin.
-    {{6, {"VykBlendShape 'shapes'"}}, {6, {"VykMesh 'bodyMesh'  * [ 0]  <VykSkin 'skin' <VykBlendShape 'shapes'"}}},
-    // An unnamed UV set reads back named "UVSet0" (VYK 6 and 5).
-    {{6, {"VykMesh 'bodyMesh'   e6 ''"}}, {6, {"VykMesh 'bodyMesh'   uv14 ''"}}, {5, {"VykMesh ''   e6 ''"}},
-     {5, {"VykMesh ''   uv14 ''"}}},
+    // VYK 5 reads the tangent mode of a linear key (256) back as 0.
+    {{5, {"VykAnimCurve ''  keys 0:1:"}}},
+    // An unnamed UV set reads back named "UVSet0" (VYK 5).
+    {{5, {"VykMesh ''   e6 ''"}}, {5, {"VykMesh ''   uv14 ''"}}},
     // VYK 5 loses the limits set through the properties (the writer takes
     // them from the node's limit records).
     Each(5, "VykNode 'hips'",

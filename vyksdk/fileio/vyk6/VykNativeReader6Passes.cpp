@@ -7,15 +7,20 @@
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykLayer.h"
+#include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSubDiv.h"
 #include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/VykDocument.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -92,13 +97,63 @@ void VykResolveLegacyLayerElements(VykScene* scene)
     }
 }
 
+namespace vyk_native_reader6_passes_detail {
+
+// Calls visit(element) for every UV element in the geometry's layers.
+template <typename Visit>
+void ForEachUVElement(VykGeometry& geometry, Visit visit)
+{
+    for (int l = 0; l < geometry.GetLayerCount(); ++l) {
+        VykLayer* layer = geometry.GetLayer(l);
+        for (int channel = VykLayer::kFirstTextureChannel; layer && channel <= VykLayer::kLastTextureChannel;
+             ++channel) {
+            if (VykLayerElementUV* uv = layer->GetUVs(channel))
+                visit(uv);
+        }
+    }
+}
+
+} // namespace vyk_native_reader6_passes_detail
+
 void VykMoveLegacyLayerTexturesToMaterials(VykScene* scene)
 {
+    using namespace vyk_native_reader6_passes_detail;
     if (!scene)
         return;
+    // The move names the unnamed UV sets to tie textures to them by name.
+    // A geometry's only unnamed set gets its empty name back afterwards, and
+    // the textures tied to it an empty UV set: the binding stays whole.
+    std::set<VykLayerElementUV*> unnamed;
+    for (VykObject* object : VykSourcesOfClass(*scene, VykGeometry::ClassId)) {
+        std::vector<VykLayerElementUV*> found;
+        ForEachUVElement(*static_cast<VykGeometry*>(object), [&](VykLayerElementUV* uv) {
+            if (uv->GetName()[0] == '\0')
+                found.push_back(uv);
+        });
+        if (found.size() == 1)
+            unnamed.insert(found.front());
+    }
     try {
         VykMaterialConverter(scene->GetManager()).MoveLayerTexturesToMaterials(scene);
     } catch (const std::runtime_error&) {
         // As above: an element without direct array stops the conversion.
+    }
+    std::set<std::string> given;
+    std::set<std::string> kept;
+    for (VykObject* object : VykSourcesOfClass(*scene, VykGeometry::ClassId)) {
+        ForEachUVElement(*static_cast<VykGeometry*>(object), [&](VykLayerElementUV* uv) {
+            if (!unnamed.count(uv)) {
+                kept.insert(uv->GetName());
+                return;
+            }
+            given.insert(uv->GetName());
+            uv->SetName("");
+        });
+    }
+    for (VykObject* object : VykSourcesOfClass(*scene, VykTexture::ClassId)) {
+        auto* texture = static_cast<VykTexture*>(object);
+        const std::string uvSet = texture->UVSet.GetString().Buffer();
+        if (given.count(uvSet) && !kept.count(uvSet))
+            texture->UVSet.Set(VykString(""));
     }
 }

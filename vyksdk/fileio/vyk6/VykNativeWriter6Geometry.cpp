@@ -27,6 +27,7 @@
 #include "vyksdk/objectmodel/VykDocument.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace vyk_native_writer6_geometry_detail {
@@ -96,7 +97,9 @@ void VykNativeWriter7Impl::WriteGeometryTail6(VykGeometryBase* geometry)
     WriteLayerElements(geometry, set, geometry->GetAttributeType() == 4);
     WriteLayers(geometry, set);
     // Blend-shape targets: the first target of each channel; trimmed
-    // surfaces carry none.
+    // surfaces carry none. A target is named "blend shape.channel", the one
+    // form in which the record keeps both names; an unnamed blend shape
+    // leaves the target's own name.
     if (geometry->GetAttributeType() == 14 || !geometry->GetClassId().Is(VykGeometry::ClassId))
         return;
     auto* base = static_cast<VykGeometry*>(geometry);
@@ -105,8 +108,13 @@ void VykNativeWriter7Impl::WriteGeometryTail6(VykGeometryBase* geometry)
         for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
             VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
             VykShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
-            if (shape)
-                WriteShape6(shape, shape->GetName(), base);
+            if (!shape)
+                continue;
+            const char* channelName = channel->GetName()[0] ? channel->GetName() : shape->GetName();
+            const std::string name = blendShape->GetName()[0]
+                                         ? std::string(blendShape->GetName()) + "." + channelName
+                                         : std::string(shape->GetName());
+            WriteShape6(shape, name.c_str(), base);
         }
     }
 }
