@@ -132,8 +132,6 @@ const std::vector<Loss> kPendingLosses = Joined({
 
 // Losses found by this test that none of the faults being mended covers.
 const std::vector<Loss> kNewLosses = Joined({
-    // The switcher's animated "Camera Index" reads back without its animated flag.
-    {{7, {"VykCameraSwitcher 'switch'  Camera Index ["}}},
     // VYK 6 and 5 read the tangent mode of a linear key (256) back as 0:
     // translation, user property and camera index curves.
     {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}},
