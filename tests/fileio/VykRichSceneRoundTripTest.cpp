@@ -90,17 +90,16 @@ std::vector<Loss> Joined(std::initializer_list<std::vector<Loss>> lists)
 
 // What a version's layout cannot hold.
 const std::vector<Loss> kFormatLimits = Joined({
-    // VYK 7 and 6 write no limits for Bool and Float properties.
+    // VYK 7 writes no limits for Bool and Float properties.
     Each(7, "VykNode 'hips'", {"uBoolLimited", "uFloat"}),
-    Each(6, "VykNode 'hips'", {"uBoolLimited", "uFloat"}),
     // VYK 6 and 5 write the first animation layer of a take only: the second
     // layer, its curve node and curve are not written, and the first layer
     // reads back under a name of the reader's.
     {{6, {"VykAnimLayer 'over'"}}, {6, {"VykAnimCurveNode 'R'"}}, {6, {"VykAnimCurve '' flags"}},
      {6, {"VykAnimCurve ''  keys 0:15:"}}, {6, {"VykAnimLayer 'base'"}}, {6, {"VykAnimStack 'take'  * "}}},
     Each(6, "VykNode 'hips'", {"Lcl Rotation"}),
-    {{5, {"VykAnimLayer 'over'"}}, {5, {"VykAnimCurveNode 'R'"}}, {5, {"VykAnimCurve '' flags"}},
-     {5, {"VykAnimCurve ''  keys 0:15:"}}, {5, {"VykAnimLayer 'base'"}}, {5, {"VykAnimStack 'take'  * "}}},
+    {{5, {"VykAnimLayer 'over'"}}, {5, {"VykAnimCurveNode 'R'"}}, {5, {"VykAnimCurve ''  keys 0:15:"}},
+     {5, {"VykAnimLayer 'base'"}}, {5, {"VykAnimStack 'take'  * "}}},
     Each(5, "VykNode 'hips'", {"Lcl Rotation"}),
     // VYK 6 key lists give a linear key no tangent mode: its 256 reads back
     // as 0 (translation, user property and camera index curves).
@@ -135,48 +134,34 @@ const std::vector<Loss> kFormatLimits = Joined({
 // Losses that the readers and writers are having mended now; the list
 // empties as they are.
 const std::vector<Loss> kPendingLosses = Joined({
-    // An export copies pivot set 0 over the node's pivot and limit
+    // A VYK 6 export copies pivot set 0 over the node's pivot and limit
     // properties: what the caller set through them never reaches the file.
-    Each(7, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
     Each(6, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
-    // Animatable user properties without limits come back with min = max =
-    // value (Number, Integer, UByte), a Bool without limits with 0 and 0.
-    Each(7, "VykNode 'hips'", {"uBool", "uDoubleFree", "uIntFree", "uUChar"}),
-    Each(6, "VykNode 'hips'", {"uBool", "uDoubleFree", "uIntFree", "uUChar"}),
-    // The collections of a scene are not written.
-    {{7, {"VykCollection 'bag'"}}},
-    // VYK 6 reads the character's leg roll as 100 - value.
-    Each(6, "VykCharacter 'hero'", {"LeftLegRoll"}),
     // VYK 5 loses user properties: values and animation.
-    Each(5, "VykNode 'hips'",
-         {"uBool", "uBoolLimited", "uColor", "uDistance", "uDouble", "uDoubleFree", "uDoubleStatic", "uEnum",
-          "uFloat", "uInt", "uIntFree", "uMatrix", "uString", "uTime", "uVec3", "uVec4"}),
+    Each(5, "VykNode 'hips'", {"uDistance", "uDoubleStatic", "uEnum", "uMatrix", "uString", "uTime", "uVec4"}),
     {{5, {"VykAnimCurveNode 'uDouble'"}}, {5, {"VykAnimCurve ''  keys 0:4:"}}},
-    // A VYK 7 read leaves the scene without its switcher; VYK 5 loses the
-    // switcher's camera list and its animated "Camera Index".
-    {{7, {"VykScene 'rich'  camera switcher "}}},
-    {{5, {"VykCameraSwitcher ''  cameras "}}, {5, {"VykCameraSwitcher ''  Camera Index ["}},
-     {5, {"VykAnimCurveNode 'Camera Index'"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
-    // VYK 5 reorders the root's children.
-    {{5, {"VykNode 'RootNode'  * [ 0]"}}},
+    // VYK 5 loses the switcher's animated "Camera Index".
+    {{5, {"VykAnimCurveNode 'Camera Index'"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
 });
 
 // Losses found by this test that none of the faults being mended covers.
 const std::vector<Loss> kNewLosses = Joined({
-    // The switcher's animated "Camera Index" reads back without its animated flag.
-    {{7, {"VykCameraSwitcher 'switch'  Camera Index ["}}},
-    // A user property that is not animatable reads back with limits 0 and 0.
-    Each(7, "VykNode 'hips'", {"uDoubleStatic", "uUShort"}),
-    Each(6, "VykNode 'hips'", {"uDoubleStatic", "uUShort", "uInt64"}),
-    // VYK 5 reads the tangent mode of a linear key (256) back as 0.
-    {{5, {"VykAnimCurve ''  keys 0:1:"}}},
-    // An unnamed UV set reads back named "UVSet0" (VYK 5).
-    {{5, {"VykMesh ''   e6 ''"}}, {5, {"VykMesh ''   uv14 ''"}}},
-    // VYK 5 loses the limits set through the properties (the writer takes
-    // them from the node's limit records).
-    Each(5, "VykNode 'hips'",
-         {"RotationActive", "RotationMin", "RotationMinX", "TranslationActive", "TranslationMax", "TranslationMaxY",
-          "TranslationMin", "TranslationMinX"}),
+    // VYK 6 and 5 read the tangent mode of a linear key (256) back as 0:
+    // translation, user property and camera index curves.
+    {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}},
+     {6, {"VykAnimCurve ''  keys 0:2:"}}, {5, {"VykAnimCurve ''  keys 0:1:"}}},
+    // VYK 6 loses the blend shape's name and puts it before the skin.
+    {{6, {"VykBlendShape 'shapes'"}}, {6, {"VykMesh 'bodyMesh'  * [ 0]  <VykSkin 'skin' <VykBlendShape 'shapes'"}}},
+    // An unnamed UV set reads back named "UVSet0" (VYK 6 and 5).
+    {{6, {"VykMesh 'bodyMesh'   e6 ''"}}, {6, {"VykMesh 'bodyMesh'   uv14 ''"}}, {5, {"VykMesh ''   e6 ''"}},
+     {5, {"VykMesh ''   uv14 ''"}}},
+    // VYK 5 loses the pivot and limit properties set through the properties
+    // (the caller's scene keeps them: the file or the reader drops them).
+    Each(5, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
+    // VYK 5 loses the static channel values of a partly animated translation.
+    {{5, {"VykAnimCurveNode 'T'  d|Y ["}}, {5, {"VykAnimCurveNode 'T'  d|Z ["}}},
+    // VYK 5 loses a material's specular texture.
+    {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
 });
 
 bool Matches(const Loss& loss, const std::string& line)

@@ -130,6 +130,38 @@ TEST_F(NativeVyk7SceneRecords, TheCameraSwitcherComesBackWithItsCamerasAndAnimat
     scene->Destroy();
 }
 
+// The switcher's "Camera Index" is animated through its curve node: it reads
+// back flagged animated, as every property with a connected curve node.
+TEST_F(NativeVyk7SceneRecords, TheSwitcherIndexWithACurveNodeReadsBackAnimated)
+{
+    VykScene* scene = VykScene::Create(mManager, "switching");
+    AddNode(scene, "front")->SetNodeAttribute(VykCamera::Create(scene, "front"));
+    auto* switcher = VykCameraSwitcher::Create(scene, "switcher");
+    AddNode(scene, "Camera Switcher")->SetNodeAttribute(switcher);
+    switcher->AddCameraName("front");
+    scene->GetGlobalCameraSettings().SetCameraSwitcher(switcher);
+    auto* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+    auto* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "base");
+    stack->AddMember(layer);
+    VykProperty index = switcher->FindProperty("Camera Index");
+    VykAnimCurveNode* curveNode = index.GetCurveNodeOfLayer(layer, true);
+    ASSERT_NE(curveNode, nullptr);
+    VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+    ASSERT_NE(curve, nullptr);
+    curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), 1.0f);
+    index.ModifyFlag(eVykPropertyAnimated, true);
+
+    WriteEachTypeAndRead(scene, [&](VykScene* read) {
+        VykCameraSwitcher* held = read->GetGlobalCameraSettings().GetCameraSwitcher();
+        ASSERT_NE(held, nullptr);
+        const VykProperty readIndex = held->FindProperty("Camera Index");
+        ASSERT_NE(readIndex.GetSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)), nullptr);
+        EXPECT_TRUE(readIndex.GetFlag(eVykPropertyAnimated));
+        EXPECT_TRUE(readIndex.GetFlag(eVykPropertyAnimatable));
+    });
+    scene->Destroy();
+}
+
 TEST_F(NativeVyk7SceneRecords, ACharacterPoseKeepsTheLinksToItsOwnNodes)
 {
     VykScene* scene = VykScene::Create(mManager, "posing");

@@ -2,6 +2,7 @@
 // ends found through the id map of the objects section.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
@@ -112,6 +113,10 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
             } else if (destinationProperty.IsValid()) {
                 if (!destinationProperty.IsConnectedSrcObject(source))
                     destinationProperty.ConnectSrcObject(source, 0);
+                // A property driven by a curve node is animated, also where
+                // its record holds no flags (the camera switcher's index).
+                if (source->GetClassId().Is(VykAnimCurveNode::ClassId))
+                    destinationProperty.ModifyFlag(eVykPropertyAnimated, true);
             } else {
                 VykProperty root = destination->GetRootProperty();
                 if (!root.IsConnectedSrcObject(source) || AllowsRepeat(source, destination))
