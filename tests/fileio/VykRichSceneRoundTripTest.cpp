@@ -124,7 +124,6 @@ const std::vector<Loss> kPendingLosses = Joined({
     // An export copies pivot set 0 over the node's pivot and limit
     // properties: what the caller set through them never reaches the file.
     Each(7, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
-    Each(6, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
     // Animatable user properties without limits come back with min = max =
     // value (Number, Integer, UByte), a Bool without limits with 0 and 0.
     Each(7, "VykNode 'hips'", {"uBool", "uDoubleFree", "uIntFree", "uUChar"}),
