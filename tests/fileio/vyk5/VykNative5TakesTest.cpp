@@ -106,11 +106,10 @@ TEST_F(Native5Takes, TakesNameTheirFilesAndTakeTheirSpansFromTheAnimation)
     const std::string path = PathOf("walk.vyk");
     ASSERT_TRUE(WriteFile(scene, path, 0));
     EXPECT_FALSE(std::filesystem::exists(PathOf("Walk_cycle_2.tak")));
-    // Zero spans were replaced in the take infos: the keys' span, and 0 to
-    // 1 second for the take without keys.
-    ASSERT_NE(scene->FindTakeInfo("Still"), nullptr);
-    EXPECT_EQ(scene->FindTakeInfo("Still")->localTimeSpan, VykTimeSpan(VykTime(0), VykTime(kSecond)));
-    EXPECT_EQ(scene->FindTakeInfo("Walk cycle 2")->referenceTimeSpan, VykTimeSpan(VykTime(0), VykTime(kSecond)));
+    // Zero spans are replaced in the file only: the keys' span, and 0 to 1
+    // second for the take without keys; the scene gets no take record.
+    EXPECT_EQ(scene->FindTakeInfo("Still"), nullptr);
+    EXPECT_EQ(scene->FindTakeInfo("Walk cycle 2"), nullptr);
     EXPECT_EQ(scene->FindTakeInfo("Default"), nullptr);
 
     VykStatus status;
@@ -121,6 +120,7 @@ TEST_F(Native5Takes, TakesNameTheirFilesAndTakeTheirSpansFromTheAnimation)
     ASSERT_EQ(io.GetFieldInstanceCount("Take"), 2);
     ASSERT_TRUE(Enter(io, "Take", 0));
     EXPECT_STREQ(io.ReadStringField("FileName", ""), "Walk_cycle_2.tak");
+    EXPECT_EQ(io.ReadTimeSpanField("ReferenceTime"), VykTimeSpan(VykTime(0), VykTime(kSecond)));
     ASSERT_TRUE(Enter(io, "Model", 0));
     EXPECT_DOUBLE_EQ(io.ReadDoubleField("Version", 0.0), 1.1);
     KFCurveNode* channel = KFCurveNode::RetrieveNew(io, false, false);

@@ -122,9 +122,8 @@ TEST_F(Native6Takes, TheDecoderFindsBannersSpansWarpsAndTransformChannels)
     const std::string path = PathOf("run.vyk");
     VykScene* scene = TakeScene();
     ASSERT_TRUE(Export(scene, path, kBinary6));
-    ASSERT_NE(scene->FindTakeInfo("Run Fast"), nullptr);
-    const VykTimeSpan kept = scene->FindTakeInfo("Run Fast")->localTimeSpan;
-    EXPECT_LT(kept.GetStart(), kept.GetStop());
+    // The spans go to the file only: the scene gets no take record.
+    EXPECT_EQ(scene->FindTakeInfo("Run Fast"), nullptr);
     std::ifstream in(path, std::ios::binary);
     const Bytes bytes{std::istreambuf_iterator<char>(in), {}};
     const auto find = [&bytes](const Level& level, const char* name, const char* value = nullptr) -> const Record* {
@@ -147,15 +146,19 @@ TEST_F(Native6Takes, TheDecoderFindsBannersSpansWarpsAndTransformChannels)
     EXPECT_EQ(written, (std::vector<std::string>{"Run Fast", "Still"}));
     const Level take = DecodeLevel(bytes, find(section, "Take", "Run Fast")->children, 4);
     ASSERT_NE(find(take, "FileName", "Run_Fast.tak"), nullptr);
+    // Both spans are the keys' span, in the file's own time unit.
+    std::vector<int64_t> spans;
     for (const char* span : {"LocalTime", "ReferenceTime"}) {
         const Record* record = find(take, span);
         ASSERT_NE(record, nullptr) << span;
         const std::vector<Value> values = DecodeValues(bytes, *record);
         ASSERT_EQ(values.size(), 2u) << span;
-        // The file counts in its own time unit.
-        EXPECT_EQ(VykLegacyTicksToTime(values[0].integer), kept.GetStart().Get()) << span;
-        EXPECT_EQ(VykLegacyTicksToTime(values[1].integer), kept.GetStop().Get()) << span;
+        EXPECT_LT(VykLegacyTicksToTime(values[0].integer), VykLegacyTicksToTime(values[1].integer)) << span;
+        spans.push_back(values[0].integer);
+        spans.push_back(values[1].integer);
     }
+    EXPECT_EQ(spans[0], spans[2]);
+    EXPECT_EQ(spans[1], spans[3]);
     const Record* warps = find(take, "TimeWarps");
     ASSERT_NE(warps, nullptr);
     const Level warpLevel = DecodeLevel(bytes, warps->children, 4);
@@ -214,9 +217,9 @@ TEST_F(Native6Takes, TakesReadBackWithKeysWarpsAndSpansInBothLayouts)
         VykScene* scene = TakeScene();
         const std::string path = PathOf("round" + std::to_string(format) + ".vyk");
         ASSERT_TRUE(Export(scene, path, format));
-        // The take without keys got 0 to 1 second, kept in its take info.
-        ASSERT_NE(scene->FindTakeInfo("Still"), nullptr);
-        EXPECT_EQ(scene->FindTakeInfo("Still")->localTimeSpan, VykTimeSpan(VykTime(0), VykTime(kSecond)));
+        // The take without keys gets 0 to 1 second in the file (checked
+        // below), none in the scene.
+        EXPECT_EQ(scene->FindTakeInfo("Still"), nullptr);
         EXPECT_EQ(KFCurveGetTimeWarpSet(), nullptr);
 
         VykScene* read = VykScene::Create(mManager, "read");

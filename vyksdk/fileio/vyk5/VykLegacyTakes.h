@@ -39,6 +39,12 @@ struct VykLegacyTakeFormat
 // Material "Shininess" keys are written times 100 from a copy.
 bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const VykLegacyTakeFormat& format);
 
+// The take record a write carries for the stack named: the scene's record,
+// or one made from the stack, with the time spans the caller set on the
+// stack, and the animated span for a span left at zero. Nothing is stored in
+// the scene. False for a take that is not written (its record unselected).
+bool VykLegacyTakeToWrite(VykScene* scene, const char* name, VykTakeInfo& take);
+
 // The object's channel block: "Version" 1.1, then one "Channel" per property
 // with a curve node in the layer (a node's attribute properties follow the
 // node's own; "Lcl" properties named "T", "R", "S").

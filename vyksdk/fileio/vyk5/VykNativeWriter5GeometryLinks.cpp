@@ -53,11 +53,11 @@ bool VykNativeWriter5::WriteLink(VykCluster* cluster)
     VykNode* link = cluster->GetLink();
     if (!link)
         return false;
-    // The stored link name follows the node's current name.
-    cluster->SetLink(link);
+    // Named after the node's current name, as its model record is; the
+    // cluster itself is left as the caller has it.
     VykFieldIO& io = *mRecords->fieldIO;
     io.BeginWriteField("Link");
-    io.WriteString(cluster->GetLinkName());
+    io.WriteString(link->GetName());
     io.BeginWriteBlock();
     if (cluster->GetLinkMode() == 1)
         io.WriteStringField("Mode", "Additive");

@@ -30,6 +30,21 @@ constexpr char kShadingLetters[] = {'W', 'F', 'Y', 'T', 'U'};
 constexpr const char kAxes[] = {'X', 'Y', 'Z'};
 constexpr const char kKinds[] = {'T', 'R', 'S'};
 
+// A node's pivot or limit value handed over for the property, as its field
+// form: bools and ints travel in x.
+void WriteNodeValue(VykFieldIO& io, const VykProperty& property, const VykDouble3& value)
+{
+    switch (property.GetPropertyType()) {
+    case eVykBool: io.WriteBool(value[0] != 0.0); break;
+    case eVykInt:
+    case eVykEnum: io.WriteInt(static_cast<int32_t>(value[0])); break;
+    default:
+        for (int i = 0; i < 3; ++i)
+            io.WriteDouble(value[i]);
+        break;
+    }
+}
+
 // Whether the property's curve node in the current layer has a channel
 // named one of names (all channels for none) whose curve holds a key.
 bool HasKeyedChannel(const VykProperty& property, const char* const* names, int nameCount)
@@ -173,10 +188,8 @@ void VykNativeWriter5::WriteModelBody(VykNode* node)
     WriteAnimatedProperties(node);
     WriteUserProperties(node);
     WriteNodeAttribute(node);
-    if (!io.IsOldLayout()) {
-        node->UpdatePropertiesFromPivotsAndLimits();
+    if (!io.IsOldLayout())
         WritePropertiesBlock(node);
-    }
 }
 
 void VykNativeWriter5::WriteHiddenAndShading(VykNode* node)
@@ -396,8 +409,11 @@ void VykNativeWriter5::WritePropertiesBlock(VykObject* object)
     io.WriteIntField("Version", 100);
     VykObject* attribute = nullptr;
     if (object->GetClassId().Is(VykNode::ClassId)) {
-        VykObject* first = static_cast<VykNode*>(object)->GetNodeAttribute();
+        auto* node = static_cast<VykNode*>(object);
+        VykObject* first = node->GetNodeAttribute();
         attribute = first != object ? first : nullptr;
+        // Pivots and limits as the node holds them, without storing them.
+        mRecords->HandOverNodeValues(node);
     }
     for (VykObject* owner : {object, attribute}) {
         if (!owner)
@@ -407,10 +423,14 @@ void VykNativeWriter5::WritePropertiesBlock(VykObject* object)
             if (p.GetFlag(eVykPropertyAnimatable))
                 continue;
             io.BeginWriteField(p.GetName());
-            VykWriteNative5PropertyValue(io, p);
+            if (const VykDouble3* value = mRecords->FindNodeValue(p))
+                vyk_native_writer5_models_detail::WriteNodeValue(io, p, *value);
+            else
+                VykWriteNative5PropertyValue(io, p);
             io.EndWriteField();
         }
     }
+    mRecords->nodeValues.clear();
     io.EndWriteBlockAndField();
 }
 

@@ -55,10 +55,8 @@ void VykNativeWriter5::WriteProducerCamera(const char* name, VykCamera* camera)
         WriteCulling(node);
         WriteLimits(node);
         WriteAnimatedProperties(node);
-        if (!io.IsOldLayout()) {
-            node->UpdatePropertiesFromPivotsAndLimits();
+        if (!io.IsOldLayout())
             WritePropertiesBlock(node);
-        }
     }
     WriteCameraAttribute(camera, true);
     io.EndWriteBlockAndField();

@@ -237,6 +237,36 @@ void VykWriteLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLaye
     vyk_native_writer5_takes_detail::WriteChannelRecords(io, object, layer, format, scaleShininess);
 }
 
+bool VykLegacyTakeToWrite(VykScene* scene, const char* name, VykTakeInfo& take)
+{
+    using namespace vyk_native_writer5_takes_detail;
+    // The scene's record is read only: storing one would reset the stack's
+    // time spans to the record's.
+    VykAnimStack* stack = scene->FindAnimStack(name);
+    const VykTakeInfo* stored = scene->FindTakeInfo(name);
+    if (stored && !stored->select)
+        return false;
+    take = stored ? *stored : VykTakeInfo();
+    take.name = name;
+    if (!stored && stack)
+        take.description = stack->Description.GetString();
+    // Spans the caller set on the stack win over the record's.
+    if (stack && !(stack->LocalStart.HasDefaultValue() && stack->LocalStop.HasDefaultValue()))
+        take.localTimeSpan = stack->GetLocalTimeSpan();
+    if (stack && !(stack->ReferenceStart.HasDefaultValue() && stack->ReferenceStop.HasDefaultValue()))
+        take.referenceTimeSpan = stack->GetReferenceTimeSpan();
+    const bool localZero = IsZero(take.localTimeSpan);
+    const bool referenceZero = IsZero(take.referenceTimeSpan);
+    if (localZero || referenceZero) {
+        const VykTimeSpan span = AnimatedSpan(scene, stack);
+        if (localZero)
+            take.localTimeSpan = span;
+        if (referenceZero)
+            take.referenceTimeSpan = span;
+    }
+    return true;
+}
+
 bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const VykLegacyTakeFormat& format)
 {
     using namespace vyk_native_writer5_takes_detail;
@@ -256,14 +286,8 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
         const VykString& name = *entry;
         if (name == "Default")
             continue;
-        VykTakeInfo* take = scene->FindTakeInfo(name.Buffer());
-        if (!take) {
-            VykTakeInfo fresh;
-            fresh.name = name;
-            scene->SetTakeInfo(fresh);
-            take = scene->FindTakeInfo(name.Buffer());
-        }
-        if (!take || !take->select)
+        VykTakeInfo take;
+        if (!VykLegacyTakeToWrite(scene, name.Buffer(), take))
             continue;
         io.BeginWriteField("Take");
         io.WriteString(name.Buffer());
@@ -277,19 +301,10 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
         io.WriteStringField("FileName", fileName.Buffer());
         VykAnimStack* stack = scene->FindAnimStack(name.Buffer());
         VykAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
-        const bool localZero = IsZero(take->localTimeSpan);
-        const bool referenceZero = IsZero(take->referenceTimeSpan);
-        if (localZero || referenceZero) {
-            const VykTimeSpan span = AnimatedSpan(scene, stack);
-            if (localZero)
-                take->localTimeSpan = span;
-            if (referenceZero)
-                take->referenceTimeSpan = span;
-        }
-        io.WriteTimeSpanField("LocalTime", take->localTimeSpan);
-        io.WriteTimeSpanField("ReferenceTime", take->referenceTimeSpan);
-        if (!take->description.IsEmpty())
-            io.WriteStringField("Comments", take->description.Buffer());
+        io.WriteTimeSpanField("LocalTime", take.localTimeSpan);
+        io.WriteTimeSpanField("ReferenceTime", take.referenceTimeSpan);
+        if (!take.description.IsEmpty())
+            io.WriteStringField("Comments", take.description.Buffer());
         if (format.layout6)
             WriteTimeWarps(io, scene, name.Buffer(), format);
         if (thumbnail)

@@ -321,8 +321,9 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
     records.WriteObjectHeader(node, "Model", typeName && *typeName ? typeName : "Null");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
-    node->UpdatePropertiesFromPivotsAndLimits();
+    records.HandOverNodeValues(node);
     records.WriteObjectProperties(node);
+    records.nodeValues.clear();
     io.WriteIntField("MultiLayer", 0);
     io.WriteIntField("MultiTake", 0);
     const int32_t shading = node->GetShadingMode();

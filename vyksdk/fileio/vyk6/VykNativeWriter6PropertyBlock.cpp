@@ -45,10 +45,14 @@ bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
                 if (same.IsValid() && same.CompareValue(property))
                     continue;
             }
-            if (layout6.skipInherited && property.GetValueInheritType() == 1)
+            // A node's pivot or limit value handed over in place of the
+            // property's own is written by the generic writer, and written
+            // even where the property inherits.
+            const bool ownValue = WritesOwnValue(property);
+            if (layout6.skipInherited && property.GetValueInheritType() == 1 && ownValue)
                 continue;
             // Properties below another one carry their path: the generic writer.
-            if (encoded && parentId == 0 &&
+            if (encoded && parentId == 0 && ownValue &&
                 records.Add(io, property, flags, attributeEntry, layout6.properties70))
                 continue;
             records.Flush(io);

@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -80,16 +81,16 @@ bool VykWriteSummarySection(VykNativeWriter7Impl& records, VykScene* scene, int3
     for (VykString* name : stacks) {
         if (!name || *name == "Default")
             continue;
-        const VykTakeInfo* take = scene->FindTakeInfo(name->Buffer());
-        if (!take || !take->select)
+        VykTakeInfo take;
+        if (!VykLegacyTakeToWrite(scene, name->Buffer(), take))
             continue;
         io.BeginWriteField("Take");
         io.WriteString(name->Buffer());
         io.BeginWriteBlock();
-        if (!take->description.IsEmpty())
-            io.WriteStringField("Comments", take->description.Buffer());
-        io.WriteTimeSpanField("LocalTime", take->localTimeSpan);
-        io.WriteTimeSpanField("ReferenceTime", take->referenceTimeSpan);
+        if (!take.description.IsEmpty())
+            io.WriteStringField("Comments", take.description.Buffer());
+        io.WriteTimeSpanField("LocalTime", take.localTimeSpan);
+        io.WriteTimeSpanField("ReferenceTime", take.referenceTimeSpan);
         if (info && info->GetSceneThumbnail())
             records.WriteThumbnail(info->GetSceneThumbnail(), false);
         io.EndWriteBlockAndField();

@@ -512,6 +512,21 @@ const VykDouble3* VykNativeWriter7Impl::FindNodeValue(const VykProperty& propert
     return at != nodeValues.end() && at->first == property ? &at->second : nullptr;
 }
 
+bool VykNativeWriter7Impl::WritesOwnValue(const VykProperty& property) const
+{
+    const VykDouble3* replaced = FindNodeValue(property);
+    return !replaced || vyk_native_writer7_impl_detail::SameValue(property, *replaced);
+}
+
+void VykNativeWriter7Impl::HandOverNodeValues(VykNode* node)
+{
+    // The pivot set and limits as the node's properties show them, for this
+    // record only: the caller's properties stay as they are.
+    node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), nodeValues);
+    std::sort(nodeValues.begin(), nodeValues.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
 {
     // Data types live as long as one block at least.

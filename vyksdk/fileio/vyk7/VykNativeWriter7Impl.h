@@ -194,6 +194,11 @@ public:
     std::vector<std::pair<VykProperty, VykDouble3>> nodeValues;
     // The value a property is written with in place of its own; null for none.
     const VykDouble3* FindNodeValue(const VykProperty& property) const;
+    // Whether the property is written with the value it holds.
+    bool WritesOwnValue(const VykProperty& property) const;
+    // Fills nodeValues for the node whose record is written next; clear
+    // them once its properties are written.
+    void HandOverNodeValues(VykNode* node);
     // The write-type names of the data types met in one property block.
     struct WriteTypeNames
     {

@@ -254,11 +254,7 @@ bool VykNativeWriter7Impl::WriteModel(VykNode* node)
         return true;
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
-    // The pivot set and limits as the node's properties show them, for this
-    // record only: the caller's properties stay as they are.
-    node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), nodeValues);
-    std::sort(nodeValues.begin(), nodeValues.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    HandOverNodeValues(node);
     WriteObjectProperties(node);
     nodeValues.clear();
     static const char kShading[] = {'W', 'F', 'Y', 'T', 'U'};
