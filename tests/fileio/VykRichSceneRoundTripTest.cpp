@@ -134,34 +134,22 @@ const std::vector<Loss> kFormatLimits = Joined({
 // Losses that the readers and writers are having mended now; the list
 // empties as they are.
 const std::vector<Loss> kPendingLosses = Joined({
-    // A VYK 6 export copies pivot set 0 over the node's pivot and limit
-    // properties: what the caller set through them never reaches the file.
-    Each(6, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
-    // VYK 5 loses user properties: values and animation.
+    // VYK 5 loses user properties of these types: values and animation.
     Each(5, "VykNode 'hips'", {"uDistance", "uDoubleStatic", "uEnum", "uMatrix", "uString", "uTime", "uVec4"}),
-    {{5, {"VykAnimCurveNode 'uDouble'"}}, {5, {"VykAnimCurve ''  keys 0:4:"}}},
+    {{5, {"VykAnimCurveNode 'uDouble'"}}, {5, {"VykAnimCurve ''  keys 0:4:"}}, {5, {"VykAnimCurve '' flags"}}},
     // VYK 5 loses the switcher's animated "Camera Index".
     {{5, {"VykAnimCurveNode 'Camera Index'"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
 });
 
 // Losses found by this test that none of the faults being mended covers.
 const std::vector<Loss> kNewLosses = Joined({
-    // VYK 6 and 5 read the tangent mode of a linear key (256) back as 0:
-    // translation, user property and camera index curves.
-    {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}},
-     {6, {"VykAnimCurve ''  keys 0:2:"}}, {5, {"VykAnimCurve ''  keys 0:1:"}}},
     // VYK 6 loses the blend shape's name and puts it before the skin.
-    {{6, {"VykBlendShape 'shapes'"}}, {6, {"VykMesh 'bodyMesh'  * [ 0]  <VykSkin 'skin' <VykBlendShape 'shapes'"}}},
-    // An unnamed UV set reads back named "UVSet0" (VYK 6 and 5).
-    {{6, {"VykMesh 'bodyMesh'   e6 ''"}}, {6, {"VykMesh 'bodyMesh'   uv14 ''"}}, {5, {"VykMesh ''   e6 ''"}},
-     {5, {"VykMesh ''   uv14 ''"}}},
-    // VYK 5 loses the pivot and limit properties set through the properties
-    // (the caller's scene keeps them: the file or the reader drops them).
-    Each(5, "VykNode 'hips'", {VYK_PIVOTS_AND_LIMITS}),
-    // VYK 5 loses the static channel values of a partly animated translation.
-    {{5, {"VykAnimCurveNode 'T'  d|Y ["}}, {5, {"VykAnimCurveNode 'T'  d|Z ["}}},
-    // VYK 5 loses a material's specular texture.
-    {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
+    {{6, {"VykBlendShape 'shapes'"}}},
+    // VYK 5 loses the limits set through the properties (the writer takes
+    // them from the node's limit records).
+    Each(5, "VykNode 'hips'",
+         {"RotationActive", "RotationMin", "RotationMinX", "TranslationActive", "TranslationMax", "TranslationMaxY",
+          "TranslationMin", "TranslationMinX"}),
 });
 
 bool Matches(const Loss& loss, const std::string& line)
