@@ -644,6 +644,25 @@ TEST_F(NativeVyk7Records, SurfaceRecordsCheckFormsWeightsAndDimensions)
     EXPECT_EQ(ReadOne({"Geometry", "NurbsSurface", nurb(100, "Open", 1, 100000, 100000)}, true, &code, &message),
               nullptr);
     EXPECT_EQ(message, "[NurbsSurface] Bad number of elements in array (ControlPoints)");
+    // An empty direction with a vast other one holds no point at all: refused, not sized.
+    for (const char* record : {"Nurb", "NurbsSurface"}) {
+        EXPECT_EQ(ReadOne({"Geometry", record,
+                           [](VykFieldIO& io) {
+                               io.WriteIntField("NurbVersion", 100);
+                               io.BeginWriteField("NurbOrder");
+                               io.WriteInt(2);
+                               io.WriteInt(2);
+                               io.EndWriteField();
+                               io.BeginWriteField("Dimensions");
+                               io.WriteInt(0);
+                               io.WriteInt(1000000000);
+                               io.EndWriteField();
+                           }},
+                          std::string(record) == "NurbsSurface", &code, &message),
+                  nullptr)
+            << record;
+        EXPECT_NE(message.find("Bad number of elements in array (ControlPoints)"), std::string::npos) << record;
+    }
     auto* noForm = static_cast<VykNurbsSurface*>(ReadOne({"Geometry", "NurbsSurface", nurb(100, nullptr, 1, 2, 2)}, true));
     ASSERT_TRUE(noForm && noForm->GetClassId().Is(VykNurbsSurface::ClassId));
     EXPECT_EQ(static_cast<int>(noForm->GetNurbsUType()), 65280);

@@ -330,8 +330,10 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     const bool knotsAtLeast = layout6 && old;
     bool initialised = false;
     if (dimensions) {
-        if (uCount < 0 || vCount < 0 || (pointValues >= 0 && expectedValues != pointValues) ||
-            (pointValues < 0 && expectedValues > 0)) {
+        // A grid empty in one direction holds no point to bound the other
+        // direction's knots by: it is refused rather than sized.
+        if (uCount < 0 || vCount < 0 || (uCount == 0) != (vCount == 0) ||
+            (pointValues >= 0 && expectedValues != pointValues) || (pointValues < 0 && expectedValues > 0)) {
             fail(pointsWhat);
         } else {
             const int64_t uKnots = SurfaceKnotCount(uCount, uOrder, uType);
