@@ -63,7 +63,7 @@ void VykLentTransforms::Keep(VykNode* node)
     const VykProperty root = node->GetRootProperty();
     for (VykProperty p = root.GetNextDescendent(root); p.IsValid(); p = root.GetNextDescendent(p)) {
         KeptProperty property;
-        property.property = new VykProperty(p);
+        property.property = p;
         property.flags = p.GetFlags();
         for (VykAnimCurveNode* curveNode : CurveNodesOf(p)) {
             KeptCurveNode keptNode;
@@ -88,7 +88,7 @@ void VykLentTransforms::Keep(VykNode* node)
 
 void VykLentTransforms::RestoreProperty(const KeptProperty& kept)
 {
-    VykProperty property = *kept.property;
+    VykProperty property = kept.property;
     if (!property.IsValid())
         return;
     for (uint32_t bit = 1; bit <= eVykPropertyNotSavable; bit <<= 1)
@@ -177,7 +177,6 @@ void VykLentTransforms::Release()
                 for (KeptCurve& curve : channel.curves)
                     if (curve.copy)
                         curve.copy->Destroy();
-        delete kept.property;
     }
     mNodes.clear();
     mProperties.clear();

@@ -4,6 +4,8 @@
 // their pivots and their animation as it found them.
 #pragma once
 
+#include "vyksdk/objectmodel/VykProperty.h"
+
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -13,7 +15,6 @@ class VykAnimCurveNode;
 class VykNode;
 class VykObject;
 class VykScene;
-class VykProperty;
 
 class VykLentTransforms
 {
@@ -48,7 +49,7 @@ private:
     };
     struct KeptProperty
     {
-        VykProperty* property = nullptr;
+        VykProperty property;
         uint32_t flags = 0;
         std::vector<KeptCurveNode> curveNodes;
     };
