@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -57,14 +58,14 @@ protected:
         node->UpdatePropertiesFromPivotsAndLimits();
     }
 
-    // Linear keys on one channel of the property at frames 0 and 20.
-    void Key(VykNode* node, VykNodeProperty which, int channel, double first, double last)
+    // Linear keys on one channel of the property at frame 0 and lastFrame.
+    void Key(VykNode* node, VykNodeProperty which, int channel, double first, double last, int lastFrame = 20)
     {
         const VykProperty& property = node->GetNodeProperties()[which];
         VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(mLayer, true);
         VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), channel);
         curve->SetKeyFields(0, Frame(0), float(first), eVykKeyLinear, 0);
-        curve->SetKeyFields(1, Frame(20), float(last), eVykKeyLinear, 0);
+        curve->SetKeyFields(1, Frame(lastFrame), float(last), eVykKeyLinear, 0);
     }
 
     static std::vector<VykTime> Times()
@@ -169,6 +170,90 @@ TEST_F(VykNodePivotLimitsTest, FoldingPivotsToTheOriginKeepsGeometryUnderANonUni
     for (size_t i = 0; i < before.size(); ++i) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(after[i][c], before[i][c], 1e-9) << "point " << i << " axis " << c;
+    }
+}
+
+// World positions of a mesh's points, through the node's global and
+// geometric transforms, at each of the given times.
+std::vector<VykVector4> MeshPointsInWorld(VykNode* node, const std::vector<VykTime>& times)
+{
+    const VykMesh* mesh = static_cast<const VykMesh*>(node->GetNodeAttribute());
+    const VykAffineMatrix geometric(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                    node->GetGeometricScaling(0));
+    std::vector<VykVector4> world;
+    for (const VykTime& time : times) {
+        const VykAffineMatrix global = node->EvaluateGlobalTransform(time, 0, false, true) * geometric;
+        for (int i = 0; i < mesh->GetControlPointsCount(); ++i)
+            world.push_back(global.MultT(mesh->GetControlPointAt(i)));
+    }
+    return world;
+}
+
+// Pivots are folded only where every time keeps the geometry and the
+// children in place, whatever the ancestors' or the node's own animation.
+TEST_F(VykNodePivotLimitsTest, FoldingPivotsToTheOriginKeepsGeometryAtEveryTimeUnderAnimation)
+{
+    struct Case {
+        const char* what;
+        int keyed; // 0 the grandparent, 1 the parent, 2 the child
+        VykNodeProperty which;
+        std::vector<std::array<double, 3>> keys; // channel, value at frame 0, value at frame 30
+        VykDouble3 parentScaling;
+        VykDouble3 childRotation;
+        bool folds; // whether the child's pivots may go into its geometry
+    };
+    const Case cases[] = {
+        {"a parent scaled from uniform to (1, 3, 0.5)", 1, VykNodeProperty::LclScaling,
+         {{1, 1, 3}, {2, 1, 0.5}}, {1, 1, 1}, {20, 0, 40}, false},
+        {"a grandparent scaled from uniform to (1, 3, 0.5)", 0, VykNodeProperty::LclScaling,
+         {{1, 1, 3}, {2, 1, 0.5}}, {1, 1, 1}, {20, 0, 40}, false},
+        {"a child turning away from the axes of a non-uniform parent", 2, VykNodeProperty::LclRotation,
+         {{2, 0, 50}}, {1, 3, 0.5}, {0, 0, 0}, false},
+        {"a child turning under a uniformly scaled parent", 2, VykNodeProperty::LclRotation,
+         {{0, 20, -30}, {2, 0, 50}}, {2, 2, 2}, {20, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        VykNode* grandparent = Node("grandparent", nullptr, {0, 1, 0}, {10, 0, 0}, {1, 1, 1});
+        VykNode* parent = Node("parent", grandparent, {1, 2, 3}, {0, 0, 30}, c.parentScaling);
+        VykNode* child = Node("child", parent, {2, -1, 0.5}, c.childRotation, {1, 1, 1});
+        child->SetRotationPivot(0, VykVector4(1, 2, 3, 0));
+        child->SetScalingOffset(0, VykVector4(0.5, -1, 2, 0));
+        VykMesh* mesh = VykMesh::Create(mManager, "mesh");
+        mesh->InitControlPoints(3);
+        mesh->SetControlPointAt(VykVector4(0, 0, 0, 1), 0);
+        mesh->SetControlPointAt(VykVector4(1, 0, 0, 1), 1);
+        mesh->SetControlPointAt(VykVector4(0, 2, -1, 1), 2);
+        child->SetNodeAttribute(mesh);
+        VykNode* grandchild = Node("grandchild", child, {1, 1, 1}, {0, 30, 0}, {1, 1, 1});
+        VykNode* keyed[] = {grandparent, parent, child};
+        for (const std::array<double, 3>& key : c.keys)
+            Key(keyed[c.keyed], c.which, int(key[0]), key[1], key[2], 30);
+        // Before, between and on the keys, and past the last one.
+        const std::vector<VykTime> times = {VykTime(VykTime::kInfinite), Frame(0), Frame(10), Frame(17),
+                                            Frame(30), Frame(45)};
+        const std::vector<VykVector4> points = MeshPointsInWorld(child, times);
+        std::vector<VykAffineMatrix> globals;
+        for (const VykTime& time : times)
+            globals.push_back(grandchild->EvaluateGlobalTransform(time, 0, false, true));
+
+        grandparent->ResetPivotsToOrigin(VykVector4(0, 0, 0, 0));
+
+        EXPECT_EQ(child->GetRotationPivot(0) == VykVector4(0, 0, 0, 0), c.folds);
+        const std::vector<VykVector4> after = MeshPointsInWorld(child, times);
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(after[i][axis], points[i][axis], 1e-9) << "point " << i % 3 << " at time " << i / 3;
+        }
+        for (size_t i = 0; i < times.size(); ++i) {
+            const VykAffineMatrix global = grandchild->EvaluateGlobalTransform(times[i], 0, false, true);
+            for (int r = 0; r < 4; ++r) {
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_NEAR(global[r][col], globals[i][r][col], 1e-9) << "grandchild at time " << i;
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Resets of pivot sets, pivot states and limits over a node's subtree, and the
 // fold of rotation pivots and scaling offsets into plain offsets.
 
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykSkin.h"
@@ -49,6 +50,58 @@ bool ComposesWithParent(VykNode& node)
     return composed.Compare(global, 1e-9 * size) == 0;
 }
 
+// True when a curve node drives the property in some layer of some stack:
+// its value may then differ, at any time, from the static pose's.
+bool MayVary(const VykProperty& property)
+{
+    return property.GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykAnimCurveNode::ClassId)) > 0;
+}
+
+bool RotationMayVary(VykNode& node)
+{
+    return node.GetTarget() || MayVary(node.GetNodeProperties()[VykNodeProperty::LclRotation]);
+}
+
+// True when every ancestor's scaling is fixed, uniform and positive: each
+// ancestor's frame is then a rotation times a positive factor at every time,
+// whatever the rotations do.
+bool AncestorsScaleUniformly(VykNode& node)
+{
+    const VykTime infinite(VykTime::kInfinite);
+    for (VykNode* ancestor = node.GetParent(); ancestor; ancestor = ancestor->GetParent()) {
+        if (MayVary(ancestor->GetNodeProperties()[VykNodeProperty::LclScaling]))
+            return false;
+        const VykVector4 s = ancestor->EvaluateLocalScaling(infinite, 0, false, true);
+        const double tolerance = 1e-9 * std::fabs(s[0]);
+        if (!(s[0] > 0.0) || std::fabs(s[1] - s[0]) > tolerance || std::fabs(s[2] - s[0]) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// True when folding the node's pivots keeps its geometry and children in place
+// at every time, not only at the static pose. Under uniformly scaled ancestors
+// the frames compose at all times or at none, so the static pose decides.
+// Otherwise the static answer holds only while nothing that shapes the frames
+// (the ancestors' scalings and rotations, the node's rotation) is animated: a
+// parent scaled apart between keys, or a node turned away from its parent's
+// scaling axes, would move the geometry. Deciding at key times alone would
+// miss the values between them, so such a node keeps its pivots.
+bool FoldKeepsEveryTime(VykNode& node)
+{
+    if (!ComposesWithParent(node))
+        return false;
+    if (AncestorsScaleUniformly(node))
+        return true;
+    if (RotationMayVary(node))
+        return false;
+    for (VykNode* ancestor = node.GetParent(); ancestor; ancestor = ancestor->GetParent()) {
+        if (RotationMayVary(*ancestor) || MayVary(ancestor->GetNodeProperties()[VykNodeProperty::LclScaling]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace vyk_node_pivot_reset_detail
 
 void VykNode::ResetPivotSetRecursive(int set)
@@ -92,7 +145,7 @@ void VykNode::ResetPivotsToOrigin(const VykVector4& offset)
         const VykVector4 rp = node->GetRotationPivot(0);
         const VykVector4 so = node->GetScalingOffset(0);
         const bool own = vyk_node_subtree::DiffersFromZero(rp) || vyk_node_subtree::DiffersFromZero(so);
-        if (own && node->GetParent() && !vyk_node_pivot_reset_detail::ComposesWithParent(*node)) {
+        if (own && node->GetParent() && !vyk_node_pivot_reset_detail::FoldKeepsEveryTime(*node)) {
             // The node keeps its pivots, which its geometry could not take
             // without moving, and takes only its parent's shift.
             if (vyk_node_subtree::DiffersFromZero(o)) {
