@@ -20,6 +20,11 @@ inline void ReadOver(VykFieldIO& io, double* values, int count)
 
 } // namespace vyk_native5_property_values_detail
 
+// The property flags a user property record keeps in its "Flags"; the
+// reader adds the user-defined and from-file marks itself.
+inline constexpr uint32_t kVykNative5UserPropertyFlags =
+    eVykPropertyAnimatable | eVykPropertyAnimated | eVykPropertyHidden;
+
 // Whether the property's base type has a field form.
 inline bool VykHasNative5ValueForm(const VykProperty& property)
 {
