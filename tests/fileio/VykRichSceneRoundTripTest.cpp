@@ -127,9 +127,6 @@ const std::vector<Loss> kFormatLimits = Joined({
     // VYK 5 files hold no collections, display layers or selection sets.
     {{5, {"VykCollection 'bag'"}}, {5, {"VykDisplayLayer 'layer'"}}, {5, {"VykSelectionNode 'selection'"}},
      {5, {"VykSelectionSet 'set'"}}},
-    // The VYK 5 property block holds no value of these types.
-    Each(5, "VykNode 'hips'",
-         {"uChar", "uUChar", "uShort", "uUShort", "uUInt", "uInt64", "uUInt64", "uHalf"}),
 });
 
 // Losses that the readers and writers are having mended now; the list

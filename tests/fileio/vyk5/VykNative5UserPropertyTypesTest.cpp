@@ -4,7 +4,9 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/VykBlob.h"
 #include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
@@ -38,6 +40,12 @@ VykDouble4x4 SomeMatrix()
 
 constexpr uint32_t kAnimatable = eVykPropertyAnimatable;
 
+template <typename T>
+void SetAs(VykProperty& property, T value, VykType type)
+{
+    property.Set(&value, type, false);
+}
+
 const TypeCase kCases[] = {
     {"uBool", VykStandardDataType::Bool, kAnimatable, -1, [](VykProperty& p) { p.Set(true); }},
     {"uInt", VykStandardDataType::Integer, kAnimatable, -1, [](VykProperty& p) { p.SetInt(7); }},
@@ -59,6 +67,24 @@ const TypeCase kCases[] = {
     {"uString", VykStandardDataType::KString, 0, -1, [](VykProperty& p) { p.Set(VykString("a text with spaces")); }},
     {"uTime", VykStandardDataType::Time, 0, -1, [](VykProperty& p) { p.Set(VykTime(123456789)); }},
     {"uDistance", VykStandardDataType::Distance, 0, -1, [](VykProperty& p) { p.Set(VykDistance(2.5f, "cm")); }},
+    {"uChar", VykStandardDataType::Byte, kAnimatable, -1, [](VykProperty& p) { SetAs<int8_t>(p, -5, eVykChar); }},
+    {"uUChar", VykStandardDataType::UByte, 0, -1, [](VykProperty& p) { SetAs<uint8_t>(p, 250, eVykUChar); }},
+    {"uShort", VykStandardDataType::Short, 0, -1, [](VykProperty& p) { SetAs<int16_t>(p, -1234, eVykShort); }},
+    {"uUShort", VykStandardDataType::UShort, 0, -1, [](VykProperty& p) { SetAs<uint16_t>(p, 60000, eVykUShort); }},
+    {"uUInt", VykStandardDataType::UInteger, 0, -1, [](VykProperty& p) { SetAs<uint32_t>(p, 4000000000u, eVykUInt); }},
+    {"uInt64", VykStandardDataType::LongLong, 0, -1,
+     [](VykProperty& p) { SetAs<int64_t>(p, -1234567890123456789, eVykLongLong); }},
+    {"uUInt64", VykStandardDataType::ULongLong, 0, -1,
+     [](VykProperty& p) { SetAs<uint64_t>(p, 18000000000000000001u, eVykULongLong); }},
+    {"uHalf", VykStandardDataType::HalfFloat, kAnimatable, -1, [](VykProperty& p) { SetAs<float>(p, -1.5f, eVykFloat); }},
+    {"uVec2", VykStandardDataType::Vector2, 0, -1, [](VykProperty& p) { p.Set(VykDouble2(0.25, -4.5)); }},
+    {"uDateTime", VykStandardDataType::DateTime, 0, -1,
+     [](VykProperty& p) { p.Set(VykDateTime(24, 12, 2025, 18, 30, 15, 250)); }},
+    {"uBlob", VykStandardDataType::Blob, 0, -1,
+     [](VykProperty& p) {
+         const uint8_t bytes[] = {1, 2, 3, 250, 0, 7};
+         p.Set(VykBlob(bytes, static_cast<int>(sizeof bytes)));
+     }},
 };
 
 const float kKeyValues[] = {4.0f, 6.0f, 3.0f};

@@ -327,7 +327,7 @@ void VykNativeReader5::ReadUserProperties(VykNode* node)
                     io.EndReadField();
                 }
                 if (io.BeginReadField("Value")) {
-                    VykReadNative5PropertyValue(io, property);
+                    VykReadNative5UserValue(io, property);
                     io.EndReadField();
                 }
                 // A property without limits stays without.

@@ -368,9 +368,9 @@ void VykNativeWriter5::WriteUserProperties(VykNode* node)
                 io.WriteString(p.GetEnumValue(e));
             io.EndWriteField();
         }
-        if (VykHasNative5ValueForm(p)) {
+        if (VykHasNative5UserValueForm(p)) {
             io.BeginWriteField("Value");
-            VykWriteNative5PropertyValue(io, p);
+            VykWriteNative5UserValue(io, p);
             io.EndWriteField();
         }
         io.EndWriteBlockAndField();
