@@ -100,6 +100,7 @@ const std::vector<Loss> kFormatLimits = Joined({
     Each(6, "VykNode 'hips'", {"Lcl Rotation"}),
     {{5, {"VykAnimLayer 'over'"}}, {5, {"VykAnimCurveNode 'R'"}}, {5, {"VykAnimCurve ''  keys 0:15:"}},
      {5, {"VykAnimLayer 'base'"}}, {5, {"VykAnimStack 'take'  * "}}},
+    {{5, {"VykAnimCurve '' flags"}}}, // the second layer's curve
     Each(5, "VykNode 'hips'", {"Lcl Rotation"}),
     // VYK 6 key lists give a linear key no tangent mode: its 256 reads back
     // as 0 (translation, user property and camera index curves).
@@ -120,23 +121,17 @@ const std::vector<Loss> kFormatLimits = Joined({
     {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
     // A VYK 5 key stores no tangent mode for a linear key.
     {{5, {"VykAnimCurve ''  keys 0:1:"}}},
+    {{5, {"VykAnimCurve ''  keys 0:4:"}}}, // the user property's curve
     // VYK 5 files name no document: the read scene keeps its own name.
     {{5, {"VykScene 'rich'"}}},
     // VYK 5 files hold no collections, display layers or selection sets.
     {{5, {"VykCollection 'bag'"}}, {5, {"VykDisplayLayer 'layer'"}}, {5, {"VykSelectionNode 'selection'"}},
      {5, {"VykSelectionSet 'set'"}}},
-    // The VYK 5 property block holds no value of these types.
-    Each(5, "VykNode 'hips'",
-         {"uBlob", "uChar", "uUChar", "uShort", "uUShort", "uUInt", "uInt64", "uUInt64", "uHalf", "uDateTime",
-          "uVec2"}),
 });
 
 // Losses that the readers and writers are having mended now; the list
 // empties as they are.
 const std::vector<Loss> kPendingLosses = Joined({
-    // VYK 5 loses user properties of these types: values and animation.
-    Each(5, "VykNode 'hips'", {"uDistance", "uDoubleStatic", "uEnum", "uMatrix", "uString", "uTime", "uVec4"}),
-    {{5, {"VykAnimCurveNode 'uDouble'"}}, {5, {"VykAnimCurve ''  keys 0:4:"}}, {5, {"VykAnimCurve '' flags"}}},
     // VYK 5 loses the switcher's animated "Camera Index".
     {{5, {"VykAnimCurveNode 'Camera Index'"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
 });

@@ -178,9 +178,10 @@ TEST_F(Native5UserProperties, RepeatedTripsNeitherGrowNamesNorLoseValues)
     }
 }
 
-// Another writer stores "Name" without the type word and no full name: the
-// reader appends the type word (none for "Vector") and takes the value; a
-// record with the full name keeps that name.
+// Another writer stores "Name" without the type word, no full name and no
+// flags: the reader appends the type word (none for "Vector"), takes the
+// value and the property is animatable; a record with the full name keeps
+// that name.
 TEST_F(Native5UserProperties, StoredNamesWithoutTheFullNameGetTheirTypeWord)
 {
     const std::string path = PathOf("other.vyk");
@@ -218,6 +219,8 @@ TEST_F(Native5UserProperties, StoredNamesWithoutTheFullNameGetTheirTypeWord)
     EXPECT_EQ(box->FindProperty("uDir").GetDouble3()[2], 2.0);
     EXPECT_EQ(box->FindProperty("uOwn").GetDouble(), 6.0);
     EXPECT_FALSE(box->FindProperty("uOwn").HasMinLimit());
+    // Records without flags hold animatable properties.
+    EXPECT_TRUE(box->FindProperty("uNum (Number)").GetFlag(eVykPropertyAnimatable));
 }
 
 } // namespace vyk5_user_properties_test

@@ -2,6 +2,8 @@
 // type: the form of the "Properties" block and of a user property's "Value".
 #pragma once
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/objectmodel/VykBlob.h"
+#include "vyksdk/objectmodel/VykDateTime.h"
 #include "vyksdk/objectmodel/VykDistance.h"
 #include "vyksdk/objectmodel/VykProperty.h"
 
@@ -19,6 +21,11 @@ inline void ReadOver(VykFieldIO& io, double* values, int count)
 }
 
 } // namespace vyk_native5_property_values_detail
+
+// The property flags a user property record keeps in its "Flags"; the
+// reader adds the user-defined and from-file marks itself.
+inline constexpr uint32_t kVykNative5UserPropertyFlags =
+    eVykPropertyAnimatable | eVykPropertyAnimated | eVykPropertyHidden;
 
 // Whether the property's base type has a field form.
 inline bool VykHasNative5ValueForm(const VykProperty& property)
@@ -128,6 +135,104 @@ inline void VykReadNative5PropertyValue(VykFieldIO& io, VykProperty& p)
         const float value = io.ReadFloat();
         const char* unit = io.ReadString();
         p.Set(VykDistance(value, unit ? unit : ""), false);
+        break;
+    }
+    default: break;
+    }
+}
+
+// A user property record's "Value" holds every type the property block does,
+// and also those the block leaves without a value: the small and 64-bit
+// integers in their own widths, a half as a float, two doubles, a date-time
+// as its text and a blob as raw bytes (none past the file's raw size).
+inline bool VykHasNative5UserValueForm(const VykProperty& property)
+{
+    switch (property.GetPropertyType()) {
+    case eVykChar:
+    case eVykUChar:
+    case eVykShort:
+    case eVykUShort:
+    case eVykUInt:
+    case eVykLongLong:
+    case eVykULongLong:
+    case eVykHalfFloat:
+    case eVykDouble2:
+    case eVykDateTime:
+    case eVykBlob: return true;
+    default: return VykHasNative5ValueForm(property);
+    }
+}
+
+inline void VykWriteNative5UserValue(VykFieldIO& io, const VykProperty& p)
+{
+    const auto get = [&p](auto value, VykType type) {
+        p.Get(&value, type);
+        return value;
+    };
+    switch (p.GetPropertyType()) {
+    case eVykChar: io.WriteInt8(get(int8_t{0}, eVykChar)); break;
+    case eVykUChar: io.WriteUInt8(get(uint8_t{0}, eVykUChar)); break;
+    case eVykShort: io.WriteInt16(get(int16_t{0}, eVykShort)); break;
+    case eVykUShort: io.WriteUInt16(get(uint16_t{0}, eVykUShort)); break;
+    case eVykUInt: io.WriteUInt32(get(uint32_t{0}, eVykUInt)); break;
+    case eVykLongLong: io.WriteInt64(get(int64_t{0}, eVykLongLong)); break;
+    case eVykULongLong: io.WriteUInt64(get(uint64_t{0}, eVykULongLong)); break;
+    case eVykHalfFloat: io.WriteFloat(get(0.0f, eVykFloat)); break;
+    case eVykDouble2: {
+        const VykDouble2 v = p.GetDouble2();
+        io.WriteDouble(v[0]);
+        io.WriteDouble(v[1]);
+        break;
+    }
+    case eVykDateTime: io.WriteString(p.GetDateTime().ToString().Buffer()); break;
+    case eVykBlob: {
+        const VykBlob blob = p.GetBlob();
+        if (blob.GetSize() <= io.GetMaxRawSize())
+            io.WriteRaw(blob.GetData(), blob.GetSize());
+        break;
+    }
+    default: VykWriteNative5PropertyValue(io, p); break;
+    }
+}
+
+// Sets the property from the values left in the open field; a value the
+// field lacks leaves the property as it is.
+inline void VykReadNative5UserValue(VykFieldIO& io, VykProperty& p)
+{
+    if (VykHasNative5ValueForm(p)) {
+        VykReadNative5PropertyValue(io, p);
+        return;
+    }
+    if (io.GetRemainingValueCount() <= 0)
+        return;
+    const auto set = [&p](auto value, VykType as) { p.Set(&value, as, false); };
+    switch (p.GetPropertyType()) {
+    case eVykChar: set(io.ReadInt8(), eVykChar); break;
+    case eVykUChar: set(io.ReadUInt8(), eVykUChar); break;
+    case eVykShort: set(io.ReadInt16(), eVykShort); break;
+    case eVykUShort: set(io.ReadUInt16(), eVykUShort); break;
+    case eVykUInt: set(io.ReadUInt32(), eVykUInt); break;
+    case eVykLongLong: set(io.ReadInt64(), eVykLongLong); break;
+    case eVykULongLong: set(io.ReadUInt64(), eVykULongLong); break;
+    case eVykHalfFloat: set(io.ReadFloat(), eVykFloat); break;
+    case eVykDouble2: {
+        const VykDouble2 current = p.GetDouble2();
+        double v[2] = {current[0], current[1]};
+        vyk_native5_property_values_detail::ReadOver(io, v, 2);
+        p.Set(VykDouble2(v[0], v[1]), false);
+        break;
+    }
+    case eVykDateTime: {
+        VykDateTime value;
+        if (value.FromString(io.ReadString()))
+            p.Set(value, false);
+        break;
+    }
+    case eVykBlob: {
+        int32_t size = 0;
+        const void* data = io.ReadRaw(&size);
+        if (data && size >= 0)
+            p.Set(VykBlob(data, size), false);
         break;
     }
     default: break;

@@ -312,10 +312,22 @@ void VykNativeReader5::ReadUserProperties(VykNode* node)
                                        : VykProperty();
             if (property.IsValid()) {
                 property.ModifyFlag(eVykPropertyUserDefined, true);
-                property.ModifyFlag(eVykPropertyAnimatable, true);
                 property.ModifyFlag(eVykPropertyFromFile, true);
+                // Records without "Flags" hold animatable properties.
+                const uint32_t flags = io.GetFieldInstanceCount("Flags") > 0
+                                           ? static_cast<uint32_t>(io.ReadIntField("Flags", 0))
+                                           : static_cast<uint32_t>(eVykPropertyAnimatable);
+                for (const VykPropertyFlag flag : {eVykPropertyAnimatable, eVykPropertyAnimated, eVykPropertyHidden})
+                    property.ModifyFlag(flag, (flags & flag) != 0);
+                if (io.BeginReadField("EnumValues")) {
+                    while (io.GetRemainingValueCount() > 0) {
+                        const char* text = io.ReadString();
+                        property.AddEnumValue(text ? text : "");
+                    }
+                    io.EndReadField();
+                }
                 if (io.BeginReadField("Value")) {
-                    VykReadNative5PropertyValue(io, property);
+                    VykReadNative5UserValue(io, property);
                     io.EndReadField();
                 }
                 // A property without limits stays without.

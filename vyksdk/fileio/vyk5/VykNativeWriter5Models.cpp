@@ -358,9 +358,19 @@ void VykNativeWriter5::WriteUserProperties(VykNode* node)
         // "Name" loses the type word that readers add back; the name itself
         // travels beside it, so that it returns as it was.
         io.WriteStringField("FullName", p.GetName());
-        if (VykHasNative5ValueForm(p)) {
+        // The flags and enum names travel beside the value: without them a
+        // reader takes every user property for animatable and an enum for a
+        // bare index.
+        io.WriteIntField("Flags", static_cast<int32_t>(p.GetFlags() & kVykNative5UserPropertyFlags));
+        if (p.GetEnumCount() > 0) {
+            io.BeginWriteField("EnumValues");
+            for (int e = 0; e < p.GetEnumCount(); ++e)
+                io.WriteString(p.GetEnumValue(e));
+            io.EndWriteField();
+        }
+        if (VykHasNative5UserValueForm(p)) {
             io.BeginWriteField("Value");
-            VykWriteNative5PropertyValue(io, p);
+            VykWriteNative5UserValue(io, p);
             io.EndWriteField();
         }
         io.EndWriteBlockAndField();
