@@ -263,8 +263,12 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
             pre = VykVector4();
             post = VykVector4();
         }
-        for (int axis = 0; axis < 3; ++axis)
-            post[axis] += turn->second[axis];
+        // The turn acts after the post-rotation: the two compose into one.
+        VykAffineMatrix turned;
+        turned.SetRotationEulerXYZ(turn->second);
+        VykAffineMatrix former;
+        former.SetRotationEulerXYZ(post);
+        post = (turned * former).RotationToEulerXYZ();
     }
     int32_t order = 0;
     node->GetRotationOrder(0, order);
@@ -288,10 +292,11 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
         if (allAxes || std::fabs(r[axis]) >= kZero || IsAnimated(rotation, axis))
             AddRotate(element, kRotate[axis], axis, r[axis]);
     }
-    static const char* const kPostRotation[] = {"post-rotationX", "post-rotationY", "post-rotationZ"};
-    for (int axis = 2; axis >= 0; --axis) {
+    // The post-rotation enters inverted: its negated angles, X outermost.
+    static const char* const kRotateAxis[] = {"rotateAxisX", "rotateAxisY", "rotateAxisZ"};
+    for (int axis = 0; axis < 3; ++axis) {
         if (std::fabs(post[axis]) >= kZero)
-            AddRotate(element, kPostRotation[axis], axis, post[axis]);
+            AddRotate(element, kRotateAxis[axis], axis, -post[axis]);
     }
     if (!IsZero(rp))
         AddTranslate(element, "rotatePivotInverse", rp, -1.0);
