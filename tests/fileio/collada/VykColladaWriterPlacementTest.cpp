@@ -1,7 +1,7 @@
 // Where another reader places the written nodes: post- and pre-rotations,
-// pivots and offsets, rotation orders and geometric transforms, under a
-// parent of its own, written as a transform stack and as single matrices,
-// against the scene's own evaluation.
+// pivots and offsets, rotation orders, the rotation space switched off and
+// geometric transforms, under a parent of its own, written as a transform
+// stack and as single matrices, against the scene's own evaluation.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
@@ -83,6 +83,14 @@ const std::vector<PlacementCase>& Cases()
              n->SetScalingOffset(0, VykVector4(2.0, 0.5, -1.5, 0.0));
              n->SetRotationOrder(0, eVykEulerYXZ);
              n->SetRotationActive(true);
+         }},
+        // The rotation space is off: the evaluation uses none of its parts.
+        {"SpaceOff",
+         [](VykNode* n) {
+             n->SetPreRotation(0, VykVector4(-20.0, 50.0, 10.0, 0.0));
+             n->SetPostRotation(0, VykVector4(30.0, -45.0, 60.0, 0.0));
+             n->SetRotationOrder(0, eVykEulerZYX);
+             n->SetRotationActive(false);
          }},
         {"Geometric",
          [](VykNode* n) {

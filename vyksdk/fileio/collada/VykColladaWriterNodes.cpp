@@ -254,15 +254,13 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
     const VykVector4 rp = node->GetRotationPivot(0);
     const VykVector4 so = node->GetScalingOffset(0);
     const VykVector4 sp = node->GetScalingPivot(0);
-    const bool limitOnly = node->GetRotationSpaceForLimitOnly(0);
-    VykVector4 pre = limitOnly ? VykVector4() : node->GetPreRotation(0);
-    VykVector4 post = limitOnly ? VykVector4() : node->GetPostRotation(0);
+    // The order and the pre- and post-rotations turn the node only while its
+    // rotation space is on, as the evaluation has it.
+    const VykTransform& record = node->GetTransform();
+    const bool space = record.GetRotationLimits().GetActive() && !node->GetRotationSpaceForLimitOnly(0);
+    VykVector4 pre = space ? node->GetPreRotation(0) : VykVector4();
+    VykVector4 post = space ? node->GetPostRotation(0) : VykVector4();
     if (turn != mTurns.end()) {
-        // Pre- and post-rotations apply only with active rotations.
-        if (!node->GetRotationActive()) {
-            pre = VykVector4();
-            post = VykVector4();
-        }
         // The turn acts after the post-rotation: the two compose into one.
         VykAffineMatrix turned;
         turned.SetRotationEulerXYZ(turn->second);
@@ -271,7 +269,8 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
         post = (turned * former).RotationToEulerXYZ();
     }
     int32_t order = 0;
-    node->GetRotationOrder(0, order);
+    if (space)
+        node->GetRotationOrder(0, order);
 
     if (!IsZero(t) || IsAnimated(translation, -1))
         AddTranslate(element, "translate", t);
