@@ -189,12 +189,20 @@ protected:
             test.setup(node);
             AddQuad(node, true)->SetControlPointAt(VykVector4(0.0, 1.0, 1.0, 1.0), 3);
         }
-        // A post-rotation of its own.
+        // A post-rotation of its own; pivots that the turn must not move.
         VykNode* camera = AddNode("Cam", parent);
         Place(camera);
         camera->SetPostRotation(0, VykVector4(0.0, 0.0, 20.0, 0.0));
         camera->SetRotationActive(true);
         camera->SetNodeAttribute(VykCamera::Create(mScene, "lens"));
+        VykNode* pivoted = AddNode("CamPivoted", parent);
+        Set(pivoted, VykNodeProperty::LclTranslation, 3.0, -2.0, 5.0);
+        Set(pivoted, VykNodeProperty::LclRotation, 15.0, 25.0, 35.0);
+        Set(pivoted, VykNodeProperty::LclScaling, 1.5, 1.5, 1.5);
+        pivoted->SetRotationPivot(0, VykVector4(1.0, 2.0, -1.0, 0.0));
+        pivoted->SetScalingPivot(0, VykVector4(-0.5, 1.0, 2.0, 0.0));
+        pivoted->SetScalingOffset(0, VykVector4(2.0, 0.5, -1.5, 0.0));
+        pivoted->SetNodeAttribute(VykCamera::Create(mScene, "lens2"));
     }
 };
 
@@ -248,7 +256,7 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
     }
     // A camera turns to the document's view direction, on its node or on a
     // child node of its own: both forms view from the same frame.
-    for (const char* camera : {"Cam"}) {
+    for (const char* camera : {"Cam", "CamPivoted"}) {
         std::vector<Matrix> views;
         for (const auto& world : worlds) {
             auto view = world.find(std::string(camera) + "-Pivot");

@@ -140,14 +140,17 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
 
     // A camera or light turns to look where COLLADA looks. A node with
     // children keeps its own frame and gives the turn to a child node of its
-    // own, so that the children stay in place.
+    // own, so that the children stay in place; so does a stack with pivots,
+    // which the turn would move.
     const VykVector4 t = node->GetGeometricTranslation(0);
     const VykVector4 r = node->GetGeometricRotation(0);
     const VykVector4 s = node->GetGeometricScaling(0);
     const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
     const VykVector4 turn = AttributeTurn(node);
     const bool turned = !IsZero(turn);
-    const bool ownNode = geometric || (turned && node->GetChildCount() > 0);
+    const bool pivoted = !mSingleMatrix && (!IsZero(node->GetRotationPivot(0)) ||
+                                            !IsZero(node->GetScalingOffset(0)) || !IsZero(node->GetScalingPivot(0)));
+    const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted));
     if (turned && !ownNode)
         mTurns[node] = turn;
     const bool transformDone = ExportTransform(element, node);
