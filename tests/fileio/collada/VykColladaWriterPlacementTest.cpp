@@ -1,9 +1,13 @@
 // Where another reader places the written nodes: post- and pre-rotations,
 // pivots and offsets, rotation orders, the rotation space switched off and
 // geometric transforms, under a parent of its own, written as a transform
-// stack and as single matrices, against the scene's own evaluation.
+// stack and as single matrices, against the scene's own evaluation; and a
+// keyed stack at its keys.
 #include "VykColladaWriterTestSupport.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
@@ -267,6 +271,112 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
         }
         ExpectSameMatrix(views[0], views[1], camera);
     }
+}
+
+// The world matrix of each node at each time, with the element curves of
+// the stack applied at the time (their values at a key time are the keys):
+// "@document", then "id time m00 ... m33". Only the standard library and
+// numpy: the Python loader leaves channels aside.
+const char* const kKeyedWorldScript =
+    "import sys,numpy,xml.etree.ElementTree as E\n"
+    "ns='{http://www.collada.org/2005/11/COLLADASchema}'\n"
+    "def values(e): return [float(x) for x in e.text.split()]\n"
+    "def sample(keys,out,t):\n"
+    " for i in range(len(keys)-1):\n"
+    "  if keys[i]<=t<=keys[i+1]:\n"
+    "   f=(t-keys[i])/(keys[i+1]-keys[i]); return out[i]+f*(out[i+1]-out[i])\n"
+    " return out[0] if t<keys[0] else out[-1]\n"
+    "def element(e,v):\n"
+    " m=numpy.identity(4); tag=e.tag[len(ns):]\n"
+    " if tag=='translate': m[:3,3]=v\n"
+    " elif tag=='scale': m[0,0],m[1,1],m[2,2]=v\n"
+    " elif tag=='matrix': m=numpy.array(v).reshape(4,4)\n"
+    " elif tag=='rotate':\n"
+    "  a=numpy.array(v[:3])/numpy.linalg.norm(v[:3]); r=numpy.radians(v[3]); c,s=numpy.cos(r),numpy.sin(r)\n"
+    "  k=numpy.array([[0,-a[2],a[1]],[a[2],0,-a[0]],[-a[1],a[0],0]])\n"
+    "  m[:3,:3]=numpy.identity(3)+s*k+(1-c)*k.dot(k)\n"
+    " return m\n"
+    "for i,p in enumerate(sys.argv[2:]):\n"
+    " print('@'+str(i)); root=E.parse(p).getroot()\n"
+    " arrays={s.get('id'):values(s.find(ns+'float_array')) for s in root.iter(ns+'source') if s.find(ns+'float_array') is not None}\n"
+    " samplers={s.get('id'):{n.get('semantic'):n.get('source')[1:] for n in s.findall(ns+'input')} for s in root.iter(ns+'sampler')}\n"
+    " channels={c.get('target'):samplers[c.get('source')[1:]] for c in root.iter(ns+'channel')}\n"
+    " slots={'X':0,'Y':1,'Z':2,'ANGLE':3}\n"
+    " for t in [float(x) for x in sys.argv[1].split(',')]:\n"
+    "  def walk(n,w):\n"
+    "   for c in n.findall(ns+'node'):\n"
+    "    m=w\n"
+    "    for e in c:\n"
+    "     if e.tag[len(ns):] not in ('translate','rotate','scale','matrix'): continue\n"
+    "     v=values(e)\n"
+    "     for target,used in channels.items():\n"
+    "      node,_,rest=target.partition('/'); sid,_,slot=rest.partition('.')\n"
+    "      if node==c.get('id') and sid==e.get('sid') and slot in slots:\n"
+    "       v[slots[slot]]=sample(arrays[used['INPUT']],arrays[used['OUTPUT']],t)\n"
+    "     m=m.dot(element(e,v))\n"
+    "    print(c.get('id'),t,' '.join(repr(float(x)) for x in m.flatten()))\n"
+    "    walk(c,m)\n"
+    "  walk(root.find(ns+'library_visual_scenes').find(ns+'visual_scene'),numpy.identity(4))\n";
+
+TEST_F(ColladaWriterPlacement, AKeyedStackPlacesItsNodesWhereTheSceneHasThemAtTheKeys)
+{
+    if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "numpy is missing";
+    VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
+    VykAnimLayer* layer = VykAnimLayer::Create(mScene, "Base");
+    stack->AddMember(layer);
+    VykNode* parent = AddNode("P");
+    Set(parent, VykNodeProperty::LclTranslation, 10.0, 20.0, -5.0);
+    Set(parent, VykNodeProperty::LclRotation, -30.0, 45.0, 20.0);
+    VykNode* keyed = AddNode("Keyed", parent);
+    Place(keyed);
+    Cases()[6].setup(keyed);  // every part of the stack at once
+    ASSERT_STREQ(Cases()[6].name, "All");
+    struct Keys
+    {
+        VykNodeProperty property;
+        const char* channel;
+        float values[3];
+    };
+    const Keys keys[] = {{VykNodeProperty::LclTranslation, "X", {3.0f, -1.0f, 4.0f}},
+                         {VykNodeProperty::LclRotation, "Y", {25.0f, 110.0f, -40.0f}},
+                         {VykNodeProperty::LclRotation, "Z", {35.0f, 0.0f, 70.0f}},
+                         {VykNodeProperty::LclScaling, "Z", {2.0f, 0.5f, 1.0f}}};
+    const double times[] = {0.0, 0.5, 1.0};
+    for (const Keys& row : keys) {
+        VykProperty& property = keyed->GetNodeProperties()[row.property];
+        VykAnimCurve* curve = property.GetCurve(layer, property.GetName(), row.channel, true);
+        for (int k = 0; k < 3; ++k) {
+            VykTime time;
+            time.SetSecondDouble(times[k]);
+            curve->SetKeyFields(k, time, row.values[k], eVykKeyLinear);
+        }
+    }
+    SetOption("SingleMatrix", false);
+    const std::string path = Export("keyed.dae");
+    EXPECT_NE(ReadText(path).find("Keyed/rotateY.ANGLE"), std::string::npos);
+    const std::string script = mFolder.WriteFile("keyed.py", kKeyedWorldScript);
+    const PeerResult placed = RunCommand("/usr/bin/python3 '" + script + "' 0,0.5,1 '" + path + "'");
+    ASSERT_TRUE(placed.passed) << placed.output;
+
+    std::istringstream lines(placed.output);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string id;
+        double t = 0.0;
+        Matrix m{};
+        if (!(fields >> id >> t) || id != "Keyed")
+            continue;
+        for (double& value : m)
+            fields >> value;
+        VykTime time;
+        time.SetSecondDouble(t);
+        ExpectSameMatrix(m, DocumentForm(keyed->EvaluateGlobalTransform(time)), "Keyed at " + std::to_string(t));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << placed.output;
 }
 
 } // namespace vyk_collada_writer_placement_test
