@@ -258,6 +258,17 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
             }
         }
     }
+    // The reader takes the stack back to the same places.
+    VykScene* back = VykScene::Create(mManager, "back");
+    VykColladaReader reader(mManager, 0);
+    ASSERT_TRUE(reader.FileOpen(paths[0].c_str()) && reader.Read(back));
+    for (const std::string& name : names) {
+        VykNode* node = back->FindNodeByName(name.c_str());
+        ASSERT_NE(node, nullptr) << name;
+        ExpectSameMatrix(DocumentForm(node->EvaluateGlobalTransform()),
+                         DocumentForm(mScene->FindNodeByName(name.c_str())->EvaluateGlobalTransform()),
+                         "read back " + name);
+    }
     // A camera turns to the document's view direction, on its node or on a
     // child node of its own: both forms view from the same frame.
     for (const char* camera : {"Cam", "CamPivoted"}) {
