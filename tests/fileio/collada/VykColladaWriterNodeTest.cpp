@@ -42,10 +42,16 @@ TEST_F(ColladaWriterTest, WritesTheTransformStackByItsConditions)
     const std::vector<TransformCase> cases = {
         {"origin", false, [](VykScene*, VykNode*) {}, {"<node name=\"N\" id=\"N\" sid=\"N\">\n        <extra>"},
          {"<translate", "<rotate", "<scale", "<matrix"}},
-        {"zyx", false, [](VykScene*, VykNode* node) { node->SetRotationOrder(0, 5); },
+        {"zyx", false,
+         [](VykScene*, VykNode* node) {
+             node->SetRotationOrder(0, 5);
+             node->SetRotationActive(true);
+         },
          {"<rotate sid=\"rotateX\">1 0 0 0.000000</rotate>", "<rotate sid=\"rotateY\">0 1 0 0.000000</rotate>",
           "<rotate sid=\"rotateZ\">0 0 1 0.000000</rotate>"},
          {}},
+        // The order turns nothing while the rotation space is off.
+        {"zyx inactive", false, [](VykScene*, VykNode* node) { node->SetRotationOrder(0, 5); }, {}, {"<rotate"}},
         {"xyz", false,
          [](VykScene*, VykNode* node) {
              node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 30.0, 0.0));

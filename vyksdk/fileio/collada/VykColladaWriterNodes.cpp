@@ -140,14 +140,17 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
 
     // A camera or light turns to look where COLLADA looks. A node with
     // children keeps its own frame and gives the turn to a child node of its
-    // own, so that the children stay in place.
+    // own, so that the children stay in place; so does a stack with pivots,
+    // which the turn would move.
     const VykVector4 t = node->GetGeometricTranslation(0);
     const VykVector4 r = node->GetGeometricRotation(0);
     const VykVector4 s = node->GetGeometricScaling(0);
     const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
     const VykVector4 turn = AttributeTurn(node);
     const bool turned = !IsZero(turn);
-    const bool ownNode = geometric || (turned && node->GetChildCount() > 0);
+    const bool pivoted = !mSingleMatrix && (!IsZero(node->GetRotationPivot(0)) ||
+                                            !IsZero(node->GetScalingOffset(0)) || !IsZero(node->GetScalingPivot(0)));
+    const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted));
     if (turned && !ownNode)
         mTurns[node] = turn;
     const bool transformDone = ExportTransform(element, node);
@@ -254,20 +257,23 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
     const VykVector4 rp = node->GetRotationPivot(0);
     const VykVector4 so = node->GetScalingOffset(0);
     const VykVector4 sp = node->GetScalingPivot(0);
-    const bool limitOnly = node->GetRotationSpaceForLimitOnly(0);
-    VykVector4 pre = limitOnly ? VykVector4() : node->GetPreRotation(0);
-    VykVector4 post = limitOnly ? VykVector4() : node->GetPostRotation(0);
+    // The order and the pre- and post-rotations turn the node only while its
+    // rotation space is on, as the evaluation has it.
+    const VykTransform& record = node->GetTransform();
+    const bool space = record.GetRotationLimits().GetActive() && !node->GetRotationSpaceForLimitOnly(0);
+    VykVector4 pre = space ? node->GetPreRotation(0) : VykVector4();
+    VykVector4 post = space ? node->GetPostRotation(0) : VykVector4();
     if (turn != mTurns.end()) {
-        // Pre- and post-rotations apply only with active rotations.
-        if (!node->GetRotationActive()) {
-            pre = VykVector4();
-            post = VykVector4();
-        }
-        for (int axis = 0; axis < 3; ++axis)
-            post[axis] += turn->second[axis];
+        // The turn acts after the post-rotation: the two compose into one.
+        VykAffineMatrix turned;
+        turned.SetRotationEulerXYZ(turn->second);
+        VykAffineMatrix former;
+        former.SetRotationEulerXYZ(post);
+        post = (turned * former).RotationToEulerXYZ();
     }
     int32_t order = 0;
-    node->GetRotationOrder(0, order);
+    if (space)
+        node->GetRotationOrder(0, order);
 
     if (!IsZero(t) || IsAnimated(translation, -1))
         AddTranslate(element, "translate", t);
@@ -288,10 +294,11 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
         if (allAxes || std::fabs(r[axis]) >= kZero || IsAnimated(rotation, axis))
             AddRotate(element, kRotate[axis], axis, r[axis]);
     }
-    static const char* const kPostRotation[] = {"post-rotationX", "post-rotationY", "post-rotationZ"};
-    for (int axis = 2; axis >= 0; --axis) {
+    // The post-rotation enters inverted: its negated angles, X outermost.
+    static const char* const kRotateAxis[] = {"rotateAxisX", "rotateAxisY", "rotateAxisZ"};
+    for (int axis = 0; axis < 3; ++axis) {
         if (std::fabs(post[axis]) >= kZero)
-            AddRotate(element, kPostRotation[axis], axis, post[axis]);
+            AddRotate(element, kRotateAxis[axis], axis, -post[axis]);
     }
     if (!IsZero(rp))
         AddTranslate(element, "rotatePivotInverse", rp, -1.0);
