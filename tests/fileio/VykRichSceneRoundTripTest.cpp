@@ -145,11 +145,6 @@ const std::vector<Loss> kPendingLosses = Joined({
 const std::vector<Loss> kNewLosses = Joined({
     // VYK 6 loses the blend shape's name and puts it before the skin.
     {{6, {"VykBlendShape 'shapes'"}}},
-    // VYK 5 loses the limits set through the properties (the writer takes
-    // them from the node's limit records).
-    Each(5, "VykNode 'hips'",
-         {"RotationActive", "RotationMin", "RotationMinX", "TranslationActive", "TranslationMax", "TranslationMaxY",
-          "TranslationMin", "TranslationMinX"}),
 });
 
 bool Matches(const Loss& loss, const std::string& line)
