@@ -277,7 +277,7 @@ TEST_F(RefusedImport, AParentCycleIsRefusedAndLeavesNoCycleBehind)
 
 TEST_F(RefusedImport, ACancelledImportSaysSoAndLeavesTheSceneAsItWas)
 {
-    for (const Layout& layout : {kLayouts[0], kLayouts[1], kLayouts[4], kLayouts[5]}) {
+    for (const Layout& layout : {kLayouts[0], kLayouts[1], kLayouts[4], kLayouts[5], kLayouts[8], kLayouts[9]}) {
         const std::string bytes = Write(layout, WrittenScene(), "whole.vyk");
         ExpectRefusedAndUntouched(bytes, std::string(layout.name) + " cancelled", &CancelAtOnce,
                                   "cancelled");

@@ -105,9 +105,12 @@ const std::vector<Loss> kFormatLimits = Joined({
     // VYK 6 key lists give a linear key no tangent mode: its 256 reads back
     // as 0 (translation, user property and camera index curves).
     {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}}, {6, {"VykAnimCurve ''  keys 0:2:"}}},
-    // VYK 6 blend shapes have no deformer record: a mesh's blend shape comes
-    // first among its deformers, and its target takes the name of its
-    // record, "blend shape.channel".
+    // VYK 6 blend shapes have no deformer record: they travel as sub-records
+    // of their geometry, named "blend shape.channel" (the blend shape's name
+    // comes back from there), while skins are records of their own joined by
+    // connections, so nothing keeps the order of the two kinds: a mesh's
+    // blend shape comes first among its deformers, and its target takes the
+    // name of its record.
     {{6, {"VykMesh 'bodyMesh'  * [ 0]  <VykSkin 'skin' <VykBlendShape 'shapes'"}}, {6, {"VykShape 'Smile'"}}},
     // A VYK 6 or 5 model record always has an attribute: a plain node reads
     // back with a null attribute among its sources.
@@ -119,9 +122,9 @@ const std::vector<Loss> kFormatLimits = Joined({
     Each(5, "VykNode 'hips'", {"GeometricTranslation", "RotationOrder", "ScalingOffset"}),
     // VYK 5 textures sit in the geometry's diffuse channel only.
     {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
-    // A VYK 5 key stores no tangent mode for a linear key.
-    {{5, {"VykAnimCurve ''  keys 0:1:"}}},
-    {{5, {"VykAnimCurve ''  keys 0:4:"}}}, // the user property's curve
+    // A VYK 5 key stores no tangent mode for a linear key (translation,
+    // user property and camera index curves).
+    {{5, {"VykAnimCurve ''  keys 0:1:"}}, {5, {"VykAnimCurve ''  keys 0:4:"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
     // VYK 5 files name no document: the read scene keeps its own name.
     {{5, {"VykScene 'rich'"}}},
     // VYK 5 files hold no collections, display layers or selection sets.
@@ -132,19 +135,10 @@ const std::vector<Loss> kFormatLimits = Joined({
 // Losses that the readers and writers are having mended now; the list
 // empties as they are.
 const std::vector<Loss> kPendingLosses = Joined({
-    // VYK 5 loses the switcher's animated "Camera Index".
-    {{5, {"VykAnimCurveNode 'Camera Index'"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
 });
 
 // Losses found by this test that none of the faults being mended covers.
 const std::vector<Loss> kNewLosses = Joined({
-    // VYK 6 loses the blend shape's name and puts it before the skin.
-    {{6, {"VykBlendShape 'shapes'"}}},
-    // VYK 5 loses the limits set through the properties (the writer takes
-    // them from the node's limit records).
-    Each(5, "VykNode 'hips'",
-         {"RotationActive", "RotationMin", "RotationMinX", "TranslationActive", "TranslationMax", "TranslationMaxY",
-          "TranslationMin", "TranslationMinX"}),
 });
 
 bool Matches(const Loss& loss, const std::string& line)

@@ -333,10 +333,13 @@ void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
     add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation != 0,
         number(record.quaternionInterpolation));
 
-    const VykLimits defaults;
+    // A record holds a value of its own where it differs from a fresh node's
+    // (whose scaling maximum starts at 1).
+    VykTransform fresh;
     for (int kind = 0; kind < 3; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
         const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        const VykLimits& defaults = LimitsOfKind(fresh, kind);
         const auto flag = [&](VykNodeProperty which, bool value) { add(which, value, number(1.0)); };
         flag(names.active, limits.GetActive());
         flag(names.minX, limits.GetMinXActive());

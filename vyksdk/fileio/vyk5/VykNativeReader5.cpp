@@ -301,7 +301,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (oldLayout)
             ok = ReadOldLayoutModels(scene);
         else
-            ReadObjects(scene, typeNames);
+            ok = ReadObjects(scene, typeNames);
     }
     if (VykNode* root = scene->GetRootNode()) {
         mObjects.erase("Model::Scene");
@@ -399,6 +399,10 @@ bool VykNativeReader5::ReadOldLayoutModels(VykScene* scene)
         const VykString full = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const char* cut = std::strstr(full.Buffer(), "::");
         const VykString name(cut ? cut + 2 : full.Buffer());
+        if (!AdvanceProgress(name.Buffer())) {
+            io.EndReadField();
+            return false;
+        }
         VykNode* node = VykNode::Create(scene, name.Buffer());
         if (node) {
             mModels.emplace(name.Buffer(), node);

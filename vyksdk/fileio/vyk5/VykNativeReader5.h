@@ -55,6 +55,10 @@ public:
     VykArray<VykTakeInfo*>* GetTakeInfo() override;
     bool GetFrameRate(VykTimeMode& mode) override;
     void SetEmbeddingExtractionFolder(const char* folder) override;
+    // The records the file holds, one item per kind: the old layout's
+    // "Model" records, the new layout's objects by type.
+    bool GetStatistics(VykStatistics* statistics) override;
+    void SetProgressHandler(VykProgressTracker* progress) override;
 
     // Decides the field IO's old-layout flag from the file version; for
     // 5.8.0 by a "Definitions" field in the main section, which is opened
@@ -75,13 +79,19 @@ public:
     static int FindMediaIndex(const std::vector<VykString>& names, const char* name);
 
 private:
+    // Counts the records for GetStatistics.
+    void OnFileOpened() override;
+    // One progress step for a record; false once the read is cancelled.
+    bool AdvanceProgress(const char* name);
+
     // "DefaultCamera" and "DefaultViewingMode" of the new layout's "Version5".
     void ReadRendererSetting(VykScene* scene);
 
     // ---- Objects
     bool ReadOldLayoutModels(VykScene* scene);
     void ReadDefinitions(std::vector<VykString>& typeNames);
-    void ReadObjects(VykScene* scene, const std::vector<VykString>& typeNames);
+    // False when the read was cancelled.
+    bool ReadObjects(VykScene* scene, const std::vector<VykString>& typeNames);
     void ReadObject(VykScene* scene, const char* type, const char* subtype, const char* name, const char* fullName);
     void ReadConnections();
     // The properties of the new layout, then for a parent constraint of

@@ -80,20 +80,22 @@ void VykNativeReader5::ReadDefinitions(std::vector<VykString>& typeNames)
     io.EndReadField();
 }
 
-void VykNativeReader5::ReadObjects(VykScene* scene, const std::vector<VykString>& typeNames)
+bool VykNativeReader5::ReadObjects(VykScene* scene, const std::vector<VykString>& typeNames)
 {
     VykFieldIO& io = *mFieldIO;
     if (!io.BeginReadField("Objects"))
-        return;
+        return true;
+    bool cancelled = false;
     if (io.BeginReadBlock()) {
         for (const VykString& type : typeNames) {
             const int32_t count = io.GetFieldInstanceCount(type.Buffer());
-            for (int32_t i = 0; i < count; ++i) {
+            for (int32_t i = 0; i < count && !cancelled; ++i) {
                 if (!io.BeginReadFieldInstance(type.Buffer(), i))
                     continue;
                 const VykString fullName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                cancelled = !AdvanceProgress(fullName.Buffer());
                 const VykString subtype = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-                if (io.BeginReadBlock()) {
+                if (!cancelled && io.BeginReadBlock()) {
                     const char* cut = std::strstr(fullName.Buffer(), "::");
                     const int code = mStatus ? mStatus->GetCode() : 0;
                     const VykString message = mStatus ? mStatus->GetErrorString() : "";
@@ -110,6 +112,7 @@ void VykNativeReader5::ReadObjects(VykScene* scene, const std::vector<VykString>
         io.EndReadBlock();
     }
     io.EndReadField();
+    return !cancelled;
 }
 
 void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char* subtype, const char* name,

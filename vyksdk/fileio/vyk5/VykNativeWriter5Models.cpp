@@ -11,7 +11,6 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
-#include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -21,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,6 +138,59 @@ void WritePivots(VykFieldIO& io, VykNode* node)
     io.EndWriteBlockAndField();
 }
 
+// One kind's limits (translation, rotation, scaling) as the layout holds
+// them: one switch for the whole kind, one for all its bounds.
+struct KindLimits
+{
+    bool active = false;
+    bool enabled = false;
+    VykDouble3 min;
+    VykDouble3 max;
+};
+
+struct NodeLimits
+{
+    KindLimits kinds[3];
+    VykDouble3 preRotation;
+    VykDouble3 postRotation;
+    bool spheric = false;
+};
+
+// The node's limits as its properties show them (the record where it holds
+// a value, else the property), read without changing the node.
+NodeLimits CollectLimits(VykNode* node)
+{
+    static const char* const kKindNames[] = {"Translation", "Rotation", "Scaling"};
+    std::vector<std::pair<VykProperty, VykDouble3>> values;
+    node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), values);
+    NodeLimits limits;
+    for (const auto& [property, value] : values) {
+        const std::string name = property.GetName();
+        if (name == "PreRotation")
+            limits.preRotation = value;
+        else if (name == "PostRotation")
+            limits.postRotation = value;
+        else if (name == "RotationOrder")
+            limits.spheric = static_cast<int>(value[0]) == 6;
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::string prefix = kKindNames[kind];
+            if (name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string rest = name.substr(prefix.size());
+            KindLimits& own = limits.kinds[kind];
+            if (rest == "Active")
+                own.active = value[0] != 0.0;
+            else if (rest == "Min")
+                own.min = value;
+            else if (rest == "Max")
+                own.max = value;
+            else if (rest.size() == 4 && (rest.compare(0, 3, "Min") == 0 || rest.compare(0, 3, "Max") == 0))
+                own.enabled = own.enabled || value[0] != 0.0;
+        }
+    }
+    return limits;
+}
+
 } // namespace vyk_native_writer5_models_detail
 
 bool VykHasAnimatedPropertyOfType(VykObject* object, const char* typeName)
@@ -216,36 +269,37 @@ void VykNativeWriter5::WriteLimits(VykNode* node)
 {
     using namespace vyk_native_writer5_models_detail;
     VykFieldIO& io = *mRecords->fieldIO;
-    VykLimitsHelper limits(node);
+    const NodeLimits limits = CollectLimits(node);
     io.BeginWriteField("Limits");
     io.BeginWriteBlock();
-    bool automatic[3];
     for (int kind = 0; kind < 3; ++kind) {
-        automatic[kind] = limits.GetAuto(kind);
         char name[] = "?Auto";
         name[0] = kKinds[kind];
-        io.WriteIntField(name, automatic[kind] ? 1 : 0);
+        io.WriteIntField(name, limits.kinds[kind].active ? 0 : 1);
     }
     for (int kind = 0; kind < 3; ++kind) {
-        if (automatic[kind])
+        if (!limits.kinds[kind].active)
             continue;
         char name[] = "?Enable";
         name[0] = kKinds[kind];
-        io.WriteIntField(name, limits.GetEnable(kind) ? 1 : 0);
+        io.WriteIntField(name, limits.kinds[kind].enabled ? 1 : 0);
     }
-    // Defaults, minima, maxima: each component that differs from its
-    // neutral value (1 for scaling); a NaN differs.
+    // Defaults: each component that differs from its neutral value (1 for
+    // scaling; a NaN differs); the default of translation and scaling is the
+    // minimum, of rotation the pre-rotation. Minima and maxima: all three
+    // components, since a reader takes a missing one from the default.
     const char* const suffixes[] = {"Default", "Min", "Max"};
     for (int part = 0; part < 3; ++part) {
         for (int kind = 0; kind < 3; ++kind) {
-            if (automatic[kind])
+            const KindLimits& own = limits.kinds[kind];
+            if (!own.active)
                 continue;
-            const VykVector4 value = part == 0 ? limits.GetDefault(kind)
-                                     : part == 1 ? limits.GetMin(kind)
-                                                 : limits.GetMax(kind);
+            const VykDouble3 value = part == 0 ? (kind == 1 ? limits.preRotation : own.min)
+                                     : part == 1 ? own.min
+                                                 : own.max;
             const double neutral = kind == 2 ? 1.0 : 0.0;
             for (int axis = 0; axis < 3; ++axis) {
-                if (value[axis] == neutral)
+                if (part == 0 && value[axis] == neutral)
                     continue;
                 VykString name;
                 name += kKinds[kind];
@@ -255,17 +309,14 @@ void VykNativeWriter5::WriteLimits(VykNode* node)
             }
         }
     }
-    if (!automatic[1]) {
-        if (!limits.IsEuler())
+    if (limits.kinds[1].active) {
+        if (limits.spheric)
             io.WriteIntField("RType", 0);
-        const VykVector4 axis = limits.GetRotationAxis();
         const char* const names[] = {"RXAxis", "RYAxis", "RZAxis"};
         for (int i = 0; i < 3; ++i) {
-            if (axis[i] != 0.0)
-                io.WriteDoubleField(names[i], axis[i]);
+            if (limits.postRotation[i] != 0.0)
+                io.WriteDoubleField(names[i], limits.postRotation[i]);
         }
-        if (limits.GetAxisLength() != 1.0)
-            io.WriteDoubleField("AxisLen", limits.GetAxisLength());
     }
     io.EndWriteBlockAndField();
 }
