@@ -7,7 +7,7 @@ from a file of folder A of a file of folder B is an arrow A -> B. The check
 fails, with one line per fault, when
   - an arrow points to a folder of the same or a higher layer, unless the
     table keeps it ("keep") or lists it as still to remove ("remove");
-  - a "remove" entry no longer occurs (the list only shrinks);
+  - a listed arrow no longer occurs or points down (the list only shrinks);
   - a source folder is missing from the table, or a listed one holds no sources;
   - the arrows, less those still to remove, form a cycle.
 
@@ -165,12 +165,12 @@ def check(root, table_path):
         for path, number, target in uses:
             faults.append(f"{path}:{number} -> {target} ({source} in layer {table.layers[high]} "
                           f"includes {how} {dest} in layer {table.layers[low]})")
-    for (source, dest), where in sorted(table.to_remove.items(), key=lambda item: item[1]):
-        if (source, dest) not in arrows:
-            faults.append(f"{where}: {source} -> {dest} is gone: remove it from the list")
-    for (source, dest), where in sorted(table.kept.items(), key=lambda item: item[1]):
-        if (source, dest) not in arrows:
-            faults.append(f"{where}: kept arrow {source} -> {dest} no longer occurs: remove it")
+    for listed in (table.to_remove, table.kept):
+        for (source, dest), where in sorted(listed.items(), key=lambda item: item[1]):
+            if (source, dest) not in arrows:
+                faults.append(f"{where}: {source} -> {dest} is gone: remove it from the list")
+            elif table.layer_of[dest] < table.layer_of[source]:
+                faults.append(f"{where}: {source} -> {dest} points down: remove it from the list")
 
     graph = collections.defaultdict(set)
     for source, dest in arrows:
