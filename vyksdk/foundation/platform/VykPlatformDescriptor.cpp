@@ -1,6 +1,6 @@
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
-#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformStat.h"
 
 #include <cerrno>

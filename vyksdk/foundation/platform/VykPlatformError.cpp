@@ -1,6 +1,6 @@
 #include "vyksdk/foundation/platform/VykPlatformError.h"
 
-#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykAlloc.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "vyksdk/foundation/platform/VykPlatformPath.h"
 
-#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykAlloc.h"
 
 #include <cstring>
 

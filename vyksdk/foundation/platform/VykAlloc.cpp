@@ -1,4 +1,4 @@
-#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykAlloc.h"
 
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 

@@ -1,0 +1,104 @@
+"""Checks scripts/check-includes.py on small trees made in a temporary folder."""
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-includes.py")
+spec = importlib.util.spec_from_file_location("check_includes", SCRIPT)
+checker = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(checker)
+
+TABLE = """# Architecture
+```layers
+layer bottom
+  vyksdk/base        values
+layer middle
+  vyksdk/left        one side
+  vyksdk/right       the other side
+layer top
+  vyksdk/top         uses everything
+{extra}```
+"""
+
+# A tree whose includes all point down.
+CLEAN = {
+    "vyksdk/base/Base.h": "#pragma once\n#include <vector>\n#include \"vyksdk/missing/Gone.h\"\n",
+    "vyksdk/left/Left.h": "#include \"vyksdk/base/Base.h\"\n",
+    "vyksdk/right/Right.cpp": "#include \"../base/Base.h\"\n",
+    "vyksdk/top/Top.cpp": "#include \"vyksdk/left/Left.h\"\n#include \"vyksdk/right/Right.cpp\"\n",
+}
+
+
+def make_tree(root, files, extra=""):
+    with open(os.path.join(root, "ARCHITECTURE.md"), "w", encoding="utf-8") as stream:
+        stream.write(TABLE.format(extra=extra))
+    for path, text in files.items():
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(root, path), "w", encoding="utf-8") as stream:
+            stream.write(text)
+
+
+def faults_of(files, extra=""):
+    with tempfile.TemporaryDirectory() as root:
+        make_tree(root, files, extra)
+        faults, _ = checker.check(root, os.path.join(root, "ARCHITECTURE.md"))
+        return faults
+
+
+class CheckIncludesTest(unittest.TestCase):
+    def test_passes_a_tree_whose_includes_point_down(self):
+        self.assertEqual(faults_of(CLEAN), [])
+
+    def test_reports_each_bad_include_with_its_line_and_layers(self):
+        # (what is wrong, files changed or added, extra table lines, a fault line the check must print)
+        cases = [
+            ("an include of a higher layer",
+             {"vyksdk/base/Base.cpp": "\n#include \"vyksdk/top/Top.cpp\"\n"}, "",
+             "vyksdk/base/Base.cpp:2 -> vyksdk/top/Top.cpp (vyksdk/base in layer bottom includes up to vyksdk/top in layer top)"),
+            ("a relative include of a higher layer",
+             {"vyksdk/left/Left.cpp": "# include \"../top/Top.cpp\"\n"}, "",
+             "vyksdk/left/Left.cpp:1 -> vyksdk/top/Top.cpp (vyksdk/left in layer middle includes up to vyksdk/top in layer top)"),
+            ("an include of a folder beside",
+             {"vyksdk/left/Left.cpp": "#include <vyksdk/right/Right.cpp>\n"}, "",
+             "vyksdk/left/Left.cpp:1 -> vyksdk/right/Right.cpp (vyksdk/left in layer middle includes beside vyksdk/right in layer middle)"),
+            ("a folder missing from the table",
+             {"components/extra/Extra.h": "\n"}, "",
+             "components/extra: a source folder missing from the layer table"),
+            ("a listed folder without sources",
+             {}, "layer empty\n  vyksdk/empty   nothing\n",
+             "vyksdk/empty: listed in the layer table but holds no source files"),
+            ("an arrow still to remove that is gone",
+             {}, "remove vyksdk/base -> vyksdk/top   was here\n",
+             "vyksdk/base -> vyksdk/top is gone: remove it from the list"),
+            ("a listed arrow that points down",
+             {}, "remove vyksdk/top -> vyksdk/left   allowed anyway\n",
+             "vyksdk/top -> vyksdk/left points down: remove it from the list"),
+            ("a kept arrow that closes a cycle",
+             {"vyksdk/base/Base.cpp": "#include \"vyksdk/left/Left.h\"\n",
+              "vyksdk/left/Left.h": "#include \"vyksdk/base/Base.h\"\n"},
+             "keep vyksdk/base -> vyksdk/left   for the test\n",
+             "folder cycle: vyksdk/base -> vyksdk/left -> vyksdk/base"),
+        ]
+        for what, files, extra, expected in cases:
+            with self.subTest(what):
+                faults = faults_of({**CLEAN, **files}, extra)
+                self.assertTrue(any(fault.endswith(expected) for fault in faults), faults)
+
+    def test_tolerates_an_arrow_still_to_remove(self):
+        upward = {**CLEAN, "vyksdk/base/Base.cpp": "#include \"vyksdk/top/Top.cpp\"\n"}
+        self.assertEqual(faults_of(upward, "remove vyksdk/base -> vyksdk/top   being moved\n"), [])
+
+    def test_the_script_exits_non_zero_only_on_a_fault(self):
+        for files, status in [(CLEAN, 0), ({**CLEAN, "vyksdk/left/Up.cpp": "#include \"vyksdk/top/Top.cpp\"\n"}, 1)]:
+            with self.subTest(status=status), tempfile.TemporaryDirectory() as root:
+                make_tree(root, files)
+                run = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+                self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+                self.assertEqual("vyksdk/left/Up.cpp:1 -> vyksdk/top/Top.cpp" in run.stdout, status == 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
