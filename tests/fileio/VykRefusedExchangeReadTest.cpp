@@ -1,0 +1,125 @@
+// A refused read of an exchange format leaves the caller's scene exactly as
+// it was: each file below is damaged past the point where its reader has
+// already made objects (or changed scene settings), and the scene, holding a
+// small scene of the caller's own, dumps the same afterwards.
+#include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
+#include "tests/fileio/motion/VykBvhDamagedCases.h"
+#include "tests/fileio/motion/VykHtrDamagedCases.h"
+#include "tests/fileio/motion/VykHtrTestSupport.h"
+#include "tests/support/VykSceneDump.h"
+#include "tests/support/VykTestTempFolder.h"
+
+#include "vyksdk/animation/VykAnimCurveKFCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/materials/VykSurfaceLambert.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/VykScene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace vyk_refused_exchange_read_test {
+
+struct RefusedRead
+{
+    const char* what;
+    // Writes the damaged file (and what it names) into the folder; returns its path.
+    std::function<std::string(const VykTestTempFolder&)> write;
+};
+
+const RefusedRead kRefusedReads[] = {
+    {"OBJ: a vertex without numbers after a material was made",
+     [](const VykTestTempFolder& folder) {
+         folder.WriteFile("damaged.mtl", "newmtl red\nKd 1 0 0\n");
+         return folder.WriteFile("damaged.obj",
+                                 "mtllib damaged.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nv x\n");
+     }},
+};
+
+class RefusedExchangeRead : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "mine");
+        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
+        VykFill3dsImportOptions(mSettings);
+        AddOwnScene();
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    // The caller's own content: a node with a triangle mesh and a material,
+    // and a take whose curve has a key.
+    void AddOwnScene()
+    {
+        VykNode* node = VykNode::Create(mScene, "Own");
+        mScene->GetRootNode()->AddChild(node);
+        VykMesh* mesh = VykMesh::Create(mScene, "OwnMesh");
+        mesh->InitControlPoints(3);
+        mesh->SetControlPointAt(VykVector4(0.0, 0.0, 0.0, 1.0), 0);
+        mesh->SetControlPointAt(VykVector4(1.0, 0.0, 0.0, 1.0), 1);
+        mesh->SetControlPointAt(VykVector4(0.0, 1.0, 0.0, 1.0), 2);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 3; ++i)
+            mesh->AddPolygon(i);
+        mesh->EndPolygon();
+        node->SetNodeAttribute(mesh);
+        node->AddMaterial(VykSurfaceLambert::Create(mScene, "OwnMaterial"));
+
+        VykAnimStack* stack = VykAnimStack::Create(mScene, "OwnTake");
+        VykAnimLayer* layer = VykAnimLayer::Create(mScene, "OwnLayer");
+        stack->AddMember(layer);
+        VykAnimCurveNode* curveNode =
+            VykAnimCurveNode::CreateTypedCurveNode(node->FindProperty("Lcl Translation"), mScene);
+        layer->AddMember(curveNode);
+        VykAnimCurve* curve = VykAnimCurveKFCurve::Create(mScene, "OwnX");
+        curve->SetKeyFields(0, VykTime(0), 2.0f, eVykKeyLinear);
+        curveNode->ConnectCurveToChannel(curve, 0);
+        mScene->ActiveAnimStackName.Set("OwnTake");
+        mScene->GetGlobalSettings()->SetAmbientColor(VykColor(0.25, 0.5, 0.75));
+    }
+
+    bool Import(const std::string& path)
+    {
+        VykImporter* importer = VykImporter::Create(mManager, "importer");
+        bool imported = importer->Initialize(path.c_str(), -1, mSettings);
+        imported = imported && importer->Import(mScene);
+        mStatus = importer->GetStatus();
+        importer->Destroy();
+        return imported;
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+    VykIOSettings* mSettings = nullptr;
+    VykStatus mStatus;
+};
+
+TEST_F(RefusedExchangeRead, LeavesTheCallersSceneAsItWas)
+{
+    for (const RefusedRead& c : kRefusedReads) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        VykTestTempFolder folder("vykrefused");
+        const std::string path = c.write(folder);
+        ASSERT_FALSE(path.empty());
+        const std::string before = vyk_scene_dump::DumpScene(mScene, folder.PathOf(""));
+        EXPECT_FALSE(Import(path));
+        EXPECT_NE(mStatus.GetCode(), 0);
+        EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, folder.PathOf("")), before);
+    }
+}
+
+} // namespace vyk_refused_exchange_read_test
