@@ -37,6 +37,17 @@ struct RefusedRead
     std::function<std::string(const VykTestTempFolder&)> write;
 };
 
+std::string ThreeDsWithBadFace(const VykTestTempFolder& folder)
+{
+    Vyk3dsTestFile file;
+    file.Material("red");
+    file.Mesh("good", 10, 4, false, true);
+    Tk3dsMesh* bad = file.Mesh("bad", 20, 5, false, true);
+    bad->faces[4].vertexC = 300;
+    const std::string path = folder.PathOf("damaged.3ds");
+    return file.Write(path) ? path : std::string();
+}
+
 const RefusedRead kRefusedReads[] = {
     {"OBJ: a vertex without numbers after a material was made",
      [](const VykTestTempFolder& folder) {
@@ -44,6 +55,7 @@ const RefusedRead kRefusedReads[] = {
          return folder.WriteFile("damaged.obj",
                                  "mtllib damaged.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nv x\n");
      }},
+    {"3DS: a face on a vertex past the count, after materials and meshes were made", ThreeDsWithBadFace},
 };
 
 class RefusedExchangeRead : public ::testing::Test
