@@ -56,6 +56,11 @@ const RefusedRead kRefusedReads[] = {
                                  "mtllib damaged.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nv x\n");
      }},
     {"3DS: a face on a vertex past the count, after materials and meshes were made", ThreeDsWithBadFace},
+    {"DXF: a file that ends before its EOF record, after the import root was made",
+     [](const VykTestTempFolder& folder) {
+         return folder.WriteFile("damaged.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\n"
+                                                "ENDSEC\n");
+     }},
 };
 
 class RefusedExchangeRead : public ::testing::Test
