@@ -61,6 +61,11 @@ const RefusedRead kRefusedReads[] = {
          return folder.WriteFile("damaged.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\n"
                                                 "ENDSEC\n");
      }},
+    {"BVH: a short motion row, after the skeleton was built",
+     [](const VykTestTempFolder& folder) {
+         return folder.WriteFile("damaged.bvh", vyk_bvh_test::SmallBvh(vyk_bvh_test::kSix, vyk_bvh_test::kThree, "2",
+                                                                        "0 0 0 0 0 0 0 0 0\n1 1 1\n"));
+     }},
 };
 
 class RefusedExchangeRead : public ::testing::Test
