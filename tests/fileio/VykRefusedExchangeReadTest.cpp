@@ -66,6 +66,13 @@ const RefusedRead kRefusedReads[] = {
          return folder.WriteFile("damaged.bvh", vyk_bvh_test::SmallBvh(vyk_bvh_test::kSix, vyk_bvh_test::kThree, "2",
                                                                         "0 0 0 0 0 0 0 0 0\n1 1 1\n"));
      }},
+    {"HTR: a rotation that is not a number, after the skeleton was built",
+     [](const VykTestTempFolder& folder) {
+         const std::string good = vyk_htr_test::HtrText(vyk_htr_test::HtrTestSkeleton(), vyk_htr_test::HtrTestLayout(),
+                                                        {0, 1, 2});
+         return folder.WriteFile("damaged.htr",
+                                 vyk_htr_test::HtrReplaced(good, "[Hips]\n1\t0\t0\t0\t0", "[Hips]\n1\t0\t0\t0\tnan"));
+     }},
 };
 
 class RefusedExchangeRead : public ::testing::Test
