@@ -16,6 +16,7 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -48,13 +49,18 @@ std::string ThreeDsWithBadFace(const VykTestTempFolder& folder)
     return file.Write(path) ? path : std::string();
 }
 
+// A triangle of material "red" from a library beside it; damaged, it has a
+// second face of material "blue" and a last vertex that is not one.
+std::string RedTriangleObj(const VykTestTempFolder& folder, const std::string& name, bool damaged)
+{
+    folder.WriteFile("colours.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    return folder.WriteFile(name, std::string("mtllib colours.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n") +
+                                      (damaged ? "usemtl blue\nf 3 2 1\nv x\n" : ""));
+}
+
 const RefusedRead kRefusedReads[] = {
     {"OBJ: a vertex without numbers after a material was made",
-     [](const VykTestTempFolder& folder) {
-         folder.WriteFile("damaged.mtl", "newmtl red\nKd 1 0 0\n");
-         return folder.WriteFile("damaged.obj",
-                                 "mtllib damaged.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nv x\n");
-     }},
+     [](const VykTestTempFolder& folder) { return RedTriangleObj(folder, "damaged.obj", true); }},
     {"3DS: a face on a vertex past the count, after materials and meshes were made", ThreeDsWithBadFace},
     {"DXF: a file that ends before its EOF record, after the import root was made",
      [](const VykTestTempFolder& folder) {
@@ -149,6 +155,32 @@ TEST_F(RefusedExchangeRead, LeavesTheCallersSceneAsItWas)
         EXPECT_NE(mStatus.GetCode(), 0);
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, folder.PathOf("")), before);
     }
+}
+
+TEST_F(RefusedExchangeRead, AReaderReadsAgainAfterARefusal)
+{
+    // The refused file's materials are destroyed: the next file naming one
+    // makes its own, as a reader that never saw the refused file does.
+    VykTestTempFolder folder("vykrefused");
+    const std::string damaged = RedTriangleObj(folder, "damaged.obj", true);
+    const std::string good = RedTriangleObj(folder, "good.obj", false);
+    VykStatus status;
+    {
+        VykObjReader reader(mManager, 0, &status);
+        ASSERT_TRUE(reader.FileOpen(good.c_str()));
+        ASSERT_TRUE(reader.Read(mScene)) << status.GetErrorString();
+    }
+    const std::string alone = vyk_scene_dump::DumpScene(mScene, folder.PathOf(""));
+    TearDown();
+    SetUp();
+    VykObjReader reader(mManager, 0, &status);
+    ASSERT_TRUE(reader.FileOpen(damaged.c_str()));
+    EXPECT_FALSE(reader.Read(mScene));
+    reader.FileClose();
+    status.Clear();
+    ASSERT_TRUE(reader.FileOpen(good.c_str()));
+    ASSERT_TRUE(reader.Read(mScene)) << status.GetErrorString();
+    EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, folder.PathOf("")), alone);
 }
 
 } // namespace vyk_refused_exchange_read_test
