@@ -16,6 +16,7 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
@@ -178,6 +179,39 @@ TEST_F(RefusedExchangeRead, AReaderReadsAgainAfterARefusal)
     EXPECT_FALSE(reader.Read(mScene));
     reader.FileClose();
     status.Clear();
+    ASSERT_TRUE(reader.FileOpen(good.c_str()));
+    ASSERT_TRUE(reader.Read(mScene)) << status.GetErrorString();
+    EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, folder.PathOf("")), alone);
+}
+
+TEST_F(RefusedExchangeRead, A3dsReaderReadsAgainAfterARefusal)
+{
+    // The refused file's import root is destroyed: the next file, read
+    // without one, goes below the scene's root as it does for a new reader.
+    VykTestTempFolder folder("vykrefused");
+    const std::string damaged = ThreeDsWithBadFace(folder);
+    Vyk3dsTestFile file;
+    file.Mesh("plain", 10, 4);
+    const std::string good = folder.PathOf("good.3ds");
+    ASSERT_TRUE(file.Write(good));
+    const char* kReferenceNode = "Import|AdvOptGrp|FileFormat|Ketra_3ds|ReferenceNode";
+    VykStatus status;
+    {
+        ASSERT_TRUE(mSettings->SetBool(kReferenceNode, false));
+        Vyk3dsReader reader(mManager, 0, &status);
+        reader.SetSettings(mSettings);
+        ASSERT_TRUE(reader.FileOpen(good.c_str()));
+        ASSERT_TRUE(reader.Read(mScene)) << status.GetErrorString();
+    }
+    const std::string alone = vyk_scene_dump::DumpScene(mScene, folder.PathOf(""));
+    TearDown();
+    SetUp();
+    Vyk3dsReader reader(mManager, 0, &status);
+    reader.SetSettings(mSettings);
+    ASSERT_TRUE(reader.FileOpen(damaged.c_str()));
+    EXPECT_FALSE(reader.Read(mScene));
+    status.Clear();
+    ASSERT_TRUE(mSettings->SetBool(kReferenceNode, false));
     ASSERT_TRUE(reader.FileOpen(good.c_str()));
     ASSERT_TRUE(reader.Read(mScene)) << status.GetErrorString();
     EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, folder.PathOf("")), alone);
