@@ -1,6 +1,8 @@
 // Imports arbitrary bytes as a DXF drawing: the first byte picks the object
 // derivation (by layer, entity or block, and an unknown one) and the weld
-// option; the rest is the drawing. What was read is written out as DXF.
+// option; the rest is the drawing, read into a scene holding a node of the
+// caller's own that a refused read must leave as it was. What was read is
+// written out as DXF.
 #include "fuzz/VykReaderFuzzSession.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -33,12 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings->SetEnum("Import|AdvOptGrp|Dxf|ObjectDerivation", data[0] & 3);
     settings->SetBool("Import|AdvOptGrp|Dxf|WeldVertices", (data[0] & 4) != 0);
     settings->SetBool("Import|AdvOptGrp|Dxf|ReferenceNode", (data[0] & 8) != 0);
+    // A node of the caller's own, which a refused read must leave as it was.
+    VykNode* own = VykNode::Create(scene, "callersOwn");
+    scene->GetRootNode()->AddChild(own);
+    const std::string before = vyk_scene_dump::DumpScene(scene, "");
     VykStatus status;
     bool read = false;
     {
         VykDxfReader reader(manager, 1, &status);
         reader.SetSettings(settings);
         read = reader.FileOpen(input.c_str()) && reader.Read(scene);
+    }
+    if (!read && vyk_scene_dump::DumpScene(scene, "") != before) {
+        std::fprintf(stderr, "DXF: a refused read changed the caller's scene\n");
+        std::abort();
     }
     if (read) {
         VykDxfWriter writer(manager, 6, &status);

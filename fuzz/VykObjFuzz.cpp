@@ -2,7 +2,8 @@
 // it may name ("mtllib f.mtl"), imported, exported as OBJ with its material
 // file, and the written file read again. A manager serves many inputs (making
 // one is far slower than an import); the scenes and the issue log are new for
-// each input.
+// each input, the target scene is the session's, holding a node of the
+// caller's own that a refused read must leave as it was.
 #include "fuzz/VykReaderFuzzSession.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
@@ -69,9 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VykManager* manager = session.manager;
     VykIOSettings* settings = session.settings;
     VykIssueLog::Create(manager, VykString(), VykString());
-    VykScene* scene = VykScene::Create(manager, "fuzz");
+    // The target holds the caller's own node: a refused read must leave it as it was.
+    session.PrepareTarget();
+    VykScene* scene = session.scene;
     VykScene* again = nullptr;
-    if (ReadInto(manager, settings, obj, scene)) {
+    const bool read = ReadInto(manager, settings, obj, scene);
+    session.CheckRead(read, "OBJ");
+    if (read) {
         const std::string out = Folder() + "/out/g.obj";
         VykStatus status;
         {
@@ -87,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (again)
         again->Destroy(true);
-    scene->Destroy(true);
     VykIssueLog::Destroy(manager);
     return 0;
 }

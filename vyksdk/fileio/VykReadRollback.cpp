@@ -1,9 +1,24 @@
 #include "vyksdk/fileio/VykReadRollback.h"
 
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/VykObject.h"
 #include "vyksdk/objectmodel/VykScene.h"
 
-#include <vector>
+namespace vyk_read_rollback_detail {
+
+// The producer cameras, in a fixed order; null entries where a scene lacks one.
+std::vector<VykCamera*> ProducerCameras(const VykScene& scene)
+{
+    const VykGlobalCameraSettings& cameras = scene.GetGlobalCameraSettings();
+    return {cameras.GetCameraProducerPerspective(), cameras.GetCameraProducerFront(),
+            cameras.GetCameraProducerBack(),        cameras.GetCameraProducerLeft(),
+            cameras.GetCameraProducerRight(),       cameras.GetCameraProducerTop(),
+            cameras.GetCameraProducerBottom()};
+}
+
+} // namespace vyk_read_rollback_detail
 
 VykReadRollback::VykReadRollback(VykScene* scene) : mScene(scene)
 {
@@ -12,6 +27,7 @@ VykReadRollback::VykReadRollback(VykScene* scene) : mScene(scene)
     const VykProperty members = mScene->GetRootProperty();
     for (int i = 0; i < members.GetSrcObjectCount(); ++i)
         mMembers.insert(members.GetSrcObject(i));
+    RecordSettings();
 }
 
 void VykReadRollback::Undo()
@@ -28,4 +44,59 @@ void VykReadRollback::Undo()
     // Newest first: an object goes before those it was made from.
     for (auto at = made.rbegin(); at != made.rend(); ++at)
         (*at)->Destroy();
+    RestoreSettings();
+}
+
+void VykReadRollback::RecordSettings()
+{
+    if (const VykGlobalSettings* settings = mScene->GetGlobalSettings()) {
+        mHasGlobalSettings = true;
+        mAmbient = settings->GetAmbientColor();
+        mUnit = settings->GetSystemUnit();
+        mAxes = settings->GetAxisSystem();
+        // The stored mode, not the resolved one: a stored default stays one.
+        mTimeMode = settings->FindProperty("TimeMode").GetInt();
+        settings->GetTimelineDefaultTimeSpan(mTimeline);
+    }
+    mActiveStackName = mScene->ActiveAnimStackName.GetString();
+    for (int i = 0; i < mScene->GetTakeInfoCount(); ++i)
+        if (const VykTakeInfo* take = mScene->GetTakeInfo(i))
+            mTakes.push_back(*take);
+    for (VykCamera* camera : vyk_read_rollback_detail::ProducerCameras(*mScene))
+        mBackgrounds.push_back(camera ? camera->BackgroundColor.GetDouble3() : VykDouble3());
+}
+
+void VykReadRollback::RestoreSettings()
+{
+    // Only what differs is written back, so that a property the read left
+    // alone keeps its flags.
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    if (settings && mHasGlobalSettings) {
+        const VykColor ambient = settings->GetAmbientColor();
+        if (ambient[0] != mAmbient[0] || ambient[1] != mAmbient[1] || ambient[2] != mAmbient[2])
+            settings->SetAmbientColor(mAmbient);
+        if (settings->GetSystemUnit().GetScaleFactor() != mUnit.GetScaleFactor())
+            settings->SetSystemUnit(mUnit);
+        if (!(settings->GetAxisSystem() == mAxes))
+            settings->SetAxisSystem(mAxes);
+        if (settings->FindProperty("TimeMode").GetInt() != mTimeMode)
+            settings->SetTimeMode(mTimeMode);
+        VykTimeSpan timeline;
+        settings->GetTimelineDefaultTimeSpan(timeline);
+        if (!(timeline == mTimeline))
+            settings->SetTimelineDefaultTimeSpan(mTimeline);
+    }
+    if (!(mScene->ActiveAnimStackName.GetString() == mActiveStackName))
+        mScene->ActiveAnimStackName.Set(mActiveStackName);
+    for (const VykTakeInfo& take : mTakes)
+        mScene->SetTakeInfo(take);
+    const std::vector<VykCamera*> cameras = vyk_read_rollback_detail::ProducerCameras(*mScene);
+    for (size_t i = 0; i < cameras.size() && i < mBackgrounds.size(); ++i) {
+        if (!cameras[i])
+            continue;
+        const VykDouble3 now = cameras[i]->BackgroundColor.GetDouble3();
+        const VykDouble3& was = mBackgrounds[i];
+        if (now[0] != was[0] || now[1] != was[1] || now[2] != was[2])
+            cameras[i]->BackgroundColor.Set(was);
+    }
 }

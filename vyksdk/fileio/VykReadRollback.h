@@ -1,10 +1,22 @@
 // What a reader adds to a scene that already holds the caller's content,
 // taken away again when the read is refused: the objects made since the
 // rollback was set up are destroyed, newest first, so that a refused file
-// leaves the scene's objects and its node tree as they were.
+// leaves the scene's objects and its node tree as they were; the scene-wide
+// settings readers set (ambient colour, unit, axes, time mode and span, the
+// active take's name, the take records, the producer cameras' background)
+// are put back as they were recorded.
 #pragma once
 
+#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/VykTakeInfo.h"
+
 #include <unordered_set>
+#include <vector>
 
 class VykObject;
 class VykScene;
@@ -14,10 +26,25 @@ class VykReadRollback
 public:
     explicit VykReadRollback(VykScene* scene);
 
-    // Destroys every object the scene gained since construction.
+    // Destroys every object the scene gained since construction and restores
+    // the settings recorded then. Take records the read added stay listed
+    // (a scene cannot drop one); their stacks are gone.
     void Undo();
 
 private:
+    void RecordSettings();
+    void RestoreSettings();
+
     VykScene* mScene = nullptr;
     std::unordered_set<VykObject*> mMembers;
+
+    bool mHasGlobalSettings = false;
+    VykColor mAmbient;
+    VykSystemUnit mUnit;
+    VykAxisSystem mAxes;
+    int mTimeMode = 0;
+    VykTimeSpan mTimeline;
+    VykString mActiveStackName;
+    std::vector<VykTakeInfo> mTakes;
+    std::vector<VykDouble3> mBackgrounds;
 };

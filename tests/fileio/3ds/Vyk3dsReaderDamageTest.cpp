@@ -1,5 +1,5 @@
-// Damaged 3DS input ends with its status and without a crash; what can be
-// imported still is.
+// Damaged 3DS input ends with its status and without a crash; damage that
+// is passed over leaves what can be imported, a refused file leaves nothing.
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 #include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
 #include "tests/support/VykTestTempFolder.h"
@@ -27,21 +27,21 @@ struct DamageCase
 };
 
 const DamageCase kDamageCases[] = {
-    {"a face on vertex 300 of 200 ends that mesh there; the others import",
+    {"a face on vertex 300 of 200 refuses the file: no mesh or node of it stays",
      [](Vyk3dsTestFile& f) {
          f.Mesh("good", 10, 4);
          Tk3dsMesh* bad = f.Mesh("bad", 200, 5);
          bad->faces[3].vertexB = 300;
          f.Mesh("after", 10, 4);
      },
-     4, kInvalidData, 3, 3},
+     4, kInvalidData, 0, 0},
     {"the same with smoothing groups: the split finds it first",
      [](Vyk3dsTestFile& f) {
          Tk3dsMesh* bad = f.Mesh("bad", 200, 5, false, true);
          bad->faces[4].vertexC = 300;
          f.Mesh("after", 10, 4, false, true);
      },
-     4, kInvalidData, 1, 2},
+     4, kInvalidData, 0, 0},
     {"texture vertices shorter than the vertices read (0, 0) past their end",
      [](Vyk3dsTestFile& f) {
          Tk3dsMesh* mesh = f.Mesh("short", 12, 6, true);

@@ -14,6 +14,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
@@ -165,6 +166,8 @@ bool Vyk3dsReader::Read(VykDocument* document)
         return false;
     }
     mScene = static_cast<VykScene*>(document);
+    // A refused file takes away what it made and the settings it set.
+    VykReadRollback rollback(mScene);
     ReadOptions();
     mScale = mOptions.rescaling ? 2.54 : 1.0;
     // Only the root node: no node, material or geometry the import would
@@ -194,7 +197,38 @@ bool Vyk3dsReader::Read(VykDocument* document)
     ReleaseRecords();
     CloseOwnFile();
     SetStatusSink3ds(nullptr);
-    return built && (!mStatus || mStatus->GetCode() == 0);
+    const bool read = built && (!mStatus || mStatus->GetCode() == 0);
+    // The take is recorded only for a read that stands.
+    if (read && mAnimStack && mAnimLayer)
+        SetTakeSpan();
+    if (!read)
+        rollback.Undo();
+    ForgetSceneObjects();
+    return read;
+}
+
+void Vyk3dsReader::ForgetSceneObjects()
+{
+    mMeshAttributes.clear();
+    mMeshMaterials.clear();
+    mMeshNodes.clear();
+    mUniformMeshes.clear();
+    mTexturePairs.clear();
+    mSceneMaterials = SceneNames();
+    mSceneNodes = SceneNames();
+    mOmniAttributes.clear();
+    mOmniNodes.clear();
+    mSpotAttributes.clear();
+    mSpotTargets.clear();
+    mSpotNodes.clear();
+    mSpotTargetNodes.clear();
+    mCameraAttributes.clear();
+    mCameraTargets.clear();
+    mCameraNodes.clear();
+    mCameraTargetNodes.clear();
+    mAnimStack = nullptr;
+    mAnimLayer = nullptr;
+    mReferenceRoot = nullptr;
 }
 
 bool Vyk3dsReader::BuildScene(VykScene* scene)
@@ -247,11 +281,7 @@ bool Vyk3dsReader::BuildScene(VykScene* scene)
         else
             mOptions.animation = false;
     }
-    if (!ImportTracks())
-        return false;
-    if (mAnimStack && mAnimLayer)
-        SetTakeSpan();
-    return true;
+    return ImportTracks();
 }
 
 VykNode* Vyk3dsReader::ImportRoot() const

@@ -227,6 +227,9 @@ private:
     // The tracks of every node kind; false when a mesh node's track fails.
     bool ImportTracks();
     void SetTakeSpan();
+    // Drops every pointer to an object of the scene: a read's objects are
+    // its own business, and a refused read's are destroyed.
+    void ForgetSceneObjects();
 
     // Static value and curves of one property from a track: convert turns
     // key i's floats into channels values.

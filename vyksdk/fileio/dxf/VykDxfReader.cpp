@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -134,6 +135,8 @@ bool VykDxfReader::Read(VykDocument* document)
         return false;
     }
     mScene = static_cast<VykScene*>(document);
+    // A refused file takes away what it made.
+    VykReadRollback rollback(mScene);
     ClearTables();
     mDerivation = mSettings ? mSettings->GetEnum("Import|AdvOptGrp|Dxf|ObjectDerivation", 0) : 0;
     mWeldVertices = mSettings ? mSettings->GetBool("Import|AdvOptGrp|Dxf|WeldVertices", true) : true;
@@ -162,6 +165,11 @@ bool VykDxfReader::Read(VykDocument* document)
     mPairs.Reset(std::string());
     if (!read && mStatus && mStatus->GetCode() == 0)
         mStatus->SetCodeMessage(1, "File is corrupted (or invalid)");
+    if (!read) {
+        rollback.Undo();
+        // The material cache would name destroyed materials.
+        ClearTables();
+    }
     return read;
 }
 

@@ -40,6 +40,15 @@ void VykBvhFile::FreeJoints()
     mJoints.Clear();
 }
 
+void VykBvhFile::DetachFromScene()
+{
+    for (VykBvhJoint* joint : mJoints) {
+        joint->node = nullptr;
+        for (VykAnimCurveNode*& curveNode : joint->curveNodes)
+            curveNode = nullptr;
+    }
+}
+
 VykBvhJoint* VykBvhFile::AddJoint(VykBvhJoint* parent)
 {
     VykBvhJoint* joint = new VykBvhJoint;

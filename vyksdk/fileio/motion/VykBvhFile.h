@@ -65,6 +65,9 @@ public:
     bool BuildScene(VykManager* manager, VykScene* scene, VykNode* parent, const char* takeName);
     // The frame lines into keys, then the rotation and constant-key filters.
     bool ReadMotion();
+    // Forgets the nodes and curve nodes the joints were given: the parsed
+    // joints stay, no pointer into a scene does.
+    void DetachFromScene();
 
     void WriteJointHeader(const char* name, bool isRoot, const VykVector4& offset, int32_t indent,
                           bool rotationOnly);

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/fileio/motion/VykMotionPlugins.h"
@@ -91,6 +92,20 @@ bool VykBvhReader::Read(VykDocument* document)
         return fail(kCorrupted);
 
     VykScene* scene = static_cast<VykScene*>(document);
+    // A refused file takes away the skeleton and curves it made.
+    VykReadRollback rollback(scene);
+    const bool read = BuildScene(scene);
+    mFile->DetachFromScene();
+    if (!read) {
+        rollback.Undo();
+        return fail(kCorrupted);
+    }
+    return true;
+}
+
+bool VykBvhReader::BuildScene(VykScene* scene)
+{
+    using namespace vyk_bvh_reader_detail;
     const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
     VykNode* parent = scene->GetRootNode();
     if (mSettings->GetBool(kVykBvhCreateReferenceNode, true)) {
@@ -102,10 +117,10 @@ bool VykBvhReader::Read(VykDocument* document)
     for (int i = 0; i < parent->GetChildCount(); ++i) {
         VykString names;
         if (!CheckDuplicateNodeNames(parent->GetChild(i), names, 0))
-            return fail(kCorrupted);
+            return false;
     }
     if (!mFile->ReadMotion())
-        return fail(kCorrupted);
+        return false;
 
     VykMotionAddTake(scene, mSettings, take);
     return true;

@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykString.h"
 
 class VykBvhFile;
+class VykScene;
 class VykImporter;
 
 class VykBvhReader : public VykFileReader
@@ -23,6 +24,9 @@ public:
     bool Read(VykDocument* document) override;
 
 private:
+    // Builds the skeleton, reads its motion and records the take; false for a
+    // file refused on the way (the caller takes away what was made).
+    bool BuildScene(VykScene* scene);
     VykBvhFile* mFile = nullptr;
     VykString mFileName;
 };

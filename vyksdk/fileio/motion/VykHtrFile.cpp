@@ -46,6 +46,17 @@ VykHtrFile::~VykHtrFile()
     Close();
 }
 
+void VykHtrFile::DetachFromScene()
+{
+    for (VykHtrSegment* segment : mSegments) {
+        segment->node = nullptr;
+        for (KFCurve*& curve : segment->curves)
+            curve = nullptr;
+        for (VykAnimCurveNode*& curveNode : segment->curveNodes)
+            curveNode = nullptr;
+    }
+}
+
 void VykHtrFile::FreeSegments()
 {
     for (int i = 0; i < mSegments.GetCount(); ++i)

@@ -72,6 +72,9 @@ public:
     bool BuildScene(VykManager* manager, VykScene* scene, VykNode* parent, const char* takeName);
     // The frame sections into keys, the normalising pass and the filters.
     bool ReadMotion(VykNode* parent);
+    // Forgets the nodes, curves and curve nodes the segments were given: the
+    // parsed segments stay, no pointer into a scene does.
+    void DetachFromScene();
     // The pose poseBaseName + "_RESTPOSE" of the base positions, attached to the scene.
     bool CreateRestPose(VykManager* manager, VykScene* scene, const char* poseBaseName);
     static VykPose* FindRestPose(VykScene* scene, const char* poseBaseName);

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/motion/VykHtrFile.h"
 #include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -86,6 +87,20 @@ bool VykHtrReader::Read(VykDocument* document)
         return Fail(kHtrCorrupted);
 
     VykScene* scene = static_cast<VykScene*>(document);
+    // A refused file takes away the skeleton and curves it made.
+    VykReadRollback rollback(scene);
+    const bool read = BuildScene(scene);
+    mFile->DetachFromScene();
+    if (!read) {
+        rollback.Undo();
+        return Fail(kHtrCorrupted);
+    }
+    return true;
+}
+
+bool VykHtrReader::BuildScene(VykScene* scene)
+{
+    using namespace vyk_htr_reader_detail;
     const VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
     VykNode* parent = scene->GetRootNode();
     if (mSettings->GetBool(kVykHtrCreateReferenceNode, true)) {
@@ -94,14 +109,14 @@ bool VykHtrReader::Read(VykDocument* document)
         parent = reference;
     }
     if (!mFile->BuildScene(mManager, scene, parent, take.Buffer()))
-        return Fail(kHtrCorrupted);
+        return false;
     for (int i = 0; i < parent->GetChildCount(); ++i) {
         VykString names;
         if (!CheckDuplicateNodeNames(parent->GetChild(i), names, 0))
-            return Fail(kHtrCorrupted);
+            return false;
     }
     if (!mFile->ReadMotion(parent))
-        return Fail(kHtrCorrupted);
+        return false;
 
     VykMotionAddTake(scene, mSettings, take);
     mFile->CreateRestPose(mManager, scene, parent->GetName());

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/obj/VykObjText.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -91,6 +92,13 @@ bool VykObjReader::Fail()
         mStatus->SetCodeMessage(1, "File is corrupted (or invalid)");
     mLibraries.clear();
     mGroups.clear();
+    // The materials found so far are taken away with the refused read.
+    mMaterials.clear();
+    mMaterialSlots.clear();
+    mMaterial = nullptr;
+    mTexture = nullptr;
+    mCurrentGroup = nullptr;
+    mCurrentList = nullptr;
     return false;
 }
 
@@ -118,6 +126,16 @@ bool VykObjReader::Read(VykDocument* document)
         return false;
     }
     mScene = static_cast<VykScene*>(document);
+    // A refused file takes away what it made, its materials among them.
+    VykReadRollback rollback(mScene);
+    if (ReadScene())
+        return true;
+    rollback.Undo();
+    return false;
+}
+
+bool VykObjReader::ReadScene()
+{
     mReferenceNode = mSettings ? mSettings->GetBool("Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", true) : true;
 
     mGroupName = "default";

@@ -57,7 +57,10 @@ private:
         VykFileTexture* texture = nullptr;
     };
 
+    // Fails the read: the status, and no pointer kept to what the read made.
     bool Fail();
+    // Parses the file and builds the scene; false when the file is refused.
+    bool ReadScene();
     void Notice(const std::string& text);
     bool ParseStatements(VykObjStatementReader& input);
     bool ReadVertexData(const std::string& keyword, std::string_view line);
