@@ -4,7 +4,7 @@
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

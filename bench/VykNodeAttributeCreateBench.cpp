@@ -7,7 +7,7 @@
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,13 +16,13 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykPose.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

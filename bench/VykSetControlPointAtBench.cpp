@@ -1,7 +1,7 @@
 // The hot path of the "SetControlPointAt" timing test: setting an existing
 // control point of one geometry.
 #include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

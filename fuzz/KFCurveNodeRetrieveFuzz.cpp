@@ -23,11 +23,11 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykStaticInit.h"
-#include "vyksdk/objectmodel/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykStaticInit.h"
+#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
 
 #include <algorithm>
 #include <cstddef>

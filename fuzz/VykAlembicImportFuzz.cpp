@@ -3,8 +3,8 @@
 // end, as a vertex cache would.
 #include "vyksdk/fileio/alembic/VykAlembicArchive.h"
 #include "vyksdk/fileio/alembic/VykAlembicObject.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

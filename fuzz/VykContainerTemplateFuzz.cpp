@@ -9,8 +9,8 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/VykContainerTemplate.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

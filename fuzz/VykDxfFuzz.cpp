@@ -10,8 +10,8 @@
 #include "vyksdk/fileio/dxf/VykDxfReader.h"
 #include "vyksdk/fileio/dxf/VykDxfWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

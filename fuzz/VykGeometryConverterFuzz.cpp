@@ -15,7 +15,7 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

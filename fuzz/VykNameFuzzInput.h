@@ -13,7 +13,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

@@ -10,8 +10,8 @@
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykPC2File.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykProcessorShaderDependency.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

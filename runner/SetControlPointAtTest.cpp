@@ -3,7 +3,7 @@
 #include "runner/TestClock.h"
 #include "runner/TestResult.h"
 #include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 std::string SetControlPointAtTest(int32_t count)
 {

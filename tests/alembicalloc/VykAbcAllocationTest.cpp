@@ -5,8 +5,8 @@
 
 #include "vyksdk/fileio/alembic/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

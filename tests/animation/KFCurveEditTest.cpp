@@ -1,6 +1,6 @@
 #include "vyksdk/animation/KFCurve.h"
 
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "tests/animation/KFCurveReference.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "tests/support/KFCurveLeakCheck.h"
 #include "tests/support/VykFieldImage.h"
 

@@ -14,9 +14,9 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 #include "tests/animation/RandomKeyCurve.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/objectmodel/VykCloneManager.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykCloneManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

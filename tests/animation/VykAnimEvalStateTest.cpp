@@ -2,10 +2,10 @@
 #include "vyksdk/animation/VykAnimEvalState.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/VykPropertyValue.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/conversion/VykRandomTestScene.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/fileio/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"

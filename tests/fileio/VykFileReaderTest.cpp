@@ -9,8 +9,8 @@
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/fileio/VykTestFormatEntries.h"
 #include "tests/support/VykTestTempFolder.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/support/VykBlockWatch.h"
 

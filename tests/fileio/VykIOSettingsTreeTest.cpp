@@ -2,7 +2,7 @@
 
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/fileio/VykTestFormatEntries.h"
 

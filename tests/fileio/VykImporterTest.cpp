@@ -3,8 +3,8 @@
 #include "vyksdk/fileio/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykFile.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/fileio/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"

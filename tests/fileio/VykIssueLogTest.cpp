@@ -4,7 +4,7 @@
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

@@ -3,7 +3,7 @@
 // back as it was given, while names without the mark decode as before.
 #include "vyksdk/fileio/VykNameEscaping.h"
 #include "vyksdk/fileio/VykRenamingStrategy.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/fileio/VykSymbol.h"
 
 #include <gtest/gtest.h>

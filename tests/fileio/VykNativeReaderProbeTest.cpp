@@ -8,8 +8,8 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/fileio/vykfield/VykBinaryFileDecoder.h"
 #include "tests/support/VykTestTempFolder.h"

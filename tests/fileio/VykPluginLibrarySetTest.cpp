@@ -3,8 +3,8 @@
 #include "vyksdk/fileio/VykPluginMap.h"
 #include "vyksdk/fileio/VykPluginModule.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

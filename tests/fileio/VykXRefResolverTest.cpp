@@ -1,9 +1,9 @@
 #include "vyksdk/fileio/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

@@ -2,8 +2,8 @@
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/objectmodel/VykCloneSet.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykCloneSet.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "vyksdk/geometry/VykPC2File.h"
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykCachedEffect.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "tests/geometry/GeometrySwapStream.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 #include <gtest/gtest.h>
 

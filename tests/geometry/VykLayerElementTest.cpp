@@ -2,7 +2,7 @@
 
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayerContainer.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include "tests/support/VykBlockWatch.h"
 

@@ -1,5 +1,5 @@
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

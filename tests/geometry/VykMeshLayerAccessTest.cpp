@@ -2,7 +2,7 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

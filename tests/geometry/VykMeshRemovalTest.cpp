@@ -3,8 +3,8 @@
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykLayerElementUserData.h"
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

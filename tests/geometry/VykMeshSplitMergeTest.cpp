@@ -6,7 +6,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

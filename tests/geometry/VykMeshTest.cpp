@@ -16,7 +16,7 @@
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSubDiv.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vyksdk/geometry/VykNurbsCurve.h"
 
 #include "vyksdk/geometry/VykLine.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

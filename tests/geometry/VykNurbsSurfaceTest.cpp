@@ -1,7 +1,7 @@
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykProceduralGeometry.h"
 #include "vyksdk/geometry/VykSubDiv.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/geometry/GeometrySwapStream.h"
 

@@ -2,8 +2,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCloneSet.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykCloneSet.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

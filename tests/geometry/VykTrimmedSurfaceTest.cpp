@@ -3,7 +3,7 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

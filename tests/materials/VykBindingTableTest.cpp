@@ -1,8 +1,8 @@
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykImplementation.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "VykMaterialsTest.h"
 

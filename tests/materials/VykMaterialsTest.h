@@ -1,7 +1,7 @@
 // The fixture of the materials tests: one manager per test.
 #pragma once
 
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "vyksdk/materials/VykProceduralTexture.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "VykMaterialsTest.h"
 

@@ -1,5 +1,5 @@
 #include "vyksdk/materials/VykThumbnail.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "VykMaterialsTest.h"
 

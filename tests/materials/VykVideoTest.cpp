@@ -3,8 +3,8 @@
 #include "vyksdk/materials/VykMediaClip.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykAudio.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "VykMaterialsTest.h"
 

@@ -1,6 +1,6 @@
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "vyksdk/nodes/VykConstraintScale.h"
 #include "vyksdk/nodes/VykConstraintSingleChainIK.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

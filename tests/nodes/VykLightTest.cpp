@@ -2,7 +2,7 @@
 
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykPose.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

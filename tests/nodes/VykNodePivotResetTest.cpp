@@ -1,7 +1,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

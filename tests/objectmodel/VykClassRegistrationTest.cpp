@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/VykClassRegistration.h"
+#include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveKFCurve.h"
@@ -9,8 +9,8 @@
 #include "vyksdk/materials/VykBindingOperatorFunction.h"
 #include "vyksdk/materials/VykMediaClip.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <gtest/gtest.h>
 

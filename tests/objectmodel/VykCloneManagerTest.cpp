@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/VykCloneManager.h"
+#include "vyksdk/objectmodel/scene/VykCloneManager.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
@@ -18,12 +18,12 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

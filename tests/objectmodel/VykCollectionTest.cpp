@@ -1,9 +1,9 @@
-#include "vyksdk/objectmodel/VykCollection.h"
-#include "vyksdk/objectmodel/VykCollectionExclusive.h"
-#include "vyksdk/objectmodel/VykDisplayLayer.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykSelectionNode.h"
-#include "vyksdk/objectmodel/VykSelectionSet.h"
+#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/scene/VykCollectionExclusive.h"
+#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
+#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
 
 #include <gtest/gtest.h>
 

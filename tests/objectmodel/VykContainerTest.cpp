@@ -1,9 +1,9 @@
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/VykContainer.h"
-#include "vyksdk/objectmodel/VykContainerTemplate.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

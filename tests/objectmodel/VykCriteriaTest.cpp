@@ -1,11 +1,11 @@
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
-#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/objectmodel/VykClassId.h"
-#include "vyksdk/objectmodel/VykConnectionPoint.h"
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykPropertyHandle.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
-#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 
 #include <gtest/gtest.h>

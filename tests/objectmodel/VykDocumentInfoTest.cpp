@@ -1,9 +1,9 @@
 #include "vyksdk/materials/VykThumbnail.h"
-#include "vyksdk/objectmodel/VykDateTime.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykEnvironment.h"
-#include "vyksdk/objectmodel/VykEvent.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykDateTime.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykEnvironment.h"
+#include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalLightSettings.h"
 
 #include <gtest/gtest.h>
 

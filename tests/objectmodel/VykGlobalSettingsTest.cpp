@@ -1,7 +1,7 @@
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

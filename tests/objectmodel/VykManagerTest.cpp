@@ -1,11 +1,11 @@
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/animation/VykAnimCurveKey.h"
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/fileio/VykNamePool.h"
+#include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/fileio/VykPluginMap.h"
 #include "vyksdk/foundation/VykLocalization.h"
 #include "vyksdk/foundation/VykLogSink.h"
@@ -17,11 +17,11 @@
 #include "vyksdk/nodes/VykConstraintAim.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykClassRegistration.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykSwapStore.h"
+#include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <gtest/gtest.h>
 

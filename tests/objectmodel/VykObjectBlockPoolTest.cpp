@@ -1,9 +1,9 @@
-#include "vyksdk/objectmodel/VykObjectBlockPool.h"
+#include "vyksdk/objectmodel/kernel/VykObjectBlockPool.h"
 
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 
 #include "tests/support/VykBlockWatch.h"
 

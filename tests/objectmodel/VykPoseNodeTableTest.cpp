@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/VykPoseNodeTable.h"
+#include "vyksdk/objectmodel/scene/VykPoseNodeTable.h"
 
 #include <gtest/gtest.h>
 

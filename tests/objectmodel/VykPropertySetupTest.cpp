@@ -12,14 +12,14 @@
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDefineTableLookup.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykSwapStore.h"
+#include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykEvent.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykPropertyHandle.h"
-#include "vyksdk/objectmodel/VykPropertySubtreeCopy.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyHandle.h"
+#include "vyksdk/objectmodel/kernel/VykPropertySubtreeCopy.h"
 
 #include <gtest/gtest.h>
 

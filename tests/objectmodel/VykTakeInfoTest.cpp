@@ -1,5 +1,5 @@
-#include "vyksdk/objectmodel/VykStatistics.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <gtest/gtest.h>
 

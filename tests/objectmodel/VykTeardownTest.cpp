@@ -6,11 +6,11 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykConnectionPoint.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "tests/runner/RunnerOutputMask.h"
 
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

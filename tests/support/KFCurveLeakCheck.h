@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

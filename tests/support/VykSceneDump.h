@@ -22,11 +22,11 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/VykConvertValue.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/kernel/VykConvertValue.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <charconv>
 #include <cstdint>

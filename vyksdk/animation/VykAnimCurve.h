@@ -14,7 +14,7 @@
 #include "vyksdk/animation/VykAnimCurveKey.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // pushes them into the curve's engine at once.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "vyksdk/animation/VykAnimCurveKFCurve.h"
 
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykProperty.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAnimCurveKFCurve : public VykAnimCurve
 {

@@ -11,12 +11,12 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykGraphStamp.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykPropertySubtreeCopy.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykPropertySubtreeCopy.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

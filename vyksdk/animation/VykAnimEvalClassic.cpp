@@ -6,8 +6,8 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykPropertyValue.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 
 #include <cmath>
 

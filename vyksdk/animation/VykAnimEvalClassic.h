@@ -6,7 +6,7 @@
 
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAnimEvalClassic : public VykAnimEvaluator
 {

@@ -10,9 +10,9 @@
 #include "vyksdk/conversion/VykAxisSystem.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykGraphStamp.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 

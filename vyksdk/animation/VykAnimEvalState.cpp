@@ -5,8 +5,8 @@
 #include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykPropertyValue.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 
 #include <atomic>
 #include <new>

@@ -8,7 +8,7 @@
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 #include <new>

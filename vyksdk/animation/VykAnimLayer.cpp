@@ -4,7 +4,7 @@
 #include "vyksdk/animation/VykAnimEvalState.h"
 #include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 VYK_OBJECT_IMPLEMENT(VykAnimLayer)
 

@@ -3,8 +3,8 @@
 // layers below it.
 #pragma once
 
-#include "vyksdk/objectmodel/VykCollection.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

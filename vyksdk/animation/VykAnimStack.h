@@ -4,8 +4,8 @@
 #pragma once
 
 #include "vyksdk/foundation/VykTimeSpan.h"
-#include "vyksdk/objectmodel/VykCollection.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAnimEvaluator;
 class VykAnimLayer;

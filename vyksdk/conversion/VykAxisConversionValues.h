@@ -7,7 +7,7 @@
 #include "vyksdk/conversion/VykAxisSystem.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 namespace vyk_axis_conversion_values {
 

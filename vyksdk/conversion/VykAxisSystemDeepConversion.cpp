@@ -8,10 +8,10 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykPose.h"
-#include "vyksdk/objectmodel/VykProperty.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <unordered_set>

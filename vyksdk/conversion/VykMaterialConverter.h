@@ -6,7 +6,7 @@
 #pragma once
 
 #include "vyksdk/conversion/VykMaterialConverterTables.h"
-#include "vyksdk/objectmodel/VykStaticInit.h"
+#include "vyksdk/objectmodel/scene/VykStaticInit.h"
 
 class VykGeometry;
 class VykLayerElementUV;

@@ -1,7 +1,7 @@
 #include "vyksdk/conversion/VykMaterialConverterTables.h"
 
 #include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstdint>
 

@@ -13,9 +13,9 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 #include <new>

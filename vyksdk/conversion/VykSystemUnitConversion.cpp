@@ -7,7 +7,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykSkin.h"
@@ -18,10 +18,10 @@
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykPose.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <unordered_set>

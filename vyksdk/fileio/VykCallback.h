@@ -4,8 +4,8 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/objectmodel/VykClassId.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 // Functions are kept untyped; each derived class casts to its own signatures.
 using VykCallbackFunction = void (*)();

@@ -7,8 +7,8 @@
 #include "vyksdk/fileio/VykConversionRenamer.h"
 
 #include "vyksdk/fileio/VykRenamingStrategy.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <cstring>
 #include <typeinfo>

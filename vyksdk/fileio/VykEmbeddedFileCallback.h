@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykCallback.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstddef>
 

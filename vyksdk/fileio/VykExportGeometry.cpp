@@ -8,7 +8,7 @@
 #include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>
 

@@ -4,15 +4,15 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cmath>
 #include <limits>

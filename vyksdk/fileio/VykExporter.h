@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykIOBase.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykFieldIO;
 class VykFileWriter;

@@ -8,8 +8,8 @@
 #include "vyksdk/fileio/VykPluginModule.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <cstdio>
 

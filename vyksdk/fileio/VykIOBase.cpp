@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykThread.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <new>
 

@@ -9,7 +9,7 @@
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <atomic>
 

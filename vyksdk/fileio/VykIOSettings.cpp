@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 
 #include "vyksdk/foundation/VykAscii.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstring>
 #include <new>

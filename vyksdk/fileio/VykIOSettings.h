@@ -5,7 +5,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykMotionFileSettings.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <libxml/tree.h>
 

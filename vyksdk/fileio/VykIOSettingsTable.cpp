@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykIOSettingsTable.h"
 
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykNativeVersions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"

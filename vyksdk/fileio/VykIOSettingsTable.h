@@ -3,7 +3,7 @@
 // per-format option fillers.
 #pragma once
 
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 #include <span>

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykIOBase.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykStatistics.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/scene/VykStatistics.h"
 
 class VykDocumentInfo;
 class VykFieldIO;

@@ -3,8 +3,8 @@
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/VykLentNames.h"
 
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 void VykLentNames::Save(VykScene& scene)
 {

@@ -4,7 +4,7 @@
 // their pivots and their animation as it found them.
 #pragma once
 
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 #include <unordered_set>

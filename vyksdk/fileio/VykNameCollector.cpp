@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykNameCollector.h"
 
-#include "vyksdk/fileio/VykNameHash.h"
+#include "vyksdk/objectmodel/kernel/VykNameHash.h"
 #include "vyksdk/fileio/VykRenamingStrategy.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -9,8 +9,8 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
 
 #include <cstddef>
 #include <cstdint>

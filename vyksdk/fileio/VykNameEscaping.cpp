@@ -3,7 +3,7 @@
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykNameProcessor.h"
 
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 VykNameProcessor::~VykNameProcessor() = default;
 

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykPluginModule.h"
 
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 void VykPluginLink::LinkBefore(VykPluginLink* at)
 {

@@ -5,7 +5,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykListenerList.h"
+#include "vyksdk/objectmodel/kernel/VykListenerList.h"
 
 #include <cstddef>
 

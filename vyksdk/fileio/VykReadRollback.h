@@ -8,12 +8,12 @@
 #pragma once
 
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <unordered_set>
 #include <vector>

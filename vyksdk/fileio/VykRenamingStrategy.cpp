@@ -9,10 +9,10 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykAudio.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
-#include "vyksdk/objectmodel/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
 
 #include <cstring>
 

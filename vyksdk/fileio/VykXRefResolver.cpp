@@ -4,9 +4,9 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykFolderIterator.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstring>
 #include <new>

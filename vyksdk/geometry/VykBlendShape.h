@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vyksdk/geometry/VykDeformer.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykBlendShapeChannel;
 class VykGeometry;

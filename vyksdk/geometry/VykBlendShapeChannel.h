@@ -4,8 +4,8 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/geometry/VykSubDeformer.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 class VykBlendShape;
 class VykShape;

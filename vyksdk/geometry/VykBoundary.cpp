@@ -1,8 +1,8 @@
 #include "vyksdk/geometry/VykBoundary.h"
 
 #include "vyksdk/geometry/VykNurbsCurve.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -5,8 +5,8 @@
 
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "vyksdk/geometry/VykCacheFiles.h"
 #include "vyksdk/geometry/VykChannelCacheFile.h"
 #include "vyksdk/geometry/VykPC2File.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 #include <cstdlib>
 #include <limits>

@@ -6,8 +6,8 @@
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 

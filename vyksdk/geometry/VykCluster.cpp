@@ -3,8 +3,8 @@
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/geometry/VykDeformerLinks.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 VYK_OBJECT_IMPLEMENT(VykCluster)
 

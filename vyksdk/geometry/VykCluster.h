@@ -6,8 +6,8 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/geometry/VykSubDeformer.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 class VykNode;
 

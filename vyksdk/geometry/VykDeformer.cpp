@@ -1,6 +1,6 @@
 #include "vyksdk/geometry/VykDeformer.h"
 
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 VYK_OBJECT_IMPLEMENT(VykDeformer)
 

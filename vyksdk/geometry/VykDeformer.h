@@ -1,7 +1,7 @@
 // The base of deformers: the multi-layer flag and the deformer type code.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykDeformer : public VykObject
 {

@@ -1,8 +1,8 @@
 #include "vyksdk/geometry/VykDeformerLinks.h"
 
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 namespace vyk_deformer_links {
 

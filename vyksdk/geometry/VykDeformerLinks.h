@@ -2,7 +2,7 @@
 // typed source lists in connection order and the single-owner link rule.
 #pragma once
 
-#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
 
 class VykObject;
 

@@ -9,9 +9,9 @@
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/objectmodel/VykCloneSet.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykCloneSet.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 VYK_OBJECT_IMPLEMENT(VykGeometry)
 

@@ -7,7 +7,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAnimCurve;
 class VykAnimLayer;

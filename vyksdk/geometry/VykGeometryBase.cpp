@@ -3,9 +3,9 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykSwapStream.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykDefineTableLookup.h"
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/geometry/VykLayerContainer.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLayerElement;
 class VykLayerElementBinormal;

@@ -2,7 +2,7 @@
 // geometry is a source of the map, the map a source of the destination.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykGeometry;
 class VykWeightedMapping;

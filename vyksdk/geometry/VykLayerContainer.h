@@ -5,7 +5,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLayer;
 class VykLayerElement;

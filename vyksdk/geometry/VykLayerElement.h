@@ -8,8 +8,8 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykDataTypeRegistration.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataTypeRegistration.h"
 
 #include <cstdint>
 

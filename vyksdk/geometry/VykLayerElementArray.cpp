@@ -1,7 +1,7 @@
 #include "vyksdk/geometry/VykLayerElementArray.h"
 
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
-#include "vyksdk/objectmodel/VykConvertValue.h"
+#include "vyksdk/objectmodel/kernel/VykConvertValue.h"
 
 #include <climits>
 

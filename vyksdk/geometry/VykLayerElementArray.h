@@ -8,8 +8,8 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykType.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykType.h"
 
 #include <cstddef>
 #include <cstdint>

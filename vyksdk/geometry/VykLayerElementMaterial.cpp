@@ -3,7 +3,7 @@
 #include "vyksdk/geometry/VykLayerContainer.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <cstring>
 

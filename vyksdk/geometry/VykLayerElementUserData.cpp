@@ -4,7 +4,7 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/geometry/VykLayerContainer.h"
 #include "vyksdk/geometry/VykSwapStream.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 class VykLayerElementUserData : public VykLayerElementTemplate<VykLayerElementArray*>
 {

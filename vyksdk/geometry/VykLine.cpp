@@ -1,6 +1,6 @@
 #include "vyksdk/geometry/VykLine.h"
 
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 VYK_OBJECT_IMPLEMENT(VykLine)
 

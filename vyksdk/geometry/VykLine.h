@@ -4,7 +4,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLine : public VykGeometry
 {

@@ -7,7 +7,7 @@
 #include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <set>
 #include <unordered_map>

@@ -6,7 +6,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLine;
 

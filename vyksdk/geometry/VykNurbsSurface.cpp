@@ -1,7 +1,7 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cmath>
 

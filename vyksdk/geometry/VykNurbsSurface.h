@@ -6,7 +6,7 @@
 
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykNurbsDirection.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykNode;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 // The basis of one direction.
 enum VykPatchType : int32_t {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykProceduralGeometry : public VykGeometry
 {

@@ -4,7 +4,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykBlendShapeChannel;
 class VykGeometry;

@@ -3,10 +3,10 @@
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformerLinks.h"
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykCloneSet.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykProperty.h"
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykCloneSet.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 VYK_OBJECT_IMPLEMENT(VykSkin)
 

@@ -1,6 +1,6 @@
 #include "vyksdk/geometry/VykSubDeformer.h"
 
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 VYK_OBJECT_IMPLEMENT(VykSubDeformer)
 

@@ -1,7 +1,7 @@
 // The base of the parts of deformers (clusters, blend-shape channels).
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykSubDeformer : public VykObject
 {

@@ -1,7 +1,7 @@
 #include "vyksdk/geometry/VykSubDiv.h"
 
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/VykListenerList.h"
+#include "vyksdk/objectmodel/kernel/VykListenerList.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykBoundary.h"
 #include "vyksdk/geometry/VykNurbsSurface.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 VYK_OBJECT_IMPLEMENT(VykTrimNurbsSurface)
 

@@ -7,7 +7,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykBoundary;
 class VykNurbsSurface;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "vyksdk/geometry/VykDeformer.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 class VykCache;
 

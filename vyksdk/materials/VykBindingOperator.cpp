@@ -3,10 +3,10 @@
 #include "vyksdk/materials/VykBindingOperatorFunction.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykMaterialProperties.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDateTime.h"
-#include "vyksdk/objectmodel/VykHalfFloat.h"
-#include "vyksdk/objectmodel/VykPropertyValue.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykDateTime.h"
+#include "vyksdk/objectmodel/kernel/VykHalfFloat.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/materials/VykBindingTableBase.h"
-#include "vyksdk/objectmodel/VykDistance.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykDistance.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykBindingOperatorFunction;
 class VykImplementation;

@@ -1,16 +1,16 @@
 #include "vyksdk/materials/VykBindingOperatorFunction.h"
 
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykSymbol.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykPropertyValue.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vyksdk/materials/VykBindingTableBase.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykBindingTable : public VykBindingTableBase
 {

@@ -2,7 +2,7 @@
 
 #include "vyksdk/materials/VykMaterialProperties.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykFileTexture : public VykTexture
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykBindingOperator;
 class VykBindingTable;

@@ -1,6 +1,6 @@
 #include "vyksdk/materials/VykLayeredTexture.h"
 
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 VYK_OBJECT_IMPLEMENT(VykLayeredTexture)
 

@@ -5,7 +5,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLayeredTexture : public VykTexture
 {

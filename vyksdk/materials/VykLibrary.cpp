@@ -9,12 +9,12 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/objectmodel/VykCloneManager.h"
-#include "vyksdk/objectmodel/VykCollection.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykEnvironment.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykCloneManager.h"
+#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykEnvironment.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 VYK_OBJECT_IMPLEMENT(VykLibrary)
 

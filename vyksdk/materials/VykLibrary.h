@@ -6,9 +6,9 @@
 #pragma once
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLocalizationManager;
 class VykImplementationFilter;

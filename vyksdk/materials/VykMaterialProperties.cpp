@@ -1,6 +1,6 @@
 #include "vyksdk/materials/VykMaterialProperties.h"
 
-#include "vyksdk/objectmodel/VykBlob.h"
+#include "vyksdk/objectmodel/kernel/VykBlob.h"
 
 VykProperty VykDefineMaterialProperty(VykDefineTableLookup& lookup, int index, const VykMaterialPropertyDefinition& row,
                                       bool forceSet, bool definedFlag)

@@ -2,10 +2,10 @@
 // each class's DefineProperties in table order.
 #pragma once
 
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykDefineTableLookup.h"
-#include "vyksdk/objectmodel/VykEnumNames.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
+#include "vyksdk/objectmodel/kernel/VykEnumNames.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykMediaClip : public VykObject
 {

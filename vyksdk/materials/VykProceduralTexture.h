@@ -3,8 +3,8 @@
 #pragma once
 
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/VykBlob.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykBlob.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykProceduralTexture : public VykTexture
 {

@@ -2,7 +2,7 @@
 // document, scene or library) or one object, in the order Begin, process, End.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykProcessor : public VykObject
 {

@@ -5,7 +5,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykMaterialProperties.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstdio>
 #include <cstring>

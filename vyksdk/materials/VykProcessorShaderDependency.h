@@ -9,8 +9,8 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/materials/VykProcessor.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykStringList.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykStringList.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykMaterialProperties.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 VYK_OBJECT_IMPLEMENT(VykProcessorXRefCopy)
 

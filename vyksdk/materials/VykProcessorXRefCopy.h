@@ -6,7 +6,7 @@
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/materials/VykProcessor.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/materials/VykProcessorXRefCopy.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykProcessorXRefCopyUserLibrary : public VykProcessorXRefCopy
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vyksdk/materials/VykSurfaceMaterial.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykSurfaceLambert : public VykSurfaceMaterial
 {

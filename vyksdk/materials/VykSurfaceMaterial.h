@@ -2,7 +2,7 @@
 // carries the multi-layer flag. All state lives in properties.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykSurfaceMaterial : public VykObject
 {

@@ -7,7 +7,7 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 // The names of the "TextureTypeUse" values, one table for every texture class.
 inline constexpr const char* kVykTextureUseNames[] = {"Color",      "Spherical Reflection Map", "Sphere Map",

@@ -3,7 +3,7 @@
 // pixel layout is the caller's.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vyksdk/materials/VykMediaClip.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykVideo : public VykMediaClip
 {

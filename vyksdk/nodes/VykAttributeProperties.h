@@ -2,9 +2,9 @@
 // properties once, as rows read by one definition routine.
 #pragma once
 
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykEnumNames.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykEnumNames.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykDeformerLinks.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 VYK_OBJECT_IMPLEMENT(VykCachedEffect)
 

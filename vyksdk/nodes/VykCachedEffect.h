@@ -3,8 +3,8 @@
 #pragma once
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 class VykCache;
 

@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykTexture;
 

@@ -7,7 +7,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykCamera;
 class VykNode;

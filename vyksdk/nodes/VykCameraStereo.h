@@ -6,7 +6,7 @@
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykCameraStereo : public VykCamera
 {

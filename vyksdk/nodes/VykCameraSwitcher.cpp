@@ -1,7 +1,7 @@
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 
 #include "vyksdk/nodes/VykCharacterLink.h"
 #include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

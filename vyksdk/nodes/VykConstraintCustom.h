@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykConstraintCustom : public VykConstraint
 {

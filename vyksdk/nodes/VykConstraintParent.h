@@ -4,7 +4,7 @@
 
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykConstraintParent : public VykConstraint
 {

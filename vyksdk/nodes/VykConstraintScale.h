@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vyksdk/nodes/VykConstraintSingleSource.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykConstraintScale : public VykConstraintSingleSource
 {

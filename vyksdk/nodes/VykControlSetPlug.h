@@ -5,7 +5,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykControlSetPlug : public VykObject
 {

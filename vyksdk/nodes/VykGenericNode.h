@@ -2,7 +2,7 @@
 // It is not a node attribute.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykGenericNode : public VykObject
 {

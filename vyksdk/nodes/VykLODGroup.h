@@ -4,8 +4,8 @@
 #pragma once
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykDistance.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykDistance.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLODGroup : public VykNodeAttribute
 {

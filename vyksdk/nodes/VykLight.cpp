@@ -2,7 +2,7 @@
 
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykAttributeProperties.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 VYK_OBJECT_IMPLEMENT(VykLight)
 

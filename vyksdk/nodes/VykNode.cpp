@@ -27,11 +27,11 @@
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykPose.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cfloat>

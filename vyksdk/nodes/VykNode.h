@@ -13,7 +13,7 @@
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

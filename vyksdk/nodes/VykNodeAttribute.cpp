@@ -8,7 +8,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/VykDefineTableLookup.h"
+#include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
 
 VYK_OBJECT_IMPLEMENT(VykNodeAttribute)
 

@@ -3,7 +3,7 @@
 // tells its kind by a type code, without a class test.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "vyksdk/nodes/VykNodeProperties.h"
 
-#include "vyksdk/objectmodel/VykDefineTableLookup.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 namespace vyk_node_properties_detail {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykOpticalReference : public VykNodeAttribute
 {

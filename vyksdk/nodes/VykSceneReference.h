@@ -1,7 +1,7 @@
 // The record of a referenced scene file; its values live in its properties.
 #pragma once
 
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykSceneReference : public VykObject
 {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykObjectClass.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykSkeleton : public VykNodeAttribute
 {

@@ -13,8 +13,8 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriterMesh.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriterTextureFiles.h"
 #include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -27,8 +27,8 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "vyksdk/fileio/alembic/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <Imath/ImathMatrix.h>
 

@@ -2,7 +2,7 @@
 #include "VykColladaTestScene.h"
 
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <fstream>
 #include <sstream>

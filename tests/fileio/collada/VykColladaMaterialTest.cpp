@@ -9,7 +9,7 @@
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 namespace vyk_collada_material_test {
 

@@ -4,7 +4,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/fileio/collada/VykColladaWriterMatrixTimes.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // elements, and damaged files that must give their codes without sizing
 // anything from a count they claim.
 #include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include "tests/fileio/vyk5/VykNative5GeometryTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "vyksdk/nodes/VykConstraintParent.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

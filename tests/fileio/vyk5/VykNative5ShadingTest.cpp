@@ -9,9 +9,9 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykDistance.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDistance.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

@@ -4,10 +4,10 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/objectmodel/VykBlob.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykDateTime.h"
-#include "vyksdk/objectmodel/VykDistance.h"
+#include "vyksdk/objectmodel/kernel/VykBlob.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDateTime.h"
+#include "vyksdk/objectmodel/kernel/VykDistance.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

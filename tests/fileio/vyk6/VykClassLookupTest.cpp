@@ -8,8 +8,8 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <gtest/gtest.h>
 

@@ -29,8 +29,8 @@
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"

@@ -22,7 +22,7 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

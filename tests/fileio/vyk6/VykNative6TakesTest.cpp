@@ -13,8 +13,8 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
-#include "vyksdk/objectmodel/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 #include "tests/fileio/vykfield/VykBinaryFileDecoder.h"

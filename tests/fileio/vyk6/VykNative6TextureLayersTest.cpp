@@ -10,7 +10,7 @@
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

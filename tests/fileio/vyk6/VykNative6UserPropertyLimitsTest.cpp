@@ -3,8 +3,8 @@
 // without), stored limits of every type that keeps them come back, one
 // limit alone comes back alone.
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

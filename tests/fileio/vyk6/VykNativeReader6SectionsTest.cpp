@@ -17,11 +17,11 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/VykGlobalLightSettings.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

@@ -2,9 +2,9 @@
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

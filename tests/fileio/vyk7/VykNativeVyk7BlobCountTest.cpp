@@ -5,8 +5,8 @@
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykAddressSpaceLimit.h"
 
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <climits>
 #include <cstring>

@@ -39,9 +39,9 @@
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

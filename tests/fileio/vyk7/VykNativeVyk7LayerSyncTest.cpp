@@ -7,8 +7,8 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDataTypeRegistration.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykDataTypeRegistration.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include "vyksdk/fileio/VykXRefResolver.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykContainer.h"
-#include "vyksdk/objectmodel/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

@@ -5,9 +5,9 @@
 #include "vyksdk/fileio/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykAudio.h"
-#include "vyksdk/objectmodel/VykContainer.h"
-#include "vyksdk/objectmodel/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
+#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"

@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/foundation/VykFile.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/fileio/vykfield/VykBinaryFileDecoder.h"
 #include "tests/support/VykTestTempFolder.h"

@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

@@ -10,8 +10,8 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <minizip/zip.h>
 

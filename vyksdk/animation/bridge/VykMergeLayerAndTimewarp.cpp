@@ -8,7 +8,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/filters/KFCurveFilterApply.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 namespace vyk_merge_layer_and_timewarp_detail {
 

@@ -2,8 +2,8 @@
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 namespace vyk_object_animated_detail {
 

@@ -10,7 +10,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

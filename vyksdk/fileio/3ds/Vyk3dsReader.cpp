@@ -20,11 +20,11 @@
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <cstdint>
 

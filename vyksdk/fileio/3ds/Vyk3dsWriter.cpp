@@ -36,10 +36,10 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <climits>
 #include <cstdio>

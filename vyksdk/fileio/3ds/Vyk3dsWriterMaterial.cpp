@@ -10,7 +10,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriterNameCutter.h"
 
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/alembic/VykAlembicObject.h"
 
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 namespace vyk_alembic_object_detail {
 

@@ -4,8 +4,8 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/alembic/VykAlembicArchive.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_alembic_reader_detail {
 

@@ -7,7 +7,7 @@
 #include "vyksdk/fileio/alembic/VykAlembicObject.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <Imath/ImathMatrixAlgo.h>
 

@@ -1,9 +1,9 @@
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 
 #include "vyksdk/fileio/collada/VykColladaText.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykObject.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstring>
 

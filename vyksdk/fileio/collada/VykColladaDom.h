@@ -6,7 +6,7 @@
 // element gives null, false or the empty text.
 #pragma once
 
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <libxml/tree.h>

@@ -10,7 +10,7 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
 
 #include <libxml/tree.h>
 

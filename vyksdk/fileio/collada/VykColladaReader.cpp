@@ -19,12 +19,12 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <algorithm>
 #include <cmath>

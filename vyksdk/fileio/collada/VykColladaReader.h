@@ -7,7 +7,7 @@
 #pragma once
 
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaParamScope.h"

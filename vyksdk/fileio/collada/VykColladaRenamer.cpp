@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
 
 #include "vyksdk/fileio/VykNameEscaping.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 #include <cstdio>
 #include <cstring>

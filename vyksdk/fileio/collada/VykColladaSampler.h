@@ -4,7 +4,7 @@
 // to a node's nine transform curves) or written back as an "animation".
 #pragma once
 
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/foundation/VykString.h"
 

@@ -3,7 +3,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
@@ -16,12 +16,12 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <cstring>

@@ -24,7 +24,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 #include <cstring>

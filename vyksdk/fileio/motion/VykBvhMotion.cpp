@@ -18,7 +18,7 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <cstdio>

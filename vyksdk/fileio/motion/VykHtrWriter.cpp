@@ -17,9 +17,9 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeSubtree.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
-#include "vyksdk/objectmodel/VykPose.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <cstring>

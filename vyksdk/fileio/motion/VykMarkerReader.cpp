@@ -15,9 +15,9 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <algorithm>
 #include <cstdio>

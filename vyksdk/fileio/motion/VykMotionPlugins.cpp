@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name)
 {

@@ -9,8 +9,8 @@
 #include "vyksdk/fileio/obj/VykObjText.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cctype>

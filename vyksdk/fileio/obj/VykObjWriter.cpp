@@ -19,9 +19,9 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 #include <cstdio>
 

@@ -2,10 +2,10 @@
 // type: the form of the "Properties" block and of a user property's "Value".
 #pragma once
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/VykBlob.h"
-#include "vyksdk/objectmodel/VykDateTime.h"
-#include "vyksdk/objectmodel/VykDistance.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykBlob.h"
+#include "vyksdk/objectmodel/kernel/VykDateTime.h"
+#include "vyksdk/objectmodel/kernel/VykDistance.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <algorithm>
 

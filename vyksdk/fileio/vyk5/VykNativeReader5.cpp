@@ -9,10 +9,10 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

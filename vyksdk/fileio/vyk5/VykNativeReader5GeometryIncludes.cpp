@@ -19,7 +19,7 @@
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
 
 #include <algorithm>
 

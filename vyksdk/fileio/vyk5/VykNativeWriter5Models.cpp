@@ -14,7 +14,7 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 #include <cmath>
 #include <cstring>

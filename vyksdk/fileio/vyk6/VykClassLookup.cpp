@@ -5,8 +5,8 @@
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // fits, a runtime class for the pair is registered, derived from a fixed base.
 #pragma once
 
-#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
 
 class VykManager;
 

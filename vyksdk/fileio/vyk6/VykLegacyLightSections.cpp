@@ -1,9 +1,9 @@
 #include "vyksdk/fileio/vyk6/VykLegacyLightSections.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/VykGlobalLightSettings.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 void VykWriteLegacyLightSections(VykFieldIO& io, VykScene& scene)
 {

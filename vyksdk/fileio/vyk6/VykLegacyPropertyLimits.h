@@ -7,7 +7,7 @@
 // that a property without limits keeps none.
 #pragma once
 
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cmath>
 #include <cstdint>

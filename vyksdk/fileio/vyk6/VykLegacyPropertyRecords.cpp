@@ -3,9 +3,9 @@
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
-#include "vyksdk/objectmodel/VykProperty.h"
-#include "vyksdk/objectmodel/VykPropertyInfo.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyInfo.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

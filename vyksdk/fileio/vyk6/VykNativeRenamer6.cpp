@@ -2,7 +2,7 @@
 
 #include "vyksdk/fileio/VykNameEscaping.h"
 #include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/objectmodel/VykNameRecord.h"
+#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 
 #include <atomic>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykBindingTable.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 bool VykNativeWriter6::IsBindingTableEmbeddingOn() const
 {

@@ -11,9 +11,9 @@
 #include "vyksdk/nodes/VykControlSetPlug.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <vector>
 

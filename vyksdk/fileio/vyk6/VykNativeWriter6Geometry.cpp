@@ -23,8 +23,8 @@
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
 
 #include <cstring>
 #include <string>

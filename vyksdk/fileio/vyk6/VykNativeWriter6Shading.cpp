@@ -12,8 +12,8 @@
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/objectmodel/VykCollection.h"
-#include "vyksdk/objectmodel/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
 
 void VykNativeWriter6::WriteShadingRecords(VykDocument* document, bool scene)
 {

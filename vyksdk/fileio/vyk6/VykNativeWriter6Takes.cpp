@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 bool VykNativeWriter6::WriteTakes(VykDocument* document)
 {

@@ -6,9 +6,9 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykBlob.h"
+#include "vyksdk/objectmodel/kernel/VykBlob.h"
 
 #include <cstdint>
 

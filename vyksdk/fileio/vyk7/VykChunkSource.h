@@ -1,7 +1,7 @@
 // Chunked byte sources for "BinaryData" fields: the bytes of a blob or of an
 // open file, handed out in chunks of at most a given length.
 #pragma once
-#include "vyksdk/objectmodel/VykBlob.h"
+#include "vyksdk/objectmodel/kernel/VykBlob.h"
 
 #include <cstdint>
 #include <vector>

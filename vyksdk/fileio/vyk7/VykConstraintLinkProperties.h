@@ -3,7 +3,7 @@
 // rotation, scale, parent and aim constraints, the two joints of a
 // single-chain IK constraint.
 #pragma once
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <vector>
 

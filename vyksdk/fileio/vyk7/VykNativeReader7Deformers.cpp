@@ -12,7 +12,7 @@
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,13 +13,13 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
-#include "vyksdk/objectmodel/VykStatistics.h"
-#include "vyksdk/objectmodel/VykTakeInfo.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 
-#include "vyksdk/objectmodel/VykClassId.h"
-#include "vyksdk/objectmodel/VykDataType.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 #include <functional>

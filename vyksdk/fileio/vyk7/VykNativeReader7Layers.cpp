@@ -13,8 +13,8 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykLayerElementUserData.h"
-#include "vyksdk/objectmodel/VykColor.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,9 +11,9 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykContainer.h"
-#include "vyksdk/objectmodel/VykContainerTemplate.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstring>
 

@@ -5,11 +5,11 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/conversion/VykAxisSystem.h"
-#include "vyksdk/conversion/VykSystemUnit.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
-#include "vyksdk/objectmodel/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/VykStatistics.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/scene/VykStatistics.h"
 
 #include <cstring>
 

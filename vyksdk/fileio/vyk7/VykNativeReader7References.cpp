@@ -6,9 +6,9 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/materials/VykLibrary.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykEvent.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <vector>
 

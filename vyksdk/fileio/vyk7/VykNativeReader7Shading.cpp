@@ -18,8 +18,8 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,8 +18,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <algorithm>

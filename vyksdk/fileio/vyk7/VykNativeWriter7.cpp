@@ -8,10 +8,10 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykEvent.h"
-#include "vyksdk/objectmodel/VykManager.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 #include <cstring>

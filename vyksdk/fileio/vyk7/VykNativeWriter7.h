@@ -8,7 +8,7 @@
 #include "vyksdk/fileio/vyk7/VykSwitcherCameraIndices.h"
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 #include <vector>

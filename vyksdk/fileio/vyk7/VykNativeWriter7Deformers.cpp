@@ -16,7 +16,7 @@
 #include "vyksdk/geometry/VykSubDeformer.h"
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <algorithm>
 

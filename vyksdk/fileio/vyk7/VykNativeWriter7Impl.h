@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykClassId.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
 #include <map>

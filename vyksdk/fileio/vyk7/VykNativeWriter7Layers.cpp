@@ -9,7 +9,7 @@
 #include "vyksdk/geometry/VykLayerContainer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementUserData.h"
-#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
 
 #include <vector>
 

@@ -8,11 +8,11 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/VykContainer.h"
-#include "vyksdk/objectmodel/VykContainerTemplate.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykDocument.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 bool VykNativeWriter7Impl::WriteMediaContent(const VykString& absolute, const VykString& relative,
                                              const VykClassId& classId)

@@ -24,10 +24,10 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/VykAudio.h"
-#include "vyksdk/objectmodel/VykAudioLayer.h"
-#include "vyksdk/objectmodel/VykCriteria.h"
-#include "vyksdk/objectmodel/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
+#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <memory>
 #include <vector>

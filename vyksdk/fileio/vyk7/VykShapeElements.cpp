@@ -2,7 +2,7 @@
 
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/objectmodel/VykColor.h"
+#include "vyksdk/objectmodel/kernel/VykColor.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
-#include "vyksdk/objectmodel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vyksdk/objectmodel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <initializer_list>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
-#include "vyksdk/objectmodel/VykClassId.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 namespace vyk_zip_reader_detail {
 

@@ -1,0 +1,108 @@
+// Class identifiers: a VykClassId is a plain pointer to the record that holds
+// everything the SDK keeps about one registered object class (name, parent,
+// allocate callback, file names, name prefix, class root property, instances).
+#pragma once
+
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyHandle.h"
+
+#include <cstdint>
+
+class VykManager;
+class VykObject;
+
+// Allocates, constructs and returns a new object of one class.
+using VykAllocateCallback = VykObject* (*)(VykManager* manager, const char* name, VykObject* source);
+
+// One heap record per registered class, made by VykClassId::Register and freed
+// by VykClassId::Destroy.
+struct VykClassInfo
+{
+    VykString mName;
+    VykClassInfo* mParent = nullptr; // null only for the root class
+    VykAllocateCallback mAllocate = nullptr; // null for an abstract class
+    VykString mFileTypeName;
+    VykString mTypeName;
+    VykString mObjectNamePrefix;
+    VykPropertyHandle mRootProperty; // invalid while the class has no instance
+    int32_t mInstanceCount = 0;
+    // The class page is kept aside when the last instance goes and handed to
+    // the next first instance (set at registration for classes whose
+    // DefineProperties gives every instance the same properties).
+    bool mKeepsClassPage = false;
+    // The number of classes above this one (0 for a root class), and the
+    // records of the class and its ancestors by their depth, up to
+    // kAncestorSlots of them: whether a class descends from another is
+    // then one comparison.
+    static constexpr int kAncestorSlots = 16;
+    int32_t mDepth = 0;
+    const VykClassInfo* mAncestors[kAncestorSlots] = {};
+};
+
+// Compared by identity; never owns its record. Every operation is safe on the
+// null identifier and then answers empty, false, 0 or null.
+class VykClassId
+{
+public:
+    VykClassId() = default;
+    explicit VykClassId(VykClassInfo* info) : mInfo(info) {}
+
+    // Builds a new record (null texts give empty names, no prefix, invalid root
+    // property, no instance) and stores it in out. parent may be null.
+    static void Register(VykClassId& out, const char* name, VykClassId parent, VykAllocateCallback allocate,
+                         const char* fileTypeName, const char* typeName);
+    // Frees the record and makes this identifier null.
+    void Destroy();
+
+    bool IsValid() const { return mInfo != nullptr; }
+    VykClassInfo* GetClassInfo() const { return mInfo; }
+
+    const char* GetName() const;
+    VykClassId GetParent() const;
+
+    // Calls the allocate callback; null for the null identifier or an abstract class.
+    VykObject* Create(VykManager* manager, const char* name, VykObject* source) const;
+    bool SetAllocator(VykAllocateCallback allocate);
+
+    // True when this class is other or descends from it; false when either is null.
+    bool Is(VykClassId other) const { return Descends(mInfo, other.mInfo); }
+    // The same test on class records: info is ancestor or descends from it.
+    static bool Descends(const VykClassInfo* info, const VykClassInfo* ancestor)
+    {
+        if (!info || !ancestor)
+            return false;
+        const int depth = ancestor->mDepth;
+        if (depth < VykClassInfo::kAncestorSlots)
+            return depth <= info->mDepth && info->mAncestors[depth] == ancestor;
+        return DescendsDeep(info, ancestor);
+    }
+
+    bool operator==(const VykClassId& other) const { return mInfo == other.mInfo; }
+    bool operator!=(const VykClassId& other) const { return mInfo != other.mInfo; }
+
+    // The file type name; with inherit, the nearest non-empty one up the parent chain.
+    const char* GetFileTypeName(bool inherit = false) const;
+    // The type (subtype) name, never inherited.
+    const char* GetTypeName() const;
+    bool SetFileTypeName(const char* name);
+    bool SetTypeName(const char* name);
+
+    void SetObjectNamePrefix(const char* prefix);
+    // The prefix, or the nearest non-empty one up the parent chain.
+    const char* GetObjectNamePrefix() const;
+
+    // The record's class root property, for reading and replacing; null for the
+    // null identifier.
+    VykPropertyHandle* GetRootProperty() const { return mInfo ? &mInfo->mRootProperty : nullptr; }
+
+    // The new count; 0 for the null identifier.
+    int IncInstanceCount() { return mInfo ? ++mInfo->mInstanceCount : 0; }
+    int DecInstanceCount() { return mInfo ? --mInfo->mInstanceCount : 0; }
+    int GetInstanceCount() const { return mInfo ? mInfo->mInstanceCount : 0; }
+
+private:
+    // Descends for an ancestor deeper than the slots hold: the parent chain walked.
+    static bool DescendsDeep(const VykClassInfo* info, const VykClassInfo* ancestor);
+
+    VykClassInfo* mInfo = nullptr;
+};

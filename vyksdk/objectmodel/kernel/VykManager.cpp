@@ -1,0 +1,1029 @@
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+
+#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/objectmodel/kernel/VykNamePool.h"
+#include "vyksdk/fileio/VykPluginLibrarySet.h"
+#include "vyksdk/fileio/VykPluginMap.h"
+#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykLocalization.h"
+#include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/kernel/VykObjectBlockPool.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSwapStore.h"
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace vyk_manager_detail {
+
+// Process-wide; managers are created and destroyed on one thread.
+int32_t gManagerCount = 0;
+VykManager* gDefaultManager = nullptr;
+// Every manager alive, in creation order.
+VykArray<VykManager*> gManagers;
+
+constexpr const char* kVersionFull = "2020.1 Release (532efe5f8)";
+constexpr const char* kVersionShort = "2020.1";
+constexpr int kFileVersion = 7700;
+
+// {file type name, type name}; a missing text is the empty text.
+struct FileTypeKey
+{
+    VykString fileTypeName;
+    VykString typeName;
+};
+
+// Byte-wise, file type name first.
+struct FileTypeLess
+{
+    bool operator()(const FileTypeKey& a, const FileTypeKey& b) const
+    {
+        const int first = std::strcmp(a.fileTypeName.Buffer(), b.fileTypeName.Buffer());
+        if (first != 0)
+            return first < 0;
+        return std::strcmp(a.typeName.Buffer(), b.typeName.Buffer()) < 0;
+    }
+};
+
+using FileTypeMap = VykMap<FileTypeKey, VykClassId, FileTypeLess>;
+
+bool IsA(const VykObject* object, const VykClassId& classId)
+{
+    return object && classId.IsValid() && object->GetClassId().Is(classId);
+}
+
+// Sorts pointers by address, ascending. Usually only the entries added since
+// the last sort are out of order: those are sorted apart and merged in from
+// the back (equal addresses are one pointer, so this is the full sort).
+// The first sortedPrefix entries are known to be in order.
+template <typename T>
+void SortByAddress(VykArray<T*>& array, int sortedPrefix)
+{
+    const auto less = [](const T* a, const T* b) { return std::less<const T*>()(a, b); };
+    T** first = array.begin();
+    const int known = std::min(sortedPrefix, array.GetCount());
+    T** unsorted = std::is_sorted_until(first + (known > 0 ? known - 1 : 0), array.end(), less);
+    if (unsorted == array.end())
+        return;
+    VykArray<T*> tail;
+    tail.Resize(static_cast<int>(array.end() - unsorted));
+    std::copy(unsorted, array.end(), tail.begin());
+    std::sort(tail.begin(), tail.end(), less);
+    int from = static_cast<int>(unsorted - first) - 1;
+    int next = tail.GetCount() - 1;
+    for (int to = array.GetCount() - 1; next >= 0; --to) {
+        if (from >= 0 && less(tail[next], first[from]))
+            first[to] = first[from--];
+        else
+            first[to] = tail[next--];
+    }
+}
+
+// Removes from main (sorted by address; its first sortedPrefix entries
+// already are) one entry per deferred entry, in any order of the deferred
+// list, and frees the deferred list. Every deferred object is looked up over
+// the whole array, so none stays listed. True when main was sorted.
+template <typename T>
+bool RemoveDeferred(VykArray<T*>& main, VykArray<T*>& deferred, int sortedPrefix)
+{
+    if (deferred.GetCount() == 0) {
+        deferred.Clear();
+        return false;
+    }
+    const auto less = [](const T* a, const T* b) { return std::less<const T*>()(a, b); };
+    SortByAddress(main, sortedPrefix);
+    // n deferred entries of one address drop the first n entries of that
+    // address: with both lists sorted, the dropped slots come in ascending order.
+    SortByAddress(deferred, 0);
+    const int count = main.GetCount();
+    VykArray<int> dropped;
+    for (int d = 0; d < deferred.GetCount();) {
+        T* entry = deferred[d];
+        int run = 0;
+        while (d < deferred.GetCount() && deferred[d] == entry) {
+            ++run;
+            ++d;
+        }
+        for (int i = int(std::lower_bound(main.begin(), main.end(), entry, less) - main.begin());
+             run > 0 && i < count && main[i] == entry; ++i, --run)
+            dropped.Add(i);
+    }
+    // Compacted in place from the first dropped slot, the order kept.
+    int kept = dropped.GetCount() > 0 ? dropped[0] : count;
+    for (int i = kept, next = 0; i < count; ++i) {
+        if (next < dropped.GetCount() && dropped[next] == i)
+            ++next;
+        else
+            main[kept++] = main[i];
+    }
+    if (kept != count)
+        main.Resize(kept);
+    deferred.Clear();
+    return true;
+}
+
+// While removals are deferred, a destroyed object's block may come back as a
+// new object: the old entry goes now, so that the new object is listed once
+// and not taken for the destroyed one.
+// The index of the entry removed from main, -1 when none.
+template <typename T>
+int DropStaleEntry(VykArray<T*>& main, VykArray<T*>& deferred, T* object)
+{
+    if (deferred.GetCount() == 0)
+        return -1;
+    const int at = deferred.Find(object);
+    if (at < 0)
+        return -1;
+    deferred.RemoveAt(at);
+    return main.RemoveIt(object);
+}
+
+} // namespace vyk_manager_detail
+
+// The part of a manager that is kept by pointer.
+struct VykManagerRecord
+{
+    static void* operator new(size_t size) { return VykMalloc(size); }
+    static void operator delete(void* block) { VykFree(block); }
+
+    // First member: destroyed last, after everything that may still hold objects.
+    VykObjectBlockPool objectBlocks;
+    vyk_manager_detail::FileTypeMap fileTypes;
+    VykXRefResolver xrefResolver;
+    VykLibrary* libraries = nullptr;
+    VykLibrary* systemLibraries = nullptr;
+    VykLibrary* userLibraries = nullptr;
+    VykArray<VykPluginLibrarySet*> pluginSets;
+    // Set while CreateObject registers its new object.
+    bool creating = false;
+    // Set once RegisterObject is called from outside CreateObject: until then
+    // each object is listed at most once.
+    bool registeredFromOutside = false;
+    // The leading objects known to be in address order (as a deferral that
+    // ends leaves them, or as objects that came in ascending addresses);
+    // objects added later follow them.
+    int sortedObjects = 0;
+    // While DestroyListed destroys documents: objects leaving empty their
+    // slots, looked for from just after the last slot emptied (a document
+    // takes its members along mostly in the order they were listed).
+    bool teardownEmptying = false;
+    int teardownHint = 0;
+    // Slots emptied outside a teardown (counted in mObjectHoles) are closed
+    // up lazily; objects at or after this index may have moved since their
+    // slot was noted (INT32_MAX: none).
+    int32_t slotsStaleFrom = INT32_MAX;
+};
+
+namespace vyk_manager_detail {
+
+// Notes that the object at index left the list.
+void ForgetObjectAt(VykManagerRecord* record, int index)
+{
+    if (record && index >= 0 && index < record->sortedObjects)
+        --record->sortedObjects;
+}
+
+} // namespace vyk_manager_detail
+
+// ---- Life
+
+VykManager* VykManager::Create()
+{
+    void* block = VykMalloc(sizeof(VykManager));
+    try {
+        return new (block) VykManager();
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
+}
+
+VykManager::VykManager()
+{
+    const bool first = vyk_manager_detail::gManagerCount == 0;
+    if (first) {
+        VykInitGlobalTimeMode();
+        VykNamePool::Create();
+        KFCurve::InitModule();
+        VykGetDefaultNodePivots().Reset();
+        VykCreatePluginMap();
+        VykSwapStoreCreateDefaults();
+        vyk_manager_detail::gDefaultManager = this;
+    }
+    mRecord = new VykManagerRecord();
+    mFormatRegistry = new VykFormatRegistry();
+    if (first) {
+        RegisterClasses();
+        RegisterDataTypes();
+    }
+
+    mRecord->libraries = VykLibrary::Create(this, "Vyk Libraries");
+    if (mRecord->libraries) {
+        mRecord->libraries->SetObjectFlags(eVykObjectSystem, true);
+        mRecord->systemLibraries = VykLibrary::Create(static_cast<VykObject*>(mRecord->libraries), "Vyk System Libraries");
+        mRecord->userLibraries = VykLibrary::Create(static_cast<VykObject*>(mRecord->libraries), "Vyk User   Libraries");
+    }
+    if (mRecord->systemLibraries)
+        mRecord->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
+    if (mRecord->userLibraries)
+        mRecord->userLibraries->SetObjectFlags(eVykObjectSystem, true);
+    vyk_manager_detail::gManagers.Add(this);
+    ++vyk_manager_detail::gManagerCount;
+}
+
+void VykManager::Destroy()
+{
+    this->~VykManager();
+    VykFree(this);
+}
+
+VykManager::~VykManager()
+{
+    UnloadPlugins();
+    mRecord->pluginSets.Clear();
+
+    // Removals still deferred would keep destroyed objects listed: apply them
+    // so the teardown below sees only live objects.
+    while (mDeferralDepth > 0)
+        EndDeferredRemovals();
+
+    VykLibrary** libraries[] = {&mRecord->userLibraries, &mRecord->systemLibraries, &mRecord->libraries};
+    for (VykLibrary** library : libraries) {
+        if (*library)
+            (*library)->Destroy(false);
+        *library = nullptr;
+    }
+
+    DestroyListed();
+    mIOSettings = nullptr;
+    mDefaultEvaluator = nullptr;
+    ReleaseUserNotification();
+
+    const bool last = vyk_manager_detail::gManagerCount == 1;
+    if (last) {
+        UnregisterDataTypes();
+        UnregisterClasses();
+    }
+
+    delete mFormatRegistry;
+    mFormatRegistry = nullptr;
+    delete mRecord;
+    mRecord = nullptr;
+    delete mLogSinkList;
+    mLogSinkList = nullptr;
+
+    // A default manager destroyed before the others leaves no default behind
+    // rather than a pointer to freed memory.
+    if (vyk_manager_detail::gDefaultManager == this)
+        vyk_manager_detail::gDefaultManager = nullptr;
+    if (last) {
+        VykReleasePluginMap();
+        KFCurve::ReleaseModule();
+        // The shared default pivot record frees what nodes stored in it.
+        VykGetDefaultNodePivots().Reset();
+        VykSwapStoreDestroyDefaults();
+        VykQueryCache::Destroy();
+        // The event-type ids stay: handlers keep them past any manager.
+        VykNamePool::Destroy();
+        CleanupXmlParser();
+    }
+    vyk_manager_detail::gManagers.RemoveIt(this);
+    if (vyk_manager_detail::gManagers.GetCount() == 0)
+        vyk_manager_detail::gManagers.Clear();
+    if (vyk_manager_detail::gManagerCount > 0)
+        --vyk_manager_detail::gManagerCount;
+    // The arrays free themselves.
+}
+
+VykIOSettings* VykManager::GetIOSettings() { return mIOSettings; }
+void VykManager::SetIOSettings(VykIOSettings* settings) { mIOSettings = settings; }
+
+VykManager* VykManager::GetDefaultManager() { return vyk_manager_detail::gDefaultManager; }
+int VykManager::GetManagerCount() { return vyk_manager_detail::gManagerCount; }
+
+const char* VykManager::GetVersion(bool full)
+{
+    return full ? vyk_manager_detail::kVersionFull : vyk_manager_detail::kVersionShort;
+}
+
+void VykManager::GetFileVersion(int& major, int& minor, int& revision)
+{
+    const int version = vyk_manager_detail::kFileVersion;
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+// ---- Objects
+
+VykObjectBlockPool& VykManager::GetObjectBlockPool() { return mRecord->objectBlocks; }
+
+VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name, VykObject* container,
+                                    VykObject* source, bool quietLink)
+{
+    VykObject::tNextMadeInContainer = container != nullptr;
+    VykObject* object = nullptr;
+    try {
+        object = classId.Create(this, name, source);
+    } catch (...) {
+        VykObject::tNextMadeInContainer = false;
+        throw;
+    }
+    VykObject::tNextMadeInContainer = false;
+    if (!object)
+        return nullptr;
+    object->SetRuntimeClassId(source ? source->GetRuntimeClassId() : classId);
+    if (container && quietLink)
+        container->GetRootProperty().GetHandle().ConnectSrc(object->GetRootProperty().GetHandle(),
+                                                             VykNormaliseConnectionType(0));
+    else if (container)
+        container->GetRootProperty().ConnectSrcObject(object, 0);
+    if (mRecord)
+        mRecord->creating = true;
+    RegisterObject(object);
+    if (mRecord)
+        mRecord->creating = false;
+    return object;
+}
+
+int VykManager::RegisterObject(VykObject* object)
+{
+    using vyk_manager_detail::DropStaleEntry;
+    if (!object)
+        return -1;
+    if (mRecord && !mRecord->creating && !mRecord->registeredFromOutside) {
+        // From now on an object may be listed twice: slots are no longer kept.
+        CloseObjectSlots();
+        mRecord->registeredFromOutside = true;
+    }
+    if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
+        VykDocument* document = static_cast<VykDocument*>(object);
+        DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
+        return mDocuments.Add(document);
+    }
+    const int dropped = DropStaleEntry(mObjects, mDeferredObjectRemovals, object);
+    vyk_manager_detail::ForgetObjectAt(mRecord, dropped);
+    if (dropped >= 0)
+        NoteObjectsMoved(dropped);
+    // Objects made one after another usually ascend in address: while they
+    // do, the address-ordered part grows with them.
+    const int count = mObjects.GetCount();
+    if (mRecord && mRecord->sortedObjects == count &&
+        (count == 0 || (mObjects[count - 1] && std::less<const VykObject*>()(mObjects[count - 1], object))))
+        ++mRecord->sortedObjects;
+    const int index = mObjects.Add(object);
+    object->mManagerSlot = index;
+    return index - mObjectHoles;
+}
+
+bool VykManager::KeepsObjectSlots() const { return mRecord && !mRecord->registeredFromOutside; }
+
+void VykManager::NoteObjectsMoved(int from)
+{
+    if (!KeepsObjectSlots())
+        return;
+    mRecord->slotsStaleFrom = std::min(mRecord->slotsStaleFrom, from);
+    // Listed objects may be renumbered only while none of them is a destroyed
+    // object waiting for the end of a deferral.
+    if (mDeferredObjectRemovals.GetCount() > 0)
+        return;
+    for (int i = mRecord->slotsStaleFrom; i < mObjects.GetCount(); ++i) {
+        if (mObjects[i])
+            mObjects[i]->mManagerSlot = i;
+    }
+    mRecord->slotsStaleFrom = INT32_MAX;
+}
+
+void VykManager::CloseObjectSlots()
+{
+    if (mObjectHoles == 0)
+        return;
+    int kept = 0;
+    int sorted = 0;
+    const int sortedBefore = mRecord ? mRecord->sortedObjects : 0;
+    int firstMoved = -1;
+    for (int i = 0; i < mObjects.GetCount(); ++i) {
+        VykObject* object = mObjects[i];
+        if (!object)
+            continue;
+        if (i < sortedBefore)
+            ++sorted;
+        if (kept != i && firstMoved < 0)
+            firstMoved = kept;
+        mObjects[kept++] = object;
+    }
+    // The list keeps its room: a manager that is filled and emptied again
+    // (a scene cleared between imports) does not grow it anew each time.
+    while (mObjects.GetCount() > kept)
+        mObjects.RemoveLast();
+    mObjectHoles = 0;
+    if (mRecord)
+        mRecord->sortedObjects = sorted;
+    if (firstMoved >= 0)
+        NoteObjectsMoved(firstMoved);
+}
+
+void VykManager::UnregisterObject(VykObject* object)
+{
+    if (!object)
+        return;
+    // The object is going away: no pointer of the manager may keep it.
+    if (mSceneReferences.GetCount() > 0)
+        mSceneReferences.RemoveIt(object);
+    if (object == mDefaultEvaluator)
+        mDefaultEvaluator = nullptr;
+    if (object == mIOSettings)
+        mIOSettings = nullptr;
+
+    // An object that knows its slot is no document (documents are listed
+    // apart and keep none): the common case asks nothing of its class.
+    const bool slotted = mDeferralDepth == 0 && KeepsObjectSlots() && object->mManagerSlot >= 0;
+    const bool isDocument = !slotted && vyk_manager_detail::IsA(object, VykDocument::ClassId);
+    if (mDeferralDepth > 0) {
+        if (isDocument) {
+            mDeferredDocumentRemovals.Add(static_cast<VykDocument*>(object));
+        } else {
+            mDeferredObjectRemovals.Add(object);
+            // It leaves the list when the deferral ends (a destroyed one is
+            // not touched again).
+            if (!object->IsBeingDestroyed())
+                object->mManagerSlot = -1;
+        }
+        return;
+    }
+    if (isDocument) {
+        mDocuments.RemoveIt(static_cast<VykDocument*>(object));
+        return;
+    }
+    if (KeepsObjectSlots()) {
+        // Each object is listed once at most and knows its slot: it leaves an
+        // empty slot, closed up later (see CloseObjectSlots).
+        const int slot = object->mManagerSlot;
+        object->mManagerSlot = -1;
+        if (slot < 0)
+            return;
+        VykObject** listed = mObjects.GetArray();
+        if (slot < mObjects.GetCount() && listed[slot] == object) {
+            listed[slot] = nullptr;
+            if (mTeardownCursor >= 0 || mRecord->teardownEmptying)
+                return;
+            ++mObjectHoles;
+            // Closed up once half the list is empty slots: each slot is moved
+            // a bounded number of times per removal.
+            if (mObjectHoles > 64 && mObjectHoles * 2 > mObjects.GetCount())
+                CloseObjectSlots();
+            return;
+        }
+        // Not where it was noted (it should not happen): looked for below.
+    }
+    if (mTeardownCursor >= 0) {
+        // The object is usually the one at the cursor or a source of it further
+        // on; before the cursor only objects the walk keeps are still listed.
+        for (int i = mTeardownCursor; i < mObjects.GetCount(); ++i) {
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                return;
+            }
+        }
+        for (int i = 0; i < mTeardownCursor && i < mObjects.GetCount(); ++i) {
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                return;
+            }
+        }
+        return;
+    }
+    if (mRecord && mRecord->teardownEmptying) {
+        // Slots are emptied, never removed: no shift of the list per object.
+        const int count = mObjects.GetCount();
+        int& hint = mRecord->teardownHint;
+        for (int k = 0; k < count; ++k) {
+            const int i = hint + k < count ? hint + k : hint + k - count;
+            if (mObjects[i] == object) {
+                mObjects[i] = nullptr;
+                hint = i + 1 < count ? i + 1 : 0;
+                return;
+            }
+        }
+        return;
+    }
+    const int index = mObjects.RemoveIt(object);
+    vyk_manager_detail::ForgetObjectAt(mRecord, index);
+    if (index >= 0)
+        NoteObjectsMoved(index);
+}
+
+void VykManager::RegisterObjects(const VykArray<VykObject*>& objects)
+{
+    for (VykObject* object : objects)
+        RegisterObject(object);
+}
+
+void VykManager::UnregisterObjects(const VykArray<VykObject*>& objects)
+{
+    for (VykObject* object : objects)
+        UnregisterObject(object);
+}
+
+void VykManager::MakeDeferredRootPages(const VykClassId& classId)
+{
+    for (VykManager* manager : vyk_manager_detail::gManagers) {
+        for (VykObject* object : manager->mObjects) {
+            if (object && object->mRootPageDeferred && object->GetClassId() == classId)
+                object->MakeDeferredRootPage();
+        }
+    }
+}
+
+void VykManager::BeginDeferredRemovals()
+{
+    // Removals noted now are applied to a list without empty slots.
+    CloseObjectSlots();
+    ++mDeferralDepth;
+}
+
+void VykManager::EndDeferredRemovals()
+{
+    if (mDeferralDepth <= 0)
+        return;
+    vyk_manager_detail::RemoveDeferred(mDocuments, mDeferredDocumentRemovals, 0);
+    CloseObjectSlots();
+    if (vyk_manager_detail::RemoveDeferred(mObjects, mDeferredObjectRemovals, mRecord ? mRecord->sortedObjects : 0) &&
+        mRecord) {
+        mRecord->sortedObjects = mObjects.GetCount();
+        NoteObjectsMoved(0);
+    }
+    --mDeferralDepth;
+}
+
+VykDocument* VykManager::GetDocument(int index) const
+{
+    if (index < 0 || index >= mDocuments.GetCount())
+        return nullptr;
+    VykDocument* document = mDocuments[index];
+    // A document destroyed while removals are deferred stays listed until the
+    // deferral ends; it is never handed out.
+    if (mDeferredDocumentRemovals.GetCount() > 0 && mDeferredDocumentRemovals.Find(document) >= 0)
+        return nullptr;
+    return document;
+}
+
+VykObject* VykManager::GetObject(int index) const
+{
+    // Empty slots left by removals are closed up before counting places
+    // (never while a teardown walks the list).
+    if (mObjectHoles > 0 && mTeardownCursor < 0 && !(mRecord && mRecord->teardownEmptying))
+        const_cast<VykManager*>(this)->CloseObjectSlots();
+    if (index < 0 || index >= mObjects.GetCount())
+        return nullptr;
+    return mObjects[index];
+}
+
+void VykManager::DestroyListed(bool keepSystem)
+{
+    const auto kept = [keepSystem](const VykObject* object) {
+        return keepSystem && object->GetObjectFlags(eVykObjectSystem);
+    };
+    // Objects that leave while the documents go (a document takes its members
+    // along) leave empty slots, rather than each costing a shift of the list.
+    // Empty slots left by earlier removals are skipped by the walk below.
+    if (mRecord && mDeferralDepth == 0) {
+        mRecord->sortedObjects = 0;
+        mRecord->teardownEmptying = true;
+        mRecord->teardownHint = 0;
+    }
+    // Each object leaves the list before it is destroyed, so the loops end even
+    // for an object that does not unregister itself from this manager. Kept
+    // documents stay listed, so that objects going now still find them (an
+    // animation stack tells every listed scene that it goes).
+    for (;;) {
+        int next = 0;
+        while (next < mDocuments.GetCount() && kept(mDocuments[next]))
+            ++next;
+        if (next == mDocuments.GetCount())
+            break;
+        VykDocument* document = mDocuments[next];
+        mDocuments.RemoveAt(next);
+        document->Destroy(false);
+    }
+    if (mRecord)
+        mRecord->teardownEmptying = false;
+    // Objects go first to last. Rather than removing each from the front of the
+    // array (a shift per object), the walk empties slots: an object that
+    // unregisters during the walk has its slot cleared (see UnregisterObject),
+    // so objects destroyed along with an earlier one are skipped.
+    if (mRecord)
+        mRecord->sortedObjects = 0;
+    for (mTeardownCursor = 0; mTeardownCursor < mObjects.GetCount(); ++mTeardownCursor) {
+        VykObject* object = mObjects[mTeardownCursor];
+        if (!object || kept(object))
+            continue;
+        DestroyOwnedObject(object);
+        mObjects[mTeardownCursor] = nullptr;
+    }
+    mTeardownCursor = -1;
+    // Objects that left meanwhile left empty slots.
+    int count = 0;
+    for (int i = 0; i < mObjects.GetCount(); ++i) {
+        if (mObjects[i])
+            mObjects[count++] = mObjects[i];
+    }
+    if (count == 0)
+        mObjects.Clear();
+    else
+        mObjects.Resize(count);
+    mObjectHoles = 0;
+    NoteObjectsMoved(0);
+    // A deferral that ended during the walk may have sorted slots emptied later.
+    if (mRecord)
+        mRecord->sortedObjects = 0;
+}
+
+void VykManager::DestroyOwnedObject(VykObject* object)
+{
+    // A character pose owns none of its sources, so a plain destroy already
+    // leaves them alone. Destroying it in fast-destroy mode would also skip its
+    // disconnection and leave every object connected to it (the scene holding
+    // it among them) with a freed connection.
+    object->Destroy(false);
+}
+
+void VykManager::DestroyAllObjects()
+{
+    // Cached evaluation states point at the objects about to go.
+    if (mDefaultEvaluator)
+        static_cast<VykAnimEvaluator*>(mDefaultEvaluator)->ClearStateCache();
+    // A deferral open now would keep every destroyed object listed.
+    const int32_t depth = mDeferralDepth;
+    while (mDeferralDepth > 0)
+        EndDeferredRemovals();
+
+    // System objects stay listed in their places while the rest goes: set
+    // aside, one that an ordinary scene destroys with its members would come
+    // back as a freed pointer, and a kept scene would miss the release of its
+    // active stack.
+    DestroyListed(true);
+    mDeferralDepth = depth;
+}
+
+bool VykManager::ShouldDestroySource(const VykObject* owner, const VykObject* source, bool recursive)
+{
+    using vyk_manager_detail::IsA;
+    if (!owner || !source)
+        return false;
+    if (IsA(owner, VykScene::ClassId))
+        return true;
+    if (IsA(owner, VykNode::ClassId)) {
+        if (IsA(source, VykNodeAttribute::ClassId)) {
+            const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+            return source->GetRootProperty().GetDstObjectCountByCriteria(nodes) <= 1;
+        }
+        if (IsA(source, VykConstraint::ClassId) || IsA(source, VykDeformer::ClassId))
+            return true;
+    }
+    if (IsA(owner, VykGeometry::ClassId) &&
+        (IsA(source, VykDeformer::ClassId) || IsA(source, VykGeometryWeightedMap::ClassId)))
+        return true;
+    if (IsA(owner, VykSkin::ClassId) && IsA(source, VykCluster::ClassId))
+        return true;
+    return recursive;
+}
+
+// ---- Classes
+
+VykClassId VykManager::FindClass(const char* name) const
+{
+    if (!name)
+        return VykClassId();
+    return VykClassRegistration::Find(name);
+}
+
+VykClassId VykManager::FindClassByFileType(const char* fileTypeName, const char* typeName) const
+{
+    const vyk_manager_detail::FileTypeKey key{VykString(fileTypeName), VykString(typeName)};
+    const auto* node = mRecord->fileTypes.Find(key);
+    return node ? node->value : VykClassId();
+}
+
+int VykManager::GetRegisteredClassCount() const { return VykClassRegistration::GetCount(); }
+
+VykClassId VykManager::GetNextRegisteredClass(const VykClassId& classId) const
+{
+    return VykClassRegistration::GetNext(classId);
+}
+
+bool VykManager::AddFileTypeClass(const char* fileTypeName, const char* typeName, const VykClassId& classId)
+{
+    if (!fileTypeName || !*fileTypeName || !classId.IsValid())
+        return false;
+    return mRecord->fileTypes.Insert({VykString(fileTypeName), VykString(typeName)}, classId).second;
+}
+
+bool VykManager::RemoveFileTypeClass(const char* fileTypeName, const char* typeName, const VykClassId& classId)
+{
+    const vyk_manager_detail::FileTypeKey key{VykString(fileTypeName), VykString(typeName)};
+    const auto* node = mRecord->fileTypes.Find(key);
+    if (!node || node->value != classId)
+        return false;
+    return mRecord->fileTypes.Remove(key);
+}
+
+VykClassId VykManager::RegisterRuntimeClass(const char* name, const VykClassId& parent, VykAllocateCallback allocate,
+                                            const char* fileTypeName, const char* typeName)
+{
+    VykClassId classId;
+    VykClassId::Register(classId, name, parent, allocate, fileTypeName, typeName);
+    VykClassRegistration::Insert(classId);
+    AddFileTypeClass(fileTypeName, typeName, classId);
+    return classId;
+}
+
+bool VykManager::RegisterClass(const VykClassId& classId)
+{
+    if (!classId.IsValid())
+        return false;
+    return VykClassRegistration::Insert(classId);
+}
+
+VykClassId VykManager::OverrideClassAllocator(const VykClassId& classId, VykAllocateCallback allocate)
+{
+    VykClassId copy = classId;
+    copy.SetAllocator(allocate);
+    return copy;
+}
+
+void VykManager::UnregisterRuntimeClass(const VykClassId& classId)
+{
+    using vyk_manager_detail::IsA;
+    if (!classId.IsValid())
+        return;
+    // Objects made through the class carry it as their runtime class only;
+    // they go too. Documents first: a document takes its members along.
+    const auto doomed = [&](const VykObject* object) {
+        return object && (IsA(object, classId) || object->GetRuntimeClassId().Is(classId));
+    };
+    VykArray<VykDocument*> documents;
+    for (int i = 0; i < mDocuments.GetCount(); ++i) {
+        if (VykDocument* document = GetDocument(i); doomed(document))
+            documents.Add(document);
+    }
+    VykArray<VykObject*> objects;
+    for (VykObject* object : mObjects) {
+        if (doomed(object) && mDeferredObjectRemovals.Find(object) < 0)
+            objects.Add(object);
+    }
+    // Destroying one may destroy another of the lists as its source: only the
+    // ones still listed, and not waiting for a deferred removal, are destroyed.
+    for (VykDocument* document : documents) {
+        if (mDocuments.Find(document) >= 0 && mDeferredDocumentRemovals.Find(document) < 0)
+            document->Destroy(false);
+    }
+    for (VykObject* object : objects) {
+        if (mObjects.Find(object) >= 0 && mDeferredObjectRemovals.Find(object) < 0)
+            object->Destroy(false);
+    }
+    RemoveFileTypeClass(classId.GetFileTypeName(false), classId.GetTypeName(), classId);
+    // Objects of other managers, classes derived from this one and identifiers
+    // kept by callers may still point at the record: it stays until the last
+    // manager goes.
+    VykClassRegistration::Retire(classId);
+}
+
+// ---- Services
+
+void VykManager::FillIOSettings(VykIOSettings* settings, bool import)
+{
+    if (!settings)
+        return;
+    if (import) {
+        VykIOSettings::AddImportGroups(this, settings);
+        VykIOSettings::AddImportPluginOptions(this, settings);
+        VykIOSettings::AddImportFileFormatGroup(this, settings);
+    } else {
+        VykIOSettings::AddExportGroups(this, settings);
+        VykIOSettings::AddExportPluginOptions(this, settings);
+        VykIOSettings::AddExportFileFormatGroup(this, settings);
+    }
+}
+
+void VykManager::FillReaderIOSettings(VykIOSettings* settings)
+{
+    if (mFormatRegistry)
+        mFormatRegistry->FillReaderIOSettings(settings);
+}
+
+void VykManager::FillWriterIOSettings(VykIOSettings* settings)
+{
+    if (mFormatRegistry)
+        mFormatRegistry->FillWriterIOSettings(settings);
+}
+
+void VykManager::ReleaseUserNotification()
+{
+    if (mUserNotification)
+        VykIssueLog::Destroy(this);
+    mUserNotification = nullptr;
+}
+
+VykLogSinkList* VykManager::GetLogSinkList()
+{
+    if (!mLogSinkList)
+        mLogSinkList = new VykLogSinkList();
+    return mLogSinkList;
+}
+
+bool VykManager::SetLogSinkList(VykLogSinkList* list)
+{
+    if (list && list == mLogSinkList)
+        return false;
+    VykLogSinkList* target = list ? list : new VykLogSinkList();
+    if (mLogSinkList) {
+        for (int i = 0; i < mLogSinkList->GetCount(); ++i)
+            target->Add(mLogSinkList->Get(i));
+        delete mLogSinkList;
+    }
+    mLogSinkList = target;
+    if (mUserNotification)
+        mUserNotification->SetLogSinkList(mLogSinkList);
+    return true;
+}
+
+void VykManager::AddLocalizationManager(VykLocalizationManager* localizationManager)
+{
+    mLocalizationManagers.Add(localizationManager);
+}
+
+void VykManager::RemoveLocalizationManager(VykLocalizationManager* localizationManager)
+{
+    mLocalizationManagers.RemoveIt(localizationManager);
+}
+
+bool VykManager::SetLanguage(const char* language)
+{
+    if (mLocalizationManagers.GetCount() == 0)
+        return false;
+    bool all = true;
+    for (VykLocalizationManager* localizationManager : mLocalizationManagers) {
+        if (localizationManager && !localizationManager->SetCurrentLanguage(language))
+            all = false;
+    }
+    return all;
+}
+
+const char* VykManager::Localize(const char* text, const char* defaultText) const
+{
+    for (VykLocalizationManager* localizationManager : mLocalizationManagers) {
+        if (!localizationManager)
+            continue;
+        const VykLocalizationTable table = localizationManager->GetCurrentTable();
+        if (table && table.Contains(text))
+            return table.Lookup(text, defaultText);
+    }
+    return defaultText ? defaultText : text;
+}
+
+VykXRefResolver* VykManager::GetXRefManager() const { return &mRecord->xrefResolver; }
+VykLibrary* VykManager::GetRootLibrary() const { return mRecord->libraries; }
+VykLibrary* VykManager::GetSystemRootLibrary() const { return mRecord->systemLibraries; }
+VykLibrary* VykManager::GetUserRootLibrary() const { return mRecord->userLibraries; }
+
+VykObject* VykManager::GetDefaultEvaluator()
+{
+    if (mDefaultEvaluator)
+        return mDefaultEvaluator;
+    mDefaultEvaluator = VykAnimEvalClassic::Create(this, "VykSdkDefaultEvaluator");
+    if (mDefaultEvaluator)
+        mDefaultEvaluator->SetObjectFlags(eVykObjectSystem, true);
+    return mDefaultEvaluator;
+}
+
+void VykManager::CleanupXmlParser() { xmlCleanupParser(); }
+
+// ---- Scene references
+
+int VykManager::AddSceneReference(VykObject* object)
+{
+    if (!object)
+        return -1;
+    object->SetObjectFlags(eVykObjectSystem, true);
+    return mSceneReferences.Add(object);
+}
+
+bool VykManager::RemoveSceneReference(VykObject* object) { return mSceneReferences.RemoveIt(object) >= 0; }
+
+bool VykManager::ClearSystemFlag(VykObject* object)
+{
+    if (object)
+        object->SetObjectFlags(eVykObjectSystem, false);
+    return true;
+}
+
+// ---- Plug-ins
+
+namespace vyk_manager_detail {
+
+// Initialises a new set with the manager; false only when every plug-in failed.
+bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykPluginLibrarySet*>& sets)
+{
+    if (!set)
+        return false;
+    VykPluginData data;
+    data.emitter = &set->GetListeners();
+    data.manager = manager;
+    const int status = set->Initialize(data);
+    sets.Add(set);
+    return status != eVykPluginsAllFailed;
+}
+
+} // namespace vyk_manager_detail
+
+bool VykManager::LoadPluginsDirectory(const char* folder, const char* extension)
+{
+    return vyk_manager_detail::StartPluginSet(this, VykPluginLibrarySet::CreateFolderSet(folder, extension),
+                                              mRecord->pluginSets);
+}
+
+bool VykManager::LoadPlugin(const char* filePath)
+{
+    return vyk_manager_detail::StartPluginSet(this, VykPluginLibrarySet::CreateLibrarySet(filePath),
+                                              mRecord->pluginSets);
+}
+
+bool VykManager::UnloadPlugins()
+{
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        set->Terminate();
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        delete set;
+    mRecord->pluginSets.Clear();
+    return true;
+}
+
+void VykManager::GetPlugins(VykArray<VykPluginModule*>& plugins) const
+{
+    for (VykPluginLibrarySet* set : mRecord->pluginSets) {
+        for (int i = 0; i < set->GetPluginCount(); ++i)
+            plugins.Add(set->GetPlugin(i));
+    }
+}
+
+int VykManager::GetPluginCount() const
+{
+    int count = 0;
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        count += set->GetPluginCount();
+    return count;
+}
+
+VykPluginModule* VykManager::FindPlugin(const char* name, const char* version) const
+{
+    const char* wantedName = name ? name : "";
+    const char* wantedVersion = version ? version : "";
+    for (VykPluginLibrarySet* set : mRecord->pluginSets) {
+        for (int i = 0; i < set->GetPluginCount(); ++i) {
+            VykPluginModule* plugin = set->GetPlugin(i);
+            const VykPluginDefinition& definition = plugin->GetDefinition();
+            if (std::strcmp(definition.name.Buffer(), wantedName) == 0 &&
+                std::strcmp(definition.version.Buffer(), wantedVersion) == 0)
+                return plugin;
+        }
+    }
+    return nullptr;
+}
+
+bool VykManager::EmitPluginsEvent(const VykEvent& event)
+{
+    for (VykPluginLibrarySet* set : mRecord->pluginSets)
+        set->GetListeners().Emit(event);
+    return true;
+}
