@@ -1,7 +1,8 @@
 # Install rules: the libraries, the SDK's headers, the runner, the CMake
-# package (VykSdk::vyksdk and the libraries below it) and vyksdk.pc. Every
-# path is relative to the prefix, so an install may be moved or made into a
-# prefix given only at install time (cmake --install BUILD --prefix DIR).
+# package (VykSdk::vyksdk and the libraries below it: the object kernel and the
+# foundation) and vyksdk.pc. Every path is relative to the prefix, so an
+# install may be moved or made into a prefix given only at install time
+# (cmake --install BUILD --prefix DIR).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -40,15 +41,17 @@ set(_vyk_pc_system "-pthread")
 if(CMAKE_DL_LIBS)
   string(APPEND _vyk_pc_system " -l${CMAKE_DL_LIBS}")
 endif()
+# The link keeps the scene level's hooks into the kernel (see CMakeLists.txt).
+set(_vyk_pc_hooks "-Wl,--undefined=VykSceneHooksLinked")
 if(BUILD_SHARED_LIBS)
   set(VYK_PC_REQUIRES "")
   set(VYK_PC_REQUIRES_PRIVATE "${_vyk_pc_deps}")
-  set(VYK_PC_LIBS "-lvyksdk -lvykfoundation")
+  set(VYK_PC_LIBS "${_vyk_pc_hooks} -lvyksdk -lvykkernel -lvykfoundation")
   set(VYK_PC_LIBS_PRIVATE "${_vyk_pc_components} ${_vyk_pc_system}")
 else()
   set(VYK_PC_REQUIRES "${_vyk_pc_deps}")
   set(VYK_PC_REQUIRES_PRIVATE "")
-  set(VYK_PC_LIBS "-lvyksdk ${_vyk_pc_components} -lvykfoundation ${_vyk_pc_system}")
+  set(VYK_PC_LIBS "${_vyk_pc_hooks} -lvyksdk ${_vyk_pc_components} -lvykkernel -lvykfoundation ${_vyk_pc_system}")
   set(VYK_PC_LIBS_PRIVATE "")
 endif()
 # The prefix is found from the .pc file's own folder.

@@ -1,10 +1,12 @@
-// The process-wide class registry (class records by name, in byte order) and
-// the table of the SDK's built-in classes that the first manager registers.
-// VykManager::RegisterClasses and VykManager::UnregisterClasses are defined
-// with this registry; the manager's lookups by name go through it.
+// The process-wide class registry (class records by name, in byte order); the
+// manager's lookups by name go through it. The table of the SDK's built-in
+// classes that the first manager registers lives at the scene level
+// (VykBuiltInClasses.h), which also defines GetBuiltInCount and GetBuiltInName.
 #pragma once
 
 #include "vyksdk/objectmodel/kernel/VykClassId.h"
+
+class VykManager;
 
 class VykClassRegistration
 {
@@ -29,6 +31,9 @@ public:
     // Removes every entry, smallest name first, and frees its record; then
     // frees the retired records.
     static void DestroyAll();
+    // Removes every registered class from the manager's file-type map, then
+    // DestroyAll.
+    static void Clear(VykManager& manager);
 
     // The built-in classes: how many there are, and the name of the one at a
     // position of the registration order (null outside 0..count-1).

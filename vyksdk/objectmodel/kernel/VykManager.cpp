@@ -1,38 +1,18 @@
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
-#include "vyksdk/animation/VykAnimEvalClassic.h"
-#include "vyksdk/animation/VykAnimEvaluator.h"
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/objectmodel/kernel/VykNamePool.h"
-#include "vyksdk/fileio/VykPluginLibrarySet.h"
-#include "vyksdk/fileio/VykPluginMap.h"
-#include "vyksdk/fileio/VykXRefResolver.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykLocalization.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykDeformer.h"
-#include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykGeometryWeightedMap.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/materials/VykLibrary.h"
-#include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
 #include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
+#include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 #include "vyksdk/objectmodel/kernel/VykObjectBlockPool.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <libxml/parser.h>
@@ -179,11 +159,6 @@ struct VykManagerRecord
     // First member: destroyed last, after everything that may still hold objects.
     VykObjectBlockPool objectBlocks;
     vyk_manager_detail::FileTypeMap fileTypes;
-    VykXRefResolver xrefResolver;
-    VykLibrary* libraries = nullptr;
-    VykLibrary* systemLibraries = nullptr;
-    VykLibrary* userLibraries = nullptr;
-    VykArray<VykPluginLibrarySet*> pluginSets;
     // Set while CreateObject registers its new object.
     bool creating = false;
     // Set once RegisterObject is called from outside CreateObject: until then
@@ -230,33 +205,25 @@ VykManager* VykManager::Create()
 
 VykManager::VykManager()
 {
+    const VykKernelHooks& hooks = VykGetKernelHooks();
     const bool first = vyk_manager_detail::gManagerCount == 0;
     if (first) {
         VykInitGlobalTimeMode();
         VykNamePool::Create();
-        KFCurve::InitModule();
-        VykGetDefaultNodePivots().Reset();
-        VykCreatePluginMap();
+        if (hooks.startProcess)
+            hooks.startProcess();
         VykSwapStoreCreateDefaults();
         vyk_manager_detail::gDefaultManager = this;
     }
     mRecord = new VykManagerRecord();
-    mFormatRegistry = new VykFormatRegistry();
+    if (hooks.startManager)
+        hooks.startManager(*this);
     if (first) {
         RegisterClasses();
         RegisterDataTypes();
     }
-
-    mRecord->libraries = VykLibrary::Create(this, "Vyk Libraries");
-    if (mRecord->libraries) {
-        mRecord->libraries->SetObjectFlags(eVykObjectSystem, true);
-        mRecord->systemLibraries = VykLibrary::Create(static_cast<VykObject*>(mRecord->libraries), "Vyk System Libraries");
-        mRecord->userLibraries = VykLibrary::Create(static_cast<VykObject*>(mRecord->libraries), "Vyk User   Libraries");
-    }
-    if (mRecord->systemLibraries)
-        mRecord->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
-    if (mRecord->userLibraries)
-        mRecord->userLibraries->SetObjectFlags(eVykObjectSystem, true);
+    if (hooks.addSystemObjects)
+        hooks.addSystemObjects(*this);
     vyk_manager_detail::gManagers.Add(this);
     ++vyk_manager_detail::gManagerCount;
 }
@@ -269,25 +236,22 @@ void VykManager::Destroy()
 
 VykManager::~VykManager()
 {
-    UnloadPlugins();
-    mRecord->pluginSets.Clear();
+    const VykKernelHooks& hooks = VykGetKernelHooks();
+    if (hooks.stopManager)
+        hooks.stopManager(*this);
 
     // Removals still deferred would keep destroyed objects listed: apply them
     // so the teardown below sees only live objects.
     while (mDeferralDepth > 0)
         EndDeferredRemovals();
 
-    VykLibrary** libraries[] = {&mRecord->userLibraries, &mRecord->systemLibraries, &mRecord->libraries};
-    for (VykLibrary** library : libraries) {
-        if (*library)
-            (*library)->Destroy(false);
-        *library = nullptr;
-    }
-
+    if (hooks.removeSystemObjects)
+        hooks.removeSystemObjects(*this);
     DestroyListed();
     mIOSettings = nullptr;
     mDefaultEvaluator = nullptr;
-    ReleaseUserNotification();
+    if (hooks.endManager)
+        hooks.endManager(*this);
 
     const bool last = vyk_manager_detail::gManagerCount == 1;
     if (last) {
@@ -295,8 +259,6 @@ VykManager::~VykManager()
         UnregisterClasses();
     }
 
-    delete mFormatRegistry;
-    mFormatRegistry = nullptr;
     delete mRecord;
     mRecord = nullptr;
     delete mLogSinkList;
@@ -307,10 +269,8 @@ VykManager::~VykManager()
     if (vyk_manager_detail::gDefaultManager == this)
         vyk_manager_detail::gDefaultManager = nullptr;
     if (last) {
-        VykReleasePluginMap();
-        KFCurve::ReleaseModule();
-        // The shared default pivot record frees what nodes stored in it.
-        VykGetDefaultNodePivots().Reset();
+        if (hooks.endProcess)
+            hooks.endProcess();
         VykSwapStoreDestroyDefaults();
         VykQueryCache::Destroy();
         // The event-type ids stay: handlers keep them past any manager.
@@ -386,10 +346,9 @@ int VykManager::RegisterObject(VykObject* object)
         CloseObjectSlots();
         mRecord->registeredFromOutside = true;
     }
-    if (vyk_manager_detail::IsA(object, VykDocument::ClassId)) {
-        VykDocument* document = static_cast<VykDocument*>(object);
-        DropStaleEntry(mDocuments, mDeferredDocumentRemovals, document);
-        return mDocuments.Add(document);
+    if (VykIsOfKernelClass(object, VykGetKernelHooks().documentClass)) {
+        DropStaleEntry(mDocuments, mDeferredDocumentRemovals, object);
+        return mDocuments.Add(object);
     }
     const int dropped = DropStaleEntry(mObjects, mDeferredObjectRemovals, object);
     vyk_manager_detail::ForgetObjectAt(mRecord, dropped);
@@ -462,16 +421,16 @@ void VykManager::UnregisterObject(VykObject* object)
         mSceneReferences.RemoveIt(object);
     if (object == mDefaultEvaluator)
         mDefaultEvaluator = nullptr;
-    if (object == mIOSettings)
-        mIOSettings = nullptr;
+    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.forgetObject)
+        hooks.forgetObject(*this, object);
 
     // An object that knows its slot is no document (documents are listed
     // apart and keep none): the common case asks nothing of its class.
     const bool slotted = mDeferralDepth == 0 && KeepsObjectSlots() && object->mManagerSlot >= 0;
-    const bool isDocument = !slotted && vyk_manager_detail::IsA(object, VykDocument::ClassId);
+    const bool isDocument = !slotted && VykIsOfKernelClass(object, VykGetKernelHooks().documentClass);
     if (mDeferralDepth > 0) {
         if (isDocument) {
-            mDeferredDocumentRemovals.Add(static_cast<VykDocument*>(object));
+            mDeferredDocumentRemovals.Add(object);
         } else {
             mDeferredObjectRemovals.Add(object);
             // It leaves the list when the deferral ends (a destroyed one is
@@ -482,7 +441,7 @@ void VykManager::UnregisterObject(VykObject* object)
         return;
     }
     if (isDocument) {
-        mDocuments.RemoveIt(static_cast<VykDocument*>(object));
+        mDocuments.RemoveIt(object);
         return;
     }
     if (KeepsObjectSlots()) {
@@ -586,18 +545,6 @@ void VykManager::EndDeferredRemovals()
     --mDeferralDepth;
 }
 
-VykDocument* VykManager::GetDocument(int index) const
-{
-    if (index < 0 || index >= mDocuments.GetCount())
-        return nullptr;
-    VykDocument* document = mDocuments[index];
-    // A document destroyed while removals are deferred stays listed until the
-    // deferral ends; it is never handed out.
-    if (mDeferredDocumentRemovals.GetCount() > 0 && mDeferredDocumentRemovals.Find(document) >= 0)
-        return nullptr;
-    return document;
-}
-
 VykObject* VykManager::GetObject(int index) const
 {
     // Empty slots left by removals are closed up before counting places
@@ -632,7 +579,7 @@ void VykManager::DestroyListed(bool keepSystem)
             ++next;
         if (next == mDocuments.GetCount())
             break;
-        VykDocument* document = mDocuments[next];
+        VykObject* document = mDocuments[next];
         mDocuments.RemoveAt(next);
         document->Destroy(false);
     }
@@ -680,9 +627,9 @@ void VykManager::DestroyOwnedObject(VykObject* object)
 
 void VykManager::DestroyAllObjects()
 {
-    // Cached evaluation states point at the objects about to go.
-    if (mDefaultEvaluator)
-        static_cast<VykAnimEvaluator*>(mDefaultEvaluator)->ClearStateCache();
+    // Caches above the kernel (evaluation states) point at the objects about to go.
+    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.clearCaches)
+        hooks.clearCaches(*this);
     // A deferral open now would keep every destroyed object listed.
     const int32_t depth = mDeferralDepth;
     while (mDeferralDepth > 0)
@@ -698,24 +645,10 @@ void VykManager::DestroyAllObjects()
 
 bool VykManager::ShouldDestroySource(const VykObject* owner, const VykObject* source, bool recursive)
 {
-    using vyk_manager_detail::IsA;
     if (!owner || !source)
         return false;
-    if (IsA(owner, VykScene::ClassId))
-        return true;
-    if (IsA(owner, VykNode::ClassId)) {
-        if (IsA(source, VykNodeAttribute::ClassId)) {
-            const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
-            return source->GetRootProperty().GetDstObjectCountByCriteria(nodes) <= 1;
-        }
-        if (IsA(source, VykConstraint::ClassId) || IsA(source, VykDeformer::ClassId))
-            return true;
-    }
-    if (IsA(owner, VykGeometry::ClassId) &&
-        (IsA(source, VykDeformer::ClassId) || IsA(source, VykGeometryWeightedMap::ClassId)))
-        return true;
-    if (IsA(owner, VykSkin::ClassId) && IsA(source, VykCluster::ClassId))
-        return true;
+    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.ownsSource)
+        return hooks.ownsSource(owner, source, recursive);
     return recursive;
 }
 
@@ -792,9 +725,9 @@ void VykManager::UnregisterRuntimeClass(const VykClassId& classId)
     const auto doomed = [&](const VykObject* object) {
         return object && (IsA(object, classId) || object->GetRuntimeClassId().Is(classId));
     };
-    VykArray<VykDocument*> documents;
-    for (int i = 0; i < mDocuments.GetCount(); ++i) {
-        if (VykDocument* document = GetDocument(i); doomed(document))
+    VykArray<VykObject*> documents;
+    for (VykObject* document : mDocuments) {
+        if (doomed(document) && mDeferredDocumentRemovals.Find(document) < 0)
             documents.Add(document);
     }
     VykArray<VykObject*> objects;
@@ -804,7 +737,7 @@ void VykManager::UnregisterRuntimeClass(const VykClassId& classId)
     }
     // Destroying one may destroy another of the lists as its source: only the
     // ones still listed, and not waiting for a deferred removal, are destroyed.
-    for (VykDocument* document : documents) {
+    for (VykObject* document : documents) {
         if (mDocuments.Find(document) >= 0 && mDeferredDocumentRemovals.Find(document) < 0)
             document->Destroy(false);
     }
@@ -821,61 +754,11 @@ void VykManager::UnregisterRuntimeClass(const VykClassId& classId)
 
 // ---- Services
 
-void VykManager::FillIOSettings(VykIOSettings* settings, bool import)
-{
-    if (!settings)
-        return;
-    if (import) {
-        VykIOSettings::AddImportGroups(this, settings);
-        VykIOSettings::AddImportPluginOptions(this, settings);
-        VykIOSettings::AddImportFileFormatGroup(this, settings);
-    } else {
-        VykIOSettings::AddExportGroups(this, settings);
-        VykIOSettings::AddExportPluginOptions(this, settings);
-        VykIOSettings::AddExportFileFormatGroup(this, settings);
-    }
-}
-
-void VykManager::FillReaderIOSettings(VykIOSettings* settings)
-{
-    if (mFormatRegistry)
-        mFormatRegistry->FillReaderIOSettings(settings);
-}
-
-void VykManager::FillWriterIOSettings(VykIOSettings* settings)
-{
-    if (mFormatRegistry)
-        mFormatRegistry->FillWriterIOSettings(settings);
-}
-
-void VykManager::ReleaseUserNotification()
-{
-    if (mUserNotification)
-        VykIssueLog::Destroy(this);
-    mUserNotification = nullptr;
-}
-
 VykLogSinkList* VykManager::GetLogSinkList()
 {
     if (!mLogSinkList)
         mLogSinkList = new VykLogSinkList();
     return mLogSinkList;
-}
-
-bool VykManager::SetLogSinkList(VykLogSinkList* list)
-{
-    if (list && list == mLogSinkList)
-        return false;
-    VykLogSinkList* target = list ? list : new VykLogSinkList();
-    if (mLogSinkList) {
-        for (int i = 0; i < mLogSinkList->GetCount(); ++i)
-            target->Add(mLogSinkList->Get(i));
-        delete mLogSinkList;
-    }
-    mLogSinkList = target;
-    if (mUserNotification)
-        mUserNotification->SetLogSinkList(mLogSinkList);
-    return true;
 }
 
 void VykManager::AddLocalizationManager(VykLocalizationManager* localizationManager)
@@ -912,21 +795,6 @@ const char* VykManager::Localize(const char* text, const char* defaultText) cons
     return defaultText ? defaultText : text;
 }
 
-VykXRefResolver* VykManager::GetXRefManager() const { return &mRecord->xrefResolver; }
-VykLibrary* VykManager::GetRootLibrary() const { return mRecord->libraries; }
-VykLibrary* VykManager::GetSystemRootLibrary() const { return mRecord->systemLibraries; }
-VykLibrary* VykManager::GetUserRootLibrary() const { return mRecord->userLibraries; }
-
-VykObject* VykManager::GetDefaultEvaluator()
-{
-    if (mDefaultEvaluator)
-        return mDefaultEvaluator;
-    mDefaultEvaluator = VykAnimEvalClassic::Create(this, "VykSdkDefaultEvaluator");
-    if (mDefaultEvaluator)
-        mDefaultEvaluator->SetObjectFlags(eVykObjectSystem, true);
-    return mDefaultEvaluator;
-}
-
 void VykManager::CleanupXmlParser() { xmlCleanupParser(); }
 
 // ---- Scene references
@@ -945,85 +813,5 @@ bool VykManager::ClearSystemFlag(VykObject* object)
 {
     if (object)
         object->SetObjectFlags(eVykObjectSystem, false);
-    return true;
-}
-
-// ---- Plug-ins
-
-namespace vyk_manager_detail {
-
-// Initialises a new set with the manager; false only when every plug-in failed.
-bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykPluginLibrarySet*>& sets)
-{
-    if (!set)
-        return false;
-    VykPluginData data;
-    data.emitter = &set->GetListeners();
-    data.manager = manager;
-    const int status = set->Initialize(data);
-    sets.Add(set);
-    return status != eVykPluginsAllFailed;
-}
-
-} // namespace vyk_manager_detail
-
-bool VykManager::LoadPluginsDirectory(const char* folder, const char* extension)
-{
-    return vyk_manager_detail::StartPluginSet(this, VykPluginLibrarySet::CreateFolderSet(folder, extension),
-                                              mRecord->pluginSets);
-}
-
-bool VykManager::LoadPlugin(const char* filePath)
-{
-    return vyk_manager_detail::StartPluginSet(this, VykPluginLibrarySet::CreateLibrarySet(filePath),
-                                              mRecord->pluginSets);
-}
-
-bool VykManager::UnloadPlugins()
-{
-    for (VykPluginLibrarySet* set : mRecord->pluginSets)
-        set->Terminate();
-    for (VykPluginLibrarySet* set : mRecord->pluginSets)
-        delete set;
-    mRecord->pluginSets.Clear();
-    return true;
-}
-
-void VykManager::GetPlugins(VykArray<VykPluginModule*>& plugins) const
-{
-    for (VykPluginLibrarySet* set : mRecord->pluginSets) {
-        for (int i = 0; i < set->GetPluginCount(); ++i)
-            plugins.Add(set->GetPlugin(i));
-    }
-}
-
-int VykManager::GetPluginCount() const
-{
-    int count = 0;
-    for (VykPluginLibrarySet* set : mRecord->pluginSets)
-        count += set->GetPluginCount();
-    return count;
-}
-
-VykPluginModule* VykManager::FindPlugin(const char* name, const char* version) const
-{
-    const char* wantedName = name ? name : "";
-    const char* wantedVersion = version ? version : "";
-    for (VykPluginLibrarySet* set : mRecord->pluginSets) {
-        for (int i = 0; i < set->GetPluginCount(); ++i) {
-            VykPluginModule* plugin = set->GetPlugin(i);
-            const VykPluginDefinition& definition = plugin->GetDefinition();
-            if (std::strcmp(definition.name.Buffer(), wantedName) == 0 &&
-                std::strcmp(definition.version.Buffer(), wantedVersion) == 0)
-                return plugin;
-        }
-    }
-    return nullptr;
-}
-
-bool VykManager::EmitPluginsEvent(const VykEvent& event)
-{
-    for (VykPluginLibrarySet* set : mRecord->pluginSets)
-        set->GetListeners().Emit(event);
     return true;
 }

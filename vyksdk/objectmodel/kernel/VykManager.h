@@ -5,7 +5,10 @@
 // loaded plug-in libraries. The first manager of the process sets up the
 // process-wide state (class and data-type registries, key-curve pools, plug-in
 // map, swap stores) and the last one tears it down. Managers are created,
-// used and destroyed on one thread.
+// used and destroyed on one thread. What lies above the kernel (the built-in
+// classes, documents, libraries, plug-ins, the format registry) comes in
+// through VykKernelHooks; the members that use those services are defined at
+// the scene level (VykManagerServices.cpp).
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
@@ -29,6 +32,7 @@ class VykObjectBlockPool;
 class VykPluginModule;
 class VykXRefResolver;
 struct VykManagerRecord;
+struct VykManagerServices;
 
 class VykScene;
 
@@ -233,7 +237,9 @@ private:
     void CloseObjectSlots();
 
     VykArray<VykObject*> mObjects;
-    VykArray<VykDocument*> mDocuments;
+    // Documents are listed apart (as objects: the kernel knows their class only
+    // through VykKernelHooks).
+    VykArray<VykObject*> mDocuments;
     VykIOSettings* mIOSettings = nullptr;
     VykFormatRegistry* mFormatRegistry = nullptr;
     VykIssueLog* mUserNotification = nullptr;
@@ -242,11 +248,16 @@ private:
     VykArray<VykObject*> mSceneReferences;
     VykObject* mDefaultEvaluator = nullptr;
     VykArray<VykObject*> mDeferredObjectRemovals;
-    VykArray<VykDocument*> mDeferredDocumentRemovals;
+    VykArray<VykObject*> mDeferredDocumentRemovals;
     int32_t mDeferralDepth = 0;
     // While DestroyListed walks the objects, the slot it has reached; -1 otherwise.
     int32_t mTeardownCursor = -1;
     // Empty slots in mObjects left by removals outside a teardown.
     int32_t mObjectHoles = 0;
     VykManagerRecord* mRecord = nullptr;
+    // The services of the levels above the kernel (root libraries, plug-ins,
+    // external references), made and released through VykKernelHooks.
+    VykManagerServices* mServices = nullptr;
+
+    friend struct VykManagerServices;
 };

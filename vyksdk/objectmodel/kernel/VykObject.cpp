@@ -6,15 +6,12 @@
 
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
-#include "vyksdk/materials/VykImplementation.h"
-#include "vyksdk/materials/VykLibrary.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
+#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 #include "vyksdk/objectmodel/kernel/VykTeardown.h"
 
@@ -108,11 +105,22 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
 }
 
-// The document an object joins, with its root's point (null while the
-// document has none).
+// The identifier of a class the kernel treats apart (VykKernelHooks); the
+// null identifier while none is installed.
+VykClassId KernelClass(const VykClassId* classId) { return classId ? *classId : VykClassId(); }
+
+// The first document the object's root is connected to.
+VykObject* DocumentOf(const VykObject* object)
+{
+    return FirstDestinationOfClass(object->GetRootProperty(), KernelClass(VykGetKernelHooks().documentClass));
+}
+
+// The document an object joins (as the document and as the object it is),
+// with its root's point (null while the document has none).
 struct Joining
 {
     VykDocument* document;
+    VykObject* documentObject;
     const VykConnectionPoint* documentPoint;
 };
 
@@ -124,7 +132,7 @@ VykObject* SourceToJoin(const VykConnectionPoint* source, const Joining& joining
     if (joining.documentPoint && source->FindDst(joining.documentPoint) >= 0)
         return nullptr;
     VykObject* object = ObjectOfPoint(source);
-    return object && object != joining.document && !object->GetDocument() ? object : nullptr;
+    return object && object != joining.documentObject && !DocumentOf(object) ? object : nullptr;
 }
 
 bool IsSourceToJoin(const VykConnectionPoint* source, void* joining)
@@ -427,7 +435,7 @@ void VykObject::Destruct(bool recursive)
     if (!VykIsFastDestroy() && root.IsValid()) {
         // A scene's sources all go with it (VykManager::ShouldDestroySource):
         // they leave its lists together first.
-        if (VykScene::ClassId.IsValid() && GetClassId().Is(VykScene::ClassId))
+        if (VykIsOfKernelClass(this, VykGetKernelHooks().sceneClass))
             VykDestroySourcesTogether(this, recursive);
         // Destroy what this object owns; each destruction takes the source out
         // of the list, so the index stays. A root without sources owns nothing.
@@ -477,7 +485,8 @@ void VykObject::ClearSwapData() {}
 
 VykSwapStore* VykObject::GetSwapStore() const
 {
-    const VykDocument* document = GetDocument();
+    // The document's own store (VykDocument overrides this).
+    const VykObject* document = vyk_object_detail::DocumentOf(this);
     return document ? document->GetSwapStore() : nullptr;
 }
 
@@ -488,18 +497,19 @@ void VykObject::SetDocument(VykDocument* document)
     using namespace vyk_object_detail;
     VykProperty root = GetRootProperty();
     if (!document) {
-        if (VykDocument* current = GetDocument())
+        if (VykObject* current = DocumentOf(this))
             root.DisconnectDstObject(current);
         return;
     }
+    // A document exists only where the scene level installed its hooks.
+    VykObject* documentObject = VykGetKernelHooks().documentObject(document);
     // The document's root point, when it has one, tells the document apart
     // among the destinations without a class test.
-    const VykObject* documentObject = document;
     auto documentPoint = [&]() -> const VykConnectionPoint* {
         return documentObject->mRootPageDeferred ? nullptr
-                                                 : document->GetRootProperty().GetHandle().GetConnectionPoint();
+                                                 : documentObject->GetRootProperty().GetHandle().GetConnectionPoint();
     };
-    Joining joining{document, documentPoint()};
+    Joining joining{document, documentObject, documentPoint()};
     // An object whose only connection is to the document's root (one just
     // made in it), and whose page holds nothing else, has joined it already.
     if (joining.documentPoint && root.IsValid()) {
@@ -509,12 +519,12 @@ void VykObject::SetDocument(VykDocument* document)
             point->GetDst(0) == joining.documentPoint)
             return;
     }
-    VykDocument* current = static_cast<VykDocument*>(
-        FirstDestinationOfClass(root, VykDocument::ClassId, joining.documentPoint, document));
-    if (current && current != document)
+    VykObject* current = FirstDestinationOfClass(root, KernelClass(VykGetKernelHooks().documentClass),
+                                                 joining.documentPoint, documentObject);
+    if (current && current != documentObject)
         return;
     if (!current) {
-        root.ConnectDstObject(document, 0);
+        root.ConnectDstObject(documentObject, 0);
         joining.documentPoint = documentPoint();
     }
 
@@ -542,12 +552,13 @@ bool VykObject::ConnectNotify(const VykConnectEvent& event)
     VykObject* owner = event.dst->GetHandle().GetRootOwner();
     if (!owner)
         return true;
-    if (VykDocument::ClassId.IsValid() && owner->GetClassId().Is(VykDocument::ClassId)) {
-        SetDocument(static_cast<VykDocument*>(owner));
+    const VykKernelHooks& hooks = VykGetKernelHooks();
+    if (VykIsOfKernelClass(owner, hooks.documentClass)) {
+        SetDocument(hooks.objectDocument(owner));
         return true;
     }
-    if (VykDocument* document = owner->GetDocument())
-        SetDocument(document);
+    if (VykObject* document = vyk_object_detail::DocumentOf(owner))
+        SetDocument(hooks.objectDocument(document));
     return true;
 }
 
@@ -667,38 +678,9 @@ VykString VykReplaceNamePrefix(const char* prefix, const char* name)
     return result;
 }
 
-// ---- Documents, scene, library
-
-VykDocument* VykObject::GetDocument() const
+VykObject* VykFirstDestinationOfClass(const VykObject* object, const VykClassId& classId)
 {
-    return static_cast<VykDocument*>(vyk_object_detail::FirstDestinationOfClass(GetRootProperty(), VykDocument::ClassId));
-}
-
-VykDocument* VykObject::GetRootDocument() const
-{
-    VykDocument* document = GetDocument();
-    if (!document) {
-        const bool isDocument = VykDocument::ClassId.IsValid() && GetClassId().Is(VykDocument::ClassId);
-        return isDocument ? static_cast<VykDocument*>(const_cast<VykObject*>(this)) : nullptr;
-    }
-    // Documents may be nested in a loop: stop before a document comes round again.
-    VykArray<VykDocument*> seen;
-    seen.Add(document);
-    for (VykDocument* outer = document->GetDocument(); outer && seen.Find(outer) < 0; outer = outer->GetDocument()) {
-        seen.Add(outer);
-        document = outer;
-    }
-    return document;
-}
-
-VykScene* VykObject::GetScene() const
-{
-    return static_cast<VykScene*>(vyk_object_detail::FirstDestinationOfClass(GetRootProperty(), VykScene::ClassId));
-}
-
-VykLibrary* VykObject::GetLibrary() const
-{
-    return static_cast<VykLibrary*>(vyk_object_detail::FirstDestinationOfClass(GetRootProperty(), VykLibrary::ClassId));
+    return object ? vyk_object_detail::FirstDestinationOfClass(object->GetRootProperty(), classId) : nullptr;
 }
 
 // ---- Implementations
@@ -726,9 +708,10 @@ bool VykObject::SetDefaultImplementation(VykObject* implementation)
 int VykObject::GetImplementationCount(const VykImplementationPredicate* predicate) const
 {
     const VykProperty root = GetRootProperty();
-    if (!root.IsValid() || !VykImplementation::ClassId.IsValid())
+    const VykClassId implementationClass = vyk_object_detail::KernelClass(VykGetKernelHooks().implementationClass);
+    if (!root.IsValid() || !implementationClass.IsValid())
         return 0;
-    const VykCriteria criteria = VykCriteria::ObjectType(VykImplementation::ClassId);
+    const VykCriteria criteria = VykCriteria::ObjectType(implementationClass);
     const int count = root.GetDstObjectCountByCriteria(criteria);
     if (!predicate)
         return count;
@@ -743,9 +726,10 @@ int VykObject::GetImplementationCount(const VykImplementationPredicate* predicat
 VykObject* VykObject::GetImplementation(int index, const VykImplementationPredicate* predicate) const
 {
     const VykProperty root = GetRootProperty();
-    if (index < 0 || !root.IsValid() || !VykImplementation::ClassId.IsValid())
+    const VykClassId implementationClass = vyk_object_detail::KernelClass(VykGetKernelHooks().implementationClass);
+    if (index < 0 || !root.IsValid() || !implementationClass.IsValid())
         return nullptr;
-    const VykCriteria criteria = VykCriteria::ObjectType(VykImplementation::ClassId);
+    const VykCriteria criteria = VykCriteria::ObjectType(implementationClass);
     if (!predicate)
         return root.GetDstObjectByCriteria(criteria, index);
     const int count = root.GetDstObjectCountByCriteria(criteria);

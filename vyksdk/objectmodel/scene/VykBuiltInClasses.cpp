@@ -1,0 +1,369 @@
+// The table of the SDK's built-in classes, registered by the first manager in
+// a fixed order (a parent before its children), and what registration
+// installs along with some of them.
+#include "vyksdk/objectmodel/scene/VykBuiltInClasses.h"
+
+#include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveBase.h"
+#include "vyksdk/animation/VykAnimCurveKFCurve.h"
+#include "vyksdk/animation/VykAnimCurveKey.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykDefaultKeyImplementation.h"
+#include "vyksdk/fileio/VykCallback.h"
+#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykIOBase.h"
+#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/geometry/VykBlendShape.h"
+#include "vyksdk/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/geometry/VykBoundary.h"
+#include "vyksdk/geometry/VykCache.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykGeometryBase.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykLayerContainer.h"
+#include "vyksdk/geometry/VykLine.h"
+#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykNurbs.h"
+#include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/geometry/VykPatch.h"
+#include "vyksdk/geometry/VykProceduralGeometry.h"
+#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykSubDeformer.h"
+#include "vyksdk/geometry/VykSubDiv.h"
+#include "vyksdk/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/geometry/VykVertexCacheDeformer.h"
+#include "vyksdk/materials/VykBindingOperator.h"
+#include "vyksdk/materials/VykBindingOperatorFunction.h"
+#include "vyksdk/materials/VykBindingTable.h"
+#include "vyksdk/materials/VykBindingTableBase.h"
+#include "vyksdk/materials/VykFileTexture.h"
+#include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/materials/VykMediaClip.h"
+#include "vyksdk/materials/VykProceduralTexture.h"
+#include "vyksdk/materials/VykProcessor.h"
+#include "vyksdk/materials/VykProcessorShaderDependency.h"
+#include "vyksdk/materials/VykProcessorXRefCopy.h"
+#include "vyksdk/materials/VykProcessorXRefCopyUserLibrary.h"
+#include "vyksdk/materials/VykSurfaceLambert.h"
+#include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/materials/VykTexture.h"
+#include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/nodes/VykCachedEffect.h"
+#include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykCameraManipulator.h"
+#include "vyksdk/nodes/VykCameraStereo.h"
+#include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykCharacter.h"
+#include "vyksdk/nodes/VykCharacterPose.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykConstraintAim.h"
+#include "vyksdk/nodes/VykConstraintCustom.h"
+#include "vyksdk/nodes/VykConstraintParent.h"
+#include "vyksdk/nodes/VykConstraintPosition.h"
+#include "vyksdk/nodes/VykConstraintRotation.h"
+#include "vyksdk/nodes/VykConstraintScale.h"
+#include "vyksdk/nodes/VykConstraintSingleChainIK.h"
+#include "vyksdk/nodes/VykControlSetPlug.h"
+#include "vyksdk/nodes/VykGenericNode.h"
+#include "vyksdk/nodes/VykLODGroup.h"
+#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/nodes/VykMarker.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/nodes/VykSceneReference.h"
+#include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
+#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
+#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/scene/VykCollectionExclusive.h"
+#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/scene/VykEnvironment.h"
+#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/objectmodel/scene/VykObjectMetaData.h"
+#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
+#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+
+#include <iterator>
+#include <type_traits>
+
+namespace vyk_class_registration_detail {
+
+// What registration installs right after a row, for the subsystems that need
+// it before any object exists.
+enum class Installation {
+    None,
+    // VykAnimCurve takes VykAnimCurveKFCurve's allocator and the prefix
+    // "AnimCurve::", VykAnimCurveKFCurve's identifier designates VykAnimCurve's
+    // record, and the default key implementation becomes the key hooks.
+    AnimCurveRedirectAndKeyHooks,
+    LogKinds,
+    BindingOperatorFunctions,
+};
+
+struct ClassRow
+{
+    const char* name;
+    VykClassId* classId; // the class's process-wide identifier
+    const VykClassId* parent; // null for the root class
+    VykAllocateCallback allocate; // null for an abstract class
+    const char* fileTypeName; // null: not entered into the file-type map
+    const char* typeName;
+    const char* prefix; // null: inherited from the parent
+    Installation then;
+};
+
+template <class Class, class Parent>
+constexpr ClassRow Created(const char* name, const char* fileTypeName, const char* typeName, const char* prefix,
+                           Installation then = Installation::None)
+{
+    static_assert(std::is_same_v<typename Class::ParentClass, Parent>, "the row's parent is the class's base");
+    return {name, &Class::ClassId, &Parent::ClassId, &Class::Allocate, fileTypeName, typeName, prefix, then};
+}
+
+template <class Class, class Parent>
+constexpr ClassRow Abstract(const char* name, const char* fileTypeName, const char* typeName, const char* prefix,
+                            Installation then = Installation::None)
+{
+    static_assert(std::is_same_v<typename Class::ParentClass, Parent>, "the row's parent is the class's base");
+    return {name, &Class::ClassId, &Parent::ClassId, nullptr, fileTypeName, typeName, prefix, then};
+}
+
+#define VYK_CREATED(Class, Parent, ...) Created<Class, Parent>(#Class, __VA_ARGS__)
+#define VYK_ABSTRACT(Class, Parent, ...) Abstract<Class, Parent>(#Class, __VA_ARGS__)
+
+// The built-in classes in registration order: a parent always comes before
+// its children. Columns: class, parent, file type name, type name, object-name
+// prefix, then what is installed right after the row.
+const ClassRow kClassRows[] = {
+    {"VykObject", &VykObject::ClassId, nullptr, &VykObject::Allocate, "Object", "", nullptr, Installation::None},
+    VYK_CREATED(VykThumbnail, VykObject, "Thumbnail", "", "Thumbnail::"),
+    VYK_CREATED(VykDocumentInfo, VykObject, "SceneInfo", "", nullptr),
+    VYK_CREATED(VykGeometryWeightedMap, VykObject, "GeometryWeightedMap", "", "GeometryWeightedMap::"),
+    VYK_CREATED(VykPose, VykObject, "Pose", "", "Pose::"),
+    VYK_CREATED(VykControlSetPlug, VykObject, "ControlSetPlug", "ControlSetPlug", "ControlSetPlug::"),
+    VYK_CREATED(VykCharacterPose, VykObject, "Pose", "CharacterPose", "Pose::"),
+    VYK_CREATED(VykIOSettings, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykCache, VykObject, "Cache", "", "Cache::"),
+    VYK_CREATED(VykGlobalSettings, VykObject, "GlobalSettings", "", nullptr),
+    VYK_CREATED(VykIOBase, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykEnvironment, VykObject, "KVykEnvironment", "", "KVykEnvironment::"),
+    VYK_CREATED(VykObjectMetaData, VykObject, "ObjectMetaData", "ObjectMetaData", "ObjectMetaData::"),
+    VYK_CREATED(VykCollection, VykObject, "Collection", "", "Collection::"),
+    VYK_CREATED(VykCollectionExclusive, VykCollection, "CollectionExclusive", "", "CollectionExclusive::"),
+    VYK_CREATED(VykDocument, VykCollection, "Document", "", "Document::"),
+    VYK_CREATED(VykScene, VykDocument, "Scene", "", "Scene::"),
+    VYK_CREATED(VykLibrary, VykDocument, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykContainer, VykObject, "Container", "Container", "Container::"),
+    VYK_CREATED(VykContainerTemplate, VykObject, "Container", "ContainerTemplate", nullptr),
+    VYK_CREATED(VykSceneReference, VykObject, "SceneReference", "SceneReference", "SceneReference::"),
+    VYK_CREATED(VykSelectionSet, VykCollection, "Collection", "SelectionSet", "SelectionSet::"),
+    VYK_CREATED(VykSelectionNode, VykObject, "SelectionNode", "", "SelectionNode::"),
+    VYK_CREATED(VykDisplayLayer, VykCollectionExclusive, "CollectionExclusive", "DisplayLayer", "DisplayLayer::"),
+    VYK_ABSTRACT(VykMediaClip, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykAudioLayer, VykCollection, "AudioLayer", "", "AudioLayer::"),
+    VYK_CREATED(VykAudio, VykMediaClip, "Audio", "Clip", "Audio::"),
+    VYK_CREATED(VykAnimStack, VykCollection, "AnimationStack", "", "AnimStack::"),
+    VYK_CREATED(VykAnimLayer, VykCollection, "AnimationLayer", "", "AnimLayer::"),
+    VYK_CREATED(VykAnimCurveNode, VykObject, "AnimationCurveNode", "", "AnimCurveNode::"),
+    VYK_ABSTRACT(VykAnimCurveBase, VykObject, nullptr, nullptr, nullptr),
+    VYK_ABSTRACT(VykAnimCurve, VykAnimCurveBase, "AnimationCurve", "", nullptr),
+    VYK_CREATED(VykAnimCurveKFCurve, VykAnimCurve, "AnimationCurve", "", nullptr, Installation::AnimCurveRedirectAndKeyHooks),
+    VYK_ABSTRACT(VykAnimEvaluator, VykObject, nullptr, nullptr, "AnimEvaluator::"),
+    VYK_CREATED(VykAnimEvalClassic, VykAnimEvaluator, "AnimationEvaluator", "", nullptr, Installation::LogKinds),
+    VYK_CREATED(VykImporter, VykIOBase, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykExporter, VykIOBase, nullptr, nullptr, nullptr),
+    VYK_ABSTRACT(VykCallback, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykEmbeddedFileCallback, VykCallback, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykNode, VykObject, "Model", "", "Model::"),
+    VYK_CREATED(VykGenericNode, VykObject, "GenericNode", "GenericNode", ""),
+    VYK_CREATED(VykDeformer, VykObject, "Deformer", "", "Deformer::"),
+    VYK_CREATED(VykSubDeformer, VykObject, "SubDeformer", "", "SubDeformer::"),
+    VYK_CREATED(VykConstraint, VykObject, "Constraint", "Constraint", "Constraint::"),
+    VYK_CREATED(VykVideo, VykMediaClip, "Video", "Clip", "Video::"),
+    VYK_CREATED(VykSurfaceMaterial, VykObject, "Material", "", "Material::"),
+    VYK_CREATED(VykNodeAttribute, VykObject, "NodeAttribute", "NodeAttribute", "NodeAttribute::"),
+    VYK_CREATED(VykSkin, VykDeformer, "Deformer", "Skin", nullptr),
+    VYK_CREATED(VykBlendShape, VykDeformer, "Deformer", "BlendShape", nullptr),
+    VYK_CREATED(VykVertexCacheDeformer, VykDeformer, "Deformer", "VertexCacheDeformer", nullptr),
+    VYK_CREATED(VykCluster, VykSubDeformer, "Deformer", "Cluster", nullptr),
+    VYK_CREATED(VykBlendShapeChannel, VykSubDeformer, "Deformer", "BlendShapeChannel", nullptr),
+    VYK_CREATED(VykConstraintAim, VykConstraint, "Constraint", "Aim", nullptr),
+    VYK_CREATED(VykConstraintParent, VykConstraint, "Constraint", "Parent-Child", nullptr),
+    VYK_CREATED(VykConstraintPosition, VykConstraint, "Constraint", "Position From Positions", nullptr),
+    VYK_CREATED(VykConstraintRotation, VykConstraint, "Constraint", "Rotation From Rotations", nullptr),
+    VYK_CREATED(VykConstraintScale, VykConstraint, "Constraint", "Scale From Scales", nullptr),
+    VYK_CREATED(VykCharacter, VykConstraint, "Constraint", "Character", nullptr),
+    VYK_CREATED(VykConstraintSingleChainIK, VykConstraint, "Constraint", "Single Chain IK", nullptr),
+    VYK_CREATED(VykConstraintCustom, VykConstraint, "Constraint", "Custom", nullptr),
+    VYK_CREATED(VykCachedEffect, VykNodeAttribute, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykLODGroup, VykNodeAttribute, "NodeAttribute", "LodGroup", nullptr),
+    VYK_CREATED(VykNull, VykNodeAttribute, "NodeAttribute", "Null", nullptr),
+    VYK_CREATED(VykMarker, VykNodeAttribute, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykCamera, VykNodeAttribute, "NodeAttribute", "Camera", nullptr),
+    VYK_CREATED(VykCameraStereo, VykCamera, "NodeAttribute", "CameraStereo", nullptr),
+    VYK_CREATED(VykCameraSwitcher, VykNodeAttribute, "NodeAttribute", "CameraSwitcher", nullptr),
+    VYK_CREATED(VykLight, VykNodeAttribute, "NodeAttribute", "Light", nullptr),
+    VYK_CREATED(VykSkeleton, VykNodeAttribute, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykOpticalReference, VykNodeAttribute, "NodeAttribute", "Optical", nullptr),
+    VYK_CREATED(VykLayerContainer, VykNodeAttribute, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykGeometryBase, VykLayerContainer, "Geometry", "", "Geometry::"),
+    VYK_CREATED(VykShape, VykGeometryBase, "Geometry", "Shape", nullptr),
+    VYK_CREATED(VykGeometry, VykGeometryBase, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykMesh, VykGeometry, "Geometry", "Mesh", nullptr),
+    VYK_CREATED(VykPatch, VykGeometry, "Geometry", "Patch", nullptr),
+    VYK_CREATED(VykNurbs, VykGeometry, "Geometry", "Nurb", nullptr),
+    VYK_CREATED(VykNurbsSurface, VykGeometry, "Geometry", "NurbsSurface", nullptr),
+    VYK_CREATED(VykNurbsCurve, VykGeometry, "Geometry", "NurbsCurve", nullptr),
+    VYK_CREATED(VykLine, VykGeometry, "Geometry", "Line", nullptr),
+    VYK_CREATED(VykTrimNurbsSurface, VykGeometry, "Geometry", "TrimNurbsSurface", nullptr),
+    VYK_CREATED(VykBoundary, VykGeometry, "Geometry", "Boundary", nullptr),
+    VYK_CREATED(VykProceduralGeometry, VykGeometry, "Geometry", "", nullptr),
+    VYK_CREATED(VykSubDiv, VykGeometry, "Geometry", "Subdiv", nullptr),
+    VYK_CREATED(VykImplementation, VykObject, "Implementation", "", "Implementation::"),
+    VYK_ABSTRACT(VykBindingTableBase, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykBindingTable, VykBindingTableBase, "BindingTable", "", "BindingTable::"),
+    VYK_CREATED(VykBindingOperator, VykBindingTableBase, "BindingOperator", "", "BindingOperator::", Installation::BindingOperatorFunctions),
+    VYK_CREATED(VykTexture, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykFileTexture, VykTexture, "Texture", "", "Texture::"),
+    VYK_CREATED(VykLayeredTexture, VykTexture, "LayeredTexture", "", "LayeredTexture::"),
+    VYK_CREATED(VykProceduralTexture, VykTexture, "ProceduralTexture", "", "ProceduralTexture::"),
+    VYK_CREATED(VykSurfaceLambert, VykSurfaceMaterial, "Material", "", nullptr),
+    VYK_CREATED(VykSurfacePhong, VykSurfaceLambert, "Material", "", nullptr),
+    VYK_CREATED(VykCameraManipulator, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykProcessor, VykObject, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykProcessorXRefCopy, VykProcessor, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykProcessorXRefCopyUserLibrary, VykProcessorXRefCopy, nullptr, nullptr, nullptr),
+    VYK_CREATED(VykProcessorShaderDependency, VykProcessor, nullptr, nullptr, nullptr),
+};
+
+#undef VYK_CREATED
+#undef VYK_ABSTRACT
+
+void Install(Installation installation)
+{
+    switch (installation) {
+    case Installation::None:
+        break;
+    case Installation::AnimCurveRedirectAndKeyHooks:
+        VykAnimCurve::ClassId.SetAllocator(&VykAnimCurveKFCurve::Allocate);
+        VykAnimCurveKFCurve::ClassId = VykAnimCurve::ClassId;
+        VykAnimCurve::ClassId.SetObjectNamePrefix("AnimCurve::");
+        VykAnimCurveKey::SetCreateHook(&VykCreateDefaultKey);
+        VykAnimCurveKey::SetCopyHook(&VykCopyDefaultKey);
+        VykAnimCurveKey::SetDestroyHook(&VykDestroyDefaultKey);
+        break;
+    case Installation::LogKinds:
+        VykLogMsg::RegisterStandardKinds();
+        break;
+    case Installation::BindingOperatorFunctions:
+        VykRegisterBindingOperatorFunctions();
+        break;
+    }
+}
+
+} // namespace vyk_class_registration_detail
+
+int VykClassRegistration::GetBuiltInCount()
+{
+    return static_cast<int>(std::size(vyk_class_registration_detail::kClassRows));
+}
+
+const char* VykClassRegistration::GetBuiltInName(int index)
+{
+    if (index < 0 || index >= GetBuiltInCount())
+        return nullptr;
+    return vyk_class_registration_detail::kClassRows[index].name;
+}
+
+namespace vyk_class_registration_detail {
+
+// The classes every scene makes, and those every import into a scene makes
+// again after the scene was emptied (stacks, layers, curve nodes, curves,
+// meshes, lights, nulls, materials, file textures): their DefineProperties
+// gives every instance the same properties, and what it gives with forceSet
+// true on an empty class page and then pushes up is what the page already
+// holds when it finds every property there. Their class pages are kept between instances,
+// so that a scene made and destroyed alone in a manager, or filled and
+// emptied again, does not fill them again.
+bool KeepsClassPage(const VykClassId* classId)
+{
+    const VykClassId* const kept[] = {
+        &VykScene::ClassId,         &VykDocumentInfo::ClassId, &VykNode::ClassId,          &VykCamera::ClassId,
+        &VykGlobalSettings::ClassId, &VykAnimEvalClassic::ClassId, &VykAnimStack::ClassId,  &VykAnimLayer::ClassId,
+        &VykAnimCurveNode::ClassId, &VykMesh::ClassId,         &VykLight::ClassId,         &VykNull::ClassId,
+        &VykSurfaceLambert::ClassId, &VykSurfacePhong::ClassId, &VykFileTexture::ClassId,
+        // The curves' record (VykAnimCurveKFCurve's identifier designates it).
+        &VykAnimCurve::ClassId};
+    for (const VykClassId* id : kept) {
+        if (id == classId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace vyk_class_registration_detail
+
+void VykRegisterBuiltInClasses(VykManager& manager)
+{
+    namespace detail = vyk_class_registration_detail;
+    for (const detail::ClassRow& row : detail::kClassRows) {
+        // A class registered already (by an earlier call) keeps its record;
+        // this manager only gets its file-type entry.
+        VykClassId classId = VykClassRegistration::Find(row.name);
+        if (!classId.IsValid()) {
+            VykClassId::Register(classId, row.name, row.parent ? *row.parent : VykClassId(), row.allocate,
+                                 row.fileTypeName, row.typeName);
+            VykClassRegistration::Insert(classId);
+            *row.classId = classId;
+            if (row.prefix)
+                classId.SetObjectNamePrefix(row.prefix);
+            classId.GetClassInfo()->mKeepsClassPage = detail::KeepsClassPage(row.classId);
+        }
+        if (row.fileTypeName)
+            manager.AddFileTypeClass(row.fileTypeName, row.typeName ? row.typeName : "", classId);
+        detail::Install(row.then);
+    }
+}
+
+void VykUnregisterBuiltInClasses(VykManager& manager)
+{
+    namespace detail = vyk_class_registration_detail;
+    VykUnregisterBindingOperatorFunctions();
+    VykLogMsg::UnregisterStandardKinds();
+    VykClassRegistration::Clear(manager);
+    // The identifiers designated the freed records: make them null again, so
+    // that nothing reaches a freed record before the next registration.
+    for (const detail::ClassRow& row : detail::kClassRows)
+        *row.classId = VykClassId();
+}

@@ -1,0 +1,101 @@
+// Installs the scene level into the object kernel (VykKernelHooks) before main
+// runs: the classes the kernel treats apart, the process-wide state of the
+// subsystems above it, the built-in classes, each manager's services and the
+// ownership rules of the scene's classes.
+#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/fileio/VykPluginMap.h"
+#include "vyksdk/geometry/VykCluster.h"
+#include "vyksdk/geometry/VykDeformer.h"
+#include "vyksdk/geometry/VykGeometry.h"
+#include "vyksdk/geometry/VykGeometryWeightedMap.h"
+#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
+#include "vyksdk/objectmodel/scene/VykBuiltInClasses.h"
+#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykManagerServices.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
+
+namespace vyk_scene_hooks_detail {
+
+void StartProcess()
+{
+    KFCurve::InitModule();
+    VykGetDefaultNodePivots().Reset();
+    VykCreatePluginMap();
+}
+
+void EndProcess()
+{
+    VykReleasePluginMap();
+    KFCurve::ReleaseModule();
+    // The shared default pivot record frees what nodes stored in it.
+    VykGetDefaultNodePivots().Reset();
+}
+
+bool IsA(const VykObject* object, const VykClassId& classId)
+{
+    return object && classId.IsValid() && object->GetClassId().Is(classId);
+}
+
+// A scene owns all its sources; a node its attribute (unless another node
+// shares it), constraints and deformers; a geometry its deformers and weight
+// maps; a skin its clusters.
+bool OwnsSource(const VykObject* owner, const VykObject* source, bool recursive)
+{
+    if (IsA(owner, VykScene::ClassId))
+        return true;
+    if (IsA(owner, VykNode::ClassId)) {
+        if (IsA(source, VykNodeAttribute::ClassId)) {
+            const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+            return source->GetRootProperty().GetDstObjectCountByCriteria(nodes) <= 1;
+        }
+        if (IsA(source, VykConstraint::ClassId) || IsA(source, VykDeformer::ClassId))
+            return true;
+    }
+    if (IsA(owner, VykGeometry::ClassId) &&
+        (IsA(source, VykDeformer::ClassId) || IsA(source, VykGeometryWeightedMap::ClassId)))
+        return true;
+    if (IsA(owner, VykSkin::ClassId) && IsA(source, VykCluster::ClassId))
+        return true;
+    return recursive;
+}
+
+VykObject* DocumentObject(VykDocument* document) { return document; }
+VykDocument* ObjectDocument(VykObject* object) { return static_cast<VykDocument*>(object); }
+
+VykKernelHooks MakeHooks()
+{
+    VykKernelHooks hooks;
+    hooks.documentClass = &VykDocument::ClassId;
+    hooks.sceneClass = &VykScene::ClassId;
+    hooks.implementationClass = &VykImplementation::ClassId;
+    hooks.documentObject = &DocumentObject;
+    hooks.objectDocument = &ObjectDocument;
+    hooks.startProcess = &StartProcess;
+    hooks.endProcess = &EndProcess;
+    hooks.registerClasses = &VykRegisterBuiltInClasses;
+    hooks.unregisterClasses = &VykUnregisterBuiltInClasses;
+    hooks.startManager = &VykManagerServices::Start;
+    hooks.addSystemObjects = &VykManagerServices::AddSystemObjects;
+    hooks.stopManager = &VykManagerServices::Stop;
+    hooks.removeSystemObjects = &VykManagerServices::RemoveSystemObjects;
+    hooks.endManager = &VykManagerServices::End;
+    hooks.forgetObject = &VykManagerServices::ForgetObject;
+    hooks.clearCaches = &VykManagerServices::ClearCaches;
+    hooks.ownsSource = &OwnsSource;
+    return hooks;
+}
+
+const bool gInstalled = (VykInstallKernelHooks(MakeHooks()), true);
+
+} // namespace vyk_scene_hooks_detail
+
+// The SDK's link names this symbol (CMakeLists.txt), so that a program linking
+// the static SDK keeps this file, and with it the hooks, whatever it calls.
+extern "C" const int VykSceneHooksLinked = 1;
