@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include <cstring>
 
@@ -109,14 +110,27 @@ void VykClassRegistration::Clear(VykManager& manager)
 
 void VykManager::RegisterClasses()
 {
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.registerClasses)
+    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.registerClasses) {
         hooks.registerClasses(*this);
+        return;
+    }
+    // A kernel linked alone has the root class only, registered as the first
+    // row of the built-in table registers it.
+    VykClassId classId = VykClassRegistration::Find("VykObject");
+    if (!classId.IsValid()) {
+        VykClassId::Register(classId, "VykObject", VykClassId(), &VykObject::Allocate, "Object", "");
+        VykClassRegistration::Insert(classId);
+        VykObject::ClassId = classId;
+    }
+    AddFileTypeClass("Object", "", classId);
 }
 
 void VykManager::UnregisterClasses()
 {
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.unregisterClasses)
+    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.unregisterClasses) {
         hooks.unregisterClasses(*this);
-    else
-        VykClassRegistration::Clear(*this);
+        return;
+    }
+    VykClassRegistration::Clear(*this);
+    VykObject::ClassId = VykClassId();
 }
