@@ -186,7 +186,7 @@ class ColladaWriterPlacement : public ColladaWriterTest
 {
 protected:
     // The parent "P" with a transform of its own, a node per case below it
-    // with a mesh whose points span all three axes, and a turned camera.
+    // with a mesh whose points span all three axes, and turned cameras.
     void BuildScene()
     {
         VykNode* parent = AddNode("P");
@@ -217,6 +217,12 @@ protected:
         pivoted->SetScalingPivot(0, VykVector4(-0.5, 1.0, 2.0, 0.0));
         pivoted->SetScalingOffset(0, VykVector4(2.0, 0.5, -1.5, 0.0));
         pivoted->SetNodeAttribute(VykCamera::Create(mScene, "lens2"));
+        // Scaled unevenly: the turn must not skew the view.
+        VykNode* skewable = AddNode("CamPivotedUneven", parent);
+        Place(skewable);
+        skewable->SetRotationPivot(0, VykVector4(1.0, 2.0, -1.0, 0.0));
+        skewable->SetScalingPivot(0, VykVector4(-0.5, 1.0, 2.0, 0.0));
+        skewable->SetNodeAttribute(VykCamera::Create(mScene, "lens3"));
     }
 };
 
@@ -284,7 +290,7 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
     }
     // A camera turns to the document's view direction, on its node or on a
     // child node of its own: both forms view from the same frame.
-    for (const char* camera : {"Cam", "CamPivoted"}) {
+    for (const char* camera : {"Cam", "CamPivoted", "CamPivotedUneven"}) {
         std::vector<Matrix> views;
         for (const auto& world : worlds) {
             auto view = world.find(std::string(camera) + "-Pivot");

@@ -47,6 +47,11 @@ bool IsNeutralScaling(const VykVector4& v)
     return std::fabs(v[0] - 1.0) < kZero && std::fabs(v[1] - 1.0) < kZero && std::fabs(v[2] - 1.0) < kZero;
 }
 
+bool IsEvenScaling(const VykVector4& v)
+{
+    return std::fabs(v[1] - v[0]) < kZero && std::fabs(v[2] - v[0]) < kZero;
+}
+
 std::string VectorText(const VykVector4& v, double sign = 1.0)
 {
     std::string text;
@@ -167,10 +172,16 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
     const VykVector4 turn = AttributeTurn(node);
     const bool turned = !IsZero(turn);
-    if (!mSingleMatrix && !StackPlaces(node))
+    const bool pivots = !IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingOffset(0)) ||
+                        !IsZero(node->GetScalingPivot(0));
+    // A turn on a child node of its own comes after the node's scaling: an
+    // uneven one would skew the view. Such a node takes the turn into its
+    // matrix, as the single-matrix form does.
+    const VykProperty& scaling = node->GetNodeProperties()[VykNodeProperty::LclScaling];
+    const bool uneven = !IsEvenScaling(VykVector4(scaling.GetDouble3())) || IsAnimated(scaling, -1);
+    if (!mSingleMatrix && (!StackPlaces(node) || (turned && pivots && uneven)))
         mMatrixNodes.insert(node);
-    const bool pivoted = !WritesMatrix(node) && (!IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingOffset(0)) ||
-                                                 !IsZero(node->GetScalingPivot(0)));
+    const bool pivoted = !WritesMatrix(node) && pivots;
     const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted));
     if (turned && !ownNode)
         mTurns[node] = turn;
