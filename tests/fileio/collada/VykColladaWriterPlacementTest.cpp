@@ -288,6 +288,20 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
                          DocumentForm(mScene->FindNodeByName(name.c_str())->EvaluateGlobalTransform()),
                          "read back " + name);
     }
+    // The reader takes the camera's turn back out of the post-rotation it
+    // composed with: the rotation the scene had, to well under 1e-6 degrees.
+    {
+        VykNode* camera = back->FindNodeByName("Cam");
+        ASSERT_NE(camera, nullptr);
+        VykAffineMatrix read;
+        read.SetRotationEulerXYZ(camera->GetPostRotation(0));
+        VykAffineMatrix had;
+        had.SetRotationEulerXYZ(mScene->FindNodeByName("Cam")->GetPostRotation(0));
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(read.Get(r, c), had.Get(r, c), 1e-8) << "post-rotation read back, element " << r << c;
+        }
+    }
     // A camera turns to the document's view direction, on its node or on a
     // child node of its own: both forms view from the same frame.
     for (const char* camera : {"Cam", "CamPivoted", "CamPivotedUneven"}) {

@@ -71,6 +71,17 @@ int VykColladaReader::ReadRotation(xmlNodePtr element, double (&v)[3])
     return 0;
 }
 
+void VykColladaReader::AddPostRotationTurn(VykNode* node, const VykVector4& turn)
+{
+    // Rotations compose as matrices: adding angles holds only where they commute.
+    VykAffineMatrix turned;
+    turned.SetRotationEulerXYZ(turn);
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostRotation(0));
+    node->SetPostRotation(0, (turned * post).RotationToEulerXYZ());
+    node->SetRotationActive(true);
+}
+
 bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_transforms_detail;
