@@ -1,6 +1,7 @@
 // A node's transform elements: mapped onto the node transform model when
 // their kinds and sids fit it, else multiplied into one matrix and stored as
-// its translation, rotation and scaling; the channels that animate them.
+// its translation, rotation and scaling; the channels that animate them; the
+// turn of a camera or light composed into the post-rotation.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
