@@ -1,8 +1,9 @@
 // Where another reader places the written nodes: post- and pre-rotations,
-// pivots and offsets, rotation orders, the rotation space switched off and
-// geometric transforms, under a parent of its own, written as a transform
-// stack and as single matrices, against the scene's own evaluation; and a
-// keyed stack at its keys.
+// pivots and offsets, rotation orders, the rotation space switched off,
+// geometric transforms and inheritances other than the default, under a
+// parent of its own, written as a transform stack and as single matrices,
+// against the scene's own evaluation; and keyed nodes of the stack form at
+// their keys.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -27,6 +28,7 @@ struct PlacementCase
 {
     const char* name;
     std::function<void(VykNode*)> setup;
+    const char* parent = "P";  // "Q" scales unevenly
 };
 
 void Set(VykNode* node, VykNodeProperty which, double x, double y, double z)
@@ -104,6 +106,10 @@ const std::vector<PlacementCase>& Cases()
              n->SetGeometricRotation(0, VykVector4(40.0, 0.0, -30.0, 0.0));
              n->SetGeometricScaling(0, VykVector4(2.0, 1.0, 0.5, 0.0));
          }},
+        // Inheritances under a scaled parent, evenly ("P") and unevenly ("Q").
+        {"InheritRrs", [](VykNode* n) { n->SetInheritType(eVykInheritRrs); }},
+        {"InheritRSrs", [](VykNode* n) { n->SetInheritType(eVykInheritRSrs); }, "Q"},
+        {"InheritRrSs", [](VykNode*) {}, "Q"},
     };
     return cases;
 }
@@ -180,15 +186,19 @@ class ColladaWriterPlacement : public ColladaWriterTest
 {
 protected:
     // The parent "P" with a transform of its own, a node per case below it
-    // with a mesh whose points span all three axes, and a turned camera.
+    // with a mesh whose points span all three axes, and turned cameras.
     void BuildScene()
     {
         VykNode* parent = AddNode("P");
         Set(parent, VykNodeProperty::LclTranslation, 10.0, 20.0, -5.0);
         Set(parent, VykNodeProperty::LclRotation, -30.0, 45.0, 20.0);
         Set(parent, VykNodeProperty::LclScaling, 2.0, 2.0, 2.0);
+        VykNode* uneven = AddNode("Q");
+        Set(uneven, VykNodeProperty::LclTranslation, -4.0, 1.0, 6.0);
+        Set(uneven, VykNodeProperty::LclRotation, 10.0, -35.0, 50.0);
+        Set(uneven, VykNodeProperty::LclScaling, 1.0, 3.0, 0.5);
         for (const PlacementCase& test : Cases()) {
-            VykNode* node = AddNode(test.name, parent);
+            VykNode* node = AddNode(test.name, std::string(test.parent) == "Q" ? uneven : parent);
             Place(node);
             test.setup(node);
             AddQuad(node, true)->SetControlPointAt(VykVector4(0.0, 1.0, 1.0, 1.0), 3);
@@ -207,6 +217,12 @@ protected:
         pivoted->SetScalingPivot(0, VykVector4(-0.5, 1.0, 2.0, 0.0));
         pivoted->SetScalingOffset(0, VykVector4(2.0, 0.5, -1.5, 0.0));
         pivoted->SetNodeAttribute(VykCamera::Create(mScene, "lens2"));
+        // Scaled unevenly: the turn must not skew the view.
+        VykNode* skewable = AddNode("CamPivotedUneven", parent);
+        Place(skewable);
+        skewable->SetRotationPivot(0, VykVector4(1.0, 2.0, -1.0, 0.0));
+        skewable->SetScalingPivot(0, VykVector4(-0.5, 1.0, 2.0, 0.0));
+        skewable->SetNodeAttribute(VykCamera::Create(mScene, "lens3"));
     }
 };
 
@@ -228,7 +244,7 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
     ASSERT_EQ(worlds.size(), 2u) << placed.output;
 
     // The scene of the last export is the one evaluated.
-    std::vector<std::string> names = {"P"};
+    std::vector<std::string> names = {"P", "Q"};
     for (const PlacementCase& test : Cases())
         names.push_back(test.name);
     for (size_t document = 0; document < worlds.size(); ++document) {
@@ -263,15 +279,32 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
     VykColladaReader reader(mManager, 0);
     ASSERT_TRUE(reader.FileOpen(paths[0].c_str()) && reader.Read(back));
     for (const std::string& name : names) {
+        // Its local frame shears: a read matrix keeps no shear.
+        if (name == "InheritRrSs")
+            continue;
         VykNode* node = back->FindNodeByName(name.c_str());
         ASSERT_NE(node, nullptr) << name;
         ExpectSameMatrix(DocumentForm(node->EvaluateGlobalTransform()),
                          DocumentForm(mScene->FindNodeByName(name.c_str())->EvaluateGlobalTransform()),
                          "read back " + name);
     }
+    // The reader takes the camera's turn back out of the post-rotation it
+    // composed with: the rotation the scene had, to well under 1e-6 degrees.
+    {
+        VykNode* camera = back->FindNodeByName("Cam");
+        ASSERT_NE(camera, nullptr);
+        VykAffineMatrix read;
+        read.SetRotationEulerXYZ(camera->GetPostRotation(0));
+        VykAffineMatrix had;
+        had.SetRotationEulerXYZ(mScene->FindNodeByName("Cam")->GetPostRotation(0));
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(read.Get(r, c), had.Get(r, c), 1e-8) << "post-rotation read back, element " << r << c;
+        }
+    }
     // A camera turns to the document's view direction, on its node or on a
     // child node of its own: both forms view from the same frame.
-    for (const char* camera : {"Cam", "CamPivoted"}) {
+    for (const char* camera : {"Cam", "CamPivoted", "CamPivotedUneven"}) {
         std::vector<Matrix> views;
         for (const auto& world : worlds) {
             auto view = world.find(std::string(camera) + "-Pivot");
@@ -324,6 +357,8 @@ const char* const kKeyedWorldScript =
     "      node,_,rest=target.partition('/'); sid,_,slot=rest.partition('.')\n"
     "      if node==c.get('id') and sid==e.get('sid') and slot in slots:\n"
     "       v[slots[slot]]=sample(arrays[used['INPUT']],arrays[used['OUTPUT']],t)\n"
+    "      elif node==c.get('id') and sid==e.get('sid') and not slot and len(v)==16:\n"
+    "       v=[sample(arrays[used['INPUT']],arrays[used['OUTPUT']][j::16],t) for j in range(16)]\n"
     "     m=m.dot(element(e,v))\n"
     "    print(c.get('id'),t,' '.join(repr(float(x)) for x in m.flatten()))\n"
     "    walk(c,m)\n"
@@ -339,10 +374,15 @@ TEST_F(ColladaWriterPlacement, AKeyedStackPlacesItsNodesWhereTheSceneHasThemAtTh
     VykNode* parent = AddNode("P");
     Set(parent, VykNodeProperty::LclTranslation, 10.0, 20.0, -5.0);
     Set(parent, VykNodeProperty::LclRotation, -30.0, 45.0, 20.0);
+    Set(parent, VykNodeProperty::LclScaling, 2.0, 2.0, 2.0);
     VykNode* keyed = AddNode("Keyed", parent);
     Place(keyed);
     Cases()[6].setup(keyed);  // every part of the stack at once
     ASSERT_STREQ(Cases()[6].name, "All");
+    // Written as baked matrices: the stack cannot compose its inheritance.
+    VykNode* inheriting = AddNode("KeyedRrs", parent);
+    Place(inheriting);
+    inheriting->SetInheritType(eVykInheritRrs);
     struct Keys
     {
         VykNodeProperty property;
@@ -354,13 +394,15 @@ TEST_F(ColladaWriterPlacement, AKeyedStackPlacesItsNodesWhereTheSceneHasThemAtTh
                          {VykNodeProperty::LclRotation, "Z", {35.0f, 0.0f, 70.0f}},
                          {VykNodeProperty::LclScaling, "Z", {2.0f, 0.5f, 1.0f}}};
     const double times[] = {0.0, 0.5, 1.0};
-    for (const Keys& row : keys) {
-        VykProperty& property = keyed->GetNodeProperties()[row.property];
-        VykAnimCurve* curve = property.GetCurve(layer, property.GetName(), row.channel, true);
-        for (int k = 0; k < 3; ++k) {
-            VykTime time;
-            time.SetSecondDouble(times[k]);
-            curve->SetKeyFields(k, time, row.values[k], eVykKeyLinear);
+    for (VykNode* node : {keyed, inheriting}) {
+        for (const Keys& row : keys) {
+            VykProperty& property = node->GetNodeProperties()[row.property];
+            VykAnimCurve* curve = property.GetCurve(layer, property.GetName(), row.channel, true);
+            for (int k = 0; k < 3; ++k) {
+                VykTime time;
+                time.SetSecondDouble(times[k]);
+                curve->SetKeyFields(k, time, row.values[k], eVykKeyLinear);
+            }
         }
     }
     SetOption("SingleMatrix", false);
@@ -378,16 +420,17 @@ TEST_F(ColladaWriterPlacement, AKeyedStackPlacesItsNodesWhereTheSceneHasThemAtTh
         std::string id;
         double t = 0.0;
         Matrix m{};
-        if (!(fields >> id >> t) || id != "Keyed")
+        if (!(fields >> id >> t) || (id != "Keyed" && id != "KeyedRrs"))
             continue;
         for (double& value : m)
             fields >> value;
         VykTime time;
         time.SetSecondDouble(t);
-        ExpectSameMatrix(m, DocumentForm(keyed->EvaluateGlobalTransform(time)), "Keyed at " + std::to_string(t));
+        VykNode* node = id == "Keyed" ? keyed : inheriting;
+        ExpectSameMatrix(m, DocumentForm(node->EvaluateGlobalTransform(time)), id + " at " + std::to_string(t));
         ++checked;
     }
-    EXPECT_EQ(checked, 3) << placed.output;
+    EXPECT_EQ(checked, 6) << placed.output;
 }
 
 } // namespace vyk_collada_writer_placement_test

@@ -134,6 +134,9 @@ private:
     // ---- Transforms
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
     int ReadRotation(xmlNodePtr element, double (&v)[3]);
+    // Composes the rotation (Euler XYZ, degrees) before the node's
+    // post-rotation: the turn of a camera or light back to the node's view.
+    static void AddPostRotationTurn(VykNode* node, const VykVector4& turn);
 
     // ---- Animation
     VykAnimLayer* GetAnimationLayer(const VykString& animationId);

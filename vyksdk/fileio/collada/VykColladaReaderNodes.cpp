@@ -347,11 +347,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             } else {
                 ApplyCameraLookAt(element, current, static_cast<VykCamera*>(object));
             }
-            if (turn[0] != 0.0 || turn[1] != 0.0) {
-                const VykVector4& post = current->GetPostRotation(0);
-                current->SetPostRotation(0, VykVector4(post[0] + turn[0], post[1] + turn[1], post[2] + turn[2], 0.0));
-                current->SetRotationActive(true);
-            }
+            if (turn[0] != 0.0 || turn[1] != 0.0)
+                AddPostRotationTurn(current, turn);
             current->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
         } else if (std::strcmp(childName, "node") == 0) {
             if (VykNode* childNode = ImportNode(child, depth + 1))

@@ -1,6 +1,7 @@
 // A node's transform elements: mapped onto the node transform model when
 // their kinds and sids fit it, else multiplied into one matrix and stored as
-// its translation, rotation and scaling; the channels that animate them.
+// its translation, rotation and scaling; the channels that animate them; the
+// turn of a camera or light composed into the post-rotation.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
@@ -69,6 +70,17 @@ int VykColladaReader::ReadRotation(xmlNodePtr element, double (&v)[3])
     for (int i = 0; i < 3; ++i)
         v[i] = angles[i];
     return 0;
+}
+
+void VykColladaReader::AddPostRotationTurn(VykNode* node, const VykVector4& turn)
+{
+    // Rotations compose as matrices: adding angles holds only where they commute.
+    VykAffineMatrix turned;
+    turned.SetRotationEulerXYZ(turn);
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostRotation(0));
+    node->SetPostRotation(0, (turned * post).RotationToEulerXYZ());
+    node->SetRotationActive(true);
 }
 
 bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)

@@ -165,6 +165,7 @@ void VykColladaWriter::ResetLibraries()
     mTextureMaterials.clear();
     mMaterialIds.clear();
     mTurns.clear();
+    mMatrixNodes.clear();
     mBaked.clear();
     mLastError.clear();
 }

@@ -103,6 +103,12 @@ private:
     xmlNodePtr ExportNode(xmlNodePtr parent, VykNode* node);
     xmlNodePtr ExportNodeElement(xmlNodePtr parent, VykNode* node);
     bool ExportTransform(xmlNodePtr element, VykNode* node);
+    // True when the transform stack, composed as a document composes it,
+    // places the node where its inheritance does at every time.
+    bool StackPlaces(VykNode* node);
+    // True when the node's transform is written as one matrix: in the
+    // single-matrix form, and in the stack form for a node the stack cannot place.
+    bool WritesMatrix(const VykNode* node) const { return mSingleMatrix || mMatrixNodes.count(node) > 0; }
     // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
     std::string AssignNodeId(VykNode* node);
     void AssignNodeIds(VykNode* node);
@@ -227,6 +233,8 @@ private:
     // The nodes that carry their attribute's turn in their own transform (a
     // node with children or a geometric transform gets a child node for it).
     std::unordered_map<const VykNode*, VykVector4> mTurns;
+    // The nodes that the stack form writes as a matrix (and bakes when keyed).
+    std::unordered_set<const VykNode*> mMatrixNodes;
     // Frames that baked matrices may still add inside key spans; the baked
     // matrices by node.
     int64_t mSampleBudget = 0;

@@ -1,7 +1,8 @@
 // Animation export: per animated node an "animation" in "library_animations"
 // holding its transform curves, either the local matrix sampled at the key
 // times of its transform curves and, where the curves leave a straight line
-// between two keys, at the frame period (single-matrix form), or one sampler
+// between two keys, at the frame period (single-matrix form, and in the stack
+// form for a node the stack cannot place), or one sampler
 // per keyed channel of the transform stack, then the curves of its
 // visibility, light, camera and blend-shape weights, each targeting the id
 // written for what it animates.
@@ -60,7 +61,7 @@ void VykColladaWriter::BakeMatrices(VykNode* root)
 {
     using namespace vyk_collada_writer_animation_detail;
     mBaked.clear();
-    if (!mSingleMatrix || !mAnimLayer || !root)
+    if ((!mSingleMatrix && mMatrixNodes.empty()) || !mAnimLayer || !root)
         return;
     struct Sample
     {
@@ -77,7 +78,7 @@ void VykColladaWriter::BakeMatrices(VykNode* root)
         pending.pop_back();
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             pending.push_back(node->GetChild(i));
-        if (!node->GetParent() || mObjectIds.find(node) == mObjectIds.end())
+        if (!node->GetParent() || mObjectIds.find(node) == mObjectIds.end() || !WritesMatrix(node))
             continue;
         VykNodeProperties& properties = node->GetNodeProperties();
         VykColladaWriterMatrixTimes plan;
@@ -172,7 +173,7 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         W::SetAttribute(channel, "target", id + "/matrix");
     };
 
-    if (mSingleMatrix) {
+    if (WritesMatrix(node)) {
         const auto baked = mBaked.find(node);
         if (baked != mBaked.end())
             writeMatrices(baked->second);

@@ -1,5 +1,6 @@
 // The node tree: one "node" element per scene node with its transform (a
-// single matrix, or the translate/rotate/scale stack of its pivot set 0), a
+// single matrix, or the translate/rotate/scale stack of its pivot set 0 where
+// that stack places the node), a
 // "-Pivot" child for a geometric transform or for the turn of a camera or
 // light whose node has children, the instance of its attribute with the
 // material binding, and its extra techniques after the children.
@@ -26,6 +27,7 @@
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vyk_collada_writer_nodes_detail {
@@ -43,6 +45,11 @@ bool IsZero(const VykVector4& v)
 bool IsNeutralScaling(const VykVector4& v)
 {
     return std::fabs(v[0] - 1.0) < kZero && std::fabs(v[1] - 1.0) < kZero && std::fabs(v[2] - 1.0) < kZero;
+}
+
+bool IsEvenScaling(const VykVector4& v)
+{
+    return std::fabs(v[1] - v[0]) < kZero && std::fabs(v[2] - v[0]) < kZero;
 }
 
 std::string VectorText(const VykVector4& v, double sign = 1.0)
@@ -76,6 +83,23 @@ const int* RotationAxes(int order)
 {
     static const int kOrders[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
     return kOrders[order >= 1 && order <= 5 ? order : 0];
+}
+
+// The length of the frame's axes when they are orthogonal and of one length
+// (the frame scales evenly), else 0.
+double EvenScale(const VykAffineMatrix& frame)
+{
+    double dot[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            dot[i][j] = frame.Get(i, 0) * frame.Get(j, 0) + frame.Get(i, 1) * frame.Get(j, 1) +
+                        frame.Get(i, 2) * frame.Get(j, 2);
+    }
+    const double tolerance = kZero * std::max(1.0, dot[0][0]);
+    if (std::fabs(dot[0][1]) > tolerance || std::fabs(dot[0][2]) > tolerance || std::fabs(dot[1][2]) > tolerance ||
+        std::fabs(dot[1][1] - dot[0][0]) > tolerance || std::fabs(dot[2][2] - dot[0][0]) > tolerance)
+        return 0.0;
+    return std::sqrt(dot[0][0]);
 }
 
 int ClusterCount(VykGeometry* geometry)
@@ -148,8 +172,16 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
     const VykVector4 turn = AttributeTurn(node);
     const bool turned = !IsZero(turn);
-    const bool pivoted = !mSingleMatrix && (!IsZero(node->GetRotationPivot(0)) ||
-                                            !IsZero(node->GetScalingOffset(0)) || !IsZero(node->GetScalingPivot(0)));
+    const bool pivots = !IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingOffset(0)) ||
+                        !IsZero(node->GetScalingPivot(0));
+    // A turn on a child node of its own comes after the node's scaling: an
+    // uneven one would skew the view. Such a node takes the turn into its
+    // matrix, as the single-matrix form does.
+    const VykProperty& scaling = node->GetNodeProperties()[VykNodeProperty::LclScaling];
+    const bool uneven = !IsEvenScaling(VykVector4(scaling.GetDouble3())) || IsAnimated(scaling, -1);
+    if (!mSingleMatrix && (!StackPlaces(node) || (turned && pivots && uneven)))
+        mMatrixNodes.insert(node);
+    const bool pivoted = !WritesMatrix(node) && pivots;
     const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted));
     if (turned && !ownNode)
         mTurns[node] = turn;
@@ -230,6 +262,35 @@ bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) cons
     return false;
 }
 
+bool VykColladaWriter::StackPlaces(VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    // A document composes a node's frame with its parent's in full, as the
+    // RSrs inheritance does. The default one keeps the parent's scaling
+    // apart from the node's rotation, which agrees only while the parent's
+    // frame scales evenly; Rrs also drops the parent's own scaling, which
+    // agrees only while there is none. A keyed scaling above may make the
+    // parent's frame uneven at some time.
+    int32_t inherit = eVykInheritRrSs;
+    node->GetInheritType(inherit);
+    if (inherit == eVykInheritRSrs)
+        return true;
+    VykNode* parent = node->GetParent();
+    for (VykNode* above = parent; above; above = above->GetParent()) {
+        if (IsAnimated(above->GetNodeProperties()[VykNodeProperty::LclScaling], -1))
+            return false;
+    }
+    if (!parent)
+        return true;
+    const double scale = EvenScale(parent->EvaluateGlobalTransform());
+    if (scale == 0.0)
+        return false;
+    if (inherit == eVykInheritRrSs)
+        return true;
+    const VykVector4 own(parent->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3());
+    return std::fabs(scale - 1.0) < kZero && IsNeutralScaling(own);
+}
+
 bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
@@ -238,7 +299,7 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
         ClusterCount(static_cast<VykGeometry*>(attribute)) > 0)
         return true;
     const auto turn = mTurns.find(node);
-    if (mSingleMatrix) {
+    if (WritesMatrix(node)) {
         VykAffineMatrix local = node->EvaluateLocalTransform(VykTime(0), 0);
         if (turn != mTurns.end())
             local = TurnedMatrix(local, turn->second);
