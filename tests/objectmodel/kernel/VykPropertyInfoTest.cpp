@@ -3,6 +3,7 @@
 
 #include "tests/objectmodel/kernel/VykPropertyTestPages.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,31 @@ TEST_F(PropertyDefinitions, StaticEnumNamesReadAsAppendedNames)
         EXPECT_EQ(EnumNames(property), EnumNames(appended));
         EXPECT_EQ(second.GetEnumValue(appended.GetEnumCount()), nullptr);
     }
+}
+
+// A long list of names, as a file may hold, added at once: a single-choice
+// enum keeps the first of each name (also of those it held before), a
+// multiple-choice one keeps them all, in order.
+TEST_F(PropertyDefinitions, LongEnumListsKeepTheirOrderAndSkipHeldNames)
+{
+    const VykPropertyHandle multiple = mClass.Add("many", mStringList);
+    mMode.AddEnumValue("name7");
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back("name" + std::to_string(i % 2 ? i : i / 2));
+    std::vector<const char*> texts;
+    for (const std::string& name : names)
+        texts.push_back(name.c_str());
+    mMode.AddEnumValues(texts.data(), static_cast<int>(texts.size()));
+    multiple.AddEnumValues(texts.data(), static_cast<int>(texts.size()));
+
+    std::vector<std::string> single = {"name7"};
+    std::set<std::string> seen = {"name7"};
+    for (const std::string& name : names)
+        if (seen.insert(name).second)
+            single.push_back(name);
+    EXPECT_EQ(EnumNames(mMode), single);
+    EXPECT_EQ(EnumNames(multiple), names);
 }
 
 TEST_F(PropertyDefinitions, EnumValueOutsideTheListOrTypeIsNull)

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace vyk_native_reader5_models_detail {
@@ -320,11 +321,16 @@ void VykNativeReader5::ReadUserProperties(VykNode* node)
                 for (const VykPropertyFlag flag : {eVykPropertyAnimatable, eVykPropertyAnimated, eVykPropertyHidden})
                     property.ModifyFlag(flag, (flags & flag) != 0);
                 if (io.BeginReadField("EnumValues")) {
+                    std::vector<std::string> names;
                     while (io.GetRemainingValueCount() > 0) {
                         const char* text = io.ReadString();
-                        property.AddEnumValue(text ? text : "");
+                        names.emplace_back(text ? text : "");
                     }
                     io.EndReadField();
+                    std::vector<const char*> texts;
+                    for (const std::string& name : names)
+                        texts.push_back(name.c_str());
+                    property.AddEnumValues(texts.data(), static_cast<int>(texts.size()));
                 }
                 if (io.BeginReadField("Value")) {
                     VykReadNative5UserValue(io, property);

@@ -578,16 +578,19 @@ void PropertyBlockEntries::Read(Entry& entry)
             const VykString names = entry.Text().ToString();
             const char* start = names.Buffer();
             if (start && *start) {
+                std::vector<std::string> items;
                 for (;;) {
                     const char* end = std::strchr(start, '~');
-                    const VykString item(start, end ? static_cast<size_t>(end - start)
-                                                    : std::strlen(start));
-                    property.AddEnumValue(item.Buffer());
+                    items.emplace_back(start, end ? static_cast<size_t>(end - start) : std::strlen(start));
                     // The VYK 6 layout adds no empty name for a trailing "~".
                     if (!end || (layout6 && end[1] == '\0'))
                         break;
                     start = end + 1;
                 }
+                std::vector<const char*> texts;
+                for (const std::string& item : items)
+                    texts.push_back(item.c_str());
+                property.AddEnumValues(texts.data(), static_cast<int>(texts.size()));
             }
             property.Set(&enumValue, eVykInt, true);
             break;

@@ -7,8 +7,10 @@
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace vyk_property_detail {
 
@@ -175,9 +177,10 @@ VykProperty VykProperty::CreateFrom(const VykProperty& parent, const VykProperty
     const uint32_t sourceFlags = source.GetFlags();
     for (uint32_t bit : kCopiedBits)
         created.ModifyFlag(bit, (sourceFlags & bit) != 0);
-    const int enumCount = source.GetEnumCount();
-    for (int i = 0; i < enumCount; ++i)
-        created.AddEnumValue(source.GetEnumValue(i));
+    std::vector<const char*> names(static_cast<size_t>(std::max(source.GetEnumCount(), 0)));
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = source.GetEnumValue(static_cast<int>(i));
+    created.AddEnumValues(names.data(), static_cast<int>(names.size()));
     return created;
 }
 
@@ -536,6 +539,8 @@ bool VykProperty::SetLimits(double minimum, double maximum)
 // ---- Enum value names
 
 int VykProperty::AddEnumValue(const char* text) { return mHandle.AddEnumValue(text); }
+
+void VykProperty::AddEnumValues(const char* const* texts, int count) { mHandle.AddEnumValues(texts, count); }
 void VykProperty::InsertEnumValue(int index, const char* text) { mHandle.InsertEnumValue(index, text); }
 void VykProperty::SetEnumValue(int index, const char* text) { mHandle.SetEnumValue(index, text); }
 void VykProperty::RemoveEnumValue(int index) { mHandle.RemoveEnumValue(index); }

@@ -311,6 +311,8 @@ public:
 
     // ---- Enum value names (base types 17 and -17 only)
     int AddEnumValue(const char* text);
+    // AddEnumValue of each of count names in order, in time linear in the names.
+    void AddEnumValues(const char* const* texts, int count);
     void InsertEnumValue(int index, const char* text);
     void SetEnumValue(int index, const char* text);
     void RemoveEnumValue(int index);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 namespace vyk_property_info_detail {
 
@@ -354,10 +356,24 @@ void VykPropertyHandle::AddEnumValues(const char* const* texts, int count) const
     int type = 0;
     VykPropertyInfo* definition = vyk_property_info_detail::EnumDefinitionOf(*this, type);
     // A later instance names the list its definition starts with: nothing to add.
-    if (definition && type == eVykEnum && definition->StartsWithEnumValues(texts, count))
+    if (!definition || (type == eVykEnum && definition->StartsWithEnumValues(texts, count)))
         return;
-    for (int i = 0; definition && i < count; ++i)
-        vyk_property_info_detail::AppendEnumName(*definition, type, texts[i]);
+    if (type != eVykEnum) {
+        for (int i = 0; i < count; ++i)
+            definition->GetOrCreateEnumValues().Add(texts[i]);
+        return;
+    }
+    // A single-choice enum skips the names it holds. The names seen so far are
+    // kept in a set for the whole list, since a list read from a file can be
+    // long and searching the names for each would take quadratic time.
+    std::unordered_set<std::string> held;
+    for (int i = 0; i < definition->GetEnumCount(); ++i)
+        held.emplace(definition->GetEnumValueAt(i));
+    for (int i = 0; i < count; ++i) {
+        const char* text = texts[i] ? texts[i] : "";
+        if (held.emplace(text).second)
+            definition->GetOrCreateEnumValues().Add(text);
+    }
 }
 
 void VykPropertyHandle::AddStaticEnumValues(const char* const* texts, int count) const
