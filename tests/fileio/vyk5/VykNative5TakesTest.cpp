@@ -8,7 +8,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/objectmodel/scene/VykTakeInfo.h"

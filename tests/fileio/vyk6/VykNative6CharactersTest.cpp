@@ -4,7 +4,7 @@
 // document answers its offsets and positions), the options and old-layout
 // flag around nested documents, a chain VYK 7 -> VYK 6 and VYK 5, and
 // damaged files.
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
 #include "vyksdk/nodes/VykCharacterPose.h"

@@ -9,7 +9,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/nodes/VykNode.h"

@@ -5,7 +5,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
+#include "vyksdk/fileio/vykcommon/VykSubdivisionPass.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSubDiv.h"

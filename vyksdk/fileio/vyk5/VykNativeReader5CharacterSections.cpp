@@ -1,9 +1,9 @@
 // The VYK 5 reader's character and pose sections, resolved through its
 // model table and object map.
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
-#include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterRecords5.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
-#include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykPoseRecords5.h"
 
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"

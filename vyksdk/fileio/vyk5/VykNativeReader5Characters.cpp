@@ -1,7 +1,7 @@
 // The VYK 5 reader's "CHARACTER" records: links by name or position, the
 // solver parameters, the control set, and the input pass that pairs each
 // character this read made with its input.
-#include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterRecords5.h"
 
 #include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"

@@ -1,8 +1,8 @@
 // The VYK 5 reader's "Pose" records. Entry counts never run past the
 // "PoseNode" fields present; each record is read once.
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
-#include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
-#include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykPoseRecords5.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykMatrix.h"

@@ -1,7 +1,7 @@
 // The takes of the older layouts as the readers take them: per listed take a
 // stack with a layer "Layer0", its channels from the take file beside the
 // file or from the take's block, its time warps and its import offset.
-#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 
 #include "vyksdk/animation/KFCurve.h"

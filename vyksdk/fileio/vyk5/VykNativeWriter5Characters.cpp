@@ -1,7 +1,7 @@
 // The VYK 5 writer's "CHARACTER" records: inputs, single links, the link
 // groups (entries of the oldest version always, with their offsets twice),
 // the 243 solver parameters and the control set.
-#include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterRecords5.h"
 
 #include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"

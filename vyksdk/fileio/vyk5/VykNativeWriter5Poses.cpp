@@ -1,7 +1,7 @@
 // The VYK 5 writer's "Pose" records: character poses with their nested
 // document, then bind and rest poses with one "PoseNode" per entry.
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
-#include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykPoseRecords5.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykMatrix.h"

@@ -1,7 +1,7 @@
 // The takes of the older layouts as the writers put them: per stack a "Take"
 // with its file name, spans, comments, thumbnail and time warps, then the
 // channels of the switcher, of every node, texture and material.
-#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
 
 #include "vyksdk/animation/KFCurve.h"

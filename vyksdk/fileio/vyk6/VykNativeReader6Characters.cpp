@@ -4,8 +4,8 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
 #include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
-#include "vyksdk/fileio/vyk5/VykCharacterRecords5.h"
-#include "vyksdk/fileio/vyk5/VykPoseRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterRecords5.h"
+#include "vyksdk/fileio/vykcommon/VykPoseRecords5.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/objectmodel/scene/VykPose.h"

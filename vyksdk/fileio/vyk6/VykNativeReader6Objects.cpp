@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
 #include "vyksdk/fileio/VykProgressTracker.h"
-#include "vyksdk/fileio/vyk6/VykClassLookup.h"
+#include "vyksdk/fileio/vykcommon/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykMesh.h"

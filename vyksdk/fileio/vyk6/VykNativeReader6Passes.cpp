@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
-#include "vyksdk/fileio/vyk6/VykLegacyLayerPasses.h"
-#include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyLayerPasses.h"
+#include "vyksdk/fileio/vykcommon/VykSubdivisionPass.h"
 
 #include "vyksdk/conversion/VykMaterialConverter.h"
 

@@ -2,7 +2,7 @@
 // with layer names and legacy layers, objects found by their names in the file.
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
-#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 

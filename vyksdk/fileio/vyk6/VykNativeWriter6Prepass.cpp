@@ -6,7 +6,7 @@
 // characters take the older roll convention and names are encoded. Every
 // change is recorded; the post-pass undoes all of them, so the caller's
 // scene is the scene it was.
-#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
+#include "vyksdk/fileio/vykcommon/VykNativeRenamer6.h"
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 

@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/vyk5/VykLegacyTakes.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"

@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykMatrix.h"

@@ -2,7 +2,7 @@
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
-#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyPropertyLimits.h"
 #include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykBinaryBlockView.h"
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"

@@ -3,9 +3,9 @@
 // skeleton inherit types of old files, trim regions, the channel types of
 // vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
-#include "vyksdk/fileio/vyk6/VykLegacyLayerPasses.h"
-#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
-#include "vyksdk/fileio/vyk6/VykSubdivisionPass.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyLayerPasses.h"
+#include "vyksdk/fileio/vykcommon/VykNativeRenamer6.h"
+#include "vyksdk/fileio/vykcommon/VykSubdivisionPass.h"
 
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"

@@ -3,7 +3,7 @@
 // stereo cameras), then the property block.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
-#include "vyksdk/fileio/vyk6/VykClassLookup.h"
+#include "vyksdk/fileio/vykcommon/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCachedEffect.h"
 #include "vyksdk/nodes/VykCamera.h"

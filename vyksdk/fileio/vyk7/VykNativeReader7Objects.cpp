@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
-#include "vyksdk/fileio/vyk6/VykClassLookup.h"
+#include "vyksdk/fileio/vykcommon/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykInflateAhead.h"
 #include "vyksdk/foundation/VykStatus.h"

@@ -4,7 +4,7 @@
 // binding tables and binding operators.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
-#include "vyksdk/fileio/vyk6/VykClassLookup.h"
+#include "vyksdk/fileio/vykcommon/VykClassLookup.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"

@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/fileio/vyk7/VykCharacterFieldTables.h"
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacter.h"

@@ -32,7 +32,7 @@
 #include "vyksdk/objectmodel/scene/VykSelectionNode.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
-#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyPropertyLimits.h"
 #include "vyksdk/fileio/vyk7/VykChunkSource.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"

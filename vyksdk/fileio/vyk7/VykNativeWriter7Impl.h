@@ -1,7 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
-#include "vyksdk/fileio/vyk6/VykLegacyPropertyRecords.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyPropertyRecords.h"
 #include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"

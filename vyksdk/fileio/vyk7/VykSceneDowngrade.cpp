@@ -2,7 +2,7 @@
 #include "vyksdk/fileio/vyk7/VykSceneDowngrade.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 
-#include "vyksdk/fileio/vyk5/VykNative5ShadingLayout.h"
+#include "vyksdk/fileio/vykcommon/VykNative5ShadingLayout.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"

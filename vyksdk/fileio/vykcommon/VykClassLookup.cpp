@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/vyk6/VykClassLookup.h"
+#include "vyksdk/fileio/vykcommon/VykClassLookup.h"
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/geometry/VykDeformer.h"

@@ -1,5 +1,5 @@
-#include "vyksdk/fileio/vyk6/VykLegacyPropertyRecords.h"
-#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyPropertyRecords.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyPropertyLimits.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
+#include "vyksdk/fileio/vykcommon/VykNativeRenamer6.h"
 
 #include "vyksdk/fileio/VykNameEscaping.h"
 #include "vyksdk/geometry/VykShape.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/vyk6/VykLegacyLayerPasses.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyLayerPasses.h"
 
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"

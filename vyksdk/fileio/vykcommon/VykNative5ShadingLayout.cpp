@@ -1,6 +1,6 @@
 // Moves the textures of the scene's materials into texture layer elements
 // for the VYK 5 writer, and puts the scene back after the write.
-#include "vyksdk/fileio/vyk5/VykNative5ShadingLayout.h"
+#include "vyksdk/fileio/vykcommon/VykNative5ShadingLayout.h"
 
 #include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/geometry/VykGeometry.h"

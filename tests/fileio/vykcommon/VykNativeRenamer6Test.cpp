@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/vyk6/VykNativeRenamer6.h"
+#include "vyksdk/fileio/vykcommon/VykNativeRenamer6.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"

@@ -1,6 +1,6 @@
 // The class look-ups of object records: listed pairs, class names, legacy
 // type names and the runtime classes registered for unknown pairs.
-#include "vyksdk/fileio/vyk6/VykClassLookup.h"
+#include "vyksdk/fileio/vykcommon/VykClassLookup.h"
 
 #include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykGeometry.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/vyk5/VykCharacterPoseDocument.h"
+#include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
 
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"

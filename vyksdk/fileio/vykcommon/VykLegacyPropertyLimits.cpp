@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/vyk6/VykLegacyPropertyLimits.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyPropertyLimits.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldWriteValues.h"
 
