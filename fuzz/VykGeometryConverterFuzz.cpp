@@ -5,7 +5,7 @@
 // mesh-to-mesh mapping. Every result's corners, edges, cluster indexes and
 // mapping relations must lie inside their arrays.
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"

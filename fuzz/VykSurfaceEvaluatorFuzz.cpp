@@ -1,7 +1,7 @@
 // Evaluates arbitrary patch and NURBS configurations (types, orders, counts,
 // closed flags, steps, knot vectors with their lengths, weights) into buffers
 // sized from the counts the evaluator reports, with and without a mapping.
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/conversion/tessellation/VykSurfaceEvaluator.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

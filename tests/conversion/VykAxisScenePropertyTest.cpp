@@ -1,5 +1,5 @@
 #include "tests/conversion/VykRandomTestScene.h"
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/conversion/VykRootNodeUtility.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/objectmodel/scene/VykGlobalSettings.h"

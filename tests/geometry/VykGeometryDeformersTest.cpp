@@ -3,7 +3,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"

@@ -7,7 +7,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/scene/VykGlobalSettings.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"

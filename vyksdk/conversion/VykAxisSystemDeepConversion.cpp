@@ -3,7 +3,7 @@
 // becomes C^T . G . C (points p . C).
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"

@@ -4,7 +4,7 @@
 // to the top-level nodes.
 #pragma once
 
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 class VykScene;

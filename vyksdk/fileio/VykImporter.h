@@ -5,7 +5,7 @@
 // the importer, so a second Import reads with the same reader.
 #pragma once
 
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykIOBase.h"
 #include "vyksdk/foundation/VykArray.h"

@@ -7,7 +7,7 @@
 // are put back as they were recorded.
 #pragma once
 
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTimeSpan.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykDeformerLinks.h"
 #include "vyksdk/geometry/VykGeometry.h"
 

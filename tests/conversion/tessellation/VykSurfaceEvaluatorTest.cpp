@@ -1,6 +1,6 @@
 #include "vyksdk/conversion/tessellation/VykSurfaceEvaluator.h"
 
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/materials/VykSurfacePhong.h"

@@ -6,7 +6,7 @@
 // thread's "C" locale and frees the tree.
 #pragma once
 
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"

@@ -8,7 +8,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/fileio/dxf/VykDeformationBaking.h"
+#include "vyksdk/conversion/geometry/VykDeformationBaking.h"
 #include "vyksdk/fileio/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykNumberText.h"

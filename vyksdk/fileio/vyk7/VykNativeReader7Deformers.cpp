@@ -3,7 +3,7 @@
 // fields inside older geometry records.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"

@@ -14,7 +14,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsRelease.h"
-#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Vyk3dsMemoryFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
-#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"

@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
-#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "vyksdk/conversion/geometry/VykWeightedMapping.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/3ds/Vyk3dsMemoryFile.h"
+#include "vyksdk/fileio/3ds/3dsftk/Vyk3dsMemoryFile.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFileUtils.h"

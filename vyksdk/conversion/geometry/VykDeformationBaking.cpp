@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/dxf/VykDeformationBaking.h"
+#include "vyksdk/conversion/geometry/VykDeformationBaking.h"
 
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"

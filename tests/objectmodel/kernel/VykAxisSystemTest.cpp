@@ -1,4 +1,4 @@
-#include "vyksdk/conversion/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 
 #include <gtest/gtest.h>
 
