@@ -1,7 +1,7 @@
 // Conversions between patches, NURBS and NURBS surfaces, the U/V exchange the
 // writers use, and the mapping of a surface's control points onto a mesh.
-#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/conversion/geometry/VykGeometryValidity.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
 #include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/conversion/tessellation/VykBitArray.h"
@@ -242,7 +242,7 @@ VykNurbs* VykGeometryConverter::SwapNurbsUV(VykNurbs* nurbs, bool swapUV, bool s
 
 VykNurbsSurface* VykGeometryConverter::SwapNurbsSurfaceUV(VykNurbsSurface* surface, bool swapUV, bool swapClusters)
 {
-    if (!surface || !mManager || !VykSceneValidator::IsValidNurbsSurface(surface))
+    if (!surface || !mManager || !VykIsValidNurbsSurface(surface))
         return nullptr;
     VykNurbsSurface* copy = VykNurbsSurface::Create(mManager, surface->GetName());
     if (!copy)

@@ -1,7 +1,7 @@
 // Tessellation of NURBS and patches into triangle meshes through the surface
 // evaluators, and the steps that put a converted geometry on its nodes.
-#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/conversion/geometry/VykGeometryValidity.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
 #include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/conversion/tessellation/VykSurfaceEvaluator.h"
@@ -377,7 +377,7 @@ VykMesh* Tessellate(VykGeometryConverter& converter, VykGeometry* surface, Surfa
 VykMesh* VykGeometryConverter::TessellateNurbs(VykNurbs* nurbs)
 {
     using namespace vyk_tessellation_detail;
-    if (!nurbs || !VykSceneValidator::IsValidNurbs(nurbs))
+    if (!nurbs || !VykIsValidNurbs(nurbs))
         return nullptr;
     SurfaceGrid grid;
     if (!SetUpNurbs(nurbs, 1.0, grid))
@@ -405,7 +405,7 @@ bool VykGeometryConverter::TessellateNodeSurface(VykNode* node, double stepFacto
     SurfaceGrid grid;
     bool ready = false;
     if (VykNurbs* nurbs = CastToNurbs(geometry))
-        ready = VykSceneValidator::IsValidNurbs(nurbs) && SetUpNurbs(nurbs, stepFactor, grid);
+        ready = VykIsValidNurbs(nurbs) && SetUpNurbs(nurbs, stepFactor, grid);
     else if (VykPatch* patch = CastToPatch(geometry))
         ready = SetUpPatch(patch, stepFactor, grid);
     else
