@@ -3,9 +3,7 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/geometry/VykNurbsCurve.h"
-#include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNull.h"
@@ -208,31 +206,6 @@ TEST_F(VykScenePassesTest, ParentWithZeroScalingGivesAFiniteScalingAndAStackWith
     EXPECT_DOUBLE_EQ(c[1], 3e6);
     EXPECT_DOUBLE_EQ(c[2], 1.5);
     EXPECT_EQ(Inherit(child), 2);
-}
-
-TEST_F(VykScenePassesTest, NurbsSurfacesBecomeNurbsOnTheirNodes)
-{
-    VykNurbsSurface* surface = VykNurbsSurface::Create(mScene, "surface");
-    surface->SetOrder(2, 2);
-    ASSERT_TRUE(surface->InitControlPoints(2, eVykNurbsOpen, 2, eVykNurbsOpen));
-    for (int k = 0; k < surface->GetUKnotCount(); ++k) {
-        surface->GetUKnotVector()[k] = k < 2 ? 0 : 1;
-        surface->GetVKnotVector()[k] = k < 2 ? 0 : 1;
-    }
-    for (int p = 0; p < 4; ++p)
-        surface->SetControlPointAt(VykVector4(p % 2, p / 2, 0, 1), p);
-    VykNode* node = Node("N", nullptr, surface, false, 0);
-    VykNode* empty = Node("E", nullptr, nullptr, false, 0);
-
-    mScene->ReplaceNurbsSurfacesByNurbs();
-
-    VykNurbs* nurbs = node->GetNurbs();
-    ASSERT_NE(nurbs, nullptr);
-    EXPECT_EQ(node->GetNurbsSurface(), nullptr);
-    ASSERT_EQ(nurbs->GetControlPointsCount(), 4);
-    EXPECT_DOUBLE_EQ(nurbs->GetControlPointAt(3)[0], 1.0);
-    EXPECT_DOUBLE_EQ(nurbs->GetControlPointAt(3)[1], 1.0);
-    EXPECT_EQ(empty->GetNodeAttribute(), nullptr);
 }
 
 } // namespace vyk_scene_passes_test

@@ -364,6 +364,35 @@ TEST_F(SurfaceConversion, SurfaceMapsMeshPointsThroughTheirUVs)
     EXPECT_FALSE(converter.MapSurfaceToMesh(surface, nullptr, &clamped, true, true));
 }
 
+TEST_F(SurfaceConversion, SceneNurbsSurfacesBecomeNurbsOnTheirNodes)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNurbsSurface* surface = VykNurbsSurface::Create(scene, "surface");
+    surface->SetOrder(2, 2);
+    ASSERT_TRUE(surface->InitControlPoints(2, eVykNurbsOpen, 2, eVykNurbsOpen));
+    for (int k = 0; k < surface->GetUKnotCount(); ++k) {
+        surface->GetUKnotVector()[k] = k < 2 ? 0 : 1;
+        surface->GetVKnotVector()[k] = k < 2 ? 0 : 1;
+    }
+    for (int p = 0; p < 4; ++p)
+        surface->SetControlPointAt(VykVector4(p % 2, p / 2, 0, 1), p);
+    VykNode* node = VykNode::Create(scene, "N");
+    scene->GetRootNode()->AddChild(node);
+    node->SetNodeAttribute(surface);
+    VykNode* empty = VykNode::Create(scene, "E");
+    scene->GetRootNode()->AddChild(empty);
+
+    VykGeometryConverter(mManager).ReplaceNurbsSurfacesByNurbs(scene);
+
+    VykNurbs* nurbs = node->GetNurbs();
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_EQ(node->GetNurbsSurface(), nullptr);
+    ASSERT_EQ(nurbs->GetControlPointsCount(), 4);
+    EXPECT_DOUBLE_EQ(nurbs->GetControlPointAt(3)[0], 1.0);
+    EXPECT_DOUBLE_EQ(nurbs->GetControlPointAt(3)[1], 1.0);
+    EXPECT_EQ(empty->GetNodeAttribute(), nullptr);
+}
+
 TEST(SurfaceHelpers, PatchKnotsSpansAndTransposition)
 {
     const struct {

@@ -195,6 +195,9 @@ public:
     bool ConvertPatchToNurbsSurfaceInPlace(VykNode* node);
     bool ConvertNurbsToNurbsSurfaceInPlace(VykNode* node);
     bool ConvertNurbsSurfaceToNurbsInPlace(VykNode* node);
+    // Member nodes of the scene whose attribute is a NURBS surface get an
+    // equivalent NURBS in its place.
+    void ReplaceNurbsSurfacesByNurbs(VykScene* scene);
     // A copy with U and V exchanged (swapUV), its first skin's cluster indexes
     // remapped (swapClusters) and its targets transposed (either flag).
     VykNurbs* SwapNurbsUV(VykNurbs* nurbs, bool swapUV, bool swapClusters);

@@ -17,6 +17,8 @@
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +336,20 @@ bool VykGeometryConverter::ConvertNurbsSurfaceToNurbsInPlace(VykNode* node)
 {
     return vyk_surface_conversion_detail::ConvertInPlace(
         *this, node, 16, &CastToNurbsSurface, [this](VykNurbsSurface* s) { return ConvertNurbsSurfaceToNurbs(s); });
+}
+
+void VykGeometryConverter::ReplaceNurbsSurfacesByNurbs(VykScene* scene)
+{
+    constexpr int kNurbsSurfaceAttribute = 16;
+    if (!scene)
+        return;
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    const int count = scene->GetMemberCount(nodes);
+    for (int n = 0; n < count; ++n) {
+        auto* node = static_cast<VykNode*>(scene->GetMember(nodes, n));
+        if (node && VykNode::GetAttributeTypeOf(node->GetNodeAttribute()) == kNurbsSurfaceAttribute)
+            ConvertNurbsSurfaceToNurbsInPlace(node);
+    }
 }
 
 namespace vyk_surface_conversion_detail {

@@ -179,8 +179,6 @@ class VykScene : public VykDocument
     // scaling ("InheritType" 2) get their scaling and its curves divided by
     // the parent's, and then inherit type 1.
     void CompensateParentScale(VykNode* node, VykIOSettings* settings);
-    // Nodes whose attribute is a NURBS surface get an equivalent NURBS.
-    void ReplaceNurbsSurfacesByNurbs();
 
     // Passes over the texture and material elements of the member
     // geometries' layers. Each raises std::runtime_error "VykLayerElementArrayTemplate

@@ -1,5 +1,5 @@
-// Whole-scene passes that reach other folders: parent scale compensation of
-// nodes that ignore their parent's scaling, NURBS surfaces turned into NURBS.
+// The whole-scene pass of parent scale compensation: nodes that ignore their
+// parent's scaling take it into their own.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
@@ -7,7 +7,6 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScaleCompensate.h"
-#include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -23,7 +22,6 @@ namespace vyk_scene_scale_passes_detail {
 
 constexpr int32_t kInheritRrs = 2;
 constexpr int32_t kInheritRSrs = 1;
-constexpr int kNurbsSurfaceAttribute = 16;
 constexpr double kEpsilon = 1e-6;
 
 int32_t InheritTypeOf(const VykNode* node)
@@ -169,17 +167,5 @@ void VykScene::CompensateParentScale(VykNode* node, VykIOSettings* settings)
         }
         if (!stopped)
             current->SetInheritType(kInheritRSrs);
-    }
-}
-
-void VykScene::ReplaceNurbsSurfacesByNurbs()
-{
-    using namespace vyk_scene_scale_passes_detail;
-    VykGeometryConverter converter(GetManager());
-    const int count = GetMemberCountOfClass(VykNode::ClassId);
-    for (int n = 0; n < count; ++n) {
-        auto* node = static_cast<VykNode*>(GetMemberOfClass(VykNode::ClassId, n));
-        if (node && VykNode::GetAttributeTypeOf(node->GetNodeAttribute()) == kNurbsSurfaceAttribute)
-            converter.ConvertNurbsSurfaceToNurbsInPlace(node);
     }
 }
