@@ -114,6 +114,8 @@ public:
     // Predefined system number (3 for any number outside 0..6).
     static const VykAxisSystem& GetPredefined(VykPredefinedAxisSystem number);
 
+    // The scene conversions below are defined with the other scene
+    // conversions above the kernel; the kernel itself never calls them.
     // ---- Classic axis conversion of a scene into this system, from the system
     // of its global settings (nothing when they are equal), which then holds
     // this one. C is ComputeConversionMatrix(source); X . C applies X first.
