@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykExporter.h"
 
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIssueLog.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykImporter.h"
 
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/objectmodel/scene/VykDocumentInfo.h"

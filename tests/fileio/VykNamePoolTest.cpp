@@ -1,5 +1,5 @@
 #include "vyksdk/objectmodel/kernel/VykNamePool.h"
-#include "vyksdk/fileio/VykSymbol.h"
+#include "vyksdk/fileio/base/VykSymbol.h"
 
 #include <gtest/gtest.h>
 

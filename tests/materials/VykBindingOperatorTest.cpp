@@ -1,5 +1,5 @@
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
-#include "vyksdk/fileio/VykSymbol.h"
+#include "vyksdk/fileio/base/VykSymbol.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykImplementation.h"

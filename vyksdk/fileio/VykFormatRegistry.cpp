@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 
-#include "vyksdk/fileio/VykBuiltInFormats.h"
+#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
 #include "vyksdk/foundation/VykString.h"

@@ -1,7 +1,7 @@
 #include "vyksdk/materials/VykBindingOperatorFunction.h"
 
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
-#include "vyksdk/fileio/VykSymbol.h"
+#include "vyksdk/fileio/base/VykSymbol.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMap.h"

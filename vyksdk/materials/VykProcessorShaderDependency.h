@@ -5,7 +5,7 @@
 // the list of the copies.
 #pragma once
 
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/materials/VykProcessor.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/materials/VykProcessorXRefCopy.h"
 
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykPathUtils.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/materials/VykProcessorXRefCopyUserLibrary.h"
 
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykLibrary.h"
 #include "vyksdk/materials/VykMaterialProperties.h"

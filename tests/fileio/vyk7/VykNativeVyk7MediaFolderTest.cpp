@@ -3,7 +3,7 @@
 // resolver, beside the document, else the temporary folder; media that
 // cannot be placed in the media folder are reported.
 #include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/scene/VykContainer.h"

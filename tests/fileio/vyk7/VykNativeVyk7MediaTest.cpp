@@ -2,7 +2,7 @@
 // embedding, one copy per file, extraction into the media folder with
 // numbered sub-folders, containers with their template files, and the
 // "Embedding" section, whose names never lead outside the media folder.
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/objectmodel/scene/VykAudio.h"

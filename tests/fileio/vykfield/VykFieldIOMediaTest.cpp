@@ -1,5 +1,5 @@
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykPathUtils.h"

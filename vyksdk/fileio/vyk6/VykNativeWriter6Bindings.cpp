@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykPathUtils.h"

@@ -5,7 +5,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"

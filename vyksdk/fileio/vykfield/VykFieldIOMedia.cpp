@@ -1,8 +1,8 @@
 // The folders that belong to an open VYK file (project, media and templates
 // folders), paths relative to the file, and media files embedded in the file:
 // written as raw values once per name, extracted into the media folder.
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/fileio/vykfield/VykAsciiRecord.h"
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"

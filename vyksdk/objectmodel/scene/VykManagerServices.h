@@ -5,7 +5,7 @@
 // beside them.
 #pragma once
 
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
 

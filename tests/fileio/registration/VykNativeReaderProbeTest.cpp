@@ -1,7 +1,7 @@
 // The VYK reader entry on real files: the 5.x, 6.x and 7.x readers probe a
 // file by its version, and the readers of the older layouts open, tell the
 // version and close, but do not read yet.
-#include "vyksdk/fileio/VykBuiltInFormats.h"
+#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFileUtils.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykBuiltInFormats.h"
+#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"

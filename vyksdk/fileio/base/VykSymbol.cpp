@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykSymbol.h"
+#include "vyksdk/fileio/base/VykSymbol.h"
 
 namespace vyk_symbol_detail {
 

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykXRefResolver.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/scene/VykDocument.h"

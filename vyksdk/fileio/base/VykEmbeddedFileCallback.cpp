@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykEmbeddedFileCallback.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 
 VYK_OBJECT_IMPLEMENT(VykEmbeddedFileCallback)
 

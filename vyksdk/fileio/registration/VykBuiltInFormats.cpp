@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykBuiltInFormats.h"
+#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
 
 #include "vyksdk/fileio/VykFieldFileReader.h"
 #include "vyksdk/fileio/VykFileReader.h"

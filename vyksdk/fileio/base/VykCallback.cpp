@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykCallback.h"
+#include "vyksdk/fileio/base/VykCallback.h"
 
 VYK_OBJECT_IMPLEMENT_ABSTRACT(VykCallback)
 

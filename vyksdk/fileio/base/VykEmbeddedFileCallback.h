@@ -3,7 +3,7 @@
 // the write callback for every media file it embeds while writing.
 #pragma once
 
-#include "vyksdk/fileio/VykCallback.h"
+#include "vyksdk/fileio/base/VykCallback.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstddef>
