@@ -41,8 +41,9 @@ set(_vyk_pc_system "-pthread")
 if(CMAKE_DL_LIBS)
   string(APPEND _vyk_pc_system " -l${CMAKE_DL_LIBS}")
 endif()
-# The link keeps the scene level's hooks into the kernel (see CMakeLists.txt).
-set(_vyk_pc_hooks "-Wl,--undefined=VykSceneHooksLinked")
+# The link keeps the scene level's hooks into the kernel and the built-in
+# formats' hooks into the IO framework (see CMakeLists.txt).
+set(_vyk_pc_hooks "-Wl,--undefined=VykSceneHooksLinked -Wl,--undefined=VykBuiltInFormatsLinked")
 if(BUILD_SHARED_LIBS)
   set(VYK_PC_REQUIRES "")
   set(VYK_PC_REQUIRES_PRIVATE "${_vyk_pc_deps}")

@@ -1,9 +1,9 @@
 #include "vyksdk/fileio/VykExporter.h"
 
+#include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 #include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -259,8 +259,8 @@ bool VykExporter::ExportToOpenFile(VykDocument* document, VykFieldIO* fieldIO)
         mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
         return false;
     }
-    VykNativeWriter5 writer(GetManager(), this, -1, &mStatus);
-    if (!writer.WriteDocument(document, fieldIO)) {
+    const auto writeDocument = VykGetBuiltInFormatHooks().writeNestedDocument;
+    if (!writeDocument || !writeDocument(*this, document, fieldIO)) {
         mStatus.SetCodeMessage(1, "Out of disk space");
         return false;
     }

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 
-#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
+#include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
 #include "vyksdk/foundation/VykString.h"
@@ -154,7 +154,8 @@ bool LoadFormatLibrary(const char* path, const char* createName, const char* inf
 
 VykFormatRegistry::VykFormatRegistry()
 {
-    VykRegisterBuiltInFormats(*this);
+    if (const auto registerFormats = VykGetBuiltInFormatHooks().registerFormats)
+        registerFormats(*this);
 }
 
 VykFormatRegistry::~VykFormatRegistry()

@@ -1,10 +1,10 @@
 #include "vyksdk/fileio/VykImporter.h"
 
+#include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykStagedRead.h"
-#include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykIOStream.h"
@@ -366,8 +366,8 @@ bool VykImporter::GetImportOptions(VykFieldIO* fieldIO)
         mStatus.SetCodeMessage(1, "File not created");
         return false;
     }
-    VykNativeReader5 reader(GetManager(), this, -1, &mStatus);
-    if (!reader.ReadOptionsFrom(fieldIO, true)) {
+    const auto readOptions = VykGetBuiltInFormatHooks().readNestedOptions;
+    if (!readOptions || !readOptions(*this, fieldIO)) {
         mStatus.SetCode(VykStatus::UnknownError);
         return false;
     }
@@ -389,8 +389,8 @@ bool VykImporter::ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO)
     // Read into a staging scene too: a refused nested document leaves the
     // caller's scene as it was.
     VykStagedRead staged(document);
-    VykNativeReader5 reader(GetManager(), this, -1, &mStatus);
-    if (!reader.ReadDocument(staged.GetDocument(), fieldIO)) {
+    const auto readDocument = VykGetBuiltInFormatHooks().readNestedDocument;
+    if (!readDocument || !readDocument(*this, staged.GetDocument(), fieldIO)) {
         if (mStatus.GetCode() == 0)
             mStatus.SetCode(VykStatus::UnknownError);
         return false;
