@@ -12,7 +12,6 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterScaleCompensate.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
-#include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
@@ -325,8 +324,6 @@ TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
     VykStatus status;
     EXPECT_FALSE(reducer.Apply(Curve({}), &status));
     EXPECT_STREQ(status.GetErrorString(), "No key to be filtered");
-    reducer.ReadSettings(false, nullptr);
-    EXPECT_TRUE(reducer.GetKeepOneKey());
 }
 
 TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerTakesThePrecisionOfTheNodeKind)
@@ -544,9 +541,6 @@ TEST_F(VykAnimCurveFiltersTest, TimeShiftAndScaleMovesEveryKey)
 
 TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
 {
-    VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
-    ASSERT_NE(settings, nullptr);
-    const char* const rate = "Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate";
     struct Case
     {
         std::vector<float> parent; // a second apart from 0
@@ -564,12 +558,13 @@ TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.parent[1] << " " << c.rate);
-        settings->SetDouble(rate, c.rate);
         VykAnimCurve* curves[2] = {Curve({2, 4, 6}), Curve(c.parent)};
         VykAnimCurveFilterScaleCompensate filter;
         EXPECT_STREQ(filter.GetName(), "ScaleCompensate");
+        EXPECT_EQ(filter.GetSamplingRate(), 30.0);
+        filter.SetSamplingRate(c.rate);
         VykStatus status;
-        EXPECT_EQ(filter.Apply(curves, 2, settings, &status), std::isfinite(c.rate) && c.rate > 0);
+        EXPECT_EQ(filter.ApplyToPair(curves, 2, &status), std::isfinite(c.rate) && c.rate > 0);
         ASSERT_EQ(curves[0]->GetKeyCount(), c.keys);
         const int one = int(std::lround(curves[0]->FindKey(Seconds(1))));
         EXPECT_FLOAT_EQ(curves[0]->GetKeyValue(one), c.atOne);
@@ -578,7 +573,7 @@ TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
     VykAnimCurveFilterScaleCompensate filter;
     for (int count : {1, 3}) {
         VykStatus status;
-        EXPECT_FALSE(filter.Apply(curves, count, settings, &status));
+        EXPECT_FALSE(filter.ApplyToPair(curves, count, &status));
         EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
     }
     VykStatus status;
@@ -586,6 +581,9 @@ TEST_F(VykAnimCurveFiltersTest, ScaleCompensationDividesByTheParent)
     EXPECT_STREQ(status.GetErrorString(), "This filter only works on 2 curves");
     EXPECT_TRUE(filter.Apply(curves, 3, &status)); // the base array form
     EXPECT_EQ(Values(curves[0]), (std::vector<float>{2, 4}));
+    filter.SetSamplingRate(2);
+    filter.Reset();
+    EXPECT_EQ(filter.GetSamplingRate(), 30.0);
 }
 
 TEST_F(VykAnimCurveFiltersTest, GimbalKillerInsertsKeysWhereTheRotationJumps)
@@ -798,42 +796,6 @@ TEST_F(VykAnimCurveFiltersTest, BezierFitKeepsTheKeysTheCurveNeeds)
     for (int i = 0; i < pair[0]->GetKeyCount(); ++i)
         EXPECT_EQ(pair[0]->GetKeyTime(i).Get(), pair[1]->GetKeyTime(i).Get());
     EXPECT_FALSE(fit.Apply(pair, 0, &status));
-}
-
-TEST_F(VykAnimCurveFiltersTest, ConstantKeyReducerReadsItsPrecisionsFromTheSettings)
-{
-    VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
-    ASSERT_NE(settings, nullptr);
-    const std::string group = "Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|";
-    struct Setting
-    {
-        const char* name;
-        double value;
-        double fallback; // exact doubles, not widened floats
-        double (*get)(const VykAnimCurveFilterConstantKeyReducer&);
-    };
-    using Reducer = VykAnimCurveFilterConstantKeyReducer;
-    const Setting table[] = {
-        {"CurveFilterCstKeyRedOPrec", 0.5, 0.009, [](const Reducer& r) { return r.GetOtherPrecision(); }},
-        {"CurveFilterCstKeyRedTPrec", 0.25, 0.00009, [](const Reducer& r) { return r.GetTranslationPrecision(); }},
-        {"CurveFilterCstKeyRedRPrec", 0.125, 0.009, [](const Reducer& r) { return r.GetRotationPrecision(); }},
-        {"CurveFilterCstKeyRedSPrec", 2.0, 0.004, [](const Reducer& r) { return r.GetScalingPrecision(); }},
-    };
-    for (const Setting& s : table)
-        ASSERT_TRUE(settings->SetDouble((group + s.name).c_str(), s.value)) << s.name;
-    for (bool forExport : {true, false}) {
-        SCOPED_TRACE(forExport);
-        VykAnimCurveFilterConstantKeyReducer reducer;
-        reducer.SetValuePrecision(0.75);
-        reducer.ReadSettings(forExport, settings);
-        // The import tree holds no reducer options: the defaults.
-        for (const Setting& s : table)
-            EXPECT_EQ(s.get(reducer), forExport ? s.value : s.fallback) << s.name;
-        EXPECT_EQ(reducer.GetKeepOneKey(), !forExport);
-        EXPECT_EQ(reducer.GetValuePrecision(), 0.75);
-    }
-    VykAnimCurveFilterConstantKeyReducer reducer;
-    EXPECT_EQ(reducer.GetOtherPrecision(), double(0.009f)); // the constructor's widened float
 }
 
 } // namespace vyk_anim_curve_filters_test

@@ -5,7 +5,6 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/filters/VykConstantKeyRuns.h"
-#include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 #include <cstring>
@@ -16,29 +15,6 @@ void VykAnimCurveFilterConstantKeyReducer::Reset()
     VykAnimCurveFilter::Reset();
     // Single-precision defaults, widened.
     ResetSettings(double(0.009f), double(0.00009f), double(0.004f));
-}
-
-void VykAnimCurveFilterConstantKeyReducer::ReadSettings(bool forExport, VykIOSettings* settings)
-{
-    struct Setting
-    {
-        const char* name;
-        double fallback;
-        double* into;
-    };
-    const Setting table[] = {
-        {"CurveFilterCstKeyRedOPrec", 0.009, &mOtherPrecision},
-        {"CurveFilterCstKeyRedTPrec", 0.00009, &mTranslationPrecision},
-        {"CurveFilterCstKeyRedRPrec", 0.009, &mRotationPrecision},
-        {"CurveFilterCstKeyRedSPrec", 0.004, &mScalingPrecision},
-    };
-    for (const Setting& s : table) {
-        const std::string path = std::string(forExport ? "Export" : "Import") +
-                                 "|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|" + s.name;
-        *s.into = settings ? settings->GetDouble(path.c_str(), s.fallback) : s.fallback;
-    }
-    if (!forExport)
-        mKeepOneKey = true;
 }
 
 namespace vyk_anim_curve_filter_constant_key_reducer_detail {

@@ -6,8 +6,6 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilter.h"
 #include "vyksdk/animation/filters/VykConstantKeyRuns.h"
 
-class VykIOSettings;
-
 class VykAnimCurveFilterConstantKeyReducer : public VykAnimCurveFilter, public VykConstantKeyReducerSettings
 {
 public:
@@ -23,7 +21,4 @@ public:
     // quaternion interpolation or one whose keys are all constant.
     bool Apply(VykAnimCurveNode* node, VykStatus* status) override;
     void Reset() override;
-    // The four channel precisions from the import or export options (keep one
-    // key set on import).
-    void ReadSettings(bool forExport, VykIOSettings* settings);
 };

@@ -2,7 +2,6 @@
 
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
@@ -16,8 +15,13 @@ bool VykAnimCurveFilterScaleCompensate::Apply(VykAnimCurve*, VykStatus* status)
     return false;
 }
 
-bool VykAnimCurveFilterScaleCompensate::Apply(VykAnimCurve** curves, int count, VykIOSettings* settings,
-                                              VykStatus* status)
+void VykAnimCurveFilterScaleCompensate::Reset()
+{
+    VykAnimCurveFilter::Reset();
+    mSamplingRate = 30.0;
+}
+
+bool VykAnimCurveFilterScaleCompensate::ApplyToPair(VykAnimCurve** curves, int count, VykStatus* status)
 {
     ClearStatus(status);
     if (count != 2) {
@@ -37,9 +41,7 @@ bool VykAnimCurveFilterScaleCompensate::Apply(VykAnimCurve** curves, int count, 
         first = std::min(first, parent->GetKeyTime(0).Get());
         last = std::max(last, parent->GetKeyTime(keys - 1).Get());
     }
-    const double rate =
-        settings ? settings->GetDouble("Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate", 30.0)
-                 : 30.0;
+    const double rate = mSamplingRate;
     if (!std::isfinite(rate) || !(rate > 0.0))
         return false;
     VykTime period;

@@ -4,8 +4,6 @@
 
 #include "vyksdk/animation/filters/VykAnimCurveFilter.h"
 
-class VykIOSettings;
-
 class VykAnimCurveFilterScaleCompensate : public VykAnimCurveFilter
 {
 public:
@@ -15,8 +13,17 @@ public:
     // Refused: "This filter only works on 2 curves".
     bool Apply(VykAnimCurve* curve, VykStatus* status) override;
     // curves[0] is the child's curve, curves[1] the parent's curve of the
-    // same axis. The period is one over the settings' sampling rate (30 by
-    // default); a rate that is not finite and positive, or a period below one
-    // tick, changes nothing and answers false.
-    virtual bool Apply(VykAnimCurve** curves, int count, VykIOSettings* settings, VykStatus* status);
+    // same axis. The period is one over the sampling rate; a rate that is not
+    // finite and positive, or a period below one tick, changes nothing and
+    // answers false.
+    virtual bool ApplyToPair(VykAnimCurve** curves, int count, VykStatus* status);
+    // Also sets the sampling rate back to 30 per second.
+    void Reset() override;
+
+    // Samples per second of the child's resampling (30 by default).
+    double GetSamplingRate() const { return mSamplingRate; }
+    void SetSamplingRate(double rate) { mSamplingRate = rate; }
+
+private:
+    double mSamplingRate = 30.0;
 };

@@ -7,6 +7,7 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScaleCompensate.h"
+#include "vyksdk/fileio/VykCurveFilterSettings.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
@@ -83,6 +84,7 @@ bool CompensateInLayer(VykNode* node, VykNode* parent, VykAnimLayer* layer, cons
     }
     VykAnimCurveFilterScale scaleFilter;
     VykAnimCurveFilterScaleCompensate compensate;
+    VykReadScaleCompensateSettings(compensate, settings);
     for (int axis = 0; axis < 3; ++axis) {
         VykAnimCurve* curve = ownCurves[axis];
         if (modes[axis] == 0 || !curve)
@@ -96,9 +98,9 @@ bool CompensateInLayer(VykNode* node, VykNode* parent, VykAnimLayer* layer, cons
             continue;
         }
         VykAnimCurve* pair[2] = {curve, parentCurves[axis]};
-        if (compensate.Apply(pair, 2, settings, nullptr)) {
+        if (compensate.ApplyToPair(pair, 2, nullptr)) {
             VykAnimCurveFilterConstantKeyReducer reducer;
-            reducer.ReadSettings(false, settings);
+            VykReadConstantKeyReducerSettings(reducer, false, settings);
             if (settings)
                 reducer.SetValuePrecision(settings->GetDouble(
                     "Import|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedRPrec",
