@@ -2,6 +2,7 @@
 // the format registry and drives it through these virtual operations only.
 #pragma once
 
+#include "vyksdk/fileio/base/VykWriterOrigin.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykString.h"
 
@@ -19,7 +20,7 @@ class VykProgressTracker;
 class VykScene;
 class VykStatus;
 
-class VykFileWriter
+class VykFileWriter : public VykWriterOrigin
 {
 public:
     static void* operator new(size_t size) { return VykMalloc(size); }
@@ -59,7 +60,7 @@ public:
     bool SetFileExportVersion(const VykString& version);
     const VykString& GetFileExportVersion() const { return mExportVersion; }
     // The built-in flag of this writer's registry entry; false without one.
-    bool IsBuiltIn() const;
+    bool IsBuiltIn() const override;
 
     // Calls every loaded plug-in's write-begin or write-end operation with the
     // scene, in the order of the manager's plug-in list.

@@ -4,8 +4,7 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykFolderIterator.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/kernel/VykObject.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstring>
@@ -14,6 +13,10 @@
 namespace vyk_xref_resolver_detail {
 
 const char* const kSeparators = "|";
+
+// Constant-initialised: in place before the scene level's static
+// initialisation installs it.
+constinit VykXRefDocumentReader gDocumentReader;
 
 // A cleaned folder with one '/' behind it; empty for an empty folder.
 VykString AsFolder(const char* folder)
@@ -244,7 +247,8 @@ bool VykXRefResolver::AddDocumentProject(const VykDocument* document)
         folder = GetSourceDocumentFolder(urls, true);
     if (folder.IsEmpty())
         return false;
-    return AddProject(document->GetName(), folder);
+    const auto name = vyk_xref_resolver_detail::gDocumentReader.name;
+    return AddProject(name ? name(document) : "", folder);
 }
 
 bool VykXRefResolver::RemoveProject(const char* name)
@@ -352,15 +356,13 @@ VykString VykXRefResolver::MakeRelativePath(const char* folder, const char* targ
 
 VykXRefDocumentUrls VykXRefResolver::GetDocumentUrls(const VykDocument* document)
 {
-    VykXRefDocumentUrls urls;
-    const VykDocumentInfo* info = document ? document->GetDocumentInfo() : nullptr;
-    if (!info)
-        return urls;
-    urls.embeddedUrl = info->EmbeddedUrl.GetString();
-    urls.documentUrl = info->DocumentUrl.GetString();
-    urls.srcDocumentUrl = info->SrcDocumentUrl.GetString();
-    urls.hasInfo = true;
-    return urls;
+    const auto urls = vyk_xref_resolver_detail::gDocumentReader.urls;
+    return document && urls ? urls(document) : VykXRefDocumentUrls();
+}
+
+void VykXRefResolver::SetDocumentReader(const VykXRefDocumentReader& reader)
+{
+    vyk_xref_resolver_detail::gDocumentReader = reader;
 }
 
 VykString VykXRefResolver::GetDocumentFolder(const VykXRefDocumentUrls& urls, bool media)

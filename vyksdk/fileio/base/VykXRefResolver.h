@@ -29,6 +29,16 @@ struct VykXRefDocumentUrls
     bool hasInfo = false;      // false: the document has no information object
 };
 
+// How the resolver reads a document, whose class sits above it: the scene
+// level installs the reader (VykXRefResolver::SetDocumentReader).
+struct VykXRefDocumentReader
+{
+    // The URLs of the document's information object (hasInfo false without one).
+    VykXRefDocumentUrls (*urls)(const VykDocument* document) = nullptr;
+    // The document's name.
+    const char* (*name)(const VykDocument* document) = nullptr;
+};
+
 class VykXRefResolver
 {
 public:
@@ -104,6 +114,8 @@ public:
     // The URLs of the document's information object; hasInfo false (empty
     // texts) for a null document or one without an information object.
     static VykXRefDocumentUrls GetDocumentUrls(const VykDocument* document);
+    // Replaces the document reader; called before any manager exists.
+    static void SetDocumentReader(const VykXRefDocumentReader& reader);
     // The folder of the document URL (media: its ".vym" folder), ending with
     // '/', cleaned; empty when the URL is.
     static VykString GetDocumentFolder(const VykXRefDocumentUrls& urls, bool media);

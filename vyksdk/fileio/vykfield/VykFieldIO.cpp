@@ -289,7 +289,7 @@ void VykFieldIO::SetCreationTime(const int32_t* fields)
         mCore->creationTime[i] = fields ? fields[i] : 0;
 }
 
-bool VykFieldIO::BeginCreate(VykFileWriter* writer, bool binary, bool encrypted, int32_t version, bool refreshTime)
+bool VykFieldIO::BeginCreate(VykWriterOrigin* writer, bool binary, bool encrypted, int32_t version, bool refreshTime)
 {
     VykFieldIOCore& core = *mCore;
     if (refreshTime) {
@@ -323,7 +323,7 @@ uint32_t VykFieldIO::WriteCacheKB() const
     return mCore->encrypted ? 0 : static_cast<uint32_t>(mCore->cacheKB);
 }
 
-bool VykFieldIO::OpenFileForWriting(const char* path, VykFileWriter* writer, int32_t version, bool binary,
+bool VykFieldIO::OpenFileForWriting(const char* path, VykWriterOrigin* writer, int32_t version, bool binary,
                                     bool encrypted)
 {
     PrepareOpen();
@@ -354,14 +354,14 @@ bool VykFieldIO::OpenFileForWriting(const char* path, VykFileWriter* writer, int
     return true;
 }
 
-bool VykFieldIO::CreateFile(const char* path, VykFileWriter* writer, bool binary, bool encrypted, VykHeaderInfo* info)
+bool VykFieldIO::CreateFile(const char* path, VykWriterOrigin* writer, bool binary, bool encrypted, VykHeaderInfo* info)
 {
     if (!OpenFileForWriting(path, writer, info ? info->fileVersion : 0, binary, encrypted))
         return false;
     return WriteHeader(info);
 }
 
-bool VykFieldIO::OpenStreamForWriting(VykIOStream* stream, void* streamData, VykFileWriter* writer, int32_t version,
+bool VykFieldIO::OpenStreamForWriting(VykIOStream* stream, void* streamData, VykWriterOrigin* writer, int32_t version,
                                       bool binary, bool encrypted)
 {
     PrepareOpen();
@@ -378,7 +378,7 @@ bool VykFieldIO::OpenStreamForWriting(VykIOStream* stream, void* streamData, Vyk
     return true;
 }
 
-bool VykFieldIO::CreateStream(VykIOStream* stream, void* streamData, VykFileWriter* writer, bool binary,
+bool VykFieldIO::CreateStream(VykIOStream* stream, void* streamData, VykWriterOrigin* writer, bool binary,
                               bool encrypted, VykHeaderInfo* info)
 {
     if (!OpenStreamForWriting(stream, streamData, writer, info ? info->fileVersion : 0, binary, encrypted))
@@ -386,7 +386,7 @@ bool VykFieldIO::CreateStream(VykIOStream* stream, void* streamData, VykFileWrit
     return WriteHeader(info);
 }
 
-bool VykFieldIO::CreateMemory(void* block, uint64_t size, VykFileWriter* writer, bool binary, bool encrypted,
+bool VykFieldIO::CreateMemory(void* block, uint64_t size, VykWriterOrigin* writer, bool binary, bool encrypted,
                               VykHeaderInfo* info)
 {
     PrepareOpen();
@@ -411,7 +411,7 @@ bool VykFieldIO::CreateMemory(void* block, uint64_t size, VykFileWriter* writer,
     return WriteHeader(info);
 }
 
-bool VykFieldIO::CreateFileInPlace(const char* path, VykFileWriter* writer, bool binary, bool encrypted,
+bool VykFieldIO::CreateFileInPlace(const char* path, VykWriterOrigin* writer, bool binary, bool encrypted,
                                    VykHeaderInfo* info)
 {
     PrepareOpen();

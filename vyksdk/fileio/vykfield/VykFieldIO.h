@@ -27,8 +27,8 @@ class VykFieldInstance;
 class VykFieldList;
 class VykFieldWriteValues;
 class VykFile;
-class VykFileWriter;
 class VykIOStream;
+class VykWriterOrigin;
 class VykXRefResolver;
 template <typename T>
 struct VykFieldArray;
@@ -78,23 +78,23 @@ public:
     // version asked for (version, or info's) goes through MapWriteVersion.
 
     // OpenFileForWriting with info's version (0 without info), then WriteHeader.
-    bool CreateFile(const char* path, VykFileWriter* writer, bool binary, bool encrypted,
+    bool CreateFile(const char* path, VykWriterOrigin* writer, bool binary, bool encrypted,
                     VykHeaderInfo* info = nullptr);
     // Creates path (".vyk" appended unless its extension is "vyk" or "tmp");
     // no header is written. An existing file and its ".vyd" project folder are
     // removed only once the new file is open.
-    bool OpenFileForWriting(const char* path, VykFileWriter* writer, int32_t version, bool binary, bool encrypted);
-    bool CreateStream(VykIOStream* stream, void* streamData, VykFileWriter* writer, bool binary, bool encrypted,
+    bool OpenFileForWriting(const char* path, VykWriterOrigin* writer, int32_t version, bool binary, bool encrypted);
+    bool CreateStream(VykIOStream* stream, void* streamData, VykWriterOrigin* writer, bool binary, bool encrypted,
                       VykHeaderInfo* info = nullptr);
-    bool OpenStreamForWriting(VykIOStream* stream, void* streamData, VykFileWriter* writer, int32_t version,
+    bool OpenStreamForWriting(VykIOStream* stream, void* streamData, VykWriterOrigin* writer, int32_t version,
                               bool binary, bool encrypted);
     // Writes into a growable memory file that starts with block (a VykMalloc
     // block, which the field IO then holds); Close(buffer, size) hands the
     // final block to the caller, a Close without them frees it.
-    bool CreateMemory(void* block, uint64_t size, VykFileWriter* writer, bool binary, bool encrypted,
+    bool CreateMemory(void* block, uint64_t size, VykWriterOrigin* writer, bool binary, bool encrypted,
                       VykHeaderInfo* info = nullptr);
     // Creates path unchanged, keeping the creation time already set.
-    bool CreateFileInPlace(const char* path, VykFileWriter* writer, bool binary, bool encrypted,
+    bool CreateFileInPlace(const char* path, VykWriterOrigin* writer, bool binary, bool encrypted,
                            VykHeaderInfo* info = nullptr);
 
     // ---- Closing and replacing ----
@@ -615,7 +615,7 @@ private:
     void PrepareOpen();
     // The shared steps of the create operations; false (code 3) when the
     // record width does not suit the version of a binary file.
-    bool BeginCreate(VykFileWriter* writer, bool binary, bool encrypted, int32_t version, bool refreshTime);
+    bool BeginCreate(VykWriterOrigin* writer, bool binary, bool encrypted, int32_t version, bool refreshTime);
     // Writes a pending footer and closes the file (without handing out memory).
     void FinishOpenFile(void** buffer, int64_t* size);
     // Reads the header after an open; closes the file when that fails.

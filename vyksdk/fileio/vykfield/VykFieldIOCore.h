@@ -14,7 +14,7 @@
 class VykChainedFile;
 class VykEmbeddedFileCallback;
 class VykFieldList;
-class VykFileWriter;
+class VykWriterOrigin;
 class VykXRefResolver;
 
 class VykFieldIOCore
@@ -109,7 +109,7 @@ public:
     void* callerData = nullptr;
     // The writer that created the file; one that is not built in (a plug-in
     // library's) gets "OtherFlags" with "FlagIOPlugin".
-    VykFileWriter* writer = nullptr;
+    VykWriterOrigin* writer = nullptr;
     // The memory block of a file created in memory belongs to the field IO
     // until Close hands it out; it is freed when it is not handed out.
     bool ownsMemoryBlock = false;

@@ -3,7 +3,7 @@
 // footers that close them, and the checks a reader makes of all of these.
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 
-#include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/base/VykWriterOrigin.h"
 #include "vyksdk/fileio/vykfield/VykChainedFile.h"
 #include "vyksdk/fileio/vykfield/VykCipherFile.h"
 #include "vyksdk/fileio/vykfield/VykCrcFile.h"

@@ -1,9 +1,11 @@
 // Installs the scene level into the object kernel (VykKernelHooks) before main
 // runs: the classes the kernel treats apart, the process-wide state of the
 // subsystems above it, the built-in classes, each manager's services and the
-// ownership rules of the scene's classes.
+// ownership rules of the scene's classes; and the document reader of the
+// external-reference resolver.
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/fileio/VykPluginMap.h"
+#include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykGeometry.h"
@@ -18,6 +20,7 @@
 #include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
 #include "vyksdk/objectmodel/scene/VykBuiltInClasses.h"
 #include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/scene/VykManagerServices.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
@@ -93,6 +96,23 @@ VykKernelHooks MakeHooks()
 }
 
 const bool gInstalled = (VykInstallKernelHooks(MakeHooks()), true);
+
+VykXRefDocumentUrls DocumentUrls(const VykDocument* document)
+{
+    VykXRefDocumentUrls urls;
+    const VykDocumentInfo* info = document->GetDocumentInfo();
+    if (!info)
+        return urls;
+    urls.embeddedUrl = info->EmbeddedUrl.GetString();
+    urls.documentUrl = info->DocumentUrl.GetString();
+    urls.srcDocumentUrl = info->SrcDocumentUrl.GetString();
+    urls.hasInfo = true;
+    return urls;
+}
+
+const char* DocumentName(const VykDocument* document) { return document->GetName(); }
+
+const bool gReaderInstalled = (VykXRefResolver::SetDocumentReader({&DocumentUrls, &DocumentName}), true);
 
 } // namespace vyk_scene_hooks_detail
 
