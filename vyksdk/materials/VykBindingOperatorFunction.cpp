@@ -6,7 +6,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/materials/VykBindingOperator.h"
-#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/materials/VykMaterialNodeHooks.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
@@ -60,15 +60,11 @@ VykString UVChannelName(int number)
 // operand names, at time 0 with the source pivot set and the target applied.
 bool NodeTransform(const VykBindingOperator* op, const VykObject* object, const char* name, VykAffineMatrix& out)
 {
+    const VykMaterialNodeHooks& hooks = VykGetMaterialNodeHooks();
     VykProperty property;
-    if (!VykNode::ClassId.IsValid() || !op->GetEntryProperty(object, name, property))
+    if (!hooks.nodeTransform || !op->GetEntryProperty(object, name, property))
         return false;
-    VykNode* node =
-        static_cast<VykNode*>(property.GetSrcObjectByCriteria(VykCriteria::ObjectType(VykNode::ClassId), 0));
-    if (!node)
-        return false;
-    out = node->EvaluateGlobalTransform(VykTime(0), 0, true);
-    return true;
+    return hooks.nodeTransform(property, out);
 }
 
 bool Binary(const VykBindingOperator* op, const VykObject* object, float& x, float& y)

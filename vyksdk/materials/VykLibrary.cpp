@@ -5,10 +5,10 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykMaterialNodeHooks.h"
 #include "vyksdk/materials/VykProcessorXRefCopyUserLibrary.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/objectmodel/scene/VykCloneManager.h"
 #include "vyksdk/objectmodel/scene/VykCollection.h"
 #include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
@@ -49,7 +49,7 @@ bool VykIsShadingObject(const VykObject* object)
     if (!object)
         return false;
     const VykClassId classId = object->GetRuntimeClassId();
-    for (const VykClassId& shading : {VykLight::ClassId, VykSurfaceMaterial::ClassId, VykTexture::ClassId})
+    for (const VykClassId& shading : {VykGetLightClass(), VykSurfaceMaterial::ClassId, VykTexture::ClassId})
         if (shading.IsValid() && classId.Is(shading))
             return true;
     return false;
@@ -57,7 +57,7 @@ bool VykIsShadingObject(const VykObject* object)
 
 VykCriteria VykShadingObjectCriteria()
 {
-    return VykCriteria::ObjectType(VykLight::ClassId) || VykCriteria::ObjectType(VykSurfaceMaterial::ClassId) ||
+    return VykCriteria::ObjectType(VykGetLightClass()) || VykCriteria::ObjectType(VykSurfaceMaterial::ClassId) ||
            VykCriteria::ObjectType(VykTexture::ClassId) || VykCriteria::ObjectType(VykEnvironment::ClassId);
 }
 

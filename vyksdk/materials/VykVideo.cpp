@@ -2,7 +2,7 @@
 
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykFileTexture.h"
-#include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/materials/VykMaterialNodeHooks.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <cstring>
@@ -107,8 +107,8 @@ bool VykVideo::ConnectNotify(const VykConnectEvent& event)
             texture->SetRelativeFileName(RelPath.GetString().Buffer());
             texture->SetMediaName(GetName());
         }
-        if (root && OwnerIs(dst, VykLight::ClassId))
-            static_cast<VykLight*>(dst.GetOwner())->FileName.Set(Path.GetString().Buffer());
+        if (root && OwnerIs(dst, VykGetLightClass()))
+            dst.GetOwner()->FindProperty("FileName").Set(Path.GetString().Buffer());
         if (!root && OwnerIs(dst, VykBindingTable::ClassId) && std::strcmp(dst.GetName(), "DescAbsoluteURL") == 0) {
             VykBindingTable* table = static_cast<VykBindingTable*>(dst.GetOwner());
             table->DescAbsoluteURL.Set(Path.GetString().Buffer());

@@ -1,8 +1,9 @@
 // Installs the scene level into the object kernel (VykKernelHooks) before main
 // runs: the classes the kernel treats apart, the process-wide state of the
 // subsystems above it, the built-in classes, each manager's services and the
-// ownership rules of the scene's classes; and the document reader of the
-// external-reference resolver.
+// ownership rules of the scene's classes; the document reader of the
+// external-reference resolver; and the node classes the materials ask for
+// (VykMaterialNodeHooks).
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/fileio/VykPluginMap.h"
 #include "vyksdk/fileio/base/VykXRefResolver.h"
@@ -12,7 +13,9 @@
 #include "vyksdk/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/materials/VykMaterialNodeHooks.h"
 #include "vyksdk/nodes/VykConstraint.h"
+#include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeTransform.h"
@@ -113,6 +116,28 @@ VykXRefDocumentUrls DocumentUrls(const VykDocument* document)
 const char* DocumentName(const VykDocument* document) { return document->GetName(); }
 
 const bool gReaderInstalled = (VykXRefResolver::SetDocumentReader({&DocumentUrls, &DocumentName}), true);
+
+bool NodeTransform(const VykProperty& property, VykAffineMatrix& out)
+{
+    if (!VykNode::ClassId.IsValid())
+        return false;
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    VykNode* node = static_cast<VykNode*>(property.GetSrcObjectByCriteria(nodes, 0));
+    if (!node)
+        return false;
+    out = node->EvaluateGlobalTransform(VykTime(0), 0, true);
+    return true;
+}
+
+VykMaterialNodeHooks MakeMaterialHooks()
+{
+    VykMaterialNodeHooks hooks;
+    hooks.lightClass = &VykLight::ClassId;
+    hooks.nodeTransform = &NodeTransform;
+    return hooks;
+}
+
+const bool gMaterialsInstalled = (VykInstallMaterialNodeHooks(MakeMaterialHooks()), true);
 
 } // namespace vyk_scene_hooks_detail
 
