@@ -1,7 +1,5 @@
 #include "vyksdk/fileio/alembic/VykAlembicArchive.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicMaterialMap.h"
-#include "vyksdk/fileio/alembic/VykAlembicMeshConverter.h"
 #include "vyksdk/fileio/alembic/VykAlembicObject.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -63,8 +61,7 @@ bool RecordOf(const Property& property, int index, uint8_t kind, VykAlembicChann
 VykAlembicArchive::VykAlembicArchive(bool keepHierarchy) : VykAlembicArchive(nullptr, keepHierarchy) {}
 
 VykAlembicArchive::VykAlembicArchive(VykStatus* status, bool keepHierarchy)
-    : mStatus(status), mKeepHierarchy(keepHierarchy), mMaterialMap(new VykAlembicMaterialMap()),
-      mMeshConverter(new VykAlembicMeshConverter())
+    : mStatus(status), mKeepHierarchy(keepHierarchy)
 {
 }
 
@@ -73,8 +70,6 @@ VykAlembicArchive::~VykAlembicArchive()
     Reset();
     mStatus = nullptr;
     mProgress = nullptr;
-    delete mMaterialMap;
-    delete mMeshConverter;
 }
 
 void VykAlembicArchive::Reset()
@@ -89,7 +84,7 @@ void VykAlembicArchive::Reset()
     mObjectNames.clear();
     mEntryByReader.clear();
     mTransformNodes.clear();
-    mMaterialMap->Clear();
+    mImport.reset();
     mCurrentObject = -1;
     mRootNode = nullptr;
     mInfo = VykAlembicArchiveInfo();
@@ -246,16 +241,16 @@ void VykAlembicPropertyScan::Scan(VykAlembicObjectEntry* scanned)
         const std::string& name = property.getName();
         uint32_t count = 0;
         bool counted = false;
-        VykAlembicMeshConverter& converter = *archive->mMeshConverter;
+        VykAlembicSampleReader& samples = archive->mSamples;
         if (name == "P") {
             record.semantic = eVykAlembicPositions;
-            counted = object && converter.GetPositionCount(*object, count);
+            counted = object && samples.GetPositionCount(*object, count);
         } else if (name == "N") {
             record.semantic = eVykAlembicNormals;
-            counted = object && converter.GetNormalCount(*object, count);
+            counted = object && samples.GetNormalCount(*object, count);
         } else if (name == "U") {
             record.semantic = eVykAlembicUVs;
-            counted = object && converter.GetUVCount(*object, count);
+            counted = object && samples.GetUVCount(*object, count);
         }
         if (counted)
             record.elementCount = Clamped(count);
@@ -435,11 +430,11 @@ bool VykAlembicArchive::ReadChannelSample(int channel, void* buffer, int element
     const double seconds = time.GetSecondDouble();
     switch (record->semantic) {
     case eVykAlembicPositions:
-        return mMeshConverter->ReadPositions(object, out, count, !mKeepHierarchy, seconds);
+        return mSamples.ReadPositions(object, out, count, !mKeepHierarchy, seconds);
     case eVykAlembicNormals:
-        return mMeshConverter->ReadNormals(object, out, count, !mKeepHierarchy, seconds);
+        return mSamples.ReadNormals(object, out, count, !mKeepHierarchy, seconds);
     case eVykAlembicUVs:
-        return mMeshConverter->ReadUVs(object, out, count, seconds);
+        return mSamples.ReadUVs(object, out, count, seconds);
     default:
         return false;
     }

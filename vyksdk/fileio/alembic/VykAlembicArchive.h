@@ -8,6 +8,7 @@
 // queries move a current object, so one archive serves one thread at a time.
 #pragma once
 
+#include "vyksdk/fileio/alembic/VykAlembicSampleReader.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcArchive.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
 #include "vyksdk/foundation/VykString.h"
@@ -17,13 +18,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class VykAlembicArchive;
-class VykAlembicMaterialMap;
-class VykAlembicMeshConverter;
 class VykCache;
 class VykNode;
 class VykObject;
@@ -83,6 +83,14 @@ struct VykAlembicPropertyScan {
 struct VykAlembicChannel {
     int32_t objectIndex = -1;
     int32_t recordIndex = -1;
+};
+
+// What an import keeps from one object to the next (the materials made so
+// far, the mesh converter): made by the import, dropped when the archive is
+// reset or freed.
+struct VykAlembicImportState
+{
+    virtual ~VykAlembicImportState() = default;
 };
 
 class VykAlembicArchive
@@ -186,8 +194,8 @@ private:
     VykAlembicArchiveInfo mInfo;
     VykCache* mCache = nullptr;
     bool mDestroyCache = true;
-    VykAlembicMaterialMap* mMaterialMap = nullptr;
-    VykAlembicMeshConverter* mMeshConverter = nullptr;
+    std::unique_ptr<VykAlembicImportState> mImport;
+    VykAlembicSampleReader mSamples;
     std::vector<VykAlembicObjectEntry*> mEntries;
     std::map<std::string, int> mObjectNames;
     std::unordered_map<const void*, int> mEntryByReader;

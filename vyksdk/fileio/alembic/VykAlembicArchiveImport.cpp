@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace vyk_alembic_import_detail {
 
@@ -46,6 +47,20 @@ bool MakesDeformer(const Property& property)
 {
     return property.valid() && !property.isConstant() && property.getNumSamples() > 1 &&
            property.getName() != ".selfBnds";
+}
+
+struct ImportState final : VykAlembicImportState
+{
+    VykAlembicMaterialMap materials;
+    VykAlembicMeshConverter meshes;
+};
+
+// The archive's import state, made on first use.
+ImportState& StateIn(std::unique_ptr<VykAlembicImportState>& slot)
+{
+    if (!slot)
+        slot = std::make_unique<ImportState>();
+    return static_cast<ImportState&>(*slot);
 }
 
 } // namespace vyk_alembic_import_detail
@@ -138,7 +153,7 @@ VykObject* VykAlembicArchive::CreateObjectNode(const vykabc::IObject& obj, VykNo
     if (!IsSupportedObject(obj))
         return nullptr;
     if (IsMaterialObject(obj))
-        return mMaterialMap->ImportMaterial(obj, scene, 0.0);
+        return vyk_alembic_import_detail::StateIn(mImport).materials.ImportMaterial(obj, scene, 0.0);
     if (!parent)
         return nullptr;
     const std::string& name = obj.getName();
@@ -156,7 +171,8 @@ VykObject* VykAlembicArchive::CreateObjectNode(const vykabc::IObject& obj, VykNo
     }
     if (!vykabc::IPolyMesh::matches(obj.getMetaData()))
         return node;
-    VykMesh* mesh = mMeshConverter->CreateMesh(obj, scene, !mKeepHierarchy, 0.0);
+    VykAlembicMeshConverter& meshes = vyk_alembic_import_detail::StateIn(mImport).meshes;
+    VykMesh* mesh = meshes.CreateMesh(obj, scene, !mKeepHierarchy, 0.0);
     if (!mesh)
         return node;
     node->SetNodeAttribute(mesh);
@@ -198,7 +214,8 @@ void VykAlembicArchive::ImportMesh(VykNode* node, const vykabc::IObject& obj, Vy
 {
     if (!node)
         return;
-    if (VykMesh* mesh = mMeshConverter->CreateMesh(obj, scene, !mKeepHierarchy, seconds))
+    VykAlembicMeshConverter& meshes = vyk_alembic_import_detail::StateIn(mImport).meshes;
+    if (VykMesh* mesh = meshes.CreateMesh(obj, scene, !mKeepHierarchy, seconds))
         node->SetNodeAttribute(mesh);
 }
 
@@ -211,7 +228,7 @@ void VykAlembicArchive::AssignMaterial(VykAlembicObjectEntry* entry)
         return;
     const vykabc::IStringProperty text(property.getParent(), property.getName());
     const std::string path = text.getValue(vykabc::ISampleSelector(vykabc::index_t(0)));
-    VykObject* found = mMaterialMap->Find(path);
+    VykObject* found = vyk_alembic_import_detail::StateIn(mImport).materials.Find(path);
     if (!found || !entry->imported || !entry->imported->GetClassId().Is(VykNode::ClassId) ||
         !found->GetClassId().Is(VykSurfaceMaterial::ClassId))
         return;

@@ -1,12 +1,10 @@
 // Turns archive polygon meshes into SDK meshes (control points, polygons
 // with the winding reversed, a normal and a UV element whose face-varying
-// values stay on their geometric corners), and reads their points, normals
-// and UVs as float arrays for vertex caches. Every read takes the sample
-// nearest a time in seconds; with baking, points go through the object's
-// world matrix. One scratch buffer and one sample of each kind are reused by
-// every call, so playing frames allocates only when a larger sample arrives.
+// values stay on their geometric corners), reading their samples through the
+// sample reader it extends.
 #pragma once
 
+#include "vyksdk/fileio/alembic/VykAlembicSampleReader.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcObject.h"
 #include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
 
@@ -19,11 +17,10 @@
 class VykMesh;
 class VykObject;
 
-class VykAlembicMeshConverter
+class VykAlembicMeshConverter : public VykAlembicSampleReader
 {
 public:
     VykAlembicMeshConverter() = default;
-    ~VykAlembicMeshConverter();
     VykAlembicMeshConverter(const VykAlembicMeshConverter&) = delete;
     VykAlembicMeshConverter& operator=(const VykAlembicMeshConverter&) = delete;
 
@@ -35,53 +32,14 @@ public:
     // indices pass their values.
     VykMesh* CreateMesh(const vykabc::IObject& obj, VykObject* container, bool bakeWorldTransform, double seconds);
 
-    // Counts of the samples nearest time 0: points; expanded normals (scope
-    // varying, vertex or face-varying); UV values. False and 0 otherwise.
-    bool GetPositionCount(const vykabc::IObject& obj, uint32_t& count);
-    bool GetNormalCount(const vykabc::IObject& obj, uint32_t& count);
-    bool GetUVCount(const vykabc::IObject& obj, uint32_t& count);
-
-    // Fill out with exactly count points, expanded normals (three floats
-    // each) or UVs (two floats each) of the sample nearest seconds; false
-    // for a null array or another count. UVs are never transformed.
-    bool ReadPositions(const vykabc::IObject& obj, float* out, uint32_t count, bool bakeWorldTransform,
-                       double seconds);
-    bool ReadNormals(const vykabc::IObject& obj, float* out, uint32_t count, bool bakeWorldTransform,
-                     double seconds);
-    bool ReadUVs(const vykabc::IObject& obj, float* out, uint32_t count, bool bakeWorldTransform, double seconds);
-    // The same on a mesh object already built (the archive's wrappers).
-    bool ReadPositions(const vykabc::IPolyMesh& mesh, float* out, uint32_t count, bool bakeWorldTransform,
-                       double seconds);
-    bool ReadNormals(const vykabc::IPolyMesh& mesh, float* out, uint32_t count, bool bakeWorldTransform,
-                     double seconds);
-    bool ReadUVs(const vykabc::IPolyMesh& mesh, float* out, uint32_t count, double seconds);
-
 private:
-    // Grows the scratch buffer to exactly floats floats (never shrinks).
-    bool Reserve(size_t floats);
-    bool GetPositionCount(const vykabc::IPolyMeshSchema& schema, uint32_t& count);
-    bool GetNormalCount(const vykabc::IPolyMeshSchema& schema, uint32_t& count);
-    bool GetUVCount(const vykabc::IPolyMeshSchema& schema, uint32_t& count);
-    // Points or normals of the nearest sample into out (count × 3 floats),
-    // through matrix when bake is set (normals by its inverse transpose,
-    // renormalised).
-    bool ReadPositionSample(const vykabc::IPolyMeshSchema& schema, float* out, uint32_t count, bool bake,
-                            const Imath::M44d& matrix, double seconds);
-    bool ReadNormalSample(const vykabc::IPolyMeshSchema& schema, float* out, uint32_t count, bool bake,
-                          const Imath::M44d& matrix, double seconds);
-    bool ReadUVSample(const vykabc::IPolyMeshSchema& schema, float* out, uint32_t count, double seconds);
     bool BuildPolygons(VykMesh& mesh, const vykabc::IPolyMeshSchema::Sample& sample);
     void FillNormalElement(VykMesh& mesh, const vykabc::IPolyMeshSchema& schema, uint32_t count, bool bake,
                            const Imath::M44d& matrix, double seconds);
     void FillUVElement(VykMesh& mesh, const vykabc::IPolyMeshSchema& schema, uint32_t count, double seconds);
 
-    float* mData = nullptr;
-    size_t mCapacity = 0; // bytes
     // For each polygon vertex of the mesh being built, the position of the
     // same corner in the stored face indices.
     std::vector<int32_t> mCornerTable;
-    VykAbcSample mPositions;
     vykabc::IPolyMeshSchema::Sample mMeshSample;
-    vykabc::IN3fGeomParam::Sample mNormals;
-    vykabc::IV2fGeomParam::Sample mUVs;
 };

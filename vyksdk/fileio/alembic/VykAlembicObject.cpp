@@ -1,7 +1,5 @@
 #include "vyksdk/fileio/alembic/VykAlembicObject.h"
 
-#include "vyksdk/objectmodel/kernel/VykProperty.h"
-
 namespace vyk_alembic_object_detail {
 
 bool IsTransform(const vykabc::IObject& object)
@@ -190,13 +188,6 @@ Imath::M44d VykAlembicGetWorldMatrix(const vykabc::IObject& obj, double seconds)
             world = world * sample.getMatrix();
     }
     return world;
-}
-
-VykAnimCurve* VykAlembicGetCurve(const VykProperty& property, VykAnimLayer* layer, const char* channelName,
-                                 bool create)
-{
-    const VykString name = property.GetNameString();
-    return property.GetCurve(layer, name.Buffer(), channelName, create);
 }
 
 std::string VykWideToNarrow(const std::u32string& wide)

@@ -22,10 +22,7 @@
 #include <string>
 #include <vector>
 
-class VykAnimCurve;
-class VykAnimLayer;
 class VykObject;
-class VykProperty;
 
 class VykAlembicObject
 {
@@ -207,11 +204,6 @@ void VykAlembicObjectFactory(VykAlembicObjectEntry& entry, const vykabc::IObject
 // transform) and of every transform above it, innermost first (points are
 // row vectors: p × M).
 Imath::M44d VykAlembicGetWorldMatrix(const vykabc::IObject& obj, double seconds);
-
-// The first curve of the property's channel channelName in layer (the
-// property's own name as the component); made when create is set.
-VykAnimCurve* VykAlembicGetCurve(const VykProperty& property, VykAnimLayer* layer, const char* channelName,
-                                 bool create);
 
 // The UTF-8 text of a wide text (code points past the Unicode range and
 // surrogates become U+FFFD).

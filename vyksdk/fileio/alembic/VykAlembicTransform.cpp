@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/alembic/VykAlembicObject.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/kernel/VykProperty.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <Imath/ImathMatrixAlgo.h>
@@ -14,6 +15,13 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+VykAnimCurve* VykAlembicGetCurve(const VykProperty& property, VykAnimLayer* layer, const char* channelName,
+                                 bool create)
+{
+    const VykString name = property.GetNameString();
+    return property.GetCurve(layer, name.Buffer(), channelName, create);
+}
 
 namespace vyk_alembic_transform_detail {
 

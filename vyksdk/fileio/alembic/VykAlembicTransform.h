@@ -10,8 +10,10 @@
 
 #include <Imath/ImathVec.h>
 
+class VykAnimCurve;
 class VykAnimLayer;
 class VykNode;
+class VykProperty;
 
 // Translation, rotation (degrees) and scaling of a transform sample's matrix.
 void VykAlembicDecomposeTransform(const Imath::M44d& matrix, Imath::V3d& translation, Imath::V3d& rotation,
@@ -29,3 +31,8 @@ void VykAlembicImportTransform(VykNode* node, const vykabc::IObject& obj, double
 // without animation. Nothing for an invalid transform, node or layer.
 void VykAlembicImportTransformAnimation(VykTime start, VykTime stop, const vykabc::IXform& xform, VykNode* node,
                                         VykAnimLayer* layer);
+
+// The first curve of the property's channel channelName in layer (the
+// property's own name as the component); made when create is set.
+VykAnimCurve* VykAlembicGetCurve(const VykProperty& property, VykAnimLayer* layer, const char* channelName,
+                                 bool create);
