@@ -5,8 +5,8 @@
 // and the import of a mesh of 1,000,000 faces is timed.
 #include "tests/fileio/alembic/VykAbcTestWriter.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/geometry/VykMesh.h"

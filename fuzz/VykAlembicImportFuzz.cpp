@@ -1,8 +1,8 @@
 // Imports arbitrary bytes from memory as an Alembic archive into a scene,
 // then reads every animated channel of every listed object at its start and
 // end, as a vertex cache would.
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 

@@ -3,7 +3,7 @@
 // why it is a test program of its own.
 #include "tests/support/VykAbcReadEverything.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"

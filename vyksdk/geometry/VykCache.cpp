@@ -1,6 +1,6 @@
 #include "vyksdk/geometry/VykCache.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCacheFiles.h"
 #include "vyksdk/geometry/VykChannelCacheFile.h"

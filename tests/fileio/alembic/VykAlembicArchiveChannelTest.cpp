@@ -2,7 +2,7 @@
 // and the channel queries of vertex caches.
 #include "VykAlembicSceneBuilders.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 namespace vyk_alembic_archive_channel_test {

@@ -3,7 +3,7 @@
 #include "VykAlembicSceneBuilders.h"
 
 #include "vyksdk/fileio/alembic/VykAlembicMaterialMap.h"
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"

@@ -5,7 +5,7 @@
 
 #include "VykAbcTestWriter.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"

@@ -6,8 +6,8 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
 #include "vyksdk/fileio/alembic/VykAlembicTransform.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/nodes/VykNode.h"
 
 #include <cmath>

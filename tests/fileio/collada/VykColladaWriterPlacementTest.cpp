@@ -9,8 +9,8 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/nodes/VykCamera.h"
+#include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 
 #include <array>

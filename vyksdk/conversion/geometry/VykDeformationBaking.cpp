@@ -3,9 +3,9 @@
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/nodes/VykNode.h"
 
 #include <algorithm>

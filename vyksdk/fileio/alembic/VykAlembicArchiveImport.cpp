@@ -3,15 +3,15 @@
 // vertex-cache deformers bound to one cache named after the file, materials
 // and their assignments, an animation stack named after the file with its
 // "BaseLayer", and transform animation in that layer.
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/alembic/VykAlembicMaterialMap.h"
 #include "vyksdk/fileio/alembic/VykAlembicMeshConverter.h"
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
 #include "vyksdk/fileio/alembic/VykAlembicTransform.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/geometry/VykCache.h"

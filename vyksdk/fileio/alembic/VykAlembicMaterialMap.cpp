@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/alembic/VykAlembicMaterialMap.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/fileio/alembic/geom/VykAbcMaterial.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/materials/VykFileTexture.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/fileio/alembic/VykAlembicMeshConverter.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/geometry/VykLayerElement.h"

@@ -4,8 +4,8 @@
 // sample reader it extends.
 #pragma once
 
-#include "vyksdk/fileio/alembic/VykAlembicSampleReader.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicSampleReader.h"
 #include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
 
 #include <Imath/ImathMatrix.h>

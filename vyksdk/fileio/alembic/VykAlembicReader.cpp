@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 

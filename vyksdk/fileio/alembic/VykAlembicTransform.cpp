@@ -4,7 +4,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 
 namespace vyk_alembic_object_detail {
 

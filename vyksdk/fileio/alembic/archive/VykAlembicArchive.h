@@ -8,9 +8,9 @@
 // queries move a current object, so one archive serves one thread at a time.
 #pragma once
 
-#include "vyksdk/fileio/alembic/VykAlembicSampleReader.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcArchive.h"
 #include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicSampleReader.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 

@@ -1,4 +1,4 @@
-#include "vyksdk/geometry/VykDeformedGeometryEvaluator.h"
+#include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"

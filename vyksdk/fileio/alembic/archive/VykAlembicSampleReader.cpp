@@ -1,6 +1,6 @@
-#include "vyksdk/fileio/alembic/VykAlembicSampleReader.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicSampleReader.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykAlloc.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "vyksdk/fileio/alembic/VykAlembicArchive.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 
-#include "vyksdk/fileio/alembic/VykAlembicObject.h"
+#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 #include <climits>
