@@ -2,7 +2,7 @@
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveNodeDataType.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
 

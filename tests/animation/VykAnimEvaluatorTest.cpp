@@ -1,6 +1,6 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/nodes/VykNode.h"

@@ -3,7 +3,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 

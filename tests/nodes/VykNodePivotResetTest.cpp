@@ -1,6 +1,6 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>

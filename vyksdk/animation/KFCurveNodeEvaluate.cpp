@@ -5,7 +5,7 @@
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveNodeScratch.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "vyksdk/animation/KFCurveNodeScratch.h"
 #include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <algorithm>
 

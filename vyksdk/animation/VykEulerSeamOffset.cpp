@@ -2,7 +2,7 @@
 
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <algorithm>
 

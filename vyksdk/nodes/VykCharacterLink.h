@@ -4,7 +4,7 @@
 
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNodeSubtree.h"
-#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/scene/VykPose.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 

@@ -7,7 +7,7 @@
 #include "vyksdk/animation/filters/KFCurveFilterRotationNode.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include "vyksdk/animation/filters/VykAnimCurveFilter.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 // Thirteen matrix slots of a transform context, each remembering whether it
 // holds the identity. Slots: 0 first factor, 1 and 2 around the translation,

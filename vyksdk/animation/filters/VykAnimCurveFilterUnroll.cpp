@@ -9,7 +9,7 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 namespace vyk_gimbal_killer_walk_detail {
 

@@ -8,7 +8,7 @@
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <climits>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/motion/VykAsfSkeleton.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <cstring>
 

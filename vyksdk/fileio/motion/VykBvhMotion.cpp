@@ -17,7 +17,7 @@
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>

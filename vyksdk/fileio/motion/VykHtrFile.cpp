@@ -4,7 +4,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <cmath>
 #include <cstring>

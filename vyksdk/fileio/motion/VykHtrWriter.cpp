@@ -16,7 +16,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeSubtree.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 #include "vyksdk/objectmodel/scene/VykPose.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"

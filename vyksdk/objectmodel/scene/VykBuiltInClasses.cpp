@@ -9,7 +9,7 @@
 #include "vyksdk/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/animation/VykAnimCurveKey.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"

@@ -1,6 +1,6 @@
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
-#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMap.h"

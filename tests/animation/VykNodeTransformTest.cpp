@@ -1,4 +1,4 @@
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/nodes/VykNodeTransform.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 
 // A matrix with only the scaling on its diagonal.
 VykAffineMatrix VykScalingMatrix(const VykVector4& scaling);

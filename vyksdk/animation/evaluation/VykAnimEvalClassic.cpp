@@ -1,11 +1,11 @@
-#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykQuaternion.h"
-#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 

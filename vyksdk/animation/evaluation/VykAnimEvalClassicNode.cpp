@@ -2,14 +2,14 @@
 // layers of the current stack with limits, the global matrix with pivots,
 // rotation space, inherit type, parent and look-at target, and the local
 // matrix relative to the parent.
-#include "vyksdk/animation/VykAnimEvalClassic.h"
+#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/nodes/VykTransformEvaluation.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 
 #include "tests/support/VykReferenceMatrix.h"
 
