@@ -10,7 +10,6 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
@@ -255,9 +254,7 @@ int EvaluatorsFor(const VykAnimCurveNode* node, const VykProperty& property, Vyk
 void Forget(VykAnimEvaluator* evaluator, const VykProperty& property)
 {
     evaluator->InvalidateProperty(property);
-    VykObject* owner = property.GetOwner();
-    if (owner && owner->GetClassId().Is(VykNode::ClassId))
-        evaluator->InvalidateNode(static_cast<VykNode*>(owner));
+    evaluator->InvalidateOwner(property.GetOwner());
 }
 
 // Drops the property in every evaluator that may hold results for it.

@@ -4,7 +4,6 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
 
@@ -71,9 +70,8 @@ void VykAnimEvalState::SetTime(const VykTime& time)
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { state->valid = false; });
 }
 
-VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
+VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform)
 {
-    const uint64_t id = node ? node->GetUniqueID() : 0;
     auto* found = mNodeStates.Find(node);
     VykNodeEvalState* state = found ? found->GetValue() : nullptr;
     if (state && state->nodeId == id)
@@ -87,15 +85,15 @@ VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
         mNodeStates.Insert(node, state);
         vyk_anim_eval_state_detail::CountRecords(1);
     }
-    state->transform = node ? &node->GetTransform() : nullptr;
+    state->transform = transform;
     state->nodeId = id;
     return state;
 }
 
-VykNodeEvalState* VykAnimEvalState::FindNodeState(const VykNode* node) const
+VykNodeEvalState* VykAnimEvalState::FindNodeRecord(const VykNode* node, uint64_t id) const
 {
     const auto* found = mNodeStates.Find(node);
-    if (!found || found->GetValue()->nodeId != (node ? node->GetUniqueID() : 0))
+    if (!found || found->GetValue()->nodeId != id)
         return nullptr;
     return found->GetValue();
 }

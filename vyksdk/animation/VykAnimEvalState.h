@@ -89,7 +89,8 @@ public:
     // curve-node cache stay.
     void SetTime(const VykTime& time);
 
-    // The node's record, made on first request with the node's transform record.
+    // The node's record, made on first request with the node's transform
+    // record. These two read the node and live with node evaluation.
     VykNodeEvalState* GetNodeState(VykNode* node);
     // The record when there is one; never makes one.
     VykNodeEvalState* FindNodeState(const VykNode* node) const;
@@ -123,6 +124,12 @@ private:
         uint64_t ownerId = 0;
         LayerMap layers;
     };
+
+    // The node records by address, checked against the node's unique id: a
+    // record made for another node at the address is made afresh with the
+    // transform record (Use) or not found (Find).
+    VykNodeEvalState* UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform);
+    VykNodeEvalState* FindNodeRecord(const VykNode* node, uint64_t id) const;
 
     static VykPropertyEvalState* NewPropertyState(const VykProperty& property);
     static void DeletePropertyState(VykPropertyEvalState* state);

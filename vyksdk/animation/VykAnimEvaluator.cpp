@@ -2,7 +2,6 @@
 
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
@@ -23,27 +22,6 @@ VykAnimEvaluator* FindDefaultEvaluator(VykManager* manager)
 {
     return static_cast<VykAnimEvaluator*>(manager->FindDefaultEvaluator());
 }
-
-// Calls visit with every node whose look-at or up-vector target is the node:
-// their look-at frames follow its global transform.
-template <typename Visit>
-void ForEachTargetHolder(const VykNode* node, Visit visit)
-{
-    const VykProperty& root = node->GetRootProperty();
-    const int count = root.GetDstCount();
-    for (int i = 0; i < count; ++i) {
-        const VykProperty destination = root.GetDst(i);
-        VykObject* owner = destination.GetOwner();
-        if (!owner || owner == node || !owner->GetClassId().Is(VykNode::ClassId))
-            continue;
-        VykNode* holder = static_cast<VykNode*>(owner);
-        const VykNodeProperties& properties = holder->GetNodeProperties();
-        if (destination == properties[VykNodeProperty::LookAtProperty]
-            || destination == properties[VykNodeProperty::UpVectorProperty])
-            visit(holder);
-    }
-}
-
 } // namespace vyk_anim_evaluator_detail
 
 VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
@@ -202,64 +180,8 @@ void VykAnimEvaluator::Reset()
         fallback->ResetOwnCache();
 }
 
-void VykAnimEvaluator::InvalidateNode(VykNode* node)
-{
-    if (!mState || !node || mState->GetNodeStateCount() == 0)
-        return;
-    // A node is evaluated only after its parent and its look-at targets, so
-    // no state that depends on a node without a valid state is valid: the
-    // walk goes only where there is something to clear. A node is marked
-    // before what depends on it is read, so a node reached twice (two
-    // holders, a cycle) is walked once.
-    VykNodeEvalState* state = mState->FindNodeState(node);
-    if (!state || !state->valid)
-        return;
-    state->valid = false;
-    VykArray<VykNode*> pending;
-    auto invalidate = [&](VykNode* dependent) {
-        VykNodeEvalState* dependentState = dependent ? mState->FindNodeState(dependent) : nullptr;
-        if (!dependentState || !dependentState->valid)
-            return;
-        dependentState->valid = false;
-        pending.Add(dependent);
-    };
-    for (VykNode* current = node; current;) {
-        const int count = current->GetChildCount();
-        for (int i = 0; i < count; ++i)
-            invalidate(current->GetChild(i));
-        vyk_anim_evaluator_detail::ForEachTargetHolder(current, invalidate);
-        current = nullptr;
-        if (pending.GetCount() > 0) {
-            current = pending[pending.GetCount() - 1];
-            pending.RemoveLast();
-        }
-    }
-}
-
 void VykAnimEvaluator::InvalidateProperty(const VykProperty& property)
 {
     if (mState)
         mState->InvalidateProperty(property);
-}
-
-bool VykAnimEvaluator::ComputeLocalTRSFromGlobal(VykVector4& outT, VykVector4& outR, VykVector4& outS, VykNode* node,
-                                                 const VykAffineMatrix& global, const VykTime& time, int pivotSet,
-                                                 bool applyTarget, bool force)
-{
-    VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
-    if (!state)
-        return false;
-    VykAffineMatrix local = global;
-    if (VykNode* parent = node->GetParent()) {
-        VykNodeEvalState* parentState = GetNodeState(parent, time, pivotSet, applyTarget, false);
-        local = parentState->globalTransform.Inverse() * global;
-    }
-    const VykTransform& transform = node->GetTransform();
-    VykAffineMatrix rotation;
-    rotation.SetR(local.GetR());
-    transform.ComputeRotationEuler(outR, rotation, false);
-    outS = local.GetS();
-    const VykAffineMatrix scaling = VykScalingMatrix(outS);
-    transform.ComputeTranslationInverse(outT, local.GetT(), rotation, scaling);
-    return true;
 }

@@ -2,7 +2,9 @@
 // transform of a node, at a time for the current animation stack of its
 // scene. It owns an evaluation-state cache that holds one record per node and
 // per property for one time, hands out the cached results and asks its
-// implementation to recompute a record when it is stale.
+// implementation to recompute a record when it is stale. What reads nodes
+// (invalidating a node, the inverse of node evaluation) is defined with node
+// evaluation, in animation/evaluation/.
 #pragma once
 
 #include "vyksdk/animation/VykAnimEvalState.h"
@@ -88,6 +90,8 @@ class VykAnimEvaluator : public VykObject
     // (look-at and up-vector targets), and theirs in turn. Costs nothing
     // when the node holds no valid state.
     void InvalidateNode(VykNode* node);
+    // InvalidateNode when the object is a node; nothing otherwise.
+    void InvalidateOwner(VykObject* owner);
     // Clears the property state's valid flag and its curve-node cache entry.
     void InvalidateProperty(const VykProperty& property);
 

@@ -3,7 +3,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvalState.h"
 #include "vyksdk/animation/VykAnimSources.h"
-#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
 #include "vyksdk/objectmodel/scene/VykScene.h"
 
 VYK_OBJECT_IMPLEMENT(VykAnimLayer)
@@ -15,6 +15,14 @@ namespace vyk_anim_layer_detail {
 constexpr int32_t kLastBypassType = 23;
 constexpr int32_t kAllBypassTypes = 24;
 constexpr uint64_t kAllBypassBits = (uint64_t(1) << 24) - 1;
+
+// Whether the object is of the node class itself, not of a class derived
+// from it; the class is found by its registered name, as layers sit below
+// nodes.
+bool IsPlainNode(const VykObject* object)
+{
+    return object && object->GetClassId() == VykClassRegistration::Find("VykNode");
+}
 
 constexpr double kDefaultWeight = 100.0;
 constexpr bool kOff = false;
@@ -128,8 +136,7 @@ VykAnimCurveNode* VykAnimLayer::CreateCurveNode(VykProperty property)
     // properties other than its root; the new curve node would only join the
     // node's document, where it is already or which it does not change, with
     // no sources to take along.
-    const VykObject* owner = property.GetOwner();
-    if (quiet && owner && owner->GetClassId() == VykNode::ClassId)
+    if (quiet && vyk_anim_layer_detail::IsPlainNode(property.GetOwner()))
         vyk_anim_sources::ConnectQuietly(property, node);
     else
         property.ConnectSrcObject(node);
