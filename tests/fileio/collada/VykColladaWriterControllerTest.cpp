@@ -4,6 +4,9 @@
 // percents back through the reader.
 #include "VykColladaWriterTestSupport.h"
 
+#include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -94,6 +97,42 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
     const std::string morphOnly = Export("morphOnly.dae");
     EXPECT_NE(ReadText(morphOnly).find("<instance_controller url=\"#Body-lib-morph\""), std::string::npos);
     ExpectPeersAccept({skinOnly, morphOnly});
+}
+
+// A skinned mesh node has no transform element: a keyed translation on it
+// animates nothing in either form, rather than naming a target the document
+// lacks.
+TEST_F(ColladaWriterTest, AKeyedSkinnedNodeWritesNoChannelToATransformItLacks)
+{
+    VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
+    VykAnimLayer* layer = VykAnimLayer::Create(mScene, "Base");
+    stack->AddMember(layer);
+    VykNode* hip = AddNode("Hip");
+    hip->SetNodeAttribute(VykSkeleton::Create(mScene, "hipBone"));
+    VykNode* body = AddNode("Body");
+    VykMesh* mesh = AddQuad(body, true);
+    VykSkin* skin = VykSkin::Create(mScene, "");
+    mesh->AddDeformer(skin);
+    VykCluster* cluster = VykCluster::Create(mScene, "");
+    cluster->SetLink(hip);
+    cluster->AddControlPointIndex(0, 1.0);
+    skin->AddCluster(cluster);
+    for (VykNode* node : {hip, body}) {
+        VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        VykAnimCurve* curve = translation.GetCurve(layer, translation.GetName(), "X", true);
+        for (int k = 0; k < 2; ++k) {
+            VykTime time;
+            time.SetSecondDouble(k);
+            curve->SetKeyFields(k, time, 3.0f * k, eVykKeyLinear);
+        }
+    }
+    for (const bool singleMatrix : {true, false}) {
+        SCOPED_TRACE(singleMatrix ? "matrix" : "stack");
+        SetOption("SingleMatrix", singleMatrix);
+        const std::string text = ReadText(Export(singleMatrix ? "keyedSkinMatrix.dae" : "keyedSkinStack.dae"));
+        EXPECT_NE(text.find("target=\"Hip/"), std::string::npos) << "the joint's keys are written";
+        EXPECT_EQ(text.find("target=\"Body/"), std::string::npos);
+    }
 }
 
 TEST_F(ColladaWriterTest, SkinsAndMorphsComeBackThroughTheReader)

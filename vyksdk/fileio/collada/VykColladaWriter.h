@@ -109,6 +109,9 @@ private:
     // True when the node's transform is written as one matrix: in the
     // single-matrix form, and in the stack form for a node the stack cannot place.
     bool WritesMatrix(const VykNode* node) const { return mSingleMatrix || mMatrixNodes.count(node) > 0; }
+    // False for a skinned mesh node, whose placement its skin carries: the
+    // node has no transform element, so nothing may animate one.
+    bool WritesTransform(VykNode* node) const;
     // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
     std::string AssignNodeId(VykNode* node);
     void AssignNodeIds(VykNode* node);

@@ -262,6 +262,13 @@ bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) cons
     return false;
 }
 
+bool VykColladaWriter::WritesTransform(VykNode* node) const
+{
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    return !attribute || attribute->GetAttributeType() != static_cast<int32_t>(VykAttributeType::Mesh) ||
+           vyk_collada_writer_nodes_detail::ClusterCount(static_cast<VykGeometry*>(attribute)) == 0;
+}
+
 bool VykColladaWriter::StackPlaces(VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
@@ -294,9 +301,7 @@ bool VykColladaWriter::StackPlaces(VykNode* node)
 bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
-    VykNodeAttribute* attribute = node->GetNodeAttribute();
-    if (attribute && attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Mesh) &&
-        ClusterCount(static_cast<VykGeometry*>(attribute)) > 0)
+    if (!WritesTransform(node))
         return true;
     const auto turn = mTurns.find(node);
     if (WritesMatrix(node)) {
