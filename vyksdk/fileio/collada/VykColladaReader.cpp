@@ -287,10 +287,6 @@ bool VykColladaReader::Read(VykDocument* document)
         auto* scene = static_cast<VykScene*>(document);
         // A refused document takes away what it built and the settings it set.
         VykReadRollback rollback(scene);
-        VykGlobalSettings* settings = scene->GetGlobalSettings();
-        const VykColor ambient = settings->GetAmbientColor();
-        const VykSystemUnit unit = settings->GetSystemUnit();
-        const VykAxisSystem axes = settings->GetAxisSystem();
         const bool hadLayer = mDefaultLayer != nullptr;
         if (!ReadDocument(scene, mRoot)) {
             if (mOwnStatus.GetCode() == 0)
@@ -301,9 +297,6 @@ bool VykColladaReader::Read(VykDocument* document)
             rollback.Undo();
             if (!hadLayer)
                 mDefaultLayer = nullptr;
-            settings->SetAmbientColor(ambient);
-            settings->SetSystemUnit(unit);
-            settings->SetAxisSystem(axes);
         }
     }
     FreeDocument();

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,12 +68,14 @@ void VykNativeReader5::ReadDefinitions(std::vector<VykString>& typeNames)
         return;
     if (io.BeginReadBlock()) {
         const int32_t count = io.GetFieldInstanceCount("ObjectType");
+        // A set of the names seen: a file may repeat a type any number of times.
+        std::unordered_set<std::string> seen;
         for (int32_t i = 0; i < count; ++i) {
             if (!io.BeginReadFieldInstance("ObjectType", i))
                 continue;
             const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
             io.EndReadField();
-            if (std::find(typeNames.begin(), typeNames.end(), name) == typeNames.end())
+            if (seen.insert(name.Buffer() ? name.Buffer() : "").second)
                 typeNames.push_back(name);
         }
         io.EndReadBlock();
