@@ -5,7 +5,7 @@
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveNodeDataType.h"
-#include "vyksdk/objectmodel/scene/VykStaticInit.h"
+#include "vyksdk/objectmodel/document/VykStaticInit.h"
 
 #include <benchmark/benchmark.h>
 

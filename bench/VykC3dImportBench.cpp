@@ -6,8 +6,8 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/motion/VykC3dPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // outside the timing: the reader's share of the import alone.
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

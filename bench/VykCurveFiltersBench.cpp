@@ -16,8 +16,8 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

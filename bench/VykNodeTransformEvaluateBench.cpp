@@ -12,8 +12,8 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

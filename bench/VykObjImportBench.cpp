@@ -7,8 +7,8 @@
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "vyksdk/fileio/motion/VykTrcPlugins.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,11 +23,11 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykStaticInit.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykStaticInit.h"
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // end, as a vertex cache would.
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

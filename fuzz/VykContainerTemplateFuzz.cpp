@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstddef>

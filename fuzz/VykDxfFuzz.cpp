@@ -6,12 +6,12 @@
 #include "fuzz/VykReaderFuzzSession.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/dxf/VykDxfReader.h"
 #include "vyksdk/fileio/dxf/VykDxfWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,12 +6,12 @@
 // caller's own that a refused read must leave as it was.
 #include "fuzz/VykReaderFuzzSession.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/obj/VykObjReader.h"
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #pragma once
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolderCore.h"

@@ -5,8 +5,8 @@
 
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

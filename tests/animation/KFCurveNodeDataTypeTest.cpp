@@ -1,7 +1,7 @@
 #include "vyksdk/animation/KFCurveNodeDataType.h"
 
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/objectmodel/scene/VykStaticInit.h"
+#include "vyksdk/objectmodel/document/VykStaticInit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/animation/KFCurveNodeDataType.h"
 #include "vyksdk/animation/KFCurveTimeWarps.h"
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
 #include "tests/support/VykFieldImage.h"

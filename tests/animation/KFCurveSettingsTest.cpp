@@ -2,7 +2,7 @@
 #include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/animation/KFCurveTimeWarps.h"
 #include "vyksdk/foundation/VykQuaternion.h"
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 
 #include <gtest/gtest.h>
 

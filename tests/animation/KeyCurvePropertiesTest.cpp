@@ -1,5 +1,7 @@
 // Properties every key curve keeps through editing and filtering, checked on
 // random curves (fixed seeds) of every tangent mode and interpolation.
+#include "tests/animation/KFCurveReference.h"
+#include "tests/animation/RandomKeyCurve.h"
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -9,12 +11,10 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "tests/animation/KFCurveReference.h"
-#include "tests/animation/RandomKeyCurve.h"
 
 #include <gtest/gtest.h>
 

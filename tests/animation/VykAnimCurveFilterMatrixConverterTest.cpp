@@ -2,9 +2,9 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterMatrixConverter.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

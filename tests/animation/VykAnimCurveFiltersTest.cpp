@@ -1,3 +1,4 @@
+#include "tests/animation/RandomKeyCurve.h"
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -13,10 +14,9 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "tests/animation/RandomKeyCurve.h"
 
 #include <gtest/gtest.h>
 

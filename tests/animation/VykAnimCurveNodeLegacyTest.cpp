@@ -3,8 +3,8 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
 

@@ -1,7 +1,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/objectmodel/scene/VykCloneManager.h"
+#include "vyksdk/objectmodel/document/VykCloneManager.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

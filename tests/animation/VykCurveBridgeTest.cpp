@@ -15,9 +15,9 @@
 #include "vyksdk/animation/bridge/VykMergeLayerAndTimewarp.h"
 #include "vyksdk/animation/bridge/VykObjectAnimated.h"
 #include "vyksdk/animation/bridge/VykTakeStacks.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
 
 #include "tests/support/KFCurveLeakCheck.h"
 #include "tests/support/VykFieldImage.h"

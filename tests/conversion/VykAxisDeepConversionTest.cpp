@@ -1,10 +1,10 @@
-#include "vyksdk/animation/VykAnimCurve.h"
 #include "tests/conversion/VykConversionTestNodes.h"
+#include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -20,11 +20,11 @@
 #include "vyksdk/nodes/VykConstraintRotation.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/animation/VykNodeTransform.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the conversion tests' hierarchies.
 #pragma once
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 inline VykNode* VykAddTestNode(VykScene* scene, const char* name, VykNode* parent, VykDouble3 t, VykDouble3 r,
                                VykDouble3 s)

@@ -2,8 +2,8 @@
 
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

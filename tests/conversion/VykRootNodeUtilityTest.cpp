@@ -1,13 +1,13 @@
-#include "vyksdk/conversion/VykRootNodeUtility.h"
 #include "tests/conversion/VykConversionTestNodes.h"
+#include "vyksdk/conversion/VykRootNodeUtility.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

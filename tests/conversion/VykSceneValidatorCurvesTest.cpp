@@ -5,8 +5,8 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

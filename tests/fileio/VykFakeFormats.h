@@ -11,10 +11,10 @@
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <gtest/gtest.h>
 

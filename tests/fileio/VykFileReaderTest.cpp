@@ -2,15 +2,15 @@
 
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/VykPluginModule.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

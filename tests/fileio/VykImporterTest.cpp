@@ -1,10 +1,10 @@
 #include "vyksdk/fileio/VykImporter.h"
 
-#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/foundation/VykFile.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include "tests/fileio/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"

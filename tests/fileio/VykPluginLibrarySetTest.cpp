@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/VykPluginLibrarySet.h"
 
-#include "vyksdk/fileio/VykPluginMap.h"
 #include "vyksdk/fileio/VykPluginModule.h"
+#include "vyksdk/fileio/base/VykPluginMap.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"

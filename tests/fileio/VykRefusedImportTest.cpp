@@ -11,8 +11,8 @@
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 #include "tests/support/VykSceneDump.h"

@@ -5,9 +5,9 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykFinishesWithin.h"
 

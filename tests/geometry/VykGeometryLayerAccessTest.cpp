@@ -10,7 +10,7 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykStringList.h"
 

@@ -1,11 +1,11 @@
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/base/VykSymbol.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include "VykMaterialsTest.h"
 

@@ -1,7 +1,7 @@
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykImplementation.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "VykMaterialsTest.h"

@@ -5,7 +5,7 @@
 #include "vyksdk/materials/VykLibrary.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 
 #include "VykMaterialsTest.h"
 #include "tests/support/VykTestTempFolder.h"

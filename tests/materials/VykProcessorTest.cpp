@@ -4,8 +4,8 @@
 #include "vyksdk/materials/VykProcessorXRefCopy.h"
 #include "vyksdk/materials/VykProcessorXRefCopyUserLibrary.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 
 #include "VykMaterialsTest.h"
 #include "tests/support/VykTestTempFolder.h"

@@ -1,8 +1,8 @@
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
+#include "vyksdk/objectmodel/document/VykStaticInit.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykStaticInit.h"
 
 #include "VykMaterialsTest.h"
 

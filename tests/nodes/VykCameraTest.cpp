@@ -5,8 +5,8 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSceneReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>

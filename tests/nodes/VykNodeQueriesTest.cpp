@@ -6,8 +6,8 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
 
 #include <gtest/gtest.h>
 

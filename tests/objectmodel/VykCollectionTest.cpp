@@ -1,9 +1,9 @@
-#include "vyksdk/objectmodel/scene/VykCollection.h"
-#include "vyksdk/objectmodel/scene/VykCollectionExclusive.h"
-#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollectionExclusive.h"
+#include "vyksdk/objectmodel/document/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/document/VykSelectionNode.h"
+#include "vyksdk/objectmodel/document/VykSelectionSet.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
-#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/scene/VykContainer.h"
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykEnvironment.h"
 #include "vyksdk/objectmodel/kernel/VykDateTime.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykEnvironment.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 

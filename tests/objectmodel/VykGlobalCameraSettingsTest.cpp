@@ -1,14 +1,14 @@
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/objectmodel/document/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
-#include "vyksdk/objectmodel/scene/VykGlobalLightSettings.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

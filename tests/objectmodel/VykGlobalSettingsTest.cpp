@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"

@@ -9,13 +9,13 @@
 #include "vyksdk/nodes/VykConstraintAim.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
 #include "vyksdk/objectmodel/kernel/VykListenerList.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykPoseNodeTable.h"
+#include "vyksdk/objectmodel/document/VykPoseNodeTable.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

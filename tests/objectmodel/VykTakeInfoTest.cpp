@@ -1,5 +1,5 @@
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <gtest/gtest.h>
 

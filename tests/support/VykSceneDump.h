@@ -14,19 +14,19 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykConvertValue.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <charconv>
 #include <cstdint>

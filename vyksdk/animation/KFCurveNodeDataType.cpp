@@ -2,7 +2,7 @@
 
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/objectmodel/scene/VykStaticInit.h"
+#include "vyksdk/objectmodel/document/VykStaticInit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "vyksdk/animation/KFCurveTimeWarps.h"
 
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 
 namespace kf_curve_time_warps_detail {
 

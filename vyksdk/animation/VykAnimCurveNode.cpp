@@ -10,12 +10,12 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykPropertySubtreeCopy.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

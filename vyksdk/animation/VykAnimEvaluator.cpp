@@ -1,10 +1,10 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/animation/VykTransformEvaluation.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 #include <new>

@@ -3,8 +3,8 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvalState.h"
 #include "vyksdk/animation/VykAnimSources.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 VYK_OBJECT_IMPLEMENT(VykAnimLayer)
 

@@ -3,7 +3,7 @@
 // layers below it.
 #pragma once
 
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>

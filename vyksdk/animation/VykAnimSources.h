@@ -7,10 +7,10 @@
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_anim_sources {
 

@@ -2,9 +2,9 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimSources.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 VYK_OBJECT_IMPLEMENT(VykAnimStack)
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykTimeSpan.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAnimEvaluator;

@@ -6,10 +6,10 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_property_animation_detail {
 

@@ -23,7 +23,7 @@
 #include "vyksdk/nodes/VykConstraintRotation.h"
 #include "vyksdk/nodes/VykConstraintScale.h"
 #include "vyksdk/nodes/VykConstraintSingleChainIK.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 
 #include <cstring>
 #include <vector>

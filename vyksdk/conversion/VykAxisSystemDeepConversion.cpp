@@ -3,15 +3,15 @@
 // becomes C^T . G . C (points p . C).
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <unordered_set>

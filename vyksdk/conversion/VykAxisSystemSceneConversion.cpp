@@ -6,7 +6,6 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometry.h"
@@ -14,9 +13,10 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 
 namespace vyk_axis_scene_conversion_detail {
 

@@ -3,8 +3,8 @@
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cmath>
 #include <vector>

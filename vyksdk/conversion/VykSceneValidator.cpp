@@ -2,8 +2,8 @@
 
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykGeometry.h"
@@ -13,9 +13,9 @@
 #include "vyksdk/geometry/VykNurbsSurface.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 #include <new>

@@ -6,8 +6,8 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykSkin.h"
@@ -15,13 +15,13 @@
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/animation/VykTransformEvaluation.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include <cmath>
 #include <unordered_set>

@@ -3,8 +3,8 @@
 #include "vyksdk/fileio/VykNameEscaping.h"
 #include "vyksdk/fileio/VykRenamingStrategy.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 VykFieldFileReader::VykFieldFileReader(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
     : VykFileReader(manager, readerId, status), mImporter(importer)

@@ -2,10 +2,10 @@
 
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykNameCollector.h"
+#include "vyksdk/fileio/VykPluginModule.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
-#include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/fileio/VykPluginModule.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"

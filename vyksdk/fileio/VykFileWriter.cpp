@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/VykPluginModule.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

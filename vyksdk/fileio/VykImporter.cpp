@@ -9,11 +9,11 @@
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <cstdint>
 #include <optional>

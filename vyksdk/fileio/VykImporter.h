@@ -5,13 +5,13 @@
 // the importer, so a second Import reads with the same reader.
 #pragma once
 
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykIOBase.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 class VykDocumentInfo;
 class VykFieldIO;

@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/VykLentNames.h"
 
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 void VykLentNames::Save(VykScene& scene)
 {

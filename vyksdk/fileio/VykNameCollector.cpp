@@ -1,6 +1,5 @@
 #include "vyksdk/fileio/VykNameCollector.h"
 
-#include "vyksdk/objectmodel/kernel/VykNameHash.h"
 #include "vyksdk/fileio/VykRenamingStrategy.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -9,8 +8,9 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykNameHash.h"
 
 #include <algorithm>
 #include <cstdint>

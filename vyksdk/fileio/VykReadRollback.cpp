@@ -1,10 +1,10 @@
 #include "vyksdk/fileio/VykReadRollback.h"
 
 #include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_read_rollback_detail {
 

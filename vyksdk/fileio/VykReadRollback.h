@@ -7,13 +7,13 @@
 // are put back as they were recorded.
 #pragma once
 
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include <unordered_set>
 #include <vector>

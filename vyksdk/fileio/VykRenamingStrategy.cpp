@@ -8,11 +8,11 @@
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
 
 #include <cstring>
 

@@ -8,12 +8,12 @@
 
 #include "vyksdk/fileio/VykClashTable.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/kernel/VykClassId.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykClassId.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstdio>
 #include <cstring>

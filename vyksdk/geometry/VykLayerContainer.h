@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLayer;

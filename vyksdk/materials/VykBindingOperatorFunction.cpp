@@ -1,16 +1,16 @@
 #include "vyksdk/materials/VykBindingOperatorFunction.h"
 
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/base/VykSymbol.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykMaterialNodeHooks.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykMaterialProperties.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 
 #include <cstring>
 #include <utility>

@@ -9,11 +9,11 @@
 #include "vyksdk/materials/VykProcessorXRefCopyUserLibrary.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/scene/VykCloneManager.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykEnvironment.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykCloneManager.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykEnvironment.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 VYK_OBJECT_IMPLEMENT(VykLibrary)

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykLocalizationManager;

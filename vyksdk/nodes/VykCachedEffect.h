@@ -2,7 +2,7 @@
 // most one connected vertex cache.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 

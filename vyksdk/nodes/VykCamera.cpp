@@ -5,10 +5,10 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
 #include "vyksdk/objectmodel/kernel/VykEnumNames.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <iterator>

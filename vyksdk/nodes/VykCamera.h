@@ -8,7 +8,7 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykTexture;

@@ -8,8 +8,8 @@
 #include "vyksdk/nodes/VykAttributeProperties.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCloneSet.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 VYK_OBJECT_IMPLEMENT(VykCharacterPose)
 

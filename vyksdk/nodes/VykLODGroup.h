@@ -3,7 +3,7 @@
 // display setting per level. It only stores them.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykDistance.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 

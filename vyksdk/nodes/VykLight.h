@@ -3,7 +3,7 @@
 // area shape, barn doors and display switches. It computes nothing.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykTexture;

@@ -3,7 +3,7 @@
 // carry animatable properties of their own, added and removed by SetType.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 

@@ -1,4 +1,4 @@
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 
 #include "vyksdk/nodes/VykCachedEffect.h"
 #include "vyksdk/nodes/VykCameraStereo.h"

@@ -12,9 +12,9 @@
 #include "vyksdk/nodes/VykNodeProperties.h"
 #include "vyksdk/nodes/VykNodeSubtree.h"
 #include "vyksdk/nodes/VykVisitedGeometries.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

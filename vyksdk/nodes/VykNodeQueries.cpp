@@ -6,9 +6,9 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cfloat>
 #include <cmath>

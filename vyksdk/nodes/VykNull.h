@@ -1,7 +1,7 @@
 // A null node attribute: a node with no other content, drawn as a cross or not at all.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykNull : public VykNodeAttribute

@@ -1,7 +1,7 @@
 // An optical reference node attribute: marks the node that groups optical markers.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykOpticalReference : public VykNodeAttribute

@@ -2,7 +2,7 @@
 // limb, limb node or effector), with a display size and limb length.
 #pragma once
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 

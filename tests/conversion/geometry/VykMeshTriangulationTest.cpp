@@ -10,8 +10,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

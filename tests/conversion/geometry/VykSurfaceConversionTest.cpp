@@ -1,6 +1,5 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -11,9 +10,10 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "vyksdk/fileio/3ds/Vyk3dsReader.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 #include <fstream>
 #include <functional>

@@ -9,8 +9,8 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <cmath>
 #include <numbers>

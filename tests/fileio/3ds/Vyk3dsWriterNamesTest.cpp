@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriterMaterial.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriterMesh.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriterTextureFiles.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 
 #include <algorithm>
 #include <cmath>

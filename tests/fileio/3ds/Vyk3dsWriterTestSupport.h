@@ -15,9 +15,9 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykMesh.h"
@@ -27,8 +27,8 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

@@ -7,9 +7,9 @@
 
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <Imath/ImathMatrix.h>
 

@@ -1,8 +1,8 @@
 #include "vyksdk/fileio/base/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"

@@ -4,8 +4,8 @@
 
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
 #include <cmath>
 #include <limits>

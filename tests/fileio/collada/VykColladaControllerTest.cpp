@@ -11,7 +11,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
 
 namespace vyk_collada_controller_test {
 

@@ -1,7 +1,7 @@
 // Damaged documents are refused or read in part, never with a crash.
 #include "VykColladaTestScene.h"
 
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
 #include <fstream>

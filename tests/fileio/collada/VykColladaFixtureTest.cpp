@@ -6,8 +6,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
 namespace vyk_collada_fixture_test {
 

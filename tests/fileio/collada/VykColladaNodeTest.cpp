@@ -4,8 +4,8 @@
 
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 
 #include <cfloat>
 #include <cmath>

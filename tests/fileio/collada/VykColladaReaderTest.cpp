@@ -7,9 +7,9 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include "tests/support/VykTestLocale.h"
 

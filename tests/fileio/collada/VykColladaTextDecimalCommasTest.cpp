@@ -7,7 +7,7 @@
 #include "vyksdk/fileio/collada/VykColladaXmlTree.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 namespace vyk_acclaim_readers_test {
 

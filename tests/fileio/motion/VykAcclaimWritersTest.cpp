@@ -12,7 +12,7 @@
 #include "vyksdk/fileio/motion/VykAcclaimWriters.h"
 #include "vyksdk/fileio/motion/VykAsfSkeleton.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <functional>
 #include <map>

@@ -6,8 +6,8 @@
 #include "vyksdk/fileio/motion/VykAsfFile.h"
 #include "vyksdk/fileio/motion/VykAsfSkeleton.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "VykAcclaimTestData.h"
 #include "VykBvhTestSupport.h"

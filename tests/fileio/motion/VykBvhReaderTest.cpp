@@ -9,7 +9,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 namespace vyk_bvh_reader_test {
 

@@ -4,7 +4,7 @@
 
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include "tests/support/VykTestLocale.h"
 

@@ -9,8 +9,8 @@
 #include "vyksdk/fileio/motion/VykHtrFile.h"
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 namespace vyk_htr_reader_test {
 

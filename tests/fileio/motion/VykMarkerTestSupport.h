@@ -12,7 +12,7 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <string>
 #include <vector>

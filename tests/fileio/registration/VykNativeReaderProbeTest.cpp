@@ -1,15 +1,15 @@
 // The VYK reader entry on real files: the 5.x, 6.x and 7.x readers probe a
 // file by its version, and the readers of the older layouts open, tell the
 // version and close, but do not read yet.
-#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/registration/VykBuiltInFormats.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/fileio/vykfield/VykBinaryFileDecoder.h"
 #include "tests/support/VykTestTempFolder.h"

@@ -7,8 +7,8 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

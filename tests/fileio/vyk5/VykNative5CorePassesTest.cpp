@@ -7,7 +7,7 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5GeometryTestSupport.h"
 

@@ -3,7 +3,7 @@
 // run ends at 100. Old-layout files as the writer makes them (binary
 // and ASCII) and a new-layout file.
 #include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

@@ -2,16 +2,16 @@
 // of the VYK 5 layout: the records as written, what the readers take from
 // them, and scenes written and read back.
 #include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/vyk5/VykNative5ShadingRecords.h"
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

@@ -11,8 +11,8 @@
 #include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

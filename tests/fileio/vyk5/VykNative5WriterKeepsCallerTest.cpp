@@ -6,7 +6,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 #include "tests/support/VykSceneDump.h"

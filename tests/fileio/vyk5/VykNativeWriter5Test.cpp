@@ -9,8 +9,8 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk5/VykNative5TestSupport.h"
 #include "tests/fileio/vykfield/VykBinaryFileDecoder.h"

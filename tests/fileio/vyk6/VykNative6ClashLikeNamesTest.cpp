@@ -2,7 +2,7 @@
 // literal mark, through a VYK 6 trip: each comes back under its own name and
 // the caller's scene keeps its names.
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

@@ -9,8 +9,8 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

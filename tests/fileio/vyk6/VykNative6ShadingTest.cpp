@@ -4,7 +4,7 @@
 // tables with embedded files, binding operators, selection nodes and sets,
 // plain collections and nested documents, written and read through the
 // registry's VYK 6 entries; the reader's version-6 forms and edge cases.
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/geometry/VykCache.h"
 #include "vyksdk/materials/VykBindingOperator.h"
 #include "vyksdk/materials/VykBindingTable.h"
@@ -14,10 +14,10 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
-#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykSelectionNode.h"
+#include "vyksdk/objectmodel/document/VykSelectionSet.h"
 
 #include "tests/fileio/vyk6/VykNativeReader6CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"

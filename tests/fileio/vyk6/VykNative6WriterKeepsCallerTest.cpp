@@ -3,7 +3,7 @@
 // setter, and the time spans of an animation stack.
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykSceneDump.h"

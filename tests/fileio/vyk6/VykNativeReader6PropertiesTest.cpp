@@ -4,9 +4,9 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

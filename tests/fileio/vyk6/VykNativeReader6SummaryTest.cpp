@@ -4,10 +4,10 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

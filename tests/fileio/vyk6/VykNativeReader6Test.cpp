@@ -10,10 +10,10 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/support/VykTestTempFolder.h"
 

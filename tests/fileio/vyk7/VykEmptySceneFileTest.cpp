@@ -4,8 +4,8 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include "tests/fileio/vykfield/VykBinaryFileDecoder.h"
 #include "tests/support/VykTestTempFolder.h"

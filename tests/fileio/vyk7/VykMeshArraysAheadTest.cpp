@@ -2,15 +2,15 @@
 // worker is the stream the writer makes itself for the same array, the
 // writer's compression takes it while its mesh is entered, and what is not
 // made ahead (points moved by a pivot, other objects) is left to the writer.
+#include "tests/support/VykVectorCompressionSink.h"
 #include "vyksdk/fileio/vyk7/VykGeometryRecordCoding.h"
 #include "vyksdk/fileio/vyk7/VykMeshArraysAhead.h"
 #include "vyksdk/fileio/vykfield/VykCompression.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "tests/support/VykVectorCompressionSink.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

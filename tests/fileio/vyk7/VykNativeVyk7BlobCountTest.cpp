@@ -5,7 +5,7 @@
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykAddressSpaceLimit.h"
 
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <climits>

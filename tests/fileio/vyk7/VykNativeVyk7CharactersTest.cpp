@@ -13,9 +13,9 @@
 #include "vyksdk/nodes/VykConstraintSingleChainIK.h"
 #include "vyksdk/nodes/VykControlSetPlug.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
-#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykSelectionNode.h"
+#include "vyksdk/objectmodel/document/VykSelectionSet.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

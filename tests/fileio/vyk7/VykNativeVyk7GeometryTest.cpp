@@ -1,16 +1,15 @@
 // VYK 7 node, node-attribute, geometry and layer records: a three-level
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
+#include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vyk7/VykLayerElementArrayCopy.h"
-#include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCache.h"
@@ -29,6 +28,7 @@
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraStereo.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
@@ -39,9 +39,9 @@
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

@@ -2,12 +2,12 @@
 // ask for, the project folders of the manager's external-reference
 // resolver, beside the document, else the temporary folder; media that
 // cannot be placed in the media folder are reported.
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykContainer.h"
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

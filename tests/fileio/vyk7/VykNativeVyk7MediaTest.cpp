@@ -3,11 +3,11 @@
 // numbered sub-folders, containers with their template files, and the
 // "Embedding" section, whose names never lead outside the media folder.
 #include "vyksdk/fileio/base/VykEmbeddedFileCallback.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/materials/VykVideo.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 #include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykContainer.h"
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"

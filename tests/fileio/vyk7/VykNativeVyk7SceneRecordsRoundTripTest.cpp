@@ -10,9 +10,9 @@
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 

@@ -17,9 +17,9 @@
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7CraftedFile.h"
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"

@@ -13,9 +13,9 @@
 #include "vyksdk/nodes/VykConstraintPosition.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"
 
@@ -206,7 +206,7 @@ TEST_F(NativeVyk7Versions, EachTargetCarriesItsKindsBackAndLeavesTheSceneAsItWas
 
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 
 namespace vyk7_test {
 

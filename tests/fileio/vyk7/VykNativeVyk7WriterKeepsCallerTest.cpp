@@ -2,7 +2,7 @@
 // caller set (through a property or a setter) reaches the file: node pivots
 // and limits, user properties without limits; and a password that an ASCII
 // file cannot carry is reported.
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/nodes/VykNode.h"
 
 #include "tests/fileio/vyk7/VykNativeVyk7TestSupport.h"

@@ -7,7 +7,7 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 

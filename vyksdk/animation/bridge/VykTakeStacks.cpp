@@ -4,9 +4,9 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_take_stacks_detail {
 

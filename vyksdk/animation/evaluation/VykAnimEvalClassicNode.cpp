@@ -7,12 +7,12 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/animation/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 

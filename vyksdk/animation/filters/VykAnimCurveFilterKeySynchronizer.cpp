@@ -4,7 +4,7 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/filters/VykKeyTimeSync.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

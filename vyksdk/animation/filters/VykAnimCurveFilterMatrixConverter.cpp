@@ -8,8 +8,8 @@
 #include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "vyksdk/animation/KFCurve.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykEulerSeamOffset.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/animation/VykNodeTransform.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,6 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -14,9 +13,10 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

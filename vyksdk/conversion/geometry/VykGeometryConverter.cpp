@@ -12,9 +12,9 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <vector>

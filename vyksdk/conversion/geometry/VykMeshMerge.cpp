@@ -12,7 +12,7 @@
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,6 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementAppend.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"
@@ -17,9 +16,10 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <map>
 #include <memory>

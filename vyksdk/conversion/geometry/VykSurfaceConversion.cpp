@@ -3,7 +3,6 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykGeometryValidity.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/conversion/tessellation/VykBitArray.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
@@ -16,9 +15,10 @@
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshMotion.h"
 #include "vyksdk/fileio/3ds/Vyk3dsRecordNames.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -14,8 +14,8 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cctype>

@@ -18,7 +18,7 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

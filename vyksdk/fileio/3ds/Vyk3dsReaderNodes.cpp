@@ -16,8 +16,8 @@
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 #include <optional>

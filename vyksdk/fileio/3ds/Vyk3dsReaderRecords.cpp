@@ -15,7 +15,7 @@
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMeshSettings.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsNameList.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

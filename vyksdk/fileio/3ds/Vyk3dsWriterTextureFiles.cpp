@@ -1,7 +1,7 @@
 #include "vyksdk/fileio/3ds/Vyk3dsWriterTextureFiles.h"
 
 #include "vyksdk/fileio/3ds/Vyk3dsWriterContext.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"

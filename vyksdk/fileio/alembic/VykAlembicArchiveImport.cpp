@@ -23,7 +23,7 @@
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <climits>

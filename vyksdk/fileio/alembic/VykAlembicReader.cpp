@@ -4,8 +4,8 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 namespace vyk_alembic_reader_detail {
 

@@ -7,8 +7,8 @@
 #include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <Imath/ImathMatrixAlgo.h>
 

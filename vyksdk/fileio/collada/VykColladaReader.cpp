@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/VykReadRollback.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
 #include "vyksdk/fileio/collada/VykColladaTextDecimalCommas.h"
@@ -19,12 +19,12 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 

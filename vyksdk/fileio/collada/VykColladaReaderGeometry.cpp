@@ -15,9 +15,9 @@
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/geometry/VykLine.h"
 #include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <climits>

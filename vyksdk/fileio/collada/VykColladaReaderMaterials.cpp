@@ -10,7 +10,7 @@
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <strings.h>
 

@@ -9,12 +9,12 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
 #include "vyksdk/nodes/VykNull.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cctype>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <charconv>
 #include <cmath>

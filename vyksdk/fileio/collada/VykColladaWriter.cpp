@@ -2,13 +2,11 @@
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaElementWriter.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
@@ -16,12 +14,14 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,9 +9,9 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 

@@ -19,8 +19,8 @@
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,9 +10,9 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/materials/VykSurfaceLambert.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cstdlib>

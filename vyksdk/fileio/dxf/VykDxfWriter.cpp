@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/dxf/VykDxfWriter.h"
 
+#include "vyksdk/conversion/geometry/VykDeformationBaking.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykMeshTriangulation.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
@@ -7,8 +8,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/conversion/geometry/VykDeformationBaking.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykNumberText.h"
@@ -19,8 +19,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <climits>
 #include <cstdio>

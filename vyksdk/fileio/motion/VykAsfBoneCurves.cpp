@@ -3,11 +3,11 @@
 
 #include "vyksdk/animation/KFCurveSettings.h"
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
-#include "vyksdk/animation/VykNodeTransform.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cstdio>
 

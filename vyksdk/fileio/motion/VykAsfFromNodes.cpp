@@ -5,9 +5,9 @@
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/animation/VykNodeTransform.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cstdio>
 #include <vector>

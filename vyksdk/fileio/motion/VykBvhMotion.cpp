@@ -7,6 +7,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/animation/filters/KFCurveFilterConstantKeyReducer.h"
 #include "vyksdk/animation/filters/KFCurveFilterGimbleKiller.h"
 #include "vyksdk/animation/filters/KFCurveFilterUnroll.h"
@@ -17,8 +18,7 @@
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/animation/VykTransformEvaluation.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cmath>
 #include <cstdio>

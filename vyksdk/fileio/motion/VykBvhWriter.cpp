@@ -13,7 +13,7 @@
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cstring>
 

@@ -13,9 +13,9 @@
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <cstring>
 

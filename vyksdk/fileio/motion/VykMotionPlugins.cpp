@@ -5,8 +5,8 @@
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name)
 {

@@ -4,13 +4,13 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/VykReadRollback.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/obj/VykObjText.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,8 +13,8 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <utility>

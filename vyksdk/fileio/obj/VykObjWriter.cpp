@@ -1,14 +1,14 @@
 #include "vyksdk/fileio/obj/VykObjWriter.h"
 
 #include "vyksdk/conversion/VykMaterialConverter.h"
+#include "vyksdk/conversion/geometry/VykDeformationBaking.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/fileio/VykConversionRenamer.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
-#include "vyksdk/conversion/geometry/VykDeformationBaking.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -19,9 +19,9 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <charconv>

@@ -12,8 +12,8 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 void VykNativeReader5::ReadCharacters(VykScene* scene)
 {

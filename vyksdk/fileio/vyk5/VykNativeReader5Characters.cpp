@@ -10,7 +10,7 @@
 #include "vyksdk/nodes/VykControlSet.h"
 #include "vyksdk/nodes/VykControlSetPlug.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 bool VykNativeReader5::ReadDeformerObject(VykScene* scene, const char* subtype, const char* name,
                                           const char* fullName)

@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/nodes/VykLimitsHelper.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykColor.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykDistance.h"

@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
 
 #include <vector>
 

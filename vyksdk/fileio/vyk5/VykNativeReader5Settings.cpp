@@ -7,8 +7,8 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykControlSet.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 namespace vyk_native_writer5_characters_detail {
 

@@ -13,7 +13,7 @@
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 
 #include <cmath>

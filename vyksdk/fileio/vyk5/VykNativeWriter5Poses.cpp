@@ -7,8 +7,8 @@
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 bool VykWriteCharacterPoseRecords5(VykFieldIO& io, VykScene& scene, VykManager* manager, VykIOSettings* settings)
 {

@@ -20,13 +20,13 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykGenericNode.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
 
 #include <cstring>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "vyksdk/fileio/vyk6/VykLegacyLightSections.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykGlobalLightSettings.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 void VykWriteLegacyLightSections(VykFieldIO& io, VykScene& scene)
 {

@@ -10,14 +10,14 @@
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
 
 VykFileReader* VykNativeReader6::Construct(VykManager* manager, VykImporter* importer, int readerId,
                                            VykStatus* status)

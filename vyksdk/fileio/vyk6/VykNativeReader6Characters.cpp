@@ -8,8 +8,8 @@
 #include "vyksdk/fileio/vykcommon/VykPoseRecords5.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacter.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 namespace vyk_native_reader6_characters_detail {
 

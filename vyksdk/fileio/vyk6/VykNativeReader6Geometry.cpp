@@ -19,8 +19,8 @@
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSubDiv.h"
 #include "vyksdk/geometry/VykTrimNurbsSurface.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
 #include <cstring>

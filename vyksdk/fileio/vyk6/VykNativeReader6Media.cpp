@@ -8,7 +8,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 bool VykNativeReader6::ReadMediaRecord(VykDocument* document, const char* recordName, const char* name,
                                        const char* fullName, VykObject* referenced)

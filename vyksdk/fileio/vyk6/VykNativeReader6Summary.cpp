@@ -3,8 +3,8 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <cstring>
 

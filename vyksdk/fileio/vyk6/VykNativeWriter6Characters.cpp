@@ -4,8 +4,8 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 void VykNativeWriter6::WritePoseRecords(VykScene* scene)
 {

@@ -5,9 +5,9 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
-#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -23,8 +23,8 @@
 #include "vyksdk/geometry/VykVertexCacheDeformer.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 
 bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)

@@ -11,12 +11,12 @@
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <cstring>
 

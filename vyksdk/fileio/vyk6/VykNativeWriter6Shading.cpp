@@ -12,8 +12,8 @@
 #include "vyksdk/materials/VykBindingTable.h"
 #include "vyksdk/materials/VykImplementation.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 void VykNativeWriter6::WriteShadingRecords(VykDocument* document, bool scene)
 {

@@ -2,11 +2,11 @@
 // layout 4005; another document gets the section with its current take only.
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
-#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 bool VykNativeWriter6::WriteTakes(VykDocument* document)
 {

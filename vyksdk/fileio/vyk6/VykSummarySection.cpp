@@ -1,14 +1,14 @@
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
 
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
+#include "vyksdk/fileio/vykcommon/VykLegacyTakes.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
-#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
@@ -10,13 +10,13 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 #include <cstring>
 

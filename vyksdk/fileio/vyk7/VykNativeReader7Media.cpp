@@ -4,15 +4,15 @@
 // lead outside the media folder.
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/fileio/vyk7/VykChunkSink.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykContainer.h"
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstring>

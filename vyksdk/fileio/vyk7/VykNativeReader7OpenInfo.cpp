@@ -4,12 +4,12 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
-#include "vyksdk/objectmodel/scene/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/scene/VykStatistics.h"
+#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
+#include "vyksdk/objectmodel/document/VykStatistics.h"
+#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
+#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include <cstring>
 

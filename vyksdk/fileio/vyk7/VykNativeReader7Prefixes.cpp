@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 #include <cstring>
 #include <set>

@@ -6,7 +6,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/materials/VykLibrary.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 

@@ -3,7 +3,7 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
+#include "vyksdk/objectmodel/document/VykSelectionNode.h"
 
 bool VykNativeReader7Impl::ReadSelectionNode(VykSelectionNode* node)
 {

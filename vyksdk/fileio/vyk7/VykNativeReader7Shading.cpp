@@ -18,7 +18,7 @@
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/materials/VykThumbnail.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>

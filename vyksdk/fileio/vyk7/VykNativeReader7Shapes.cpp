@@ -6,9 +6,9 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vyk7/VykLegacyShapeNormals.h"
 #include "vyksdk/fileio/vyk7/VykShapeElements.h"
-#include "vyksdk/fileio/vyk7/VykFieldValueLists.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -18,8 +18,8 @@
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <algorithm>

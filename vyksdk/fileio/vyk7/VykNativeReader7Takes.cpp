@@ -6,8 +6,8 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <cstring>
 

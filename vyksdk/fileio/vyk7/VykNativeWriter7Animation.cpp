@@ -9,10 +9,10 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_native_writer7_animation_detail {
 

@@ -6,17 +6,17 @@
 #include "vyksdk/fileio/vykcommon/VykCharacterPoseDocument.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykConstraintParent.h"
 #include "vyksdk/nodes/VykControlSetPlug.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_native_writer7_characters_detail {
 

@@ -5,9 +5,9 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/materials/VykImplementation.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
 
 #include <map>
 #include <set>

@@ -9,8 +9,8 @@
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <stdexcept>
 #include <unordered_set>

@@ -3,15 +3,15 @@
 // with their template files.
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/scene/VykContainer.h"
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 bool VykNativeWriter7Impl::WriteMediaContent(const VykString& absolute, const VykString& relative,

@@ -11,10 +11,10 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykSelectionNode.h"
+#include "vyksdk/objectmodel/document/VykSelectionSet.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
-#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
 
 namespace vyk_native_writer7_selections_detail {
 

@@ -24,10 +24,10 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykAudio.h"
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/scene/VykAudio.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 VykNativeWriterBase::VykNativeWriterBase(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
                                          VykStatus* status)

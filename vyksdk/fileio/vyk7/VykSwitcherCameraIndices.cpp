@@ -8,9 +8,9 @@
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/nodes/VykCharacterPose.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykCloneManager.h"
+#include "vyksdk/objectmodel/document/VykCloneManager.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
@@ -15,10 +15,10 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCharacter.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <initializer_list>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -9,10 +9,10 @@
 #include "vyksdk/materials/VykVideo.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
 
 #include <cstring>
 #include <new>

@@ -1,8 +1,8 @@
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 
 #include "vyksdk/materials/VykThumbnail.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykDateTime.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 

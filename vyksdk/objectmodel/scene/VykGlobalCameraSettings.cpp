@@ -1,15 +1,15 @@
-#include "vyksdk/objectmodel/scene/VykGlobalCameraSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 
 #include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyInfo.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPageCopy.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyValue.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <algorithm>
 #include <cstring>

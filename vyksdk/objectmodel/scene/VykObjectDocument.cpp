@@ -3,9 +3,9 @@
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 
 #include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 VykDocument* VykObject::GetDocument() const
 {

@@ -1,11 +1,11 @@
-#include "vyksdk/objectmodel/scene/VykPose.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/nodes/VykAttributeProperties.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 #include <cstring>
 

@@ -1,17 +1,17 @@
 // The bind-pose validation: every ancestor of an entry and every bone that
 // skins an entry's geometry must be in the pose (with their own ancestors),
 // and each cluster's bind matrices must agree with the pose's matrices.
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykPose.h"
+#include "vyksdk/objectmodel/document/VykPoseNodeTable.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykPose.h"
-#include "vyksdk/objectmodel/scene/VykPoseNodeTable.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
 
 namespace vyk_pose_validation_detail {
 

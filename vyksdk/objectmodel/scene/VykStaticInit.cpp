@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykStaticInit.h"
+#include "vyksdk/objectmodel/document/VykStaticInit.h"
 
 #include "vyksdk/animation/KFCurveNodeDataType.h"
 

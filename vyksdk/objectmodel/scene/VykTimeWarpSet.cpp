@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 
 #include "vyksdk/animation/KFCurveNode.h"
 #include "vyksdk/foundation/VykAlloc.h"

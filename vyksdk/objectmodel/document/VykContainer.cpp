@@ -1,6 +1,6 @@
-#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
 
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 
 VYK_OBJECT_IMPLEMENT(VykContainer)
 

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykGlobalLightSettings.h"
+#include "vyksdk/objectmodel/document/VykGlobalLightSettings.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 

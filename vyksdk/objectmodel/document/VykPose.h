@@ -6,9 +6,9 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykMatrix.h"
+#include "vyksdk/objectmodel/document/VykPoseNodeTable.h"
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
-#include "vyksdk/objectmodel/scene/VykPoseNodeTable.h"
 
 class VykIssueLog;
 class VykNode;

@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykIssueLog.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // bounding-box switches for its members.
 #pragma once
 
-#include "vyksdk/objectmodel/scene/VykCollectionExclusive.h"
+#include "vyksdk/objectmodel/document/VykCollectionExclusive.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykDisplayLayer : public VykCollectionExclusive

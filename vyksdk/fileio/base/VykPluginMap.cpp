@@ -1,4 +1,4 @@
-#include "vyksdk/fileio/VykPluginMap.h"
+#include "vyksdk/fileio/base/VykPluginMap.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 

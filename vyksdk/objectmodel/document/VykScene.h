@@ -10,7 +10,7 @@
 #include "vyksdk/foundation/VykSet.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAnimEvaluator;

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykAudioLayer.h"
+#include "vyksdk/objectmodel/document/VykAudioLayer.h"
 
 VYK_OBJECT_IMPLEMENT(VykAudioLayer)
 

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykEnvironment.h"
+#include "vyksdk/objectmodel/document/VykEnvironment.h"
 
 VYK_OBJECT_IMPLEMENT(VykEnvironment)
 

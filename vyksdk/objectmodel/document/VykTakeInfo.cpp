@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykTakeInfo.h"
+#include "vyksdk/objectmodel/document/VykTakeInfo.h"
 
 #include <new>
 

@@ -1,15 +1,15 @@
-#include "vyksdk/objectmodel/scene/VykManagerServices.h"
+#include "vyksdk/objectmodel/services/VykManagerServices.h"
 
-#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykIssueLog.h"
 #include "vyksdk/fileio/VykPluginLibrarySet.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/materials/VykLibrary.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
 
 #include <cstring>
 

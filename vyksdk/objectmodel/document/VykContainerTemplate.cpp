@@ -1,11 +1,11 @@
-#include "vyksdk/objectmodel/scene/VykContainerTemplate.h"
+#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
 
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/scene/VykContainer.h"
+#include "vyksdk/objectmodel/document/VykContainer.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <new>

@@ -1,6 +1,6 @@
-#include "vyksdk/objectmodel/scene/VykSelectionSet.h"
+#include "vyksdk/objectmodel/document/VykSelectionSet.h"
 
-#include "vyksdk/objectmodel/scene/VykSelectionNode.h"
+#include "vyksdk/objectmodel/document/VykSelectionNode.h"
 
 #include <cstring>
 

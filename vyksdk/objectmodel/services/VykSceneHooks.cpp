@@ -5,7 +5,8 @@
 // external-reference resolver; and the node classes the materials ask for
 // (VykMaterialNodeHooks).
 #include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/fileio/VykPluginMap.h"
+#include "vyksdk/animation/VykNodeTransform.h"
+#include "vyksdk/fileio/base/VykPluginMap.h"
 #include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykDeformer.h"
@@ -17,15 +18,14 @@
 #include "vyksdk/nodes/VykConstraint.h"
 #include "vyksdk/nodes/VykLight.h"
 #include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeAttribute.h"
-#include "vyksdk/animation/VykNodeTransform.h"
+#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/objectmodel/document/VykDocument.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
+#include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
-#include "vyksdk/objectmodel/scene/VykBuiltInClasses.h"
-#include "vyksdk/objectmodel/scene/VykDocument.h"
-#include "vyksdk/objectmodel/scene/VykDocumentInfo.h"
-#include "vyksdk/objectmodel/scene/VykManagerServices.h"
-#include "vyksdk/objectmodel/scene/VykScene.h"
+#include "vyksdk/objectmodel/services/VykBuiltInClasses.h"
+#include "vyksdk/objectmodel/services/VykManagerServices.h"
 
 namespace vyk_scene_hooks_detail {
 

@@ -2,7 +2,7 @@
 // an object can be in at most one display layer, for instance.
 #pragma once
 
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykCollectionExclusive : public VykCollection

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykCollectionExclusive.h"
+#include "vyksdk/objectmodel/document/VykCollectionExclusive.h"
 
 VYK_OBJECT_IMPLEMENT(VykCollectionExclusive)
 

@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 
 VYK_OBJECT_IMPLEMENT(VykCollection)
 

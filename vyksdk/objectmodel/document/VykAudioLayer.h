@@ -2,7 +2,7 @@
 // mute, solo and lock switches, an animatable volume and a display colour.
 #pragma once
 
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykAudioLayer : public VykCollection

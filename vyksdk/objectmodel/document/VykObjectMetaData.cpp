@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykObjectMetaData.h"
+#include "vyksdk/objectmodel/document/VykObjectMetaData.h"
 
 VYK_OBJECT_IMPLEMENT(VykObjectMetaData)
 

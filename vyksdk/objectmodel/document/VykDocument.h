@@ -7,7 +7,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/objectmodel/scene/VykCollection.h"
+#include "vyksdk/objectmodel/document/VykCollection.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
 class VykCriteria;

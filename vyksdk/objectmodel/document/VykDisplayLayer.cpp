@@ -1,4 +1,4 @@
-#include "vyksdk/objectmodel/scene/VykDisplayLayer.h"
+#include "vyksdk/objectmodel/document/VykDisplayLayer.h"
 
 VYK_OBJECT_IMPLEMENT(VykDisplayLayer)
 
