@@ -2,7 +2,6 @@
 
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/geometry/VykDeformerLinks.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykStringList.h"
 
@@ -68,8 +67,7 @@ void VykCluster::Reset()
     mWeights.Clear();
     mLinkName = "";
     mAssociateModelName = "";
-    if (VykNode* link = GetLink())
-        GetRootProperty().DisconnectSrcObject(link);
+    DisconnectLink();
     if (SrcModelReference.IsValid()) {
         SrcModelReference.NotifySetRequest();
         SrcModelReference.DisconnectAllSrcObject();
@@ -83,8 +81,7 @@ VykObject& VykCluster::Copy(const VykObject& other)
     Reset();
     VykObject::Copy(other);
     const VykCluster& source = static_cast<const VykCluster&>(other);
-    if (const VykNode* link = source.GetLink())
-        SetLink(const_cast<VykNode*>(link));
+    SetLink(const_cast<VykNode*>(source.GetLink()));
     SetAssociateModel(source.GetAssociateModel());
     mUserDataId = source.mUserDataId;
     mUserData = source.mUserData;
@@ -97,45 +94,6 @@ VykObject& VykCluster::Copy(const VykObject& other)
     mIndices = source.mIndices;
     mWeights = source.mWeights;
     return *this;
-}
-
-void VykCluster::SetLink(VykNode* node)
-{
-    if (!node)
-        return;
-    GetRootProperty().ConnectSrcObject(node);
-    mLinkName = node->GetName();
-}
-
-VykNode* VykCluster::GetLink()
-{
-    return static_cast<VykNode*>(links::Source(this, VykNode::ClassId, 0));
-}
-
-const VykNode* VykCluster::GetLink() const
-{
-    return static_cast<const VykNode*>(links::Source(this, VykNode::ClassId, 0));
-}
-
-void VykCluster::SetAssociateModel(VykNode* node)
-{
-    if (SrcModelReference.IsValid() && SrcModelReference.NotifySetRequest()) {
-        SrcModelReference.DisconnectAllSrcObject();
-        if (node && SrcModelReference.ConnectSrcObject(node)) {
-            SrcModelReference.SetValueInheritType(0);
-            SrcModelReference.NotifySet();
-        }
-    }
-    mAssociateModelName = node ? node->GetName() : "";
-}
-
-VykNode* VykCluster::GetAssociateModel() const
-{
-    if (!SrcModelReference.IsValid())
-        return nullptr;
-    SrcModelReference.NotifyGetRequest();
-    VykObject* source = SrcModelReference.GetSrcObject(0);
-    return source && source->IsRuntime(VykNode::ClassId) ? static_cast<VykNode*>(source) : nullptr;
 }
 
 void VykCluster::AddControlPointIndex(int index, double weight)

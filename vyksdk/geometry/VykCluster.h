@@ -77,6 +77,9 @@ protected:
     ~VykCluster() override;
 
 private:
+    // Disconnects the link node, if any.
+    void DisconnectLink();
+
     VykString mLinkName;
     VykString mAssociateModelName;
     int mLinkMode = 1;

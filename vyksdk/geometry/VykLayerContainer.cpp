@@ -5,7 +5,6 @@
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
@@ -98,7 +97,7 @@ bool VykLayerContainer::ConnectNotify(const VykConnectEvent& event)
     if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst)
         return true;
     VykObject* target = event.dst->GetOwner();
-    if (*event.src != GetRootProperty() || !target || !target->GetClassId().Is(VykNode::ClassId) ||
+    if (*event.src != GetRootProperty() || !target || !IsNodeClass(target->GetClassId()) ||
         *event.dst != target->GetRootProperty())
         return true;
     for (int i = 0; i < GetLayerCountOfType(eVykLayerElementMaterial); ++i) {
@@ -244,7 +243,7 @@ namespace vyk_layer_container_detail {
 // Whether the container, every node holding it and every material of those
 // nodes die together in a bulk teardown: nothing that stays would see the
 // material elements hand their materials back to the nodes.
-bool DiesWithItsNodes(const VykLayerContainer& container)
+bool DiesWithItsNodes(const VykLayerContainer& container, bool (*isNodeClass)(const VykClassId&))
 {
     if (!container.IsDyingWithScene() || VykIsFastDestroy())
         return false;
@@ -254,7 +253,7 @@ bool DiesWithItsNodes(const VykLayerContainer& container)
     for (int i = 0; i < root.GetDstCount(); ++i) {
         const VykPropertyHandle nodeRoot = root.GetDst(i);
         const VykObject* node = nodeRoot.GetRootOwner();
-        if (!node || !node->IsRuntime(VykNode::ClassId))
+        if (!node || !isNodeClass(node->GetRuntimeClassId()))
             continue;
         if (!node->IsDyingWithScene())
             return false;
@@ -287,7 +286,7 @@ void VykLayerContainer::ClearLayers()
 {
     // The material elements then neither fill from nor write back to the nodes.
     const vyk_layer_container_detail::FlagScope quiet(mElementsQuiet,
-                                                      vyk_layer_container_detail::DiesWithItsNodes(*this));
+                                                      vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass));
     for (VykLayer* layer : mLayers) {
         if (layer)
             VykLayer::Delete(layer);
@@ -350,8 +349,8 @@ int VykLayerContainer::GetTextureCount(int layer, int channel)
     const VykReferenceMode mode = element->GetReferenceMode();
     if (mode == eVykDirect || mode == eVykIndexToDirect)
         return element->GetDirectArray().GetCount();
-    VykNode* node = GetNode(0);
-    if (!node)
+    const VykProperty nodeRoot = GetNodeRoot(0);
+    if (!nodeRoot.IsValid())
         return 0;
     // Distinct values of a sorted copy: per-polygon arrays may be long.
     VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
@@ -367,7 +366,7 @@ int VykLayerContainer::GetTextureCount(int layer, int channel)
         if (i == 0 || values[i] != values[i - 1])
             ++distinct;
     }
-    const int textures = node->GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykTexture::ClassId));
+    const int textures = nodeRoot.GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykTexture::ClassId));
     return distinct < textures ? distinct : textures;
 }
 
@@ -383,11 +382,11 @@ VykTexture* VykLayerContainer::GetTexture(int i, int layer, int channel)
             return nullptr;
         return direct.GetAt(i);
     }
-    VykNode* node = GetNode(0);
-    if (!node)
+    const VykProperty nodeRoot = GetNodeRoot(0);
+    if (!nodeRoot.IsValid())
         return nullptr;
     return static_cast<VykTexture*>(
-        node->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykTexture::ClassId), i));
+        nodeRoot.GetSrcObjectByCriteria(VykCriteria::ObjectType(VykTexture::ClassId), i));
 }
 
 int VykLayerContainer::AddTexture(VykTexture* texture, int layer, int channel)
@@ -427,30 +426,10 @@ int VykLayerContainer::GetTextureIndex(const char* name, int layer, int channel)
     return -1;
 }
 
-int VykLayerContainer::GetMaterialCount(int, VykNode* node) const
-{
-    VykNode* holder = node ? node : GetNode(0);
-    return holder ? holder->GetMaterialCount() : 0;
-}
-
-VykSurfaceMaterial* VykLayerContainer::GetMaterial(int i, int, VykNode* node) const
-{
-    VykNode* holder = node ? node : GetNode(0);
-    return holder ? holder->GetMaterial(i) : nullptr;
-}
-
-int VykLayerContainer::GetMaterialIndex(const char* name, int, VykNode* node) const
-{
-    VykNode* holder = node ? node : GetNode(0);
-    return holder ? holder->GetMaterialIndex(name) : -1;
-}
-
 int VykLayerContainer::AddMaterial(VykSurfaceMaterial* material, int layer, VykNode* node, bool useLayerElement)
 {
-    if (!useLayerElement) {
-        VykNode* holder = node ? node : GetNode(0);
-        return holder ? holder->AddMaterial(material) : -1;
-    }
+    if (!useLayerElement)
+        return AddMaterialToNode(material, node);
     VykLayer* found = vyk_layer_container_detail::LayerCreating(*this, layer);
     if (!found)
         return -1;

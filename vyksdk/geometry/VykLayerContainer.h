@@ -109,5 +109,13 @@ protected:
     VykArray<VykLayerElement*> mElements;
 
 private:
+    // What the container reads of the nodes holding it (defined with the
+    // nodes): whether a class is the node class, the root of its index-th
+    // node (invalid when there is none), and the material connection of a
+    // node (the first holding it when null).
+    static bool IsNodeClass(const VykClassId& classId);
+    VykProperty GetNodeRoot(int index) const;
+    int AddMaterialToNode(VykSurfaceMaterial* material, VykNode* node);
+
     bool mElementsQuiet = false;
 };

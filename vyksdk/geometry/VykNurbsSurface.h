@@ -50,5 +50,8 @@ protected:
     ~VykNurbsSurface() override;
 
 private:
+    // Replaces the curves on surface with clones of the source's.
+    void CopyCurvesOnSurface(const VykNurbsSurface& source);
+
     bool mFlipNormals = false;
 };

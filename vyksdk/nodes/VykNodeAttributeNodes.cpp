@@ -1,3 +1,5 @@
+// What a node attribute knows of the node classes: the kinds of the
+// attribute classes listed by class, and the nodes holding the attribute.
 #include "vyksdk/nodes/attribute/VykNodeAttribute.h"
 
 #include "vyksdk/nodes/VykCachedEffect.h"
@@ -8,9 +10,6 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
 #include "vyksdk/nodes/VykSkeleton.h"
-#include "vyksdk/objectmodel/kernel/VykDefineTableLookup.h"
-
-VYK_OBJECT_IMPLEMENT(VykNodeAttribute)
 
 namespace vyk_node_attribute_detail {
 
@@ -34,28 +33,6 @@ const ListedKind kListedKinds[] = {
 
 } // namespace vyk_node_attribute_detail
 
-VykNodeAttribute::VykNodeAttribute(VykManager* manager, const char* name)
-    : VykObject(manager, name)
-{
-}
-
-VykNodeAttribute::~VykNodeAttribute()
-{
-    if (ReleaseHandler handler = mReleaseHandler) {
-        mReleaseHandler = nullptr;
-        handler(mReleaseHolder, this);
-    }
-}
-
-void VykNodeAttribute::DefineProperties(bool forceSet)
-{
-    VykObject::DefineProperties(forceSet);
-    static constexpr const char* kName = "Color";
-    VykDefineTableLookup lookup(this, &kName, 1);
-    const VykDouble3 color(0.8, 0.8, 0.8);
-    Color = lookup.DefineOnObject(0, VykStandardDataType::Color, kName, &color, eVykDouble3, forceSet);
-}
-
 int32_t VykNodeAttribute::GetListedAttributeType() const
 {
     for (VykClassId id = GetClassId(); id.IsValid(); id = id.GetParent()) {
@@ -65,12 +42,6 @@ int32_t VykNodeAttribute::GetListedAttributeType() const
         }
     }
     return -1;
-}
-
-int32_t VykNodeAttribute::GetAttributeType() const
-{
-    const int32_t listed = GetListedAttributeType();
-    return listed >= 0 ? listed : static_cast<int32_t>(VykAttributeType::Unknown);
 }
 
 int VykNodeAttribute::GetNodeCount() const

@@ -1,5 +1,6 @@
 // The legacy shape names of older files: numbered target names and the
-// " (Shape)" properties carrying their animation.
+// " (Shape)" properties carrying their animation. With the nodes, since the
+// animation lives in the takes of the scene of the geometry's node.
 #include "vyksdk/geometry/VykGeometry.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
