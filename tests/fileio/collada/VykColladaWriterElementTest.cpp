@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,66 @@ TEST_F(ColladaElementWriterTest, NumbersIgnoreTheProcessLocaleAndTextsAreEscaped
     std::setlocale(LC_NUMERIC, saved.c_str());
     (void)comma;
     EXPECT_EQ(Dump(W::AddChild(mRoot, "title", "A & <B>")), "<title>A &amp; &lt;B&gt;</title>");
+}
+
+// The text the C library's "%f" gives: rounded on the exact decimal value.
+std::string ExactSixDecimals(double value)
+{
+    char buffer[400];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6).ptr);
+}
+
+TEST(ColladaNumberText, RoundsSixDecimalsOnTheExactValue)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    // Halves at the sixth decimal are settled by the binary value, which
+    // lies just above or below them, or exactly on one (to even).
+    const Case cases[] = {
+        {0.0, "0.000000"},
+        {-0.0, "-0.000000"},
+        {-0.0000001, "-0.000000"},
+        {0.0078125, "0.007812"},
+        {0.0234375, "0.023438"},
+        {-0.0234375, "-0.023438"},
+        {0.0000005, "0.000000"},
+        {1.0000005, "1.000001"},
+        {0.1234565, "0.123456"},
+        {0.9999995, "1.000000"},
+        {1234.5678905, "1234.567890"},
+        {-123.456789, "-123.456789"},
+        {2.5, "2.500000"},
+        {1e-300, "0.000000"},
+        {std::numeric_limits<double>::denorm_min(), "0.000000"},
+        {8999999999.999998, "8999999999.999998"},
+        {9000000000.000002, "9000000000.000002"},
+        {1e15, "1000000000000000.000000"},
+        {-1e20, "-100000000000000000000.000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VykColladaElementWriter::FormatDouble(c.value), c.text) << c.value;
+        EXPECT_EQ(VykColladaElementWriter::FormatDouble(c.value), ExactSixDecimals(c.value)) << c.value;
+    }
+    EXPECT_EQ(VykColladaElementWriter::FormatDouble(std::nan("")), "NaN");
+    EXPECT_EQ(VykColladaElementWriter::FormatDouble(-std::numeric_limits<double>::infinity()), "-INF");
+
+    // Values at every scale, and the neighbours of the halves, where a
+    // product rounded in binary could land on the wrong side.
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 40);
+    std::uniform_int_distribution<int64_t> units(0, int64_t(1) << 52);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = std::ldexp(unit(random), exponent(random));
+        ASSERT_EQ(VykColladaElementWriter::FormatDouble(value), ExactSixDecimals(value)) << value;
+        const double half = (static_cast<double>(units(random) >> (i % 40)) + 0.5) / 1e6;
+        for (const double near : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half}) {
+            ASSERT_EQ(VykColladaElementWriter::FormatDouble(near), ExactSixDecimals(near)) << near;
+        }
+    }
 }
 
 } // namespace vyk_collada_element_writer_test

@@ -4,8 +4,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <initializer_list>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace vyk_collada_element_writer_detail {
 
@@ -28,6 +29,42 @@ void AppendMatrixValues(std::vector<double>& out, const Matrix& matrix, bool tra
     }
 }
 
+// The six-decimal text of a finite value without the general formatter,
+// where its answer is certain: |value| x 10^6 below 2^53. Below 2^52 every
+// half is a double, so the product, rounded once, lies on the same side of
+// each half as the exact product, or on it; from 2^52 the rounded product is
+// the exact one rounded to the nearest integer, ties to even, as the exact
+// text rounds. False, for a product on a half or a value out of that range,
+// leaves the value to std::to_chars, which settles it on the exact decimal.
+bool AppendSixDecimals(std::string& text, double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 9.0e9))
+        return false;
+    const double scaled = magnitude * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (fraction == 0.5)
+        return false;
+    uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[32];
+    char* const end = buffer + sizeof(buffer);
+    char* at = end;
+    for (int digit = 0; digit < 6; ++digit) {
+        *--at = static_cast<char>('0' + units % 10);
+        units /= 10;
+    }
+    *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units);
+    if (std::signbit(value))
+        *--at = '-';
+    text.append(at, end);
+    return true;
+}
+
 } // namespace vyk_collada_element_writer_detail
 
 void VykColladaElementWriter::AppendDouble(std::string& text, double value)
@@ -42,6 +79,8 @@ void VykColladaElementWriter::AppendDouble(std::string& text, double value)
         text += value < 0 ? "-INF" : "INF";
         return;
     }
+    if (vyk_collada_element_writer_detail::AppendSixDecimals(text, value))
+        return;
     char buffer[400];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
     text.append(buffer, result.ptr);
