@@ -29,6 +29,10 @@ void AppendMatrixValues(std::vector<double>& out, const Matrix& matrix, bool tra
     }
 }
 
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // The six-decimal text of a finite value without the general formatter,
 // where its answer is certain: |value| x 10^6 below 2^53. Below 2^52 every
 // half is a double, so the product, rounded once, lies on the same side of
@@ -46,19 +50,28 @@ bool AppendSixDecimals(std::string& text, double value)
     const double fraction = scaled - whole;
     if (fraction == 0.5)
         return false;
-    uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
     char buffer[32];
     char* const end = buffer + sizeof(buffer);
     char* at = end;
-    for (int digit = 0; digit < 6; ++digit) {
-        *--at = static_cast<char>('0' + units % 10);
-        units /= 10;
-    }
+    // Two digits at a time, the six decimals first, from the right.
+    const auto pair = [&at](uint32_t twoDigits) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
+    };
+    uint32_t decimals = static_cast<uint32_t>(units % 1000000);
+    for (int i = 0; i < 3; ++i, decimals /= 100)
+        pair(decimals % 100);
     *--at = '.';
-    do {
-        *--at = static_cast<char>('0' + units % 10);
-        units /= 10;
-    } while (units);
+    uint64_t integer = units / 1000000;
+    while (integer >= 100) {
+        pair(static_cast<uint32_t>(integer % 100));
+        integer /= 100;
+    }
+    if (integer >= 10)
+        pair(static_cast<uint32_t>(integer));
+    else
+        *--at = static_cast<char>('0' + integer);
     if (std::signbit(value))
         *--at = '-';
     text.append(at, end);
