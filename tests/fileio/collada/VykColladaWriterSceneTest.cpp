@@ -14,6 +14,8 @@
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 namespace vyk_collada_writer_scene_test {
 
@@ -146,6 +148,24 @@ TEST_F(ColladaWriterTest, FailuresGiveFalseWithAStatus)
     AddNode("N");
     Export("blocker/inside.dae", false);
     EXPECT_EQ(mStatus.GetCode(), 1);
+}
+
+TEST_F(ColladaWriterTest, ADocumentTheDiskCannotTakeGivesFalse)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no full device";
+    // A document smaller than the file's buffer fails only when it is
+    // flushed; a larger one while it is written.
+    for (const int nodes : {1, 400}) {
+        while (mScene->GetRootNode()->GetChildCount() < nodes)
+            AddNode(("Node" + std::to_string(mScene->GetRootNode()->GetChildCount())).c_str());
+        VykStatus status;
+        VykColladaWriter writer(mManager, 0, &status);
+        ASSERT_TRUE(writer.FileCreate("/dev/full"));
+        EXPECT_FALSE(writer.Write(mScene)) << nodes;
+        EXPECT_STREQ(status.GetErrorString(), "File not written") << nodes;
+        writer.FileClose();
+    }
 }
 
 TEST_F(ColladaWriterTest, AnUnusableFrameRateBecomesThirtyAndAWriterWritesTwice)

@@ -23,6 +23,9 @@
 #include "vyksdk/objectmodel/kernel/VykNameRecord.h"
 #include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
 
+#include <libxml/encoding.h>
+#include <libxml/xmlIO.h>
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -57,6 +60,16 @@ bool IsNameStart(unsigned char c)
 bool IsNameChar(unsigned char c)
 {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The output callback of the document save: each filled buffer goes to the
+// file; -1 stops the save at the first short write.
+int WriteToFile(void* file, const char* bytes, int size)
+{
+    if (size <= 0)
+        return 0;
+    return static_cast<VykFile*>(file)->Write(bytes, static_cast<size_t>(size)) == static_cast<size_t>(size) ? size
+                                                                                                               : -1;
 }
 
 } // namespace vyk_collada_writer_detail
@@ -349,16 +362,16 @@ bool VykColladaWriter::SaveDocument(xmlDocPtr document)
         Fail("File not opened");
         return false;
     }
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(document, &bytes, &size, "utf-8", 1);
-    const bool written = bytes && size > 0 && mFile.Write(bytes, static_cast<size_t>(size)) == static_cast<size_t>(size);
-    xmlFree(bytes);
-    if (!written) {
+    // Saved into the file buffer by buffer, with the same encoder and
+    // formatting as a save to memory, rather than copied whole first.
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &mFile,
+                                                        xmlFindCharEncodingHandler("utf-8"));
+    const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0;
+    // The file's last buffer reaches the disk when it is closed.
+    if (!written || !mFile.Close()) {
         Fail("File not written");
         return false;
     }
-    mFile.Close();
     return true;
 }
 
