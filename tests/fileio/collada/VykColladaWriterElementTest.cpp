@@ -71,6 +71,10 @@ TEST_F(ColladaElementWriterTest, LaysOutArrayTexts)
     xmlNodePtr points = W::WriteVector3Array(mRoot, "p", {VykVector4(1, -2, 0.5, 9)});
     EXPECT_EQ(Text(points), "\n1.000000 -2.000000 0.500000\n");
     EXPECT_EQ(Attribute(points, "count"), "3");
+    // Number texts are saved as they are held.
+    EXPECT_EQ(Dump(points), "<float_array id=\"p\" count=\"3\">\n1.000000 -2.000000 0.500000\n</float_array>");
+    EXPECT_EQ(Dump(W::WriteDoubleArray(mRoot, "x", {std::nan(""), -HUGE_VAL, 0.25})),
+              "<float_array id=\"x\" count=\"3\">\n\nNaN -INF 0.250000</float_array>");
 
     xmlNodePtr other = W::WriteArray(mRoot, "short", "1 2", "s", 2);
     EXPECT_EQ(Dump(other), "<array type=\"short\" id=\"s\" count=\"2\">1 2</array>");

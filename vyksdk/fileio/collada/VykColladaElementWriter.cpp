@@ -2,6 +2,8 @@
 
 #include "vyksdk/foundation/VykMatrix.h"
 
+#include <libxml/parserInternals.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +78,20 @@ bool AppendSixDecimals(std::string& text, double value)
         *--at = '-';
     text.append(at, end);
     return true;
+}
+
+// A "float_array" of number texts. They hold only digits, signs, points,
+// letters of NaN and INF, blanks and newlines, which need no escaping: the
+// text node is marked the way libxml2 marks text written without escaping,
+// so that the save copies it whole instead of testing it byte by byte. The
+// bytes saved are the same.
+xmlNodePtr WriteNumberArray(xmlNodePtr parent, std::string_view text, const std::string& id, int64_t count)
+{
+    xmlNodePtr array = VykColladaElementWriter::WriteArray(parent, "float", text, id, count);
+    xmlNodePtr child = array ? array->children : nullptr;
+    if (child && child->type == XML_TEXT_NODE && !child->next)
+        child->name = xmlStringTextNoenc;
+    return array;
 }
 
 } // namespace vyk_collada_element_writer_detail
@@ -207,7 +223,8 @@ xmlNodePtr VykColladaElementWriter::WriteVector3Array(xmlNodePtr parent, const s
             text += i < 2 ? ' ' : '\n';
         }
     }
-    return WriteArray(parent, "float", text, id, static_cast<int64_t>(values.size()) * 3);
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 3);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteVector2Array(xmlNodePtr parent, const std::string& id,
@@ -221,7 +238,8 @@ xmlNodePtr VykColladaElementWriter::WriteVector2Array(xmlNodePtr parent, const s
         AppendDouble(text, value.Y());
         text += '\n';
     }
-    return WriteArray(parent, "float", text, id, static_cast<int64_t>(values.size()) * 2);
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 2);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteColorArray(xmlNodePtr parent, const std::string& id,
@@ -235,7 +253,8 @@ xmlNodePtr VykColladaElementWriter::WriteColorArray(xmlNodePtr parent, const std
             text += i < 3 ? ' ' : '\n';
         }
     }
-    return WriteArray(parent, "float", text, id, static_cast<int64_t>(values.size()) * 4);
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 4);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteDoubleArray(xmlNodePtr parent, const std::string& id,
@@ -247,7 +266,8 @@ xmlNodePtr VykColladaElementWriter::WriteDoubleArray(xmlNodePtr parent, const st
         text += i % 16 == 0 ? '\n' : ' ';
         AppendDouble(text, values[i]);
     }
-    return WriteArray(parent, "float", text, id, static_cast<int64_t>(values.size()));
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()));
 }
 
 xmlNodePtr VykColladaElementWriter::WriteNameArray(xmlNodePtr parent, const std::string& id,
