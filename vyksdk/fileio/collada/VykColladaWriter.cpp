@@ -62,14 +62,25 @@ bool IsNameChar(unsigned char c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// Where the document save writes: the file, and whether a write fell short
+// (libxml2's save reports the bytes written before a failure as its result).
+struct FileSink
+{
+    VykFile* file;
+    bool failed;
+};
+
 // The output callback of the document save: each filled buffer goes to the
 // file; -1 stops the save at the first short write.
-int WriteToFile(void* file, const char* bytes, int size)
+int WriteToFile(void* context, const char* bytes, int size)
 {
+    auto* sink = static_cast<FileSink*>(context);
     if (size <= 0)
         return 0;
-    return static_cast<VykFile*>(file)->Write(bytes, static_cast<size_t>(size)) == static_cast<size_t>(size) ? size
-                                                                                                               : -1;
+    if (sink->file->Write(bytes, static_cast<size_t>(size)) == static_cast<size_t>(size))
+        return size;
+    sink->failed = true;
+    return -1;
 }
 
 } // namespace vyk_collada_writer_detail
@@ -364,9 +375,10 @@ bool VykColladaWriter::SaveDocument(xmlDocPtr document)
     }
     // Saved into the file buffer by buffer, with the same encoder and
     // formatting as a save to memory, rather than copied whole first.
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &mFile,
+    vyk_collada_writer_detail::FileSink sink{&mFile, false};
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &sink,
                                                         xmlFindCharEncodingHandler("utf-8"));
-    const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0;
+    const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0 && !sink.failed;
     // The file's last buffer reaches the disk when it is closed.
     if (!written || !mFile.Close()) {
         Fail("File not written");
