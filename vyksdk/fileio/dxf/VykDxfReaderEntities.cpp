@@ -23,6 +23,24 @@ int32_t DxfFaceIndex(int32_t written, int64_t offset)
     return index >= 0 && index <= INT32_MAX ? static_cast<int32_t>(index) : -1;
 }
 
+// Sizes the mesh's polygon arrays once for the face records (each at most
+// one polygon of at least three corners) rather than letting them grow.
+void ReservePolygons(const std::vector<int32_t>& faces, VykMesh* mesh)
+{
+    int64_t polygons = 0;
+    int64_t corners = 0;
+    for (size_t k = 2; k + 2 <= faces.size();) {
+        const int32_t n = faces[k];
+        if (n < 2 || n > 4)
+            break;
+        ++polygons;
+        corners += std::max(n, 3);
+        k += 2 + static_cast<size_t>(n);
+    }
+    mesh->ClearPolygons(static_cast<int>(std::min<int64_t>(polygons, INT32_MAX)),
+                        static_cast<int>(std::min<int64_t>(corners, INT32_MAX)));
+}
+
 } // namespace vyk_dxf_reader_entities_detail
 
 VykDxfReader::EntityResult VykDxfReader::ReadPolylineHeader(std::string& layer, int32_t& color)
@@ -247,21 +265,24 @@ VykMesh* VykDxfReader::Read3dFaceMesh(VykNode* node)
 
 VykMesh* VykDxfReader::BuildMesh(const VykDxfMeshLists& lists, VykNode* node)
 {
+    using namespace vyk_dxf_reader_entities_detail;
     VykMesh* mesh = VykMesh::Create(mScene, "");
     if (!mesh)
         return nullptr;
     const int32_t count = static_cast<int32_t>(lists.points.size());
-    mesh->InitControlPoints(count);
+    // Every point is written right after.
+    mesh->InitControlPointsForOverwrite(count);
     if (lists.faces[0] != 0)
         mesh->InitMaterialIndices(eVykByPolygon);
     const std::vector<VykVector4>& points = lists.points;
     if (VykVector4* target = mesh->GetControlPoints())
         std::copy(points.begin(), points.end(), target);
 
+    const std::vector<int32_t>& faces = lists.faces;
+    ReservePolygons(faces, mesh);
     int32_t materialIndex[256] = {};
     bool added[256] = {};
     int32_t corners[5];
-    const std::vector<int32_t>& faces = lists.faces;
     for (size_t k = 2; k + 2 <= faces.size();) {
         const int32_t n = faces[k];
         const int32_t c = faces[k + 1];
