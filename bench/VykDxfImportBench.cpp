@@ -34,8 +34,13 @@ namespace vyk_dxf_import_bench {
 // point lists pass 32 MB) would pay page faults in each iteration, while the
 // small ones reuse heap they faulted in once: the per-face times would then
 // compare page faults, not the import. Every block comes from the heap here.
+// For the same reason the heap is kept between runs: the largest drawings
+// leave more than glibc's highest trim threshold (64 MB) free at the top of
+// the heap when an import ends, so glibc would hand it back to the system
+// and fault it in again on the next run, which the small drawings never pay.
 const bool kHeapOnly = [] {
     mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     return true;
 }();
 
