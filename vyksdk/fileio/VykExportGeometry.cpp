@@ -11,6 +11,7 @@
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace vyk_export_geometry_detail {
 
@@ -100,7 +101,10 @@ void VykExportGeometry::Destroy(VykMesh* mesh)
 {
     // The copies' deformers (and a tessellated surface's blend shapes) are
     // their own: they go with them, clusters and target shapes included.
+    // Parts first, then the deformers: a deformer destroys the parts it owns
+    // with it, so a part destroyed after its deformer would be gone already.
     std::vector<VykObject*> parts;
+    std::vector<VykObject*> deformers;
     for (int b = 0; b < mesh->GetDeformerCount(2); ++b) {
         auto* blend = static_cast<VykBlendShape*>(mesh->GetDeformer(b, 2));
         for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c) {
@@ -115,12 +119,14 @@ void VykExportGeometry::Destroy(VykMesh* mesh)
         if (auto* skin = dynamic_cast<VykSkin*>(deformer))
             for (int c = 0; c < skin->GetClusterCount(); ++c)
                 parts.push_back(skin->GetCluster(c));
-        parts.push_back(deformer);
+        deformers.push_back(deformer);
     }
-    std::sort(parts.begin(), parts.end());
-    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
-    for (VykObject* part : parts)
-        if (part)
-            part->Destroy();
+    for (std::vector<VykObject*>* list : {&parts, &deformers}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+        for (VykObject* object : *list)
+            if (object)
+                object->Destroy();
+    }
     mesh->Destroy();
 }
