@@ -34,16 +34,25 @@ void VykReadRollback::Undo()
 {
     if (!mScene)
         return;
-    std::vector<VykObject*> made;
+    // Newest first: an object goes before those it was made from. A member
+    // can take others with it when it goes (a deformer its clusters), so the
+    // newest one the read made is looked up again after each destruction
+    // rather than taken from a list made before.
     const VykProperty members = mScene->GetRootProperty();
-    for (int i = 0; i < members.GetSrcObjectCount(); ++i) {
-        VykObject* object = members.GetSrcObject(i);
-        if (object && !mMembers.count(object))
-            made.push_back(object);
+    std::unordered_set<VykObject*> destroyed;
+    for (;;) {
+        VykObject* newest = nullptr;
+        for (int i = members.GetSrcObjectCount() - 1; i >= 0 && !newest; --i) {
+            VykObject* object = members.GetSrcObject(i);
+            if (object && !mMembers.count(object) && !destroyed.count(object))
+                newest = object;
+        }
+        if (!newest)
+            break;
+        // An object that stays a member while it is destroyed is not tried twice.
+        destroyed.insert(newest);
+        newest->Destroy();
     }
-    // Newest first: an object goes before those it was made from.
-    for (auto at = made.rbegin(); at != made.rend(); ++at)
-        (*at)->Destroy();
     RestoreSettings();
 }
 
