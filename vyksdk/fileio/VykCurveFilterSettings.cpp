@@ -9,24 +9,15 @@
 void VykReadConstantKeyReducerSettings(VykAnimCurveFilterConstantKeyReducer& reducer, bool forExport,
                                        VykIOSettings* settings)
 {
-    using Reducer = VykAnimCurveFilterConstantKeyReducer;
-    struct Setting
-    {
-        const char* name;
-        double fallback;
-        void (Reducer::*set)(double);
-    };
-    const Setting table[] = {
-        {"CurveFilterCstKeyRedOPrec", 0.009, &Reducer::SetOtherPrecision},
-        {"CurveFilterCstKeyRedTPrec", 0.00009, &Reducer::SetTranslationPrecision},
-        {"CurveFilterCstKeyRedRPrec", 0.009, &Reducer::SetRotationPrecision},
-        {"CurveFilterCstKeyRedSPrec", 0.004, &Reducer::SetScalingPrecision},
-    };
-    for (const Setting& s : table) {
+    const auto read = [&](const char* name, double fallback) {
         const std::string path = std::string(forExport ? "Export" : "Import") +
-                                 "|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|" + s.name;
-        (reducer.*s.set)(settings ? settings->GetDouble(path.c_str(), s.fallback) : s.fallback);
-    }
+                                 "|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|" + name;
+        return settings ? settings->GetDouble(path.c_str(), fallback) : fallback;
+    };
+    reducer.SetOtherPrecision(read("CurveFilterCstKeyRedOPrec", 0.009));
+    reducer.SetTranslationPrecision(read("CurveFilterCstKeyRedTPrec", 0.00009));
+    reducer.SetRotationPrecision(read("CurveFilterCstKeyRedRPrec", 0.009));
+    reducer.SetScalingPrecision(read("CurveFilterCstKeyRedSPrec", 0.004));
     if (!forExport)
         reducer.SetKeepOneKey(true);
 }
