@@ -170,9 +170,15 @@ struct Damage {
 
 // Overwrites eight bytes at the place with 0xff; empty when the marker is
 // missing.
-std::string Damaged(const std::string& bytes, const Damage& damage)
+std::string Damaged(const std::string& bytes, const Damage& damage, bool text)
 {
     size_t at = static_cast<size_t>(static_cast<double>(bytes.size()) * damage.fraction);
+    // A text layout from the start of the next line, so that it is damaged
+    // in its structure, not inside a string whose length (a path the file
+    // names, say) differs from one build folder to another.
+    const size_t line = text ? bytes.find('\n', at) : std::string::npos;
+    if (line != std::string::npos && line + 9 < bytes.size())
+        at = line + 1;
     if (damage.marker) {
         const size_t found = bytes.rfind(damage.marker);
         if (found == std::string::npos || found < 16)
@@ -236,7 +242,8 @@ TEST_F(RefusedImport, ADamagedFileLeavesTheCallersSceneAsItWasInEveryLayout)
             const std::string what = std::string(c.layout.name) + " damaged " +
                                      (damage.marker ? std::string("before ") + damage.marker
                                                     : "at " + std::to_string(damage.fraction));
-            const std::string file = Damaged(bytes, damage);
+            const bool text = std::string(c.layout.name).find("ascii") != std::string::npos;
+            const std::string file = Damaged(bytes, damage, text);
             ASSERT_FALSE(file.empty()) << what;
             ExpectRefusedAndUntouched(file, what);
         }

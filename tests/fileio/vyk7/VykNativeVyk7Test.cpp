@@ -180,7 +180,10 @@ TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
         } else {
             // The file's members replace the target's own.
             EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), scene->GetRootProperty().GetSrcObjectCount());
-            EXPECT_FALSE(read->GetRootProperty().IsConnectedSrcObject(kept));
+            // The target's own member is gone (destroyed: looked up by name).
+            const VykProperty members = read->GetRootProperty();
+            for (int i = 0; i < members.GetSrcObjectCount(); ++i)
+                EXPECT_STRNE(members.GetSrcObject(i)->GetName(), "kept");
             ExpectSameProperties(scene->GetGlobalSettings(), read->GetGlobalSettings());
         }
     }
