@@ -2,7 +2,6 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryValidity.h"
-
 #include "vyksdk/geometry/VykCluster.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLine.h"

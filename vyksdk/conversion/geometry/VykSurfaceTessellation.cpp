@@ -3,7 +3,6 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykGeometryValidity.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/conversion/tessellation/VykSurfaceEvaluator.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
@@ -13,6 +12,7 @@
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/geometry/VykPatch.h"
 #include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/geometry/VykWeightedMapping.h"
 #include "vyksdk/nodes/VykNode.h"
 
 #include <cmath>
