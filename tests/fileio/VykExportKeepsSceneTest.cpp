@@ -1,6 +1,7 @@
 // Every writer leaves the scene it writes as it was: a scene holding what the
 // writers convert on the way out (polygons of four and more corners, normals
-// per corner, a NURBS surface, a blend shape and a skin) dumps the same before
+// per corner, a NURBS surface, a blend shape and a skin), a skeleton built in
+// code and an animated skeleton read from a motion file dump the same before
 // and after each export, whatever the writer and whether it succeeds.
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
@@ -11,6 +12,7 @@
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
+#include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/geometry/VykBlendShape.h"
@@ -34,6 +36,22 @@
 
 namespace {
 
+// An animated skeleton as motion files hold it: every joint keyed on every
+// channel, End Sites, turns past 90 degrees.
+const char* const kAnimatedSkeletonBvh =
+    "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
+    "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+    "  JOINT Spine\n  {\n    OFFSET 0 10 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+    "    End Site\n    {\n      OFFSET 0 3 0\n    }\n  }\n"
+    "  JOINT Leg\n  {\n    OFFSET 2 -1 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+    "    End Site\n    {\n      OFFSET 0 -9 0\n    }\n  }\n}\n"
+    "MOTION\nFrames: 3\nFrame Time: 0.0333333\n"
+    "1 2 3 10 20 30 5 -5 15 0 0 0\n"
+    "1.5 2 3 170 -80 60 15 5 25 1 2 3\n"
+    "2 2.5 3 -175 85 -100 25 15 35 4 5 6\n";
+
+enum class SceneKind { Rich, Skeleton, ImportedSkeleton };
+
 class VykExportKeepsSceneTest : public ::testing::Test
 {
 protected:
@@ -55,10 +73,11 @@ protected:
         mSettings->SetInt("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 2);
         mSettings->SetTime("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart", VykTime(0));
         mSettings->GetExportMotionSettings().SetFrameRate(0, 30.0);
-        if (mSkeletonOnly)
-            BuildSkeleton();
-        else
-            BuildScene();
+        switch (mKind) {
+        case SceneKind::Rich: BuildScene(); break;
+        case SceneKind::Skeleton: BuildSkeleton(); break;
+        case SceneKind::ImportedSkeleton: ImportSkeleton(); break;
+        }
     }
     void TearDown() override
     {
@@ -108,6 +127,17 @@ protected:
         second.SetSecondDouble(1.0);
         curve->SetKeyValue(curve->AddDefaultKey(VykTime(0)), 5.0f);
         curve->SetKeyValue(curve->AddDefaultKey(second), 40.0f);
+    }
+
+    void ImportSkeleton()
+    {
+        const std::string path = mFolder.WriteFile("skeleton.bvh", kAnimatedSkeletonBvh);
+        VykImporter* importer = VykImporter::Create(mManager, "importer");
+        const bool imported = importer->Initialize(path.c_str(), -1, mSettings) && importer->Import(mScene);
+        importer->Destroy();
+        ASSERT_TRUE(imported);
+        if (VykNode* hips = mScene->FindNodeByName("Hips"))
+            hips->SetSelected(true);
     }
 
     void BuildScene()
@@ -190,7 +220,7 @@ protected:
         hull->SetNodeAttribute(nurbs);
     }
 
-    bool mSkeletonOnly = false;
+    SceneKind mKind = SceneKind::Rich;
     VykManager* mManager = nullptr;
     VykScene* mScene = nullptr;
     VykIOSettings* mSettings = nullptr;
@@ -200,10 +230,12 @@ protected:
 TEST_F(VykExportKeepsSceneTest, EveryExchangeWriterLeavesTheSceneAsItWas)
 {
     const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
+    const SceneKind kinds[] = {SceneKind::Rich, SceneKind::Skeleton, SceneKind::ImportedSkeleton};
+    const char* const kindNames[] = {"scene", "skeleton", "imported skeleton"};
     int tried = 0;
-    for (int run = 0; run < 2 * formats; ++run) {
+    for (int run = 0; run < 3 * formats; ++run) {
         const int format = run % formats;
-        mSkeletonOnly = run >= formats;
+        mKind = kinds[run / formats];
         // A fresh scene for each writer, so that one writer's change does not hide another's.
         TearDown();
         SetUp();
@@ -211,7 +243,7 @@ TEST_F(VykExportKeepsSceneTest, EveryExchangeWriterLeavesTheSceneAsItWas)
         if (registry->IsNativeWriter(format))
             continue;
         const std::string extension = registry->GetWriterFormatExtension(format);
-        if (extension == "amc" && mSkeletonOnly) {
+        if (extension == "amc" && mKind != SceneKind::Rich) {
             // The motion file is written against the skeleton file written first.
             int asf = -1;
             ASSERT_TRUE(registry->DetectWriterFileFormat("scene.asf", asf));
@@ -223,12 +255,12 @@ TEST_F(VykExportKeepsSceneTest, EveryExchangeWriterLeavesTheSceneAsItWas)
         const std::string before = vyk_scene_dump::DumpScene(mScene, "");
         const std::string path = mFolder.PathOf("scene" + std::to_string(format) + "." + extension);
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
-        const bool written = exporter->Initialize(path.c_str(), format, mSettings) && exporter->Export(mScene);
+        static_cast<void>(exporter->Initialize(path.c_str(), format, mSettings) && exporter->Export(mScene));
         exporter->Destroy();
         ++tried;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before)
             << registry->GetWriterFormatDescription(format) << " changed the "
-            << (mSkeletonOnly ? "skeleton" : "scene");
+            << kindNames[run / formats];
     }
     EXPECT_GT(tried, 0);
 }

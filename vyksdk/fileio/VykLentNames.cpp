@@ -9,7 +9,7 @@ void VykLentNames::Save(VykScene& scene)
     const VykProperty root = scene.GetRootProperty();
     for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
         if (VykObject* object = root.GetSrcObject(i))
-            mNames.emplace(object, object->GetName());
+            mNames.emplace(object, KeptName{object->GetUniqueID(), object->GetName()});
     }
 }
 
@@ -21,8 +21,9 @@ void VykLentNames::Restore(VykScene& scene)
     for (int i = 0; !mNames.empty() && i < root.GetSrcObjectCount(); ++i) {
         VykObject* object = root.GetSrcObject(i);
         const auto saved = mNames.find(object);
-        if (saved != mNames.end() && saved->second != object->GetName())
-            object->SetName(saved->second.c_str());
+        if (saved != mNames.end() && saved->second.uniqueId == object->GetUniqueID() &&
+            saved->second.name != object->GetName())
+            object->SetName(saved->second.name.c_str());
     }
     mNames.clear();
 }

@@ -3,6 +3,7 @@
 // every name as it found it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -18,5 +19,12 @@ public:
     void Restore(VykScene& scene);
 
 private:
-    std::unordered_map<VykObject*, std::string> mNames;
+    struct KeptName
+    {
+        // Tells the object from another one made at its address after the
+        // export destroyed it.
+        uint64_t uniqueId = 0;
+        std::string name;
+    };
+    std::unordered_map<VykObject*, KeptName> mNames;
 };

@@ -68,16 +68,11 @@ void VykLentTransforms::Keep(VykNode* node)
         for (VykAnimCurveNode* curveNode : CurveNodesOf(p)) {
             KeptCurveNode keptNode;
             keptNode.curveNode = curveNode;
+            keptNode.uniqueId = curveNode->GetUniqueID();
             for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
                 KeptChannel channel;
                 channel.value = curveNode->GetChannelValue(c);
-                for (int k = 0; k < curveNode->GetCurveCount(c); ++k) {
-                    VykAnimCurve* curve = curveNode->GetCurve(c, k);
-                    VykAnimCurve* copy = curve ? VykAnimCurve::Create(node->GetManager(), "") : nullptr;
-                    if (copy)
-                        copy->CopyCurve(*curve, true);
-                    channel.curves.push_back({curve, copy});
-                }
+                LendCurves(curveNode, c, channel);
                 keptNode.channels.push_back(std::move(channel));
             }
             property.curveNodes.push_back(std::move(keptNode));
@@ -86,7 +81,27 @@ void VykLentTransforms::Keep(VykNode* node)
     }
 }
 
-void VykLentTransforms::RestoreProperty(const KeptProperty& kept)
+void VykLentTransforms::LendCurves(VykAnimCurveNode* curveNode, int channel, KeptChannel& kept)
+{
+    for (int k = 0; k < curveNode->GetCurveCount(channel); ++k)
+        if (VykAnimCurve* curve = curveNode->GetCurve(channel, k))
+            kept.curves.push_back(curve);
+    // Without a scene nothing converts the curves: they stay where they are.
+    if (!mScene)
+        return;
+    for (VykAnimCurve* curve : kept.curves)
+        curveNode->DisconnectCurveFromChannel(curve, channel);
+    // Copies in the scene, in the same order, for the conversion to work on.
+    for (VykAnimCurve* curve : kept.curves) {
+        VykAnimCurve* copy = VykAnimCurve::Create(mScene, curve->GetName());
+        if (!copy)
+            continue;
+        copy->CopyCurve(*curve, true);
+        curveNode->ConnectCurveToChannel(copy, channel);
+    }
+}
+
+void VykLentTransforms::RestoreProperty(const KeptProperty& kept, const std::unordered_set<VykObject*>& alive)
 {
     VykProperty property = kept.property;
     if (!property.IsValid())
@@ -94,42 +109,30 @@ void VykLentTransforms::RestoreProperty(const KeptProperty& kept)
     for (uint32_t bit = 1; bit <= eVykPropertyNotSavable; bit <<= 1)
         if (property.GetFlag(bit) != ((kept.flags & bit) != 0))
             property.ModifyFlag(bit, (kept.flags & bit) != 0);
-    // Curve nodes made since go, with the curves only they held.
+    // Curve nodes made since leave the property; they and their curves are
+    // destroyed with the other objects made since.
     for (VykAnimCurveNode* curveNode : CurveNodesOf(property)) {
         const bool old = std::any_of(kept.curveNodes.begin(), kept.curveNodes.end(),
                                      [curveNode](const KeptCurveNode& k) { return k.curveNode == curveNode; });
-        if (old)
-            continue;
-        property.DisconnectSrcObject(curveNode);
-        if (curveNode->GetRootProperty().GetDstObjectCount() == 0) {
-            for (int c = 0; c < curveNode->GetChannelCount(); ++c)
-                while (VykAnimCurve* curve = curveNode->GetCurve(c, 0)) {
-                    if (!curveNode->DisconnectCurveFromChannel(curve, c))
-                        break;
-                    if (curve->GetRootProperty().GetDstObjectCount() == 0)
-                        curve->Destroy();
-                }
-            curveNode->Destroy();
-        }
+        if (!old)
+            property.DisconnectSrcObject(curveNode);
     }
     for (const KeptCurveNode& keptNode : kept.curveNodes) {
+        // A kept curve node a conversion destroyed is not touched again.
         VykAnimCurveNode* curveNode = keptNode.curveNode;
+        if (!alive.count(curveNode) || curveNode->GetUniqueID() != keptNode.uniqueId)
+            continue;
         for (size_t c = 0; c < keptNode.channels.size(); ++c) {
             const int channel = static_cast<int>(c);
             const KeptChannel& keptChannel = keptNode.channels[c];
             curveNode->SetChannelValue(channel, keptChannel.value);
-            // Curves put on the channel since go; the kept ones get their keys back.
-            for (int k = curveNode->GetCurveCount(channel) - 1; k >= 0; --k) {
-                VykAnimCurve* curve = curveNode->GetCurve(channel, k);
-                const bool old = std::any_of(keptChannel.curves.begin(), keptChannel.curves.end(),
-                                             [curve](const KeptCurve& kc) { return kc.curve == curve; });
-                if (!old && curve && curveNode->DisconnectCurveFromChannel(curve, channel)
-                    && curve->GetRootProperty().GetDstObjectCount() == 0)
-                    curve->Destroy();
-            }
-            for (const KeptCurve& keptCurve : keptChannel.curves)
-                if (keptCurve.curve && keptCurve.copy)
-                    keptCurve.curve->CopyCurve(*keptCurve.copy, true);
+            // The copies and whatever the conversion put on the channel leave
+            // it; the lent curves come back in their order.
+            for (int k = curveNode->GetCurveCount(channel) - 1; k >= 0; --k)
+                if (VykAnimCurve* curve = curveNode->GetCurve(channel, k))
+                    curveNode->DisconnectCurveFromChannel(curve, channel);
+            for (VykAnimCurve* curve : keptChannel.curves)
+                curveNode->ConnectCurveToChannel(curve, channel);
         }
     }
 }
@@ -144,12 +147,21 @@ void VykLentTransforms::Restore()
         for (int set = 0; set < 2; ++set)
             kept.node->SetPivotState(set, kept.pivotStates[set]);
     }
+    // The scene's objects now: a kept curve node missing from them was destroyed.
+    std::unordered_set<VykObject*> alive;
+    const VykProperty objects = mScene ? mScene->GetRootProperty() : VykProperty();
+    for (int i = 0; mScene && i < objects.GetSrcObjectCount(); ++i)
+        alive.insert(objects.GetSrcObject(i));
+    if (!mScene)
+        for (const KeptProperty& kept : mProperties)
+            for (const KeptCurveNode& keptNode : kept.curveNodes)
+                alive.insert(keptNode.curveNode);
     for (const KeptProperty& kept : mProperties)
-        RestoreProperty(kept);
-    // Curve nodes, then curves, that the conversion made and left in the scene.
+        RestoreProperty(kept, alive);
+    // Curve nodes, then curves, that the conversion made, and the copies lent
+    // in place of the kept curves.
     if (mScene) {
         std::vector<VykObject*> made[2];
-        const VykProperty objects = mScene->GetRootProperty();
         for (int i = 0; i < objects.GetSrcObjectCount(); ++i) {
             VykObject* object = objects.GetSrcObject(i);
             if (!object || mSceneObjects.count(object))
@@ -171,13 +183,6 @@ void VykLentTransforms::Release()
     for (KeptNode& kept : mNodes)
         if (kept.copy)
             kept.copy->Destroy();
-    for (KeptProperty& kept : mProperties) {
-        for (KeptCurveNode& keptNode : kept.curveNodes)
-            for (KeptChannel& channel : keptNode.channels)
-                for (KeptCurve& curve : channel.curves)
-                    if (curve.copy)
-                        curve.copy->Destroy();
-    }
     mNodes.clear();
     mProperties.clear();
 }
