@@ -8,6 +8,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/geometry/VykDeformer.h"
 #include "vyksdk/geometry/VykSubDeformer.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
@@ -90,8 +91,10 @@ std::vector<Loss> Joined(std::initializer_list<std::vector<Loss>> lists)
 
 // What a version's layout cannot hold.
 const std::vector<Loss> kFormatLimits = Joined({
-    // VYK 7 writes no limits for Bool and Float properties.
-    Each(7, "VykNode 'hips'", {"uBoolLimited", "uFloat"}),
+    // VYK 7 keeps the limits of user properties with the values of
+    // animatable integers and doubles only: those of Bool, Float and vector
+    // properties are not written (the issue log names each).
+    Each(7, "VykNode 'hips'", {"uBoolLimited", "uFloat", "uColor", "uVec3"}),
     // VYK 6 and 5 write the first animation layer of a take only: the second
     // layer, its curve node and curve are not written, and the first layer
     // reads back under a name of the reader's.
@@ -103,8 +106,9 @@ const std::vector<Loss> kFormatLimits = Joined({
     {{5, {"VykAnimCurve '' flags"}}}, // the second layer's curve
     Each(5, "VykNode 'hips'", {"Lcl Rotation"}),
     // VYK 6 key lists give a linear key no tangent mode: its 256 reads back
-    // as 0 (translation, user property and camera index curves).
-    {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}}, {6, {"VykAnimCurve ''  keys 0:2:"}}},
+    // as 0 (translation, user property, camera index and character roll curves).
+    {{6, {"VykAnimCurve ''  keys 0:1:"}}, {6, {"VykAnimCurve ''  keys 0:4:"}}, {6, {"VykAnimCurve ''  keys 0:2:"}},
+     {6, {"VykAnimCurve ''  keys 0:25:"}}},
     // VYK 6 blend shapes have no deformer record: they travel as sub-records
     // of their geometry, named "blend shape.channel" (the blend shape's name
     // comes back from there), while skins are records of their own joined by
@@ -125,6 +129,14 @@ const std::vector<Loss> kFormatLimits = Joined({
     // A VYK 5 key stores no tangent mode for a linear key (translation,
     // user property and camera index curves).
     {{5, {"VykAnimCurve ''  keys 0:1:"}}, {5, {"VykAnimCurve ''  keys 0:4:"}}, {5, {"VykAnimCurve ''  keys 0:2:"}}},
+    // A VYK 5 "Shape" record holds the target's points only: its channel
+    // reads back with the default weight.
+    {{5, {"VykBlendShapeChannel ''  DeformPercent ["}}},
+    // VYK 5 keeps a character's parameters as values of its "FILTERSET"
+    // record, and its takes animate models only: a character's keyed roll
+    // value reads back unanimated.
+    {{5, {"VykCharacter 'hero'  LeftLegRoll [Number 7] 30.000000 <VykAnimCurveNode 'LeftLegRoll'"}},
+     {5, {"VykAnimCurveNode 'LeftLegRoll'"}}, {5, {"VykAnimCurve ''  keys 0:25:"}}},
     // VYK 5 files name no document: the read scene keeps its own name.
     {{5, {"VykScene 'rich'"}}},
     // VYK 5 files hold no collections, display layers or selection sets.
@@ -215,9 +227,9 @@ void AddUserProperties(VykObject* object)
         {"uDouble", VykStandardDataType::Number, true, true},
         {"uDoubleFree", VykStandardDataType::Number, true, false},
         {"uDoubleStatic", VykStandardDataType::Number, false, false},
-        {"uColor", VykStandardDataType::Color, true, false},
+        {"uColor", VykStandardDataType::Color, true, true},
         {"uVec2", VykStandardDataType::Vector2, false, false},
-        {"uVec3", VykStandardDataType::Vector, true, false},
+        {"uVec3", VykStandardDataType::Vector, true, true},
         {"uVec4", VykStandardDataType::Vector4, false, false},
         {"uMatrix", VykStandardDataType::Matrix, false, false},
         {"uEnum", VykStandardDataType::Enum, false, false},
@@ -409,6 +421,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             smile->SetControlPointAt(mesh->GetControlPointAt(i) + VykVector4(0, i == 3 ? 2.0 : 0.0, 0, 0), i);
         channel->AddTargetShape(smile);
+        channel->DeformPercent.Set(35.0);
         blendShape->AddBlendShapeChannel(channel);
         mesh->AddDeformer(blendShape);
 
@@ -437,6 +450,7 @@ protected:
         link.offsetT = VykVector4(1.0, 2.0, 3.0, 1.0);
         hero->SetCharacterLink(VykCharacter::GetCharacterGroupElementByIndex(0, 0), link);
         hero->FindProperty("LeftLegRoll").Set(30.0);
+        Animate(hero->FindProperty("LeftLegRoll"), base, 0, 25.0f);
         const int poseIndex = scene->CreateCharacterPose("heroPose");
         VykCharacterPose* characterPose = scene->GetCharacterPose(poseIndex);
         VykNode* poseHips = VykNode::Create(characterPose->GetPoseScene(), "poseHips");
@@ -449,6 +463,7 @@ protected:
 
         VykCollection* bag = VykCollection::Create(scene, "bag");
         bag->AddMember(cameraNode);
+        bag->AddMember(blue);
         VykDisplayLayer* layer = VykDisplayLayer::Create(scene, "layer");
         layer->Color.Set(VykDouble3(0.5, 0.25, 0.0));
         layer->AddMember(body);
@@ -459,6 +474,22 @@ protected:
         set->AddMember(selection);
         set->AddMember(hand);
         return scene;
+    }
+
+    // Whether a notice of the issue log holds every one of the texts.
+    bool Noticed(std::initializer_list<const char*> texts) const
+    {
+        VykIssueLog* log = mManager->GetUserNotification();
+        VykIssueEntry* entry = log ? log->GetEntry(VykIssueLog::eReadingOrWriting) : nullptr;
+        for (int i = 0; entry && i < entry->GetDetailCount(); ++i) {
+            const std::string notice = entry->GetDetail(i)->Buffer();
+            bool all = true;
+            for (const char* text : texts)
+                all = all && notice.find(text) != std::string::npos;
+            if (all)
+                return true;
+        }
+        return false;
     }
 
     // Writes the scene in the trip's form; the writer's result.
@@ -476,6 +507,8 @@ protected:
 TEST_F(RichSceneRoundTrip, EveryVersionBringsBackAllButWhatItsLayoutCannotHold)
 {
     const vyk_scene_dump::DumpOptions options{true, true};
+    if (!mManager->GetUserNotification())
+        VykIssueLog::Create(mManager, VykString(), VykString());
     for (const Trip& trip : kTrips) {
         SCOPED_TRACE(trip.name);
         VykScene* scene = BuildScene();
@@ -485,6 +518,10 @@ TEST_F(RichSceneRoundTrip, EveryVersionBringsBackAllButWhatItsLayoutCannotHold)
         const std::string path = PathOf(std::string("rich") + std::to_string(trip.version) + "_" +
                                         std::to_string(trip.format) + ".vyk");
         ASSERT_TRUE(Write(scene, trip, path));
+        // Limits a layout drops are named as the file is written.
+        if (trip.version == 7)
+            for (const char* property : {"\"uColor\"", "\"uVec3\"", "\"uFloat\""})
+                EXPECT_TRUE(Noticed({"limits", property, "\"hips\""})) << property;
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
         const std::string back = vyk_scene_dump::DumpScene(read, folder, options);

@@ -11,6 +11,7 @@
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
@@ -117,6 +118,37 @@ void DestroyIfUnheld(VykSurfaceMaterial* material)
     const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
     if (material->GetRootProperty().GetDstObjectCountByCriteria(nodes) == 0)
         material->Destroy(false);
+}
+
+// The materials made in place of a material take its place among the
+// members of what holds it besides nodes and its scene (collections,
+// display layers, selection sets), so that the conversion keeps them.
+void HandOverMembership(VykSurfaceMaterial& material, const std::vector<VykSurfaceMaterial*>& replacements)
+{
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    if (replacements.empty() || material.GetRootProperty().GetDstObjectCountByCriteria(nodes) > 0)
+        return;
+    const VykProperty root = material.GetRootProperty();
+    std::vector<VykObject*> holders;
+    for (int i = 0; i < root.GetDstObjectCount(); ++i) {
+        VykObject* holder = root.GetDstObject(i);
+        if (holder && holder != material.GetScene() && !holder->IsRuntime(VykNode::ClassId))
+            holders.push_back(holder);
+    }
+    for (VykObject* holder : holders) {
+        VykProperty members = holder->GetRootProperty();
+        auto* point = const_cast<VykConnectionPoint*>(members.GetHandle().GetConnectionPoint());
+        int place = point ? point->FindSrc(root.GetHandle().GetConnectionPoint()) : -1;
+        for (VykSurfaceMaterial* replacement : replacements) {
+            if (members.IsConnectedSrcObject(replacement) || !members.ConnectSrcObject(replacement))
+                continue;
+            const int now = point ? point->FindSrc(replacement->GetRootProperty().GetHandle().GetConnectionPoint()) : -1;
+            if (place >= 0 && now >= 0 && now != place)
+                point->MoveSrc(now, place);
+            if (place >= 0)
+                ++place;
+        }
+    }
 }
 
 } // namespace vyk_material_converter_detail
@@ -267,8 +299,16 @@ bool VykMaterialConverter::MoveLayerTexturesToMaterials(VykScene* scene)
     if (manager)
         manager->BeginDeferredRemovals();
     for (VykSurfaceMaterial* material : oldMaterials) {
-        if (material != mDefaultMaterial)
-            vyk_material_converter_detail::DestroyIfUnheld(material);
+        if (material == mDefaultMaterial)
+            continue;
+        std::vector<VykSurfaceMaterial*> replacements;
+        for (int e = 0; e < mMaterials.GetCount(); ++e) {
+            const auto& entry = mMaterials.GetEntry(e);
+            if (entry.record.material == material && entry.value && entry.value != material)
+                replacements.push_back(entry.value);
+        }
+        vyk_material_converter_detail::HandOverMembership(*material, replacements);
+        vyk_material_converter_detail::DestroyIfUnheld(material);
     }
     if (manager)
         manager->EndDeferredRemovals();

@@ -297,8 +297,9 @@ TEST_F(Native6Prepass, ThePassesChangeTheSceneOnlyForTheWrite)
     EXPECT_FALSE(lamp->FindProperty("Cone angle").IsValid());
 }
 
-// Shape weights go onto the geometry for the write and away again, with or
-// without an animation stack.
+// Shape weights go onto the geometry for the write, named after the shape's
+// record ("blend shape.channel") as the reader looks them up, and away again,
+// with or without an animation stack.
 TEST_F(Native6Prepass, ShapeWeightPropertiesLiveOnlyBetweenThePasses)
 {
     for (const bool withStack : {true, false}) {
@@ -321,9 +322,9 @@ TEST_F(Native6Prepass, ShapeWeightPropertiesLiveOnlyBetweenThePasses)
         std::unique_ptr<VykFileWriter> writer(VykNativeWriter6::Construct(mManager, nullptr, 1, 0, &status));
         writer->SetFileExportVersion("VYK201000");
         writer->PreprocessScene(*scene);
-        EXPECT_EQ(mesh->FindProperty("smileShape").GetDouble(), 30.0);
+        EXPECT_EQ(mesh->FindProperty("blend.smile").GetDouble(), 30.0);
         writer->PostprocessScene(*scene);
-        EXPECT_FALSE(mesh->FindProperty("smileShape").IsValid());
+        EXPECT_FALSE(mesh->FindProperty("blend.smile").IsValid());
         EXPECT_EQ(vyk7_test::SceneSnapshot(scene), before);
     }
 }

@@ -110,10 +110,7 @@ void VykNativeWriter7Impl::WriteGeometryTail6(VykGeometryBase* geometry)
             VykShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
             if (!shape)
                 continue;
-            const char* channelName = channel->GetName()[0] ? channel->GetName() : shape->GetName();
-            const std::string name = blendShape->GetName()[0]
-                                         ? std::string(blendShape->GetName()) + "." + channelName
-                                         : std::string(shape->GetName());
+            const std::string name = VykSceneDowngrade::ShapeRecordName(*blendShape, *channel, *shape);
             WriteShape6(shape, name.c_str(), base);
         }
     }

@@ -227,9 +227,10 @@ bool VykNativeWriter6::PreprocessScene(VykScene& scene)
 {
     using namespace vyk_native_writer6_prepass_detail;
     mDowngrade.Undo();
-    mDowngrade.MoveDeformPercentToGeometry(scene, true);
     HideUnwrittenObjects(scene);
     NameUnnamedObjects(scene);
+    // After the naming: each weight takes the name of its shape's record.
+    mDowngrade.MoveDeformPercentToGeometry(scene, true, true);
     for (VykObject* light : VykSourcesOfClass(scene, VykLight::ClassId))
         mDowngrade.TurnAreaLightToPoint(light);
     mDowngrade.CopyLightAngles(scene, false);

@@ -236,8 +236,8 @@ public:
     bool ReadShapePoints(VykShape* shape);
     bool ReadShapeLegacyNormals(VykShape* shape);
     // After reading: each shape takes every control point of its base, the
-    // stored ones moved; an old-style weight property of the base moves
-    // onto the channel's "DeformPercent".
+    // stored ones moved (unless shapes are read whole); an old-style weight
+    // property of the base moves onto the channel's "DeformPercent".
     void FixUpShapes(VykScene* target);
     void ExpandShapePoints(VykShape* shape, VykGeometry* base);
     void MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel, VykScene* target);

@@ -153,7 +153,7 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     }
     if (layout6)
         VykAttachSubdivisionMeshes(target);
-    if (!shapesReadWhole && GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+    if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
     if (layout6)
         VykMoveLegacyLayerTexturesToMaterials(target);

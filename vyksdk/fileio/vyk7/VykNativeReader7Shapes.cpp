@@ -279,6 +279,10 @@ void VykNativeReader7Impl::MoveShapeWeight(VykShape* shape, VykGeometry* base, V
     VykProperty weight = base->FindProperty(shape->GetName());
     if (!weight.IsValid() && base->GetNode(0))
         weight = base->GetNode(0)->FindProperty(shape->GetName());
+    // Older VYK 6 files name the weight after the target, their record after
+    // the blend shape and channel.
+    if (!weight.IsValid() && layout6 && channel->GetName()[0])
+        weight = base->FindProperty(channel->GetName());
     VykProperty percent = channel->FindProperty("DeformPercent");
     if (!weight.IsValid() || !percent.IsValid())
         return;
@@ -329,6 +333,11 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         VykGeometry* base = blendShape ? blendShape->GetGeometry() : nullptr;
         if (!base)
             continue;
+        // Shapes read whole hold every point and element already.
+        if (shapesReadWhole) {
+            MoveShapeWeight(shape, base, channel, target);
+            continue;
+        }
         ExpandShapePoints(shape, base);
         if (base->GetAttributeType() == 4 && shape->GetLegacyStyle() && base->GetClassId().Is(VykMesh::ClassId)) {
             if (!legacyNormals.Rebuild(shape, static_cast<VykMesh*>(base)))

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykChunkSource.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/vykcommon/VykLegacyPropertyLimits.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -591,6 +592,23 @@ void VykNativeWriter7Impl::WriteBinaryData(VykChunkSource& source)
     io.EndWriteBlock();
 }
 
+void VykNativeWriter7Impl::NoteUnwrittenLimits(const VykProperty& property) const
+{
+    // The layout stores limits only with the values of animatable numbers:
+    // those of other kinds read back without their limits.
+    VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    if (!log)
+        return;
+    const VykObject* owner = property.GetOwner();
+    const VykString name = property.GetNameString();
+    VykString detail = "The limits of property \"";
+    detail += name.Buffer();
+    detail += "\" of \"";
+    detail += owner ? owner->GetName() : "";
+    detail += "\" are not written: the file keeps limits for animatable numbers only";
+    log->AddDetail(VykIssueLog::eReadingOrWriting, detail.Buffer());
+}
+
 void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEntry)
 {
     using namespace vyk_native_writer7_impl_detail;
@@ -708,6 +726,8 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     // reads back without limits; the caller's property is never changed. The
     // VYK 6 layout writes its limits with the entry's values.
     const bool unlimited = !HasFiniteLimit(property);
+    if (!layout6.on && userDefined && !unlimited && !(animatable && limited))
+        NoteUnwrittenLimits(property);
     if (!layout6.on && animatable && userDefined && limited && !unlimited) {
         const double minimum = property.GetMinLimit();
         const double maximum = property.GetMaxLimit();

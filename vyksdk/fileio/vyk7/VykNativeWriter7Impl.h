@@ -183,6 +183,8 @@ public:
     // attribute marked "N"; reference clones and (in the "Properties70"
     // form) inherited values are left out.
     bool WriteVersion6PropertyBlock(VykObject* object);
+    // Notes in the issue log that a user property's limits cannot be written.
+    void NoteUnwrittenLimits(const VykProperty& property) const;
     // One "P" entry, or in the VYK 6 layout one "Property" entry;
     // attributeEntry adds the letter "N" there.
     void WriteProperty(VykProperty property, bool attributeEntry = false);

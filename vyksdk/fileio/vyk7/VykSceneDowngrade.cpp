@@ -198,7 +198,15 @@ void VykSceneDowngrade::RecordNumber(VykObject* owner, const VykProperty& proper
                                         property.GetFlag(eVykPropertyAnimated)});
 }
 
-void VykSceneDowngrade::MoveDeformPercentToGeometry(VykScene& scene, bool withoutStack)
+std::string VykSceneDowngrade::ShapeRecordName(const VykBlendShape& blendShape, const VykBlendShapeChannel& channel,
+                                               const VykShape& shape)
+{
+    const char* channelName = channel.GetName()[0] ? channel.GetName() : shape.GetName();
+    return blendShape.GetName()[0] ? std::string(blendShape.GetName()) + "." + channelName
+                                   : std::string(shape.GetName());
+}
+
+void VykSceneDowngrade::MoveDeformPercentToGeometry(VykScene& scene, bool withoutStack, bool shapeRecordNames)
 {
     const std::vector<VykObject*> stacks = VykSourcesOfClass(scene, VykAnimStack::ClassId);
     if (stacks.empty() && !withoutStack)
@@ -225,12 +233,14 @@ void VykSceneDowngrade::MoveDeformPercentToGeometry(VykScene& scene, bool withou
                 VykAnimCurveNode* curveNode = layer ? weight.GetCurveNodeOfLayer(layer, false) : nullptr;
                 VykAnimCurve* curve = layer ? weight.GetCurve(layer, weightName.Buffer(), nullptr, false) : nullptr;
                 if (VykShape* shape = channel->GetTargetShape(0)) {
-                    VykProperty target = geometry->FindProperty(shape->GetName(), true);
+                    const std::string name =
+                        shapeRecordNames ? ShapeRecordName(*blendShape, *channel, *shape) : shape->GetName();
+                    VykProperty target = geometry->FindProperty(name.c_str(), true);
                     if (target.IsValid()) {
                         RecordNumber(geometry, target);
                     } else {
                         target = VykProperty::CreateOnObject(geometry, VykGetStandardDataType(VykStandardDataType::Number),
-                                                             shape->GetName(), "");
+                                                             name.c_str(), "");
                         if (target.IsValid()) {
                             target.ModifyFlag(eVykPropertyAnimatable, true);
                             const double zero = 0.0;

@@ -8,13 +8,17 @@
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class VykAnimCurve;
 class VykLegacyTextureLayout;
 class VykAnimCurveNode;
+class VykBlendShape;
+class VykBlendShapeChannel;
 class VykObject;
 class VykScene;
+class VykShape;
 
 class VykSceneDowngrade
 {
@@ -45,11 +49,17 @@ public:
     void RecordCreatedObject(VykObject* object);
 
     // The weight of each blend-shape channel with a target shape goes onto
-    // its geometry as a "Number" property named after the shape, with a
-    // copy of the weight's curve in the first stack's first layer; the weight
-    // and its animation are hidden. withoutStack: done (values only) in a
-    // scene without animation stack too.
-    void MoveDeformPercentToGeometry(VykScene& scene, bool withoutStack);
+    // its geometry as a "Number" property named after the shape (after the
+    // shape's record with shapeRecordNames), with a copy of the weight's
+    // curve in the first stack's first layer; the weight and its animation
+    // are hidden. withoutStack: done (values only) in a scene without
+    // animation stack too.
+    void MoveDeformPercentToGeometry(VykScene& scene, bool withoutStack, bool shapeRecordNames = false);
+    // The name of a channel's target in a VYK 6 "Shape" record: "blend
+    // shape.channel", the one form in which the record keeps both names; an
+    // unnamed blend shape leaves the target's own name.
+    static std::string ShapeRecordName(const VykBlendShape& blendShape, const VykBlendShapeChannel& channel,
+                                       const VykShape& shape);
     // An area light ("LightType" 3) becomes a point light.
     void TurnAreaLightToPoint(VykObject* light);
     // Each light gets "HotSpot" and "Cone angle" holding "InnerAngle" and
