@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/VykStagedRead.h"
 
 #include "vyksdk/animation/VykAnimEvaluator.h"
+#include "vyksdk/nodes/VykCamera.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/document/VykDocument.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vyk_staged_read_detail {
@@ -123,6 +125,32 @@ void RenamePoseNodes(VykNode& from, VykNode& to)
         pose->ReplaceNode(&from, &to);
 }
 
+// The producer cameras' nodes of the target take where those of the staging
+// scene stand and what the read connected to them (the camera settings
+// themselves come over with the scene's).
+void CarryProducerNodes(VykScene& staging, VykScene& target)
+{
+    const VykGlobalCameraSettings& from = staging.GetGlobalCameraSettings();
+    const VykGlobalCameraSettings& to = target.GetGlobalCameraSettings();
+    const std::pair<VykCamera*, VykCamera*> producers[] = {
+        {from.GetCameraProducerPerspective(), to.GetCameraProducerPerspective()},
+        {from.GetCameraProducerTop(), to.GetCameraProducerTop()},
+        {from.GetCameraProducerBottom(), to.GetCameraProducerBottom()},
+        {from.GetCameraProducerFront(), to.GetCameraProducerFront()},
+        {from.GetCameraProducerBack(), to.GetCameraProducerBack()},
+        {from.GetCameraProducerLeft(), to.GetCameraProducerLeft()},
+        {from.GetCameraProducerRight(), to.GetCameraProducerRight()},
+    };
+    for (const auto& [source, destination] : producers) {
+        VykNode* fromNode = source ? source->GetNode(0) : nullptr;
+        VykNode* toNode = destination ? destination->GetNode(0) : nullptr;
+        if (!fromNode || !toNode || fromNode == toNode)
+            continue;
+        VykCopyPropertyTree(toNode->GetRootProperty(), fromNode->GetRootProperty());
+        MoveConnections(*fromNode, *toNode, {source, destination, &staging, &target});
+    }
+}
+
 // Events the read sends to the staging document reach the target's listeners.
 template <typename TEvent>
 class ForwardedEvent : public VykEventHandler
@@ -200,6 +228,7 @@ void VykStagedRead::Commit()
         if (VykGlobalSettings* fresh = targetScene->GetGlobalSettings())
             fresh->Destroy();
         targetScene->Copy(staging);
+        CarryProducerNodes(*stagingScene, *targetScene);
         target.SetDocumentInfo(staging.GetDocumentInfo());
     } else {
         VykCopyPropertyTree(target.GetRootProperty(), staging.GetRootProperty());
