@@ -57,6 +57,11 @@ public:
     static void NameUVSets(VykGeometry* geometry);
     // The object when it is a surface material, else null.
     static VykSurfaceMaterial* AsSurfaceMaterial(VykObject* object);
+    // The texture that channel c (0 for diffuse) of the material puts on the
+    // first layer when the textures move into layers: the first input of its
+    // first layered texture (nested ones flattened), else its first texture;
+    // null when the channel has none. The material is not changed.
+    static VykTexture* FirstChannelTexture(VykSurfaceMaterial* material, int channel);
     // The target takes a copy of the source's arrays (the direct array for
     // Direct and IndexToDirect sources, the index array for Index and
     // IndexToDirect ones) and its modes. Raises the layer model's
