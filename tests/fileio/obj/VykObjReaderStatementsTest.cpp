@@ -142,6 +142,38 @@ TEST(VykObjText, NumbersReadAsTheGeneralConversionReadsThem)
     }
 }
 
+TEST_F(VykObjTest, FacesThatLoseCornersOrAreDroppedAreNoticedForTheirFile)
+{
+    struct Case
+    {
+        std::string faces;
+        int dropped;
+        int cut;
+        std::string polygons;
+    };
+    const Case cases[] = {
+        {"f 1 2 9 3\n", 0, 1, "(1 2 3)"},
+        {"f 0 2 3\nf 1 2 3\n", 1, 0, "(1 2 3)"},
+        {"f 1 2 3\nf 4 5 0\nf 6 7\nf 9 9 9\nf -9 1 2 4\n", 3, 1, "(1 2 3)(1 2 4)"},
+        {"f 1 2 3\nf -1 -2 -3\n", 0, 0, "(1 2 3)(8 7 6)"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "faces" + std::to_string(i);
+        VykScene* scene = VykScene::Create(mManager, name.c_str());
+        ASSERT_TRUE(Import(mFolder.WriteFile(name + ".obj", kEightPoints + c.faces), scene)) << c.faces;
+        EXPECT_EQ(Describe(scene, (name + "_root").c_str()), "default:" + c.polygons) << c.faces;
+        const std::string prefix = "Faces of \"" + name + ".obj\" not imported as written: ";
+        if (c.dropped == 0 && c.cut == 0) {
+            EXPECT_EQ(CountNotices(prefix), 0) << c.faces;
+            continue;
+        }
+        const std::string expected = prefix + std::to_string(c.dropped) + " dropped, " + std::to_string(c.cut)
+                                     + " without some of their corners";
+        EXPECT_EQ(CountNotices(expected), 1) << c.faces;
+    }
+}
+
 TEST_F(VykObjTest, CornersWithoutNormalsOrUVsDropThemForTheGroup)
 {
     ASSERT_TRUE(ImportText(kEightPoints + "vt 0.5 0.25\nvn 0 0 1\n"
