@@ -83,6 +83,19 @@ protected:
         return node;
     }
 
+    // A triangle of 3 points (all at the origin) without any layer.
+    VykNode* AddTriangle(const char* name)
+    {
+        VykNode* node = AddNode(name);
+        VykMesh* mesh = VykMesh::Create(mScene, (std::string(name) + "Mesh").c_str());
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(3);
+        mesh->BeginPolygon();
+        for (int corner : {0, 1, 2})
+            mesh->AddPolygon(corner);
+        return node;
+    }
+
     // A unit cube of 8 points and 6 quads with normals per point, UVs per
     // corner and a textured Phong material named "red plastic".
     VykNode* AddCube()
@@ -235,13 +248,7 @@ TEST_F(VykObjWriterTest, MaterialTexturesStayOnTheCallersMaterialsAndReachTheMat
 {
     VykNode* box = AddCube();
     // A triangle without any layer, its node holding a textured material.
-    VykNode* plain = AddNode("Plain");
-    VykMesh* plainMesh = VykMesh::Create(mScene, "plainMesh");
-    plain->SetNodeAttribute(plainMesh);
-    plainMesh->InitControlPoints(3);
-    plainMesh->BeginPolygon();
-    for (int corner : {0, 1, 2})
-        plainMesh->AddPolygon(corner);
+    VykNode* plain = AddTriangle("Plain");
     auto* wood = VykSurfacePhong::Create(mScene, "wood");
     plain->AddMaterial(wood);
     // Two triangles by polygon: a textured material and an untextured one.
@@ -422,13 +429,7 @@ TEST_F(VykObjWriterTest, MissingTextureIsNoticedAndStillNamed)
 
 TEST_F(VykObjWriterTest, FirstMeshWithoutMaterialUsesTheDefault)
 {
-    VykNode* plain = AddNode("Plain");
-    VykMesh* mesh = VykMesh::Create(mScene, "plainMesh");
-    plain->SetNodeAttribute(mesh);
-    mesh->InitControlPoints(3);
-    mesh->BeginPolygon();
-    for (int corner : {0, 1, 2})
-        mesh->AddPolygon(corner);
+    AddTriangle("Plain");
     AddQuad();
     const std::string path = mFolder.PathOf("d.obj");
     ASSERT_TRUE(Export(path));
