@@ -267,6 +267,44 @@ TEST_F(VykMaterialConverterTest, LayerTexturesBecomeOneMaterialCopyPerDistinctPo
     EXPECT_STREQ(mMesh->GetLayer(0)->GetUVs(kDiffuse)->GetName(), "UVSet0");
 }
 
+TEST_F(VykMaterialConverterTest, SharedCopiesServeNodesThatListTheMaterialElsewhere)
+{
+    for (const bool share : {true, false}) {
+        SCOPED_TRACE(share ? "shared" : "by index");
+        Fresh(1);
+        // The box uses M0 with T0; the second node uses M1, then M0 with T0.
+        MaterialElement({0}, eVykAllSame, {0});
+        TextureElement(0, kDiffuse, eVykAllSame, {0}, {0});
+        VykMesh* mesh = VykMesh::Create(mScene, "second");
+        mesh->InitControlPoints(3);
+        mesh->InitMaterialIndices(eVykByPolygon);
+        mesh->InitTextureIndices(eVykByPolygon);
+        for (int m : {0, 1}) {
+            mesh->BeginPolygon(m, m == 1 ? 0 : -1);
+            for (int corner = 0; corner < 3; ++corner)
+                mesh->AddPolygon(corner);
+            mesh->EndPolygon();
+        }
+        VykNode* second = VykNode::Create(mScene, "second");
+        mScene->GetRootNode()->AddChild(second);
+        second->SetNodeAttribute(mesh);
+        second->AddMaterial(mMaterials[1]);
+        second->AddMaterial(mMaterials[0]);
+        mesh->GetLayer(0)->GetTextures(kDiffuse)->GetDirectArray().Add(mTextures[0]);
+
+        VykMaterialConverter converter(mManager);
+        converter.ShareCopiesAcrossNodes(share);
+        ASSERT_TRUE(converter.MoveLayerTexturesToMaterials(mScene));
+        ASSERT_EQ(mNode->GetMaterialCount(), 1);
+        ASSERT_EQ(second->GetMaterialCount(), 2);
+        VykSurfaceMaterial* copy = mNode->GetMaterial(0);
+        EXPECT_EQ(ChannelUses(copy), (std::vector<Use>{{"T0", 5}}));
+        EXPECT_EQ(VykMaterialConverter::FirstChannelTexture(copy, 0), mTextures[0]);
+        EXPECT_EQ(second->GetMaterial(1) == copy, share);
+        EXPECT_EQ(ChannelUses(second->GetMaterial(1)), ChannelUses(copy));
+    }
+}
+
 TEST_F(VykMaterialConverterTest, MaterialTexturesOnSeveralChannelsGoToLayersAndComeBack)
 {
     // Material layout: M0 with a layered texture on the diffuse channel and

@@ -530,7 +530,7 @@ protected:
 TEST_F(VykIOSettingsFullTreeTest, TheRegistryHoldsTheBuiltInEntriesInTableOrder)
 {
     const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
-    ASSERT_EQ(registry->GetReaderFormatCount(), 15);
+    ASSERT_EQ(registry->GetReaderFormatCount(), 16);
     ASSERT_EQ(registry->GetWriterFormatCount(), 18);
     // Entries follow table order whether built in or added here: MCD right after AOA.
     int aoa = -1;

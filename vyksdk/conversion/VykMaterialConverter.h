@@ -36,6 +36,11 @@ public:
     // materials that no node holds any more are destroyed. True when every
     // geometry node was converted.
     bool MoveLayerTexturesToMaterials(VykScene* scene);
+    // With sharing on, a copy made for one node serves every later node whose
+    // polygons use the same material with the same textures, wherever that
+    // material sits in the node's list. Off (the default), a copy is shared
+    // only where the material also sits at the same index of the node.
+    void ShareCopiesAcrossNodes(bool share) { mShareCopies = share; }
     // Material layout to layer layout: the textures of each material used by
     // a polygon go into texture layer elements, and the scene's materials
     // lose their texture connections. True when every geometry node was
@@ -57,6 +62,11 @@ public:
     static void NameUVSets(VykGeometry* geometry);
     // The object when it is a surface material, else null.
     static VykSurfaceMaterial* AsSurfaceMaterial(VykObject* object);
+    // The texture that channel c (0 for diffuse) of the material puts on the
+    // first layer when the textures move into layers: the first input of its
+    // first layered texture (nested ones flattened), else its first texture;
+    // null when the channel has none. The material is not changed.
+    static VykTexture* FirstChannelTexture(VykSurfaceMaterial* material, int channel);
     // The target takes a copy of the source's arrays (the direct array for
     // Direct and IndexToDirect sources, the index array for Index and
     // IndexToDirect ones) and its modes. Raises the layer model's
@@ -74,6 +84,7 @@ private:
 
     VykManager* mManager = nullptr;
     VykSurfaceMaterial* mDefaultMaterial = nullptr;
+    bool mShareCopies = false;
     VykMaterialRecordTable<VykSurfaceMaterial*> mMaterials{kVykMaterialConverterBucketCount};
     VykLayeredTextureTable mLayeredTextures;
 };

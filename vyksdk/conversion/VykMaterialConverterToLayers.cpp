@@ -160,6 +160,19 @@ int PlaceTexture(VykGeometry& geometry, VykArray<PoolEntry>& pool, int firstLaye
 
 } // namespace vyk_material_converter_to_layers_detail
 
+VykTexture* VykMaterialConverter::FirstChannelTexture(VykSurfaceMaterial* material, int channel)
+{
+    namespace detail = vyk_material_converter_to_layers_detail;
+    if (!material || channel < 0 || channel >= kVykMaterialConverterChannelCount)
+        return nullptr;
+    const VykProperty property = material->FindProperty(VykTextureChannelProperties[channel], true);
+    if (!property.IsValid())
+        return nullptr;
+    VykArray<detail::TextureUse> uses;
+    detail::ChannelTextures(property, uses);
+    return uses.GetCount() > 0 ? uses[0].texture : nullptr;
+}
+
 bool VykMaterialConverter::ConvertNodeMaterialTextures(VykNode* node)
 {
     namespace detail = vyk_material_converter_to_layers_detail;

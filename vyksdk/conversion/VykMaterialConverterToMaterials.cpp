@@ -478,8 +478,13 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
         slots.Resize(slotsOfRecords.GetCount());
         for (int e = 0; e < slotsOfRecords.GetCount(); ++e) {
             const VykPolygonMaterialRecord& record = slotsOfRecords.GetEntry(e).record;
+            // Shared copies are found by material and textures alone: the
+            // index the material has on one node says nothing of another.
+            VykPolygonMaterialRecord key = record;
+            if (mShareCopies)
+                key.materialIndex = -1;
             VykSurfaceMaterial* material = nullptr;
-            if (VykSurfaceMaterial* const* known = mMaterials.Find(record)) {
+            if (VykSurfaceMaterial* const* known = mMaterials.Find(key)) {
                 material = *known;
             } else {
                 VykScene* scene = record.material->GetScene() ? record.material->GetScene() : node->GetScene();
@@ -497,7 +502,7 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
                         if (!texture->GetScene() && material->GetScene())
                             material->GetScene()->AddTexture(texture);
                     }
-                    mMaterials.Add(record, material);
+                    mMaterials.Add(key, material);
                 }
             }
             const int slot = slotsOfRecords.GetEntry(e).value;

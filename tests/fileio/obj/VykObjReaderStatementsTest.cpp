@@ -3,13 +3,16 @@
 #include "tests/fileio/obj/VykObjTestSupport.h"
 
 #include "vyksdk/fileio/obj/VykObjText.h"
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace vyk_obj_test {
@@ -139,6 +142,38 @@ TEST(VykObjText, NumbersReadAsTheGeneralConversionReadsThem)
             EXPECT_EQ(std::memcmp(&value, &expected, sizeof(double)), 0) << text;
             EXPECT_EQ(rest.data(), reference.ptr) << text;
         }
+    }
+}
+
+TEST_F(VykObjTest, FacesThatLoseCornersOrAreDroppedAreNoticedForTheirFile)
+{
+    struct Case
+    {
+        std::string faces;
+        int dropped;
+        int cut;
+        std::string polygons;
+    };
+    const Case cases[] = {
+        {"f 1 2 9 3\n", 0, 1, "(1 2 3)"},
+        {"f 0 2 3\nf 1 2 3\n", 1, 0, "(1 2 3)"},
+        {"f 1 2 3\nf 4 5 0\nf 6 7\nf 9 9 9\nf -9 1 2 4\n", 3, 1, "(1 2 3)(1 2 4)"},
+        {"f 1 2 3\nf -1 -2 -3\n", 0, 0, "(1 2 3)(8 7 6)"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "faces" + std::to_string(i);
+        VykScene* scene = VykScene::Create(mManager, name.c_str());
+        ASSERT_TRUE(Import(mFolder.WriteFile(name + ".obj", kEightPoints + c.faces), scene)) << c.faces;
+        EXPECT_EQ(Describe(scene, (name + "_root").c_str()), "default:" + c.polygons) << c.faces;
+        const std::string prefix = "Faces of \"" + name + ".obj\" not imported as written: ";
+        if (c.dropped == 0 && c.cut == 0) {
+            EXPECT_EQ(CountNotices(prefix), 0) << c.faces;
+            continue;
+        }
+        const std::string expected = prefix + std::to_string(c.dropped) + " dropped, " + std::to_string(c.cut)
+                                     + " without some of their corners";
+        EXPECT_EQ(CountNotices(expected), 1) << c.faces;
     }
 }
 
@@ -277,6 +312,39 @@ TEST_F(VykObjTest, MaterialBodiesAndTheirKinds)
     ASSERT_NE(find("last"), nullptr);
     EXPECT_TRUE(find("last")->IsRuntime(VykSurfacePhong::ClassId));
     EXPECT_EQ(MeshOf("default")->GetNode()->GetShadingMode(), 5);
+}
+
+TEST_F(VykObjTest, AMaterialUsedByTwoGroupsIsOneMaterialOfTheScene)
+{
+    mFolder.WriteFile("m.mtl", "newmtl A\nKd 1 0 0\nmap_Kd a.png\nnewmtl B\nKd 0 1 0\n");
+    // Group two uses A after B, so A has another place among its materials.
+    ASSERT_TRUE(ImportText(kEightPoints + "mtllib m.mtl\ng one\nusemtl A\nf 1 2 3\n"
+                                          "g two\nusemtl B\nf 2 3 4\nusemtl A\nf 3 4 5\n"));
+    std::vector<VykSurfaceMaterial*> named;
+    for (int i = 0; i < mScene->GetMemberCount<VykSurfaceMaterial>(); ++i)
+        if (std::string(mScene->GetMember<VykSurfaceMaterial>(i)->GetName()) == "A")
+            named.push_back(mScene->GetMember<VykSurfaceMaterial>(i));
+    ASSERT_EQ(named.size(), 1u);
+    VykNode* one = mScene->FindNodeByName("one");
+    VykNode* two = mScene->FindNodeByName("two");
+    ASSERT_TRUE(one && two);
+    ASSERT_EQ(one->GetMaterialCount(), 1);
+    ASSERT_EQ(two->GetMaterialCount(), 2);
+    EXPECT_EQ(one->GetMaterial(0), named[0]);
+    EXPECT_EQ(two->GetMaterial(1), named[0]);
+    auto* texture = dynamic_cast<VykFileTexture*>(named[0]->FindProperty("DiffuseColor").GetSrcObject(0));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(VykPathUtils::GetFileName(texture->GetFileName()), VykString("a.png"));
+
+    // Written back, the material keeps its name.
+    ASSERT_TRUE(Export(mFolder.PathOf("back.obj")));
+    std::ifstream mtl(mFolder.PathOf("back.mtl"));
+    std::vector<std::string> materials;
+    for (std::string line; std::getline(mtl, line);)
+        if (line.rfind("newmtl ", 0) == 0)
+            materials.push_back(line.substr(7));
+    std::sort(materials.begin(), materials.end());
+    EXPECT_EQ(materials, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(VykObjTest, MissingMaterialsLeaveOnlyTheirOwnFacesWithout)

@@ -83,6 +83,19 @@ protected:
         return node;
     }
 
+    // A triangle of 3 points (all at the origin) without any layer.
+    VykNode* AddTriangle(const char* name)
+    {
+        VykNode* node = AddNode(name);
+        VykMesh* mesh = VykMesh::Create(mScene, (std::string(name) + "Mesh").c_str());
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(3);
+        mesh->BeginPolygon();
+        for (int corner : {0, 1, 2})
+            mesh->AddPolygon(corner);
+        return node;
+    }
+
     // A unit cube of 8 points and 6 quads with normals per point, UVs per
     // corner and a textured Phong material named "red plastic".
     VykNode* AddCube()
@@ -231,6 +244,97 @@ TEST_F(VykObjWriterTest, WritesGroupsMaterialsAndIndexesAcrossNodes)
     EXPECT_EQ(transparency, 0.0);
 }
 
+TEST_F(VykObjWriterTest, MaterialTexturesStayOnTheCallersMaterialsAndReachTheMaterialFile)
+{
+    VykNode* box = AddCube();
+    // A triangle without any layer, its node holding a textured material.
+    VykNode* plain = AddTriangle("Plain");
+    auto* wood = VykSurfacePhong::Create(mScene, "wood");
+    plain->AddMaterial(wood);
+    // Two triangles by polygon: a textured material and an untextured one.
+    VykNode* pair = AddNode("Pair");
+    VykMesh* pairMesh = VykMesh::Create(mScene, "pairMesh");
+    pair->SetNodeAttribute(pairMesh);
+    pairMesh->InitControlPoints(4);
+    pairMesh->InitMaterialIndices(eVykByPolygon);
+    for (int m : {0, 1}) {
+        pairMesh->BeginPolygon(m);
+        for (int corner : {0, m + 1, m + 2})
+            pairMesh->AddPolygon(corner);
+    }
+    auto* stone = VykSurfaceLambert::Create(mScene, "stone");
+    pair->AddMaterial(stone);
+    pair->AddMaterial(VykSurfaceLambert::Create(mScene, "Flat"));
+    for (auto [material, file] : {std::pair{static_cast<VykSurfaceMaterial*>(wood), "wood.png"},
+                                  std::pair{static_cast<VykSurfaceMaterial*>(stone), "stone.png"}}) {
+        auto* texture = VykFileTexture::Create(mScene, file);
+        texture->SetFileName(mFolder.WriteFile(std::string("src/") + file, "pixels").c_str());
+        material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
+    }
+
+    // What the caller holds: each node's materials, each material's
+    // diffuse sources, each mesh's layers.
+    struct Held
+    {
+        std::vector<VykSurfaceMaterial*> materials;
+        std::vector<std::vector<VykObject*>> sources;
+        int layers = 0;
+        bool textureElement = false;
+        bool operator==(const Held&) const = default;
+    };
+    auto held = [](VykNode* node) {
+        Held h;
+        for (int m = 0; m < node->GetMaterialCount(); ++m) {
+            h.materials.push_back(node->GetMaterial(m));
+            const VykProperty diffuse = node->GetMaterial(m)->FindProperty("DiffuseColor");
+            h.sources.emplace_back();
+            for (int i = 0; i < diffuse.GetSrcObjectCount(); ++i)
+                h.sources.back().push_back(diffuse.GetSrcObject(i));
+        }
+        VykMesh* mesh = node->GetMesh();
+        h.layers = mesh->GetLayerCount();
+        for (int l = 0; l < h.layers; ++l)
+            h.textureElement = h.textureElement || mesh->GetLayer(l)->GetTextures(eVykTextureDiffuse);
+        return h;
+    };
+    const std::vector<VykNode*> nodes = {box, plain, pair};
+    std::vector<Held> before;
+    for (VykNode* node : nodes)
+        before.push_back(held(node));
+    const int materialCount = mScene->GetMaterialCount();
+
+    for (bool triangulate : {false, true}) {
+        SCOPED_TRACE(triangulate ? "triangulated" : "as built");
+        ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", triangulate));
+        const std::string path = mFolder.PathOf(triangulate ? "out/tri.obj" : "out/kept.obj");
+        ASSERT_TRUE(Export(path)) << mStatus.GetErrorString();
+        for (size_t n = 0; n < nodes.size(); ++n)
+            EXPECT_TRUE(held(nodes[n]) == before[n]) << nodes[n]->GetName();
+        EXPECT_EQ(mScene->GetMaterialCount(), materialCount);
+
+        // Each material is named with its map in the material file.
+        const std::vector<std::string> mtl = ReadLines(path.substr(0, path.size() - 4) + ".mtl");
+        auto mapOf = [&mtl](const std::string& name) {
+            auto at = std::find(mtl.begin(), mtl.end(), "newmtl " + name);
+            if (at == mtl.end())
+                return std::string("(none)");
+            for (++at; at != mtl.end() && at->rfind("newmtl", 0) != 0; ++at)
+                if (at->rfind("map_Kd ", 0) == 0)
+                    return at->substr(7);
+            return std::string();
+        };
+        EXPECT_EQ(mapOf("red_plastic"), "bricks.png");
+        EXPECT_EQ(mapOf("wood"), "wood.png");
+        EXPECT_EQ(mapOf("stone"), "stone.png");
+        EXPECT_EQ(mapOf("Flat"), "");
+        const std::vector<std::string> lines = ReadLines(path);
+        const auto group = std::find(lines.begin(), lines.end(), "g Plain");
+        ASSERT_NE(group, lines.end());
+        EXPECT_NE(std::find(group, lines.end(), "usemtl wood"), lines.end());
+        CheckIndexes(path);
+    }
+}
+
 TEST_F(VykObjWriterTest, PeerReadersSeeTheSceneFigures)
 {
     AddCube();
@@ -325,13 +429,7 @@ TEST_F(VykObjWriterTest, MissingTextureIsNoticedAndStillNamed)
 
 TEST_F(VykObjWriterTest, FirstMeshWithoutMaterialUsesTheDefault)
 {
-    VykNode* plain = AddNode("Plain");
-    VykMesh* mesh = VykMesh::Create(mScene, "plainMesh");
-    plain->SetNodeAttribute(mesh);
-    mesh->InitControlPoints(3);
-    mesh->BeginPolygon();
-    for (int corner : {0, 1, 2})
-        mesh->AddPolygon(corner);
+    AddTriangle("Plain");
     AddQuad();
     const std::string path = mFolder.PathOf("d.obj");
     ASSERT_TRUE(Export(path));

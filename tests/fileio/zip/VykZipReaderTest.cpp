@@ -2,6 +2,7 @@
 // planted links and bombs, and a real archive against unzip.
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
@@ -314,6 +315,75 @@ TEST_F(VykZipTest, WithoutAFolderEachOpenExtractsIntoANewPrivateFolder)
         EXPECT_TRUE(fs::exists(folder + "/model.obj"));
         fs::remove_all(folder);
     }
+}
+
+// A COLLADA document of one triangle under a node of the given name.
+std::string Document(const std::string& node)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<asset><unit meter=\"1\" name=\"meter\"/><up_axis>Y_UP</up_axis></asset>\n"
+           "<library_geometries><geometry id=\"tri\" name=\"tri\"><mesh>\n"
+           "<source id=\"pos\"><float_array id=\"pos-array\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>\n"
+           "<technique_common><accessor source=\"#pos-array\" count=\"3\" stride=\"3\">"
+           "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
+           "</accessor></technique_common></source>\n"
+           "<vertices id=\"vtx\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>\n"
+           "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#vtx\" offset=\"0\"/><p>0 1 2</p></triangles>\n"
+           "</mesh></geometry></library_geometries>\n"
+           "<library_visual_scenes><visual_scene id=\"scene\"><node id=\"" + node + "\" name=\"" + node +
+           "\"><instance_geometry url=\"#tri\"/></node></visual_scene></library_visual_scenes>\n"
+           "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
+}
+
+std::string Manifest(const std::string& root)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dae_root>" + root + "</dae_root>\n";
+}
+
+TEST_F(VykZipTest, ZippedDocumentsImportTheirRootDocument)
+{
+    const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+    EXPECT_EQ(registry->FindReaderByExtension("zip"), 14);
+    EXPECT_EQ(registry->FindReaderByExtension("zae"), 15);
+    struct Case
+    {
+        const char* name;
+        std::vector<Entry> entries;
+        const char* imported; // the node imported, or null for a refusal
+    };
+    const Case cases[] = {
+        {"manifest",
+         {{"other.dae", Document("Other")}, {"manifest.xml", Manifest(" ./docs/root%20doc.dae ")},
+          {"docs/root doc.dae", Document("Root")}},
+         "Root"},
+        {"single", {{"readme.txt", "hello"}, {"scene/only.dae", Document("Only")}}, "Only"},
+        {"several", {{"a.dae", Document("A")}, {"b.dae", Document("B")}}, nullptr},
+        {"none", {{"readme.txt", "hello"}}, nullptr},
+        {"missing", {{"manifest.xml", Manifest("gone.dae")}, {"a.dae", Document("A")}}, nullptr},
+        {"climbing", {{"manifest.xml", Manifest("docs/../../a.dae")}, {"a.dae", Document("A")}}, nullptr},
+        {"escaped", {{"manifest.xml", Manifest("%2e%2e/a.dae")}, {"a.dae", Document("A")}}, nullptr},
+        {"absolute", {{"manifest.xml", Manifest("/a.dae")}, {"a.dae", Document("A")}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        VykScene* scene = VykScene::Create(mManager, c.name);
+        std::swap(scene, mScene);
+        const bool imported = Import(Archive(c.entries, std::string(c.name) + ".zae"));
+        std::swap(scene, mScene);
+        EXPECT_EQ(imported, c.imported != nullptr) << c.name << ": " << mStatus.GetErrorString();
+        if (c.imported) {
+            VykNode* node = scene->FindNodeByName(c.imported);
+            ASSERT_NE(node, nullptr) << c.name;
+            ASSERT_NE(node->GetMesh(), nullptr) << c.name;
+            EXPECT_EQ(node->GetMesh()->GetPolygonCount(), 1) << c.name;
+            EXPECT_EQ(scene->GetMemberCount<VykMesh>(), 1) << c.name;
+        } else {
+            EXPECT_EQ(mStatus.GetCode(), 1) << c.name;
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0) << c.name;
+        }
+        fs::remove_all(mExtract);
+    }
+    EXPECT_EQ(Notices("Archive root document not found: "), 4);
 }
 
 TEST_F(VykZipTest, ARealArchiveExtractsAsUnzipGivesIt)

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/obj/VykObjText.h"
 #include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <string>
 
 namespace vyk_obj_reader_detail {
 
@@ -150,6 +152,8 @@ bool VykObjReader::ReadScene()
     mCurrentList = nullptr;
     mMaterialSlots.clear();
     mMaterialSlot = 0;
+    mDroppedFaces = 0;
+    mCutFaces = 0;
 
     // The arrays of a large file skip the small first blocks.
     const int64_t fileSize = mFile->GetSize();
@@ -162,6 +166,13 @@ bool VykObjReader::ReadScene()
     VykObjStatementReader input(mFile, fileSize);
     if (!ParseStatements(input))
         return Fail();
+    if (mDroppedFaces > 0 || mCutFaces > 0) {
+        const VykString file = VykPathUtils::GetFileName(mFileName.Buffer());
+        Notice("Faces of \"" + std::string(file.Buffer()) + "\" not imported as written: "
+               + std::to_string(mDroppedFaces) + " dropped, " + std::to_string(mCutFaces)
+               + " without some of their corners (a vertex index of 0 or naming no vertex read before the face,"
+                 " or fewer than three corners)\n");
+    }
     mLibraries.clear();
     return BuildScene() || Fail();
 }
@@ -415,6 +426,10 @@ void VykObjReader::ParseFace(std::string_view line)
     const bool keep = tokens >= 3 && !dropped && kept > 0;
     if (target && !keep)
         target->corners.truncate(start);
+    if (!keep)
+        ++mDroppedFaces;
+    else if (static_cast<size_t>(kept) < tokens)
+        ++mCutFaces;
     if (tokens < 3)
         return;
     // The group and face list of the last face serve until "g" or "s" changes them.

@@ -120,6 +120,11 @@ private:
     std::vector<MaterialEntry> mMaterialSlots;
     size_t mMaterialSlot = 0;
 
+    // Faces of the file dropped whole, and faces kept without some of their
+    // corners (a vertex index of 0 or naming no vertex read before them).
+    int64_t mDroppedFaces = 0;
+    int64_t mCutFaces = 0;
+
     // Scratch of the face parser and the mesh builder.
     std::vector<VykObjCorner> mFaceCorners;
     std::vector<int32_t> mPointOfVertex;

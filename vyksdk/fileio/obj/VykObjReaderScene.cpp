@@ -69,7 +69,9 @@ bool VykObjReader::BuildScene()
         parent->AddChild(node);
     }
     mGroups.clear();
+    // One material per library material and texture, whichever groups use it.
     VykMaterialConverter converter(mManager);
+    converter.ShareCopiesAcrossNodes(true);
     converter.MoveLayerTexturesToMaterials(mScene);
     return true;
 }

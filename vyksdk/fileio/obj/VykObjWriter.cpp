@@ -165,9 +165,10 @@ bool VykObjWriter::IsFileOpen()
 bool VykObjWriter::PreprocessScene(VykScene& scene)
 {
     // The names are lent to the renamer and given back after the export.
+    // The materials keep their textures: the faces read them from the
+    // materials (WriteMesh), so the scene's materials are never rearranged.
     mLentNames.Save(scene);
     VykSceneRenamer(&scene).RenameScene(3);
-    VykMaterialConverter(mManager).MoveMaterialTexturesToLayers(&scene);
     return true;
 }
 
@@ -175,7 +176,6 @@ bool VykObjWriter::PostprocessScene(VykScene& scene)
 {
     mWrittenMeshes.clear();
     mWrittenGeometry.Clear();
-    VykMaterialConverter(mManager).MoveLayerTexturesToMaterials(&scene);
     mLentNames.Restore(scene);
     return false;
 }
@@ -340,9 +340,37 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     ReadView<int> uvIndices(uvElement && uvElement->IsIndexed() ? &uvElement->GetIndexArray() : nullptr);
     const bool hasUVs = uvs.count > 0;
 
-    auto polygonTexture = [&](int p) -> VykTexture* {
+    // A polygon's material: an index of the node's materials, -1 for the
+    // default material. A mesh without material element uses the node's
+    // material as an AllSame element would.
+    const bool materialPerPolygon = matCount > 0 && matElement && matMapping != eVykAllSame;
+    auto polygonMaterial = [&](int p) -> int {
+        if (matCount == 0)
+            return -1;
+        if (!materialPerPolygon)
+            return matCount - 1;
+        if (matMapping != eVykByPolygon && matMapping != eVykByControlPoint)
+            return -1;
+        const VykMeshPolygon& polygon = polygons[p];
+        const int point = polygon.size > 0 && corners ? corners[polygon.first] : -1;
+        const int m = ElementIndex(matElement, matIndices.data, matIndices.count, p, polygon.first, point);
+        return m >= 0 && m < matCount ? m : -1;
+    };
+    // Without a diffuse texture element the textures are those of the
+    // materials' diffuse channels.
+    std::vector<VykTexture*> materialTextures;
+    bool anyMaterialTexture = false;
+    if (texCount == 0) {
+        materialTextures.resize(static_cast<size_t>(matCount));
+        for (int m = 0; m < matCount; ++m) {
+            materialTextures[static_cast<size_t>(m)] =
+                VykMaterialConverter::FirstChannelTexture(node->GetMaterial(m), 0);
+            anyMaterialTexture = anyMaterialTexture || materialTextures[static_cast<size_t>(m)];
+        }
+    }
+    auto polygonTexture = [&](int p, int m) -> VykTexture* {
         if (texCount == 0)
-            return nullptr;
+            return m >= 0 && m < matCount ? materialTextures[static_cast<size_t>(m)] : nullptr;
         if (texMapping == eVykAllSame)
             return mesh->GetTexture(texCount - 1, 0, eVykTextureDiffuse);
         if (texMapping == eVykByPolygon) {
@@ -358,11 +386,18 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
 
     // One "vt" per UV, referenced by index, unless textures differ per
     // polygon (or the UVs are mapped otherwise): then one per corner.
+    const bool texturePerPolygon =
+        (texCount > 0 && texMapping != eVykAllSame) || (materialPerPolygon && anyMaterialTexture);
+    const bool singleMaterial = !materialPerPolygon && !texturePerPolygon;
+    // The texture of a single-material node.
+    VykTexture* const nodeTexture = texCount > 0 ? mesh->GetTexture(texCount - 1, 0, eVykTextureDiffuse)
+                                    : singleMaterial ? polygonTexture(0, matCount - 1)
+                                                     : nullptr;
     const bool perCorner = hasUVs
-                           && ((texCount > 0 && texMapping != eVykAllSame)
+                           && (texturePerPolygon
                                || (uvMapping != eVykByControlPoint && uvMapping != eVykByPolygonVertex));
     if (hasUVs && !perCorner) {
-        const bool swap = texCount > 0 && UVSwapped(mesh->GetTexture(texCount - 1, 0, eVykTextureDiffuse));
+        const bool swap = UVSwapped(nodeTexture);
         for (int i = 0; i < uvs.count; ++i) {
             const VykVector2& uv = uvs.data[i];
             WriteNumberLine(*mFile, "vt", {swap ? uv[1] : uv[0], swap ? uv[0] : uv[1]});
@@ -370,7 +405,7 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         }
     } else if (perCorner) {
         for (int p = 0; p < polyCount; ++p) {
-            const bool swap = UVSwapped(polygonTexture(p));
+            const bool swap = UVSwapped(polygonTexture(p, polygonMaterial(p)));
             for (int k = 0; k < polygons[p].size; ++k) {
                 const int corner = polygons[p].first + k;
                 const int i = uvIndexOf(p, corner, corners ? corners[corner] : 0);
@@ -391,12 +426,9 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     }
 
     // Materials: one "usemtl" for the node, or one per change of the pair.
-    const bool singleMaterial = !(matCount > 0 && matMapping != eVykAllSame)
-                                && !(texCount > 0 && texMapping != eVykAllSame);
     if (singleMaterial && (matCount > 0 || texCount > 0)) {
-        VykTexture* texture = texCount > 0 ? mesh->GetTexture(texCount - 1, 0, eVykTextureDiffuse) : nullptr;
         VykSurfaceMaterial* material = matCount > 0 ? node->GetMaterial(matCount - 1) : mDefaultMaterial;
-        mFile->Print("usemtl %s\n", LookupMaterial(material, texture).Buffer());
+        mFile->Print("usemtl %s\n", LookupMaterial(material, nodeTexture).Buffer());
     } else if (singleMaterial && mMaterialsNeeded) {
         mFile->Print("usemtl %s\n", LookupMaterial(mDefaultMaterial, nullptr).Buffer());
     }
@@ -410,20 +442,12 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     for (int p = 0; p < polyCount; ++p) {
         const VykMeshPolygon& polygon = polygons[p];
         if (!singleMaterial) {
-            VykSurfaceMaterial* material = nullptr;
-            if (matCount == 0) {
-                material = mDefaultMaterial;
-            } else if (matMapping == eVykAllSame) {
-                material = node->GetMaterial(matCount - 1);
-            } else if (matMapping == eVykByPolygon || matMapping == eVykByControlPoint) {
-                const int point = polygon.size > 0 ? corners[polygon.first] : -1;
-                const int m = ElementIndex(matElement, matIndices.data, matIndices.count, p, polygon.first, point);
-                material = m >= 0 && m < matCount ? node->GetMaterial(m) : nullptr;
-            }
+            const int m = polygonMaterial(p);
             // A polygon without material takes the default one rather than the previous polygon's.
+            VykSurfaceMaterial* material = m >= 0 ? node->GetMaterial(m) : nullptr;
             if (!material)
                 material = mDefaultMaterial;
-            VykTexture* texture = polygonTexture(p);
+            VykTexture* texture = polygonTexture(p, m);
             if (first || material != previousMaterial || texture != previousTexture) {
                 first = false;
                 previousMaterial = material;

@@ -1,9 +1,10 @@
 // The writer plug-in of OBJ files (".obj"): every mesh node as a group of
 // points, UVs, normals and faces with absolute indexes across the file, an
 // MTL material file beside it (with the textures copied into its folder) when
-// the scene has materials or textures. The export changes the scene: meshes
-// are triangulated (option), NURBS and patches tessellated, normals made one
-// per control point, names made unique, deformations baked (option).
+// the scene has materials or textures. The meshes written are made on the
+// side: triangulated (option), tessellated from NURBS and patches, with one
+// normal per control point and deformations baked (option); names are made
+// unique for the time of the export. The scene is left as it was.
 #pragma once
 
 #include "vyksdk/fileio/VykExportGeometry.h"
@@ -38,9 +39,9 @@ public:
     bool IsFileOpen() override;
     void GetWriteOptions() override {}
     bool Write(VykDocument* document) override;
-    // Unique names, then the materials' textures into the layers; true.
+    // Unique names, lent until PostprocessScene; true.
     bool PreprocessScene(VykScene& scene) override;
-    // The layers' textures back onto the materials; false.
+    // The written meshes go and the names come back; false.
     bool PostprocessScene(VykScene& scene) override;
 
     // The material file's name for an OBJ file name: the path as given, a

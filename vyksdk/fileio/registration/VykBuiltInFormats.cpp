@@ -139,6 +139,8 @@ constexpr BuiltInReader kReaders[] = {
     {&VykCreateAoaReader, &VykAoaReaderInfo, &VykFillMotionBaseImportOptions, false},
     {&VykCreateMcdReader, &VykMcdReaderInfo, &VykFillMotionBaseImportOptions, false},
     {&VykCreateZipReader, &VykZipReaderInfo, nullptr, false},
+    // Appended: the indexes above are kept by callers and stored files.
+    {&VykCreateZaeReader, &VykZaeReaderInfo, nullptr, false},
 };
 constexpr BuiltInWriter kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},

@@ -37,38 +37,6 @@ struct ZipFd
     }
 };
 
-// The parts of an entry name below the extraction folder ("\" counts as a
-// separator); false for an absolute name or one climbing out of the folder.
-bool ZipNameParts(const char* name, std::vector<std::string>& parts, bool& folderEntry)
-{
-    std::string text(name);
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
-    parts.clear();
-    folderEntry = !text.empty() && text.back() == '/';
-    if (text.empty() || text[0] == '/')
-        return false;
-    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
-        return false;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string part = text.substr(start, end - start);
-        if (part == "..") {
-            if (parts.empty())
-                return false;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 // Paths that a failed extraction removes again.
 struct ZipCreated
 {
@@ -132,15 +100,45 @@ bool ZipWriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-std::string ZipJoin(const std::string& root, const std::vector<std::string>& parts)
+} // namespace vyk_zip_extraction_detail
+
+bool VykZipEntryParts(const char* name, std::vector<std::string>& parts, bool& folderEntry)
 {
-    std::string path = root;
+    std::string text(name ? name : "");
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    parts.clear();
+    folderEntry = !text.empty() && text.back() == '/';
+    if (text.empty() || text[0] == '/')
+        return false;
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
+        return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string VykZipJoin(const std::string& folder, const std::vector<std::string>& parts)
+{
+    std::string path = folder;
     for (const std::string& part : parts)
         path += "/" + part;
     return path;
 }
-
-} // namespace vyk_zip_extraction_detail
 
 VykZipLimits& VykZipExtractionLimits()
 {
@@ -210,7 +208,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
             break;
         }
         bool folderEntry = false;
-        if (!ZipNameParts(name, parts, folderEntry)) {
+        if (!VykZipEntryParts(name, parts, folderEntry)) {
             say(std::string("Archive entry outside the extraction folder skipped: ") + name);
         } else if (folderEntry || parts.empty()) {
             const int fd = ZipOpenFolder(root.fd, folder, parts, parts.size(), created);
@@ -227,7 +225,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
             if (out.fd < 0) {
                 say(std::string("Archive entry not written: ") + name);
             } else {
-                const std::string path = ZipJoin(folder, parts);
+                const std::string path = VykZipJoin(folder, parts);
                 created.files.push_back(path);
                 if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK) {
                     ok = false;

@@ -22,6 +22,14 @@ struct VykZipLimits
 // The limits every extraction uses; tests lower them.
 VykZipLimits& VykZipExtractionLimits();
 
+// The parts of an entry name (or of a name an archive's files give) below the
+// extraction folder: a backslash counts as a separator, empty and "." parts go, ".."
+// takes the part before it back. False for an absolute name (a leading
+// separator or drive letter) and for one whose ".." parts climb out.
+bool VykZipEntryParts(const char* name, std::vector<std::string>& parts, bool& folderEntry);
+// The path of the parts below the folder.
+std::string VykZipJoin(const std::string& folder, const std::vector<std::string>& parts);
+
 class VykZipExtraction
 {
 public:

@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
+#include "vyksdk/fileio/zip/VykZipRootDocument.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
@@ -12,6 +13,20 @@ namespace vyk_zip_reader_detail {
 
 const char* const kExtensions[] = {"zip", nullptr};
 const char* const kDescriptions[] = {"(*.zip)", nullptr};
+const char* const kZaeExtensions[] = {"zae", nullptr};
+const char* const kZaeDescriptions[] = {"Collada ZAE (*.zae)", nullptr};
+// The archives this plug-in reads, never opened from inside an archive.
+const char* const kArchiveExtensions[] = {"zip", "zae"};
+
+VykFileReader* CreateReader(VykManager* manager, VykImporter* importer, int readerId, bool rootDocument)
+{
+    const char* folder = importer ? importer->GetEmbeddingExtractionFolder().Buffer() : nullptr;
+    auto* reader =
+        new VykZipReader(manager, readerId, importer ? &importer->GetStatus() : nullptr, folder, rootDocument);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}
 
 // An importer of the manager that destroys itself.
 struct ZipImporter
@@ -33,8 +48,10 @@ struct ZipImporter
 
 } // namespace vyk_zip_reader_detail
 
-VykZipReader::VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder)
-    : VykFileReader(manager, readerId, status), mConfiguredFolder(extractionFolder ? extractionFolder : "")
+VykZipReader::VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder,
+                           bool rootDocument)
+    : VykFileReader(manager, readerId, status), mRootDocument(rootDocument),
+      mConfiguredFolder(extractionFolder ? extractionFolder : "")
 {
 }
 
@@ -57,9 +74,23 @@ int VykZipReader::ReaderFor(const char* path) const
     if (!registry || dot < 0)
         return -1;
     const VykString extension = name.Mid(dot + 1);
-    if (extension.CompareNoCase("zip") == 0)
-        return -1;
+    for (const char* archive : vyk_zip_reader_detail::kArchiveExtensions)
+        if (extension.CompareNoCase(archive) == 0)
+            return -1;
     return registry->FindReaderByExtension(extension.Buffer());
+}
+
+std::vector<std::string> VykZipReader::Candidates()
+{
+    if (!mRootDocument)
+        return mExtraction->files;
+    std::string why;
+    const std::string root = VykZipRootDocument(*mExtraction, why);
+    if (root.empty()) {
+        Notice(why);
+        return {};
+    }
+    return {root};
 }
 
 bool VykZipReader::FileOpen(const char* fileName)
@@ -75,7 +106,7 @@ bool VykZipReader::FileOpen(const char* fileName)
             mStatus->SetCodeMessage(1, "%s", mExtraction->error.c_str());
         return false;
     }
-    for (const std::string& file : mExtraction->files) {
+    for (const std::string& file : Candidates()) {
         const int index = ReaderFor(file.c_str());
         if (index < 0)
             continue;
@@ -142,9 +173,16 @@ void* VykZipReaderInfo(int request, int)
 
 VykFileReader* VykCreateZipReader(VykManager* manager, VykImporter* importer, int, int readerId)
 {
-    const char* folder = importer ? importer->GetEmbeddingExtractionFolder().Buffer() : nullptr;
-    auto* reader = new VykZipReader(manager, readerId, importer ? &importer->GetStatus() : nullptr, folder);
-    if (importer)
-        reader->SetSettings(importer->GetSettings());
-    return reader;
+    return vyk_zip_reader_detail::CreateReader(manager, importer, readerId, false);
+}
+
+void* VykZaeReaderInfo(int request, int)
+{
+    using namespace vyk_zip_reader_detail;
+    return VykAnswerFormatInfo(request, kZaeExtensions, kZaeDescriptions);
+}
+
+VykFileReader* VykCreateZaeReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    return vyk_zip_reader_detail::CreateReader(manager, importer, readerId, true);
 }

@@ -1,7 +1,9 @@
-// The reader plug-in of zip archives (".zip"): FileOpen extracts every entry
-// into a folder and picks the first extracted file that a registered reader
-// takes (an archive inside the archive is never opened); Read imports that
-// file with an importer of the same manager. The current folder is left alone.
+// The reader plug-in of zip archives (".zip") and of zipped COLLADA documents
+// (".zae"): FileOpen extracts every entry into a folder and picks the file to
+// import: in a zip archive the first extracted file that a registered reader
+// takes (an archive inside the archive is never opened), in a ".zae" the root
+// document (VykZipRootDocument). Read imports that file with an importer of
+// the same manager. The current folder is left alone.
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"
@@ -9,6 +11,8 @@
 #include "vyksdk/foundation/VykString.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class VykImporter;
 
@@ -16,8 +20,10 @@ class VykZipReader : public VykFileReader
 {
 public:
     // extractionFolder: where archives are extracted; empty for a new private
-    // folder below the temporary folder at each open.
-    VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder = nullptr);
+    // folder below the temporary folder at each open. rootDocument: the
+    // archive is a ".zae", whose root document is imported.
+    VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder = nullptr,
+                 bool rootDocument = false);
     ~VykZipReader() override;
 
     using VykFileReader::FileOpen;
@@ -39,6 +45,10 @@ private:
     // The format index for a file, -1 for none (and for archives).
     int ReaderFor(const char* path) const;
 
+    // The files FileOpen may choose, in order.
+    std::vector<std::string> Candidates();
+
+    bool mRootDocument = false;
     std::unique_ptr<VykZipExtraction> mExtraction;
     VykString mConfiguredFolder;
     VykString mChosenFile;
@@ -46,3 +56,5 @@ private:
 
 void* VykZipReaderInfo(int request, int subFormat);
 VykFileReader* VykCreateZipReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);
+void* VykZaeReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateZaeReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);
