@@ -1,8 +1,9 @@
 // Every writer leaves the scene it writes as it was: a scene holding what the
 // writers convert on the way out (polygons of four and more corners, normals
-// per corner, a NURBS surface, a blend shape and a skin), a skeleton built in
-// code and an animated skeleton read from a motion file dump the same before
-// and after each export, whatever the writer and whether it succeeds.
+// per corner, textured materials, a NURBS surface, a blend shape and a skin),
+// a skeleton built in code and an animated skeleton read from a motion file
+// dump the same before and after each export, whatever the writer and whether
+// it succeeds.
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/animation/VykAnimCurve.h"
@@ -22,6 +23,7 @@
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/geometry/VykShape.h"
 #include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykNodeProperties.h"
@@ -178,7 +180,27 @@ protected:
         node->SetNodeAttribute(mesh);
         VykSurfacePhong* phong = VykSurfacePhong::Create(mScene, "Paint");
         phong->FindProperty("DiffuseColor").Set(VykDouble3(0.8, 0.2, 0.1));
+        VykFileTexture* grain = VykFileTexture::Create(mScene, "Grain");
+        grain->SetFileName(mFolder.PathOf("grain.png").c_str());
+        phong->FindProperty("DiffuseColor").ConnectSrcObject(grain);
         node->AddMaterial(phong);
+
+        // A textured material on a mesh without any layer.
+        VykNode* plain = AddNode("Plain");
+        VykMesh* triangle = VykMesh::Create(mScene, "PlainMesh");
+        triangle->InitControlPoints(3);
+        for (int i = 0; i < 3; ++i)
+            triangle->SetControlPointAt(VykVector4(i, i % 2, 1, 1), i);
+        triangle->BeginPolygon(-1, -1, -1, false);
+        for (int v : {0, 1, 2})
+            triangle->AddPolygon(v);
+        triangle->EndPolygon();
+        plain->SetNodeAttribute(triangle);
+        VykSurfacePhong* stone = VykSurfacePhong::Create(mScene, "Stone");
+        VykFileTexture* rough = VykFileTexture::Create(mScene, "Rough");
+        rough->SetFileName(mFolder.PathOf("rough.png").c_str());
+        stone->FindProperty("DiffuseColor").ConnectSrcObject(rough);
+        plain->AddMaterial(stone);
 
         // A blend shape at half weight.
         VykShape* shape = VykShape::Create(mScene, "Raised");
