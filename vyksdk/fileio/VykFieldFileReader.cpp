@@ -126,7 +126,9 @@ bool VykFieldFileReader::Read(VykDocument* document)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
         return false;
     }
-    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) && !PluginNoticesByCaller()
+                          ? static_cast<VykScene*>(document)
+                          : nullptr;
     if (scene)
         PluginsReadBegin(*scene);
     bool read = false;

@@ -89,6 +89,14 @@ public:
     void SetDefaultRenderResolution(const char* cameraName, const char* resolutionMode, double width,
                                     double height);
 
+    // The caller's document, set while the read goes into a staging document
+    // in its place (null otherwise): the caller then makes the plug-in calls
+    // and sends the import events of the read, with its own document, and the
+    // reader makes none; nothing of the file resolves against that document,
+    // which the read replaces.
+    void SetCallerDocument(VykDocument* document) { mCallerDocument = document; }
+    VykDocument* GetCallerDocument() const { return mCallerDocument; }
+    bool PluginNoticesByCaller() const { return mCallerDocument != nullptr; }
     // Calls every loaded plug-in's read-begin or read-end operation with the
     // scene, in the order of the manager's plug-in list.
     void PluginsReadBegin(VykScene& scene);
@@ -113,4 +121,5 @@ protected:
 
 private:
     VykString mTemporaryCopy;
+    VykDocument* mCallerDocument = nullptr;
 };

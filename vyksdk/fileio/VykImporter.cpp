@@ -13,6 +13,7 @@
 #include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/document/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykEvent.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstdint>
@@ -264,15 +265,34 @@ bool VykImporter::RunCore(VykDocument* document)
     std::optional<VykStagedRead> staged;
     if (IsNativeFormat() && document)
         staged.emplace(document);
+    // Plug-ins and event listeners hear of the caller's document, never of
+    // the staging one, and of the read content once it is there.
+    const bool byImporter = staged && staged->GetDocument() != document;
+    VykScene* scene = document && document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document)
+                                                                                : nullptr;
+    mReader->SetCallerDocument(byImporter ? document : nullptr);
+    if (byImporter) {
+        if (scene)
+            mReader->PluginsReadBegin(*scene);
+        GetManager()->EmitPluginsEvent(VykEventPreImport(document));
+    }
     const bool read = mReader->Read(staged ? staged->GetDocument() : document);
-    if (!read || mProgress.IsCancelled()) {
+    mReader->SetCallerDocument(nullptr);
+    const bool failed = !read || mProgress.IsCancelled();
+    if (!failed && staged)
+        staged->Commit();
+    if (byImporter) {
+        if (!failed)
+            GetManager()->EmitPluginsEvent(VykEventPostImport(document));
+        if (scene)
+            mReader->PluginsReadEnd(*scene);
+    }
+    if (failed) {
         TakeReaderStatus();
         ReportFailure();
         mProgress.Complete("");
         return false;
     }
-    if (staged)
-        staged->Commit();
     VykDocumentInfo* info = document ? document->GetDocumentInfo() : nullptr;
     if (document) {
         if (!info) {

@@ -825,4 +825,31 @@ TEST_F(NativeVyk7Objects, AHierarchyWithALoopIsRefusedUnlessTheCheckIsRelaxed)
     read->Destroy();
 }
 
+// A file naming an object of the document it is read into: the read
+// replaces that document, so the reference stays open, as it would were the
+// document emptied first, and never reaches an object the read destroys.
+TEST_F(NativeVyk7Objects, AReferenceIntoTheDocumentTheReadReplacesStaysOpen)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", false);
+    VykScene* target = VykScene::Create(mManager, "target");
+    VykDocument* library = VykDocument::Create(target, "library");
+    VykObjectMetaData* shared = VykObjectMetaData::Create(library, "shared");
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObject* instance = shared->Clone(1, scene);
+    ASSERT_NE(instance, nullptr);
+    instance->SetName("instance");
+    const std::string path = PathOf("into-target.vyk");
+    ASSERT_TRUE(Export(scene, path, 1));
+
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+    EXPECT_TRUE(importer->Import(target, false));
+    EXPECT_EQ(importer->GetStatus().GetCode(), VykStatus::UnknownError);
+    EXPECT_STREQ(importer->GetStatus().GetErrorString(), "Unresolved external references");
+    importer->Destroy();
+    const auto objects = ObjectsByName(target);
+    ASSERT_EQ(objects.count("instance"), 1u);
+    EXPECT_EQ(objects.at("instance")->GetReferenceSource(), nullptr);
+}
+
 } // namespace vyk7_test

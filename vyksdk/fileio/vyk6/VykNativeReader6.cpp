@@ -137,7 +137,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     VykManager* manager = document->GetManager();
-    if (manager)
+    if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
     impl.DestroyTemplates();
     mObjectsByName.clear();
@@ -204,7 +204,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykNativeReader7Impl::ReferenceTable references;
     if (ok) {
         ok = impl.ReadReferences(document, references);
-        impl.ResolveAllReferences(references, document);
+        impl.ResolveAllReferences(references, document, GetCallerDocument());
     }
     std::vector<VykString> typeNames;
     if (ok)
@@ -266,7 +266,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         mFieldIO = own;
     mReferences = nullptr;
     impl.scene = nullptr;
-    if (ok && manager)
+    if (ok && manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPostImport(document));
     if (ok && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false) && mStatus &&
         mStatus->GetCode() == VykStatus::InvalidFile)

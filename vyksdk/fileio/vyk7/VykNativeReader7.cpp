@@ -234,7 +234,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.scene = scene;
     VykManager* manager = document->GetManager();
-    if (manager)
+    if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
     impl.DestroyTemplates();
     impl.objectsById.clear();
@@ -306,7 +306,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykNativeReader7Impl::ReferenceTable references;
     if (ok) {
         ok = impl.ReadReferences(document, references);
-        impl.ResolveAllReferences(references, document);
+        impl.ResolveAllReferences(references, document, GetCallerDocument());
     }
     std::vector<VykString> typeNames;
     if (ok)
@@ -361,7 +361,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (fieldIO)
         mFieldIO = own;
-    if (ok && manager)
+    if (ok && manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPostImport(document));
     impl.scene = nullptr;
     if (impl.strictCheck && ok && mStatus && mStatus->GetCode() == VykStatus::InvalidFile)

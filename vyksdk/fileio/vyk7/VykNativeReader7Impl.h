@@ -118,11 +118,12 @@ public:
     void ReadTakeInfos();
 
     // "References": the entries, the referenced-document events, and the
-    // entries' objects among the manager's other documents.
+    // entries' objects among the manager's other documents (neither the
+    // target nor the document the read replaces, with what lies below them).
     bool ReadReferences(VykDocument* document, ReferenceTable& table);
     void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
     void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
-    void ResolveAllReferences(ReferenceTable& table, VykDocument* target);
+    void ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced = nullptr);
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();

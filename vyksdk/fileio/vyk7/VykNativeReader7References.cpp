@@ -157,15 +157,19 @@ void VykNativeReader7Impl::ResolveReferences(ReferenceTable& table, VykDocument*
     }
 }
 
-void VykNativeReader7Impl::ResolveAllReferences(ReferenceTable& table, VykDocument* target)
+void VykNativeReader7Impl::ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced)
 {
     if (!manager || !target || table.empty())
         return;
     VykDocument* targetRoot = target->GetRootDocument();
+    VykDocument* replacedRoot = replaced ? replaced->GetRootDocument() : nullptr;
     const bool targetIsLibrary = target->GetClassId().Is(VykLibrary::ClassId);
     for (int i = 0; i < manager->GetDocumentCount(); ++i) {
         VykDocument* other = manager->GetDocument(i);
-        if (!other || other == target)
+        // The document the read replaces holds nothing the file may name,
+        // as the target itself does not.
+        if (!other || other == target || other == replaced ||
+            (replacedRoot && other->GetRootDocument() == replacedRoot && !targetIsLibrary))
             continue;
         if (other->GetRootDocument() != targetRoot) {
             ResolveReferences(table, target, other, false);
