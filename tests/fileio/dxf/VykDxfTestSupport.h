@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -44,6 +45,13 @@ inline std::string EntitiesDrawing(const Pairs& entities, const Pairs& before = 
     pairs.insert(pairs.end(), entities.begin(), entities.end());
     pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
     return Drawing(pairs);
+}
+
+// A point of the scene's world in drawing axes: "Vyk_Root" turns the stored
+// axes back, so the two agree.
+inline std::array<double, 3> DrawingPoint(const VykVector4& world)
+{
+    return {world[0], world[1], world[2]};
 }
 
 inline std::vector<double> Triple(const VykDouble3& value)

@@ -8,6 +8,7 @@
 
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
+#include "vyksdk/fileio/dxf/VykDxfInsertPlacement.h"
 #include "vyksdk/fileio/dxf/VykDxfMeshLists.h"
 #include "vyksdk/fileio/dxf/VykDxfPairReader.h"
 #include "vyksdk/foundation/VykSet.h"
@@ -26,15 +27,6 @@ class VykMesh;
 class VykNode;
 class VykScene;
 class VykSurfaceLambert;
-
-// An insertion's placement in drawing axes: translation, scale, rotation in
-// degrees about the drawing's Z axis.
-struct VykDxfInsertTransform
-{
-    double translation[3] = {0.0, 0.0, 0.0};
-    double scale[3] = {1.0, 1.0, 1.0};
-    double rotation = 0.0;
-};
 
 class VykDxfReader : public VykFileReader
 {

@@ -9,11 +9,9 @@
 #include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 namespace vyk_dxf_reader_entities_detail {
-
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
 // A face index written in the file (1-based, its sign an edge flag) as a
 // 0-based point index past offset; -1 when it cannot be one.
@@ -453,6 +451,11 @@ bool VykDxfReader::ReadInsert(VykNode* parent)
         case 50:
             mPairs.ScanDouble(transform.rotation);
             break;
+        case 210:
+        case 220:
+        case 230:
+            mPairs.ScanDouble(transform.extrusion[code / 10 - 21]);
+            break;
         default:
             break;
         }
@@ -477,7 +480,6 @@ bool VykDxfReader::ReadInsert(VykNode* parent)
 bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, const VykDxfInsertTransform& transform,
                                      const double base[3], bool topLevel)
 {
-    using namespace vyk_dxf_reader_entities_detail;
     VykDxfMeshLists lists;
     VykNode* node = VykNode::Create(mScene, name.Buffer());
     if (!node)
@@ -519,26 +521,17 @@ bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, con
         return true;
     }
 
-    // Drawing axes (x, y, z) are stored as (x, z, -y): the scale (sx, sz, sy),
-    // the rotation about the drawing's Z axis one about Y. The block's base
-    // point lands on the insertion point.
-    const double* s = transform.scale;
-    const double* t = transform.translation;
-    const double r = transform.rotation;
+    // Each part only when it differs from the neutral value.
+    const VykDxfNodePlacement placement = VykDxfPlaceInsert(transform, base);
+    const VykDouble3& s = placement.scaling;
+    const VykDouble3& r = placement.rotation;
+    const VykDouble3& t = placement.translation;
     if (s[0] != 1.0 || s[1] != 1.0 || s[2] != 1.0)
-        node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(s[0], s[2], s[1]));
-    if (r != 0.0)
-        node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, r, 0.0));
-    const double bx = base[0] * s[0];
-    const double by = base[2] * s[2];
-    const double bz = -base[1] * s[1];
-    const double cosR = std::cos(r * kDegrees);
-    const double sinR = std::sin(r * kDegrees);
-    const double tx = t[0] - (bx * cosR + bz * sinR);
-    const double ty = t[2] - by;
-    const double tz = -t[1] - (-bx * sinR + bz * cosR);
-    if (tx != 0.0 || ty != 0.0 || tz != 0.0)
-        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(tx, ty, tz));
+        node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(s);
+    if (r[0] != 0.0 || r[1] != 0.0 || r[2] != 0.0)
+        node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(r);
+    if (t[0] != 0.0 || t[1] != 0.0 || t[2] != 0.0)
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(t);
     parent->AddChild(node);
     return true;
 }
