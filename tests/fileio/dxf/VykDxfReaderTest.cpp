@@ -460,6 +460,50 @@ TEST_F(VykDxfTest, ByEntityGivesNumberedNodesAndTriangleFacesStoredLastCornerFir
     EXPECT_EQ(MeshOf("POLYLINE")->GetPolygonCount(), 0);
 }
 
+TEST_F(VykDxfTest, FacesTurnAsTheDrawingWritesThemInEveryDerivation)
+{
+    // Corners counter-clockwise seen from +Z: a triangle and a quad of a
+    // polyface mesh, and a triangular and a four-cornered 3DFACE.
+    const Pairs polyface = Polyface({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {1, 3, 0}},
+                                    {{{4, 3, 5, 0}, 0}, {{1, 2, 3, 4}, 0}});
+    Pairs entities = polyface;
+    for (const Pairs& face : {Face3d({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}), Face3d({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}})})
+        entities.insert(entities.end(), face.begin(), face.end());
+    for (int derivation : {0, 1, 2}) {
+        SCOPED_TRACE(derivation);
+        Reset();
+        SetDerivation(derivation);
+        ASSERT_TRUE(ImportText(EntitiesDrawing(entities)));
+        int polygons = 0;
+        std::vector<VykNode*> nodes = {Root()};
+        while (!nodes.empty()) {
+            VykNode* node = nodes.back();
+            nodes.pop_back();
+            for (int i = 0; i < node->GetChildCount(); ++i)
+                nodes.push_back(node->GetChild(i));
+            VykMesh* mesh = node->GetMesh();
+            const VykAffineMatrix global = node->EvaluateGlobalTransform();
+            for (int p = 0; mesh && p < mesh->GetPolygonCount(); ++p, ++polygons) {
+                // The polygon's area vector in drawing axes points up +Z.
+                double turn[3] = {0, 0, 0};
+                const int n = mesh->GetPolygonSize(p);
+                for (int k = 0; k < n; ++k) {
+                    const auto a = DrawingPoint(global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]));
+                    const auto b = DrawingPoint(
+                        global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, (k + 1) % n)]));
+                    turn[0] += (a[1] - b[1]) * (a[2] + b[2]);
+                    turn[1] += (a[2] - b[2]) * (a[0] + b[0]);
+                    turn[2] += (a[0] - b[0]) * (a[1] + b[1]);
+                }
+                EXPECT_NEAR(turn[0], 0.0, 1e-9) << node->GetName() << " " << p;
+                EXPECT_NEAR(turn[1], 0.0, 1e-9) << node->GetName() << " " << p;
+                EXPECT_GT(turn[2], 0.0) << node->GetName() << " " << p;
+            }
+        }
+        EXPECT_EQ(polygons, 4);
+    }
+}
+
 TEST_F(VykDxfTest, ByBlockKeepsOnlyTheBlockNodesOfADrawingOfInserts)
 {
     SetDerivation(2);

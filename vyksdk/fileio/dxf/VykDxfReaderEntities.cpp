@@ -227,8 +227,9 @@ VykMesh* VykDxfReader::ReadPolylineMesh(VykNode* node)
             if (index >= 0)
                 materialIndex[c] = index;
         }
+        // The record holds the corners last first: the face turns as written.
         mesh->BeginPolygon(c >= 0 && c <= 255 ? materialIndex[c] : -1, -1, -1, true);
-        for (int32_t j = 0; j < n; ++j)
+        for (int32_t j = n - 1; j >= 0; --j)
             mesh->AddPolygon(indexes[j], -1);
         mesh->EndPolygon();
     }
@@ -254,8 +255,9 @@ VykMesh* VykDxfReader::Read3dFaceMesh(VykNode* node)
     }
     if (VykVector4* points = mesh->GetControlPoints())
         std::copy(corners, corners + count, points);
+    // The points are stored last corner first; the face turns as written.
     mesh->BeginPolygon(material, -1, -1, true);
-    for (int k = 0; k < count; ++k)
+    for (int k = count - 1; k >= 0; --k)
         mesh->AddPolygon(k, -1);
     mesh->EndPolygon();
     return mesh;
