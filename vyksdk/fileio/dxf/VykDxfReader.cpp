@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykReadRollback.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -190,21 +191,50 @@ bool VykDxfReader::ScanSections(VykNode* parent)
         } else if (name == "BLOCKS") {
             mBlocksPosition = mPairs.Tell();
         } else if (name == "ENTITIES") {
-            switch (mDerivation) {
-            case 0:
-                return ReadEntitiesByLayer(parent);
-            case 1:
-                return ReadEntitiesByEntity(parent);
-            case 2: {
-                const double origin[3] = {0.0, 0.0, 0.0};
-                return ReadBlockEntities(parent, VykString("ENTITIES"), VykDxfInsertTransform(), origin, true);
-            }
-            default:
+            if (!ReadEntities(parent))
                 return false;
-            }
+            if (!FindEndMarker())
+                ReportEndsEarly();
+            return true;
         }
     }
     return false;
+}
+
+bool VykDxfReader::ReadEntities(VykNode* parent)
+{
+    switch (mDerivation) {
+    case 0:
+        return ReadEntitiesByLayer(parent);
+    case 1:
+        return ReadEntitiesByEntity(parent);
+    case 2: {
+        const double origin[3] = {0.0, 0.0, 0.0};
+        return ReadBlockEntities(parent, VykString("ENTITIES"), VykDxfInsertTransform(), origin, true);
+    }
+    default:
+        return false;
+    }
+}
+
+bool VykDxfReader::FindEndMarker()
+{
+    while (NextPair())
+        if (mPairs.Value() == "EOF")
+            return true;
+    // The marker's line may lack only its line end.
+    return mPairs.Value() == "EOF";
+}
+
+void VykDxfReader::ReportEndsEarly()
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (!log)
+        return;
+    VykString text("Warning: The drawing ends before its EOF marker (the file may be cut short); only what precedes "
+                   "the end was read: ");
+    text += mFileName;
+    log->AddDetail(VykIssueLog::eReadingOrWriting, text);
 }
 
 bool VykDxfReader::ReadTables()

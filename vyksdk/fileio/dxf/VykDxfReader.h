@@ -47,8 +47,10 @@ public:
     bool GetReadOptions(bool) override { return true; }
     // Reads the drawing into the scene. A false result always carries a
     // status: the framework's messages, code 1 "File is corrupted (or
-    // invalid)" for a drawing that ends early, code 4 for a face index
-    // outside its mesh.
+    // invalid)" for a drawing that ends before its ENTITIES section does,
+    // code 4 for a face index outside its mesh. A drawing that ends after
+    // that section but before its EOF marker is read with a warning in the
+    // issue log.
     bool Read(VykDocument* document) override;
 
 private:
@@ -66,6 +68,12 @@ private:
 
     // Sections, tables and blocks.
     bool ScanSections(VykNode* parent);
+    // The ENTITIES section by the derivation.
+    bool ReadEntities(VykNode* parent);
+    // Reads on to the EOF marker; false when the data ends first.
+    bool FindEndMarker();
+    // The issue log's warning that the drawing lacks its EOF marker.
+    void ReportEndsEarly();
     bool ReadTables();
     bool FindBlock(std::string_view name);
     bool ReadBlockBasePoint(double base[3], int32_t& flags);
