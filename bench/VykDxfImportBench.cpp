@@ -1,8 +1,10 @@
 // Imports issue_2229.dxf and a generated polyface drawing of 200,000 faces,
 // against a floor that reads the same file's pairs and numbers into flat
-// arrays and nothing more (and, when present, the second importer); and
+// arrays and nothing more (and, when present, the second importer);
 // generated drawings of 100,000 and 400,000 triangular 3DFACEs, with and
-// without welding, timed per face: welding keeps the time per face flat.
+// without welding, timed per face: welding keeps the time per face flat; and
+// drawings of 10,000 to 100,000 layers with one face each, as our writer
+// gives a scene of that many nodes, timed per layer: it stays flat too.
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -137,6 +139,36 @@ const std::string& FacesPath(int faces)
     return it->second;
 }
 
+// A LAYER table of that many layers and one triangular 3DFACE on each, the
+// layers listed in no order by name (as our writer lists a scene's nodes),
+// written once per layer count into the temporary folder.
+const std::string& LayersPath(int layers)
+{
+    static std::map<int, std::string> paths;
+    auto [it, added] = paths.try_emplace(layers);
+    if (!added)
+        return it->second;
+    FILE* file = CreateTempFile("vyk_dxf_bench_layers_" + std::to_string(layers), it->second);
+    if (!file)
+        return it->second;
+    std::fprintf(file, "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n   %d\n", layers);
+    // Layer i is named after a number that jumps about (7919 is a prime that
+    // divides none of the counts, so every number comes once).
+    auto number = [layers](int i) { return static_cast<int>(int64_t(i) * 7919 % layers); };
+    for (int i = 0; i < layers; ++i)
+        std::fprintf(file, "  0\nLAYER\n  2\nnode%d\n 70\n   0\n 62\n   %d\n  6\nCONTINUOUS\n", number(i),
+                     1 + i % 250);
+    std::fprintf(file, "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n");
+    for (int i = 0; i < layers; ++i)
+        std::fprintf(file,
+                     "  0\n3DFACE\n  8\nnode%d\n 10\n%d.0\n 20\n0.0\n 30\n0.0\n 11\n%d.5\n 21\n0.0\n 31\n0.0\n"
+                     " 12\n%d.0\n 22\n1.0\n 32\n0.0\n 13\n%d.0\n 23\n1.0\n 33\n0.0\n",
+                     number(i), i, i, i, i);
+    std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
+    std::fclose(file);
+    return it->second;
+}
+
 void Import(benchmark::State& state, const std::string& path, bool weld = true)
 {
     VykManager* manager = VykManager::Create();
@@ -240,6 +272,21 @@ BENCHMARK(FacesImport)
     ->ArgsProduct({{100000, 400000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Argument: the layer count; "layer" is the time per layer.
+void LayersImport(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    const std::string& path = LayersPath(layers);
+    if (path.empty()) {
+        state.SkipWithError("drawing not written");
+        return;
+    }
+    Import(state, path);
+    state.counters["layer"] = benchmark::Counter(layers, benchmark::Counter::kIsIterationInvariantRate
+                                                             | benchmark::Counter::kInvert);
+}
+BENCHMARK(LayersImport)->ArgName("layers")->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef VYK_HAVE_ASSIMP
 void PeerImport(benchmark::State& state, const std::string& path)

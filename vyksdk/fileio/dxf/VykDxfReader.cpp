@@ -85,7 +85,7 @@ void VykDxfReader::ClearTables()
     mMaterialCounter = 0;
     mBlocksPosition = 0;
     mNames.Reset();
-    mLayers.Clear();
+    mLayers.clear();
     std::fill(std::begin(mMaterials), std::end(mMaterials), nullptr);
     mBlockStarts.clear();
     mOpenBlocks.clear();
@@ -111,10 +111,10 @@ VykSurfaceLambert* VykDxfReader::MaterialOf(int32_t color)
     return material;
 }
 
-int32_t VykDxfReader::LayerColor(const std::string& layer)
+int32_t VykDxfReader::LayerColor(const std::string& layer) const
 {
-    const intptr_t stored = mLayers.Find(layer.c_str());
-    const int64_t color = static_cast<int32_t>(stored);
+    const auto found = mLayers.find(layer);
+    const int64_t color = found != mLayers.end() ? found->second : 0;
     return static_cast<int32_t>(std::min<int64_t>(std::llabs(color), INT32_MAX));
 }
 
@@ -295,7 +295,7 @@ bool VykDxfReader::ReadTables()
                     mPairs.ScanInt(color);
             }
             if (!name.empty())
-                mLayers.Add(name.c_str(), color);
+                mLayers.insert_or_assign(name, color);
         }
         if (!NextPair())
             return false;

@@ -9,9 +9,9 @@
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
 #include "vyksdk/fileio/dxf/VykDxfInsertPlacement.h"
+#include "vyksdk/fileio/dxf/VykDxfLayerMap.h"
 #include "vyksdk/fileio/dxf/VykDxfMeshLists.h"
 #include "vyksdk/fileio/dxf/VykDxfPairReader.h"
-#include "vyksdk/foundation/VykSet.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector4.h"
 
@@ -77,7 +77,9 @@ private:
     bool ReadTables();
     bool FindBlock(std::string_view name);
     bool ReadBlockBasePoint(double base[3], int32_t& flags);
-    int32_t LayerColor(const std::string& layer);
+    // The layer's colour number in the table (its absolute value), 0 for a
+    // layer the table does not list.
+    int32_t LayerColor(const std::string& layer) const;
 
     // Entities.
     bool ReadEntitiesByLayer(VykNode* parent);
@@ -116,7 +118,9 @@ private:
     bool mWeldVertices = true;
     bool mReferenceNode = true;
     VykUniqueNamer mNames;
-    VykCharPtrSet mLayers;
+    // Layer name -> colour number of the LAYER table (negative for a layer
+    // that is off); a repeated name keeps its last entry's colour.
+    VykDxfLayerMap<int32_t> mLayers;
     VykSurfaceLambert* mMaterials[256] = {};
 
     // Where each block found so far starts (just after its name pair).

@@ -364,16 +364,15 @@ bool VykDxfReader::ReadEntitiesByEntity(VykNode* parent)
 
 bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
 {
-    // Layer name (case-insensitive) -> 1 + index of its lists.
-    VykCharPtrSet index;
+    // Layer name -> index of its lists; a layer keeps the spelling it is
+    // first met with.
+    VykDxfLayerMap<size_t> index;
     std::vector<LayerEntry> entries;
     auto listsOf = [&](const std::string& layer) -> VykDxfMeshLists& {
-        const intptr_t found = index.Find(layer.c_str());
-        if (found > 0)
-            return entries[size_t(found - 1)].lists;
-        entries.push_back({layer, {}});
-        index.Add(layer.c_str(), static_cast<intptr_t>(entries.size()));
-        return entries.back().lists;
+        const auto [found, added] = index.try_emplace(layer, entries.size());
+        if (added)
+            entries.push_back({layer, {}});
+        return entries[found->second].lists;
     };
     for (;;) {
         if (!NextPair())
@@ -401,10 +400,16 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
         if (value == "ENDSEC" || value == "ENDBLK")
             break;
     }
-    for (int i = 0; i < index.GetCount(); ++i) {
-        char* key = nullptr;
-        const intptr_t entry = index.GetAt(i, &key);
-        VykDxfMeshLists& lists = entries[size_t(entry - 1)].lists;
+    // One node per layer, in the layers' order by name, case ignored.
+    std::vector<LayerEntry*> sorted;
+    sorted.reserve(entries.size());
+    for (LayerEntry& entry : entries)
+        sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const LayerEntry* a, const LayerEntry* b) { return VykDxfLayerNameLess(a->name, b->name); });
+    for (LayerEntry* entry : sorted) {
+        const char* key = entry->name.c_str();
+        VykDxfMeshLists& lists = entry->lists;
         VykNode* node = VykNode::Create(mScene, UniqueName(key).Buffer());
         if (!node)
             continue;
@@ -414,7 +419,8 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             continue;
         }
         node->SetNodeAttribute(mesh);
-        if (static_cast<int32_t>(mLayers.Find(key)) < 0) {
+        const auto layer = mLayers.find(entry->name);
+        if (layer != mLayers.end() && layer->second < 0) {
             node->SetVisibility(false);
             node->GetNodeProperties()[VykNodeProperty::Show].Set(false);
         }
