@@ -33,8 +33,9 @@ std::vector<VykVector4> RingCorners()
     return corners;
 }
 
-// The points (flags 192) and faces (flags 128, point numbers from 0) of the
-// drawing's polyface meshes, and the face count their headers announce.
+// The points (flags 192, in the scene's axes) and faces (flags 128, point
+// numbers from 0) of the drawing's polyface meshes, and the face count their
+// headers announce.
 struct Polyface {
     std::vector<VykVector4> points;
     std::vector<std::vector<int>> faces;
@@ -55,7 +56,8 @@ Polyface ReadPolyface(const std::string& path)
             return;
         const int flags = std::stoi(record[70]);
         if (flags == 192) {
-            read.points.emplace_back(std::stod(record[10]), std::stod(record[20]), std::stod(record[30]), 1.0);
+            // The drawing's Z-up (x, y, z) is the scene's (x, z, -y).
+            read.points.emplace_back(std::stod(record[10]), std::stod(record[30]), -std::stod(record[20]), 1.0);
         } else if (flags == 128) {
             std::vector<int> face;
             for (int code = 71; code <= 74; ++code)
@@ -154,8 +156,8 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
     std::string out;
     ASSERT_TRUE(
         vyk_dxf_test::RunCommand("/usr/bin/python3 '" + script + "' '" + paths[0] + "' '" + paths[1] + "'", out));
-    // The polygon's area vector (half its Newell vector): the faces' own sum
-    // to it when each turns as the polygon does.
+    // The polygon's area vector (half its Newell vector), in drawing axes:
+    // the faces' own sum to it when each turns as the polygon does.
     double areaVector[3] = {0.0, 0.0, 0.0};
     for (size_t i = 0; i < polygon.size(); ++i) {
         const VykVector4& a = polygon[i];
@@ -164,6 +166,7 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
         areaVector[1] += 0.5 * (a[2] - b[2]) * (a[0] + b[0]);
         areaVector[2] += 0.5 * (a[0] - b[0]) * (a[1] + b[1]);
     }
+    const auto drawingVector = vyk_dxf_test::DrawingPoint(VykVector4(areaVector[0], areaVector[1], areaVector[2], 0.0));
     std::istringstream text(out);
     for (size_t drawing = 0; drawing < paths.size(); ++drawing) {
         int faces = 0, most = 0;
@@ -174,7 +177,7 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
         EXPECT_EQ(most, 3) << paths[drawing];
         EXPECT_NEAR(area, coverage.polygonArea, 1e-9 * coverage.polygonArea) << paths[drawing];
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(turn[k], areaVector[k], 1e-9 * coverage.polygonArea) << paths[drawing];
+            EXPECT_NEAR(turn[k], drawingVector[size_t(k)], 1e-9 * coverage.polygonArea) << paths[drawing];
     }
 }
 

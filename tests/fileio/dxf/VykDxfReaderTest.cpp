@@ -174,16 +174,15 @@ TEST_F(VykDxfTest, InsertPlacesItsBlockAndTheBasePointLandsOnTheInsertionPoint)
             p[VykNodeProperty::LclTranslation].Get(value);
             EXPECT_EQ(Triple(value), c.translation);
         }
-        // The block's base point lands on the insertion point (drawing axes
-        // through "Vyk_Root").
+        // The block's base point lands on the insertion point.
         double insertion[3] = {0, 0, 0};
         for (const auto& [code, value] : c.placement)
             if (code >= 10 && code <= 30 && code % 10 == 0)
                 insertion[code / 10 - 1] = std::stod(value);
         const VykVector4 base(c.base[0], c.base[2], -c.base[1], 1.0);
-        const VykVector4 landed = door->EvaluateGlobalTransform().MultT(base);
+        const auto landed = DrawingPoint(door->EvaluateGlobalTransform().MultT(base));
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(landed[i], insertion[i], 1e-9);
+            EXPECT_NEAR(landed[size_t(i)], insertion[i], 1e-9);
     }
 }
 
@@ -406,9 +405,6 @@ TEST_F(VykDxfTest, LayersGiveColoursVisibilityAndCaseInsensitiveLookUps)
     ASSERT_EQ(Root()->GetChildCount(), 3);
     EXPECT_STREQ(Root()->GetChild(0)->GetName(), "OFF");
     EXPECT_STREQ(Root()->GetChild(2)->GetName(), "walls");
-    VykDouble3 rotation;
-    Root()->GetNodeProperties()[VykNodeProperty::LclRotation].Get(rotation);
-    EXPECT_EQ(Triple(rotation), std::vector<double>({90, 0, 0}));
 }
 
 TEST_F(VykDxfTest, PolyfaceColoursBecomeMaterialsInOrderOfFirstUse)

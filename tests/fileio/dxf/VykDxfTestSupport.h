@@ -47,11 +47,11 @@ inline std::string EntitiesDrawing(const Pairs& entities, const Pairs& before = 
     return Drawing(pairs);
 }
 
-// A point of the scene's world in drawing axes: "Vyk_Root" turns the stored
-// axes back, so the two agree.
+// A point of the scene's Y-up world in the drawing's Z-up axes: the world's
+// (x, y, z) is the drawing's (x, -z, y).
 inline std::array<double, 3> DrawingPoint(const VykVector4& world)
 {
-    return {world[0], world[1], world[2]};
+    return {world[0], -world[2] + 0.0, world[1]};
 }
 
 inline std::vector<double> Triple(const VykDouble3& value)

@@ -100,8 +100,8 @@ protected:
 
     // Exports the scene and reads the drawing with the peer and with our
     // reader (by entity): both find the scene's polylines, points (moved by
-    // the shift the deformers give them) and faces, which our reader finds
-    // turning as the scene's did.
+    // the shift the deformers give them; the peer in drawing axes) and faces,
+    // which our reader finds turning as the scene's did.
     void ExpectReadBack(const char* name, const VykDouble3& shift = VykDouble3(0, 0, 0))
     {
         const std::string path = mFolder.PathOf(name);
@@ -138,7 +138,8 @@ protected:
                 ASSERT_LT(polyline, expected.size()) << name;
                 ASSERT_EQ(points, expected[polyline].size()) << name;
                 EXPECT_EQ(faceCount, faces[polyline]) << name;
-                for (const VykVector4& p : expected[polyline]) {
+                for (const VykVector4& world : expected[polyline]) {
+                    const auto p = DrawingPoint(world);
                     double x, y, z;
                     in >> x >> y >> z;
                     EXPECT_NEAR(x, p[0], 1e-6);
@@ -207,7 +208,7 @@ TEST_F(VykDxfWriterTest, AHiddenRedTriangleIsWrittenPairByPair)
                                  " 70\n   64\n 71\n   3\n 72\n   1\n"
                                  "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n0.000000\n 30\n0.000000\n 70\n   192\n"
                                  "  0\nVERTEX\n  8\ntri\n 10\n1.000000\n 20\n0.000000\n 30\n0.000000\n 70\n   192\n"
-                                 "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n1.000000\n 30\n0.000000\n 70\n   192\n"
+                                 "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n0.000000\n 30\n1.000000\n 70\n   192\n"
                                  "  0\nVERTEX\n  8\ntri\n 62\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
                                  " 71\n   1\n 72\n   2\n 73\n   3\n  0\nSEQEND\n";
     EXPECT_EQ(text, std::string(kHead) + tables + "  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n"

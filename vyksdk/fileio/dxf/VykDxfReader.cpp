@@ -153,12 +153,13 @@ bool VykDxfReader::Read(VykDocument* document)
     }
     mPairs.Reset(std::move(bytes));
 
+    // The points are stored in the scene's Y-up axes already: the reference
+    // node adds no turn of its own.
     VykNode* parent = mScene->GetRootNode();
     if (mReferenceNode) {
         VykNode* root = VykNode::Create(mScene, "Vyk_Root");
         if (root) {
             parent->AddChild(root);
-            root->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(90.0, 0.0, 0.0));
             parent = root;
         }
     }

@@ -2,8 +2,9 @@
 // 3D faces and block insertions become nodes with meshes and Lambert
 // materials coloured after the drawing's colour numbers, one node per layer,
 // per entity or per block (the "ObjectDerivation" option), under a node
-// "Vyk_Root" that turns the drawing's Z-up axes to Y-up (unless that option is
-// off). The file is read into memory and cut into group-code/value pairs.
+// "Vyk_Root" (unless that option is off). The drawing's Z-up point (x, y, z)
+// is stored as (x, z, -y) in the scene's Y-up axes. The file is read into
+// memory and cut into group-code/value pairs.
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"

@@ -347,9 +347,11 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         Pair(8, name);
         if (mapping == eVykByControlPoint && hasColorAt(i))
             PairInt(62, colorAt(i));
+        // The scene's Y-up (x, y, z) is the drawing's Z-up (x, -z, y); a
+        // zero stays unsigned.
         PairReal(10, q[0]);
-        PairReal(20, q[1]);
-        PairReal(30, q[2]);
+        PairReal(20, -q[2] + 0.0);
+        PairReal(30, q[1]);
         PairInt(70, 192);
     }
 
