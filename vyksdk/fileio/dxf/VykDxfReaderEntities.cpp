@@ -368,6 +368,9 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
     // first met with.
     VykDxfLayerMap<size_t> index;
     std::vector<LayerEntry> entries;
+    // Most drawings draw on the layers of their table.
+    index.reserve(mLayers.size());
+    entries.reserve(mLayers.size());
     auto listsOf = [&](const std::string& layer) -> VykDxfMeshLists& {
         const auto [found, added] = index.try_emplace(layer, entries.size());
         if (added)
@@ -400,14 +403,16 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
         if (value == "ENDSEC" || value == "ENDBLK")
             break;
     }
-    // One node per layer, in the layers' order by name, case ignored.
-    std::vector<LayerEntry*> sorted;
+    // One node per layer, in the layers' order by name, case ignored (the
+    // names sorted beside their indexes, where the comparisons find them).
+    std::vector<std::pair<std::string, size_t>> sorted;
     sorted.reserve(entries.size());
-    for (LayerEntry& entry : entries)
-        sorted.push_back(&entry);
+    for (size_t i = 0; i < entries.size(); ++i)
+        sorted.emplace_back(entries[i].name, i);
     std::sort(sorted.begin(), sorted.end(),
-              [](const LayerEntry* a, const LayerEntry* b) { return VykDxfLayerNameLess(a->name, b->name); });
-    for (LayerEntry* entry : sorted) {
+              [](const auto& a, const auto& b) { return VykDxfLayerNameLess(a.first, b.first); });
+    for (const auto& [name, at] : sorted) {
+        LayerEntry* entry = &entries[at];
         const char* key = entry->name.c_str();
         VykDxfMeshLists& lists = entry->lists;
         VykNode* node = VykNode::Create(mScene, UniqueName(key).Buffer());
