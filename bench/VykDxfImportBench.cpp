@@ -1,8 +1,10 @@
 // Imports issue_2229.dxf and a generated polyface drawing of 200,000 faces,
 // against a floor that reads the same file's pairs and numbers into flat
-// arrays and nothing more (and, when present, the second importer); and
+// arrays and nothing more (and, when present, the second importer);
 // generated drawings of 100,000 and 400,000 triangular 3DFACEs, with and
-// without welding, timed per face: welding keeps the time per face flat.
+// without welding, timed per face: welding keeps the time per face flat; and
+// drawings of 10,000 to 100,000 layers with one face each, as our writer
+// gives a scene of that many nodes, timed per layer: it stays flat too.
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/VykFormatOptions.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -105,18 +107,26 @@ const std::string& GridPath()
     return path;
 }
 
-// A grid 500 squares wide of 3DFACE triangles (two per square, each corner
-// shared by up to six faces), written once per face count into the
-// temporary folder.
-const std::string& FacesPath(int faces)
+// The drawing of one count, written by write once per count into the
+// temporary folder; empty when it cannot be created.
+const std::string& WrittenOnce(std::map<int, std::string>& paths, const std::string& stem, int count,
+                               void (*write)(FILE*, int))
 {
-    static std::map<int, std::string> paths;
-    auto [it, added] = paths.try_emplace(faces);
+    auto [it, added] = paths.try_emplace(count);
     if (!added)
         return it->second;
-    FILE* file = CreateTempFile("vyk_dxf_bench_faces_" + std::to_string(faces), it->second);
+    FILE* file = CreateTempFile(stem + std::to_string(count), it->second);
     if (!file)
         return it->second;
+    write(file, count);
+    std::fclose(file);
+    return it->second;
+}
+
+// A grid 500 squares wide of 3DFACE triangles (two per square, each corner
+// shared by up to six faces).
+void WriteFaces(FILE* file, int faces)
+{
     constexpr int kColumns = 500;
     const int rows = faces / (2 * kColumns);
     std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n");
@@ -133,8 +143,38 @@ const std::string& FacesPath(int faces)
             }
         }
     std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
-    std::fclose(file);
-    return it->second;
+}
+
+const std::string& FacesPath(int faces)
+{
+    static std::map<int, std::string> paths;
+    return WrittenOnce(paths, "vyk_dxf_bench_faces_", faces, &WriteFaces);
+}
+
+// A LAYER table of that many layers and one triangular 3DFACE on each, the
+// layers listed in no order by name (as our writer lists a scene's nodes).
+void WriteLayers(FILE* file, int layers)
+{
+    std::fprintf(file, "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n   %d\n", layers);
+    // Layer i is named after a number that jumps about (7919 is a prime that
+    // divides none of the counts, so every number comes once).
+    auto number = [layers](int i) { return static_cast<int>(int64_t(i) * 7919 % layers); };
+    for (int i = 0; i < layers; ++i)
+        std::fprintf(file, "  0\nLAYER\n  2\nnode%d\n 70\n   0\n 62\n   %d\n  6\nCONTINUOUS\n", number(i),
+                     1 + i % 250);
+    std::fprintf(file, "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n");
+    for (int i = 0; i < layers; ++i)
+        std::fprintf(file,
+                     "  0\n3DFACE\n  8\nnode%d\n 10\n%d.0\n 20\n0.0\n 30\n0.0\n 11\n%d.5\n 21\n0.0\n 31\n0.0\n"
+                     " 12\n%d.0\n 22\n1.0\n 32\n0.0\n 13\n%d.0\n 23\n1.0\n 33\n0.0\n",
+                     number(i), i, i, i, i);
+    std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
+}
+
+const std::string& LayersPath(int layers)
+{
+    static std::map<int, std::string> paths;
+    return WrittenOnce(paths, "vyk_dxf_bench_layers_", layers, &WriteLayers);
 }
 
 void Import(benchmark::State& state, const std::string& path, bool weld = true)
@@ -221,23 +261,43 @@ BENCHMARK(GridImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 void GridFloor(benchmark::State& state) { Floor(state, GridPath()); }
 BENCHMARK(GridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Imports a generated drawing of count units (faces, layers), the time per
+// unit in the counter of that name.
+void ImportPerUnit(benchmark::State& state, const std::string& path, int count, const char* unit, bool weld)
+{
+    if (path.empty()) {
+        state.SkipWithError("drawing not written");
+        return;
+    }
+    Import(state, path, weld);
+    state.counters[unit] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate
+                                                         | benchmark::Counter::kInvert);
+}
+
 // Arguments: the face count and whether corners are welded; "face" is the
 // time per face.
 void FacesImport(benchmark::State& state)
 {
     const int faces = static_cast<int>(state.range(0));
-    const std::string& path = FacesPath(faces);
-    if (path.empty()) {
-        state.SkipWithError("drawing not written");
-        return;
-    }
-    Import(state, path, state.range(1) != 0);
-    state.counters["face"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate
-                                                           | benchmark::Counter::kInvert);
+    ImportPerUnit(state, FacesPath(faces), faces, "face", state.range(1) != 0);
 }
 BENCHMARK(FacesImport)
     ->ArgNames({"faces", "weld"})
     ->ArgsProduct({{100000, 400000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Argument: the layer count; "layer" is the time per layer.
+void LayersImport(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    ImportPerUnit(state, LayersPath(layers), layers, "layer", true);
+}
+BENCHMARK(LayersImport)
+    ->ArgName("layers")
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,6 +1,6 @@
 // A concave polygon (a ring cut open by a slit, 66 corners) written to DXF:
-// its face records cover it exactly, by our reading of the drawing and by the
-// peer's (ezdxf).
+// its face records cover it exactly and turn as it does, by our reading of
+// the drawing and by the peer's (ezdxf).
 #include "tests/fileio/dxf/VykDxfTestSupport.h"
 #include "tests/fileio/obj/VykPolygonCoverage.h"
 
@@ -33,8 +33,9 @@ std::vector<VykVector4> RingCorners()
     return corners;
 }
 
-// The points (flags 192) and faces (flags 128, point numbers from 0) of the
-// drawing's polyface meshes, and the face count their headers announce.
+// The points (flags 192, in the scene's axes) and faces (flags 128, point
+// numbers from 0) of the drawing's polyface meshes, and the face count their
+// headers announce.
 struct Polyface {
     std::vector<VykVector4> points;
     std::vector<std::vector<int>> faces;
@@ -55,7 +56,8 @@ Polyface ReadPolyface(const std::string& path)
             return;
         const int flags = std::stoi(record[70]);
         if (flags == 192) {
-            read.points.emplace_back(std::stod(record[10]), std::stod(record[20]), std::stod(record[30]), 1.0);
+            // The drawing's Z-up (x, y, z) is the scene's (x, z, -y).
+            read.points.emplace_back(std::stod(record[10]), std::stod(record[30]), -std::stod(record[20]), 1.0);
         } else if (flags == 128) {
             std::vector<int> face;
             for (int code = 71; code <= 74; ++code)
@@ -129,8 +131,9 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
         coverage = MeasureCoverage(polygon, triangles);
         EXPECT_NEAR(coverage.triangleArea, coverage.polygonArea, 1e-9 * coverage.polygonArea);
         EXPECT_EQ(coverage.outside, 0);
-        // Face records name their corners last first.
-        EXPECT_EQ(coverage.against, static_cast<int>(triangles.size()));
+        // Every face turns as the polygon does.
+        EXPECT_EQ(coverage.along, static_cast<int>(triangles.size()));
+        EXPECT_EQ(coverage.against, 0);
     }
 
     if (!vyk_dxf_test::HasEzdxf())
@@ -138,7 +141,7 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
     const std::string script = mFolder.WriteFile(
         "peer.py", "import sys, ezdxf\n"
                    "for path in sys.argv[1:]:\n"
-                   "    faces, most, area = 0, 0, 0.0\n"
+                   "    faces, most, area, turn = 0, 0, 0.0, ezdxf.math.Vec3()\n"
                    "    for e in ezdxf.readfile(path).modelspace():\n"
                    "        if e.dxftype() != 'POLYLINE': continue\n"
                    "        vs = [v.dxf.location for v in e.vertices if v.is_poly_face_mesh_vertex]\n"
@@ -148,18 +151,33 @@ TEST_F(VykDxfConcavePolygonTest, ARingWithASlitIsWrittenAsFacesCoveringItExactly
                    "            faces, most = faces + 1, max(most, len(i))\n"
                    "            a, b, c = (vs[k - 1] for k in i[:3])\n"
                    "            area += 0.5 * (b - a).cross(c - a).magnitude\n"
-                   "    print(faces, most, '%.17g' % area)\n");
+                   "            turn += 0.5 * (b - a).cross(c - a)\n"
+                   "    print(faces, most, '%.17g %.17g %.17g %.17g' % (area, turn.x, turn.y, turn.z))\n");
     std::string out;
     ASSERT_TRUE(
         vyk_dxf_test::RunCommand("/usr/bin/python3 '" + script + "' '" + paths[0] + "' '" + paths[1] + "'", out));
+    // The polygon's area vector (half its Newell vector), in drawing axes:
+    // the faces' own sum to it when each turns as the polygon does.
+    double areaVector[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const VykVector4& a = polygon[i];
+        const VykVector4& b = polygon[(i + 1) % polygon.size()];
+        areaVector[0] += 0.5 * (a[1] - b[1]) * (a[2] + b[2]);
+        areaVector[1] += 0.5 * (a[2] - b[2]) * (a[0] + b[0]);
+        areaVector[2] += 0.5 * (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    const auto drawingVector = vyk_dxf_test::DrawingPoint(VykVector4(areaVector[0], areaVector[1], areaVector[2], 0.0));
     std::istringstream text(out);
     for (size_t drawing = 0; drawing < paths.size(); ++drawing) {
         int faces = 0, most = 0;
         double area = 0.0;
-        text >> faces >> most >> area;
+        double turn[3] = {0.0, 0.0, 0.0};
+        text >> faces >> most >> area >> turn[0] >> turn[1] >> turn[2];
         EXPECT_EQ(faces, static_cast<int>(faceCounts[drawing])) << paths[drawing];
         EXPECT_EQ(most, 3) << paths[drawing];
         EXPECT_NEAR(area, coverage.polygonArea, 1e-9 * coverage.polygonArea) << paths[drawing];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(turn[k], drawingVector[size_t(k)], 1e-9 * coverage.polygonArea) << paths[drawing];
     }
 }
 

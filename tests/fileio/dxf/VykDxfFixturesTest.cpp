@@ -68,6 +68,7 @@ bool ReadWithPeer(const std::string& path, const std::string& scriptPath, PeerFi
     return true;
 }
 
+// The node's points in the world, in drawing axes.
 std::set<std::string> GlobalPoints(VykNode* node)
 {
     std::set<std::string> points;
@@ -76,7 +77,7 @@ std::set<std::string> GlobalPoints(VykNode* node)
         return points;
     const VykAffineMatrix global = node->EvaluateGlobalTransform();
     for (int i = 0; i < mesh->GetControlPointsCount(); ++i) {
-        const VykVector4 p = global.MultT(mesh->GetControlPoints()[i]);
+        const auto p = DrawingPoint(global.MultT(mesh->GetControlPoints()[i]));
         points.insert(RoundedPoint(p[0], p[1], p[2]));
     }
     return points;

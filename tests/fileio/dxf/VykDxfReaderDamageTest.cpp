@@ -6,6 +6,8 @@
 
 #include "vyksdk/fileio/dxf/VykDxfReader.h"
 
+#include <cstdio>
+
 namespace vyk_dxf_test {
 
 // A drawing with every section the reader looks at.
@@ -63,6 +65,80 @@ TEST_F(VykDxfTest, ADrawingCutAtAnyLineReadsToAResultWithAStatus)
         SetDerivation(derivation);
         EXPECT_TRUE(ImportText(whole)) << derivation;
     }
+}
+
+// Each mesh node below the node: its name, counts and corner positions.
+std::string SceneText(VykNode* node)
+{
+    std::string text;
+    if (VykMesh* mesh = node->GetMesh()) {
+        text += std::string(node->GetName()) + " " + std::to_string(mesh->GetControlPointsCount()) + " " +
+                std::to_string(mesh->GetPolygonCount()) + ":";
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k) {
+                const VykVector4& v = mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)];
+                char corner[96];
+                std::snprintf(corner, sizeof corner, " %.6f %.6f %.6f", v[0], v[1], v[2]);
+                text += corner;
+            }
+        text += "\n";
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        text += SceneText(node->GetChild(i));
+    return text;
+}
+
+TEST_F(VykDxfTest, AWrittenDrawingCutAnywhereIsRefusedOrReadWholeWithAWarning)
+{
+    for (const char* name : {"a", "b"}) {
+        VykNode* node = VykNode::Create(mScene, name);
+        mScene->GetRootNode()->AddChild(node);
+        VykMesh* mesh = VykMesh::Create(mScene, "");
+        mesh->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i)
+            mesh->GetControlPoints()[i] = VykVector4(i % 2, i / 2, name[0] == 'a' ? 0 : 1, 1);
+        mesh->BeginPolygon();
+        for (int corner : {0, 1, 3, 2})
+            mesh->AddPolygon(corner);
+        mesh->EndPolygon();
+        node->SetNodeAttribute(mesh);
+    }
+    const std::string path = mFolder.PathOf("whole.dxf");
+    ASSERT_TRUE(Export(path, mScene));
+    const std::string whole = VykTestTempFolder::ReadFile(path);
+    const size_t markerEnd = whole.rfind("EOF") + 3;
+    VykIssueLog* log = mManager->GetUserNotification();
+    auto warnings = [&] { return log->GetPostingCount(); };
+
+    std::string read[3];
+    for (int derivation = 0; derivation < 3; ++derivation) {
+        SetDerivation(derivation);
+        VykScene* scene = VykScene::Create(mManager, "whole");
+        ASSERT_TRUE(Import(path, scene));
+        read[derivation] = SceneText(scene->GetRootNode());
+        scene->Destroy(true);
+    }
+    ASSERT_NE(read[0].find("a 4 2"), std::string::npos) << read[0];
+
+    int readCuts = 0;
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        const int derivation = static_cast<int>(cut % 3);
+        SetDerivation(derivation);
+        mFolder.WriteFile("cut.dxf", whole.substr(0, cut));
+        VykScene* scene = VykScene::Create(mManager, "cut");
+        const int before = warnings();
+        if (Import(mFolder.PathOf("cut.dxf"), scene)) {
+            ++readCuts;
+            EXPECT_EQ(SceneText(scene->GetRootNode()), read[derivation]) << "cut at " << cut;
+            EXPECT_EQ(warnings() - before, cut < markerEnd ? 1 : 0) << "cut at " << cut;
+        } else {
+            EXPECT_EQ(mStatus.GetCode(), 1) << "cut at " << cut;
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0) << "cut at " << cut;
+        }
+        scene->Destroy(true);
+    }
+    // The cuts past the line end of the ENTITIES section's ENDSEC.
+    EXPECT_EQ(readCuts, static_cast<int>(whole.size() - (whole.rfind("ENDSEC\n") + 7)));
 }
 
 TEST_F(VykDxfTest, DamagedEntitiesAreRefusedOneByOne)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace vyk_dxf_test {
 
@@ -173,16 +174,134 @@ TEST_F(VykDxfTest, InsertPlacesItsBlockAndTheBasePointLandsOnTheInsertionPoint)
             p[VykNodeProperty::LclTranslation].Get(value);
             EXPECT_EQ(Triple(value), c.translation);
         }
-        // The block's base point lands on the insertion point (drawing axes
-        // through "Vyk_Root").
+        // The block's base point lands on the insertion point.
         double insertion[3] = {0, 0, 0};
         for (const auto& [code, value] : c.placement)
             if (code >= 10 && code <= 30 && code % 10 == 0)
                 insertion[code / 10 - 1] = std::stod(value);
         const VykVector4 base(c.base[0], c.base[2], -c.base[1], 1.0);
-        const VykVector4 landed = door->EvaluateGlobalTransform().MultT(base);
+        const auto landed = DrawingPoint(door->EvaluateGlobalTransform().MultT(base));
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(landed[i], insertion[i], 1e-9);
+            EXPECT_NEAR(landed[size_t(i)], insertion[i], 1e-9);
+    }
+}
+
+// The corners of every face below the node, in drawing axes, rounded to
+// 1e-6 and sorted.
+void CollectCorners(VykNode* node, std::vector<std::array<double, 3>>& out)
+{
+    if (VykMesh* mesh = node->GetMesh()) {
+        const VykAffineMatrix global = node->EvaluateGlobalTransform();
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k) {
+                const VykVector4 w = global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]);
+                const std::array<double, 3> d = DrawingPoint(w);
+                out.push_back({std::round(d[0] * 1e6) / 1e6 + 0.0, std::round(d[1] * 1e6) / 1e6 + 0.0,
+                               std::round(d[2] * 1e6) / 1e6 + 0.0});
+            }
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        CollectCorners(node->GetChild(i), out);
+}
+
+// The peer's corners of the drawing's faces, block references exploded.
+bool PeerCorners(const std::string& path, const std::string& scriptPath, std::vector<std::array<double, 3>>& out)
+{
+    const std::string script = "import sys, ezdxf\n"
+                               "def walk(e):\n"
+                               "    if e.dxftype() == 'INSERT':\n"
+                               "        for v in e.virtual_entities(): yield from walk(v)\n"
+                               "    elif e.dxftype() == '3DFACE': yield e\n"
+                               "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+                               "    for f in walk(e):\n"
+                               "        for p in (f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2): print('%r %r %r' % tuple(p))\n";
+    if (FILE* f = std::fopen(scriptPath.c_str(), "w")) {
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    } else {
+        return false;
+    }
+    std::string text;
+    if (!RunCommand("/usr/bin/python3 '" + scriptPath + "' '" + path + "' 2>/dev/null", text))
+        return false;
+    std::istringstream in(text);
+    for (double x, y, z; in >> x >> y >> z;)
+        out.push_back({std::round(x * 1e6) / 1e6 + 0.0, std::round(y * 1e6) / 1e6 + 0.0,
+                       std::round(z * 1e6) / 1e6 + 0.0});
+    return true;
+}
+
+TEST_F(VykDxfTest, InsertsPlaceTheirBlockInTheObjectCoordinateSystemOfTheirExtrusion)
+{
+    const Pairs triangle = Face3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    using Corners = std::vector<std::array<double, 3>>;
+    struct Case
+    {
+        const char* name;
+        Pairs placement;
+        Pairs base;
+        Corners corners; // in the drawing, as the peer finds them too
+        bool peer = true;
+    };
+    const Case cases[] = {
+        {"mirrored", {{10, "4"}, {20, "5"}, {30, "6"}, {210, "0"}, {220, "0"}, {230, "-1"}}, {},
+         {{-4, 5, -6}, {-5, 5, -6}, {-5, 6, -6}}},
+        // Object axes (y, z, x) of the drawing: turned 90 degrees, x doubled.
+        {"along x", {{10, "1"}, {20, "2"}, {30, "3"}, {41, "2"}, {50, "90"}, {210, "1"}, {220, "0"}, {230, "0"}},
+         {}, {{3, 1, 2}, {3, 1, 4}, {3, 0, 4}}},
+        // A direction of any length; the base point lands on the insertion point.
+        {"long direction, base point", {{10, "4"}, {20, "5"}, {30, "6"}, {210, "0"}, {220, "0"}, {230, "-2.5"}},
+         {{10, "1"}, {20, "0"}, {30, "0"}}, {{-3, 5, -6}, {-4, 5, -6}, {-4, 6, -6}}},
+        {"no length", {{10, "4"}, {20, "5"}, {30, "6"}, {210, "0"}, {220, "0"}, {230, "0"}}, {},
+         {{4, 5, 6}, {5, 5, 6}, {5, 6, 6}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int derivation : {0, 2}) {
+            Reset();
+            SetDerivation(derivation);
+            Pairs header = {{70, "0"}};
+            header.insert(header.end(), c.base.begin(), c.base.end());
+            const std::string path = mFolder.WriteFile(
+                "insert.dxf", EntitiesDrawing(Insert("TRI", c.placement), BlocksSection({Block("TRI", triangle, header)})));
+            ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
+            Corners read;
+            CollectCorners(Root(), read);
+            Corners expected = c.corners;
+            std::sort(read.begin(), read.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(read, expected) << derivation;
+            Corners peer;
+            if (derivation == 0 && c.peer && HasEzdxf() && PeerCorners(path, mFolder.PathOf("peer.py"), peer)) {
+                std::sort(peer.begin(), peer.end());
+                EXPECT_EQ(peer, expected);
+            }
+        }
+    }
+}
+
+TEST_F(VykDxfTest, InsertsInsideBlocksComposeTheirObjectCoordinateSystems)
+{
+    // OUTER holds TRI mirrored; OUTER itself stands along x.
+    const Pairs triangle = Face3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    const Pairs blocks = BlocksSection(
+        {Block("TRI", triangle),
+         Block("OUTER", Insert("TRI", {{10, "4"}, {20, "5"}, {30, "6"}, {210, "0"}, {220, "0"}, {230, "-1"}}))});
+    const std::string path = mFolder.WriteFile(
+        "nested.dxf",
+        EntitiesDrawing(Insert("OUTER", {{10, "1"}, {20, "2"}, {30, "3"}, {210, "1"}, {220, "0"}, {230, "0"}}), blocks));
+    ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
+    std::vector<std::array<double, 3>> read;
+    CollectCorners(Root(), read);
+    std::sort(read.begin(), read.end());
+    // TRI's corners in OUTER, (-4, 5, -6), (-5, 5, -6), (-5, 6, -6), moved by
+    // (1, 2, 3) and taken from (x, y, z) to (z, x, y).
+    const std::vector<std::array<double, 3>> expected = {{-3, -4, 7}, {-3, -4, 8}, {-3, -3, 7}};
+    EXPECT_EQ(read, expected);
+    std::vector<std::array<double, 3>> peer;
+    if (HasEzdxf() && PeerCorners(path, mFolder.PathOf("peer.py"), peer)) {
+        std::sort(peer.begin(), peer.end());
+        EXPECT_EQ(peer, expected);
     }
 }
 
@@ -286,9 +405,6 @@ TEST_F(VykDxfTest, LayersGiveColoursVisibilityAndCaseInsensitiveLookUps)
     ASSERT_EQ(Root()->GetChildCount(), 3);
     EXPECT_STREQ(Root()->GetChild(0)->GetName(), "OFF");
     EXPECT_STREQ(Root()->GetChild(2)->GetName(), "walls");
-    VykDouble3 rotation;
-    Root()->GetNodeProperties()[VykNodeProperty::LclRotation].Get(rotation);
-    EXPECT_EQ(Triple(rotation), std::vector<double>({90, 0, 0}));
 }
 
 TEST_F(VykDxfTest, PolyfaceColoursBecomeMaterialsInOrderOfFirstUse)
@@ -338,6 +454,50 @@ TEST_F(VykDxfTest, ByEntityGivesNumberedNodesAndTriangleFacesStoredLastCornerFir
     ASSERT_NE(MeshOf("POLYLINE"), nullptr);
     EXPECT_EQ(MeshOf("POLYLINE")->GetControlPointsCount(), 0);
     EXPECT_EQ(MeshOf("POLYLINE")->GetPolygonCount(), 0);
+}
+
+TEST_F(VykDxfTest, FacesTurnAsTheDrawingWritesThemInEveryDerivation)
+{
+    // Corners counter-clockwise seen from +Z: a triangle and a quad of a
+    // polyface mesh, and a triangular and a four-cornered 3DFACE.
+    const Pairs polyface = Polyface({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {1, 3, 0}},
+                                    {{{4, 3, 5, 0}, 0}, {{1, 2, 3, 4}, 0}});
+    Pairs entities = polyface;
+    for (const Pairs& face : {Face3d({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}), Face3d({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}})})
+        entities.insert(entities.end(), face.begin(), face.end());
+    for (int derivation : {0, 1, 2}) {
+        SCOPED_TRACE(derivation);
+        Reset();
+        SetDerivation(derivation);
+        ASSERT_TRUE(ImportText(EntitiesDrawing(entities)));
+        int polygons = 0;
+        std::vector<VykNode*> nodes = {Root()};
+        while (!nodes.empty()) {
+            VykNode* node = nodes.back();
+            nodes.pop_back();
+            for (int i = 0; i < node->GetChildCount(); ++i)
+                nodes.push_back(node->GetChild(i));
+            VykMesh* mesh = node->GetMesh();
+            const VykAffineMatrix global = node->EvaluateGlobalTransform();
+            for (int p = 0; mesh && p < mesh->GetPolygonCount(); ++p, ++polygons) {
+                // The polygon's area vector in drawing axes points up +Z.
+                double turn[3] = {0, 0, 0};
+                const int n = mesh->GetPolygonSize(p);
+                for (int k = 0; k < n; ++k) {
+                    const auto a = DrawingPoint(global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]));
+                    const auto b = DrawingPoint(
+                        global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, (k + 1) % n)]));
+                    turn[0] += (a[1] - b[1]) * (a[2] + b[2]);
+                    turn[1] += (a[2] - b[2]) * (a[0] + b[0]);
+                    turn[2] += (a[0] - b[0]) * (a[1] + b[1]);
+                }
+                EXPECT_NEAR(turn[0], 0.0, 1e-9) << node->GetName() << " " << p;
+                EXPECT_NEAR(turn[1], 0.0, 1e-9) << node->GetName() << " " << p;
+                EXPECT_GT(turn[2], 0.0) << node->GetName() << " " << p;
+            }
+        }
+        EXPECT_EQ(polygons, 4);
+    }
 }
 
 TEST_F(VykDxfTest, ByBlockKeepsOnlyTheBlockNodesOfADrawingOfInserts)

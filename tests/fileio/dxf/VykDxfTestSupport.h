@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -44,6 +45,13 @@ inline std::string EntitiesDrawing(const Pairs& entities, const Pairs& before = 
     pairs.insert(pairs.end(), entities.begin(), entities.end());
     pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
     return Drawing(pairs);
+}
+
+// A point of the scene's Y-up world in the drawing's Z-up axes: the world's
+// (x, y, z) is the drawing's (x, -z, y).
+inline std::array<double, 3> DrawingPoint(const VykVector4& world)
+{
+    return {world[0], -world[2] + 0.0, world[1]};
 }
 
 inline std::vector<double> Triple(const VykDouble3& value)

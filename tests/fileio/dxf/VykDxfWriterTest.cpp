@@ -71,9 +71,37 @@ protected:
             WorldPoints(node->GetChild(i), out);
     }
 
+    // The summed area vector (half the Newell vector) of the node's polygons
+    // in world space: which way its faces turn.
+    static VykVector4 WorldAreaVector(VykNode* node)
+    {
+        VykVector4 sum(0, 0, 0, 0);
+        VykMesh* mesh = node->GetMesh();
+        const VykAffineMatrix global = node->EvaluateGlobalTransform();
+        for (int p = 0; mesh && p < mesh->GetPolygonCount(); ++p) {
+            const int n = mesh->GetPolygonSize(p);
+            for (int k = 0; k < n; ++k) {
+                const VykVector4 a = global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]);
+                const VykVector4 b = global.MultT(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, (k + 1) % n)]);
+                sum[0] += 0.5 * (a[1] - b[1]) * (a[2] + b[2]);
+                sum[1] += 0.5 * (a[2] - b[2]) * (a[0] + b[0]);
+                sum[2] += 0.5 * (a[0] - b[0]) * (a[1] + b[1]);
+            }
+        }
+        return sum;
+    }
+    void WorldAreaVectors(VykNode* node, std::vector<VykVector4>& out)
+    {
+        if (node->GetMesh())
+            out.push_back(WorldAreaVector(node));
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            WorldAreaVectors(node->GetChild(i), out);
+    }
+
     // Exports the scene and reads the drawing with the peer and with our
     // reader (by entity): both find the scene's polylines, points (moved by
-    // the shift the deformers give them) and faces.
+    // the shift the deformers give them; the peer in drawing axes) and faces,
+    // which our reader finds turning as the scene's did.
     void ExpectReadBack(const char* name, const VykDouble3& shift = VykDouble3(0, 0, 0))
     {
         const std::string path = mFolder.PathOf(name);
@@ -86,6 +114,8 @@ protected:
                     p[k] += shift[k];
         std::vector<int> faces;
         CountFaces(mScene->GetRootNode(), faces);
+        std::vector<VykVector4> turns;
+        WorldAreaVectors(mScene->GetRootNode(), turns);
 
         if (HasEzdxf()) {
             const std::string script = mFolder.WriteFile(
@@ -108,7 +138,8 @@ protected:
                 ASSERT_LT(polyline, expected.size()) << name;
                 ASSERT_EQ(points, expected[polyline].size()) << name;
                 EXPECT_EQ(faceCount, faces[polyline]) << name;
-                for (const VykVector4& p : expected[polyline]) {
+                for (const VykVector4& world : expected[polyline]) {
+                    const auto p = DrawingPoint(world);
                     double x, y, z;
                     in >> x >> y >> z;
                     EXPECT_NEAR(x, p[0], 1e-6);
@@ -137,6 +168,9 @@ protected:
                 for (int k = 0; k < 3; ++k)
                     EXPECT_NEAR(p[k], expected[n][i][k], 1e-6) << name;
             }
+            const VykVector4 turn = WorldAreaVector(node);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(turn[k], turns[n][k], 1e-4) << name;
         }
     }
     // The faces written for each mesh: every polygon as triangles.
@@ -174,9 +208,9 @@ TEST_F(VykDxfWriterTest, AHiddenRedTriangleIsWrittenPairByPair)
                                  " 70\n   64\n 71\n   3\n 72\n   1\n"
                                  "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n0.000000\n 30\n0.000000\n 70\n   192\n"
                                  "  0\nVERTEX\n  8\ntri\n 10\n1.000000\n 20\n0.000000\n 30\n0.000000\n 70\n   192\n"
-                                 "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n1.000000\n 30\n0.000000\n 70\n   192\n"
+                                 "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n0.000000\n 30\n1.000000\n 70\n   192\n"
                                  "  0\nVERTEX\n  8\ntri\n 62\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
-                                 " 71\n   3\n 72\n   2\n 73\n   1\n  0\nSEQEND\n";
+                                 " 71\n   1\n 72\n   2\n 73\n   3\n  0\nSEQEND\n";
     EXPECT_EQ(text, std::string(kHead) + tables + "  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n"
                                                   "  0\nSECTION\n  2\nENTITIES\n" + entities +
                         "  0\nENDSEC\n  0\nEOF\n");

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/fileio/VykReadRollback.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -84,7 +85,7 @@ void VykDxfReader::ClearTables()
     mMaterialCounter = 0;
     mBlocksPosition = 0;
     mNames.Reset();
-    mLayers.Clear();
+    mLayers.clear();
     std::fill(std::begin(mMaterials), std::end(mMaterials), nullptr);
     mBlockStarts.clear();
     mOpenBlocks.clear();
@@ -110,10 +111,10 @@ VykSurfaceLambert* VykDxfReader::MaterialOf(int32_t color)
     return material;
 }
 
-int32_t VykDxfReader::LayerColor(const std::string& layer)
+int32_t VykDxfReader::LayerColor(const std::string& layer) const
 {
-    const intptr_t stored = mLayers.Find(layer.c_str());
-    const int64_t color = static_cast<int32_t>(stored);
+    const auto found = mLayers.find(layer);
+    const int64_t color = found != mLayers.end() ? found->second : 0;
     return static_cast<int32_t>(std::min<int64_t>(std::llabs(color), INT32_MAX));
 }
 
@@ -152,12 +153,13 @@ bool VykDxfReader::Read(VykDocument* document)
     }
     mPairs.Reset(std::move(bytes));
 
+    // The points are stored in the scene's Y-up axes already: the reference
+    // node adds no turn of its own.
     VykNode* parent = mScene->GetRootNode();
     if (mReferenceNode) {
         VykNode* root = VykNode::Create(mScene, "Vyk_Root");
         if (root) {
             parent->AddChild(root);
-            root->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(90.0, 0.0, 0.0));
             parent = root;
         }
     }
@@ -190,21 +192,50 @@ bool VykDxfReader::ScanSections(VykNode* parent)
         } else if (name == "BLOCKS") {
             mBlocksPosition = mPairs.Tell();
         } else if (name == "ENTITIES") {
-            switch (mDerivation) {
-            case 0:
-                return ReadEntitiesByLayer(parent);
-            case 1:
-                return ReadEntitiesByEntity(parent);
-            case 2: {
-                const double origin[3] = {0.0, 0.0, 0.0};
-                return ReadBlockEntities(parent, VykString("ENTITIES"), VykDxfInsertTransform(), origin, true);
-            }
-            default:
+            if (!ReadEntities(parent))
                 return false;
-            }
+            if (!FindEndMarker())
+                ReportEndsEarly();
+            return true;
         }
     }
     return false;
+}
+
+bool VykDxfReader::ReadEntities(VykNode* parent)
+{
+    switch (mDerivation) {
+    case 0:
+        return ReadEntitiesByLayer(parent);
+    case 1:
+        return ReadEntitiesByEntity(parent);
+    case 2: {
+        const double origin[3] = {0.0, 0.0, 0.0};
+        return ReadBlockEntities(parent, VykString("ENTITIES"), VykDxfInsertTransform(), origin, true);
+    }
+    default:
+        return false;
+    }
+}
+
+bool VykDxfReader::FindEndMarker()
+{
+    while (NextPair())
+        if (mPairs.Value() == "EOF")
+            return true;
+    // The marker's line may lack only its line end.
+    return mPairs.Value() == "EOF";
+}
+
+void VykDxfReader::ReportEndsEarly()
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (!log)
+        return;
+    VykString text("Warning: The drawing ends before its EOF marker (the file may be cut short); only what precedes "
+                   "the end was read: ");
+    text += mFileName;
+    log->AddDetail(VykIssueLog::eReadingOrWriting, text);
 }
 
 bool VykDxfReader::ReadTables()
@@ -265,7 +296,7 @@ bool VykDxfReader::ReadTables()
                     mPairs.ScanInt(color);
             }
             if (!name.empty())
-                mLayers.Add(name.c_str(), color);
+                mLayers.insert_or_assign(name, color);
         }
         if (!NextPair())
             return false;

@@ -2,15 +2,17 @@
 // 3D faces and block insertions become nodes with meshes and Lambert
 // materials coloured after the drawing's colour numbers, one node per layer,
 // per entity or per block (the "ObjectDerivation" option), under a node
-// "Vyk_Root" that turns the drawing's Z-up axes to Y-up (unless that option is
-// off). The file is read into memory and cut into group-code/value pairs.
+// "Vyk_Root" (unless that option is off). The drawing's Z-up point (x, y, z)
+// is stored as (x, z, -y) in the scene's Y-up axes. The file is read into
+// memory and cut into group-code/value pairs.
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
+#include "vyksdk/fileio/dxf/VykDxfInsertPlacement.h"
+#include "vyksdk/fileio/dxf/VykDxfLayerMap.h"
 #include "vyksdk/fileio/dxf/VykDxfMeshLists.h"
 #include "vyksdk/fileio/dxf/VykDxfPairReader.h"
-#include "vyksdk/foundation/VykSet.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector4.h"
 
@@ -26,15 +28,6 @@ class VykMesh;
 class VykNode;
 class VykScene;
 class VykSurfaceLambert;
-
-// An insertion's placement in drawing axes: translation, scale, rotation in
-// degrees about the drawing's Z axis.
-struct VykDxfInsertTransform
-{
-    double translation[3] = {0.0, 0.0, 0.0};
-    double scale[3] = {1.0, 1.0, 1.0};
-    double rotation = 0.0;
-};
 
 class VykDxfReader : public VykFileReader
 {
@@ -55,8 +48,10 @@ public:
     bool GetReadOptions(bool) override { return true; }
     // Reads the drawing into the scene. A false result always carries a
     // status: the framework's messages, code 1 "File is corrupted (or
-    // invalid)" for a drawing that ends early, code 4 for a face index
-    // outside its mesh.
+    // invalid)" for a drawing that ends before its ENTITIES section does,
+    // code 4 for a face index outside its mesh. A drawing that ends after
+    // that section but before its EOF marker is read with a warning in the
+    // issue log.
     bool Read(VykDocument* document) override;
 
 private:
@@ -74,10 +69,18 @@ private:
 
     // Sections, tables and blocks.
     bool ScanSections(VykNode* parent);
+    // The ENTITIES section by the derivation.
+    bool ReadEntities(VykNode* parent);
+    // Reads on to the EOF marker; false when the data ends first.
+    bool FindEndMarker();
+    // The issue log's warning that the drawing lacks its EOF marker.
+    void ReportEndsEarly();
     bool ReadTables();
     bool FindBlock(std::string_view name);
     bool ReadBlockBasePoint(double base[3], int32_t& flags);
-    int32_t LayerColor(const std::string& layer);
+    // The layer's colour number in the table (its absolute value), 0 for a
+    // layer the table does not list.
+    int32_t LayerColor(const std::string& layer) const;
 
     // Entities.
     bool ReadEntitiesByLayer(VykNode* parent);
@@ -116,7 +119,9 @@ private:
     bool mWeldVertices = true;
     bool mReferenceNode = true;
     VykUniqueNamer mNames;
-    VykCharPtrSet mLayers;
+    // Layer name -> colour number of the LAYER table (negative for a layer
+    // that is off); a repeated name keeps its last entry's colour.
+    VykDxfLayerMap<int32_t> mLayers;
     VykSurfaceLambert* mMaterials[256] = {};
 
     // Where each block found so far starts (just after its name pair).

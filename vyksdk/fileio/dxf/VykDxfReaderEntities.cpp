@@ -9,11 +9,9 @@
 #include "vyksdk/objectmodel/document/VykScene.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 namespace vyk_dxf_reader_entities_detail {
-
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
 // A face index written in the file (1-based, its sign an edge flag) as a
 // 0-based point index past offset; -1 when it cannot be one.
@@ -229,8 +227,9 @@ VykMesh* VykDxfReader::ReadPolylineMesh(VykNode* node)
             if (index >= 0)
                 materialIndex[c] = index;
         }
+        // The record holds the corners last first: the face turns as written.
         mesh->BeginPolygon(c >= 0 && c <= 255 ? materialIndex[c] : -1, -1, -1, true);
-        for (int32_t j = 0; j < n; ++j)
+        for (int32_t j = n - 1; j >= 0; --j)
             mesh->AddPolygon(indexes[j], -1);
         mesh->EndPolygon();
     }
@@ -256,8 +255,9 @@ VykMesh* VykDxfReader::Read3dFaceMesh(VykNode* node)
     }
     if (VykVector4* points = mesh->GetControlPoints())
         std::copy(corners, corners + count, points);
+    // The points are stored last corner first; the face turns as written.
     mesh->BeginPolygon(material, -1, -1, true);
-    for (int k = 0; k < count; ++k)
+    for (int k = count - 1; k >= 0; --k)
         mesh->AddPolygon(k, -1);
     mesh->EndPolygon();
     return mesh;
@@ -364,16 +364,18 @@ bool VykDxfReader::ReadEntitiesByEntity(VykNode* parent)
 
 bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
 {
-    // Layer name (case-insensitive) -> 1 + index of its lists.
-    VykCharPtrSet index;
+    // Layer name -> index of its lists; a layer keeps the spelling it is
+    // first met with.
+    VykDxfLayerMap<size_t> index;
     std::vector<LayerEntry> entries;
+    // Most drawings draw on the layers of their table.
+    index.reserve(mLayers.size());
+    entries.reserve(mLayers.size());
     auto listsOf = [&](const std::string& layer) -> VykDxfMeshLists& {
-        const intptr_t found = index.Find(layer.c_str());
-        if (found > 0)
-            return entries[size_t(found - 1)].lists;
-        entries.push_back({layer, {}});
-        index.Add(layer.c_str(), static_cast<intptr_t>(entries.size()));
-        return entries.back().lists;
+        const auto [found, added] = index.try_emplace(layer, entries.size());
+        if (added)
+            entries.push_back({layer, {}});
+        return entries[found->second].lists;
     };
     for (;;) {
         if (!NextPair())
@@ -401,10 +403,18 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
         if (value == "ENDSEC" || value == "ENDBLK")
             break;
     }
-    for (int i = 0; i < index.GetCount(); ++i) {
-        char* key = nullptr;
-        const intptr_t entry = index.GetAt(i, &key);
-        VykDxfMeshLists& lists = entries[size_t(entry - 1)].lists;
+    // One node per layer, in the layers' order by name, case ignored (the
+    // names sorted beside their indexes, where the comparisons find them).
+    std::vector<std::pair<std::string, size_t>> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        sorted.emplace_back(entries[i].name, i);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return VykDxfLayerNameLess(a.first, b.first); });
+    for (const auto& [name, at] : sorted) {
+        LayerEntry* entry = &entries[at];
+        const char* key = entry->name.c_str();
+        VykDxfMeshLists& lists = entry->lists;
         VykNode* node = VykNode::Create(mScene, UniqueName(key).Buffer());
         if (!node)
             continue;
@@ -414,7 +424,8 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             continue;
         }
         node->SetNodeAttribute(mesh);
-        if (static_cast<int32_t>(mLayers.Find(key)) < 0) {
+        const auto layer = mLayers.find(entry->name);
+        if (layer != mLayers.end() && layer->second < 0) {
             node->SetVisibility(false);
             node->GetNodeProperties()[VykNodeProperty::Show].Set(false);
         }
@@ -453,6 +464,11 @@ bool VykDxfReader::ReadInsert(VykNode* parent)
         case 50:
             mPairs.ScanDouble(transform.rotation);
             break;
+        case 210:
+        case 220:
+        case 230:
+            mPairs.ScanDouble(transform.extrusion[code / 10 - 21]);
+            break;
         default:
             break;
         }
@@ -477,7 +493,6 @@ bool VykDxfReader::ReadInsert(VykNode* parent)
 bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, const VykDxfInsertTransform& transform,
                                      const double base[3], bool topLevel)
 {
-    using namespace vyk_dxf_reader_entities_detail;
     VykDxfMeshLists lists;
     VykNode* node = VykNode::Create(mScene, name.Buffer());
     if (!node)
@@ -519,26 +534,17 @@ bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, con
         return true;
     }
 
-    // Drawing axes (x, y, z) are stored as (x, z, -y): the scale (sx, sz, sy),
-    // the rotation about the drawing's Z axis one about Y. The block's base
-    // point lands on the insertion point.
-    const double* s = transform.scale;
-    const double* t = transform.translation;
-    const double r = transform.rotation;
+    // Each part only when it differs from the neutral value.
+    const VykDxfNodePlacement placement = VykDxfPlaceInsert(transform, base);
+    const VykDouble3& s = placement.scaling;
+    const VykDouble3& r = placement.rotation;
+    const VykDouble3& t = placement.translation;
     if (s[0] != 1.0 || s[1] != 1.0 || s[2] != 1.0)
-        node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(s[0], s[2], s[1]));
-    if (r != 0.0)
-        node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, r, 0.0));
-    const double bx = base[0] * s[0];
-    const double by = base[2] * s[2];
-    const double bz = -base[1] * s[1];
-    const double cosR = std::cos(r * kDegrees);
-    const double sinR = std::sin(r * kDegrees);
-    const double tx = t[0] - (bx * cosR + bz * sinR);
-    const double ty = t[2] - by;
-    const double tz = -t[1] - (-bx * sinR + bz * cosR);
-    if (tx != 0.0 || ty != 0.0 || tz != 0.0)
-        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(tx, ty, tz));
+        node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(s);
+    if (r[0] != 0.0 || r[1] != 0.0 || r[2] != 0.0)
+        node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(r);
+    if (t[0] != 0.0 || t[1] != 0.0 || t[2] != 0.0)
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(t);
     parent->AddChild(node);
     return true;
 }

@@ -347,9 +347,11 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         Pair(8, name);
         if (mapping == eVykByControlPoint && hasColorAt(i))
             PairInt(62, colorAt(i));
+        // The scene's Y-up (x, y, z) is the drawing's Z-up (x, -z, y); a
+        // zero stays unsigned.
         PairReal(10, q[0]);
-        PairReal(20, q[1]);
-        PairReal(30, q[2]);
+        PairReal(20, -q[2] + 0.0);
+        PairReal(30, q[1]);
         PairInt(70, 192);
     }
 
@@ -386,22 +388,22 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         faceHead(color, written, false);
         if (!v)
             continue;
+        // Corners in the polygon's order, so the face turns as the polygon does.
         if (size <= 4) {
             for (int s = 0; s < size; ++s)
-                PairInt(71 + s, number(v[size - 1 - s]));
+                PairInt(71 + s, number(v[s]));
             continue;
         }
         // Larger polygons as triangles over their own corners (a fan would
-        // cross the notches of a concave one), each written last corner first.
+        // cross the notches of a concave one), each turning as the polygon.
         const int triangles = cutter.Cut(points, pointCount, v, size);
         const int32_t* t = cutter.Triangles().data();
         const int32_t partColor = color > 0 ? color : k0;
         for (int k = 0; k < triangles; ++k, t += 3) {
             if (k > 0)
                 faceHead(partColor, partColor > 0, true);
-            PairInt(71, number(v[t[2]]));
-            PairInt(72, number(v[t[1]]));
-            PairInt(73, number(v[t[0]]));
+            for (int s = 0; s < 3; ++s)
+                PairInt(71 + s, number(v[t[s]]));
         }
     }
     Pair(0, "SEQEND");

@@ -1,5 +1,6 @@
 // The writer plug-in of DXF drawings (".dxf"): every node with a mesh becomes
-// one polyface POLYLINE in world coordinates, with a LAYER entry per node
+// one polyface POLYLINE in world coordinates, the scene's Y-up point (x, y, z)
+// written as the drawing's Z-up (x, -z, y), with a LAYER entry per node
 // coloured after its last material. Meshes are triangulated in place while
 // the LAYER table is written; with "Deformation" blend shapes and skins are
 // baked into the control points first.
