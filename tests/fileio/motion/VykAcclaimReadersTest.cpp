@@ -30,7 +30,8 @@ TEST_F(AcclaimReaders, AmcNeedsAnAsfFirst)
 {
     EXPECT_FALSE(ImportText(Motion(3), "walk.amc"));
     EXPECT_EQ(mStatus.GetCode(), 1);
-    EXPECT_STREQ(mStatus.GetErrorString(), "Unknown error");
+    EXPECT_STREQ(mStatus.GetErrorString(),
+                 "No ASF skeleton to read the motion onto: import the skeleton's ASF file first");
 }
 
 TEST_F(AcclaimReaders, AsfThenAmcAnimatesTheSameNodes)

@@ -219,7 +219,8 @@ TEST_F(AcclaimWriters, ErrorTexts)
              AddBone(AddBone(a, "B", VykVector4()), "root", VykVector4());
          },
          "e.asf", "Model name \"root\" is only allowed for the ASF root node"},
-        {"motion without a skeleton", [this] { BuildChain(); }, "e.amc", "Unknown error"},
+        {"motion without a skeleton", [this] { BuildChain(); }, "e.amc",
+         "No ASF skeleton to write the motion of: export the skeleton to an ASF file first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

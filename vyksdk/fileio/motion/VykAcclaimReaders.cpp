@@ -226,7 +226,7 @@ bool VykAmcReader::Read(VykDocument* document)
     VykAsfSkeleton* skeleton =
         mSettings ? dynamic_cast<VykAsfSkeleton*>(mSettings->GetImportMotionSettings().asfScene) : nullptr;
     if (!skeleton || !skeleton->root)
-        return Fail(1, nullptr);
+        return Fail(1, "No ASF skeleton to read the motion onto: import the skeleton's ASF file first");
     const AcclaimOptions options = ReadAcclaimOptions(mSettings, "Acclaim_AMC");
     VykAmcFile* file = static_cast<VykAmcFile*>(mFile);
     file->SetSettings(mSettings);

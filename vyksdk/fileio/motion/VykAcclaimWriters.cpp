@@ -211,7 +211,7 @@ bool VykAmcWriter::Write(VykDocument* document)
     VykAsfSkeleton* skeleton =
         mSettings ? dynamic_cast<VykAsfSkeleton*>(mSettings->GetExportMotionSettings().asfScene) : nullptr;
     if (!skeleton || !skeleton->root)
-        return Fail(1, nullptr);
+        return Fail(1, "No ASF skeleton to write the motion of: export the skeleton to an ASF file first");
 
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(root);
