@@ -234,6 +234,7 @@ bool VykAmcReader::Read(VykDocument* document)
         skeleton->root->DetachFromScene();
         return Fail(7, kCorrupted);
     }
+    const bool endsInsideLine = !file->LastLineEnded();
 
     VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
     if (scene->FindAnimStack(take.Buffer())) {
@@ -274,6 +275,8 @@ bool VykAmcReader::Read(VykDocument* document)
     skeleton->root->DetachFromScene();
 
     VykMotionAddTake(scene, mSettings, take);
+    if (endsInsideLine)
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
     return true;
 }
 

@@ -121,6 +121,8 @@ bool VykBvhReader::BuildScene(VykScene* scene)
     }
     if (!mFile->ReadMotion())
         return false;
+    if (!mFile->LastLineEnded())
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
 
     VykMotionAddTake(scene, mSettings, take);
     return true;

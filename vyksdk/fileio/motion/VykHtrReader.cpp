@@ -117,6 +117,8 @@ bool VykHtrReader::BuildScene(VykScene* scene)
     }
     if (!mFile->ReadMotion(parent))
         return false;
+    if (!mFile->LastLineEnded())
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
 
     VykMotionAddTake(scene, mSettings, take);
     mFile->CreateRestPose(mManager, scene, parent->GetName());

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykMarkerFile.h"
 #include "vyksdk/fileio/motion/VykMarkerOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/fileio/motion/VykUniqueNameTable.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -411,6 +412,7 @@ bool VykMotionReader::Read(VykDocument* document)
     }
     if (!mMarkerFile->FinishRead())
         return failNames();
+    const bool endsInsideLine = mMarkerFile->EndsInsideLastLine();
 
     VykArray<VykNode*> nodes;
     for (VykString* name : names)
@@ -450,5 +452,7 @@ bool VykMotionReader::Read(VykDocument* document)
         if (VykGlobalSettings* global = scene->GetGlobalSettings())
             global->SetTimeMode(mSettings->GetImportMotionSettings().timeMode);
     }
+    if (endsInsideLine)
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
     return true;
 }
