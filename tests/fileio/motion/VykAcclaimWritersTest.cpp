@@ -203,8 +203,12 @@ TEST_F(AcclaimWriters, ErrorTexts)
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
          "e.asf", "Scene must have a single root node"},
-        {"no selected node", [this] { AddBone(mScene->GetRootNode(), "A", VykVector4()); }, "e.amc",
-         "Scene must have a single root node"},
+        {"two skeletons, none selected",
+         [this] {
+             AddBone(mScene->GetRootNode(), "A", VykVector4());
+             AddBone(mScene->GetRootNode(), "B", VykVector4());
+         },
+         "e.amc", "Scene must have a single root node"},
         {"a blank in a name",
          [this] {
              VykNode* a = AddBone(mScene->GetRootNode(), "A", VykVector4());
