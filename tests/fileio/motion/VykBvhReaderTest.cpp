@@ -300,7 +300,12 @@ TEST_F(BvhReader, DamagedInputFailsCleanly)
         SCOPED_TRACE(c.what);
         mScene->Clear();
         EXPECT_FALSE(ImportText(c.text));
-        EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)");
+        const std::string message = mStatus.GetErrorString();
+        EXPECT_EQ(message.rfind("File is corrupted (or invalid)", 0), 0u) << message;
+        // A file cut short says so.
+        if (c.what == std::string("truncated")) {
+            EXPECT_EQ(message, "File is corrupted (or invalid): the file ends early");
+        }
     }
 }
 

@@ -44,6 +44,7 @@ struct Format
     std::string text;
     const char* before; // a file imported first into each scene, or null
     int frames;
+    bool notices; // a cut inside the last value is read with the notice
 };
 
 class MotionCutFile : public vyk_bvh_test::BvhSceneTest
@@ -95,14 +96,14 @@ protected:
 TEST_F(MotionCutFile, EveryCutIsRefusedOrReadWholeOrNoticed)
 {
     const Format formats[] = {
-        {"TRC", "cut.trc", kTrc, nullptr, 3},
-        {"AOA", "cut.aoa", kAoa, nullptr, 3},
+        {"TRC", "cut.trc", kTrc, nullptr, 3, true},
+        {"AOA", "cut.aoa", kAoa, nullptr, 3, true},
         {"BVH", "cut.bvh", SmallBvh(kSix, kThree, "3",
                                     "1 2 3 10 20 30 5 6 7\n4 5 6 15 25 35 8 9 10\n7 8 9 20 30 40 11 12 13\n"),
-         nullptr, 3},
-        {"HTR", "cut.htr", vyk_htr_test::HtrText(vyk_htr_test::HtrTestSkeleton(), {}, {0, 1, 2}), nullptr, 3},
-        {"ASF", "cut.asf", vyk_acclaim_test::kLegAsf, nullptr, 1},
-        {"AMC", "cut.amc", kAmc, vyk_acclaim_test::kLegAsf, 3},
+         nullptr, 3, true},
+        {"HTR", "cut.htr", vyk_htr_test::HtrText(vyk_htr_test::HtrTestSkeleton(), {}, {0, 1, 2}), nullptr, 3, true},
+        {"ASF", "cut.asf", vyk_acclaim_test::kLegAsf, nullptr, 1, false},
+        {"AMC", "cut.amc", kAmc, vyk_acclaim_test::kLegAsf, 3, true},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.what);
@@ -122,7 +123,7 @@ TEST_F(MotionCutFile, EveryCutIsRefusedOrReadWholeOrNoticed)
         const std::string expected = Dump(whole, times);
         whole->Destroy();
 
-        int refused = 0, noticed = 0;
+        int refused = 0, noticed = 0, saidEarly = 0;
         for (size_t cut = 1; cut < format.text.size(); ++cut) {
             SCOPED_TRACE(testing::Message() << "cut at " << cut << ": ..."
                                             << format.text.substr(cut > 20 ? cut - 20 : 0, cut > 20 ? 20 : cut));
@@ -137,6 +138,8 @@ TEST_F(MotionCutFile, EveryCutIsRefusedOrReadWholeOrNoticed)
                 ++refused;
                 EXPECT_NE(mStatus.GetCode(), 0);
                 EXPECT_STRNE(mStatus.GetErrorString(), "");
+                if (std::string(mStatus.GetErrorString()).find("the file ends early") != std::string::npos)
+                    ++saidEarly;
                 EXPECT_EQ(Dump(scene, times), before);
             } else if (notice) {
                 ++noticed;
@@ -147,6 +150,8 @@ TEST_F(MotionCutFile, EveryCutIsRefusedOrReadWholeOrNoticed)
             scene->Destroy();
         }
         EXPECT_GT(refused, 0);
+        EXPECT_GT(saidEarly, 0);
+        EXPECT_EQ(noticed > 0, format.notices);
         VykIssueLog::Destroy(mManager);
     }
 }

@@ -166,7 +166,7 @@ bool VykAsfReader::Read(VykDocument* document)
     VykAsfSkeleton* skeleton = new VykAsfSkeleton;
     if (!static_cast<VykAsfFile*>(mFile)->Read(skeleton, !options.dummies, options.baseT, options.baseR)) {
         delete skeleton;
-        return Fail(7, kCorrupted);
+        return Fail(7, VykMotionCorruptedText(mFile->EndedEarly()));
     }
     VykNode* top = skeleton->CreateNodes(scene, "", options.limits, options.baseT, options.baseR);
     VykString names;
@@ -232,7 +232,7 @@ bool VykAmcReader::Read(VykDocument* document)
     file->SetSettings(mSettings);
     if (!file->Read(scene, skeleton, options.baseT, options.baseR)) {
         skeleton->root->DetachFromScene();
-        return Fail(7, kCorrupted);
+        return Fail(7, VykMotionCorruptedText(file->EndedEarly()));
     }
     const bool endsInsideLine = !file->LastLineEnded();
 

@@ -57,6 +57,11 @@ bool VykMotionFail(VykStatus* status, int code, const char* message)
     return false;
 }
 
+const char* VykMotionCorruptedText(bool endedEarly)
+{
+    return endedEarly ? "File is corrupted (or invalid): the file ends early" : "File is corrupted (or invalid)";
+}
+
 void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName)
 {
     VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
