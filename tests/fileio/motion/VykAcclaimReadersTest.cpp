@@ -30,7 +30,8 @@ TEST_F(AcclaimReaders, AmcNeedsAnAsfFirst)
 {
     EXPECT_FALSE(ImportText(Motion(3), "walk.amc"));
     EXPECT_EQ(mStatus.GetCode(), 1);
-    EXPECT_STREQ(mStatus.GetErrorString(), "Unknown error");
+    EXPECT_STREQ(mStatus.GetErrorString(),
+                 "No ASF skeleton to read the motion onto: import the skeleton's ASF file first");
 }
 
 TEST_F(AcclaimReaders, AsfThenAmcAnimatesTheSameNodes)
@@ -75,7 +76,7 @@ TEST_F(AcclaimReaders, FailuresLeaveNothingBehind)
 {
     // Two bones of one name: the nodes made are destroyed with the skeleton.
     const std::string twice = std::string(kLegAsf).replace(std::string(kLegAsf).find("name knee"), 9, "name hip");
-    EXPECT_FALSE(ImportText(twice.substr(0, twice.find(":hierarchy")) + ":hierarchy\n", "twice.asf"));
+    EXPECT_FALSE(ImportText(twice.substr(0, twice.find(":hierarchy")) + ":hierarchy\n  begin\n    root hip\n  end\n", "twice.asf"));
     EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)");
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 

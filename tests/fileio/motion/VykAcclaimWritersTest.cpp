@@ -203,8 +203,12 @@ TEST_F(AcclaimWriters, ErrorTexts)
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
          "e.asf", "Scene must have a single root node"},
-        {"no selected node", [this] { AddBone(mScene->GetRootNode(), "A", VykVector4()); }, "e.amc",
-         "Scene must have a single root node"},
+        {"two skeletons, none selected",
+         [this] {
+             AddBone(mScene->GetRootNode(), "A", VykVector4());
+             AddBone(mScene->GetRootNode(), "B", VykVector4());
+         },
+         "e.amc", "Scene must have a single root node"},
         {"a blank in a name",
          [this] {
              VykNode* a = AddBone(mScene->GetRootNode(), "A", VykVector4());
@@ -219,7 +223,8 @@ TEST_F(AcclaimWriters, ErrorTexts)
              AddBone(AddBone(a, "B", VykVector4()), "root", VykVector4());
          },
          "e.asf", "Model name \"root\" is only allowed for the ASF root node"},
-        {"motion without a skeleton", [this] { BuildChain(); }, "e.amc", "Unknown error"},
+        {"motion without a skeleton", [this] { BuildChain(); }, "e.amc",
+         "No ASF skeleton to write the motion of: export the skeleton to an ASF file first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

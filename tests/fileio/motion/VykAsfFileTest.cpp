@@ -169,9 +169,9 @@ TEST_F(AsfFile, FailuresAndWarnings)
         const char* message;
     };
     const Case cases[] = {
-        {"version 1.09 warns", ":version 1.09\n" + head + "    length 1\n  end\n:hierarchy\n", true,
+        {"version 1.09 warns", ":version 1.09\n" + head + "    length 1\n  end\n:hierarchy\n  begin\n    root a\n  end\n", true,
          "Bad File format version (1.090000), trying 1.10"},
-        {"version 1.1 is 1.10", ":version 1.1\n" + head + "    length 1\n  end\n:hierarchy\n", true, nullptr},
+        {"version 1.1 is 1.10", ":version 1.1\n" + head + "    length 1\n  end\n:hierarchy\n  begin\n    root a\n  end\n", true, nullptr},
         {"file ends after the last bone", head + "    length 1\n  end\n", false, nullptr},
         {"bone named root", ":root\n  axis xyz\n:bonedata\n  begin\n    name root\n", false, "Forbidden bone name"},
         {"bone without length", head + "  end\n", false, "Bone has no length"},
@@ -188,6 +188,10 @@ TEST_F(AsfFile, FailuresAndWarnings)
         {"bone under itself", head + "    length 1\n  end\n:hierarchy\n  begin\n    a a\n  end\n", true,
          "Ignoring a under its own descendant a"},
         {"truncated in a bone", head, false, nullptr},
+        {"file ends inside the hierarchy", head + "    length 1\n  end\n:hierarchy\n  begin\n    root a\n", false,
+         "The file ends inside the hierarchy"},
+        {"file ends on the hierarchy's section line", head + "    length 1\n  end\n:hierarchy\n", false,
+         "The file ends inside the hierarchy"},
         {"unknown rotation order", ":root\n  axis qrs\n", false, "Unknown rotation order"},
         {"limits missing", head + "    length 1\n    dof rx ry\n    limits (0 1)\n", false, "Can't read dof limits"},
         {"no root", ":name x\n:skin\n", false, nullptr},
@@ -357,7 +361,7 @@ TEST_F(AsfFile, NodesWithAndWithoutDummiesAndBaseFlags)
     // A leaf bone with a length gets an end node.
     VykAsfSkeleton skeleton;
     ASSERT_TRUE(Read(":root\n  axis xyz\n:bonedata\n  begin\n    name a\n    direction 1 0 0\n    length 1\n  end\n"
-                     ":hierarchy\n",
+                     ":hierarchy\n  begin\n    root a\n  end\n",
                      skeleton));
     VykNode* top = skeleton.CreateNodes(scene, "take", true, false, false);
     ASSERT_EQ(top->GetChildCount(), 1);

@@ -7,6 +7,7 @@
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
 #include "vyksdk/nodes/VykSkeleton.h"
 #include "vyksdk/objectmodel/document/VykTakeInfo.h"
@@ -20,9 +21,10 @@ class BvhReader : public BvhSceneTest
 protected:
     // Every joint's global position and local rotation at the frames named,
     // against the test's own kinematics of the rows.
-    void ExpectPoses(const TestBvh& bvh, int frames, std::initializer_list<int> checked)
+    void ExpectPoses(const TestBvh& bvh, int frames, std::initializer_list<int> checked, VykScene* scene = nullptr)
     {
-        const VykTakeInfo* take = mScene->GetTakeInfo(0);
+        scene = scene ? scene : mScene;
+        const VykTakeInfo* take = scene->GetTakeInfo(0);
         ASSERT_NE(take, nullptr);
         const int64_t start = take->localTimeSpan.GetStart().Get();
         const int64_t stop = take->localTimeSpan.GetStop().Get();
@@ -30,7 +32,7 @@ protected:
             const VykTime time(frames > 1 ? start + (stop - start) / (frames - 1) * frame : start);
             const TestPose pose = ForwardKinematics(bvh, bvh.rows[static_cast<size_t>(frame)]);
             for (size_t j = 0; j < bvh.joints.size(); ++j) {
-                VykNode* node = FindNode(mScene->GetRootNode(), bvh.joints[j].name);
+                VykNode* node = FindNode(scene->GetRootNode(), bvh.joints[j].name);
                 ASSERT_NE(node, nullptr) << bvh.joints[j].name;
                 const VykVector4 t = node->EvaluateGlobalTransform(time).GetT();
                 for (int i = 0; i < 3; ++i)
@@ -178,6 +180,46 @@ TEST_F(BvhReader, ChannelsKeysAndNames)
     ExpectPoses(bvh, 2, {0, 1});
 }
 
+TEST_F(BvhReader, RootWithoutAllPositionChannelsStandsAtItsOffsetThroughExport)
+{
+    // The root's offset is (1, 2, 3); a position channel replaces its axis only.
+    struct Case
+    {
+        const char* what;
+        std::string rootChannels;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"three rotation channels", "3 Zrotation Xrotation Yrotation", "0 0 0 0 0 0\n30 -20 10 5 15 25\n"},
+        {"one position channel among four", "4 Yrotation Xposition Xrotation Zrotation",
+         "0 7 0 0 0 0 0\n10 8 20 30 5 15 25\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mScene->Clear();
+        std::string text = SmallBvh(c.rootChannels, kThree, "2", c.rows);
+        text.replace(text.find("OFFSET 0 0 0"), 12, "OFFSET 1 2 3");
+        const TestBvh bvh = ParseTestBvh(text);
+        ASSERT_TRUE(ImportText(text)) << mStatus.GetErrorString();
+        ExpectPoses(bvh, 2, {0, 1});
+
+        // The export writes the skeleton where it stands.
+        FindNode(mScene->GetRootNode(), "Hips")->SetSelected(true);
+        const std::string written = mFolder.PathOf("again.bvh");
+        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
+        ASSERT_TRUE(exporter->Initialize(written.c_str(), -1, mSettings));
+        mSettings->SetInt("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 2);
+        mSettings->GetExportMotionSettings().SetFrameRate(0, 30.0);
+        EXPECT_TRUE(exporter->Export(mScene)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        EXPECT_NE(ReadText(written).find("ROOT Hips\n{\n  OFFSET 1 2 3\n"), std::string::npos) << ReadText(written);
+        VykScene* again = VykScene::Create(mManager, "again");
+        ASSERT_TRUE(Import(written, again)) << mStatus.GetErrorString();
+        ExpectPoses(bvh, 2, {0, 1}, again);
+        again->Destroy();
+    }
+}
+
 TEST_F(BvhReader, HierarchyForms)
 {
     struct Case
@@ -258,7 +300,12 @@ TEST_F(BvhReader, DamagedInputFailsCleanly)
         SCOPED_TRACE(c.what);
         mScene->Clear();
         EXPECT_FALSE(ImportText(c.text));
-        EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)");
+        const std::string message = mStatus.GetErrorString();
+        EXPECT_EQ(message.rfind("File is corrupted (or invalid)", 0), 0u) << message;
+        // A file cut short says so.
+        if (c.what == std::string("truncated")) {
+            EXPECT_EQ(message, "File is corrupted (or invalid): the file ends early");
+        }
     }
 }
 

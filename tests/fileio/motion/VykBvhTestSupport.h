@@ -165,8 +165,6 @@ inline TestPose ForwardKinematics(const TestBvh& bvh, const std::vector<double>&
     for (const TestJoint& joint : bvh.joints) {
         Mat3 r = Identity3();
         double t[3] = {joint.offset[0], joint.offset[1], joint.offset[2]};
-        if (joint.parent < 0)
-            t[0] = t[1] = t[2] = 0.0;
         for (int kind : joint.kinds) {
             const double value = row[at++];
             if (kind < 3)

@@ -130,7 +130,11 @@ TEST_F(BvhWriter, ErrorTexts)
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
          "Can not find root node"},
-        {"a chain without a selected node", [this] { AddBone(mScene->GetRootNode(), "A", VykVector4()); },
+        {"two skeletons, none selected",
+         [this] {
+             AddBone(mScene->GetRootNode(), "A", VykVector4());
+             AddBone(mScene->GetRootNode(), "B", VykVector4());
+         },
          "Can not find root node"},
         {"blank names",
          [this] {

@@ -167,7 +167,6 @@ TEST_F(C3dWriterTest, RefusesFrameRangesAndMarkerCountsTheHeaderCannotHold)
         int count;
     };
     const Range ranges[] = {
-        {"no frames", 0.0, 0},
         {"a negative first frame", -1.0, 2},
         {"a last frame past 65535", 1000.0, 10000},
     };

@@ -64,12 +64,10 @@ TEST_F(HtrWriter, GoldenLinesOfASmallChain)
                                  "[Leaf]\n1\t0\t0\t15\t0\t0\t0\t1.0\n2\t0\t0\t15\t0\t0\t0\t1.0\n[EndOfFile]\n";
     EXPECT_EQ(ReadText(path), expected);
 
-    // No frames: the header, hierarchy, base positions and empty sections.
-    const std::string empty = mFolder.PathOf("empty.htr");
-    ASSERT_TRUE(Export(empty, true, HtrFrames(0, 29.97)));
-    const std::string text = ReadText(empty);
-    EXPECT_NE(text.find("NumFrames 0\nDataFrameRate 29\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[Hips]\n[Chest]\n[Leaf]\n[EndOfFile]\n"), std::string::npos) << text;
+    // No frame count and nothing animated: no frame to write.
+    EXPECT_FALSE(Export(mFolder.PathOf("empty.htr"), true, HtrFrames(0, 29.97)));
+    EXPECT_STREQ(mStatus.GetErrorString(),
+                 "No frame to write: the frame count is not set and the scene has no animation to take it from");
 }
 
 TEST_F(HtrWriter, RefusalsLeaveTheSceneAsItWas)
@@ -78,16 +76,19 @@ TEST_F(HtrWriter, RefusalsLeaveTheSceneAsItWas)
     {
         const char* name;
         bool select;
+        bool secondSkeleton;
         const char* message;
     };
     const Case cases[] = {
-        {"Hips", false, "Can not find root node"},
-        {"Left Hip", true, "Spaces are not allowed in HTR node names:\n    Left Hip"},
+        {"Hips", false, true, "Can not find root node"},
+        {"Left Hip", true, false, "Spaces are not allowed in HTR node names:\n    Left Hip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mScene->Clear();
         VykNode* root = AddBone(mScene->GetRootNode(), c.name, VykVector4());
+        if (c.secondSkeleton)
+            AddBone(mScene->GetRootNode(), "Other", VykVector4());
         root->SetRotationOffset(0, VykVector4(0, 0, 4, 0));
         root->SetSelected(c.select);
         EXPECT_FALSE(Export(mFolder.PathOf("refused.htr"), true, HtrFrames(1, 30.0)));

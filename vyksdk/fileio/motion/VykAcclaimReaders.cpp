@@ -166,7 +166,7 @@ bool VykAsfReader::Read(VykDocument* document)
     VykAsfSkeleton* skeleton = new VykAsfSkeleton;
     if (!static_cast<VykAsfFile*>(mFile)->Read(skeleton, !options.dummies, options.baseT, options.baseR)) {
         delete skeleton;
-        return Fail(7, kCorrupted);
+        return Fail(7, VykMotionCorruptedText(mFile->EndedEarly()));
     }
     VykNode* top = skeleton->CreateNodes(scene, "", options.limits, options.baseT, options.baseR);
     VykString names;
@@ -226,14 +226,15 @@ bool VykAmcReader::Read(VykDocument* document)
     VykAsfSkeleton* skeleton =
         mSettings ? dynamic_cast<VykAsfSkeleton*>(mSettings->GetImportMotionSettings().asfScene) : nullptr;
     if (!skeleton || !skeleton->root)
-        return Fail(1, nullptr);
+        return Fail(1, "No ASF skeleton to read the motion onto: import the skeleton's ASF file first");
     const AcclaimOptions options = ReadAcclaimOptions(mSettings, "Acclaim_AMC");
     VykAmcFile* file = static_cast<VykAmcFile*>(mFile);
     file->SetSettings(mSettings);
     if (!file->Read(scene, skeleton, options.baseT, options.baseR)) {
         skeleton->root->DetachFromScene();
-        return Fail(7, kCorrupted);
+        return Fail(7, VykMotionCorruptedText(file->EndedEarly()));
     }
+    const bool endsInsideLine = !file->LastLineEnded();
 
     VykString take = VykPathUtils::GetFileName(mFileName.Buffer(), false);
     if (scene->FindAnimStack(take.Buffer())) {
@@ -274,6 +275,8 @@ bool VykAmcReader::Read(VykDocument* document)
     skeleton->root->DetachFromScene();
 
     VykMotionAddTake(scene, mSettings, take);
+    if (endsInsideLine)
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "vyksdk/fileio/motion/VykAmcFile.h"
 #include "vyksdk/fileio/motion/VykAsfFile.h"
 #include "vyksdk/fileio/motion/VykAsfSkeleton.h"
+#include "vyksdk/fileio/motion/VykMotionExportScope.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -149,6 +150,8 @@ VykNode* VykAcclaimWriter::CheckDocumentAndFindRoot(VykDocument* document)
         return Fail(1, vyk_acclaim_writers_detail::kNotOpened), nullptr;
     VykNode* root = FindRootNode(*static_cast<VykScene*>(document));
     if (!root)
+        root = VykMotionSkeletonRoot(*static_cast<VykScene*>(document));
+    if (!root)
         return Fail(1, "Scene must have a single root node"), nullptr;
     return root;
 }
@@ -211,21 +214,22 @@ bool VykAmcWriter::Write(VykDocument* document)
     VykAsfSkeleton* skeleton =
         mSettings ? dynamic_cast<VykAsfSkeleton*>(mSettings->GetExportMotionSettings().asfScene) : nullptr;
     if (!skeleton || !skeleton->root)
-        return Fail(1, nullptr);
+        return Fail(1, "No ASF skeleton to write the motion of: export the skeleton to an ASF file first");
+
+    const VykMotionExportFrames range =
+        VykMotionExportFrameRange(mSettings, *static_cast<VykScene*>(document), root);
+    if (range.count <= 0)
+        return Fail(1, kVykMotionNoFrames);
 
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(root);
     AcclaimBakePivots(root);
     skeleton->BindNodes(root);
 
-    const int frames = mSettings->GetInt(kVykMotionExportFrameCount, 0);
-    VykTime time = mSettings->GetTime(kVykMotionExportStart, VykTime(0));
-    VykTime period;
-    mSettings->GetExportMotionSettings().GetFramePeriod(period);
-    // The rate written is the one sampled at; a period that is not positive
-    // samples one frame of the default mode.
-    if (period.Get() <= 0)
-        period = VykTime(VykTime::GetFrameDuration());
+    // The rate written is the one sampled at.
+    const int frames = range.count;
+    VykTime time = range.start;
+    const VykTime period = range.period;
     const double rate = 1.0 / period.GetSecondDouble();
     const double firstFrames = time.GetSecondDouble() * rate;
     double whole = std::floor(firstFrames);

@@ -69,6 +69,16 @@ VykAffineMatrix AmcEulerMatrix(const VykVector4& xyz)
     return m;
 }
 
+// The bones of the tree that have degrees of freedom: the lines a frame of a
+// fully specified file holds.
+int32_t AmcBonesWithDof(const VykAsfBone* bone)
+{
+    int32_t count = bone->dofCount > 0 ? 1 : 0;
+    for (int i = 0; i < bone->children.GetCount(); ++i)
+        count += AmcBonesWithDof(bone->children[i]);
+    return count;
+}
+
 } // namespace vyk_amc_file_detail
 
 VykAmcFile::VykAmcFile(bool reportEnabled) : VykMotionFile("AMC", " \t,()\r\n", "#", true, reportEnabled) {}
@@ -138,6 +148,9 @@ bool VykAmcFile::ReadHeader()
     VykMotionFileSettings& motion = mSettings->GetImportMotionSettings();
     if (hasRate)
         motion.SetFrameRate(0, rate);
+    // A file holding fewer frames than its range was cut short.
+    if (hasRange && static_cast<int64_t>(last) - first + 1 > frames)
+        return Error("The file ends before the last frame of its range\n") && false;
     if (hasRange && static_cast<int64_t>(last) - first + 1 < frames)
         frames = last - first + 1;
     VykTime period;
@@ -170,6 +183,9 @@ bool VykAmcFile::Read(VykScene* scene, VykAsfSkeleton* skeleton, bool baseT, boo
     skeleton->root->CreateCurves(scene);
     bool read = true;
     int32_t frames = 0;
+    // The bone lines a frame is expected to hold: the frame before's, or
+    // for the first every bone with degrees of freedom.
+    int32_t expectedLines = AmcBonesWithDof(skeleton->root);
     while (read && !IsEndOfFile()) {
         const int32_t keyword = MatchKeyword(mKeywords);
         if (keyword >= 0) {
@@ -206,15 +222,24 @@ bool VykAmcFile::Read(VykScene* scene, VykAsfSkeleton* skeleton, bool baseT, boo
             break;
         }
         NextLine();
-        read = ReadFrame(skeleton, time, baseT, baseR);
+        int32_t boneLines = 0;
+        read = ReadFrame(skeleton, time, baseT, baseR, boneLines);
+        // A last frame with fewer bones than the one before was cut short.
+        if (read && IsEndOfFile() && boneLines < expectedLines)
+            read = Error("The file ends inside frame %.0f\n", number) && false;
+        expectedLines = boneLines;
         ++frames;
     }
+    // Motion is all the file holds: one without a frame was cut in its header.
+    if (read && frames == 0)
+        read = Error("The file holds no frame\n") && false;
     skeleton->root->FinishCurves(mSettings && mSettings->GetImportMotionSettings().ReducesConstantKeys());
     return read;
 }
 
-bool VykAmcFile::ReadFrame(VykAsfSkeleton* skeleton, int64_t time, bool baseT, bool baseR)
+bool VykAmcFile::ReadFrame(VykAsfSkeleton* skeleton, int64_t time, bool baseT, bool baseR, int32_t& boneLines)
 {
+    boneLines = 0;
     const double lengthScale = skeleton->lengthUnit > 0.0 ? 2.54 / skeleton->lengthUnit : 2.54;
     bool rootSeen = false;
     while (!IsEndOfFile() && !AtFrameLine()) {
@@ -241,7 +266,12 @@ bool VykAmcFile::ReadFrame(VykAsfSkeleton* skeleton, int64_t time, bool baseT, b
             if (count < INT32_MAX)
                 ++count;
         }
+        // Values short of the bone's channels on a line the end of the file
+        // cuts off are a frame cut short.
+        if (count < bone->dofCount && !LastLineEnded())
+            return Error("The file ends inside the values of bone (%s)\n", name) && false;
         bone->SetFrameKeys(values, VykTime(time), lengthScale, skeleton->angleUnit, baseT, baseR);
+        ++boneLines;
         if (!NextLine())
             break;
     }

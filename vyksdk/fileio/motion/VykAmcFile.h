@@ -34,7 +34,8 @@ public:
     void WriteFrame(VykAsfSkeleton* skeleton, VykTime time, int32_t frameNumber, const VykAffineMatrix* parent);
 
 private:
-    bool ReadFrame(VykAsfSkeleton* skeleton, int64_t time, bool baseT, bool baseR);
+    // boneLines receives the number of bone lines the frame held.
+    bool ReadFrame(VykAsfSkeleton* skeleton, int64_t time, bool baseT, bool baseR, int32_t& boneLines);
     void WriteBoneValues(VykAsfSkeleton* skeleton, VykAsfBone* bone, VykTime time, const VykAffineMatrix* parent);
     bool AtFrameLine() const;
 

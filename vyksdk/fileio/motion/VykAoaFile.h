@@ -26,6 +26,8 @@ public:
     bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime, int32_t& frameIndex,
                          VykTime period, bool exactZeroAsOccluded) override;
     bool FinishRead() override { return true; }
+    bool EndsInsideLastLine() const override { return !LastLineEnded(); }
+    bool EndedEarly() const override { return VykMotionFile::EndedEarly(); }
     bool WriteMarkerHeader(int32_t markerCount, VykTime start, int32_t frameCount, double frameRate,
                            double realFormat) override;
     bool WriteMarkerNames(const VykArray<VykString*>&) override { return true; }

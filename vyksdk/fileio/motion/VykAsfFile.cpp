@@ -62,6 +62,7 @@ bool VykAsfFile::Read(VykAsfSkeleton* skeleton, bool collapseDummies, bool baseT
     if (!skeleton)
         return false;
     mSkeleton = skeleton;
+    mHierarchyRead = false;
     ResetKeywordCounts(mSections);
     Rewind();
     bool result = true;
@@ -126,6 +127,10 @@ bool VykAsfFile::Read(VykAsfSkeleton* skeleton, bool collapseDummies, bool baseT
     mSkeleton = nullptr;
     if (!result || !skeleton->root)
         return false;
+    // Every skeleton file ends in or after its hierarchy: one that ends
+    // before it was cut short.
+    if (!mHierarchyRead)
+        return Error("The file ends before its hierarchy\n") && false;
     skeleton->root->ComputeLocal(baseT, baseR);
     if (collapseDummies)
         skeleton->root->CollapseDummyBones(baseT, baseR);
@@ -386,16 +391,25 @@ bool VykAsfFile::ReadHierarchy()
 {
     using namespace vyk_asf_file_detail;
     ResetKeywordCounts(mBlocks);
+    // The file may end once a begin block is closed; before that it was cut
+    // short, and the bones not yet placed would stand under the root.
+    bool closed = false;
+    const auto fileEnded = [this, &closed] {
+        mHierarchyRead = closed;
+        return closed || (Error("The file ends inside the hierarchy\n") && false);
+    };
     if (!NextLine())
-        return true;
+        return fileEnded();
     while (FindKeyword(mSections) < 0) {
         switch (MatchKeyword(mBlocks)) {
         case kBegin:
-            for (;;) {
+            for (closed = false;;) {
                 if (!NextLine())
-                    return true;
-                if (FindKeyword(mBlocks) >= 0)
+                    return fileEnded();
+                if (const int32_t block = FindKeyword(mBlocks); block >= 0) {
+                    closed = block == kEnd;
                     break;
+                }
                 if (!ReadHierarchyLine(mSkeleton->root))
                     return false;
             }
@@ -407,8 +421,9 @@ bool VykAsfFile::ReadHierarchy()
             break;
         }
         if (!NextLine())
-            return true;
+            return fileEnded();
     }
+    mHierarchyRead = true;
     return true;
 }
 

@@ -52,4 +52,6 @@ private:
     VykMotionKeyword mDof[8] = {{"tx", 0}, {"ty", 0}, {"tz", 0}, {"rz", 0}, {"ry", 0}, {"rx", 0}, {"l", 0}, {"", 0}};
 
     VykAsfSkeleton* mSkeleton = nullptr;
+    // Whether the read met a hierarchy section that the file does not end inside.
+    bool mHierarchyRead = false;
 };

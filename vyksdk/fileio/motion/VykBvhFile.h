@@ -42,6 +42,19 @@ struct VykBvhJoint
     VykAnimCurveNode* curveNodes[2] = {};
     // Each curve's values, one per frame read, until they become keys.
     std::vector<float> keyValues[6];
+
+    // Whether the frames key the translation: six channels, or any position
+    // channel among fewer.
+    bool KeysTranslation() const
+    {
+        if (channelCount == kMaxChannels)
+            return true;
+        for (int32_t c = 0; c < channelCount && c < kMaxChannels; ++c) {
+            if (channelKinds[c] < 3)
+                return true;
+        }
+        return false;
+    }
 };
 
 class VykBvhFile : public VykMotionFile

@@ -96,7 +96,9 @@ bool VykBvhFile::BuildScene(VykManager* manager, VykScene* scene, VykNode* paren
         VykSkeleton* skeleton = VykSkeleton::Create(manager, "");
         skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
         joint.node->SetNodeAttribute(skeleton);
-        joint.translation = joint.parent ? joint.offset : VykVector4();
+        // A joint stands at its offset until a position channel moves it, the
+        // root as much as any other.
+        joint.translation = joint.offset;
         if (joint.parent)
             joint.parent->node->AddChild(joint.node);
         else if (parent)
@@ -193,7 +195,7 @@ void VykBvhFile::FinishCurves()
         VykBvhJoint& joint = *mJoints[index];
         if (joint.endSite)
             continue;
-        if (joint.channelCount == VykBvhJoint::kMaxChannels) {
+        if (joint.KeysTranslation()) {
             for (int c = 0; c < 3; ++c) {
                 if (joint.curves[c])
                     joint.curves[c]->EndModify();
@@ -245,7 +247,7 @@ bool VykBvhFile::ReadMotion()
         VykBvhJoint& joint = *mJoints[index];
         if (joint.endSite)
             continue;
-        const int first = joint.channelCount == VykBvhJoint::kMaxChannels ? 0 : 3;
+        const int first = joint.KeysTranslation() ? 0 : 3;
         for (int c = first; c < 6; ++c) {
             if (!joint.curves[c])
                 continue;
@@ -280,7 +282,7 @@ bool VykBvhFile::ReadMotion()
                 continue;
             ComposeFrame(&joint, at);
             at += joint.channelCount;
-            if (joint.channelCount == VykBvhJoint::kMaxChannels) {
+            if (joint.KeysTranslation()) {
                 for (int c = 0; c < 3; ++c) {
                     if (joint.curves[c])
                         joint.keyValues[c].push_back(static_cast<float>(joint.translation[c]));

@@ -67,7 +67,7 @@ bool VykBvhReader::GetReadOptions(bool)
     if (mFile->ReadHeader())
         return true;
     if (mStatus)
-        mStatus->SetCodeMessage(1, "%s", kCorrupted);
+        mStatus->SetCodeMessage(1, "%s", VykMotionCorruptedText(mFile->EndedEarly()));
     return false;
 }
 
@@ -89,7 +89,7 @@ bool VykBvhReader::Read(VykDocument* document)
         return fail(kCorrupted);
     mFile->SetSettings(mSettings);
     if (!mFile->ReadHierarchy())
-        return fail(kCorrupted);
+        return fail(VykMotionCorruptedText(mFile->EndedEarly()));
 
     VykScene* scene = static_cast<VykScene*>(document);
     // A refused file takes away the skeleton and curves it made.
@@ -98,7 +98,7 @@ bool VykBvhReader::Read(VykDocument* document)
     mFile->DetachFromScene();
     if (!read) {
         rollback.Undo();
-        return fail(kCorrupted);
+        return fail(VykMotionCorruptedText(mFile->EndedEarly()));
     }
     return true;
 }
@@ -121,6 +121,8 @@ bool VykBvhReader::BuildScene(VykScene* scene)
     }
     if (!mFile->ReadMotion())
         return false;
+    if (!mFile->LastLineEnded())
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
 
     VykMotionAddTake(scene, mSettings, take);
     return true;

@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/VykLentTransforms.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykBvhFile.h"
+#include "vyksdk/fileio/motion/VykMotionExportScope.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -153,6 +154,8 @@ bool VykBvhWriter::Write(VykDocument* document)
         return fail(vyk_bvh_writer_detail::kNotOpened);
     mRoot = FindRootNode(scene);
     if (!mRoot)
+        mRoot = VykMotionSkeletonRoot(scene);
+    if (!mRoot)
         return fail("Can not find root node");
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
@@ -161,6 +164,11 @@ bool VykBvhWriter::Write(VykDocument* document)
         message += blanks;
         return fail(message.Buffer());
     }
+    const VykMotionExportFrames frames = VykMotionExportFrameRange(mSettings, scene, mRoot);
+    if (frames.count <= 0) {
+        mRoot = nullptr;
+        return fail(kVykMotionNoFrames);
+    }
     mRotationOnly = mSettings ? !mSettings->GetBool(kVykBvhTranslation, true) : false;
     mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
     // The skeleton is converted for the writing and given back after it.
@@ -168,19 +176,13 @@ bool VykBvhWriter::Write(VykDocument* document)
     mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
     WriteHierarchy(mRoot, 0, scale);
 
-    const int frames = mSettings ? mSettings->GetInt(kVykMotionExportFrameCount, 0) : 0;
-    VykTime time = mSettings ? mSettings->GetTime(kVykMotionExportStart, VykTime(0)) : VykTime(0);
-    VykTime period;
-    if (mSettings)
-        mSettings->GetExportMotionSettings().GetFramePeriod(period);
-    if (period.Get() <= 0)
-        period = VykTime(VykTime::GetFrameDuration());
-    mFile->WriteMotionHeader(frames < 0 ? 0 : frames, period.GetSecondDouble());
-    for (int i = 0; i < frames; ++i) {
+    VykTime time = frames.start;
+    mFile->WriteMotionHeader(frames.count, frames.period.GetSecondDouble());
+    for (int i = 0; i < frames.count; ++i) {
         mFile->BeginFrame();
         WriteFrame(mRoot, time, scale);
         mFile->EndFrame();
-        time = VykTime(time.Get() + period.Get());
+        time = VykTime(time.Get() + frames.period.Get());
     }
     mRoot = nullptr;
     PostprocessScene(scene);

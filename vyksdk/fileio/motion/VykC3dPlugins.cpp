@@ -79,15 +79,12 @@ bool VykC3dWriter::WriteFormatOptions()
     return mSettings->SetBool(kVykMotionExportFromGlobal, false);
 }
 
-bool VykC3dWriter::PreprocessScene(VykScene&)
+bool VykC3dWriter::AcceptsFrames(const VykMotionExportFrames& frames)
 {
-    const int32_t n = mSettings ? mSettings->GetInt(kVykMotionExportFrameCount, 0) : 0;
-    const double seconds =
-        mSettings ? mSettings->GetTime(kVykMotionExportStart, VykTime(0)).GetSecondDouble() : 0.0;
-    const double rate = mSettings ? mSettings->GetDouble(kVykMotionExportFrameRate, 0.0) : 0.0;
+    const double rate = static_cast<double>(VykTime::kTicksPerSecond) / static_cast<double>(frames.period.Get());
     int64_t first = 0;
-    if (n >= 1 && VykC3dFile::FrameOfTime(seconds, rate, first) && first >= 0 && first <= VykC3dFile::kMaxFrame &&
-        first + n - 1 <= VykC3dFile::kMaxFrame)
+    if (frames.count >= 1 && VykC3dFile::FrameOfTime(frames.start.GetSecondDouble(), rate, first) && first >= 0 &&
+        first <= VykC3dFile::kMaxFrame && first + frames.count - 1 <= VykC3dFile::kMaxFrame)
         return true;
     return VykMotionFail(mStatus, 1, "Vicon C3D only support frame range [0, 65536]");
 }

@@ -24,8 +24,10 @@ public:
     VykMarkerFile* CreateMarkerFile(const char* fileName) override;
     // Gaps written as gaps, real storage, markers from the scene's root.
     bool WriteFormatOptions() override;
-    // The frame range must fit the header's 16-bit frame words.
-    bool PreprocessScene(VykScene& scene) override;
+
+protected:
+    // The header's 16-bit frame words hold frames 0 to 65535 only.
+    bool AcceptsFrames(const VykMotionExportFrames& frames) override;
 };
 
 void* VykC3dReaderInfo(int request, int subFormat);

@@ -68,7 +68,7 @@ bool VykHtrReader::GetReadOptions(bool)
         mSettings->SetBool(kVykHtrBaseRInPrerotation, true);
     }
     mFile->SetSettings(mSettings);
-    return mFile->ReadHeader() || Fail(kHtrCorrupted);
+    return mFile->ReadHeader() || Fail(VykMotionCorruptedText(mFile->EndedEarly()));
 }
 
 bool VykHtrReader::Read(VykDocument* document)
@@ -84,7 +84,7 @@ bool VykHtrReader::Read(VykDocument* document)
         return Fail(kHtrCorrupted);
     mFile->SetSettings(mSettings);
     if (!mFile->ReadHierarchy())
-        return Fail(kHtrCorrupted);
+        return Fail(VykMotionCorruptedText(mFile->EndedEarly()));
 
     VykScene* scene = static_cast<VykScene*>(document);
     // A refused file takes away the skeleton and curves it made.
@@ -93,7 +93,7 @@ bool VykHtrReader::Read(VykDocument* document)
     mFile->DetachFromScene();
     if (!read) {
         rollback.Undo();
-        return Fail(kHtrCorrupted);
+        return Fail(VykMotionCorruptedText(mFile->EndedEarly()));
     }
     return true;
 }
@@ -117,6 +117,8 @@ bool VykHtrReader::BuildScene(VykScene* scene)
     }
     if (!mFile->ReadMotion(parent))
         return false;
+    if (!mFile->LastLineEnded())
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
 
     VykMotionAddTake(scene, mSettings, take);
     mFile->CreateRestPose(mManager, scene, parent->GetName());

@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/VykLentTransforms.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykHtrFile.h"
+#include "vyksdk/fileio/motion/VykMotionExportScope.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykMatrix.h"
@@ -190,6 +191,8 @@ bool VykHtrWriter::Write(VykDocument* document)
     VykScene& scene = *static_cast<VykScene*>(document);
     mRoot = FindRootNode(scene);
     if (!mRoot)
+        mRoot = VykMotionSkeletonRoot(scene);
+    if (!mRoot)
         return Fail("Can not find root node");
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
@@ -198,21 +201,20 @@ bool VykHtrWriter::Write(VykDocument* document)
         message += blanks;
         return Fail(message.Buffer());
     }
+    const VykMotionExportFrames range = VykMotionExportFrameRange(mSettings, scene, mRoot);
+    if (range.count <= 0) {
+        mRoot = nullptr;
+        return Fail(kVykMotionNoFrames);
+    }
     mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(mRoot);
     HtrBakePivots(mRoot);
     ApplyRestPose(scene);
 
-    int32_t frames = mSettings ? mSettings->GetInt(kVykMotionExportFrameCount, 0) : 0;
-    if (frames < 0)
-        frames = 0;
-    const VykTime start = mSettings ? mSettings->GetTime(kVykMotionExportStart, VykTime(0)) : VykTime(0);
-    VykTime period;
-    if (mSettings)
-        mSettings->GetExportMotionSettings().GetFramePeriod(period);
-    if (period.Get() <= 0)
-        period = VykTime(VykTime::GetFrameDuration());
+    const int32_t frames = range.count;
+    const VykTime start = range.start;
+    const VykTime period = range.period;
     const VykString stackName = scene.ActiveAnimStackName.GetString();
     VykAnimStack* stack = scene.FindAnimStack(stackName.Buffer());
     if (!stack)

@@ -35,6 +35,12 @@ public:
     virtual bool ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
                                  int32_t& frameIndex, VykTime period, bool exactZeroAsOccluded) = 0;
     virtual bool FinishRead() = 0;
+    // Whether the file ends inside the last line read, with no line end
+    // after it, so that its last value may have been cut (text formats).
+    virtual bool EndsInsideLastLine() const { return false; }
+    // Whether the reading met the end of the file (text formats), so that a
+    // failed read was one of a file cut short.
+    virtual bool EndedEarly() const { return false; }
     // frameRate is the rate the frames are sampled at; realFormat is -1.0
     // when real-number storage is asked for, else 1.0.
     virtual bool WriteMarkerHeader(int32_t markerCount, VykTime start, int32_t frameCount, double frameRate,

@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykMarkerFile.h"
 #include "vyksdk/fileio/motion/VykMarkerOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionPlugins.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/fileio/motion/VykUniqueNameTable.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -283,8 +284,9 @@ bool VykMotionReader::GetReadOptions(bool)
     int32_t markers = 0, frames = 0;
     VykTime start(0);
     double rate = 0.0, unitScale = 1.0;
+    // A header is searched for: running past the last line is no sign of a cut.
     if (!mMarkerFile->ReadMarkerHeader(markers, start, frames, rate, unitScale))
-        return Fail(kCorrupted);
+        return Fail(VykMotionCorruptedText(mMarkerFile->EndsInsideLastLine()));
     if (mSettings) {
         mSettings->SetTime(kVykMotionImportStart, start);
         mSettings->SetInt(kVykMotionImportFrameCount, frames);
@@ -312,7 +314,7 @@ bool VykMotionReader::Read(VykDocument* document)
     VykTime start(0);
     double rate = 0.0, unitScale = 1.0;
     if (!mMarkerFile->ReadMarkerHeader(markerCount, start, fileFrames, rate, unitScale))
-        return Fail(kCorrupted);
+        return Fail(VykMotionCorruptedText(mMarkerFile->EndsInsideLastLine()));
     if (markerCount <= 0)
         return true;
     if (markerCount > kMaxMarkerNodes)
@@ -341,7 +343,7 @@ bool VykMotionReader::Read(VykDocument* document)
         names.Add(VykNewMarkerName(""));
     const auto failNames = [&]() {
         VykDeleteStringArray(names);
-        return Fail(kCorrupted);
+        return Fail(VykMotionCorruptedText(mMarkerFile->EndedEarly()));
     };
     if (!mMarkerFile->ReadMarkerNames(names, MarkerGetBool(mSettings, kVykMarkerActorPrefix, true)))
         return failNames();
@@ -411,6 +413,7 @@ bool VykMotionReader::Read(VykDocument* document)
     }
     if (!mMarkerFile->FinishRead())
         return failNames();
+    const bool endsInsideLine = mMarkerFile->EndsInsideLastLine();
 
     VykArray<VykNode*> nodes;
     for (VykString* name : names)
@@ -450,5 +453,7 @@ bool VykMotionReader::Read(VykDocument* document)
         if (VykGlobalSettings* global = scene->GetGlobalSettings())
             global->SetTimeMode(mSettings->GetImportMotionSettings().timeMode);
     }
+    if (endsInsideLine)
+        VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
     return true;
 }

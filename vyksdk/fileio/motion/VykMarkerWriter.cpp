@@ -61,15 +61,17 @@ bool VykMotionWriter::IsFileOpen()
     return mMarkerFile != nullptr;
 }
 
-void VykMotionWriter::CollectMarkerNodes(VykNode* node)
+void VykMotionWriter::CollectMarkerNodes(VykNode* node, bool selected)
 {
     if (!node)
         return;
     const VykNodeAttribute* attribute = node->GetNodeAttribute();
-    if (node->IsSelected() && !(attribute && attribute->GetClassId().Is(VykOpticalReference::ClassId)))
+    const bool reference = attribute && attribute->GetClassId().Is(VykOpticalReference::ClassId);
+    const bool taken = selected ? node->IsSelected() && !reference : node->GetMarker() != nullptr;
+    if (taken)
         mNodes.Add(node);
     for (int i = 0; i < node->GetChildCount(); ++i)
-        CollectMarkerNodes(node->GetChild(i));
+        CollectMarkerNodes(node->GetChild(i), selected);
 }
 
 void VykMotionWriter::SampleMarkerPositions(VykAnimLayer* layer, VykTime time, bool gaps)
@@ -111,7 +113,21 @@ bool VykMotionWriter::Write(VykDocument* document)
     // change: the scene's pivots are left as they are.
 
     mNodes.Clear();
-    CollectMarkerNodes(root);
+    CollectMarkerNodes(root, true);
+    // Without a selection every marker below the root is written.
+    if (mNodes.GetCount() == 0)
+        CollectMarkerNodes(root, false);
+    if (mNodes.GetCount() == 0)
+        return Fail("No marker to write: the scene holds no marker node below the root");
+    const VykMotionExportFrames range = VykMotionExportFrameRange(mSettings, scene, root);
+    if (range.count <= 0) {
+        mNodes.Clear();
+        return Fail(kVykMotionNoFrames);
+    }
+    if (!AcceptsFrames(range)) {
+        mNodes.Clear();
+        return false;
+    }
     VykArray<VykString*> names;
     for (VykNode* node : mNodes) {
         const char* name = node->GetName();
@@ -127,13 +143,9 @@ bool VykMotionWriter::Write(VykDocument* document)
         stack = static_cast<VykAnimStack*>(scene.GetMember(VykCriteria::ObjectType(VykAnimStack::ClassId), 0));
     VykAnimLayer* layer = stack && stack->GetLayerCount() > 0 ? stack->GetLayer(0) : nullptr;
 
-    const int32_t n = mSettings ? mSettings->GetInt(kVykMotionExportFrameCount, 0) : 0;
-    VykTime time = mSettings ? mSettings->GetTime(kVykMotionExportStart, VykTime(0)) : VykTime(0);
-    VykTime period(0);
-    if (mSettings)
-        mSettings->GetExportMotionSettings().GetFramePeriod(period);
-    if (period.Get() <= 0)
-        period = VykTime(VykTime::GetFrameDuration());
+    const int32_t n = range.count;
+    VykTime time = range.start;
+    const VykTime period = range.period;
     // The header states the rate the frames are sampled at, whatever the
     // rate option says beside a time mode.
     const double rate = static_cast<double>(VykTime::kTicksPerSecond) / static_cast<double>(period.Get());
@@ -143,7 +155,7 @@ bool VykMotionWriter::Write(VykDocument* document)
     const int32_t count = mNodes.GetCount();
     // A header the format cannot hold (C3D: more than 65535 markers or
     // frames) stops the export before anything is written.
-    if (!mMarkerFile->WriteMarkerHeader(count, time, n < 0 ? 0 : n, rate, realFormat)) {
+    if (!mMarkerFile->WriteMarkerHeader(count, time, n, rate, realFormat)) {
         VykDeleteStringArray(names);
         mNodes.Clear();
         if (mStatus)

@@ -1,10 +1,12 @@
 // The exporter of the marker formats (TRC, AOA, MCD, C3D): the global
-// positions of the selected nodes below the chosen root, sampled over the
-// option's frame range, with an occlusion flag from each node's marker. A
-// format adds its marker file and its options; C3D also its scene check.
+// positions of the selected nodes below the chosen root (every marker when
+// none is selected), sampled over the option's frame range or else the
+// active take, with an occlusion flag from each node's marker. A format adds
+// its marker file and its options; C3D also its scene check.
 #pragma once
 
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/motion/VykMotionExportScope.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -35,12 +37,18 @@ public:
     const VykString& GetDescription() const { return mDescription; }
 
 protected:
+    // Whether the format can hold the frames the export samples; a refusal
+    // sets the status. Any range by default.
+    virtual bool AcceptsFrames(const VykMotionExportFrames&) { return true; }
+
     VykMarkerFile* mMarkerFile = nullptr;
     VykString mDescription;
 
 private:
     bool Fail(const char* message);
-    void CollectMarkerNodes(VykNode* node);
+    // The selected nodes below node (optical references aside), or with
+    // selected false every node with a marker.
+    void CollectMarkerNodes(VykNode* node, bool selected);
     void SampleMarkerPositions(VykAnimLayer* layer, VykTime time, bool gaps);
 
     VykArray<VykNode*> mNodes;

@@ -179,6 +179,7 @@ void VykMotionFile::EmptyLine()
 bool VykMotionFile::Open(const char* fileName, const char* mode)
 {
     mLineNumber = 0;
+    mLineEnded = false;
     DropBlock();
     const int fileMode = vyk_motion_file_detail::ModeFromText(mode);
     mBlockReads = fileMode == VykFile::kModeRead;
@@ -315,6 +316,7 @@ bool VykMotionFile::NextLine()
             if (mSkipTable[static_cast<unsigned char>(*p)])
                 continue;
             const size_t length = std::strlen(mLine);
+            mLineEnded = length && (mLine[length - 1] == '\n' || mLine[length - 1] == '\r');
             if (length && mLine[length - 1] == '\n')
                 mLine[length - 1] = '\0';
             mCursor = p;

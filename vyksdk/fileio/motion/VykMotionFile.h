@@ -103,6 +103,13 @@ public:
     const char* GetCursor() const { return mCursor; }
     bool IsEndOfFile() const { return mEndOfFile; }
     bool LinesSkipped() const { return mLinesSkipped; }
+    // Whether the last meaningful line read was ended by a line end rather
+    // than by the end of the file: a last line without one may have been cut.
+    bool LastLineEnded() const { return mLineEnded; }
+    // Whether reading met the end of the file: past its last line, or on a
+    // last line without a line end. After a failed read it tells a file cut
+    // short from a malformed one.
+    bool EndedEarly() const { return mEndOfFile || !mLineEnded; }
     bool IsOpen() const { return mFile.IsOpen(); }
 
 protected:
@@ -148,6 +155,7 @@ private:
     bool mBlockReads = false;
     bool mEndOfFile = true;
     bool mLinesSkipped = false;
+    bool mLineEnded = false;
     VykMotionReportCallback mDebugCallback = nullptr;
     VykMotionReportCallback mWarningCallback = nullptr;
     VykMotionReportCallback mErrorCallback = nullptr;

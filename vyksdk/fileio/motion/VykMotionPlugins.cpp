@@ -2,11 +2,13 @@
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/document/VykTakeInfo.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 
 void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name)
 {
@@ -53,6 +55,21 @@ bool VykMotionFail(VykStatus* status, int code, const char* message)
             status->SetCode(code);
     }
     return false;
+}
+
+const char* VykMotionCorruptedText(bool endedEarly)
+{
+    return endedEarly ? "File is corrupted (or invalid): the file ends early" : "File is corrupted (or invalid)";
+}
+
+void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName)
+{
+    VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    if (!log)
+        return;
+    VykString text = fileName ? fileName : "";
+    text += ": the file ends early, inside its last line, whose last value may be cut";
+    log->AddDetail(VykIssueLog::eReadingOrWriting, text);
 }
 
 bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode)

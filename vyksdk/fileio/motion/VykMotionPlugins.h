@@ -16,6 +16,15 @@ VykString VykMotionOptionPath(const char* side, const char* group, const char* o
 // Sets the status (a null message gives the code's standard text); false.
 bool VykMotionFail(VykStatus* status, int code, const char* message);
 
+// The status text of a refused motion file; it says that the file ends early
+// when the read failed on meeting its end.
+const char* VykMotionCorruptedText(bool endedEarly);
+
+// Posts to the manager's issue log, when it has one, that the file read ends
+// inside its last line (no line end after it), whose last value may
+// therefore have been cut; the read itself succeeds.
+void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName);
+
 // The status for a file that could not be opened in mode ("r": "File not
 // opened", else "Cannot open file "<name>" for writing"); false.
 bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode);

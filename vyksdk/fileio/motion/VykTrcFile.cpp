@@ -141,8 +141,8 @@ bool VykTrcFile::ReadFrameField(double& value, bool& empty)
     return ReadDouble(value, 1.0) && std::isfinite(value);
 }
 
-bool VykTrcFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t, VykTime& frameTime, int32_t& frameIndex,
-                                 VykTime, bool)
+bool VykTrcFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t markerCount, VykTime& frameTime,
+                                 int32_t& frameIndex, VykTime, bool)
 {
     using namespace vyk_trc_file_detail;
     points.clear();
@@ -169,6 +169,10 @@ bool VykTrcFile::ReadMarkerFrame(std::vector<VykVector4>& points, int32_t, VykTi
         if (read)
             points.push_back(point);
     } while (GetChar(c) && VykIsCSpace(c));
+    // A line short of markers that the end of the file cuts off is a frame
+    // cut short, not one with markers left out.
+    if (!LastLineEnded() && static_cast<int64_t>(points.size()) < markerCount)
+        return false;
     frameIndex = frame;
     VykTime time;
     time.SetSecondDouble(seconds);
