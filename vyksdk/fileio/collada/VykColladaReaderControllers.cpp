@@ -283,26 +283,38 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
         return true;
     }
     mPoseEntries += entries;
+    // The document places a point p at joint * inverseBind * bindShape * p,
+    // the bind shape given in the frame of the node holding the instance. A
+    // cluster keeps the mesh's and the link's places in the world at bind
+    // time: that frame times the bind shape and times each bind matrix (the
+    // first node's frame; each pose holds its own node's). The placement is
+    // the document's either way, and the node's transform stays its own.
     VykColladaTextCursor matrices(VykColladaDom::FindChild(inverses, "float_array"));
+    bool clustersSet = false;
     for (int n = 0; n < geometry->GetNodeCount(); ++n) {
         VykNode* node = geometry->GetNode(n);
         if (!node)
             continue;
+        const VykAffineMatrix frame = node->EvaluateGlobalTransform();
+        const VykAffineMatrix meshBind = frame * bindShape;
         VykPose* pose = VykPose::Create(static_cast<VykObject*>(mScene), "");
         pose->SetIsBindPose(true);
         pose->SetName(node->GetName());
-        pose->Add(node, VykMatrix(bindShape * node->EvaluateGlobalTransform()), false, true);
+        pose->Add(node, VykMatrix(meshBind), false, true);
         const char* cursor = matrices.GetText();
         for (size_t j = 0; cursor && j < clusters.size(); ++j) {
             VykAffineMatrix inverseBind;
             if (!VykColladaText::ParseMatrix(cursor, inverseBind, &cursor))
                 break;
-            const VykAffineMatrix linkMatrix = inverseBind.Inverse();
-            clusters[j]->SetTransformMatrix(bindShape);
+            const VykAffineMatrix linkMatrix = frame * inverseBind.Inverse();
             if (VykNode* link = clusters[j]->GetLink())
                 pose->Add(link, VykMatrix(linkMatrix), false, true);
-            clusters[j]->SetTransformLinkMatrix(linkMatrix);
+            if (!clustersSet) {
+                clusters[j]->SetTransformMatrix(meshBind);
+                clusters[j]->SetTransformLinkMatrix(linkMatrix);
+            }
         }
+        clustersSet = true;
         mScene->AddPose(pose);
     }
     return true;

@@ -109,9 +109,6 @@ private:
     // True when the node's transform is written as one matrix: in the
     // single-matrix form, and in the stack form for a node the stack cannot place.
     bool WritesMatrix(const VykNode* node) const { return mSingleMatrix || mMatrixNodes.count(node) > 0; }
-    // False for a skinned mesh node, whose placement its skin carries: the
-    // node has no transform element, so nothing may animate one.
-    bool WritesTransform(VykNode* node) const;
     // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
     std::string AssignNodeId(VykNode* node);
     void AssignNodeIds(VykNode* node);
@@ -153,7 +150,10 @@ private:
     // Each writes its controller on top of the source id and names it in
     // mControllerId; false, writing nothing, without a linked cluster or a
     // target shape.
-    bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source);
+    // frame: where the node holding the instance stands in the world;
+    // geometric: the node's geometric transform, which the skin acts after.
+    bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source,
+                              const VykAffineMatrix& frame, const VykAffineMatrix& geometric);
     bool ExportMorphController(VykMesh* mesh, VykMesh* written, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);

@@ -262,13 +262,6 @@ bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) cons
     return false;
 }
 
-bool VykColladaWriter::WritesTransform(VykNode* node) const
-{
-    VykNodeAttribute* attribute = node->GetNodeAttribute();
-    return !attribute || attribute->GetAttributeType() != static_cast<int32_t>(VykAttributeType::Mesh) ||
-           vyk_collada_writer_nodes_detail::ClusterCount(static_cast<VykGeometry*>(attribute)) == 0;
-}
-
 bool VykColladaWriter::StackPlaces(VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
@@ -301,8 +294,6 @@ bool VykColladaWriter::StackPlaces(VykNode* node)
 bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
-    if (!WritesTransform(node))
-        return true;
     const auto turn = mTurns.find(node);
     if (WritesMatrix(node)) {
         VykAffineMatrix local = node->EvaluateLocalTransform(VykTime(0), 0);
@@ -479,7 +470,11 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
         ExportMorphController(deformed, geometry, name, geometryId);
     if (ClusterCount(deformed) > 0) {
         const std::string source = mControllerId.empty() ? geometryId : mControllerId;
-        if (!ExportSkinController(deformed, name, source))
+        const VykAffineMatrix geometric(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                        node->GetGeometricScaling(0));
+        // The instance sits in the "-Pivot" child when the node has a geometric transform.
+        const VykAffineMatrix frame = node->EvaluateGlobalTransform(VykTime(0)) * geometric;
+        if (!ExportSkinController(deformed, name, source, frame, geometric))
             mSkeletonRoot = nullptr;
     }
     mMeshSymbols = symbols;
