@@ -113,7 +113,20 @@ private:
     std::string AssignNodeId(VykNode* node);
     void AssignNodeIds(VykNode* node);
     bool ExportNodeAttribute(xmlNodePtr target, VykNode* node);
+    // What was written for a geometry: the mesh written, the ids to instance,
+    // the material symbols of its primitives with the material slot of each.
+    struct WrittenMesh
+    {
+        VykMesh* mesh = nullptr;
+        std::string geometryId;
+        std::string controllerId;
+        VykNode* skeletonRoot = nullptr;
+        std::vector<std::string> symbols;
+        std::vector<size_t> slots;
+    };
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
+    // The node's geometry with its controllers, into the libraries; false after an error.
+    bool ExportGeometry(VykNode* node, WrittenMesh& record);
     bool IsAnimated(const VykProperty& property, int channel) const;
 
     // ---- Geometry
@@ -130,6 +143,12 @@ private:
                         std::vector<T>& values);
 
     // ---- Materials, effects, images
+    // The material of each slot: the node's materials; without any, the
+    // material made for the mesh's first texture.
+    std::vector<VykSurfaceMaterial*> MeshMaterials(VykNode* node, VykMesh* mesh);
+    // The node's materials in the slots given, then the mesh's textures bound
+    // into them; false when a binding fails.
+    bool ExportNodeMaterials(VykNode* node, VykMesh* mesh, const std::vector<size_t>& slots);
     xmlNodePtr ExportMaterial(VykSurfaceMaterial* material);
     void ExportEffect(VykSurfaceMaterial* material, const std::string& effectId);
     std::string ExportImage(VykFileTexture* texture);
@@ -226,10 +245,13 @@ private:
     // Set by the node element for the node's closing extra.
     bool mNodeExtra = false;
     // What the last ExportMesh wrote: the material symbols of its primitive
-    // elements in order, and the id of the controller to instance (empty
-    // without one).
+    // elements in order with the material slot of each, and the id of the
+    // controller to instance (empty without one).
     std::vector<std::string> mMeshSymbols;
+    std::vector<size_t> mMeshSlots;
     std::string mControllerId;
+    // The geometries written, by the node attribute they were written for.
+    std::unordered_map<const void*, WrittenMesh> mWrittenMeshes;
     // Material symbol -> id of its "material" element.
     std::unordered_map<std::string, std::string> mMaterialIds;
     std::unordered_map<std::string, VykSurfaceMaterial*> mTextureMaterials;

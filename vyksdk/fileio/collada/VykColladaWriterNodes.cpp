@@ -428,6 +428,61 @@ bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
 bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    // A geometry that several nodes hold is written once, with its
+    // controllers, and each node instances it with its own materials.
+    auto written = mWrittenMeshes.find(attribute);
+    if (written == mWrittenMeshes.end()) {
+        WrittenMesh record;
+        if (!ExportGeometry(node, record))
+            return false;
+        written = mWrittenMeshes.emplace(attribute, std::move(record)).first;
+    } else if (!ExportNodeMaterials(node, written->second.mesh, written->second.slots)) {
+        return false;
+    }
+    const WrittenMesh& record = written->second;
+    xmlNodePtr instance = nullptr;
+    if (!record.controllerId.empty()) {
+        instance = W::AddChild(target, "instance_controller");
+        W::SetAttribute(instance, "url", "#" + record.controllerId);
+        auto root = record.skeletonRoot ? mObjectIds.find(record.skeletonRoot) : mObjectIds.end();
+        if (record.skeletonRoot)
+            W::AddChild(instance, "skeleton",
+                        "#" + (root != mObjectIds.end() ? root->second : LegalId(record.skeletonRoot->GetName())));
+    } else {
+        instance = W::AddChild(target, "instance_geometry");
+        W::SetAttribute(instance, "url", "#" + record.geometryId);
+    }
+
+    // The binding: each symbol of the primitives, in their order, to the
+    // node's material in that symbol's slot (the material written for the
+    // first node when this one has none there).
+    if (record.symbols.empty())
+        return true;
+    const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, record.mesh);
+    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
+    for (size_t i = 0; i < record.symbols.size(); ++i) {
+        const std::string& symbol = record.symbols[i];
+        const size_t slot = record.slots[i];
+        std::string materialId;
+        if (slot < materials.size() && materials[slot]) {
+            if (xmlNodePtr material = ExportMaterial(materials[slot]))
+                materialId = VykColladaDom::GetAttribute(material, "id").Buffer();
+        }
+        if (materialId.empty()) {
+            auto known = mMaterialIds.find(symbol);
+            materialId = known != mMaterialIds.end() ? known->second : symbol;
+        }
+        xmlNodePtr bound = W::AddChild(common, "instance_material");
+        W::SetAttribute(bound, "symbol", symbol);
+        W::SetAttribute(bound, "target", "#" + materialId);
+    }
+    return true;
+}
+
+bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
+{
+    using namespace vyk_collada_writer_nodes_detail;
     const std::string name = node->GetName();
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     const auto type = static_cast<VykAttributeType>(attribute->GetAttributeType());
@@ -461,11 +516,14 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     }
     xmlAddChild(element, mesh);
     xmlAddChild(Library("library_geometries", mLibraryGeometries), element);
+    record.mesh = geometry;
+    record.geometryId = geometryId;
+    record.symbols = mMeshSymbols;
+    record.slots = mMeshSlots;
 
     // A morph on the geometry, then a skin on the morph (or the geometry).
     mControllerId.clear();
     mSkeletonRoot = nullptr;
-    const std::vector<std::string> symbols = mMeshSymbols;
     if (deformed->GetShapeCount() > 0)
         ExportMorphController(deformed, geometry, name, geometryId);
     if (ClusterCount(deformed) > 0) {
@@ -477,29 +535,7 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
         if (!ExportSkinController(deformed, name, source, frame, geometric))
             mSkeletonRoot = nullptr;
     }
-    mMeshSymbols = symbols;
-    xmlNodePtr instance = nullptr;
-    if (!mControllerId.empty()) {
-        instance = W::AddChild(target, "instance_controller");
-        W::SetAttribute(instance, "url", "#" + mControllerId);
-        auto root = mSkeletonRoot ? mObjectIds.find(mSkeletonRoot) : mObjectIds.end();
-        if (mSkeletonRoot)
-            W::AddChild(instance, "skeleton", "#" + (root != mObjectIds.end() ? root->second : LegalId(mSkeletonRoot->GetName())));
-    } else {
-        instance = W::AddChild(target, "instance_geometry");
-        W::SetAttribute(instance, "url", "#" + geometryId);
-    }
-
-    // The binding: texture materials first, then the node's materials; each
-    // symbol once, as the primitives name them.
-    if (mMeshSymbols.empty())
-        return true;
-    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
-    for (const std::string& symbol : mMeshSymbols) {
-        auto material = mMaterialIds.find(symbol);
-        xmlNodePtr bound = W::AddChild(common, "instance_material");
-        W::SetAttribute(bound, "symbol", symbol);
-        W::SetAttribute(bound, "target", "#" + (material != mMaterialIds.end() ? material->second : symbol));
-    }
+    record.controllerId = mControllerId;
+    record.skeletonRoot = mSkeletonRoot;
     return true;
 }
