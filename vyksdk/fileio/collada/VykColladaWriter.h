@@ -36,6 +36,7 @@ class VykFileTexture;
 class VykGeometry;
 template <typename T>
 class VykLayerElementTemplate;
+class VykLine;
 class VykMesh;
 class VykNode;
 class VykObject;
@@ -125,6 +126,8 @@ private:
         std::vector<size_t> slots;
     };
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
+    // The line as a geometry of "lines" (once per line) and its instance in target.
+    bool ExportLineAttribute(xmlNodePtr target, VykNode* node, VykLine* line);
     // The node's geometry with its controllers, into the libraries; false after an error.
     bool ExportGeometry(VykNode* node, WrittenMesh& record);
     bool IsAnimated(const VykProperty& property, int channel) const;

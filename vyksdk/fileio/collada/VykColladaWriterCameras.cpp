@@ -160,19 +160,9 @@ void VykColladaWriter::ExportSceneAmbient(xmlNodePtr visualScene)
     // node of its own would come back as one more empty node each round trip.
     // Only a scene without nodes gets a node for it.
     xmlNodePtr node = VykColladaDom::FindChild(visualScene, "node");
-    if (!node) {
-        xmlAddChild(W::AddChild(visualScene, "node"), instance);
-        return;
-    }
-    xmlNodePtr after = node->children;
-    while (after && (after->type != XML_ELEMENT_NODE ||
-                     !(VykColladaDom::IsNamed(after, "instance_node") || VykColladaDom::IsNamed(after, "node") ||
-                       VykColladaDom::IsNamed(after, "extra"))))
-        after = after->next;
-    if (after)
-        xmlAddPrevSibling(after, instance);
-    else
-        xmlAddChild(node, instance);
+    if (!node)
+        node = W::AddChild(visualScene, "node");
+    W::InsertBefore(node, instance, {"instance_node", "node", "extra"});
 }
 
 VykVector4 VykColladaWriter::AttributeTurn(const VykNode* node)

@@ -18,6 +18,7 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLine.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykFileTexture.h"
@@ -220,7 +221,15 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
             AddTurnElement(pivot, turn);
         target = pivot;
     }
-    const bool attributeDone = ExportNodeAttribute(target, node);
+    bool attributeDone = ExportNodeAttribute(target, node);
+    // Lines beside the node's default attribute (a geometry read with both
+    // polygons and lines) are written too.
+    for (int i = 0; attributeDone && i < node->GetNodeAttributeCount(); ++i) {
+        VykNodeAttribute* other = node->GetNodeAttributeByIndex(i);
+        if (other && other != node->GetNodeAttribute() &&
+            other->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line))
+            attributeDone = ExportLineAttribute(target, node, static_cast<VykLine*>(other));
+    }
     SetSuccess(attributeDone);
     mNodeExtra = attributeDone;
     return element;
@@ -404,6 +413,8 @@ bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
         W::SetAttribute(W::AddChild(target, "instance_camera"), "url", "#" + known->second);
         return true;
     }
+    case VykAttributeType::Line:
+        return ExportLineAttribute(target, node, static_cast<VykLine*>(attribute));
     case VykAttributeType::CameraSwitcher:
         PostWarning("'CameraSwitcher' type not supported by COLLADA. " + tail);
         return true;
