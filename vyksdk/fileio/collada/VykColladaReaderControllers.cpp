@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace vyk_collada_controllers_detail {
 
@@ -53,6 +55,33 @@ std::vector<double> ReadFloatSource(xmlNodePtr source)
     while (p && static_cast<int64_t>(values.size()) < reader.count && VykColladaText::ParseDouble(p, value, &p))
         values.push_back(value);
     return values;
+}
+
+// The object flag under which a geometry's Copy leaves its deformers out.
+constexpr uint32_t kNoDeformerCopy = 0x10000;
+
+// Counts, per id, the instance_geometry and instance_controller elements
+// naming it and the skins deforming it; uses holds one entry at least after
+// the count (an empty id), so that it is counted once.
+void CountMorphSourceUses(xmlNodePtr root, std::unordered_map<std::string, int>& uses)
+{
+    uses[""];
+    std::vector<xmlNodePtr> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        xmlNodePtr element = pending.back();
+        pending.pop_back();
+        if (VykColladaDom::IsNamed(element, "instance_geometry") ||
+            VykColladaDom::IsNamed(element, "instance_controller"))
+            ++uses[VykColladaDom::GetUrlId(element).Buffer()];
+        else if (VykColladaDom::IsNamed(element, "skin"))
+            ++uses[VykColladaDom::GetSourceId(element).Buffer()];
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE)
+                pending.push_back(child);
+        }
+    }
 }
 
 // One joint/weight pair of a skin's <v>, for the vertex it belongs to.
@@ -110,9 +139,27 @@ VykGeometry* VykColladaReader::ImportMorph(xmlNodePtr morph, const std::vector<V
     using namespace vyk_collada_controllers_detail;
     if (!morph || !VykColladaDom::IsNamed(morph, "morph"))
         return nullptr;
-    VykGeometry* base = ImportBaseGeometry(VykColladaDom::GetSourceId(morph), symbols);
+    const VykString sourceId = VykColladaDom::GetSourceId(morph);
+    VykGeometry* base = ImportBaseGeometry(sourceId, symbols);
     if (!base)
         return nullptr;
+    // A blend shape deforms every node holding its geometry, while a morph
+    // deforms only the nodes instancing it. The morph takes its source's
+    // geometry when nothing else instances or skins that source and no other
+    // morph took it; else a copy of it without deformers.
+    if (mMorphSourceUses.empty())
+        CountMorphSourceUses(mRoot, mMorphSourceUses);
+    const auto uses = mMorphSourceUses.find(sourceId.Buffer());
+    if ((uses != mMorphSourceUses.end() && uses->second > 0) || !mMorphedGeometries.insert(base).second) {
+        VykObject* made = mManager->CreateObject(base->GetClassId(), base->GetName(), static_cast<VykObject*>(mScene));
+        if (!made || !made->GetClassId().Is(VykGeometry::ClassId))
+            return nullptr;
+        VykGeometry* copy = static_cast<VykGeometry*>(made);
+        copy->SetObjectFlags(kNoDeformerCopy, true);
+        copy->Copy(*base);
+        copy->SetObjectFlags(kNoDeformerCopy, false);
+        base = copy;
+    }
     VykBlendShape* blendShape = VykBlendShape::Create(static_cast<VykObject*>(mScene), "");
     base->AddDeformer(blendShape);
 
