@@ -241,19 +241,8 @@ TEST_F(ColladaWriterStableRoundTrip, AMorphDeformsOnlyItsOwnInstancesAndRoundTri
         geometries.push_back(count);
     }
     EXPECT_EQ(geometries, (std::vector<size_t>{5, 5, 5}));
-    // assimp refuses a document holding a morph beside a plain geometry
-    // instance (it looks the morph's source up with its "#"): the validator
-    // and the Python loader only.
-    for (const std::string& path : documents) {
-        const PeerResult validated = Validate(path);
-        if (validated.ran) {
-            EXPECT_TRUE(validated.passed) << path << "\n" << validated.output;
-        }
-    }
-    const PeerResult loaded = PythonLoad(documents);
-    if (loaded.ran) {
-        EXPECT_TRUE(loaded.passed) << loaded.output;
-    }
+    // assimp refuses a document holding a morph beside a plain geometry instance.
+    ExpectPeersAccept(documents, true, false);
 }
 
 } // namespace vyk_collada_writer_stable_round_trip_test
