@@ -217,6 +217,7 @@ private:
     // Per id, the instances and skins naming it; the geometries a morph took.
     std::unordered_map<std::string, int> mMorphSourceUses;
     std::unordered_set<const VykGeometry*> mMorphedGeometries;
+    int64_t mMorphCopiedPoints = 0;
     // The bind-pose entries made so far (at most kMaxNodes).
     int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;

@@ -1,7 +1,8 @@
 // <controller> elements: a morph becomes a blend shape on its base geometry
-// at once; a skin is kept until the node tree exists, then becomes a skin
-// deformer with one cluster per joint and a bind pose per node holding the
-// geometry. Every <v> index is checked before anything is made of it.
+// (on a copy of it when something else uses that geometry) at once; a skin
+// is kept until the node tree exists, then becomes a skin deformer with one
+// cluster per joint and a bind pose per node holding the geometry. Every <v>
+// index is checked before anything is made of it.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/fileio/collada/VykColladaSource.h"
@@ -151,6 +152,12 @@ VykGeometry* VykColladaReader::ImportMorph(xmlNodePtr morph, const std::vector<V
         CountMorphSourceUses(mRoot, mMorphSourceUses);
     const auto uses = mMorphSourceUses.find(sourceId.Buffer());
     if ((uses != mMorphSourceUses.end() && uses->second > 0) || !mMorphedGeometries.insert(base).second) {
+        mMorphCopiedPoints += base->GetControlPointsCount();
+        if (mMorphCopiedPoints > kMaxMorphPoints) {
+            ReportError(VykString("The morphs of \"") + sourceId +
+                        "\" copy more than 16777216 control points; the rest are not imported.");
+            return nullptr;
+        }
         VykObject* made = mManager->CreateObject(base->GetClassId(), base->GetName(), static_cast<VykObject*>(mScene));
         if (!made || !made->GetClassId().Is(VykGeometry::ClassId))
             return nullptr;
