@@ -75,9 +75,6 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
                         "0.000000 1.000000 0.000000\n"),
               std::string::npos);
     EXPECT_TRUE(HasDetail("Warning: Not able to export all links for mesh Body"));
-    // The skinned node carries no transform of its own.
-    const size_t node = text.find("<node name=\"Body\"");
-    EXPECT_EQ(text.find("<matrix", node), std::string::npos);
     // The chained skin names a morph, which the Python loader does not
     // follow; the validator and assimp take it, and the loader takes the
     // skin and the morph each alone.
@@ -99,10 +96,9 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
     ExpectPeersAccept({skinOnly, morphOnly});
 }
 
-// A skinned mesh node has no transform element: a keyed translation on it
-// animates nothing in either form, rather than naming a target the document
-// lacks.
-TEST_F(ColladaWriterTest, AKeyedSkinnedNodeWritesNoChannelToATransformItLacks)
+// A skinned mesh node keeps its transform, and its keys animate it in
+// either form like any node's.
+TEST_F(ColladaWriterTest, AKeyedSkinnedNodeAnimatesItsOwnTransform)
 {
     VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
     VykAnimLayer* layer = VykAnimLayer::Create(mScene, "Base");
@@ -131,7 +127,8 @@ TEST_F(ColladaWriterTest, AKeyedSkinnedNodeWritesNoChannelToATransformItLacks)
         SetOption("SingleMatrix", singleMatrix);
         const std::string text = ReadText(Export(singleMatrix ? "keyedSkinMatrix.dae" : "keyedSkinStack.dae"));
         EXPECT_NE(text.find("target=\"Hip/"), std::string::npos) << "the joint's keys are written";
-        EXPECT_EQ(text.find("target=\"Body/"), std::string::npos);
+        EXPECT_NE(text.find(singleMatrix ? "target=\"Body/matrix\"" : "target=\"Body/translate.X\""),
+                  std::string::npos);
     }
 }
 

@@ -150,15 +150,16 @@ protected:
 
     // The three peers accept the documents (each peer skipped when missing);
     // pythonLoader off leaves out the Python loader, which does not follow a
-    // skin whose source is a morph.
-    void ExpectPeersAccept(const std::vector<std::string>& paths, bool pythonLoader = true)
+    // skin whose source is a morph; assimp off leaves out assimp, which looks
+    // a morph's source up with its "#" beside a plain geometry instance.
+    void ExpectPeersAccept(const std::vector<std::string>& paths, bool pythonLoader = true, bool assimp = true)
     {
         for (const std::string& path : paths) {
             const PeerResult validated = Validate(path);
             if (validated.ran) {
                 EXPECT_TRUE(validated.passed) << path << "\n" << validated.output;
             }
-            const PeerResult info = AssimpInfo(path);
+            const PeerResult info = assimp ? AssimpInfo(path) : PeerResult();
             if (info.ran) {
                 EXPECT_TRUE(info.passed || info.output.find("File came out empty") != std::string::npos)
                     << path << "\n" << info.output;

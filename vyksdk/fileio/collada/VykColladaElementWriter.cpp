@@ -153,6 +153,22 @@ xmlNodePtr VykColladaElementWriter::NewElement(const char* name)
     return xmlNewNode(nullptr, vyk_collada_element_writer_detail::Xml(name));
 }
 
+xmlNodePtr VykColladaElementWriter::InsertBefore(xmlNodePtr parent, xmlNodePtr child,
+                                                 std::initializer_list<const char*> before)
+{
+    if (!parent || !child)
+        return nullptr;
+    for (xmlNodePtr next = parent->children; next; next = next->next) {
+        if (next->type != XML_ELEMENT_NODE)
+            continue;
+        for (const char* name : before) {
+            if (xmlStrcmp(next->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+                return xmlAddPrevSibling(next, child);
+        }
+    }
+    return xmlAddChild(parent, child);
+}
+
 xmlNodePtr VykColladaElementWriter::AddChild(xmlNodePtr parent, const char* name, std::string_view text)
 {
     using vyk_collada_element_writer_detail::Xml;

@@ -49,6 +49,10 @@ public:
     {
         SetAttribute(element, name, value.Buffer());
     }
+    // Places the free element child of parent before parent's first element
+    // child named one of before (as the last child without one): an
+    // instance among a node's children in the order the schema gives them.
+    static xmlNodePtr InsertBefore(xmlNodePtr parent, xmlNodePtr child, std::initializer_list<const char*> before);
     // A "technique" child with the profile.
     static xmlNodePtr AddTechnique(xmlNodePtr parent, const char* profile);
     static void SetIntAttribute(xmlNodePtr element, const char* name, int64_t value);

@@ -214,6 +214,10 @@ private:
     std::vector<xmlNodePtr> mInstancing;
     // The controllers being imported (cycle check).
     std::vector<xmlNodePtr> mControllers;
+    // Per id, the instances and skins naming it; the geometries a morph took.
+    std::unordered_map<std::string, int> mMorphSourceUses;
+    std::unordered_set<const VykGeometry*> mMorphedGeometries;
+    int64_t mMorphCopiedPoints = 0;
     // The bind-pose entries made so far (at most kMaxNodes).
     int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;

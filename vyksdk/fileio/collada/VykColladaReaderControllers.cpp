@@ -1,7 +1,8 @@
 // <controller> elements: a morph becomes a blend shape on its base geometry
-// at once; a skin is kept until the node tree exists, then becomes a skin
-// deformer with one cluster per joint and a bind pose per node holding the
-// geometry. Every <v> index is checked before anything is made of it.
+// (on a copy of it when something else uses that geometry) at once; a skin
+// is kept until the node tree exists, then becomes a skin deformer with one
+// cluster per joint and a bind pose per node holding the geometry. Every <v>
+// index is checked before anything is made of it.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/fileio/collada/VykColladaSource.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace vyk_collada_controllers_detail {
 
@@ -53,6 +56,33 @@ std::vector<double> ReadFloatSource(xmlNodePtr source)
     while (p && static_cast<int64_t>(values.size()) < reader.count && VykColladaText::ParseDouble(p, value, &p))
         values.push_back(value);
     return values;
+}
+
+// The object flag under which a geometry's Copy leaves its deformers out.
+constexpr uint32_t kNoDeformerCopy = 0x10000;
+
+// Counts, per id, the instance_geometry and instance_controller elements
+// naming it and the skins deforming it; uses holds one entry at least after
+// the count (an empty id), so that it is counted once.
+void CountMorphSourceUses(xmlNodePtr root, std::unordered_map<std::string, int>& uses)
+{
+    uses[""];
+    std::vector<xmlNodePtr> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        xmlNodePtr element = pending.back();
+        pending.pop_back();
+        if (VykColladaDom::IsNamed(element, "instance_geometry") ||
+            VykColladaDom::IsNamed(element, "instance_controller"))
+            ++uses[VykColladaDom::GetUrlId(element).Buffer()];
+        else if (VykColladaDom::IsNamed(element, "skin"))
+            ++uses[VykColladaDom::GetSourceId(element).Buffer()];
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE)
+                pending.push_back(child);
+        }
+    }
 }
 
 // One joint/weight pair of a skin's <v>, for the vertex it belongs to.
@@ -110,9 +140,33 @@ VykGeometry* VykColladaReader::ImportMorph(xmlNodePtr morph, const std::vector<V
     using namespace vyk_collada_controllers_detail;
     if (!morph || !VykColladaDom::IsNamed(morph, "morph"))
         return nullptr;
-    VykGeometry* base = ImportBaseGeometry(VykColladaDom::GetSourceId(morph), symbols);
+    const VykString sourceId = VykColladaDom::GetSourceId(morph);
+    VykGeometry* base = ImportBaseGeometry(sourceId, symbols);
     if (!base)
         return nullptr;
+    // A blend shape deforms every node holding its geometry, while a morph
+    // deforms only the nodes instancing it. The morph takes its source's
+    // geometry when nothing else instances or skins that source and no other
+    // morph took it; else a copy of it without deformers.
+    if (mMorphSourceUses.empty())
+        CountMorphSourceUses(mRoot, mMorphSourceUses);
+    const auto uses = mMorphSourceUses.find(sourceId.Buffer());
+    if ((uses != mMorphSourceUses.end() && uses->second > 0) || !mMorphedGeometries.insert(base).second) {
+        mMorphCopiedPoints += base->GetControlPointsCount();
+        if (mMorphCopiedPoints > kMaxMorphPoints) {
+            ReportError(VykString("The morphs of \"") + sourceId +
+                        "\" copy more than 16777216 control points; the rest are not imported.");
+            return nullptr;
+        }
+        VykObject* made = mManager->CreateObject(base->GetClassId(), base->GetName(), static_cast<VykObject*>(mScene));
+        if (!made || !made->GetClassId().Is(VykGeometry::ClassId))
+            return nullptr;
+        VykGeometry* copy = static_cast<VykGeometry*>(made);
+        copy->SetObjectFlags(kNoDeformerCopy, true);
+        copy->Copy(*base);
+        copy->SetObjectFlags(kNoDeformerCopy, false);
+        base = copy;
+    }
     VykBlendShape* blendShape = VykBlendShape::Create(static_cast<VykObject*>(mScene), "");
     base->AddDeformer(blendShape);
 
@@ -283,26 +337,38 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
         return true;
     }
     mPoseEntries += entries;
+    // The document places a point p at joint * inverseBind * bindShape * p,
+    // the bind shape given in the frame of the node holding the instance. A
+    // cluster keeps the mesh's and the link's places in the world at bind
+    // time: that frame times the bind shape and times each bind matrix (the
+    // first node's frame; each pose holds its own node's). The placement is
+    // the document's either way, and the node's transform stays its own.
     VykColladaTextCursor matrices(VykColladaDom::FindChild(inverses, "float_array"));
+    bool clustersSet = false;
     for (int n = 0; n < geometry->GetNodeCount(); ++n) {
         VykNode* node = geometry->GetNode(n);
         if (!node)
             continue;
+        const VykAffineMatrix frame = node->EvaluateGlobalTransform();
+        const VykAffineMatrix meshBind = frame * bindShape;
         VykPose* pose = VykPose::Create(static_cast<VykObject*>(mScene), "");
         pose->SetIsBindPose(true);
         pose->SetName(node->GetName());
-        pose->Add(node, VykMatrix(bindShape * node->EvaluateGlobalTransform()), false, true);
+        pose->Add(node, VykMatrix(meshBind), false, true);
         const char* cursor = matrices.GetText();
         for (size_t j = 0; cursor && j < clusters.size(); ++j) {
             VykAffineMatrix inverseBind;
             if (!VykColladaText::ParseMatrix(cursor, inverseBind, &cursor))
                 break;
-            const VykAffineMatrix linkMatrix = inverseBind.Inverse();
-            clusters[j]->SetTransformMatrix(bindShape);
+            const VykAffineMatrix linkMatrix = frame * inverseBind.Inverse();
             if (VykNode* link = clusters[j]->GetLink())
                 pose->Add(link, VykMatrix(linkMatrix), false, true);
-            clusters[j]->SetTransformLinkMatrix(linkMatrix);
+            if (!clustersSet) {
+                clusters[j]->SetTransformMatrix(meshBind);
+                clusters[j]->SetTransformLinkMatrix(linkMatrix);
+            }
         }
+        clustersSet = true;
         mScene->AddPose(pose);
     }
     return true;

@@ -185,6 +185,7 @@ void VykColladaWriter::ResetLibraries()
     mEffects.clear();
     mImages.clear();
     mMorphTargets.clear();
+    mWrittenMeshes.clear();
     mMorphWeights.clear();
     mTextureMaterials.clear();
     mMaterialIds.clear();

@@ -36,6 +36,7 @@ class VykFileTexture;
 class VykGeometry;
 template <typename T>
 class VykLayerElementTemplate;
+class VykLine;
 class VykMesh;
 class VykNode;
 class VykObject;
@@ -109,14 +110,26 @@ private:
     // True when the node's transform is written as one matrix: in the
     // single-matrix form, and in the stack form for a node the stack cannot place.
     bool WritesMatrix(const VykNode* node) const { return mSingleMatrix || mMatrixNodes.count(node) > 0; }
-    // False for a skinned mesh node, whose placement its skin carries: the
-    // node has no transform element, so nothing may animate one.
-    bool WritesTransform(VykNode* node) const;
     // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
     std::string AssignNodeId(VykNode* node);
     void AssignNodeIds(VykNode* node);
     bool ExportNodeAttribute(xmlNodePtr target, VykNode* node);
+    // What was written for a geometry: the mesh written, the ids to instance,
+    // the material symbols of its primitives with the material slot of each.
+    struct WrittenMesh
+    {
+        VykMesh* mesh = nullptr;
+        std::string geometryId;
+        std::string controllerId;
+        VykNode* skeletonRoot = nullptr;
+        std::vector<std::string> symbols;
+        std::vector<size_t> slots;
+    };
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
+    // The line as a geometry of "lines" (once per line) and its instance in target.
+    bool ExportLineAttribute(xmlNodePtr target, VykNode* node, VykLine* line);
+    // The node's geometry with its controllers, into the libraries; false after an error.
+    bool ExportGeometry(VykNode* node, WrittenMesh& record);
     bool IsAnimated(const VykProperty& property, int channel) const;
 
     // ---- Geometry
@@ -133,6 +146,12 @@ private:
                         std::vector<T>& values);
 
     // ---- Materials, effects, images
+    // The material of each slot: the node's materials; without any, the
+    // material made for the mesh's first texture.
+    std::vector<VykSurfaceMaterial*> MeshMaterials(VykNode* node, VykMesh* mesh);
+    // The node's materials in the slots given, then the mesh's textures bound
+    // into them; false when a binding fails.
+    bool ExportNodeMaterials(VykNode* node, VykMesh* mesh, const std::vector<size_t>& slots);
     xmlNodePtr ExportMaterial(VykSurfaceMaterial* material);
     void ExportEffect(VykSurfaceMaterial* material, const std::string& effectId);
     std::string ExportImage(VykFileTexture* texture);
@@ -153,7 +172,10 @@ private:
     // Each writes its controller on top of the source id and names it in
     // mControllerId; false, writing nothing, without a linked cluster or a
     // target shape.
-    bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source);
+    // frame: where the node holding the instance stands in the world;
+    // geometric: the node's geometric transform, which the skin acts after.
+    bool ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source,
+                              const VykAffineMatrix& frame, const VykAffineMatrix& geometric);
     bool ExportMorphController(VykMesh* mesh, VykMesh* written, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
     bool ExportAnimations(VykNode* node);
@@ -226,10 +248,13 @@ private:
     // Set by the node element for the node's closing extra.
     bool mNodeExtra = false;
     // What the last ExportMesh wrote: the material symbols of its primitive
-    // elements in order, and the id of the controller to instance (empty
-    // without one).
+    // elements in order with the material slot of each, and the id of the
+    // controller to instance (empty without one).
     std::vector<std::string> mMeshSymbols;
+    std::vector<size_t> mMeshSlots;
     std::string mControllerId;
+    // The geometries written, by the node attribute they were written for.
+    std::unordered_map<const void*, WrittenMesh> mWrittenMeshes;
     // Material symbol -> id of its "material" element.
     std::unordered_map<std::string, std::string> mMaterialIds;
     std::unordered_map<std::string, VykSurfaceMaterial*> mTextureMaterials;

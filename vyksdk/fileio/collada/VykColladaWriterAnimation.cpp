@@ -78,8 +78,7 @@ void VykColladaWriter::BakeMatrices(VykNode* root)
         pending.pop_back();
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             pending.push_back(node->GetChild(i));
-        if (!node->GetParent() || mObjectIds.find(node) == mObjectIds.end() || !WritesMatrix(node) ||
-            !WritesTransform(node))
+        if (!node->GetParent() || mObjectIds.find(node) == mObjectIds.end() || !WritesMatrix(node))
             continue;
         VykNodeProperties& properties = node->GetNodeProperties();
         VykColladaWriterMatrixTimes plan;
@@ -174,9 +173,7 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
         W::SetAttribute(channel, "target", id + "/matrix");
     };
 
-    if (!WritesTransform(node)) {
-        // No transform element to animate.
-    } else if (WritesMatrix(node)) {
+    if (WritesMatrix(node)) {
         const auto baked = mBaked.find(node);
         if (baked != mBaked.end())
             writeMatrices(baked->second);

@@ -153,8 +153,16 @@ void VykColladaWriter::ExportSceneAmbient(xmlNodePtr visualScene)
         return;
     xmlNodePtr light = ExportLight(nullptr);
     xmlAddChild(Library("library_lights", mLibraryLights), light);
-    xmlNodePtr node = W::AddChild(visualScene, "node");
-    W::SetAttribute(W::AddChild(node, "instance_light"), "url", "#" + std::string(VykColladaDom::GetAttribute(light, "id").Buffer()));
+    xmlNodePtr instance = W::NewElement("instance_light");
+    W::SetAttribute(instance, "url", "#" + std::string(VykColladaDom::GetAttribute(light, "id").Buffer()));
+    // The ambient light is instanced in the first node, where a node's light
+    // instances end (before its node instances, child nodes and extra): a
+    // node of its own would come back as one more empty node each round trip.
+    // Only a scene without nodes gets a node for it.
+    xmlNodePtr node = VykColladaDom::FindChild(visualScene, "node");
+    if (!node)
+        node = W::AddChild(visualScene, "node");
+    W::InsertBefore(node, instance, {"instance_node", "node", "extra"});
 }
 
 VykVector4 VykColladaWriter::AttributeTurn(const VykNode* node)

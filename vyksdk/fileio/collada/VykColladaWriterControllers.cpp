@@ -1,7 +1,6 @@
 // Controllers: the skin of a mesh (joints by their node sids, inverse bind
 // matrices, single-precision weights per control point) and its morph
 // (one target geometry per blend-shape channel, weights as fractions).
-#include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaWriter.h"
 
 #include "vyksdk/fileio/collada/VykColladaDom.h"
@@ -15,14 +14,52 @@
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/nodes/VykNode.h"
 
+#include <cmath>
+
 namespace vyk_collada_writer_controllers_detail {
 
 constexpr int kSkinDeformer = 1;
 constexpr int kBlendShapeDeformer = 2;
+// Below this determinant a frame is taken as not invertible.
+constexpr double kSingular = 1e-12;
+
+// True when the two targets write the same geometry: shapes of the same
+// points on bases of the same points and polygons (as two morphs of one
+// source towards the same targets have them).
+bool SameTarget(const VykMesh& baseA, const VykShape& a, const VykMesh& baseB, const VykShape& b)
+{
+    if (a.GetControlPointsCount() != b.GetControlPointsCount() ||
+        baseA.GetControlPointsCount() != baseB.GetControlPointsCount() ||
+        baseA.GetPolygonCount() != baseB.GetPolygonCount() ||
+        baseA.GetPolygonVertexCount() != baseB.GetPolygonVertexCount())
+        return false;
+    for (int i = 0; i < a.GetControlPointsCount(); ++i) {
+        const VykVector4 p = a.GetControlPointAt(i);
+        const VykVector4 q = b.GetControlPointAt(i);
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+            return false;
+    }
+    for (int i = a.GetControlPointsCount(); i < baseA.GetControlPointsCount(); ++i) {
+        const VykVector4 p = baseA.GetControlPointAt(i);
+        const VykVector4 q = baseB.GetControlPointAt(i);
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+            return false;
+    }
+    for (int p = 0; p < baseA.GetPolygonCount(); ++p) {
+        if (baseA.GetPolygonSize(p) != baseB.GetPolygonSize(p))
+            return false;
+        for (int c = 0; c < baseA.GetPolygonSize(p); ++c) {
+            if (baseA.GetPolygonVertex(p, c) != baseB.GetPolygonVertex(p, c))
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace vyk_collada_writer_controllers_detail
 
-bool VykColladaWriter::ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source)
+bool VykColladaWriter::ExportSkinController(VykMesh* mesh, const std::string& name, const std::string& source,
+                                            const VykAffineMatrix& frame, const VykAffineMatrix& geometric)
 {
     using namespace vyk_collada_writer_controllers_detail;
     // The linked clusters in deformer and cluster order.
@@ -58,13 +95,25 @@ bool VykColladaWriter::ExportSkinController(VykMesh* mesh, const std::string& na
     W::SetAttribute(controller, "id", id);
     xmlNodePtr skin = W::AddChild(controller, "skin");
     W::SetAttribute(skin, "source", "#" + source);
-    W::AddChild(skin, "bind_shape_matrix", W::FormatMatrixValue(first->GetTransformMatrix()));
+    // A cluster moves a point p of the mesh to link * inverse(linkBind) *
+    // meshBind * geometric * p, wherever the node stands. The document
+    // composes joint * inverseBind * bindShape * p, and a reader that shows
+    // the bind shape alone places it in the frame of the node holding the
+    // instance. The bind shape is therefore given in that frame and each
+    // inverse bind matrix takes the frame back out: both readings place the
+    // mesh where the scene has it, and the node keeps its own transform.
+    const VykAffineMatrix meshBind = first->GetTransformMatrix();
+    const bool invertible = std::fabs(frame.Determinant()) > kSingular && std::fabs(meshBind.Determinant()) > kSingular;
+    const VykAffineMatrix place = invertible ? frame : VykAffineMatrix();
+    W::AddChild(skin, "bind_shape_matrix", W::FormatMatrixValue(place.Inverse() * meshBind * geometric));
 
     std::vector<std::string> joints;
     std::vector<VykAffineMatrix> inverseBinds;
     for (VykCluster* cluster : clusters) {
         joints.push_back(LegalId(cluster->GetLink()->GetName()));
-        inverseBinds.push_back(cluster->GetTransformLinkMatrix().Inverse());
+        const VykAffineMatrix inverseLink = cluster->GetTransformLinkMatrix().Inverse();
+        inverseBinds.push_back(invertible ? inverseLink * cluster->GetTransformMatrix() * meshBind.Inverse() * place
+                                          : inverseLink);
     }
     const std::string jointsId = UniqueId(id + "-Joints");
     const std::string matricesId = UniqueId(id + "-Matrices");
@@ -156,10 +205,21 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, VykMesh* written, co
     std::vector<std::string> ids;
     std::vector<double> weights;
     for (const Target& target : targets) {
-        const std::string geometryId = UniqueId(std::string(target.shape->GetName()) + "-lib");
+        // A target already written (the same shape, or one of its name and
+        // points on a base of the same polygons) is named again, not copied.
+        std::string geometryId;
+        for (const auto& [knownId, knownBase, knownShape] : mMorphTargets) {
+            if (knownShape == target.shape || SameTarget(*knownBase, *knownShape, *written, *target.shape)) {
+                geometryId = knownId;
+                break;
+            }
+        }
+        if (geometryId.empty()) {
+            geometryId = UniqueId(std::string(target.shape->GetName()) + "-lib");
+            mMorphTargets.emplace_back(geometryId, written, target.shape);
+        }
         ids.push_back(geometryId);
         weights.push_back(target.weight);
-        mMorphTargets.emplace_back(geometryId, written, target.shape);
     }
     const std::string targetsId = UniqueId(id + "-targets");
     const std::string weightsId = UniqueId(id + "-weights");

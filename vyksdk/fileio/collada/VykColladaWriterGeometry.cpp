@@ -254,6 +254,7 @@ bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, V
         PostWarning("Polygons with corners outside the control points are left out (node " + name + ")");
 
     std::vector<std::string> used;
+    mMeshSlots.clear();
     for (size_t g = 0; g < groups.size(); ++g) {
         const std::vector<int>& selected = groups[g];
         if (selected.empty())
@@ -266,6 +267,7 @@ bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, V
         if (!mMeshSymbols.empty()) {
             W::SetAttribute(primitive, "material", mMeshSymbols[g]);
             used.push_back(mMeshSymbols[g]);
+            mMeshSlots.push_back(g);
         }
         W::WriteInput(primitive, "VERTEX", verticesId, 0, -1);
         int offset = 1;
@@ -315,16 +317,7 @@ xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, VykMesh* mesh, const std:
         return nullptr;
     }
     xmlNodePtr meshElement = W::NewElement("mesh");
-
-    // The material of each primitive: the node's materials; without any, the
-    // material made for the mesh's first texture.
-    std::vector<VykSurfaceMaterial*> materials;
-    for (int i = 0; i < node->GetMaterialCount(); ++i)
-        materials.push_back(node->GetMaterial(i));
-    if (materials.empty()) {
-        if (VykSurfaceMaterial* material = MeshTextureMaterial(mesh))
-            materials.push_back(material);
-    }
+    const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, mesh);
     for (VykSurfaceMaterial* material : materials)
         mMeshSymbols.push_back(material ? LegalId(material->GetName()) : std::string("_"));
 
@@ -332,15 +325,31 @@ xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, VykMesh* mesh, const std:
         xmlFreeNode(meshElement);
         return nullptr;
     }
-    // The materials the primitives use, then every texture of the mesh.
-    for (size_t i = 0; i < materials.size(); ++i) {
-        if (materials[i] && std::find(mMeshSymbols.begin(), mMeshSymbols.end(), LegalId(materials[i]->GetName())) !=
-                                mMeshSymbols.end())
-            ExportMaterial(materials[i]);
-    }
-    if (!ExportTextures(mesh, node) || !ExportMaterialTextures(node)) {
+    if (!ExportNodeMaterials(node, mesh, mMeshSlots)) {
         xmlFreeNode(meshElement);
         return nullptr;
     }
     return meshElement;
+}
+
+std::vector<VykSurfaceMaterial*> VykColladaWriter::MeshMaterials(VykNode* node, VykMesh* mesh)
+{
+    std::vector<VykSurfaceMaterial*> materials;
+    for (int i = 0; i < node->GetMaterialCount(); ++i)
+        materials.push_back(node->GetMaterial(i));
+    if (materials.empty()) {
+        if (VykSurfaceMaterial* material = MeshTextureMaterial(mesh))
+            materials.push_back(material);
+    }
+    return materials;
+}
+
+bool VykColladaWriter::ExportNodeMaterials(VykNode* node, VykMesh* mesh, const std::vector<size_t>& slots)
+{
+    const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, mesh);
+    for (size_t slot : slots) {
+        if (slot < materials.size() && materials[slot])
+            ExportMaterial(materials[slot]);
+    }
+    return ExportTextures(mesh, node) && ExportMaterialTextures(node);
 }

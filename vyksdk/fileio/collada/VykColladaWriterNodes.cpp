@@ -18,6 +18,7 @@
 #include "vyksdk/geometry/VykLayerElement.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
 #include "vyksdk/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/geometry/VykLine.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykSkin.h"
 #include "vyksdk/materials/VykFileTexture.h"
@@ -220,7 +221,15 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
             AddTurnElement(pivot, turn);
         target = pivot;
     }
-    const bool attributeDone = ExportNodeAttribute(target, node);
+    bool attributeDone = ExportNodeAttribute(target, node);
+    // Lines beside the node's default attribute (a geometry read with both
+    // polygons and lines) are written too.
+    for (int i = 0; attributeDone && i < node->GetNodeAttributeCount(); ++i) {
+        VykNodeAttribute* other = node->GetNodeAttributeByIndex(i);
+        if (other && other != node->GetNodeAttribute() &&
+            other->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line))
+            attributeDone = ExportLineAttribute(target, node, static_cast<VykLine*>(other));
+    }
     SetSuccess(attributeDone);
     mNodeExtra = attributeDone;
     return element;
@@ -262,13 +271,6 @@ bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) cons
     return false;
 }
 
-bool VykColladaWriter::WritesTransform(VykNode* node) const
-{
-    VykNodeAttribute* attribute = node->GetNodeAttribute();
-    return !attribute || attribute->GetAttributeType() != static_cast<int32_t>(VykAttributeType::Mesh) ||
-           vyk_collada_writer_nodes_detail::ClusterCount(static_cast<VykGeometry*>(attribute)) == 0;
-}
-
 bool VykColladaWriter::StackPlaces(VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
@@ -301,8 +303,6 @@ bool VykColladaWriter::StackPlaces(VykNode* node)
 bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
-    if (!WritesTransform(node))
-        return true;
     const auto turn = mTurns.find(node);
     if (WritesMatrix(node)) {
         VykAffineMatrix local = node->EvaluateLocalTransform(VykTime(0), 0);
@@ -413,6 +413,8 @@ bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
         W::SetAttribute(W::AddChild(target, "instance_camera"), "url", "#" + known->second);
         return true;
     }
+    case VykAttributeType::Line:
+        return ExportLineAttribute(target, node, static_cast<VykLine*>(attribute));
     case VykAttributeType::CameraSwitcher:
         PostWarning("'CameraSwitcher' type not supported by COLLADA. " + tail);
         return true;
@@ -435,6 +437,61 @@ bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
 }
 
 bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    // A geometry that several nodes hold is written once, with its
+    // controllers, and each node instances it with its own materials.
+    auto written = mWrittenMeshes.find(attribute);
+    if (written == mWrittenMeshes.end()) {
+        WrittenMesh record;
+        if (!ExportGeometry(node, record))
+            return false;
+        written = mWrittenMeshes.emplace(attribute, std::move(record)).first;
+    } else if (!ExportNodeMaterials(node, written->second.mesh, written->second.slots)) {
+        return false;
+    }
+    const WrittenMesh& record = written->second;
+    xmlNodePtr instance = nullptr;
+    if (!record.controllerId.empty()) {
+        instance = W::AddChild(target, "instance_controller");
+        W::SetAttribute(instance, "url", "#" + record.controllerId);
+        auto root = record.skeletonRoot ? mObjectIds.find(record.skeletonRoot) : mObjectIds.end();
+        if (record.skeletonRoot)
+            W::AddChild(instance, "skeleton",
+                        "#" + (root != mObjectIds.end() ? root->second : LegalId(record.skeletonRoot->GetName())));
+    } else {
+        instance = W::AddChild(target, "instance_geometry");
+        W::SetAttribute(instance, "url", "#" + record.geometryId);
+    }
+
+    // The binding: each symbol of the primitives, in their order, to the
+    // node's material in that symbol's slot (the material written for the
+    // first node when this one has none there).
+    if (record.symbols.empty())
+        return true;
+    const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, record.mesh);
+    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
+    for (size_t i = 0; i < record.symbols.size(); ++i) {
+        const std::string& symbol = record.symbols[i];
+        const size_t slot = record.slots[i];
+        std::string materialId;
+        if (slot < materials.size() && materials[slot]) {
+            if (xmlNodePtr material = ExportMaterial(materials[slot]))
+                materialId = VykColladaDom::GetAttribute(material, "id").Buffer();
+        }
+        if (materialId.empty()) {
+            auto known = mMaterialIds.find(symbol);
+            materialId = known != mMaterialIds.end() ? known->second : symbol;
+        }
+        xmlNodePtr bound = W::AddChild(common, "instance_material");
+        W::SetAttribute(bound, "symbol", symbol);
+        W::SetAttribute(bound, "target", "#" + materialId);
+    }
+    return true;
+}
+
+bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
 {
     using namespace vyk_collada_writer_nodes_detail;
     const std::string name = node->GetName();
@@ -470,41 +527,26 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     }
     xmlAddChild(element, mesh);
     xmlAddChild(Library("library_geometries", mLibraryGeometries), element);
+    record.mesh = geometry;
+    record.geometryId = geometryId;
+    record.symbols = mMeshSymbols;
+    record.slots = mMeshSlots;
 
     // A morph on the geometry, then a skin on the morph (or the geometry).
     mControllerId.clear();
     mSkeletonRoot = nullptr;
-    const std::vector<std::string> symbols = mMeshSymbols;
     if (deformed->GetShapeCount() > 0)
         ExportMorphController(deformed, geometry, name, geometryId);
     if (ClusterCount(deformed) > 0) {
         const std::string source = mControllerId.empty() ? geometryId : mControllerId;
-        if (!ExportSkinController(deformed, name, source))
+        const VykAffineMatrix geometric(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                        node->GetGeometricScaling(0));
+        // The instance sits in the "-Pivot" child when the node has a geometric transform.
+        const VykAffineMatrix frame = node->EvaluateGlobalTransform(VykTime(0)) * geometric;
+        if (!ExportSkinController(deformed, name, source, frame, geometric))
             mSkeletonRoot = nullptr;
     }
-    mMeshSymbols = symbols;
-    xmlNodePtr instance = nullptr;
-    if (!mControllerId.empty()) {
-        instance = W::AddChild(target, "instance_controller");
-        W::SetAttribute(instance, "url", "#" + mControllerId);
-        auto root = mSkeletonRoot ? mObjectIds.find(mSkeletonRoot) : mObjectIds.end();
-        if (mSkeletonRoot)
-            W::AddChild(instance, "skeleton", "#" + (root != mObjectIds.end() ? root->second : LegalId(mSkeletonRoot->GetName())));
-    } else {
-        instance = W::AddChild(target, "instance_geometry");
-        W::SetAttribute(instance, "url", "#" + geometryId);
-    }
-
-    // The binding: texture materials first, then the node's materials; each
-    // symbol once, as the primitives name them.
-    if (mMeshSymbols.empty())
-        return true;
-    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
-    for (const std::string& symbol : mMeshSymbols) {
-        auto material = mMaterialIds.find(symbol);
-        xmlNodePtr bound = W::AddChild(common, "instance_material");
-        W::SetAttribute(bound, "symbol", symbol);
-        W::SetAttribute(bound, "target", "#" + (material != mMaterialIds.end() ? material->second : symbol));
-    }
+    record.controllerId = mControllerId;
+    record.skeletonRoot = mSkeletonRoot;
     return true;
 }
