@@ -17,6 +17,8 @@ install(TARGETS ${_vyk_libraries} EXPORT VykSdkTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/vyksdk/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyksdk
   FILES_MATCHING PATTERN "*.h")
 
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vyksdk)
+
 if(TARGET vykrunner)
   file(RELATIVE_PATH _vyk_bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(vykrunner PROPERTIES INSTALL_RPATH "$ORIGIN/${_vyk_bin_to_lib}")

@@ -32,6 +32,9 @@ pc=$(find "$prefix" -name vyksdk.pc)
 [ -n "$config" ] && [ -e "$(dirname "$config")/VykSdkConfigVersion.cmake" ] || fail "no CMake package installed"
 [ -n "$pc" ] || fail "no vyksdk.pc installed"
 
+# The licence ships with the package.
+cmp -s "$root/LICENSE" "$prefix/share/doc/vyksdk/LICENSE" || fail "share/doc/vyksdk/LICENSE not installed"
+
 # The examples as a project of their own, finding the SDK in the prefix only.
 cmake -S "$root/examples" -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_CXX_COMPILER="$compiler" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
