@@ -36,10 +36,12 @@ install(FILES ${PROJECT_BINARY_DIR}/VykSdkConfig.cmake ${PROJECT_BINARY_DIR}/Vyk
 
 # pkg-config: a shared SDK keeps its dependencies private; a static archive
 # cannot carry them, so there they are part of every link (Requires and Libs),
-# or "pkg-config --libs vyksdk" alone would not link.
-set(_vyk_pc_deps "libxml-2.0 Imath zlib libdeflate minizip")
+# or "pkg-config --libs vyksdk" alone would not link. minizip is a link flag
+# only: no installed header includes it, and its module's include folder holds
+# a "crypt.h" and a "zip.h" that would hide the system's from every consumer.
+set(_vyk_pc_deps "libxml-2.0 Imath zlib libdeflate")
 set(_vyk_pc_components "-lqxcache -lqxutility -lvykiff")
-set(_vyk_pc_system "-pthread")
+set(_vyk_pc_system "-lminizip -pthread")
 if(CMAKE_DL_LIBS)
   string(APPEND _vyk_pc_system " -l${CMAKE_DL_LIBS}")
 endif()

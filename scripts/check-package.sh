@@ -72,4 +72,23 @@ LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PAT
     "$work/PrintScenePc" "$root/tests/data/collada/box_nested_animation.dae" > "$work/pc.txt" ||
     fail "PrintScene built with pkg-config"
 cmp -s "$work/fixture.txt" "$work/pc.txt" || fail "the two builds of PrintScene print different trees"
+
+# pkg-config's flags hide no system header: a consumer that includes <crypt.h>
+# gets the C library's.
+cat > "$work/consumer.cpp" <<'CPP'
+#include <crypt.h>
+
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+
+static_assert(sizeof(crypt_data) > 0, "<crypt.h> is the C library's");
+
+int main()
+{
+    VykManager::Create()->Destroy();
+}
+CPP
+$launcher "$compiler" -std=c++20 "$work/consumer.cpp" "${flags[@]}" -o "$work/consumer" \
+    > "$work/consumer.log" 2>&1 || { cat "$work/consumer.log" >&2; fail "a consumer including <crypt.h> with pkg-config's flags"; }
+LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    "$work/consumer" || fail "the consumer including <crypt.h>"
 echo "package: installed, examples built with find_package and pkg-config, and checked"
