@@ -13,9 +13,12 @@ install(TARGETS ${_vyk_libraries} EXPORT VykSdkTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every SDK header is installed: the public ones include their neighbours.
-# No SDK header includes a component's header, so those stay in the tree.
+# The components are exported targets of their own, so their headers (and the
+# pieces those headers include) are installed too, as "components/...".
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/vyksdk/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyksdk
   FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/components/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/components
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.ipp" PATTERN "*.inc")
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vyksdk)
 

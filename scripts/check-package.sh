@@ -35,6 +35,36 @@ pc=$(find "$prefix" -name vyksdk.pc)
 # The licence ships with the package.
 cmp -s "$root/LICENSE" "$prefix/share/doc/vyksdk/LICENSE" || fail "share/doc/vyksdk/LICENSE not installed"
 
+# Every exported target's headers are installed, and they compile from the
+# prefix alone (one file including all of a target's headers).
+targets=$(dirname "$config")/VykSdkTargets.cmake
+mapfile -t exported < <(sed -n 's/^add_library(VykSdk::\([A-Za-z0-9_]*\) .*/\1/p' "$targets")
+[ ${#exported[@]} -gt 0 ] || fail "no targets in $(basename "$targets")"
+dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
+for target in "${exported[@]}"; do
+    case "$target" in
+        vyksdk) folder=vyksdk ;;
+        kernel) folder=vyksdk/objectmodel/kernel ;;
+        foundation) folder=vyksdk/foundation ;;
+        qxutility) folder=components/qx/base/utility ;;
+        qxcache) folder=components/qx/qxcache ;;
+        vykiff) folder=components/iff ;;
+        *) fail "exported target VykSdk::$target: this check does not know its headers' folder" ;;
+    esac
+    mapfile -t headers < <(cd "$root" && find "$folder" -name '*.h' | sort)
+    [ ${#headers[@]} -gt 0 ] || fail "VykSdk::$target: no headers in $folder"
+    for header in "${headers[@]}"; do
+        [ -e "$prefix/include/$header" ] || fail "VykSdk::$target: $header not installed"
+    done
+    # The SDK's own headers are compiled one by one in the tree (check-headers.sh).
+    [ "$folder" = vyksdk ] && continue
+    # shellcheck disable=SC2086
+    printf '#include "%s"\n' "${headers[@]}" |
+        $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $dep_flags -x c++ - \
+        > "$work/headers-$target.log" 2>&1 ||
+        { cat "$work/headers-$target.log" >&2; fail "VykSdk::$target: its installed headers do not compile"; }
+done
+
 # The examples as a project of their own, finding the SDK in the prefix only.
 cmake -S "$root/examples" -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_CXX_COMPILER="$compiler" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
