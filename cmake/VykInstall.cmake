@@ -1,8 +1,9 @@
-# Install rules: the libraries, the SDK's headers, the runner, the CMake
-# package (VykSdk::vyksdk and the libraries below it: the object kernel and the
-# foundation) and vyksdk.pc. Every path is relative to the prefix, so an
-# install may be moved or made into a prefix given only at install time
-# (cmake --install BUILD --prefix DIR).
+# Install rules: the libraries, the SDK's and the components' headers, the
+# runner, the CMake package (VykSdk::vyksdk and the libraries below it: the
+# object kernel, the foundation and the components), vyksdk.pc, and the licence
+# and changelog. Every path is relative to the prefix, so an install may be
+# moved or made into a prefix given only at install time (cmake --install
+# BUILD --prefix DIR).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,7 +21,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/vyksdk/ DESTINATION ${CMAKE_INSTALL_INCL
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/components/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/components
   FILES_MATCHING PATTERN "*.h" PATTERN "*.ipp" PATTERN "*.inc")
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vyksdk)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vyksdk)
 
 if(TARGET vykrunner)
   file(RELATIVE_PATH _vyk_bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})

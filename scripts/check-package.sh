@@ -2,7 +2,10 @@
 # Uses the SDK as another project would, from a built tree: installs it into a
 # temporary prefix, builds the examples against that prefix with
 # find_package(VykSdk), runs them and checks what they print, then builds one
-# example again with the flags of "pkg-config --cflags --libs vyksdk".
+# example again with the flags of "pkg-config --cflags --libs vyksdk". Also
+# checks what an installed package owes its users: the licence, the headers of
+# every exported target, one version everywhere, and pkg-config flags that
+# leave the system's headers visible.
 #   scripts/check-package.sh BUILD_DIR [COMPILER]   ($VYK_LAUNCHER: e.g. ccache)
 set -euo pipefail
 
@@ -104,21 +107,32 @@ LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PAT
 cmp -s "$work/fixture.txt" "$work/pc.txt" || fail "the two builds of PrintScene print different trees"
 
 # pkg-config's flags hide no system header: a consumer that includes <crypt.h>
-# gets the C library's.
+# gets the C library's. It prints the versions the headers and the library
+# give, which agree with the package's.
 cat > "$work/consumer.cpp" <<'CPP'
 #include <crypt.h>
 
+#include "vyksdk/foundation/VykVersion.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
+
+#include <cstdio>
 
 static_assert(sizeof(crypt_data) > 0, "<crypt.h> is the C library's");
 
 int main()
 {
-    VykManager::Create()->Destroy();
+    std::printf("%s %d.%d.%d %s %s\n", VYK_SDK_VERSION_STRING, VYK_SDK_VERSION_MAJOR, VYK_SDK_VERSION_MINOR,
+                VYK_SDK_VERSION_PATCH, VYK_SDK_CREATOR_VERSION, VykManager::GetVersion(false));
 }
 CPP
 $launcher "$compiler" -std=c++20 "$work/consumer.cpp" "${flags[@]}" -o "$work/consumer" \
     > "$work/consumer.log" 2>&1 || { cat "$work/consumer.log" >&2; fail "a consumer including <crypt.h> with pkg-config's flags"; }
 LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
-    "$work/consumer" || fail "the consumer including <crypt.h>"
-echo "package: installed, examples built with find_package and pkg-config, and checked"
+    "$work/consumer" > "$work/consumer.txt" || fail "the consumer including <crypt.h>"
+read -r version numbers creator runtime < "$work/consumer.txt"
+[ "$version" = "$numbers" ] || fail "VYK_SDK_VERSION_STRING $version, but the numbers say $numbers"
+[ "$creator" = "$runtime" ] || fail "VYK_SDK_CREATOR_VERSION $creator, but VykManager::GetVersion() says $runtime"
+[ "$(pkg-config --modversion vyksdk)" = "$version" ] || fail "vyksdk.pc says $(pkg-config --modversion vyksdk), VykVersion.h $version"
+grep -q "^set(PACKAGE_VERSION \"$version\")" "$(dirname "$config")/VykSdkConfigVersion.cmake" ||
+    fail "the CMake package's version is not $version"
+echo "package: installed with its licence and every target's headers, examples built with find_package and pkg-config, versions agree"
