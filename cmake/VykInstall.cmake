@@ -1,8 +1,9 @@
-# Install rules: the libraries, the SDK's headers, the runner, the CMake
-# package (VykSdk::vyksdk and the libraries below it: the object kernel and the
-# foundation) and vyksdk.pc. Every path is relative to the prefix, so an
-# install may be moved or made into a prefix given only at install time
-# (cmake --install BUILD --prefix DIR).
+# Install rules: the libraries, the SDK's and the components' headers, the
+# runner, the CMake package (VykSdk::vyksdk and the libraries below it: the
+# object kernel, the foundation and the components), vyksdk.pc, and the licence
+# and changelog. Every path is relative to the prefix, so an install may be
+# moved or made into a prefix given only at install time (cmake --install
+# BUILD --prefix DIR).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -13,9 +14,15 @@ install(TARGETS ${_vyk_libraries} EXPORT VykSdkTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every SDK header is installed: the public ones include their neighbours.
-# No SDK header includes a component's header, so those stay in the tree.
+# The components are exported targets of their own, so their headers (and the
+# pieces those headers include) are installed too, as "components/...".
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/vyksdk/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyksdk
   FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/components/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/components
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.ipp" PATTERN "*.inc")
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vyksdk)
 
 if(TARGET vykrunner)
   file(RELATIVE_PATH _vyk_bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
@@ -34,10 +41,12 @@ install(FILES ${PROJECT_BINARY_DIR}/VykSdkConfig.cmake ${PROJECT_BINARY_DIR}/Vyk
 
 # pkg-config: a shared SDK keeps its dependencies private; a static archive
 # cannot carry them, so there they are part of every link (Requires and Libs),
-# or "pkg-config --libs vyksdk" alone would not link.
-set(_vyk_pc_deps "libxml-2.0 Imath zlib libdeflate minizip")
+# or "pkg-config --libs vyksdk" alone would not link. minizip is a link flag
+# only: no installed header includes it, and its module's include folder holds
+# a "crypt.h" and a "zip.h" that would hide the system's from every consumer.
+set(_vyk_pc_deps "libxml-2.0 Imath zlib libdeflate")
 set(_vyk_pc_components "-lqxcache -lqxutility -lvykiff")
-set(_vyk_pc_system "-pthread")
+set(_vyk_pc_system "-lminizip -pthread")
 if(CMAKE_DL_LIBS)
   string(APPEND _vyk_pc_system " -l${CMAKE_DL_LIBS}")
 endif()

@@ -11,7 +11,7 @@
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
-#include <unistd.h>
+#include "tests/support/VykTestTempFolderCore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // No texture copies: the names come from the input.
         gSession.settings->SetBool("Export|AdvOptGrp|FileFormat|Ketra_3ds|Texture", false);
     }
-    const std::string path = "/tmp/vyk3ds-fuzz-" + std::to_string(getpid()) + ".3ds";
+    // A folder of this process, removed when it ends.
+    static const VykTestTempFolder folder("vyk3dsfuzz");
+    const std::string path = folder.PathOf("input.3ds");
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;

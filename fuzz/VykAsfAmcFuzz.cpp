@@ -11,18 +11,21 @@
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
+#include "tests/support/VykTestTempFolderCore.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace vyk_asf_amc_fuzz {
 
+// A file in a folder of this process, removed when it ends.
 std::string TempPath(const char* name)
 {
-    return "/tmp/vyk_asf_amc_fuzz_" + std::to_string(getpid()) + name;
+    static const VykTestTempFolder folder("vykasfamcfuzz");
+    return folder.PathOf(std::string("motion") + name);
 }
 
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)

@@ -13,25 +13,22 @@
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
+#include "tests/support/VykTestTempFolderCore.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vyk_obj_fuzz {
 
-// A folder of this process, so the material library has a fixed name.
+// A folder of this process, so the material library has a fixed name; removed
+// when the process ends.
 std::string Folder()
 {
-    static const std::string folder = [] {
-        std::string path = "/tmp/vyk_obj_fuzz_" + std::to_string(getpid());
-        mkdir(path.c_str(), 0700);
-        return path;
-    }();
-    return folder;
+    static const VykTestTempFolder folder("vykobjfuzz");
+    return folder.Path();
 }
 
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)

@@ -2,7 +2,10 @@
 # Uses the SDK as another project would, from a built tree: installs it into a
 # temporary prefix, builds the examples against that prefix with
 # find_package(VykSdk), runs them and checks what they print, then builds one
-# example again with the flags of "pkg-config --cflags --libs vyksdk".
+# example again with the flags of "pkg-config --cflags --libs vyksdk". Also
+# checks what an installed package owes its users: the licence, the headers of
+# every exported target, one version everywhere, and pkg-config flags that
+# leave the system's headers visible.
 #   scripts/check-package.sh BUILD_DIR [COMPILER]   ($VYK_LAUNCHER: e.g. ccache)
 set -euo pipefail
 
@@ -31,6 +34,39 @@ config=$(find "$prefix" -name VykSdkConfig.cmake)
 pc=$(find "$prefix" -name vyksdk.pc)
 [ -n "$config" ] && [ -e "$(dirname "$config")/VykSdkConfigVersion.cmake" ] || fail "no CMake package installed"
 [ -n "$pc" ] || fail "no vyksdk.pc installed"
+
+# The licence ships with the package.
+cmp -s "$root/LICENSE" "$prefix/share/doc/vyksdk/LICENSE" || fail "share/doc/vyksdk/LICENSE not installed"
+
+# Every exported target's headers are installed, and they compile from the
+# prefix alone (one file including all of a target's headers).
+targets=$(dirname "$config")/VykSdkTargets.cmake
+mapfile -t exported < <(sed -n 's/^add_library(VykSdk::\([A-Za-z0-9_]*\) .*/\1/p' "$targets")
+[ ${#exported[@]} -gt 0 ] || fail "no targets in $(basename "$targets")"
+dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
+for target in "${exported[@]}"; do
+    case "$target" in
+        vyksdk) folder=vyksdk ;;
+        kernel) folder=vyksdk/objectmodel/kernel ;;
+        foundation) folder=vyksdk/foundation ;;
+        qxutility) folder=components/qx/base/utility ;;
+        qxcache) folder=components/qx/qxcache ;;
+        vykiff) folder=components/iff ;;
+        *) fail "exported target VykSdk::$target: this check does not know its headers' folder" ;;
+    esac
+    mapfile -t headers < <(cd "$root" && find "$folder" -name '*.h' | sort)
+    [ ${#headers[@]} -gt 0 ] || fail "VykSdk::$target: no headers in $folder"
+    for header in "${headers[@]}"; do
+        [ -e "$prefix/include/$header" ] || fail "VykSdk::$target: $header not installed"
+    done
+    # The SDK's own headers are compiled one by one in the tree (check-headers.sh).
+    [ "$folder" = vyksdk ] && continue
+    # shellcheck disable=SC2086
+    printf '#include "%s"\n' "${headers[@]}" |
+        $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $dep_flags -x c++ - \
+        > "$work/headers-$target.log" 2>&1 ||
+        { cat "$work/headers-$target.log" >&2; fail "VykSdk::$target: its installed headers do not compile"; }
+done
 
 # The examples as a project of their own, finding the SDK in the prefix only.
 cmake -S "$root/examples" -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
@@ -69,4 +105,34 @@ LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PAT
     "$work/PrintScenePc" "$root/tests/data/collada/box_nested_animation.dae" > "$work/pc.txt" ||
     fail "PrintScene built with pkg-config"
 cmp -s "$work/fixture.txt" "$work/pc.txt" || fail "the two builds of PrintScene print different trees"
-echo "package: installed, examples built with find_package and pkg-config, and checked"
+
+# pkg-config's flags hide no system header: a consumer that includes <crypt.h>
+# gets the C library's. It prints the versions the headers and the library
+# give, which agree with the package's.
+cat > "$work/consumer.cpp" <<'CPP'
+#include <crypt.h>
+
+#include "vyksdk/foundation/VykVersion.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
+
+#include <cstdio>
+
+static_assert(sizeof(crypt_data) > 0, "<crypt.h> is the C library's");
+
+int main()
+{
+    std::printf("%s %d.%d.%d %s %s\n", VYK_SDK_VERSION_STRING, VYK_SDK_VERSION_MAJOR, VYK_SDK_VERSION_MINOR,
+                VYK_SDK_VERSION_PATCH, VYK_SDK_CREATOR_VERSION, VykManager::GetVersion(false));
+}
+CPP
+$launcher "$compiler" -std=c++20 "$work/consumer.cpp" "${flags[@]}" -o "$work/consumer" \
+    > "$work/consumer.log" 2>&1 || { cat "$work/consumer.log" >&2; fail "a consumer including <crypt.h> with pkg-config's flags"; }
+LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    "$work/consumer" > "$work/consumer.txt" || fail "the consumer including <crypt.h>"
+read -r version numbers creator runtime < "$work/consumer.txt"
+[ "$version" = "$numbers" ] || fail "VYK_SDK_VERSION_STRING $version, but the numbers say $numbers"
+[ "$creator" = "$runtime" ] || fail "VYK_SDK_CREATOR_VERSION $creator, but VykManager::GetVersion() says $runtime"
+[ "$(pkg-config --modversion vyksdk)" = "$version" ] || fail "vyksdk.pc says $(pkg-config --modversion vyksdk), VykVersion.h $version"
+grep -q "^set(PACKAGE_VERSION \"$version\")" "$(dirname "$config")/VykSdkConfigVersion.cmake" ||
+    fail "the CMake package's version is not $version"
+echo "package: installed with its licence and every target's headers, examples built with find_package and pkg-config, versions agree"

@@ -168,7 +168,10 @@ struct Damage {
     double fraction;
 };
 
-// Overwrites eight bytes at the place with 0xff; empty when the marker is
+// Overwrites eight bytes before a marker with 0xff, or everything from a
+// fraction of the file on: a few bytes there could land inside a value that no
+// format checks (the path the file names, whose length follows the temporary
+// folder's), and the file would still be sound. Empty when the marker is
 // missing.
 std::string Damaged(const std::string& bytes, const Damage& damage, bool text)
 {
@@ -186,7 +189,8 @@ std::string Damaged(const std::string& bytes, const Damage& damage, bool text)
         at = found - 9;
     }
     std::string damaged = bytes;
-    for (size_t i = at; i < at + 8 && i < bytes.size(); ++i)
+    const size_t end = damage.marker ? at + 8 : bytes.size();
+    for (size_t i = at; i < end && i < bytes.size(); ++i)
         damaged[i] = '\xff';
     return damaged;
 }

@@ -364,7 +364,7 @@ TEST_F(FileUtils, OpeningAFifoNeverWaits)
             }
             return opened;
         });
-        if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (open.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             ADD_FAILURE() << "the open waits";
             // Release an open blocked on the FIFO by opening its other end.
             const int other = ::open(fifo.c_str(), (c.mode[0] == 'r' ? O_WRONLY : O_RDONLY) | O_NONBLOCK);

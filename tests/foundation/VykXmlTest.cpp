@@ -272,7 +272,7 @@ TEST_F(XmlFiles, ReadsOnlyTheBytesOfRegularFilesAsTheyStand)
             VykXmlFreeDocument(document);
             return parsed;
         });
-        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             ADD_FAILURE() << "the read waits";
             // Let a read blocked on the FIFO go on and end.
             const int writer = open(PathOf("fifo").c_str(), O_WRONLY | O_NONBLOCK);

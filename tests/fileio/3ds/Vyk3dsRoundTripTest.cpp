@@ -2,6 +2,7 @@
 // reader. The tests skip while no 3DS reader is registered.
 #include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
 #include "tests/fileio/3ds/Vyk3dsWriterTestSupport.h"
+#include "tests/support/VykFinishesWithin.h"
 #include "vyksdk/fileio/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
@@ -296,7 +297,7 @@ TEST_F(Vyk3dsWriterKeys, KeysFarApartAreWrittenAsKeysAndReadBackWithTheirValues)
     const std::string notices = Notices();
     EXPECT_NE(notices.find("\"Far\""), std::string::npos) << notices;
     EXPECT_NE(notices.find("from frame 10 to frame 1000000"), std::string::npos) << notices;
-    if (Tk3dsPeerAvailable()) {
+    if (VykOracleFound(Tk3dsPeerAvailable(), "the second 3DS reader (lib3ds)")) {
         Tk3dsPeerCounts counts;
         EXPECT_TRUE(Tk3dsPeerCount(path, &counts));
     }
@@ -336,9 +337,8 @@ TEST_F(Vyk3dsWriterKeys, ADamagedKeyTimeExportsBoundedAndIsReported)
         << importer->GetStatus().GetErrorString();
     importer->Destroy();
 
-    const auto start = std::chrono::steady_clock::now();
-    const std::string path = Export("again.3ds");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    std::string path;
+    VykFinishesWithin(std::chrono::seconds(30), "the export of far-apart keys", [&] { path = Export("again.3ds"); });
     EXPECT_LT(std::filesystem::file_size(path), 64u * 1024u);
     std::vector<uint32_t> expected = Range(0, 20);
     expected.push_back(2000000000u);

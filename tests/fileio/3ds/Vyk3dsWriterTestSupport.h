@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/fileio/3ds/3dsftk/Tk3dsPeerReader.h"
+#include "tests/support/VykOracle.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -214,7 +215,7 @@ protected:
     // without faces, so those are compared with the peer only.
     void ExpectReaders(const std::string& path, const Tk3dsPeerCounts& expected, int assimpMeshes)
     {
-        if (Tk3dsPeerAvailable()) {
+        if (VykOracleFound(Tk3dsPeerAvailable(), "the second 3DS reader (lib3ds)")) {
             Tk3dsPeerCounts counts;
             ASSERT_TRUE(Tk3dsPeerCount(path, &counts)) << path;
             EXPECT_EQ(counts.meshes, expected.meshes);
@@ -228,7 +229,7 @@ protected:
             EXPECT_EQ(counts.frames, expected.frames);
             EXPECT_EQ(counts.keys, expected.keys);
         }
-        if (expected.faces > 0 && Vyk3dsAssimpAvailable()) {
+        if (expected.faces > 0 && VykOracleFound(Vyk3dsAssimpAvailable(), "assimp")) {
             Vyk3dsAssimpCounts counts;
             ASSERT_TRUE(Vyk3dsAssimpCount(path, &counts)) << path;
             EXPECT_EQ(counts.faces, static_cast<int>(expected.faces));

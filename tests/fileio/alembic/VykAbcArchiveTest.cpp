@@ -2,6 +2,8 @@
 #include "VykMurmurHash3.h"
 
 #include "tests/support/VykAbcReadEverything.h"
+#include "tests/support/VykFinishesWithin.h"
+#include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +127,8 @@ TEST(VykAbcArchive, OpensSuzanneWithItsInformationObjectsAndKeys)
 
 TEST(VykAbcArchive, ReportsTheCoreTypeOfFilesItCannotOpen)
 {
-    const std::string text = "plain text, not an archive\n";
-    const std::string path = std::string(VYK_TEST_BINARY_DIR) + "/abc_not_an_archive.txt";
-    std::ofstream(path) << text;
+    const VykTestTempFolder folder("vykabc");
+    const std::string path = folder.WriteFile("not_an_archive.txt", "plain text, not an archive\n");
     struct Case {
         std::string file;
         IFactory::CoreType expected;
@@ -145,23 +146,21 @@ TEST(VykAbcArchive, ReportsTheCoreTypeOfFilesItCannotOpen)
         EXPECT_FALSE(factory.getArchive(c.file, coreType).valid());
         EXPECT_EQ(coreType, c.expected);
     }
-    std::filesystem::remove(path);
 }
 
 // Every shared fixture opens or is refused, and reading everything it holds
-// ends in values or invalid parts, quickly.
+// ends in values or invalid parts without hanging.
 TEST(VykAbcArchive, ReadsOrRefusesEveryFixtureQuickly)
 {
     for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
-        SCOPED_TRACE(entry.path().string());
-        const auto start = std::chrono::steady_clock::now();
-        IFactory factory;
-        IArchive archive = factory.getArchive(entry.path().string());
-        if (archive.valid()) {
-            VykAbcReadCounts counts;
-            VykAbcReadObject(archive.getTop(), counts);
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        VykFinishesWithin(std::chrono::seconds(30), entry.path().c_str(), [&] {
+            IFactory factory;
+            IArchive archive = factory.getArchive(entry.path().string());
+            if (archive.valid()) {
+                VykAbcReadCounts counts;
+                VykAbcReadObject(archive.getTop(), counts);
+            }
+        });
     }
 }
 

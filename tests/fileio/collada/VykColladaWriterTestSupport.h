@@ -1,12 +1,13 @@
 // What the COLLADA writer tests share: a scene exported through the
 // registry's COLLADA entry into a temporary folder, the written text, the
 // three peer checks (the schema and link validator, the Python loader in its
-// strict mode, the assimp command), each skipped when its program is missing,
+// strict mode, the assimp command), each a skip when its program is missing,
 // and scene-building helpers.
 #pragma once
 
 #include "VykColladaTestScene.h"
 
+#include "tests/support/VykOracle.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/geometry/VykLayer.h"
@@ -57,7 +58,7 @@ inline const char* const kValidator = "/usr/lib/opencollada/DAEValidator";
 // unique ids and sids.
 inline PeerResult Validate(const std::string& path, bool links = true)
 {
-    if (!HasProgram(kValidator))
+    if (!VykOracleFound(HasProgram(kValidator), "the COLLADA validator"))
         return {};
     PeerResult result = RunCommand("XML_CATALOG_FILES='" + kFixtures + "xml-catalog.xml' " + kValidator + " '" +
                                    path + "' --check-schema-auto" + (links ? " --check-links" : "") +
@@ -72,7 +73,8 @@ inline PeerResult Validate(const std::string& path, bool links = true)
 // effects, images, cameras, lights, controllers and geometry instances.
 inline PeerResult PythonLoad(const std::vector<std::string>& paths)
 {
-    if (std::system("/usr/bin/python3 -c 'import collada' >/dev/null 2>&1") != 0)
+    if (!VykOracleFound(std::system("/usr/bin/python3 -c 'import collada' >/dev/null 2>&1") == 0,
+                        "the Python COLLADA loader"))
         return {};
     std::string command = "/usr/bin/python3 -c \"import collada,sys\n"
                           "for p in sys.argv[1:]:\n"
@@ -90,7 +92,8 @@ inline PeerResult PythonLoad(const std::vector<std::string>& paths)
 // what they print, each document's part after a line "@" and its index.
 inline PeerResult PythonQuery(const std::vector<std::string>& paths, const std::string& body)
 {
-    if (std::system("/usr/bin/python3 -c 'import collada' >/dev/null 2>&1") != 0)
+    if (!VykOracleFound(std::system("/usr/bin/python3 -c 'import collada' >/dev/null 2>&1") == 0,
+                        "the Python COLLADA loader"))
         return {};
     std::string command = "/usr/bin/python3 -c \"import collada,sys\nfor i,p in enumerate(sys.argv[1:]):\n"
                           " print('@'+str(i))\n d=collada.Collada(p)\n" + body + "\"";
@@ -101,7 +104,7 @@ inline PeerResult PythonQuery(const std::vector<std::string>& paths, const std::
 
 inline PeerResult AssimpInfo(const std::string& path)
 {
-    if (!HasProgram("assimp"))
+    if (!VykOracleFound(HasProgram("assimp"), "assimp"))
         return {};
     return RunCommand("assimp info '" + path + "' -r");
 }

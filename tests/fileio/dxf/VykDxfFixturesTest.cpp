@@ -108,7 +108,7 @@ TEST_F(VykDxfTest, LightwaveEggByLayerKeepsEveryFaceAndEqualsThePeersPoints)
         EXPECT_EQ(mesh->GetControlPointsCount(), points);
         // The peer's points are the distinct corners: welded points equal them.
         PeerFigures peer;
-        if (weld && HasEzdxf() && ReadWithPeer(path, mFolder.PathOf("peer.py"), peer)) {
+        if (weld && VykOracleFound(HasEzdxf(), "ezdxf") && ReadWithPeer(path, mFolder.PathOf("peer.py"), peer)) {
             EXPECT_EQ(peer.faces, 288);
             EXPECT_EQ(GlobalPoints(node), peer.points);
         }
@@ -148,7 +148,7 @@ TEST_F(VykDxfTest, NewerPolyfaceDrawingWithHandlesReadsEveryVertexAndFaceRecord)
     }
     EXPECT_EQ(colors, (std::set<std::vector<double>>{{1, 1, 1}, {0.33, 0.33, 0.33}}));
     PeerFigures peer;
-    if (HasEzdxf() && ReadWithPeer(path, mFolder.PathOf("peer.py"), peer)) {
+    if (VykOracleFound(HasEzdxf(), "ezdxf") && ReadWithPeer(path, mFolder.PathOf("peer.py"), peer)) {
         EXPECT_EQ(peer.faces, 1290);
         EXPECT_EQ(peer.vertices, 768);
         EXPECT_EQ(GlobalPoints(node), peer.points);

@@ -2,6 +2,7 @@
 // drawings written from pair lists, and the peer reader (ezdxf) when present.
 #pragma once
 
+#include "tests/support/VykOracle.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykFormatOptions.h"

@@ -117,7 +117,7 @@ protected:
         std::vector<VykVector4> turns;
         WorldAreaVectors(mScene->GetRootNode(), turns);
 
-        if (HasEzdxf()) {
+        if (VykOracleFound(HasEzdxf(), "ezdxf")) {
             const std::string script = mFolder.WriteFile(
                 "peer.py", "import sys, ezdxf\n"
                            "doc = ezdxf.readfile(sys.argv[1])\n"
@@ -298,7 +298,7 @@ TEST_F(VykDxfWriterTest, EveryWrittenDrawingReadsBackWithItsCountsAndPositions)
         const std::string path = mFolder.PathOf("empty.dxf");
         ASSERT_TRUE(Export(path));
         std::string out;
-        if (HasEzdxf()) {
+        if (VykOracleFound(HasEzdxf(), "ezdxf")) {
             EXPECT_TRUE(RunCommand("/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' '" + path + "'",
                                    out));
         }

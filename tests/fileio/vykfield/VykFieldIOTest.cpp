@@ -446,7 +446,8 @@ TEST(VykFieldIOTest, ReplacesAFileWithItsTemporaryTwinWithoutLosingEither)
             for (size_t at = expected.find(key); at != std::string::npos; at = expected.find(key))
                 expected.replace(at, 2, value);
         }
-        EXPECT_EQ(std::string(message), expected);
+        // Cut to the buffer, as long paths under the temporary folder are.
+        EXPECT_EQ(std::string(message), expected.substr(0, sizeof message - 1));
         if (c.finalTarget)
             EXPECT_EQ(ReadText(target), c.finalTarget);
         else

@@ -10,6 +10,7 @@
 #include "vyksdk/fileio/vykfield/VykFieldIOConstants.h"
 #include "vyksdk/fileio/vykfield/VykFieldList.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykVersion.h"
 
 #include <climits>
 #include <cstdio>
@@ -23,7 +24,7 @@ constexpr char kOlderBinaryMagic[] = "Quorvane VYK Binary ";
 constexpr size_t kMagicLength = 20;
 constexpr size_t kHeaderLength = 27;
 constexpr char kCreatorText[] = "VYK SDK/VYK Plugins";
-constexpr char kCreatorVersion[] = "2020.1";
+constexpr char kCreatorVersion[] = VYK_SDK_CREATOR_VERSION;
 constexpr size_t kFooterBlockLength = 128;
 
 void StoreWord(uint8_t* bytes, uint32_t value, bool bigEndian)

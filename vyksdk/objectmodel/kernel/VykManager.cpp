@@ -5,6 +5,7 @@
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVersion.h"
 #include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
@@ -32,8 +33,8 @@ VykManager* gDefaultManager = nullptr;
 // Every manager alive, in creation order.
 VykArray<VykManager*> gManagers;
 
-constexpr const char* kVersionFull = "2020.1 Release (532efe5f8)";
-constexpr const char* kVersionShort = "2020.1";
+constexpr const char* kVersionFull = VYK_SDK_CREATOR_VERSION " Release (532efe5f8)";
+constexpr const char* kVersionShort = VYK_SDK_CREATOR_VERSION;
 constexpr int kFileVersion = 7700;
 
 // {file type name, type name}; a missing text is the empty text.

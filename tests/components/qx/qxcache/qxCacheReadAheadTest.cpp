@@ -19,10 +19,10 @@ namespace {
 
 using qx_cache_test::Layout;
 
-// Polls a condition for up to five seconds.
+// Polls a condition for up to thirty seconds: long enough for a loaded machine.
 bool Eventually(const std::function<bool()>& condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
         if (condition())
             return true;

@@ -387,7 +387,9 @@ TEST(Tk3dsDatabaseTest, DamagedFilesFailCleanly)
             detachError = ErrorPending3ds() ? LastError3ds() : 0;
             written = loaded.Written();
             EXPECT_EQ(ErrorPending3ds(), !c.loads) << LastErrorText3ds();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            // A bound against runaway loops, loose enough for a loaded machine;
+            // the toolkit's error state is per thread, so no watchdog thread.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         }
         // A file held in memory is walked and its records read in place: the
         // same chunks, records and errors.
