@@ -1377,6 +1377,22 @@ bool VykConnectionPoint::MoveSrc(int from, int to)
     return MoveSrcAt(from, to > from ? to + 1 : to);
 }
 
+bool VykConnectionPoint::MoveDst(int from, int to)
+{
+    VykConnectionEntries& list = mConnections.mDestinations;
+    const int count = list.GetCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to || IsSubPoint())
+        return false;
+    VykGraphStamp::Advance();
+    // Removing first frees the slot the insertion takes: nothing is allocated.
+    const VykConnectionEntry entry = list[from];
+    list.RemoveAt(from);
+    list.InsertAt(to, entry);
+    for (VykConnectionPoint* child : mChildren)
+        FillSubPoint(child);
+    return true;
+}
+
 // Moves the source at from so that it lands before the entry now at position.
 bool VykConnectionPoint::MoveSrcAt(int from, int position)
 {

@@ -379,6 +379,9 @@ public:
     bool SetSrcAt(int index, VykConnectionPoint* newSrc);
     // Both indexes inside the list and different.
     bool MoveSrc(int from, int to);
+    // The same in the destination list of a point that is no view; the views
+    // follow. No event: the connection itself is unchanged.
+    bool MoveDst(int from, int to);
     bool MoveSrcBefore(VykConnectionPoint* point, VykConnectionPoint* other);
     // False when an index is outside the list.
     bool SwapSrc(int a, int b);
