@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace vyk_collada_reader_detail {
 
@@ -112,7 +113,7 @@ bool VykColladaReader::FileOpen(const char* fileName)
     FreeDocument();
     char* bytes = nullptr;
     int64_t size = 0;
-    const bool read = fileName && *fileName && VykFileUtils::ReadRegularFile(fileName, kVykXmlMaxFileSize, &bytes, &size);
+    const bool read = fileName && *fileName && VykFileUtils::ReadRegularFile(fileName, mMaxFileSize, &bytes, &size);
     if (!read) {
         // A file that opens but cannot be read whole is no document we accept.
         VykFile file;
@@ -121,6 +122,14 @@ bool VykColladaReader::FileOpen(const char* fileName)
             return false;
         }
         file.Close();
+        if (VykFileUtils::Size(fileName) > mMaxFileSize) {
+            const VykString message = VykString("The file holds more than ") +
+                                      VykString(std::to_string(mMaxFileSize).c_str()) +
+                                      " bytes, the most the COLLADA reader takes.";
+            Fail(message.Buffer());
+            ReportError(message);
+            return false;
+        }
     }
     mOpen = true;
     mFileName = fileName;

@@ -143,8 +143,13 @@ VykObject* VykColladaReader::ImportEffect(xmlNodePtr element)
             value = specular ? &phong->SpecularColor : &phong->ShininessExponent;
             factor = specular ? &phong->SpecularFactor : nullptr;
         } else if (std::strcmp(name, "reflective") == 0 || std::strcmp(name, "reflectivity") == 0) {
-            if (!phong)
+            if (!phong) {
+                if (VykColladaDom::FindChild(child, "texture"))
+                    ReportWarning(VykString("The texture of <") + name + "> in the Lambert effect " +
+                                  Quoted(VykColladaDom::GetAttribute(element, "id")) +
+                                  " is not imported: a Lambert material has no reflection.");
                 continue;
+            }
             const bool colour = std::strcmp(name, "reflective") == 0;
             value = colour ? &phong->ReflectionColor : &phong->ReflectionFactor;
             factor = colour ? &phong->ReflectionFactor : nullptr;
