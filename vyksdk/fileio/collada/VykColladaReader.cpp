@@ -13,7 +13,6 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
-#include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
