@@ -103,7 +103,7 @@ TEST_F(ColladaTest, ReadsLightsAndTheAmbientColour)
         "<light id='a2'><technique_common><ambient><color>0.1 0.1 0.1</color></ambient></technique_common></light>"
         "<light id='x'><technique_common><laser/></technique_common></light>"
         "</library_lights>",
-        "<node id='ns'><rotate sid='post-rotationX'>1 0 0 10</rotate><instance_light url='#s'/></node>"
+        "<node id='ns'><rotate sid='rotateAxisX'>1 0 0 -10</rotate><instance_light url='#s'/></node>"
         "<node id='np'><instance_light url='#p'/></node><node id='na'><instance_light url='#a'/></node>"
         "<node id='na2'><instance_light url='#a2'/></node><node id='nx'><instance_light url='#x'/></node>")));
     VykLight* spot = Node("ns")->GetLight();

@@ -400,7 +400,7 @@ TEST_F(ColladaTest, ChecksVertexSources)
         {"exact", "0 0 0 1 0 0 1 1 0 0 1 0", 4, true},
         {"longer array than the accessor", "0 0 0 1 0 0 1 1 0 0 1 0 9 9 9", 4, true},
         {"too few values", "0 0 0 1 0 0 1 1 0", 4, false},
-        {"NaN text", "0 0 0 1 0 0 1 1 0 0 1 NaN", 4, false},
+        {"a word that is no double", "0 0 0 1 0 0 1 1 0 0 1 nan", 4, false},
         {"count of 2^31-1", "0 0 0", 2147483647, false},
     };
     for (const Case& c : cases) {

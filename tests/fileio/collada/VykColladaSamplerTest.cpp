@@ -193,7 +193,7 @@ TEST_F(ColladaSampler, RefusesSourcesThatDoNotHoldTheirCounts)
         {"a count beyond what the text can hold", Source("t", "0 1", 2147483647) + Source("v", "5 6", 2), false, 0},
         {"a negative count", Source("t", "0 1", -2) + Source("v", "5 6", 2), false, 0},
         {"a zero stride", Source("t", "0 1", 2) + Source("v", "5 6", 2, 0), false, 0},
-        {"NaN is no number", Source("t", "0 NaN", 2) + Source("v", "5 6", 2), false, 0},
+        {"nan is no double", Source("t", "0 nan", 2) + Source("v", "5 6", 2), false, 0},
         {"fewer outputs than keys", Source("t", "0 1", 2) + Source("v", "5", 1), false, 0},
     };
     for (const Case& c : cases) {

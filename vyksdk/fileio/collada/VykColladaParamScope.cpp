@@ -52,3 +52,18 @@ xmlNodePtr VykColladaParamScope::FindSetParam(const char* ref) const
 {
     return vyk_collada_param_scope_detail::FindLast(mSetParams, "ref", ref);
 }
+
+VykColladaParamScope::Entered::Entered(VykColladaParamScope& scope, std::initializer_list<xmlNodePtr> elements)
+    : mScope(scope)
+{
+    for (xmlNodePtr element : elements) {
+        mScope.Push(element);
+        ++mCount;
+    }
+}
+
+VykColladaParamScope::Entered::~Entered()
+{
+    for (; mCount > 0; --mCount)
+        mScope.Pop();
+}

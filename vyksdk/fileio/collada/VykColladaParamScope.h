@@ -6,11 +6,27 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class VykColladaParamScope
 {
 public:
+    // Pushes the elements in order (outermost first) and pops them all when
+    // it goes out of scope.
+    class Entered
+    {
+    public:
+        Entered(VykColladaParamScope& scope, std::initializer_list<xmlNodePtr> elements);
+        ~Entered();
+        Entered(const Entered&) = delete;
+        Entered& operator=(const Entered&) = delete;
+
+    private:
+        VykColladaParamScope& mScope;
+        size_t mCount = 0;
+    };
+
     // Opens a scope with the element's "newparam" and "setparam" children
     // (none for null). Every Push is matched by one Pop.
     void Push(xmlNodePtr element);

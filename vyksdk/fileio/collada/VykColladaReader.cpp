@@ -13,7 +13,6 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
-#include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElement.h"
@@ -29,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace vyk_collada_reader_detail {
 
@@ -52,6 +52,15 @@ bool ReadElementWord(xmlNodePtr element, VykString& word)
 {
     VykColladaTextCursor text(element);
     return VykColladaText::ParseToken(text.GetText(), word);
+}
+
+// Every child of the root named name (a document may hold several
+// libraries of a kind), in document order.
+std::vector<xmlNodePtr> Libraries(xmlNodePtr root, const char* name)
+{
+    std::vector<xmlNodePtr> libraries;
+    VykColladaDom::CollectChildren(root, name, libraries);
+    return libraries;
 }
 
 } // namespace vyk_collada_reader_detail
@@ -103,7 +112,7 @@ bool VykColladaReader::FileOpen(const char* fileName)
     FreeDocument();
     char* bytes = nullptr;
     int64_t size = 0;
-    const bool read = fileName && *fileName && VykFileUtils::ReadRegularFile(fileName, kVykXmlMaxFileSize, &bytes, &size);
+    const bool read = fileName && *fileName && VykFileUtils::ReadRegularFile(fileName, mMaxFileSize, &bytes, &size);
     if (!read) {
         // A file that opens but cannot be read whole is no document we accept.
         VykFile file;
@@ -112,6 +121,14 @@ bool VykColladaReader::FileOpen(const char* fileName)
             return false;
         }
         file.Close();
+        if (VykFileUtils::Size(fileName) > mMaxFileSize) {
+            const VykString message = VykString("The file holds more than ") +
+                                      VykString(std::to_string(mMaxFileSize).c_str()) +
+                                      " bytes, the most the COLLADA reader takes.";
+            Fail(message.Buffer());
+            ReportError(message);
+            return false;
+        }
     }
     mOpen = true;
     mFileName = fileName;
@@ -137,7 +154,8 @@ bool VykColladaReader::FileOpen(const char* fileName)
         mDocumentInfo = static_cast<VykDocumentInfo*>(VykDocumentInfo::Create(mManager, ""));
         ImportAsset(asset);
     }
-    if (xmlNodePtr library = VykColladaDom::FindChild(mRoot, "library_animation_clips")) {
+    for (xmlNodePtr library = VykColladaDom::FindChild(mRoot, "library_animation_clips"); library;
+         library = VykColladaDom::FindChild(mRoot, "library_animation_clips", library)) {
         for (xmlNodePtr clip = VykColladaDom::FindChild(library, "animation_clip"); clip;
              clip = VykColladaDom::FindChild(library, "animation_clip", clip)) {
             Clip record;
@@ -348,7 +366,10 @@ bool VykColladaReader::ImportScene(xmlNodePtr root)
         ReportError("There is no <library_visual_scene> element in this COLLADA file.");
         return false;
     }
-    xmlNodePtr visualScene = VykColladaDom::FindChildByAttribute(library, "id", id.Buffer(), "");
+    // A document may hold any number of libraries of a kind.
+    xmlNodePtr visualScene = nullptr;
+    for (; library && !visualScene; library = VykColladaDom::FindChild(root, "library_visual_scenes", library))
+        visualScene = VykColladaDom::FindChildByAttribute(library, "id", id.Buffer(), "");
     if (!visualScene) {
         ReportError(VykString("There is no <visual_scene> element with ID \"") + id + "\".");
         return false;
@@ -358,12 +379,15 @@ bool VykColladaReader::ImportScene(xmlNodePtr root)
 
 void VykColladaReader::IndexAnimations(xmlNodePtr root)
 {
+    using namespace vyk_collada_reader_detail;
     std::vector<xmlNodePtr> animations;
-    xmlNodePtr animationLibrary = VykColladaDom::FindChild(root, "library_animations");
-    VykColladaDom::CollectDescendants(animationLibrary, "animation", animations);
+    for (xmlNodePtr library : Libraries(root, "library_animations"))
+        VykColladaDom::CollectDescendants(library, "animation", animations);
     std::vector<xmlNodePtr> sources;
-    for (const char* name : {"library_animations", "library_geometries", "library_controllers"})
-        VykColladaDom::CollectDescendants(VykColladaDom::FindChild(root, name), "source", sources);
+    for (const char* name : {"library_animations", "library_geometries", "library_controllers"}) {
+        for (xmlNodePtr library : Libraries(root, name))
+            VykColladaDom::CollectDescendants(library, "source", sources);
+    }
     for (xmlNodePtr source : sources) {
         const char* id = VykColladaDom::PeekAttribute(source, "id");
         if (id && *id)
@@ -380,13 +404,11 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
 {
     using namespace vyk_collada_reader_detail;
     for (size_t l = 0; l < std::size(kLibraries); ++l) {
-        xmlNodePtr library = VykColladaDom::FindChild(root, kLibraries[l].library);
-        if (!library)
-            continue;
         std::unordered_map<std::string, IdEntry>& index = mIdIndex[l];
         // Nested nodes and animations are indexed too, without recursion.
         std::vector<xmlNodePtr> pending;
-        VykColladaDom::CollectChildren(library, kLibraries[l].element, pending);
+        for (xmlNodePtr library : Libraries(root, kLibraries[l].library))
+            VykColladaDom::CollectChildren(library, kLibraries[l].element, pending);
         std::reverse(pending.begin(), pending.end());
         while (!pending.empty()) {
             xmlNodePtr element = pending.back();
@@ -400,10 +422,24 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
             pending.insert(pending.end(), nested.rbegin(), nested.rend());
         }
     }
+    // An effect, its profiles and their techniques may declare images of
+    // their own: those join the index under ids no library image holds.
+    std::unordered_map<std::string, IdEntry>& images = mIdIndex[static_cast<int>(VykColladaLibrary::Images)];
+    for (xmlNodePtr library : Libraries(root, "library_effects")) {
+        std::vector<xmlNodePtr> effectImages;
+        VykColladaDom::CollectDescendants(library, "image", effectImages);
+        for (xmlNodePtr element : effectImages) {
+            const char* id = VykColladaDom::PeekAttribute(element, "id");
+            const auto [found, added] = images.try_emplace(id ? id : "");
+            if (added)
+                found->second.element = element;
+        }
+    }
     // <instance_node> may name any node, also one of a visual scene: those
     // join the index under ids no library node holds (the first of a repeated id).
     std::vector<xmlNodePtr> sceneNodes;
-    VykColladaDom::CollectDescendants(VykColladaDom::FindChild(root, "library_visual_scenes"), "node", sceneNodes);
+    for (xmlNodePtr library : Libraries(root, "library_visual_scenes"))
+        VykColladaDom::CollectDescendants(library, "node", sceneNodes);
     std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
     for (xmlNodePtr element : sceneNodes) {
         const char* id = VykColladaDom::PeekAttribute(element, "id");

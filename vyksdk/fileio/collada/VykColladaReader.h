@@ -18,6 +18,7 @@
 
 #include <libxml/tree.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,6 +57,8 @@ public:
     static constexpr int64_t kMaxNodes = 1000000;
     // The deepest element nesting a document may have.
     static constexpr int kMaxDepth = 512;
+    // The largest file read: the most bytes the XML parser takes from memory.
+    static constexpr int64_t kMaxFileSize = INT_MAX;
 
     VykColladaReader(VykManager* manager, int readerId);
     ~VykColladaReader() override;
@@ -78,6 +81,12 @@ public:
     VykDocumentInfo* GetSceneInfo() override { return nullptr; }
     // One take per <animation_clip>, named by its id.
     VykArray<VykTakeInfo*>* GetTakeInfo() override { return &mTakeInfos; }
+
+    // Lowers (or restores) the largest file FileOpen reads, at most kMaxFileSize.
+    void SetMaxFileSize(int64_t bytes) { mMaxFileSize = bytes < kMaxFileSize ? bytes : kMaxFileSize; }
+
+    // The eye, interest point and up vector of a <lookat>.
+    static void ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4& interest, VykVector4& up);
 
     // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
     void ReportError(const VykString& text);
@@ -130,6 +139,8 @@ private:
     void ImportSceneLayersExtra(xmlNodePtr technique);
     void ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node);
     void ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node);
+    // Warns when a node's <asset> declares a unit or up axis other than the document's.
+    void ImportNodeAsset(xmlNodePtr asset, const VykString& id);
 
     // ---- Transforms
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
@@ -145,11 +156,17 @@ private:
     bool ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel,
                                  double scale = 1.0);
     bool ImportMatrixAnimation(VykNode* node, const VykString& path);
+    // The channels of a <matrix> of the node with that id: the whole matrix
+    // (by "matrix", "transform" or its sid) and its single elements
+    // (name(row)(column)) over the static matrix. False when one could not
+    // be read or applied.
+    bool ImportMatrixAnimations(VykNode* node, const VykString& id, const VykString& sid,
+                                const class VykAffineMatrix& matrix);
 
     // ---- Cameras and lights
     VykObject* ImportCamera(xmlNodePtr element);
     VykObject* ImportLight(xmlNodePtr element);
-    void ApplyCameraLookAt(xmlNodePtr nodeElement, VykNode* node, class VykCamera* camera);
+    void ApplyCameraLookAt(xmlNodePtr nodeElement, class VykCamera* camera);
 
     // ---- Geometry
     VykGeometry* ImportGeometry(const VykString& id, const std::vector<VykString>& symbols);
@@ -186,6 +203,7 @@ private:
     void ImportShaderParameter(VykObject* material, const VykString& name, xmlNodePtr value);
 
     VykStatus mOwnStatus;
+    int64_t mMaxFileSize = kMaxFileSize;
     bool mOpen = false;
     VykString mFileName;
     VykColladaXmlTree mTree;

@@ -7,11 +7,14 @@
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 VykAnimLayer* VykColladaReader::GetAnimationLayer(const VykString& animationId)
 {
@@ -89,4 +92,47 @@ bool VykColladaReader::ImportMatrixAnimation(VykNode* node, const VykString& pat
             return false;
     }
     return true;
+}
+
+bool VykColladaReader::ImportMatrixAnimations(VykNode* node, const VykString& id, const VykString& sid,
+                                              const VykAffineMatrix& matrix)
+{
+    std::vector<VykString> names = {"matrix", "transform"};
+    if (!sid.IsEmpty() && !(sid == "matrix") && !(sid == "transform"))
+        names.push_back(sid);
+    bool ok = true;
+    // The static matrix as written: row after row, column vectors.
+    double base[16];
+    for (int k = 0; k < 16; ++k)
+        base[k] = matrix[k % 4][k / 4];
+    for (const VykString& name : names) {
+        const VykString path = id + "/" + name;
+        ok = ImportMatrixAnimation(node, path) && ok;
+        std::unique_ptr<VykColladaSampler> combined;
+        for (int k = 0; k < 16; ++k) {
+            const VykString element = path + "(" + VykString(std::to_string(k / 4).c_str()) + ")(" +
+                                      VykString(std::to_string(k % 4).c_str()) + ")";
+            const auto found = mChannelIndex.find(element.Buffer());
+            if (found == mChannelIndex.end())
+                continue;
+            for (xmlNodePtr animation : found->second) {
+                auto sampler = std::make_unique<VykColladaSampler>();
+                if (!sampler->Read(animation, mSourceIndex) || sampler->GetOutputStride() != 1) {
+                    ok = false;
+                    continue;
+                }
+                if (!combined) {
+                    combined = std::move(sampler);
+                    combined->ExpandToMatrix(base, k);
+                } else if (!combined->MergeMatrixElement(*sampler, k)) {
+                    ReportWarning(VykString("The channel ") + element +
+                                  " has other key times than the other elements of its matrix; it is not applied.");
+                }
+            }
+        }
+        if (combined &&
+            !combined->ApplyToTransform(node, GetAnimationLayer(combined->GetId()), AnimationUnitFactor(*combined)))
+            ok = false;
+    }
+    return ok;
 }

@@ -36,19 +36,6 @@ VykString Quoted(const VykString& text)
     return VykString("\"") + text + "\"";
 }
 
-VykVector4 Normalized(const VykVector4& v)
-{
-    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(length > 0.0) || !std::isfinite(length))
-        return VykVector4(0, 0, 0, 0);
-    return VykVector4(v[0] / length, v[1] / length, v[2] / length, 0.0);
-}
-
-VykVector4 Cross(const VykVector4& a, const VykVector4& b)
-{
-    return VykVector4(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0.0);
-}
-
 } // namespace vyk_collada_cameras_detail
 
 VykObject* VykColladaReader::ImportCamera(xmlNodePtr element)
@@ -239,35 +226,22 @@ VykObject* VykColladaReader::ImportLight(xmlNodePtr element)
     return light;
 }
 
-void VykColladaReader::ApplyCameraLookAt(xmlNodePtr nodeElement, VykNode* node, VykCamera* camera)
+void VykColladaReader::ApplyCameraLookAt(xmlNodePtr nodeElement, VykCamera* camera)
 {
     using namespace vyk_collada_cameras_detail;
+    // The node's transform holds the look-at (it places the node); the
+    // camera keeps where it looks from and to.
     xmlNodePtr lookAt = VykColladaDom::FindChild(nodeElement, "lookat");
     if (!lookAt)
         return;
-    VykColladaTextCursor text(lookAt);
-    const char* cursor = text.GetText();
     VykVector4 eye, interest, up;
-    VykColladaText::ParsePoint(cursor, eye, &cursor);
-    VykColladaText::ParsePoint(cursor, interest, &cursor);
-    VykColladaText::ParsePoint(cursor, up, &cursor);
-    const VykVector4 upUnit = Normalized(up);
-    const VykVector4 back = Normalized(VykVector4(eye[0] - interest[0], eye[1] - interest[1], eye[2] - interest[2], 0));
-    const VykVector4 right = Normalized(Cross(upUnit, back));
+    ReadLookAt(lookAt, eye, interest, up);
+    const double length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    const double scale = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
+    const VykVector4 upUnit(up[0] * scale, up[1] * scale, up[2] * scale, 0.0);
     camera->Position.Set(VykDouble3(eye[0], eye[1], eye[2]), false);
     camera->InterestPosition.Set(VykDouble3(interest[0], interest[1], interest[2]), false);
     camera->UpVector.Set(VykDouble3(upUnit[0], upUnit[1], upUnit[2]), false);
-    // A degenerate look-at (up along the view, or eye on the interest) has no
-    // rotation: "Lcl Rotation" stays as it was.
-    if (right[0] != 0.0 || right[1] != 0.0 || right[2] != 0.0) {
-        VykAffineMatrix matrix;
-        matrix.SetRow(0, VykVector4(right[0], right[1], right[2], 0.0));
-        matrix.SetRow(1, VykVector4(upUnit[0], upUnit[1], upUnit[2], 0.0));
-        matrix.SetRow(2, VykVector4(back[0], back[1], back[2], 0.0));
-        matrix.SetRow(3, VykVector4(interest[0], interest[1], interest[2], 1.0));
-        const VykVector4 rotation = matrix.GetR();
-        node->FindProperty("Lcl Rotation").Set(VykDouble3(rotation[0], rotation[1], rotation[2]), false);
-    }
     camera->FocusSource.SetInt(0);
     const double dx = interest[0] - eye[0], dy = interest[1] - eye[1], dz = interest[2] - eye[2];
     camera->FocusDistance.Set(std::sqrt(dx * dx + dy * dy + dz * dz), false);

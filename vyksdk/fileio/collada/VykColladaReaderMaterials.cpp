@@ -95,16 +95,15 @@ VykObject* VykColladaReader::ImportEffect(xmlNodePtr element)
         if (xmlNodePtr technique = VykColladaDom::FindTechnique(extra, "NVIDIA_FXCOMPOSER"))
             return ImportShaderEffect(technique);
     }
+    // Parameters may be declared on the effect, its profile and the technique.
     xmlNodePtr profile = VykColladaDom::FindChild(element, "profile_COMMON");
-    mEffectParameters.Push(profile);
     xmlNodePtr technique = VykColladaDom::FindChild(profile, "technique");
+    const VykColladaParamScope::Entered scopes(mEffectParameters, {element, profile, technique});
     xmlNodePtr model = technique ? technique->children : nullptr;
     while (model && model->type != XML_ELEMENT_NODE)
         model = model->next;
-    if (!model) {
-        mEffectParameters.Pop();
+    if (!model)
         return nullptr;
-    }
     const VykString effectName = VykColladaDom::GetAttribute(element, "name");
     const char* modelName = reinterpret_cast<const char*>(model->name);
     const bool lambert = strcasecmp(modelName, "lambert") == 0;
@@ -144,8 +143,13 @@ VykObject* VykColladaReader::ImportEffect(xmlNodePtr element)
             value = specular ? &phong->SpecularColor : &phong->ShininessExponent;
             factor = specular ? &phong->SpecularFactor : nullptr;
         } else if (std::strcmp(name, "reflective") == 0 || std::strcmp(name, "reflectivity") == 0) {
-            if (!phong)
+            if (!phong) {
+                if (VykColladaDom::FindChild(child, "texture"))
+                    ReportWarning(VykString("The texture of <") + name + "> in the Lambert effect " +
+                                  Quoted(VykColladaDom::GetAttribute(element, "id")) +
+                                  " is not imported: a Lambert material has no reflection.");
                 continue;
+            }
             const bool colour = std::strcmp(name, "reflective") == 0;
             value = colour ? &phong->ReflectionColor : &phong->ReflectionFactor;
             factor = colour ? &phong->ReflectionFactor : nullptr;
@@ -162,7 +166,6 @@ VykObject* VykColladaReader::ImportEffect(xmlNodePtr element)
         if (factor)
             factor->Set(1.0, false);
     }
-    mEffectParameters.Pop();
     return material;
 }
 

@@ -41,6 +41,34 @@ const char* NameOf(xmlNodePtr element)
     return reinterpret_cast<const char*>(element->name);
 }
 
+// Whether the node element makes child nodes: <node> or <instance_node>
+// children, or instances after the one given (each on a node of its own).
+bool MakesChildNodes(xmlNodePtr element, xmlNodePtr instance)
+{
+    bool after = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = NameOf(child);
+        if (std::strcmp(name, "node") == 0 || std::strcmp(name, "instance_node") == 0 ||
+            (after && std::strncmp(name, "instance_", 9) == 0))
+            return true;
+        after = after || child == instance;
+    }
+    return false;
+}
+
+bool IsZero(const VykVector4& v)
+{
+    return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0;
+}
+
+bool HasPivots(VykNode* node)
+{
+    return !IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingPivot(0)) ||
+           !IsZero(node->GetRotationOffset(0)) || !IsZero(node->GetScalingOffset(0));
+}
+
 } // namespace vyk_collada_nodes_detail
 
 VykNode* VykColladaReader::NewNode()
@@ -226,6 +254,30 @@ void VykColladaReader::ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node
     }
 }
 
+void VykColladaReader::ImportNodeAsset(xmlNodePtr asset, const VykString& id)
+{
+    using namespace vyk_collada_nodes_detail;
+    // Node values stay in the document's unit and axes: a node that declares
+    // others is read as if it did not.
+    bool other = false;
+    if (xmlNodePtr unit = VykColladaDom::FindChild(asset, "unit")) {
+        const VykSystemUnit read = VykColladaDom::ReadUnit(unit);
+        other = std::fabs(read.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 * mUnit.GetScaleFactor();
+    }
+    if (xmlNodePtr axis = VykColladaDom::FindChild(asset, "up_axis")) {
+        VykColladaTextCursor text(axis);
+        VykString word;
+        VykColladaText::ParseToken(text.GetText(), word);
+        const VykAxisSystem declared = word == "X_UP"   ? VykAxisSystem(1, 2, 0)
+                                       : word == "Z_UP" ? VykAxisSystem(3, -2, 0)
+                                                        : VykAxisSystem(2, 2, 0);
+        other = other || !(declared == mAxisSystem);
+    }
+    if (other)
+        ReportWarning(VykString("The unit or up axis that node ") + Quoted(id) +
+                      " declares is not applied: its values are read in the document's.");
+}
+
 int64_t VykColladaReader::CountInstanceNodes(xmlNodePtr element, int depth)
 {
     const auto known = mInstanceSizes.find(element);
@@ -338,18 +390,30 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                                                  VykColladaDom::GetUrlId(child));
             if (!object || !object->GetClassId().Is(isLight ? VykLight::ClassId : VykCamera::ClassId))
                 continue;
-            current->SetName(object->GetName());
             // The attribute's own orientation adds to the node's post-rotation.
             VykVector4 turn(0.0, -90.0, 0.0, 0.0);
             if (isLight) {
                 const int type = static_cast<VykLight*>(object)->LightType.GetInt();
                 turn = VykVector4(type == 1 || type == 2 ? -90.0 : 0.0, 0.0, 0.0, 0.0);
             } else {
-                ApplyCameraLookAt(element, current, static_cast<VykCamera*>(object));
+                ApplyCameraLookAt(element, static_cast<VykCamera*>(object));
             }
-            if (turn[0] != 0.0 || turn[1] != 0.0)
-                AddPostRotationTurn(current, turn);
-            current->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
+            const bool turned = turn[0] != 0.0 || turn[1] != 0.0;
+            // The turn would move the node's children (and, about a pivot, the
+            // attribute itself): such a node gives the attribute a child node.
+            VykNode* holder = current;
+            if (turned && current == node && (MakesChildNodes(element, child) || HasPivots(node))) {
+                holder = NewNode();
+                if (!holder)
+                    continue;
+                if (layer)
+                    layer->AddMember(holder);
+                node->AddChild(holder);
+            }
+            holder->SetName(object->GetName());
+            if (turned)
+                AddPostRotationTurn(holder, turn);
+            holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
         } else if (std::strcmp(childName, "node") == 0) {
             if (VykNode* childNode = ImportNode(child, depth + 1))
                 node->AddChild(childNode);
@@ -408,6 +472,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                                   " in node element " + Quoted(id));
                 }
             }
+        } else if (std::strcmp(childName, "asset") == 0) {
+            ImportNodeAsset(child, id);
         } else if (std::strcmp(childName, "lookat") == 0 || std::strcmp(childName, "matrix") == 0 ||
                    std::strcmp(childName, "rotate") == 0 || std::strcmp(childName, "scale") == 0 ||
                    std::strcmp(childName, "skew") == 0 || std::strcmp(childName, "translate") == 0) {

@@ -6,12 +6,16 @@
 
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/animation/VykNodeTransform.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/nodes/VykNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace vyk_collada_transforms_detail {
 
@@ -52,7 +56,115 @@ VykAffineMatrix AxisRotation(const double (&r)[4])
     return matrix;
 }
 
+const char* const kIndexes[3] = {"0", "1", "2"};
+
+// The rotation order of the plain rotations visited (last element first):
+// three axes name it; of two different axes the third is taken as the last.
+int RotationOrder(std::vector<int> axes)
+{
+    static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    if (axes.size() == 2 && axes[0] != axes[1])
+        axes.push_back(3 - axes[0] - axes[1]);
+    if (axes.size() != 3)
+        return 0;
+    for (int o = 0; o < 6; ++o) {
+        if (axes[0] == kOrders[o][0] && axes[1] == kOrders[o][1] && axes[2] == kOrders[o][2])
+            return o;
+    }
+    return 0;
+}
+
+VykAffineMatrix Translation(const VykVector4& v, double sign = 1.0)
+{
+    VykAffineMatrix matrix;
+    matrix.SetT(VykVector4(sign * v[0], sign * v[1], sign * v[2], 0.0));
+    return matrix;
+}
+
+VykVector4 Property(VykNode* node, const char* name)
+{
+    const VykDouble3 v = GetDouble3(node, name);
+    return VykVector4(v[0], v[1], v[2], 0.0);
+}
+
+// How the node's transform model places its children, from the values of
+// pivot set 0 with the rotation order given.
+VykAffineMatrix ModelMatrix(VykNode* node, int order)
+{
+    VykAffineMatrix rotation;
+    VykRotationOrder::ToMatrix(order, rotation, Property(node, "Lcl Rotation"));
+    VykAffineMatrix pre;
+    pre.SetRotationEulerXYZ(node->GetPreRotation(0));
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostRotation(0));
+    VykAffineMatrix scaling;
+    scaling.SetS(Property(node, "Lcl Scaling"));
+    const VykVector4& rotationPivot = node->GetRotationPivot(0);
+    const VykVector4& scalingPivot = node->GetScalingPivot(0);
+    return Translation(Property(node, "Lcl Translation")) * Translation(node->GetRotationOffset(0)) *
+           Translation(rotationPivot) * pre * rotation * post.Inverse() * Translation(rotationPivot, -1.0) *
+           Translation(node->GetScalingOffset(0)) * Translation(scalingPivot) * scaling *
+           Translation(scalingPivot, -1.0);
+}
+
+// Whether the two affine matrices agree up to rounding.
+bool SamePlacement(const VykAffineMatrix& a, const VykAffineMatrix& b)
+{
+    double largest = 1.0;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            largest = std::max({largest, std::fabs(a[r][c]), std::fabs(b[r][c])});
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (!(std::fabs(a[r][c] - b[r][c]) <= 1e-9 * largest))
+                return false;
+        }
+    }
+    return true;
+}
+
+VykVector4 Normalized(const VykVector4& v)
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return VykVector4(0.0, 0.0, 0.0, 0.0);
+    return VykVector4(v[0] / length, v[1] / length, v[2] / length, 0.0);
+}
+
+VykVector4 Cross(const VykVector4& a, const VykVector4& b)
+{
+    return VykVector4(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0.0);
+}
+
+// A <lookat>: at the eye, -Z toward the interest point, +Y toward up. An up
+// along the view (or the eye on the point) leaves the rotation out.
+VykAffineMatrix LookAtMatrix(xmlNodePtr element)
+{
+    VykVector4 eye, interest, up;
+    VykColladaReader::ReadLookAt(element, eye, interest, up);
+    const VykVector4 back = Normalized(VykVector4(eye[0] - interest[0], eye[1] - interest[1], eye[2] - interest[2], 0));
+    const VykVector4 right = Normalized(Cross(up, back));
+    VykAffineMatrix matrix;
+    if (right[0] != 0.0 || right[1] != 0.0 || right[2] != 0.0) {
+        matrix.SetRow(0, right);
+        matrix.SetRow(1, Cross(back, right));
+        matrix.SetRow(2, back);
+    }
+    matrix.SetRow(3, VykVector4(eye[0], eye[1], eye[2], 1.0));
+    return matrix;
+}
+
 } // namespace vyk_collada_transforms_detail
+
+void VykColladaReader::ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4& interest, VykVector4& up)
+{
+    VykColladaTextCursor text(lookAt);
+    const char* cursor = text.GetText();
+    VykColladaText::ParsePoint(cursor, eye, &cursor);
+    VykColladaText::ParsePoint(cursor, interest, &cursor);
+    VykColladaText::ParsePoint(cursor, up, &cursor);
+}
 
 int VykColladaReader::ReadRotation(xmlNodePtr element, double (&v)[3])
 {
@@ -88,24 +200,33 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     using namespace vyk_collada_transforms_detail;
     node->SetInheritType(1);
     const VykString id = VykColladaDom::GetAttribute(element, "id");
-    const bool compatible = VykColladaDom::IsTransformStackMappable(element);
+    bool compatible = VykColladaDom::IsTransformStackMappable(element) && !VykColladaDom::FindChild(element, "lookat");
+    // The product of the stack in document order, which the node must match.
     VykAffineMatrix M;
     std::vector<int> axes;
     // Without channels no path is looked up (nor made).
     const bool animated = !mChannelIndex.empty();
     const VykString prefix = animated ? id + "/" : VykString();
+    // The mapped elements' channels, bound once the mapping is known to
+    // place the node as the stack does.
+    std::vector<std::function<void()>> bindings;
 
     auto animate = [&](const char* property, const VykString& path, const char* channel) {
-        VykProperty target = node->FindProperty(property);
-        ImportPropertyAnimation(target, path, channel);
+        bindings.push_back([this, node, property, path, channel] {
+            VykProperty target = node->FindProperty(property);
+            ImportPropertyAnimation(target, path, channel);
+        });
     };
-    // The channels of a three-valued element: the whole and each component.
+    // The channels of a three-valued element: the whole and each component,
+    // by member or by index.
     auto animateVector = [&](const char* property, const VykString& sid) {
         if (!animated)
             return;
         animate(property, prefix + sid, nullptr);
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             animate(property, prefix + sid + "." + kAxisChannels[c], kAxisChannels[c]);
+            animate(property, prefix + sid + "(" + kIndexes[c] + ")", kAxisChannels[c]);
+        }
     };
 
     for (xmlNodePtr child = element->last; child; child = child->prev) {
@@ -121,17 +242,17 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             VykAffineMatrix m;
             VykColladaText::ParseMatrix(text.GetText(), m);
             M = m * M;
-            for (const char* path : {"/matrix", "/transform"}) {
-                if (animated && !ImportMatrixAnimation(node, id + path))
-                    Fail("Corrupted data structure");
-            }
+            if (animated && !ImportMatrixAnimations(node, id, sid, m))
+                Fail("Corrupted data structure");
+        } else if (std::strcmp(name, "lookat") == 0) {
+            M = LookAtMatrix(child) * M;
         } else if (std::strcmp(name, "rotate") == 0) {
+            VykColladaTextCursor text(child);
+            double r[4] = {0.0, 0.0, 0.0, 0.0};
+            VykColladaText::ParseDouble4(text.GetText(), r);
+            if (r[3] != 0.0)
+                M = AxisRotation(r) * M;
             if (!compatible) {
-                VykColladaTextCursor text(child);
-                double r[4] = {0.0, 0.0, 0.0, 0.0};
-                VykColladaText::ParseDouble4(text.GetText(), r);
-                if (r[3] != 0.0)
-                    M = AxisRotation(r) * M;
             } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
                 const VykVector4& current = node->GetPreRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
@@ -154,19 +275,21 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 axes.push_back(k);
                 SetDouble3(node, "Lcl Rotation", v);
                 node->SetRotationActive(true);
-                if (animated)
+                if (animated) {
                     animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
+                    animate("Lcl Rotation", prefix + sid + "(3)", kAxisChannels[k]);
+                }
             }
         } else if (std::strcmp(name, "scale") == 0) {
             VykColladaTextCursor text(child);
             double v[3] = {0.0, 0.0, 0.0};
             VykColladaText::ParseDouble3(text.GetText(), v);
+            if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
+                VykAffineMatrix m;
+                m.SetS(Vector(v));
+                M = m * M;
+            }
             if (!compatible) {
-                if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
-                    VykAffineMatrix m;
-                    m.SetS(Vector(v));
-                    M = m * M;
-                }
             } else if (sid.IsEmpty() || sid == "scale") {
                 SetDouble3(node, "Lcl Scaling", v);
                 animateVector("Lcl Scaling", sid);
@@ -177,12 +300,12 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             VykColladaTextCursor text(child);
             double v[3] = {0.0, 0.0, 0.0};
             VykColladaText::ParseDouble3(text.GetText(), v);
+            if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
+                VykAffineMatrix m;
+                m.SetT(Vector(v));
+                M = m * M;
+            }
             if (!compatible) {
-                if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
-                    VykAffineMatrix m;
-                    m.SetT(Vector(v));
-                    M = m * M;
-                }
             } else if (sid == "rotatePivot") {
                 node->SetRotationPivot(0, Vector(v));
             } else if (sid == "scalePivot") {
@@ -197,17 +320,41 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 const VykDouble3 current = GetDouble3(node, "Lcl Translation");
                 const double sum[3] = {current[0] + v[0], current[1] + v[1], current[2] + v[2]};
                 SetDouble3(node, "Lcl Translation", sum);
-                if (sid == "origin")
-                    VykColladaSampler::OffsetTranslationCurves(node, v);
-                else
+                if (sid == "origin") {
+                    const VykVector4 offset = Vector(v);
+                    bindings.push_back([node, offset] {
+                        const double o[3] = {offset[0], offset[1], offset[2]};
+                        VykColladaSampler::OffsetTranslationCurves(node, o);
+                    });
+                } else {
                     animateVector("Lcl Translation", sid);
+                }
             }
         } else if (IsOneOf(name, {"instance_geometry", "extra", "instance_camera", "instance_light",
-                                  "instance_controller", "boundingbox", "node", "lookat", "instance_node"})) {
+                                  "instance_controller", "boundingbox", "node", "instance_node", "asset"})) {
             // Read by the node import.
         } else {
             ReportError(VykString("Structure ") + name + " unknown\n");
             return false;
+        }
+    }
+    const int order = RotationOrder(axes);
+    if (compatible) {
+        node->SetRotationOrder(0, order);
+        // The model composes its slots in a fixed order; a stack in another
+        // order (or with a value the model drops) is baked instead.
+        if (SamePlacement(ModelMatrix(node, order), M)) {
+            for (const std::function<void()>& binding : bindings)
+                binding();
+        } else {
+            compatible = false;
+            const VykVector4 zero(0.0, 0.0, 0.0, 0.0);
+            node->SetPreRotation(0, zero);
+            node->SetPostRotation(0, zero);
+            node->SetRotationPivot(0, zero);
+            node->SetScalingPivot(0, zero);
+            node->SetRotationOffset(0, zero);
+            node->SetScalingOffset(0, zero);
         }
     }
     if (!compatible) {
@@ -218,20 +365,20 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         node->FindProperty("Lcl Rotation").Set(VykDouble3(r[0], r[1], r[2]), false);
         node->SetRotationActive(true);
         node->FindProperty("Lcl Scaling").Set(VykDouble3(sc[0], sc[1], sc[2]), false);
+        node->SetRotationOrder(0, 0);
         ReportWarning(VykString("The transform of node \"") + id +
                       "\" is not compatible with VYK, so it is baked into TRS.");
+        VykAffineMatrix baked;
+        baked.SetTRS(t, r, sc);
+        if (!SamePlacement(baked, M))
+            ReportWarning(VykString("The transform of node \"") + id +
+                          "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
+                          "it holds are placed differently than the document places them.");
     }
-    if (animated)
-        animate("Visibility", prefix + "visibility", nullptr);
-    int order = 0;
-    if (axes.size() == 3) {
-        static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
-        for (int o = 0; o < 6; ++o) {
-            if (axes[0] == kOrders[o][0] && axes[1] == kOrders[o][1] && axes[2] == kOrders[o][2])
-                order = o;
-        }
+    if (animated) {
+        VykProperty visibility = node->FindProperty("Visibility");
+        ImportPropertyAnimation(visibility, prefix + "visibility", nullptr);
     }
-    node->SetRotationOrder(0, order);
     node->UpdatePropertiesFromPivotsAndLimits();
     return true;
 }

@@ -105,10 +105,16 @@ const VykString& VykColladaElement::GetId()
 
 const VykSystemUnit* VykColladaElement::GetUnit()
 {
-    if (!mUnit) {
-        xmlNodePtr unit = VykColladaDom::FindChild(VykColladaDom::FindChild(mElement, "asset"), "unit");
-        if (unit)
-            mUnit = std::make_unique<VykSystemUnit>(VykColladaDom::ReadUnit(unit));
+    if (!mUnit && mElement) {
+        // A nested element (an animation in an animation) takes the unit of
+        // the nearest enclosing one that declares it.
+        for (xmlNodePtr at = mElement; at && at->type == XML_ELEMENT_NODE && xmlStrEqual(at->name, mElement->name);
+             at = at->parent) {
+            if (xmlNodePtr unit = VykColladaDom::FindChild(VykColladaDom::FindChild(at, "asset"), "unit")) {
+                mUnit = std::make_unique<VykSystemUnit>(VykColladaDom::ReadUnit(unit));
+                break;
+            }
+        }
     }
     return mUnit.get();
 }
@@ -349,6 +355,36 @@ bool VykColladaSampler::ApplyToTransform(VykNode* node, VykAnimLayer* layer, dou
     }
     for (VykAnimCurve* curve : curves)
         curve->EndKeyChanges();
+    return true;
+}
+
+bool VykColladaSampler::ExpandToMatrix(const double (&base)[16], int element)
+{
+    if (mOutputStride != 1 || element < 0 || element >= 16 ||
+        static_cast<int64_t>(mValues.size()) < int64_t{mKeyCount} || mKeyCount < 0)
+        return false;
+    std::vector<double> matrices(static_cast<size_t>(mKeyCount) * 16);
+    for (size_t i = 0; i < static_cast<size_t>(mKeyCount); ++i) {
+        std::copy(base, base + 16, matrices.begin() + static_cast<ptrdiff_t>(i * 16));
+        matrices[i * 16 + static_cast<size_t>(element)] = mValues[i];
+    }
+    mValues = std::move(matrices);
+    mOutputStride = 16;
+    return true;
+}
+
+bool VykColladaSampler::MergeMatrixElement(const VykColladaSampler& other, int element)
+{
+    if (mOutputStride != 16 || other.mOutputStride != 1 || element < 0 || element >= 16 ||
+        other.mKeyCount != mKeyCount || other.mTimes.size() < size_t(mKeyCount) ||
+        other.mValues.size() < size_t(mKeyCount) || mValues.size() < size_t(mKeyCount) * 16)
+        return false;
+    for (size_t i = 0; i < static_cast<size_t>(mKeyCount); ++i) {
+        if (!(other.mTimes[i] == mTimes[i]))
+            return false;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(mKeyCount); ++i)
+        mValues[i * 16 + static_cast<size_t>(element)] = other.mValues[i];
     return true;
 }
 

@@ -29,7 +29,8 @@ public:
     xmlNodePtr GetElement() const { return mElement; }
     // The "id" attribute (empty without one), read by the first call.
     const VykString& GetId();
-    // The unit of the element's own "asset"/"unit"; null without one.
+    // The unit of the element's own "asset"/"unit", else of the nearest
+    // enclosing element of its name that has one; null without one.
     const VykSystemUnit* GetUnit();
 
 protected:
@@ -60,6 +61,14 @@ public:
     // scaling curves in the layer; translations times factor. False for
     // another stride.
     bool ApplyToTransform(VykNode* node, VykAnimLayer* layer, double factor);
+    // Turns a single-valued output into a "float4x4" one: each key's matrix
+    // is base (16 values row after row, as written) with the value at index
+    // element replaced by the key's value. False for another output stride.
+    bool ExpandToMatrix(const double (&base)[16], int element);
+    // Sets the value at index element of each key's matrix to the value of
+    // other's key; false, nothing changed, unless this output is a matrix and
+    // other a single value with the same key times.
+    bool MergeMatrixElement(const VykColladaSampler& other, int element);
     // The curve's keys, values divided by factor; tangents when a key is cubic.
     bool SetFromCurve(VykAnimCurve* curve, double factor);
     // An "animation" under parent with the sources, the sampler named

@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/collada/VykColladaSource.h"
 
 #include "vyksdk/fileio/collada/VykColladaText.h"
+#include "vyksdk/fileio/collada/VykColladaXmlTree.h"
 
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,17 @@ VykColladaSource::VykColladaSource(xmlNodePtr source, bool names)
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(accessor, "count"), count);
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(accessor, "stride"), stride);
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(accessor, "offset"), offset);
+        // The accessor reads the array it names, which another source may hold
+        // (one interleaved array read by several accessors).
+        const VykString named = VykColladaDom::GetSourceId(accessor);
+        if (!named.IsEmpty() && !VykColladaDom::AttributeEquals(array, "id", named.Buffer())) {
+            xmlNodePtr other = VykColladaXmlTree::FindArray(source, named.Buffer());
+            const bool fits = names ? VykColladaDom::IsNamed(other, "Name_array") ||
+                                          VykColladaDom::IsNamed(other, "IDREF_array")
+                                    : VykColladaDom::IsNamed(other, "float_array");
+            if (fits)
+                array = other;
+        }
     } else if (array) {
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(array, "count"), count);
     }
@@ -77,13 +89,15 @@ bool VykColladaSource::TextCanHold(int64_t values) const
     return values <= 0 || (GetText() && values <= (static_cast<int64_t>(std::strlen(GetText())) + 1) / 2);
 }
 
-bool VykColladaSource::StartValues(VykColladaNumberList& list) const
+bool VykColladaSource::StartValues(VykColladaNumberList& list, int lastRow) const
 {
     if (count < 0 || stride <= 0 || offset < 0 || !GetText())
         return false;
+    // The last element is read up to its lastRow values, the array may end there.
+    const int64_t needed = count == 0 ? 0 : int64_t{offset} + (GetValueCount() - stride) + lastRow;
     // Each value takes at least one character and one separator.
     const size_t length = std::strlen(GetText());
-    if (GetValueCount() + offset > (static_cast<int64_t>(length) + 1) / 2)
+    if (needed > (static_cast<int64_t>(length) + 1) / 2)
         return false;
     list = VykColladaNumberList(GetText(), length);
     for (int32_t i = 0; i < offset; ++i) {
@@ -103,7 +117,7 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
     if (wanted == 0)
         return true;
     VykColladaNumberList list(nullptr);
-    if (!StartValues(list))
+    if (!StartValues(list, stride))
         return false;
     values.resize(static_cast<size_t>(wanted));
     for (int64_t i = 0; i < wanted; ++i) {
@@ -124,7 +138,7 @@ bool VykColladaSource::ReadRowsWith(int width, double pad, Room room)
     if (GetValueCount() == 0)
         return true;
     VykColladaNumberList list(nullptr);
-    if (!StartValues(list))
+    if (!StartValues(list, stride < width ? stride : width))
         return false;
     double* const rows = room(static_cast<size_t>(count) * static_cast<size_t>(width));
     // Components past the stride take pad; the values go straight to the others.
@@ -170,7 +184,8 @@ bool VykColladaSource::ReadInto(VykColladaNumberList& values, int width, double*
         for (int64_t i = 0; i < count; ++i, rows += width) {
             if (!ReadValues(list, rows, kept))
                 return false;
-            for (int c = kept; c < stride; ++c) {
+            // The values the last element does not use may lie past the array.
+            for (int c = kept; c < stride && i + 1 < count; ++c) {
                 double dropped = 0.0;
                 if (!NextValue(list, dropped))
                     return false;

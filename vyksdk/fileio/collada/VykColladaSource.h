@@ -21,7 +21,8 @@ public:
     VykColladaSource() = default;
     // The first "float_array" (names: "Name_array", else "IDREF_array"); count,
     // stride and offset from "technique_common"/"accessor", else the array's
-    // "count" with stride 1.
+    // "count" with stride 1. An accessor that names an array another source
+    // holds reads that array.
     explicit VykColladaSource(xmlNodePtr source, bool names = false);
 
     // count × stride, 0 when either is negative or the stride is 0.
@@ -50,9 +51,10 @@ private:
     // text can hold the values.
     template <class Room>
     bool ReadRowsWith(int width, double pad, Room room);
-    // Sets list to read the values, after offset values; false when the sizes
-    // are unusable, the text cannot hold them or the offset values are not there.
-    bool StartValues(VykColladaNumberList& list) const;
+    // Sets list to read the values, after offset values, of which the last
+    // element uses lastRow; false when the sizes are unusable, the text cannot
+    // hold them or the offset values are not there.
+    bool StartValues(VykColladaNumberList& list, int lastRow) const;
     // Reads the count rows of stride values from values into rows of width
     // doubles (the first min(width, stride) components of each); false when
     // a value is missing.

@@ -16,6 +16,11 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -108,6 +113,14 @@ bool ParseDoubleInFull(const char* start, bool negative, double& value, const ch
         }
     }
     if (digits == 0) {
+        // The non-finite forms of an XML Schema double: INF, -INF, +INF, NaN.
+        const bool nan = !negative && std::strncmp(start, "NaN", 3) == 0;
+        if ((nan || std::strncmp(start, "INF", 3) == 0) && !IsDigit(start[3]) && !IsLetter(start[3])) {
+            value = nan ? std::numeric_limits<double>::quiet_NaN()
+                        : (negative ? -1.0 : 1.0) * std::numeric_limits<double>::infinity();
+            Store(cursor, start + 3);
+            return true;
+        }
         value = 0.0;
         Store(cursor, start);
         return false;

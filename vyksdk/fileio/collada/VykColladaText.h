@@ -52,9 +52,10 @@ public:
         }
         return ParseInt(cursor, value, &cursor);
     }
-    // One decimal number with an optional fraction and exponent. A value
-    // beyond the double range gives infinity of its sign and false; one below
-    // it gives zero of its sign. False (value 0) without a digit.
+    // One decimal number with an optional fraction and exponent, or one of
+    // the non-finite forms INF, -INF and NaN. A value beyond the double range
+    // gives infinity of its sign and false; one below it gives zero of its
+    // sign. False (value 0) without a digit.
     static bool ParseDouble(const char* text, double& value, const char** cursor = nullptr);
     // ParseDouble from the cursor, moving it on: the same results, with the
     // common number read inline for the long runs of values.

@@ -1,5 +1,7 @@
 #include "vyksdk/fileio/collada/VykColladaXmlTree.h"
 
+#include "vyksdk/fileio/collada/VykColladaDom.h"
+
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/foundation/platform/VykPlatformCpu.h"
@@ -269,6 +271,7 @@ void VykColladaXmlTree::Clear()
         }
         mBlocks = previous;
     }
+    mArrays.reset();
     mCursor = nullptr;
     mLeft = 0;
     mRoot = nullptr;
@@ -341,7 +344,40 @@ bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, in
         return false;
     }
     EndTextsInPlace();
+    // The document leads back to its tree (FindArray).
+    mDocument->_private = this;
     return true;
+}
+
+xmlNodePtr VykColladaXmlTree::FindArray(xmlNodePtr node, const char* id)
+{
+    if (!node || !node->doc || !node->doc->_private || !id)
+        return nullptr;
+    VykColladaXmlTree* tree = static_cast<VykColladaXmlTree*>(node->doc->_private);
+    if (tree->mDocument != node->doc)
+        return nullptr;
+    if (!tree->mArrays) {
+        tree->mArrays = std::make_unique<std::unordered_map<std::string, xmlNodePtr>>();
+        // Walked without recursion: documents may nest deeply.
+        for (xmlNodePtr at = tree->mRoot; at;) {
+            if (at->type == XML_ELEMENT_NODE) {
+                const size_t length = std::strlen(reinterpret_cast<const char*>(at->name));
+                if (length > 6 && std::strcmp(reinterpret_cast<const char*>(at->name) + length - 6, "_array") == 0) {
+                    if (const char* value = VykColladaDom::PeekAttribute(at, "id"))
+                        tree->mArrays->try_emplace(value, at);
+                }
+                if (at->children) {
+                    at = at->children;
+                    continue;
+                }
+            }
+            while (at && !at->next && at != tree->mRoot)
+                at = at->parent;
+            at = at && at != tree->mRoot ? at->next : nullptr;
+        }
+    }
+    const auto found = tree->mArrays->find(id);
+    return found == tree->mArrays->end() ? nullptr : found->second;
 }
 
 VykColladaXmlTree* VykColladaXmlTree::Of(void* context)

@@ -21,6 +21,9 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 class VykColladaXmlTree
 {
@@ -44,6 +47,10 @@ public:
     xmlNodePtr GetRoot() const { return mRoot; }
     // Frees the tree.
     void Clear();
+    // The first array element ("float_array", "Name_array", ...) whose id is
+    // id in the tree that holds node; null when there is none, or when node
+    // is not in a tree of this class.
+    static xmlNodePtr FindArray(xmlNodePtr node, const char* id);
 
 private:
     static void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
@@ -113,6 +120,8 @@ private:
     struct MovedBytes;
 
     xmlDocPtr mDocument = nullptr;
+    // The array elements by id, made on the first FindArray.
+    std::unique_ptr<std::unordered_map<std::string, xmlNodePtr>> mArrays;
     xmlNodePtr mRoot = nullptr;
     // The document's bytes (a NUL after them), which texts point into.
     char* mBytes = nullptr;
