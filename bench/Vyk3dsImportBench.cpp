@@ -1,6 +1,7 @@
-// 3DS import figures: test1.3ds and a generated file of 100,000 faces (two
-// meshes with texture coordinates, smoothing groups and a material, written
-// once with the chunk toolkit's writer to the temporary folder), each
+// 3DS import figures: test1.3ds, a generated file of 100,000 faces (two
+// meshes with texture coordinates, smoothing groups and a material) and one
+// of 2,000 small objects with their keyframer nodes (both written once with
+// the chunk toolkit's writer to the temporary folder), each
 // imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
 #include "bench/VykBenchHeapPolicy.h"
@@ -56,8 +57,31 @@ const std::string& LargeFile()
     return path;
 }
 
+constexpr int kSmallObjects = 2000;
+
+// 2,000 objects of 12 faces, each with its keyframer node (one key per
+// track), a material shared by all; written once per run.
+const std::string& ManyObjectsFile()
+{
+    static const std::string path = [] {
+        const std::string target = TempPath("vyk3ds-bench-2000-objects.3ds");
+        Vyk3dsTestFile file;
+        file.Material("surface", "surface.png");
+        for (int i = 0; i < kSmallObjects; ++i) {
+            const std::string name = "obj" + std::to_string(i);
+            Tk3dsMesh* mesh = file.Mesh(name.c_str(), 8, 12, true);
+            Vyk3dsTestFile::Groups(mesh, {{"surface", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}});
+            file.MeshNode(name.c_str());
+        }
+        return file.Write(target) ? target : std::string();
+    }();
+    return path;
+}
+
 std::string FileOf(int which)
 {
+    if (which == 2)
+        return ManyObjectsFile();
     return which == 0 ? std::string(VYK_BENCH_DATA_DIR) + "/3ds/test1.3ds" : LargeFile();
 }
 
@@ -114,10 +138,10 @@ void ImportAssimp(benchmark::State& state)
         aiReleaseImport(scene);
     }
 }
-BENCHMARK(ImportAssimp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ImportAssimp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 #endif
 
-BENCHMARK(Import3ds)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Import3dsAndClear)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Import3ds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Import3dsAndClear)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace vyk_3ds_import_bench

@@ -180,6 +180,44 @@ TEST_F(VykNodeTest, RefusesAChildThatIsItselfOrAnAncestor)
     EXPECT_TRUE(first->AddChild(Node("outside")));
 }
 
+TEST_F(VykNodeTest, CycleCheckWalksEachAncestorAtMostOnce)
+{
+    // A ladder: every node of a level is held by both nodes of the level above.
+    constexpr int kLevels = 1500;
+    std::vector<std::pair<VykNode*, VykNode*>> levels{{Node("l0"), Node("r0")}};
+    const uint64_t beforeLadder = VykNode::GetAncestryVisitCount();
+    for (int level = 1; level < kLevels; ++level) {
+        auto [left, right] = levels.back();
+        VykNode* nextLeft = Node("l");
+        VykNode* nextRight = Node("r");
+        ASSERT_TRUE(left->AddChild(nextLeft));
+        ASSERT_TRUE(right->AddChild(nextRight));
+        ASSERT_TRUE(right->GetRootProperty().ConnectSrcObject(nextLeft));
+        ASSERT_TRUE(left->GetRootProperty().ConnectSrcObject(nextRight));
+        levels.push_back({nextLeft, nextRight});
+    }
+    // Nodes without children cannot close a cycle: nothing is walked.
+    EXPECT_EQ(VykNode::GetAncestryVisitCount(), beforeLadder);
+
+    VykNode* bottom = levels.back().first;
+    const struct {
+        const char* what;
+        VykNode* child;
+        bool accepted;
+    } cases[] = {
+        {"a leaf", Node("leaf"), true},
+        {"a subtree", Node("subtree"), true},
+        {"the top of the ladder", levels.front().second, false},
+    };
+    ASSERT_TRUE(cases[1].child->AddChild(Node("below")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = VykNode::GetAncestryVisitCount();
+        EXPECT_EQ(bottom->AddChild(c.child), c.accepted);
+        EXPECT_LE(VykNode::GetAncestryVisitCount() - before, uint64_t(2 * kLevels));
+    }
+}
+
 TEST_F(VykNodeTest, CountsChildrenAndRemovesThem)
 {
     VykNode* root = Node("root");

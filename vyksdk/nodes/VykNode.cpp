@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 VYK_OBJECT_IMPLEMENT(VykNode)
 
@@ -229,29 +231,44 @@ const VykNode* VykNode::GetParent() const
         GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
 }
 
+namespace {
+
+thread_local uint64_t tAncestryVisits = 0;
+
+} // namespace
+
+uint64_t VykNode::GetAncestryVisitCount()
+{
+    return tAncestryVisits;
+}
+
 bool VykNode::IsAncestorOrSelf(const VykNode* node) const
 {
+    if (node == this)
+        return true;
+    const VykCriteria nodes = vyk_node_detail::NodeCriteria();
+    // Only a node that holds child nodes can be above this one.
+    if (!node->GetRootProperty().GetSrcObjectByCriteria(nodes, 0))
+        return false;
     // Walks every node that holds this one (not only the first parent), so a
     // node connected under two nodes is still checked along both paths. Each
     // node is visited once: a loop made by direct connections ends the walk.
-    const VykCriteria nodes = vyk_node_detail::NodeCriteria();
-    VykArray<const VykNode*> pending;
-    VykArray<const VykNode*> visited;
-    pending.Add(this);
-    while (pending.GetCount() > 0) {
-        const VykNode* current = pending[pending.GetCount() - 1];
-        pending.RemoveLast();
+    std::vector<const VykNode*> pending{this};
+    std::unordered_set<const VykNode*> visited;
+    while (!pending.empty()) {
+        const VykNode* current = pending.back();
+        pending.pop_back();
         if (current == node)
             return true;
-        if (visited.Find(current) >= 0)
+        if (!visited.insert(current).second)
             continue;
-        visited.Add(current);
+        ++tAncestryVisits;
         const VykProperty root = current->GetRootProperty();
         const int count = root.GetDstObjectCountByCriteria(nodes);
         for (int i = 0; i < count; ++i) {
             const VykNode* holder = static_cast<const VykNode*>(root.GetDstObjectByCriteria(nodes, i));
             if (holder)
-                pending.Add(holder);
+                pending.push_back(holder);
         }
     }
     return false;

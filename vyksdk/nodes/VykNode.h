@@ -69,6 +69,10 @@ class VykNode : public VykObject
     // null, for this node itself and for any ancestor of this node (a tree
     // never gets a cycle); nothing changes then.
     bool AddChild(VykNode* node);
+    // The number of nodes the cycle checks of AddChild have walked through on
+    // this thread: a measure of their work, which grows with the depth of the
+    // parent only when the child has children of its own.
+    static uint64_t GetAncestryVisitCount();
     // Disconnects the node from this one; returns the node it was given.
     VykNode* RemoveChild(VykNode* node);
     // Direct children, or every descendant when recursive.

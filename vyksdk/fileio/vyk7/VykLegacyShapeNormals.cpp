@@ -24,10 +24,11 @@ Values ReadValues(VykLayerElementArrayTemplate<VykVector4>& array)
 
 void WriteValues(VykLayerElementArrayTemplate<VykVector4>& array, const Values& values)
 {
-    array.Resize(static_cast<int>(values.size()));
-    if (values.empty())
+    if (values.empty()) {
+        array.Resize(0);
         return;
-    VykVector4* out = array.GetLocked(eVykArrayAccessWrite);
+    }
+    VykVector4* out = array.LockForOverwrite(static_cast<int>(values.size()));
     if (!out)
         return;
     std::copy(values.begin(), values.end(), out);

@@ -28,15 +28,17 @@ const char* StripNamePrefix(const char* name)
     return cut ? cut + 2 : (name ? name : "");
 }
 
-// Copies count values of the file into the element array, sized to count.
+// Copies count values of the file into the element array, sized to count;
+// every element is written, so none is zeroed first.
 template <typename T, typename Source>
 void FillArray(VykLayerElementArrayTemplate<T>& array, const Source* values, int count, int components,
                const T& blank)
 {
-    array.Resize(count);
-    if (count <= 0)
+    if (count <= 0) {
+        array.Resize(0);
         return;
-    T* out = array.GetLocked(eVykArrayAccessReadWrite);
+    }
+    T* out = array.LockForOverwrite(count);
     if (!out)
         return;
     for (int i = 0; i < count; ++i) {
@@ -456,13 +458,12 @@ VykLayerElement* VykNativeReader7Impl::ReadUserDataElement(VykLayerContainer* ow
                     }
                     if (!values || count < 0)
                         count = 0;
-                    data->Resize(count);
-                    if (count > 0) {
-                        void* out = data->GetLocked(eVykArrayAccessReadWrite, base);
-                        if (out) {
-                            std::memcpy(out, values, static_cast<size_t>(count) * width);
-                            data->Release(&out, base);
-                        }
+                    void* out = count > 0 ? data->LockForOverwrite(count) : nullptr;
+                    if (out) {
+                        std::memcpy(out, values, static_cast<size_t>(count) * width);
+                        data->Release(&out, base);
+                    } else {
+                        data->Resize(count);
                     }
                     io.EndReadField();
                 }

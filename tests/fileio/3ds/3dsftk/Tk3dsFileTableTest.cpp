@@ -121,6 +121,31 @@ TEST_F(Tk3dsFileTableTest, FilesAThreadLeavesOpenAreClosedWhenItEnds)
     EXPECT_EQ(Read(path).size(), 4u); // the writer was flushed and closed
 }
 
+TEST_F(Tk3dsFileTableTest, AWrittenFileHoldsItsPatchedBytesAndAFailedWriteIsReportedAtClose)
+{
+    const std::string path = mFolder.PathOf("patched.bin");
+    Tk3dsFile* file = OpenFile3ds(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    SetCurrentFile3ds(file);
+    StoreChunkHeader3ds(0x4D4D, 0);
+    StoreDword3ds(0x04030201);
+    PatchChunkSize3ds(0, TellCurrentFile3ds());
+    StoreByte3ds(9);
+    CloseFile3ds(file);
+    EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    EXPECT_EQ(Read(path), std::string("\x4D\x4D\x0A\x00\x00\x00\x01\x02\x03\x04\x09", 11));
+
+    // A device that takes no bytes: the failure shows when the file is closed.
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    Tk3dsFile* full = OpenFile3ds("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    SetCurrentFile3ds(full);
+    StoreDword3ds(7);
+    CloseFile3ds(full);
+    EXPECT_EQ(LastError3ds(), kTk3dsErrWritingFile);
+}
+
 TEST_F(Tk3dsFileTableTest, AWriterIsClosedForAReader)
 {
     const std::string path = mFolder.PathOf("w.bin");

@@ -65,6 +65,8 @@ private:
     int mCount = 0;
 };
 
+thread_local uint64_t tChunksWalked = 0;
+
 Tk3dsChunkStore& ChunkStore()
 {
     static thread_local Tk3dsChunkStore store;
@@ -81,6 +83,11 @@ void TrimKeptMemory3ds()
     constexpr int kBlocksKeptPerClass = 128;
     ChunkStore().Trim(kChunksKept);
     TrimKeptBlocks3ds(kBlocksKeptPerClass);
+}
+
+uint64_t ChunksWalked3ds()
+{
+    return tChunksWalked;
 }
 
 int KeptChunks3ds()
@@ -140,6 +147,7 @@ void EmptyChunk3ds(Tk3dsChunk* chunk)
         return;
     }
     FreeChunkTree3ds(&chunk->children);
+    chunk->orderHint = nullptr;
     DropChunkData3ds(chunk);
     chunk->tag = Tk3dsChunkTag::NULL_CHUNK;
     chunk->size = 0;
@@ -152,6 +160,7 @@ namespace {
 
 Tk3dsChunk* Tk3dsFindDeep(Tk3dsChunk* root, Tk3dsChunkTag tag)
 {
+    ++tChunksWalked;
     if (root->tag == tag)
         return root;
     for (Tk3dsChunk* child = root->children; child; child = child->sibling)
@@ -164,6 +173,7 @@ Tk3dsChunk* Tk3dsFindDeep(Tk3dsChunk* root, Tk3dsChunkTag tag)
 // while a tag is still missing; the number still missing.
 int Tk3dsFindEachDeep(Tk3dsChunk* chunk, const Tk3dsChunkTag* tags, int count, Tk3dsChunk** results, int missing)
 {
+    ++tChunksWalked;
     for (int i = 0; i < count; ++i)
         if (tags[i] == chunk->tag && !results[i]) {
             results[i] = chunk;
@@ -204,8 +214,10 @@ void FindSibling3ds(Tk3dsChunk* first, Tk3dsChunkTag tag, Tk3dsChunk** result)
         return;
     }
     Tk3dsChunk* chunk = first;
-    while (chunk && chunk->tag != tag)
+    while (chunk && chunk->tag != tag) {
+        ++tChunksWalked;
         chunk = chunk->sibling;
+    }
     *result = chunk;
 }
 
@@ -216,8 +228,10 @@ void AppendChild3ds(Tk3dsChunk* parent, Tk3dsChunk* child)
         return;
     }
     Tk3dsChunk** link = &parent->children;
-    while (*link)
+    while (*link) {
+        ++tChunksWalked;
         link = &(*link)->sibling;
+    }
     *link = child;
 }
 
@@ -232,19 +246,26 @@ void InsertChildInOrder3ds(Tk3dsChunk* parent, Tk3dsChunk* child)
     Tk3dsChunk* reached = parent->children;
     if (!reached) {
         parent->children = child;
-        return;
-    }
-    while (reached->sibling && ChunkOrder3ds(reached->tag) >= rank) {
-        previous = reached;
-        reached = reached->sibling;
-    }
-    if (ChunkOrder3ds(reached->tag) < rank) {
-        child->sibling = reached;
-        (previous ? previous->sibling : parent->children) = child;
     } else {
-        child->sibling = reached->sibling;
-        reached->sibling = child;
+        // The walk would pass every child up to the hint: it starts there.
+        Tk3dsChunk* hint = parent->orderHint;
+        if (hint && rank <= parent->orderHintRank && ChunkOrder3ds(hint->tag) >= rank)
+            reached = hint;
+        while (reached->sibling && ChunkOrder3ds(reached->tag) >= rank) {
+            ++tChunksWalked;
+            previous = reached;
+            reached = reached->sibling;
+        }
+        if (ChunkOrder3ds(reached->tag) < rank) {
+            child->sibling = reached;
+            (previous ? previous->sibling : parent->children) = child;
+        } else {
+            child->sibling = reached->sibling;
+            reached->sibling = child;
+        }
     }
+    parent->orderHint = child;
+    parent->orderHintRank = rank;
 }
 
 void SetChildChunk3ds(Tk3dsChunk* parent, Tk3dsChunkTag tag, Tk3dsChunk** result)

@@ -18,6 +18,11 @@ struct Tk3dsChunk
     Tk3dsChunk* children = nullptr; // owned chain
     uint8_t readIndex = kTk3dsNoFile;  // open file the data can still be loaded from
     uint8_t writeIndex = kTk3dsNoFile; // open file the chunk is being written to
+    // The child InsertChildInOrder3ds linked last, behind children that all
+    // rank at least orderHintRank: a later insertion of a rank no higher
+    // walks on from there. Null when the children are freed.
+    Tk3dsChunk* orderHint = nullptr;
+    int32_t orderHintRank = 0;
 };
 
 // Deepest chunk nesting a file may have; deeper files are refused as invalid chunks.
@@ -29,6 +34,10 @@ constexpr int kTk3dsMaxChunkDepth = 64;
 void TrimKeptMemory3ds();
 // The chunks kept on this thread.
 int KeptChunks3ds();
+
+// The chunks that the searches, ordered insertions and appends of this file
+// have stepped through on this thread: a measure of their work.
+uint64_t ChunksWalked3ds();
 
 void NewChunk3ds(Tk3dsChunk** place);
 void NewTaggedChunk3ds(Tk3dsChunk** place, Tk3dsChunkTag tag);

@@ -192,6 +192,49 @@ void UpdateMaterialList3ds(Tk3dsDatabase* db)
     db->materialListDirty = ErrorPending3ds();
 }
 
+namespace {
+
+// The node list's name of a keyframer node: its header's name, for an object
+// node with an instance "name.instance"; null without a header name.
+const char* Tk3dsDbNodeListName(Tk3dsChunk* node, char* buffer, size_t size)
+{
+    Tk3dsChunk* headerChunk = nullptr;
+    FindSibling3ds(node->children, Tk3dsChunkTag::NODE_HDR, &headerChunk);
+    const auto* header =
+        headerChunk ? static_cast<const Tk3dsNodeHeaderData*>(LoadChunkData3ds(headerChunk)) : nullptr;
+    if (!header || !header->name)
+        return nullptr;
+    Tk3dsChunk* instance = nullptr;
+    if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG)
+        FindSibling3ds(node->children, Tk3dsChunkTag::INSTANCE_NAME, &instance);
+    const char* instanceName = instance ? Tk3dsDbLoadedName(instance) : nullptr;
+    if (!instanceName)
+        return header->name;
+    JoinInstanceName3ds(buffer, size, header->name, instanceName);
+    return buffer;
+}
+
+// Enters a chunk that a put has just linked into the tree into an up-to-date
+// list where a rebuild would place it: behind the entry of its predecessor,
+// found among the last entries (those behind it rank lower, as the chunk was
+// inserted in order). Anything else marks the list for rebuilding.
+void Tk3dsDbNoteInserted(Tk3dsNamedChunkList* list, bool& dirty, Tk3dsChunk* chunk, const char* name, bool byTag)
+{
+    if (dirty || ErrorPending3ds() || !list || list->count == 0 || !chunk || !name) {
+        dirty = true;
+        return;
+    }
+    const int rank = ChunkOrder3ds(chunk->tag);
+    uint32_t at = list->count;
+    while (at > 0 && list->entries[at - 1].chunk && ChunkOrder3ds(list->entries[at - 1].chunk->tag) < rank)
+        --at;
+    const Tk3dsChunk* before = at > 0 ? list->entries[at - 1].chunk : nullptr;
+    if (!before || before->sibling != chunk || !InsertNamedChunk3ds(list, at, name, chunk, byTag))
+        dirty = true;
+}
+
+} // namespace
+
 void UpdateNodeTagList3ds(Tk3dsDatabase* db)
 {
     if (!CheckDatabase3ds(db) || !db->nodeListDirty)
@@ -207,26 +250,35 @@ void UpdateNodeTagList3ds(Tk3dsDatabase* db)
         if (!Tk3dsDbIsNodeTag(node->tag))
             continue;
         Tk3dsNamedChunk& entry = db->nodeList->entries[filled++];
-        Tk3dsChunk* headerChunk = nullptr;
-        FindSibling3ds(node->children, Tk3dsChunkTag::NODE_HDR, &headerChunk);
-        const auto* header = headerChunk ? static_cast<const Tk3dsNodeHeaderData*>(LoadChunkData3ds(headerChunk))
-                                         : nullptr;
-        if (!header || !header->name)
+        char buffer[160];
+        const char* name = Tk3dsDbNodeListName(node, buffer, sizeof buffer);
+        if (!name)
             continue;
-        Tk3dsChunk* instance = nullptr;
-        if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG)
-            FindSibling3ds(node->children, Tk3dsChunkTag::INSTANCE_NAME, &instance);
-        const char* instanceName = instance ? Tk3dsDbLoadedName(instance) : nullptr;
-        if (instanceName) {
-            char name[160];
-            JoinInstanceName3ds(name, sizeof name, header->name, instanceName);
-            entry.name = DupString3ds(name);
-        } else {
-            entry.name = DupString3ds(header->name);
-        }
+        entry.name = DupString3ds(name);
         entry.chunk = node;
     }
     db->nodeListDirty = ErrorPending3ds() || count == 0;
+}
+
+void NoteNewNamedObject3ds(Tk3dsDatabase* db, Tk3dsChunk* object, const char* name)
+{
+    if (db)
+        Tk3dsDbNoteInserted(db->objectList, db->objectListDirty, object, name, false);
+}
+
+void NoteNewMaterialEntry3ds(Tk3dsDatabase* db, Tk3dsChunk* entry, const char* name)
+{
+    if (db)
+        Tk3dsDbNoteInserted(db->materialList, db->materialListDirty, entry, name, false);
+}
+
+void NoteNewNodeTag3ds(Tk3dsDatabase* db, Tk3dsChunk* node)
+{
+    if (!db)
+        return;
+    char buffer[160];
+    const char* name = node && !ErrorPending3ds() ? Tk3dsDbNodeListName(node, buffer, sizeof buffer) : nullptr;
+    Tk3dsDbNoteInserted(db->nodeList, db->nodeListDirty, node, name, true);
 }
 
 void DirtyNamedObjectList3ds(Tk3dsDatabase* db)
@@ -249,12 +301,9 @@ void DirtyNodeTagList3ds(Tk3dsDatabase* db)
 
 namespace {
 
-Tk3dsChunk* Tk3dsDbFindByName(const Tk3dsNamedChunkList* list, const char* name)
+Tk3dsChunk* Tk3dsDbFindByName(Tk3dsNamedChunkList* list, const char* name)
 {
-    for (uint32_t i = 0; list && i < list->count; ++i)
-        if (list->entries[i].chunk && list->entries[i].name && std::strcmp(list->entries[i].name, name) == 0)
-            return list->entries[i].chunk;
-    return nullptr;
+    return FindNamedChunk3ds(list, name, Tk3dsChunkTag::NULL_CHUNK, false);
 }
 
 bool Tk3dsDbCheckNamed(const Tk3dsDatabase* db, const void* name, const void* result, bool materialFile)
@@ -411,12 +460,7 @@ Tk3dsChunk* FindNodeTagByNameAndType3ds(Tk3dsDatabase* db, const char* name, Tk3
     if (!Tk3dsDbCheckNamed(db, name, name, false))
         return nullptr;
     UpdateNodeTagList3ds(db);
-    for (uint32_t i = 0; db->nodeList && i < db->nodeList->count; ++i) {
-        const Tk3dsNamedChunk& entry = db->nodeList->entries[i];
-        if (entry.chunk && entry.chunk->tag == tag && entry.name && std::strcmp(entry.name, name) == 0)
-            return entry.chunk;
-    }
-    return nullptr;
+    return FindNamedChunk3ds(db->nodeList, name, tag, true);
 }
 
 Tk3dsChunk* FindNodeTagByIndexAndType3ds(Tk3dsDatabase* db, uint32_t index, Tk3dsChunkTag tag)

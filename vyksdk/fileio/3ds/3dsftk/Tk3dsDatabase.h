@@ -61,6 +61,12 @@ void UpdateNodeTagList3ds(Tk3dsDatabase* db);
 void DirtyNamedObjectList3ds(Tk3dsDatabase* db);
 void DirtyMaterialList3ds(Tk3dsDatabase* db);
 void DirtyNodeTagList3ds(Tk3dsDatabase* db);
+// A put has just linked a new named object, material entry or keyframer node
+// (complete with its name chunks) into the tree: its list takes it in place
+// when that is cheap, else the list is rebuilt at its next use.
+void NoteNewNamedObject3ds(Tk3dsDatabase* db, Tk3dsChunk* object, const char* name);
+void NoteNewMaterialEntry3ds(Tk3dsDatabase* db, Tk3dsChunk* entry, const char* name);
+void NoteNewNodeTag3ds(Tk3dsDatabase* db, Tk3dsChunk* node);
 
 void FindNamedObject3ds(Tk3dsDatabase* db, const char* name, Tk3dsChunk** result);
 // The index-th named object holding a chunk of the tag (spot lights: inside its light chunk).

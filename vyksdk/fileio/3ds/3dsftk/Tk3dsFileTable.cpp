@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
 #include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
+#include "vyksdk/fileio/3ds/3dsftk/Vyk3dsBufferedWriteFile.h"
 #include "vyksdk/fileio/3ds/3dsftk/Vyk3dsMemoryFile.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
@@ -228,7 +229,8 @@ Tk3dsFile* OpenFile3ds(const char* name, const char* mode)
         Tk3dsDiscardFile(file);
         return nullptr;
     }
-    file->stream = new VykFile();
+    // A file written goes through memory: the writer patches sizes behind it.
+    file->stream = Tk3dsScanMode(mode) == 2 ? new Vyk3dsBufferedWriteFile() : new VykFile();
     AddFile3ds(file);
     file->name = DupString3ds(name);
     file->mode = Tk3dsScanMode(mode);
@@ -296,7 +298,9 @@ void CloseFile3ds(Tk3dsFile* file)
     if (!file)
         return;
     if (file->stream && file->stream->IsOpen()) {
-        file->stream->Close();
+        // A written file's bytes reach the disk only now.
+        if (!file->stream->Close() && file->mode == 2)
+            RaiseError3ds(kTk3dsErrWritingFile);
         if (file->temporary && file->name)
             VykFileUtils::Delete(file->name);
     }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -42,27 +44,73 @@ Tk3dsChunk* Tk3dsHierChild(Tk3dsChunk* node, Tk3dsChunkTag tag)
     return found;
 }
 
-// The entry a PARENT_NAME text names. A camera or spot light and its target
-// share a name; the text names the camera or light, never the target.
-const Tk3dsHierarchyNode* Tk3dsHierByParentName(const char* text)
+// The entries by name and instance, for the PARENT_NAME texts of a write:
+// of each (name, instance) the first entry in list order that is not a
+// target, and the first that is.
+class Tk3dsHierNameIndex
 {
-    const char* dot = std::strchr(text, '.');
-    const size_t nameLength = dot ? size_t(dot - text) : std::strlen(text);
-    const Tk3dsHierarchyNode* targetMatch = nullptr;
-    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next) {
-        if (std::strlen(entry->name) != nameLength || std::strncmp(entry->name, text, nameLength) != 0)
-            continue;
-        const bool matches = dot ? entry->instance && std::strcmp(entry->instance, dot + 1) == 0
-                                 : !entry->instance || !entry->instance[0];
-        if (!matches)
-            continue;
-        if (!Tk3dsHierIsTarget(entry->tag))
-            return entry;
-        if (!targetMatch)
-            targetMatch = entry;
+public:
+    Tk3dsHierNameIndex()
+    {
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next) {
+            First& first = mFirst[Key(entry->name, std::strlen(entry->name), entry->instance)];
+            const Tk3dsHierarchyNode*& slot = Tk3dsHierIsTarget(entry->tag) ? first.target : first.other;
+            if (!slot)
+                slot = entry;
+        }
     }
-    return targetMatch;
-}
+
+    // The entry a PARENT_NAME text names: "name" an entry without instance,
+    // "name.instance" one with it. A camera or spot light and its target
+    // share a name; the text names the camera or light, never the target.
+    const Tk3dsHierarchyNode* ByParentName(const char* text) const
+    {
+        const char* dot = std::strchr(text, '.');
+        const size_t length = dot ? size_t(dot - text) : std::strlen(text);
+        if (dot)
+            return Pick(Find(Key(text, length, dot + 1)), nullptr);
+        // No instance: a null one and an empty one both match, the earlier entry first.
+        return Pick(Find(Key(text, length, nullptr)), Find(Key(text, length, "")));
+    }
+
+private:
+    struct First
+    {
+        const Tk3dsHierarchyNode* other = nullptr;
+        const Tk3dsHierarchyNode* target = nullptr;
+    };
+
+    static std::string Key(const char* name, size_t length, const char* instance)
+    {
+        std::string key(name, length);
+        key += '\0';
+        if (instance)
+            key.append("+").append(instance);
+        return key;
+    }
+    const First* Find(const std::string& key) const
+    {
+        const auto found = mFirst.find(key);
+        return found == mFirst.end() ? nullptr : &found->second;
+    }
+    // The earlier in list order of two entries (either may be null).
+    static const Tk3dsHierarchyNode* Earlier(const Tk3dsHierarchyNode* a, const Tk3dsHierarchyNode* b)
+    {
+        if (!a || !b)
+            return a ? a : b;
+        for (const Tk3dsHierarchyNode* entry = a; entry; entry = entry->next)
+            if (entry == b)
+                return a;
+        return b;
+    }
+    static const Tk3dsHierarchyNode* Pick(const First* a, const First* b)
+    {
+        const Tk3dsHierarchyNode* other = Earlier(a ? a->other : nullptr, b ? b->other : nullptr);
+        return other ? other : Earlier(a ? a->target : nullptr, b ? b->target : nullptr);
+    }
+
+    std::unordered_map<std::string, First> mFirst;
+};
 
 } // namespace
 
@@ -297,6 +345,7 @@ void ApplyNodeIds3ds(Tk3dsDatabase* db)
         AddHierarchyNode3ds(node);
         ++counter;
     }
+    const Tk3dsHierNameIndex names;
     for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
         if (!IsHierarchyNodeTag3ds(node->tag))
             continue;
@@ -306,7 +355,7 @@ void ApplyNodeIds3ds(Tk3dsDatabase* db)
             continue;
         Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
         const auto* text = parentName ? static_cast<const Tk3dsNameData*>(parentName->data) : nullptr;
-        const Tk3dsHierarchyNode* parent = text && text->name ? Tk3dsHierByParentName(text->name) : nullptr;
+        const Tk3dsHierarchyNode* parent = text && text->name ? names.ByParentName(text->name) : nullptr;
         header->parentIndex = parent ? parent->id : -1;
     }
 }

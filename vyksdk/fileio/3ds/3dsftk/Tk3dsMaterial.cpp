@@ -563,7 +563,8 @@ void PutMaterial3ds(Tk3dsDatabase* db, const Tk3dsMaterial* material)
     Tk3dsChunk* entry = nullptr;
     FindMaterialEntry3ds(db, name, &entry);
     Tk3dsChunk* kept = nullptr;
-    if (entry) {
+    const bool replaced = entry != nullptr;
+    if (replaced) {
         // Replaced in place: the entry keeps its position and its extension section.
         Tk3dsChunk* extension = nullptr;
         FindChunkDeep3ds(entry, T::XDATA_SECTION, &extension);
@@ -574,8 +575,8 @@ void PutMaterial3ds(Tk3dsDatabase* db, const Tk3dsMaterial* material)
     } else {
         entry = NewChildChunk3ds(T::MAT_ENTRY, container);
     }
-    DirtyMaterialList3ds(db);
     if (!entry || ErrorPending3ds()) {
+        DirtyMaterialList3ds(db);
         FreeChunkTree3ds(&kept);
         return;
     }
@@ -630,6 +631,11 @@ void PutMaterial3ds(Tk3dsDatabase* db, const Tk3dsMaterial* material)
         else
             InsertChildInOrder3ds(entry, kept);
     }
+    // A replaced entry keeps its place and name, so its list entry stays right.
+    if (ErrorPending3ds())
+        DirtyMaterialList3ds(db);
+    else if (!replaced)
+        NoteNewMaterialEntry3ds(db, entry, name);
 }
 
 void DeleteMaterialByName3ds(Tk3dsDatabase* db, const char* name)

@@ -209,7 +209,6 @@ void AddMeshMotion3ds(Tk3dsDatabase* db, const Tk3dsMeshMotion* motion)
     RetireNodeByName3ds(db, name, T::OBJECT_NODE_TAG, &kept);
     Tk3dsChunk* node =
         tk3ds_motion::NewNode(T::OBJECT_NODE_TAG, section, name, motion->flags1, motion->flags2, motion->parentName);
-    DirtyNodeTagList3ds(db);
     if (node) {
         if (motion->instanceName[0]) {
             char instance[kTk3dsMotionNameSize];
@@ -238,6 +237,7 @@ void AddMeshMotion3ds(Tk3dsDatabase* db, const Tk3dsMeshMotion* motion)
         tk3ds_motion::AddTrack(T::HIDE_TRACK_TAG, motion->hide, node);
     }
     tk3ds_motion::RestoreKept(node, &kept);
+    NoteNewNodeTag3ds(db, node);
 }
 
 void RemoveMeshMotionByIndex3ds(Tk3dsDatabase* db, uint32_t index)

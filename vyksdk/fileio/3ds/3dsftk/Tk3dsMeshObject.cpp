@@ -404,7 +404,8 @@ void PutMesh3ds(Tk3dsDatabase* db, const Tk3dsMesh* mesh)
     Tk3dsChunk* object = nullptr;
     FindNamedObject3ds(db, name, &object);
     Tk3dsChunk* kept = nullptr;
-    if (object) {
+    const bool replaced = object != nullptr;
+    if (replaced) {
         Tk3dsChunk* extension = nullptr;
         FindChunkDeep3ds(object, T::XDATA_SECTION, &extension);
         if (extension)
@@ -415,12 +416,15 @@ void PutMesh3ds(Tk3dsDatabase* db, const Tk3dsMesh* mesh)
         object = NewChildChunk3ds(T::NAMED_OBJECT, section);
     }
     if (!object || ErrorPending3ds()) {
+        DirtyNamedObjectList3ds(db);
         FreeChunkTree3ds(&kept);
         return;
     }
     auto* objectName = static_cast<Tk3dsNameData*>(NewChunkData3ds(object));
     objectName->name = DupString3ds(name);
-    DirtyNamedObjectList3ds(db);
+    // A replaced object keeps its place and name, so its entry stays right.
+    if (!replaced)
+        NoteNewNamedObject3ds(db, object, name);
     Tk3dsChunk* tri = NewChildChunk3ds(T::N_TRI_OBJECT, object);
     if (tri)
         Tk3dsMeshPutTri(tri, mesh);
