@@ -5,16 +5,16 @@
 // keeps its bytes, no temporary file is left, the link and the device survive
 // and the scene is unchanged.
 #include "tests/fileio/VykWriterScene.h"
+#include "tests/support/VykFileSizeLimit.h"
+#include "tests/support/VykFolderListing.h"
 #include "tests/support/VykSceneDump.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -44,45 +44,10 @@ struct Progress
     }
 };
 
-// Lowers the process's file-size limit while alive, with the signal that a
-// write past it raises ignored, so that the write fails with EFBIG instead.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mPrevious);
-        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lower = mPrevious;
-        lower.rlim_cur = bytes;
-        mSet = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mPrevious);
-        std::signal(SIGXFSZ, mPreviousHandler);
-    }
-    bool IsSet() const { return mSet; }
-
-private:
-    struct rlimit mPrevious = {};
-    void (*mPreviousHandler)(int) = SIG_DFL;
-    bool mSet = false;
-};
-
 bool IsCharacterDevice(const char* path)
 {
     struct stat status = {};
     return stat(path, &status) == 0 && S_ISCHR(status.st_mode);
-}
-
-std::set<std::string> Listing(const std::string& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 bool IsMotionFormat(const std::string& extension)
@@ -163,30 +128,30 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             Prepare(extension, folder);
             const std::string link = folder + "/" + name;
             fs::create_symlink("/dev/full", link);
-            const std::set<std::string> listed = Listing(folder);
+            const std::set<std::string> listed = VykFolderNames(folder);
             ExpectRefused(Export(format, link), "No space left on device", what + " to a full device");
             EXPECT_TRUE(fs::is_symlink(link)) << what;
             EXPECT_EQ(fs::read_symlink(link), "/dev/full") << what;
             ASSERT_TRUE(IsCharacterDevice("/dev/full")) << what << " replaced the device";
-            EXPECT_EQ(Listing(folder), listed) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 
         {
             const std::string folder = base + "/limit";
             Prepare(extension, folder);
             const std::string target = mFolder.WriteFile("w" + std::to_string(format) + "/limit/" + name, kPrevious);
-            const std::set<std::string> listed = Listing(folder);
+            const std::set<std::string> listed = VykFolderNames(folder);
             const rlim_t limit = size > 8192 ? size - 4096 : size / 2;
             Outcome outcome;
             {
-                FileSizeLimit lowered(limit);
+                VykFileSizeLimit lowered(limit);
                 ASSERT_TRUE(lowered.IsSet());
                 outcome = Export(format, target);
             }
             ExpectRefused(outcome, "File too large", what + " past the size limit");
             EXPECT_NE(outcome.message.find(target), std::string::npos) << outcome.message;
             EXPECT_EQ(VykTestTempFolder::ReadFile(target), kPrevious) << what;
-            EXPECT_EQ(Listing(folder), listed) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 
         {
@@ -195,11 +160,11 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             const std::string folder = base + "/blocked";
             Prepare(extension, folder);
             const std::string blocker = mFolder.WriteFile("w" + std::to_string(format) + "/blocked/file.dat", kPrevious);
-            const std::set<std::string> listed = Listing(folder);
+            const std::set<std::string> listed = VykFolderNames(folder);
             // The writer's own message may tell the cause; it is never empty.
             ExpectRefused(Export(format, blocker + "/" + name), "", what + " into a file");
             EXPECT_EQ(VykTestTempFolder::ReadFile(blocker), kPrevious) << what;
-            EXPECT_EQ(Listing(folder), listed) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 
         if (counted.reports < 2) {
@@ -210,14 +175,14 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             const std::string folder = base + "/cancel";
             Prepare(extension, folder);
             const std::string target = mFolder.WriteFile("w" + std::to_string(format) + "/cancel/" + name, kPrevious);
-            const std::set<std::string> listed = Listing(folder);
+            const std::set<std::string> listed = VykFolderNames(folder);
             Progress cancelling;
             cancelling.cancelAt = counted.reports / 2 > 0 ? counted.reports / 2 : 1;
             const Outcome outcome = Export(format, target, &cancelling);
             ExpectRefused(outcome, "Export cancelled", what + " cancelled");
             EXPECT_EQ(outcome.code, 1) << what;
             EXPECT_EQ(VykTestTempFolder::ReadFile(target), kPrevious) << what;
-            EXPECT_EQ(Listing(folder), listed) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
     }
 }

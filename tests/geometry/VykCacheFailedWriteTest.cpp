@@ -3,17 +3,17 @@
 // the earlier file keeps its bytes and no temporary file is left.
 #include "vyksdk/geometry/VykCache.h"
 
+#include "tests/support/VykFileSizeLimit.h"
+#include "tests/support/VykFolderListing.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -21,14 +21,6 @@ namespace {
 constexpr const char* kEarlier = "the earlier cache";
 constexpr int kPoints = 2000;
 constexpr int kFrames = 5;
-
-std::set<std::string> Listing(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 class VykCacheFailedWriteTest : public VykTempFolderTest
 {
@@ -85,23 +77,20 @@ TEST_F(VykCacheFailedWriteTest, AWriteThatFailsKeepsTheEarlierFile)
     };
     for (const Case& c : cases) {
         const std::string earlier = MakeFile(c.file, kEarlier);
-        const std::set<std::string> listed = Listing(mTemp.Path());
-        struct rlimit previous = {};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lower = previous;
-        lower.rlim_cur = 16 * 1024; // below one frame's bytes
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+        const std::set<std::string> listed = VykFolderNames(mTemp.Path());
         VykStatus status;
-        const bool closed = WriteCache(c.format, c.layout, c.file, status);
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, handler);
+        bool closed = true;
+        {
+            VykFileSizeLimit lowered(16 * 1024); // below one frame's bytes
+            ASSERT_TRUE(lowered.IsSet());
+            closed = WriteCache(c.format, c.layout, c.file, status);
+        }
 
         EXPECT_FALSE(closed) << c.what;
         EXPECT_NE(std::string(status.GetErrorString()).find("File too large"), std::string::npos)
             << c.what << ": " << status.GetErrorString();
         EXPECT_EQ(ReadAll(earlier), kEarlier) << c.what;
-        EXPECT_EQ(Listing(mTemp.Path()), listed) << c.what;
+        EXPECT_EQ(VykFolderNames(mTemp.Path()), listed) << c.what;
 
         // Without the limit the same cache replaces the earlier file.
         VykStatus again;

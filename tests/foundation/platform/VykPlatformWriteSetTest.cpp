@@ -2,6 +2,7 @@
 // commits: the earlier bytes survive an abandoned or failed set, no temporary
 // file is left, permissions carry over, links are followed and devices are
 // written in place.
+#include "tests/support/VykFolderListing.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
@@ -21,14 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> Listing(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // Writes text to path through VykFile while set is current; whether every
 // write and the close succeeded.
@@ -60,13 +53,13 @@ TEST_F(VykPlatformWriteSetTest, TheTargetChangesOnlyWhenTheSetCommits)
         ASSERT_TRUE(WriteThrough(set, path, "later"));
         // Until the commit the target keeps its bytes; the new ones wait beside it.
         EXPECT_EQ(ReadAll(path), "earlier");
-        EXPECT_EQ(Listing(mTemp.Path()).size(), 2u);
+        EXPECT_EQ(VykFolderNames(mTemp.Path()).size(), 2u);
         if (commit)
             EXPECT_TRUE(set.Commit());
         else
             set.Abandon();
         EXPECT_EQ(ReadAll(path), commit ? "later" : "earlier") << commit;
-        EXPECT_EQ(Listing(mTemp.Path()), std::set<std::string>{"scene.dat"}) << commit;
+        EXPECT_EQ(VykFolderNames(mTemp.Path()), std::set<std::string>{"scene.dat"}) << commit;
     }
 }
 
@@ -99,7 +92,7 @@ TEST_F(VykPlatformWriteSetTest, ALinkIsFollowedAndKept)
     ASSERT_TRUE(set.Commit());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadAll(target), "later");
-    EXPECT_EQ(Listing(mTemp.Path()), (std::set<std::string>{"link.dat", "target.dat"}));
+    EXPECT_EQ(VykFolderNames(mTemp.Path()), (std::set<std::string>{"link.dat", "target.dat"}));
 }
 
 TEST_F(VykPlatformWriteSetTest, ADeviceIsWrittenInPlaceAndItsFailuresAreKept)
@@ -136,7 +129,7 @@ TEST_F(VykPlatformWriteSetTest, AUnitOfItsOwnCommitsOnlyWhatIsComplete)
         std::fclose(file);
         EXPECT_EQ(unit.Finish(complete), complete);
         EXPECT_EQ(ReadAll(path), complete ? "later" : "earlier");
-        EXPECT_EQ(Listing(mTemp.Path()), std::set<std::string>{"unit.dat"});
+        EXPECT_EQ(VykFolderNames(mTemp.Path()), std::set<std::string>{"unit.dat"});
     }
     // Outside any unit a file is opened in place, as before.
     EXPECT_EQ(VykPlatformWriteSet::Current(), nullptr);
