@@ -9,6 +9,8 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/foundation/VykLegacyTime.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 #include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
@@ -55,7 +57,12 @@ void VykExporter::DestroyWriter()
 void VykExporter::Release()
 {
     JoinWorker();
-    DestroyWriter();
+    {
+        const VykPlatformWriteSet::Scope scope(mFiles.get());
+        DestroyWriter();
+    }
+    // An output that was created but never written is not kept.
+    mFiles.reset();
 }
 
 void VykExporter::Reset()
@@ -141,12 +148,20 @@ bool VykExporter::PrepareOutput()
         return false;
     }
     mWriter->SetFileExportVersion(mExportVersion);
+    mFiles.reset(mStream ? nullptr : new VykPlatformWriteSet());
+    const VykPlatformWriteSet::Scope scope(mFiles.get());
     const bool created = mStream ? mWriter->FileCreate(mStream, mStreamData) : mWriter->FileCreate(mFileName);
     if (!created) {
         if (const VykStatus* status = mWriter->GetStatus(); status && status != &mStatus)
             mStatus = *status;
         DestroyWriter();
-        mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
+        if (mFiles && mFiles->HasFailed())
+            VykSetFileError(mStatus, 1, "File not created:", mFiles->GetFailedPath(), mFiles->GetError());
+        else if (mFiles && mFiles->GetOpenError() != 0)
+            VykSetFileError(mStatus, 1, "File not created:", mFiles->GetOpenFailedPath(), mFiles->GetOpenError());
+        else
+            mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
+        mFiles.reset();
         return false;
     }
     return true;
@@ -167,6 +182,7 @@ bool VykExporter::RunCore(VykDocument* document)
     if (std::fabs(mExportOptionDouble) > vyk_exporter_detail::kNegligible)
         mWriter->SetExportOptionDouble(mExportOptionDouble);
 
+    const VykPlatformWriteSet::Scope scope(mFiles.get());
     bool written = false;
     if (document) {
         const VykString writtenName = mStream ? mFileName : GetWrittenFileName();
@@ -194,8 +210,35 @@ bool VykExporter::RunCore(VykDocument* document)
             mStatus.SetCode(VykStatus::InvalidParameter);
     }
     DestroyWriter();
+    written = FinishFiles(written);
     mProgress.Complete("");
     return written;
+}
+
+bool VykExporter::FinishFiles(bool written)
+{
+    const std::unique_ptr<VykPlatformWriteSet> files = std::move(mFiles);
+    // A writer that missed the cancel may have finished: its files are not
+    // kept all the same.
+    const bool cancelled = mProgress.IsCancelled();
+    if (files) {
+        if (written && !cancelled)
+            written = files->Commit();
+        else
+            files->Abandon();
+    } else if (cancelled) {
+        written = false;
+    }
+    if (written)
+        return true;
+    if (cancelled)
+        mStatus.SetCodeMessage(VykStatus::UnknownError, "Export cancelled");
+    else if (files && files->HasFailed())
+        VykSetFileError(mStatus, mStatus.GetCode() != 0 ? mStatus.GetCode() : 1, "File not written:",
+                        files->GetFailedPath(), files->GetError());
+    else if (mStatus.GetCode() == VykStatus::Success)
+        mStatus.SetCode(VykStatus::UnknownError);
+    return false;
 }
 
 bool VykExporter::GetExportOptions()

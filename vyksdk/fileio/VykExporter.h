@@ -6,9 +6,12 @@
 #include "vyksdk/fileio/VykIOBase.h"
 #include "vyksdk/objectmodel/kernel/VykObjectClass.h"
 
+#include <memory>
+
 class VykFieldIO;
 class VykFileWriter;
 class VykIOStream;
+class VykPlatformWriteSet;
 
 class VykExporter : public VykIOBase
 {
@@ -25,7 +28,10 @@ class VykExporter : public VykIOBase
     bool Initialize(VykIOStream* stream, void* streamData, int formatIndex = -1, VykIOSettings* settings = nullptr);
 
     // Writes the document, or starts a worker that does (true when it
-    // started; poll with IsExporting).
+    // started; poll with IsExporting). The files go to temporary files that
+    // replace their targets only when the whole export has succeeded: a
+    // failed or cancelled export ("Export cancelled") leaves the previous
+    // files as they were, and a write that fails names the file and the cause.
     bool Export(VykDocument* document, bool nonBlocking = false);
     // True while a worker is busy; then false once with result set to its
     // answer, and false with result untouched afterwards.
@@ -35,7 +41,7 @@ class VykExporter : public VykIOBase
     // "File not created" and false when no writer can be created.
     bool GetExportOptions();
     // The writer, the export version and the output, without writing; the
-    // writer keeps the output until the next release.
+    // writer keeps the output until the next release, which discards it.
     bool CreateOutput();
     // Releases the writer and any finished worker; settings, file name and
     // callbacks stay.
@@ -85,12 +91,18 @@ private:
     bool PrepareOutput();
     void DestroyWriter();
     void Release();
+    // Replaces the targets with the written files when the export succeeded,
+    // otherwise discards them; sets the status of a write that failed or was
+    // cancelled. Returns whether the export succeeded.
+    bool FinishFiles(bool written);
     // Initialize's common steps: release, clear, forget the stream and the
     // embedded-file callback, SetSettings(settings, false).
     void ResetForInitialize(VykIOSettings* settings);
 
     VykString mExportVersion;
     VykFileWriter* mWriter = nullptr;
+    // The files of the running export, replaced only once all are written.
+    std::unique_ptr<VykPlatformWriteSet> mFiles;
     VykIOStream* mStream = nullptr;
     void* mStreamData = nullptr;
     double mExportOptionDouble = 0.0;

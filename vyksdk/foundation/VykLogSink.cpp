@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykLogMsg.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include <cstring>
 
@@ -122,6 +123,9 @@ bool VykFileLogSink::Open(const char* fileName, bool truncate)
     mFileName = fileName;
     if (mFileName.IsEmpty())
         return false;
+    // A log lives on past any export that runs meanwhile: it is never part
+    // of the export's files, which a failure discards.
+    const VykPlatformWriteSet::Scope outsideExports(nullptr);
     mFile = VykFileUtils::OpenFile(mFileName, truncate ? "w" : "a+");
     return mFile != nullptr;
 }

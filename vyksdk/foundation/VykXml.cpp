@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 
 #include <libxml/entities.h>
@@ -393,6 +394,8 @@ bool VykXmlSaveDocument(xmlDocPtr document, const char* path)
     xmlIndentTreeOutput = previous;
     if (!text)
         return false;
+    // The file replaces the earlier one only once it is written whole.
+    VykWriteUnit unit;
     VykFile file;
     bool saved = length > 0 && file.Open(path, VykFile::kModeWrite, true);
     if (saved)
@@ -400,7 +403,7 @@ bool VykXmlSaveDocument(xmlDocPtr document, const char* path)
     if (file.IsOpen() && !file.Close())
         saved = false;
     xmlFree(text);
-    return saved;
+    return unit.Finish(saved);
 }
 
 void VykXmlFreeDocumentOf(xmlNodePtr element)

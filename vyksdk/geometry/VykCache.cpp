@@ -2,6 +2,8 @@
 
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 #include "vyksdk/geometry/VykCacheFiles.h"
 #include "vyksdk/geometry/VykChannelCacheFile.h"
 #include "vyksdk/geometry/VykPC2File.h"
@@ -55,12 +57,17 @@ void VykCache::ReleaseHandles()
 {
     if (!mOpen)
         return;
-    // A multi-channel cache being written keeps what it wrote: its
-    // description is written as closing writes it.
-    if (mOpen->channelCache && mOpen->mode == eWriteOnly)
-        mOpen->channelCache->Close();
-    delete mOpen->channelCache;
-    delete mOpen->pc2;
+    {
+        // A multi-channel cache being written keeps what it wrote: its
+        // description is written as closing writes it.
+        const VykPlatformWriteSet::Scope scope(mOpen->files.get());
+        if (mOpen->channelCache && mOpen->mode == eWriteOnly)
+            mOpen->channelCache->Close();
+        delete mOpen->channelCache;
+        delete mOpen->pc2;
+    }
+    if (mOpen->files)
+        mOpen->files->Commit();
     delete mOpen->alembic;
     std::free(mOpen->pc2Buffer);
     delete mOpen;
@@ -175,6 +182,10 @@ bool VykCache::OpenFile(int mode, int fileFormat, double frameRate, const char* 
         }
     }
     const std::string base = files::BaseNameOf(absolute);
+    // The files written replace their targets only when the cache closes.
+    if (mode == eWriteOnly && format != eAlembic)
+        mOpen->files = std::make_unique<VykPlatformWriteSet>();
+    const VykPlatformWriteSet::Scope scope(mOpen->files.get());
     if (format == ePC2) {
         VykPC2File* file = new VykPC2File();
         if (mode == eWriteOnly) {
@@ -182,6 +193,7 @@ bool VykCache::OpenFile(int mode, int fileFormat, double frameRate, const char* 
                 !file->WriteHeader(int32_t(pointCount), int32_t(sampleCount), float(startFrame), 1.0f)) {
                 files::Fail(status, "Cache file could not be created: %s%s", folder.c_str(), base.c_str());
                 delete file;
+                mOpen->files.reset();
                 return false;
             }
         } else if (!file->Open(absolute.c_str(), false)) {
@@ -207,6 +219,7 @@ bool VykCache::OpenFile(int mode, int fileFormat, double frameRate, const char* 
                                     interpretation ? interpretation : "Points", dataType, index)) {
                 files::Fail(status, "Cache file could not be created: %s%s", folder.c_str(), base.c_str());
                 delete handle;
+                mOpen->files.reset();
                 return false;
             }
         } else {
@@ -258,6 +271,7 @@ bool VykCache::IsOpen(VykStatus* status) const
 bool VykCache::CloseFile(VykStatus* status)
 {
     files::Clear(status);
+    const VykPlatformWriteSet::Scope scope(mOpen->files.get());
     switch (GetCacheFileFormat()) {
     case ePC2:
         if (mOpen->pc2)
@@ -281,7 +295,13 @@ bool VykCache::CloseFile(VykStatus* status)
         break;
     }
     files::Clear(status);
-    return true;
+    const std::unique_ptr<VykPlatformWriteSet> written = std::move(mOpen->files);
+    if (!written || written->Commit())
+        return true;
+    if (status)
+        VykSetFileError(*status, VykStatus::UnknownError, "File not written:", written->GetFailedPath(),
+                        written->GetError());
+    return false;
 }
 
 int VykCache::GetChannelCount(VykStatus* status) const

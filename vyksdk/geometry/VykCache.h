@@ -10,10 +10,12 @@
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
+#include <memory>
 
 class VykAlembicArchive;
 class VykChannelCacheFile;
 class VykPC2File;
+class VykPlatformWriteSet;
 class VykStatus;
 
 // Channel data types of multi-channel caches.
@@ -28,7 +30,8 @@ enum VykCacheDataType {
 };
 
 // What an open cache holds: the open mode, the PC2 conversion buffer, the
-// write-begun flag and the handle of the current format.
+// write-begun flag, the handle of the current format and, while writing, the
+// files written, which replace their targets when the cache closes.
 struct VykCacheOpenState {
     int32_t mode = 0; // 0 read, 1 write
     float* pc2Buffer = nullptr;
@@ -37,6 +40,7 @@ struct VykCacheOpenState {
     VykChannelCacheFile* channelCache = nullptr;
     VykPC2File* pc2 = nullptr;
     VykAlembicArchive* alembic = nullptr;
+    std::unique_ptr<VykPlatformWriteSet> files;
 };
 
 class VykCache : public VykObject
@@ -70,6 +74,9 @@ public:
     bool OpenFileForWrite(double startFrame, double frameRate, unsigned int sampleCount, unsigned int pointCount,
                           VykStatus* status = nullptr);
     bool IsOpen(VykStatus* status = nullptr) const;
+    // Closes the file; a cache being written replaces the earlier files then.
+    // False ("File not written: <file>: <cause>") when a write failed: the
+    // earlier files are kept.
     bool CloseFile(VykStatus* status = nullptr);
 
     int GetChannelCount(VykStatus* status = nullptr) const;

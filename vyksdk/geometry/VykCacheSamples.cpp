@@ -6,6 +6,7 @@
 
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 #include "vyksdk/geometry/VykCacheFiles.h"
 #include "vyksdk/geometry/VykChannelCacheFile.h"
 #include "vyksdk/geometry/VykPC2File.h"
@@ -66,6 +67,8 @@ bool VykCache::BeginWriteAt(VykTime time, VykStatus* status)
     VykChannelCacheFile* handle = ChannelCacheFor(eWriteOnly, status);
     if (!handle)
         return false;
+    // Files of a cache of one file a frame open as frames are written.
+    const VykPlatformWriteSet::Scope scope(mOpen->files.get());
     int32_t ticks = 0;
     if (!ToCacheTime(time, ticks)) {
         files::FailCode(status, VykStatus::InvalidParameter);
@@ -81,6 +84,8 @@ bool VykCache::EndWriteAt(VykStatus* status)
     VykChannelCacheFile* handle = ChannelCacheFor(eWriteOnly, status);
     if (!handle)
         return false;
+    // Files of a cache of one file a frame open as frames are written.
+    const VykPlatformWriteSet::Scope scope(mOpen->files.get());
     const bool ended = handle->EndWriteAt();
     mOpen->writeBegun = false;
     return ended;
@@ -97,6 +102,8 @@ bool VykCache::WriteSample(int channel, VykTime time, const T* values, unsigned 
     VykChannelCacheFile* handle = ChannelCacheFor(eWriteOnly, status);
     if (!handle)
         return false;
+    // Files of a cache of one file a frame open as frames are written.
+    const VykPlatformWriteSet::Scope scope(mOpen->files.get());
     int32_t type = 0;
     if (!handle->GetChannelDataType(channel, type)) {
         files::FailCode(status, VykStatus::UnknownError);

@@ -1,5 +1,7 @@
 #include "vyksdk/geometry/VykPC2File.h"
 
+#include "vyksdk/foundation/VykFileUtils.h"
+
 #include <cstring>
 #include <vector>
 
@@ -66,7 +68,7 @@ bool VykPC2File::Open(const char* path, bool forWrite)
     Close();
     if (!path)
         return false;
-    mFile = std::fopen(path, forWrite ? "wb" : "rb");
+    mFile = VykFileUtils::OpenFile(path, forWrite ? "wb" : "rb");
     if (!mFile)
         return false;
     return forWrite || ReadHeader();

@@ -373,19 +373,19 @@ TEST_F(Vyk3dsWriterScene, AHundredThousandFacesSplitIntoPartsWithinBothLimits)
     }
 }
 
-TEST_F(Vyk3dsWriterScene, AFailedWriteKeepsTheEarlierFileAndReportsTheToolkitText)
+TEST_F(Vyk3dsWriterScene, AFileThatCannotBeOpenedReportsTheToolkitText)
 {
     AddTexturedQuads("Quads");
-    const std::string path = mFolder.WriteFile("kept.3ds", "earlier");
-    std::filesystem::create_directories(path + ".part");
+    // A folder that does not exist: the file cannot be opened, even by root.
+    const std::string path = mFolder.PathOf("missing/kept.3ds");
     const std::vector<std::string> before = Vyk3dsSceneSnapshot(mScene);
     bool ok = true;
-    Export("kept.3ds", &ok);
+    Export("missing/kept.3ds", &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(mLastCode, 1);
     EXPECT_EQ(mLastMessage, ErrorText3ds(kTk3dsErrOpeningFile));
-    EXPECT_EQ(VykTestTempFolder::ReadFile(path), "earlier");
-    EXPECT_EQ(FindOpenFile3ds((path + ".part").c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(mFolder.PathOf("missing")));
+    EXPECT_EQ(FindOpenFile3ds(path.c_str()), nullptr);
     EXPECT_FALSE(ErrorPending3ds());
     EXPECT_EQ(Vyk3dsSceneSnapshot(mScene), before);
 

@@ -27,6 +27,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/geometry/VykMesh.h"
 #include "vyksdk/geometry/VykNurbs.h"
 #include "vyksdk/geometry/VykPatch.h"
@@ -328,11 +329,10 @@ bool Vyk3dsWriter::Export(VykScene& scene)
 
 bool Vyk3dsWriter::StoreDatabase()
 {
-    // The database goes to a file beside the target, which replaces the
-    // target only once it is complete.
+    // The write unit replaces the target only once the file is complete.
+    VykWriteUnit unit;
     const std::string target = mFileName.Buffer();
-    const std::string part = target + ".part";
-    Tk3dsFile* file = OpenFile3ds(part.c_str(), "wb");
+    Tk3dsFile* file = OpenFile3ds(target.c_str(), "wb");
     if (file && !ErrorPending3ds())
         WriteDatabase3ds(file, mContext.db);
     const bool written = file && !ErrorPending3ds();
@@ -340,10 +340,9 @@ bool Vyk3dsWriter::StoreDatabase()
     // Closing needs a clear error stack. A file that did not open stays in
     // the toolkit's table; it is closed here as well.
     ResetErrors3ds();
-    CloseFile3ds(file ? file : FindOpenFile3ds(part.c_str()));
+    CloseFile3ds(file ? file : FindOpenFile3ds(target.c_str()));
     const bool closed = !ErrorPending3ds();
-    if (!written || !closed || std::rename(part.c_str(), target.c_str()) != 0) {
-        std::remove(part.c_str());
+    if (!unit.Finish(written && closed)) {
         const int32_t reported = code != kTk3dsNoErrors ? code : written ? kTk3dsErrWritingFile : kTk3dsErrOpeningFile;
         ResetErrors3ds();
         RaiseError3ds(reported);

@@ -107,7 +107,7 @@ bool Vyk3dsCopyTextureFile(Vyk3dsExportContext& context, const std::string& file
         Vyk3dsPostNotice(context.manager, "Unable to locate texture file \"" + fileName + "\".\n");
         return false;
     }
-    FileCloser target{std::fopen(destination.c_str(), "wb")};
+    FileCloser target{VykFileUtils::OpenFile(destination.c_str(), "wb")};
     const std::string failure = "Error writing texture file \"" + destination + "\".\n";
     if (!target.file) {
         Vyk3dsPostNotice(context.manager, failure);

@@ -2,6 +2,7 @@
 
 #include "vyksdk/fileio/motion/VykC3dParameter.h"
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/VykFileUtils.h"
 
 #include <cmath>
 #include <cstdio>
@@ -57,7 +58,7 @@ bool VykC3dFile::Open(const char* fileName, const char* mode)
     Close();
     if (!fileName || !mode)
         return false;
-    file = std::fopen(fileName, mode);
+    file = VykFileUtils::OpenFile(fileName, mode);
     if (!file)
         return false;
     // The stream moves 512-byte blocks: a larger stdio buffer makes that one

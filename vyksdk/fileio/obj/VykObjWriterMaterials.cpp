@@ -102,7 +102,7 @@ bool VykObjWriter::CopyTextureFile(const char* source)
         Notice(VykString("Unable to locate texture file \"") + source + "\".\n");
         return false;
     }
-    std::FILE* out = std::fopen(target.Buffer(), "wb");
+    std::FILE* out = VykFileUtils::OpenFile(target.Buffer(), "wb");
     if (!out) {
         std::fclose(in);
         Notice(VykString("Error writing texture file \"") + target + "\".\n");

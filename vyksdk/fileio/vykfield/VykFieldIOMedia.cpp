@@ -10,6 +10,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
 
 #include <zlib.h>
 
@@ -373,8 +374,8 @@ bool VykFieldIO::FinishExtraction(FILE* out, const VykString& target, VykString&
     if (out) {
         RecordName(mCore->embeddedNames, fileName.Buffer(), 1);
         RecordName(mCore->embeddedNames, target.Buffer(), 1);
+        // A file not written whole is discarded by the caller's write unit.
         if (!WriteFieldValuesTo(out)) {
-            VykFileUtils::Delete(target.Buffer());
             SetFlag(extracted, false);
             return false;
         }
@@ -459,6 +460,8 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
     }
 
     VykString target = base + name;
+    // An extracted file replaces one of its name only once written whole.
+    VykWriteUnit unit;
     FILE* out = nullptr;
     if (state == 0) {
         if (mCore->embeddedNames.Find(target.Buffer()) != 0)
@@ -469,7 +472,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
     }
     if (out || (state == 0 && VykFileUtils::Exist(target.Buffer())) ||
         (state != 0 && (VykFileUtils::Exist(target.Buffer()) || IsFile(fileName.Buffer()))))
-        return FinishExtraction(out, target, fileName, relativeName, extracted);
+        return unit.Finish(FinishExtraction(out, target, fileName, relativeName, extracted));
     if (state != 0) {
         // Extracted earlier, and its files are gone since.
         VykString temporary = VykPathUtils::GetTempFolder();
@@ -491,7 +494,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
         MakeUniqueTargetPath(temporary.Buffer(), name.Buffer(), fallback, true);
     out = VykFileUtils::OpenFile(fallback.Buffer(), "wb");
     if (out || VykFileUtils::Exist(fallback.Buffer()))
-        return FinishExtraction(out, fallback, fileName, relativeName, extracted);
+        return unit.Finish(FinishExtraction(out, fallback, fileName, relativeName, extracted));
     if (IsFile(fileName.Buffer())) {
         relativeName = GetRelativeFilePath(fileName.Buffer());
         return true;

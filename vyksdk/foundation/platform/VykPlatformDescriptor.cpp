@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/platform/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformStat.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,7 +15,10 @@
 
 int VykPlatformStreamDescriptor(FILE* file)
 {
-    return file ? fileno(file) : -1;
+    if (!file)
+        return -1;
+    const int fd = fileno(file);
+    return fd >= 0 ? fd : VykPlatformWriteSetDescriptor(file);
 }
 
 FILE* VykPlatformOpenDescriptor(int fd, const char* mode)
@@ -57,7 +61,7 @@ bool VykPlatformCommitStream(FILE* file)
 {
     if (fflush(file) != 0)
         return false;
-    return fsync(fileno(file)) == 0 || errno == EINVAL || errno == EROFS;
+    return fsync(VykPlatformStreamDescriptor(file)) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 int64_t VykPlatformReadDescriptor(int fd, void* buffer, int64_t count)
@@ -97,7 +101,7 @@ int VykPlatformCreateAnonymousFile(const char* folder, const char* prefix)
     FILE* file = VykPlatformCreateTempFile(folder, prefix, &path);
     if (!file)
         return -1;
-    const int fd = dup(fileno(file));
+    const int fd = dup(VykPlatformStreamDescriptor(file));
     fclose(file);
     if (path) {
         unlink(path);

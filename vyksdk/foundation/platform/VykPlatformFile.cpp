@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformPath.h"
 #include "vyksdk/foundation/platform/VykPlatformStat.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -130,7 +131,7 @@ bool VykPlatformTruncateFile(FILE* file, int64_t size)
         return false;
     if (std::fflush(file) != 0)
         return false;
-    const int descriptor = fileno(file);
+    const int descriptor = VykPlatformStreamDescriptor(file);
     if (descriptor < 0)
         return false;
     return ftruncate(descriptor, static_cast<off_t>(size)) == 0;
@@ -260,11 +261,27 @@ FILE* OpenStream(const char* path, const char* mode, VykFileStatus* status)
 
 FILE* VykPlatformOpenFile(const char* path, const char* mode)
 {
+    if (mode && mode[0] == 'w') {
+        if (VykPlatformWriteSet* set = VykPlatformWriteSet::Current())
+            return set->Open(path, mode);
+    }
     return vyk_platform_file_detail::OpenStream(path, mode, nullptr);
 }
 
 FILE* VykPlatformOpenFileWithStatus(const char* path, const char* mode, VykFileStatus& status)
 {
+    if (mode && mode[0] == 'w') {
+        if (VykPlatformWriteSet* set = VykPlatformWriteSet::Current()) {
+            status = VykFileStatus();
+            FILE* file = set->Open(path, mode);
+            if (file) {
+                struct stat s = {};
+                if (fstat(VykPlatformStreamDescriptor(file), &s) == 0)
+                    VykPlatformFromStat(s, status);
+            }
+            return file;
+        }
+    }
     return vyk_platform_file_detail::OpenStream(path, mode, &status);
 }
 
@@ -413,7 +430,7 @@ bool VykPlatformReadFileAt(FILE* file, int64_t offset, void* buffer, size_t size
 {
     if (!file || offset < 0 || (size > 0 && !buffer))
         return false;
-    const int descriptor = fileno(file);
+    const int descriptor = VykPlatformStreamDescriptor(file);
     if (descriptor < 0)
         return false;
     auto* bytes = static_cast<unsigned char*>(buffer);
@@ -434,7 +451,7 @@ size_t VykPlatformWriteFileAt(FILE* file, int64_t offset, const void* data, size
 {
     if (!file || offset < 0 || !data)
         return 0;
-    const int descriptor = fileno(file);
+    const int descriptor = VykPlatformStreamDescriptor(file);
     if (descriptor < 0)
         return 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -443,8 +460,10 @@ size_t VykPlatformWriteFileAt(FILE* file, int64_t offset, const void* data, size
         const ssize_t put = pwrite(descriptor, bytes + done, size - done, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            VykPlatformWriteSetStreamFailed(file, put < 0 ? errno : ENOSPC);
             break;
+        }
         done += static_cast<size_t>(put);
         offset += put;
     }

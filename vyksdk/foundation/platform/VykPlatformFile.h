@@ -75,8 +75,9 @@ FILE* VykPlatformCreateTempFile(const char* folder, const char* prefix, char** p
 
 // Opens like the run-time's fopen with a stdio mode text ("r", "w+b", "a",
 // ...), except that the open never waits: a FIFO without a writer opens for
-// reading at once, and one without a reader is refused for writing. Null on
-// failure.
+// reading at once, and one without a reader is refused for writing. A "w"
+// mode while a write set is current on the calling thread opens through that
+// set (VykPlatformWriteSet). Null on failure.
 FILE* VykPlatformOpenFile(const char* path, const char* mode);
 
 // As VykPlatformOpenFile, and fills status with the opened file's status (a
