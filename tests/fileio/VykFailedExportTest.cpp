@@ -8,6 +8,7 @@
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
 #include "tests/support/VykSceneDump.h"
+#include "vyksdk/objectmodel/document/VykDocumentInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,17 @@ protected:
             ASSERT_TRUE(Export(asf, folder + "/scene.asf").written);
         }
         mBefore = vyk_scene_dump::DumpScene(mScene, "");
+        ASSERT_NE(mScene->GetDocumentInfo(), nullptr);
+        mBeforeUrls = Urls();
+    }
+
+    // The names of the file the scene was read from and written to.
+    std::string Urls() const
+    {
+        const VykDocumentInfo* info = mScene->GetDocumentInfo();
+        return info ? std::string(info->SrcDocumentUrl.GetString().Buffer()) + "|" +
+                          info->DocumentUrl.GetString().Buffer()
+                    : std::string();
     }
 
     Outcome Export(int format, const std::string& path, Progress* progress = nullptr)
@@ -99,9 +111,11 @@ protected:
         EXPECT_FALSE(outcome.message.empty()) << what;
         EXPECT_NE(outcome.message.find(cause), std::string::npos) << what << ": " << outcome.message;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), mBefore) << what << " changed the scene";
+        EXPECT_EQ(Urls(), mBeforeUrls) << what << " named a file it did not write";
     }
 
     std::string mBefore;
+    std::string mBeforeUrls;
 };
 
 TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTheEarlierFile)

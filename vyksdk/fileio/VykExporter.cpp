@@ -184,9 +184,14 @@ bool VykExporter::RunCore(VykDocument* document)
 
     const VykPlatformWriteSet::Scope scope(mFiles.get());
     bool written = false;
+    // The document names the file it is written to (the file records it);
+    // an export that fails gives it back the names it had.
+    VykDocumentInfo* info = document ? document->GetDocumentInfo() : nullptr;
+    const VykString previousSrcUrl = info ? info->SrcDocumentUrl.GetString() : VykString();
+    const VykString previousUrl = info ? info->DocumentUrl.GetString() : VykString();
     if (document) {
         const VykString writtenName = mStream ? mFileName : GetWrittenFileName();
-        if (VykDocumentInfo* info = document->GetDocumentInfo()) {
+        if (info) {
             const VykString url = VykPathUtils::Clean(writtenName);
             info->SrcDocumentUrl.Set(url.Buffer());
             info->DocumentUrl.Set(url.Buffer());
@@ -211,6 +216,10 @@ bool VykExporter::RunCore(VykDocument* document)
     }
     DestroyWriter();
     written = FinishFiles(written);
+    if (!written && info && document->GetDocumentInfo() == info) {
+        info->SrcDocumentUrl.Set(previousSrcUrl.Buffer());
+        info->DocumentUrl.Set(previousUrl.Buffer());
+    }
     mProgress.Complete("");
     return written;
 }
