@@ -467,7 +467,7 @@ const Node kFormatNodes[] = {
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Camera", "Camera", "Bool", "true", "yyy", "", ""},
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|AmbientLight", "Ambien light", "Bool", "true", "yyy", "", ""},
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Rescaling", "Rescaling light", "Bool", "true", "yyy", "", ""},
-    {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Filter", "Filter", "Bool", "true", "yyy", "", ""},
+    {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Filter", "Filter", "Bool", "false", "yyy", "", ""},
     {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Smoothgroup", "Smoothgroup", "Bool", "true", "yyy", "", ""},
     {"Export|AdvOptGrp|FileFormat|Ketra_3ds", "Ketra", "KString", "-", "yyy", "G", ""},
     {"Export|AdvOptGrp|FileFormat|Ketra_3ds|ReferenceNode", "Reference node", "Bool", "true", "yyy", "", ""},

@@ -169,7 +169,7 @@ constexpr Row k3dsImportRows[] = {
     {k3ds, "Camera", "Camera", DT::Bool, Kind::Option, Bool(true), "yyy"},
     {k3ds, "AmbientLight", "Ambien light", DT::Bool, Kind::Option, Bool(true), "yyy"},
     {k3ds, "Rescaling", "Rescaling light", DT::Bool, Kind::Option, Bool(true), "yyy"},
-    {k3ds, "Filter", "Filter", DT::Bool, Kind::Option, Bool(true), "yyy"},
+    {k3ds, "Filter", "Filter", DT::Bool, Kind::Option, Bool(false), "yyy"},
     {k3ds, "Smoothgroup", "Smoothgroup", DT::Bool, Kind::Option, Bool(true), "yyy"},
 };
 

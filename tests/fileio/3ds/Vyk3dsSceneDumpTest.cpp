@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace vyk_3ds_reader_test {
 
@@ -93,6 +94,40 @@ TEST_F(Vyk3dsSceneDumpTest, SharedFilesImportIntoThePinnedScenes)
     for (const char* file : {"test1.3ds", "RotatingCube.3DS", "CameraRollAnimWithChildObject.3ds",
                              "cube_with_diffuse_texture.3DS"})
         Check(k3dsData + file, k3dsData, file);
+}
+
+// With the default options the keyframer's motion comes through at every
+// frame as its keys give it, not only at the keys a fit keeps.
+TEST_F(Vyk3dsSceneDumpTest, DefaultImportKeepsTheMotionAtEveryFrame)
+{
+    const std::string path = k3dsData + "CameraRollAnimWithChildObject.3ds";
+    std::vector<VykAffineMatrix> exact;
+    for (const bool defaults : {false, true}) {
+        TearDown();
+        SetUp();
+        if (!defaults)
+            SetOption("Filter", false);
+        ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
+        int sampled = 0;
+        for (int n = 0; n < mScene->GetNodeCount(); ++n) {
+            VykNode* node = mScene->GetNode(n);
+            for (int frame = 0; frame <= 120; ++frame) {
+                VykTime time;
+                time.SetTime(0, 0, 0, frame, 0, VykTimeMode::Frames30);
+                const VykAffineMatrix global = node->EvaluateGlobalTransform(time);
+                if (!defaults) {
+                    exact.push_back(global);
+                    continue;
+                }
+                ASSERT_LT(static_cast<size_t>(sampled), exact.size());
+                const VykAffineMatrix& want = exact[static_cast<size_t>(sampled++)];
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_NEAR(global.Get(r, c), want.Get(r, c), 1e-6)
+                            << node->GetName() << " at frame " << frame;
+            }
+        }
+    }
 }
 
 TEST_F(Vyk3dsSceneDumpTest, MixedMaterialsImportIntoThePinnedScene)
