@@ -13,6 +13,7 @@
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 #include "vyksdk/objectmodel/kernel/VykObjectBlockPool.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <libxml/parser.h>
@@ -218,10 +219,12 @@ VykManager::VykManager()
     mRecord = new VykManagerRecord();
     if (hooks.startManager)
         hooks.startManager(*this);
-    if (first) {
-        RegisterClasses();
+    // Every manager enters the built-in classes into its own file-type map
+    // (the readers find classes there); the records and the data types are
+    // made by the first one only.
+    RegisterClasses();
+    if (first)
         RegisterDataTypes();
-    }
     if (hooks.addSystemObjects)
         hooks.addSystemObjects(*this);
     vyk_manager_detail::gManagers.Add(this);
@@ -253,6 +256,7 @@ VykManager::~VykManager()
     if (hooks.endManager)
         hooks.endManager(*this);
 
+    FreeClassPages();
     const bool last = vyk_manager_detail::gManagerCount == 1;
     if (last) {
         UnregisterDataTypes();
@@ -516,11 +520,55 @@ void VykManager::UnregisterObjects(const VykArray<VykObject*>& objects)
 
 void VykManager::MakeDeferredRootPages(const VykClassId& classId)
 {
+    for (VykObject* object : mObjects) {
+        if (object && object->mRootPageDeferred && object->GetClassId() == classId)
+            object->MakeDeferredRootPage();
+    }
+}
+
+VykClassPages& VykManager::MakeClassPages(const VykClassInfo& info)
+{
+    const int slot = info.mSlot;
+    if (slot < 0)
+        return const_cast<VykClassInfo&>(info).mUnmanaged;
+    while (mClassPages.GetCount() <= slot)
+        mClassPages.Add(nullptr);
+    if (!mClassPages[slot])
+        mClassPages[slot] = new (VykMalloc(sizeof(VykClassPages))) VykClassPages();
+    return *mClassPages[slot];
+}
+
+namespace vyk_manager_detail {
+
+// Frees what a manager keeps of one class: the kept page, and the class page
+// when no instance reads it any more.
+void FreeClassPagesOf(VykClassPages*& pages)
+{
+    if (!pages)
+        return;
+    VykPropertyPage::DropParked(pages->mParked);
+    if (pages->mInstanceCount <= 0)
+        pages->mRootProperty.Destroy();
+    pages->~VykClassPages();
+    VykFree(pages);
+    pages = nullptr;
+}
+
+} // namespace vyk_manager_detail
+
+void VykManager::FreeClassPages()
+{
+    for (VykClassPages*& pages : mClassPages)
+        vyk_manager_detail::FreeClassPagesOf(pages);
+    mClassPages.Clear();
+}
+
+void VykManager::ForgetClassPages(const VykClassInfo& info)
+{
+    const int slot = info.mSlot;
     for (VykManager* manager : vyk_manager_detail::gManagers) {
-        for (VykObject* object : manager->mObjects) {
-            if (object && object->mRootPageDeferred && object->GetClassId() == classId)
-                object->MakeDeferredRootPage();
-        }
+        if (slot >= 0 && slot < manager->mClassPages.GetCount())
+            vyk_manager_detail::FreeClassPagesOf(manager->mClassPages[slot]);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 #include "vyksdk/objectmodel/kernel/VykTeardown.h"
 
+#include <atomic>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -23,9 +24,12 @@
 
 namespace vyk_object_detail {
 
-// Process-wide, never reset: ids stay unique across managers.
-uint64_t gNextUniqueId = 0;
-bool gFastDestroy = false;
+// Process-wide, never reset: ids stay unique across managers, also when
+// managers make objects on several threads at once.
+constinit std::atomic<uint64_t> gNextUniqueId{0};
+// Set by the teardown running on this thread; a teardown on another thread
+// (of another manager) does not change how this one destroys.
+constinit thread_local bool gFastDestroy = false;
 // The innermost bulk teardown of this thread.
 thread_local VykTeardownSet* gTeardownSet = nullptr;
 
@@ -189,7 +193,8 @@ void VykSetFastDestroy(bool fastDestroy) { vyk_object_detail::gFastDestroy = fas
 bool VykIsFastDestroy() { return vyk_object_detail::gFastDestroy; }
 
 VykObject::VykObject(VykManager* manager, const char* name)
-    : mName(name), mManager(manager), mUniqueId(vyk_object_detail::gNextUniqueId++)
+    : mName(name), mManager(manager),
+      mUniqueId(vyk_object_detail::gNextUniqueId.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
@@ -218,7 +223,7 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
     // The first instance, which builds the class page, keeps its page apart
     // too. An object going into a container has its page made at once, even
     // over a bare class page.
-    const VykPropertyHandle* classRoot = classId.GetRootProperty();
+    const VykPropertyHandle* classRoot = classId.GetRootProperty(manager);
     const bool pageBeside = classRoot && classRoot->IsValid() &&
                             (tNextMadeInContainer || !vyk_object_detail::ClassPageIsBare(classRoot));
     return manager->GetObjectBlockPool().Take(size, pageBeside ? sizeof(VykPropertyPage) : 0);
@@ -356,8 +361,10 @@ void VykObject::Compact() {}
 void VykObject::Construct(const VykObject* source)
 {
     VykClassId classId = GetClassId();
-    VykPropertyHandle* classRoot = classId.GetRootProperty();
-    classId.IncInstanceCount();
+    VykClassPages* pages = classId.GetPages(mManager);
+    VykPropertyHandle* classRoot = pages ? &pages->mRootProperty : nullptr;
+    if (pages)
+        ++pages->mInstanceCount;
 
     bool inContainer = false;
     void* pageRoom = vyk_object_detail::TakePendingPageRoom(this, &inContainer);
@@ -380,9 +387,8 @@ void VykObject::Construct(const VykObject* source)
         if (!classRoot->IsValid()) {
             // A kept class page holds what filling it again would give: the
             // instance defines its properties as any later instance does.
-            VykPropertyPage* kept = vyk_object_detail::KeepsClassPage(classId)
-                                        ? VykPropertyPage::TakeParked(classId.GetClassInfo())
-                                        : nullptr;
+            VykPropertyPage* kept =
+                vyk_object_detail::KeepsClassPage(classId) ? VykPropertyPage::TakeParked(pages->mParked) : nullptr;
             if (kept) {
                 *classRoot = VykPropertyHandle(kept, 0);
             } else {
@@ -418,7 +424,7 @@ void VykObject::Construct(const VykObject* source)
 
 void VykObject::MakeDeferredRootPage() const
 {
-    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty(mManager);
     // The class page lives as long as an instance does.
     if (classRoot && classRoot->IsValid()) {
         mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, nullptr));
@@ -470,11 +476,11 @@ void VykObject::Destruct(bool recursive)
     mRootPageDeferred = false;
 
     VykClassId classId = GetClassId();
-    if (classId.IsValid() && classId.DecInstanceCount() == 0) {
-        VykPropertyHandle* classRoot = classId.GetRootProperty();
+    VykClassPages* pages = classId.GetPages(mManager);
+    if (pages && --pages->mInstanceCount == 0) {
+        VykPropertyHandle* classRoot = &pages->mRootProperty;
         const bool kept = vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() &&
-                          classRoot->GetId() == 0 &&
-                          VykPropertyPage::Park(classId.GetClassInfo(), classRoot->GetPage());
+                          classRoot->GetId() == 0 && VykPropertyPage::Park(pages->mParked, classRoot->GetPage());
         if (!kept)
             classRoot->Destroy();
         *classRoot = VykPropertyHandle();
@@ -589,19 +595,19 @@ bool VykObject::IsSameClassAs(const VykObject* other) const
 
 VykProperty VykObject::GetClassRootProperty() const
 {
-    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty(mManager);
     return classRoot ? VykProperty(*classRoot) : VykProperty();
 }
 
 void VykObject::SetClassRootProperty(const VykProperty& property)
 {
-    VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    VykPropertyHandle* classRoot = GetClassId().GetRootProperty(mManager);
     if (!classRoot)
         return;
     // Instances that have not made their page yet keep reading the page
     // they were made with.
-    if (*classRoot != property.GetHandle())
-        VykManager::MakeDeferredRootPages(GetClassId());
+    if (*classRoot != property.GetHandle() && mManager)
+        mManager->MakeDeferredRootPages(GetClassId());
     *classRoot = property.GetHandle();
 }
 
