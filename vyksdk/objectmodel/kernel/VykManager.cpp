@@ -28,10 +28,17 @@
 namespace vyk_manager_detail {
 
 // Process-wide; managers are created and destroyed on one thread.
-int32_t gManagerCount = 0;
-VykManager* gDefaultManager = nullptr;
-// Every manager alive, in creation order.
-VykArray<VykManager*> gManagers;
+constinit int32_t gManagerCount = 0;
+constinit VykManager* gDefaultManager = nullptr;
+
+// Every manager alive, in creation order. Function-local and never
+// destroyed, for managers made or destroyed by static initialisers and exit
+// functions.
+VykArray<VykManager*>& GetManagers()
+{
+    static VykArray<VykManager*>& managers = *new VykArray<VykManager*>();
+    return managers;
+}
 
 constexpr const char* kVersionFull = "2020.1 Release (532efe5f8)";
 constexpr const char* kVersionShort = "2020.1";
@@ -206,6 +213,7 @@ VykManager* VykManager::Create()
 
 VykManager::VykManager()
 {
+    VykResolveKernelHooks();
     const VykKernelHooks& hooks = VykGetKernelHooks();
     const bool first = vyk_manager_detail::gManagerCount == 0;
     if (first) {
@@ -227,7 +235,7 @@ VykManager::VykManager()
         RegisterDataTypes();
     if (hooks.addSystemObjects)
         hooks.addSystemObjects(*this);
-    vyk_manager_detail::gManagers.Add(this);
+    vyk_manager_detail::GetManagers().Add(this);
     ++vyk_manager_detail::gManagerCount;
 }
 
@@ -281,9 +289,9 @@ VykManager::~VykManager()
         VykNamePool::Destroy();
         CleanupXmlParser();
     }
-    vyk_manager_detail::gManagers.RemoveIt(this);
-    if (vyk_manager_detail::gManagers.GetCount() == 0)
-        vyk_manager_detail::gManagers.Clear();
+    vyk_manager_detail::GetManagers().RemoveIt(this);
+    if (vyk_manager_detail::GetManagers().GetCount() == 0)
+        vyk_manager_detail::GetManagers().Clear();
     if (vyk_manager_detail::gManagerCount > 0)
         --vyk_manager_detail::gManagerCount;
     // The arrays free themselves.
@@ -566,7 +574,7 @@ void VykManager::FreeClassPages()
 void VykManager::ForgetClassPages(const VykClassInfo& info)
 {
     const int slot = info.mSlot;
-    for (VykManager* manager : vyk_manager_detail::gManagers) {
+    for (VykManager* manager : vyk_manager_detail::GetManagers()) {
         if (slot >= 0 && slot < manager->mClassPages.GetCount())
             vyk_manager_detail::FreeClassPagesOf(manager->mClassPages[slot]);
     }
