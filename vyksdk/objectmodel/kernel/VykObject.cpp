@@ -25,8 +25,22 @@
 namespace vyk_object_detail {
 
 // Process-wide, never reset: ids stay unique across managers, also when
-// managers make objects on several threads at once.
+// managers make objects on several threads at once. Each thread takes the
+// ids in runs, so that an object made takes one without an atomic step; on
+// one thread they follow each other.
 constinit std::atomic<uint64_t> gNextUniqueId{0};
+
+uint64_t TakeUniqueId()
+{
+    constexpr uint64_t kRun = 4096;
+    constinit thread_local uint64_t next = 0;
+    constinit thread_local uint64_t end = 0;
+    if (next == end) {
+        next = gNextUniqueId.fetch_add(kRun, std::memory_order_relaxed);
+        end = next + kRun;
+    }
+    return next++;
+}
 // Set by the teardown running on this thread; a teardown on another thread
 // (of another manager) does not change how this one destroys.
 constinit thread_local bool gFastDestroy = false;
@@ -184,6 +198,16 @@ bool KeepsClassPage(const VykClassId& classId)
     return info && info->mKeepsClassPage;
 }
 
+// The class pages of the manager's objects of the class (VykClassId::GetPages),
+// reached inline: every object made and destroyed asks for them.
+VykClassPages* PagesOf(const VykClassId& classId, VykManager* manager)
+{
+    VykClassInfo* info = classId.GetClassInfo();
+    if (!info)
+        return nullptr;
+    return manager ? &manager->GetClassPages(*info) : &info->mUnmanaged;
+}
+
 } // namespace vyk_object_detail
 
 VykClassId VykObject::ClassId;
@@ -194,7 +218,7 @@ bool VykIsFastDestroy() { return vyk_object_detail::gFastDestroy; }
 
 VykObject::VykObject(VykManager* manager, const char* name)
     : mName(name), mManager(manager),
-      mUniqueId(vyk_object_detail::gNextUniqueId.fetch_add(1, std::memory_order_relaxed))
+      mUniqueId(vyk_object_detail::TakeUniqueId())
 {
 }
 
@@ -223,7 +247,8 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
     // The first instance, which builds the class page, keeps its page apart
     // too. An object going into a container has its page made at once, even
     // over a bare class page.
-    const VykPropertyHandle* classRoot = classId.GetRootProperty(manager);
+    const VykClassPages* pages = vyk_object_detail::PagesOf(classId, manager);
+    const VykPropertyHandle* classRoot = pages ? &pages->mRootProperty : nullptr;
     const bool pageBeside = classRoot && classRoot->IsValid() &&
                             (tNextMadeInContainer || !vyk_object_detail::ClassPageIsBare(classRoot));
     return manager->GetObjectBlockPool().Take(size, pageBeside ? sizeof(VykPropertyPage) : 0);
@@ -361,7 +386,7 @@ void VykObject::Compact() {}
 void VykObject::Construct(const VykObject* source)
 {
     VykClassId classId = GetClassId();
-    VykClassPages* pages = classId.GetPages(mManager);
+    VykClassPages* pages = vyk_object_detail::PagesOf(classId, mManager);
     VykPropertyHandle* classRoot = pages ? &pages->mRootProperty : nullptr;
     if (pages)
         ++pages->mInstanceCount;
@@ -476,7 +501,7 @@ void VykObject::Destruct(bool recursive)
     mRootPageDeferred = false;
 
     VykClassId classId = GetClassId();
-    VykClassPages* pages = classId.GetPages(mManager);
+    VykClassPages* pages = vyk_object_detail::PagesOf(classId, mManager);
     if (pages && --pages->mInstanceCount == 0) {
         VykPropertyHandle* classRoot = &pages->mRootProperty;
         const bool kept = vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() &&
