@@ -313,13 +313,13 @@ TEST_F(ClassRegistrationTest, FileTypeLookupsFindTheFirstClassRegisteredWithAPai
     }
 }
 
-TEST_F(ClassRegistrationTest, OnlyTheRegisteringManagerFindsBuiltInClassesByFileType)
+TEST_F(ClassRegistrationTest, EveryManagerFindsBuiltInClassesByFileType)
 {
     VykManager* second = VykManager::Create();
     EXPECT_EQ(second->FindClass("VykMesh"), VykMesh::ClassId);
-    EXPECT_FALSE(second->FindClassByFileType("Geometry", "Mesh").IsValid());
+    EXPECT_EQ(second->FindClassByFileType("Geometry", "Mesh"), VykMesh::ClassId);
 
-    // Registering again keeps every record and gives the caller the pairs.
+    // Registering again keeps every record and the pairs.
     const VykClassId mesh = VykMesh::ClassId;
     second->RegisterClasses();
     EXPECT_EQ(second->GetRegisteredClassCount(), kExpectedCount);

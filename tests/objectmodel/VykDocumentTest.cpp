@@ -58,8 +58,11 @@ protected:
         return take;
     }
 
-    // Counts live document informations, wherever they are kept.
-    static int InfoCount() { return VykDocumentInfo::ClassId.GetInstanceCount(); }
+    // Counts the live document informations of a manager (the fixture's by default).
+    int InfoCount(VykManager* manager = nullptr) const
+    {
+        return VykDocumentInfo::ClassId.GetInstanceCount(manager ? manager : mManager);
+    }
 
     VykManager* mManager = nullptr;
 };
@@ -134,7 +137,7 @@ TEST_F(VykDocumentTest, AnInformationHandedInIsDestroyedExactlyOnceWhateverGoesF
         // libraries hold informations of their own.
         const int beforeManager = InfoCount();
         VykManager* manager = VykManager::Create();
-        const int before = InfoCount();
+        const int before = InfoCount(manager);
         VykDocument* document = VykDocument::Create(manager, "document");
         VykDocumentInfo* info = VykDocumentInfo::Create(manager, "user");
         info->mTitle = "kept";
@@ -143,12 +146,12 @@ TEST_F(VykDocumentTest, AnInformationHandedInIsDestroyedExactlyOnceWhateverGoesF
         // The document owns it now: the manager no longer lists it.
         for (int i = 0; i < manager->GetObjectCount(); ++i)
             EXPECT_NE(manager->GetObject(i), info);
-        EXPECT_EQ(InfoCount(), before + 1);
+        EXPECT_EQ(InfoCount(manager), before + 1);
 
         switch (c.order) {
         case Order::DocumentFirst:
             document->Destroy();
-            EXPECT_EQ(InfoCount(), before);
+            EXPECT_EQ(InfoCount(manager), before);
             break;
         case Order::ManagerWithBothAlive:
             break;
@@ -157,7 +160,7 @@ TEST_F(VykDocumentTest, AnInformationHandedInIsDestroyedExactlyOnceWhateverGoesF
             manager->DestroyAllObjects();
             ASSERT_EQ(document->GetDocumentInfo(), info);
             EXPECT_STREQ(info->mTitle, "kept");
-            EXPECT_EQ(InfoCount(), before + 1);
+            EXPECT_EQ(InfoCount(manager), before + 1);
             break;
         }
         manager->Destroy();

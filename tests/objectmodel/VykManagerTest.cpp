@@ -175,7 +175,7 @@ TEST(VykManagerLife, FirstManagerRegistersEverythingAndLastOneRemovesIt)
     }
 }
 
-TEST(VykManagerLife, SecondManagerSharesRegistriesButNotTheFileTypeMap)
+TEST(VykManagerLife, SecondManagerSharesRegistriesAndFindsClassesByFileType)
 {
     ManagerGuard first(VykManager::Create());
     ManagerGuard second(VykManager::Create());
@@ -183,7 +183,9 @@ TEST(VykManagerLife, SecondManagerSharesRegistriesButNotTheFileTypeMap)
     EXPECT_EQ(VykManager::GetManagerCount(), 2);
     EXPECT_EQ(second->GetRegisteredClassCount(), 99);
     EXPECT_EQ(second->FindClass("VykMesh"), VykMesh::ClassId);
-    EXPECT_FALSE(second->FindClassByFileType("Geometry", "Mesh").IsValid());
+    // The readers create objects from the pairs: every manager has them.
+    EXPECT_EQ(second->FindClassByFileType("Geometry", "Mesh"), VykMesh::ClassId);
+    EXPECT_EQ(second->FindClassByFileType("AnimationCurve", ""), VykAnimCurve::ClassId);
     EXPECT_EQ(second->GetDataTypeCount(), 112);
     // Each manager has its own root libraries.
     ASSERT_NE(second->GetRootLibrary(), nullptr);

@@ -375,15 +375,15 @@ TEST_F(PropertySetup, AnObjectFromAKeptClassPageEqualsOneFromANewPage)
     for (const VykClassId* classId : classes) {
         SCOPED_TRACE(classId->GetName());
         // The next instance fills a new class page.
-        VykPropertyPage::DropParked(classId->GetClassInfo());
+        VykPropertyPage::DropParked(classId->GetPages(mManager)->mParked);
         VykObject* fresh = VykObject::CreateOfClass(mManager, *classId, "object");
         ASSERT_NE(fresh, nullptr);
         const Look expected = lookOf(fresh);
         fresh->Destroy();
         // The page was kept aside.
-        VykPropertyPage* kept = VykPropertyPage::TakeParked(classId->GetClassInfo());
+        VykPropertyPage* kept = VykPropertyPage::TakeParked(classId->GetPages(mManager)->mParked);
         ASSERT_NE(kept, nullptr);
-        ASSERT_TRUE(VykPropertyPage::Park(classId->GetClassInfo(), kept));
+        ASSERT_TRUE(VykPropertyPage::Park(classId->GetPages(mManager)->mParked, kept));
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             VykObject* again = VykObject::CreateOfClass(mManager, *classId, "object");

@@ -5,6 +5,8 @@
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -37,12 +39,16 @@ struct AttrPool {
     int liveCount = 0;
 };
 
-AttrPool* gAttrPool = nullptr;
-BlockPool* gBlockPool = nullptr;
-int64_t gBlockMemory = 0; // 64-bit: the keys of all curves together can pass 2 GiB
-uint32_t gTangentGeneration = 0;
+// The pools are shared by the curves of every manager, which may be used on
+// several threads at once: every step that takes from them or gives back
+// to them holds this mutex. The default attribute's reference count is
+// never changed (it is never freed), so keys share it without the mutex.
+constinit std::mutex gPoolMutex;
+constinit AttrPool* gAttrPool = nullptr;
+constinit BlockPool* gBlockPool = nullptr;
+constinit int64_t gBlockMemory = 0; // 64-bit: the keys of all curves together can pass 2 GiB
+constinit std::atomic<uint32_t> gTangentGeneration{0};
 constexpr int64_t kKeyTimeToleranceTicks = 1411;
-VykTime gKeyTimeTolerance(kKeyTimeToleranceTicks);
 
 Cell* PopCell(Cell*& list)
 {
@@ -277,6 +283,7 @@ void FreeKeptTables()
 // cleared whole.
 void* AcquireMemory(int size, bool clear = true)
 {
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     BlockPool* pool = gBlockPool;
     if (!pool || size != pool->blockSize) {
         void* block = size == KFCurve::kTableStep ? TakeKeptTable() : nullptr;
@@ -311,6 +318,7 @@ void ReleaseMemory(void* block, int size, size_t dirty)
     // Key blocks go back zeroed, whichever way they go.
     if (size == KFCurve::kBlockSize)
         std::memset(block, 0, std::min(dirty, size_t(size)));
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     BlockPool* pool = gBlockPool;
     if (!pool || size != pool->blockSize) {
         // A block-sized one may still come from a slab.
@@ -353,6 +361,7 @@ void TrimFreeBlocks(int keep)
 
 KFCurveKeyAttr* NewAttr()
 {
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     void* block = gAttrPool->pool->Allocate();
     if (!block)
         throw std::bad_alloc();
@@ -365,22 +374,20 @@ KFCurveKeyAttr* NewAttr()
 // Drops count references at once.
 void ReleaseAttr(KFCurveKeyAttr* attr, int count = 1)
 {
-    if (!attr)
+    if (!attr || attr == gAttrPool->defaultAttr)
         return;
     attr->refCount -= count;
-    if (attr->refCount > 0 || attr == gAttrPool->defaultAttr) {
-        if (attr->refCount < 1)
-            attr->refCount = 1;
+    if (attr->refCount > 0)
         return;
-    }
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     gAttrPool->pool->Release(attr);
     --gAttrPool->liveCount;
 }
 
-void AddRef(KFCurveKeyAttr* attr)
+void AddRef(KFCurveKeyAttr* attr, int count = 1)
 {
-    if (attr)
-        ++attr->refCount;
+    if (attr && attr != gAttrPool->defaultAttr)
+        attr->refCount += count;
 }
 
 // The bytes of a block table that can hold a pointer: those of the blocks
@@ -413,6 +420,7 @@ void KFCurve::ResetWeights(KFCurveKeyAttr& attr)
 void KFCurve::InitModule()
 {
     using namespace kfcurve_detail;
+    std::unique_lock<std::mutex> lock(gPoolMutex);
     if (!gAttrPool) {
         void* record = VykMalloc(sizeof(AttrPool));
         auto* pool = new (record) AttrPool();
@@ -424,7 +432,9 @@ void KFCurve::InitModule()
             throw;
         }
         gAttrPool = pool;
+        lock.unlock();
         KFCurveKeyAttr* attr = NewAttr();
+        lock.lock();
         attr->flags = kDefaultFlags;
         attr->data[2] = DefaultWeights();
         attr->refCount = 1;
@@ -434,6 +444,7 @@ void KFCurve::InitModule()
     if (!gBlockPool) {
         void* record = VykMalloc(sizeof(BlockPool));
         gBlockPool = new (record) BlockPool();
+        lock.unlock();
         ReleaseMemory(AcquireMemory(kBlockSize), kBlockSize, 0);
     }
 }
@@ -441,6 +452,7 @@ void KFCurve::InitModule()
 void KFCurve::ReleaseModule()
 {
     using namespace kfcurve_detail;
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     if (gAttrPool) {
         gAttrPool->pool->Release(gAttrPool->defaultAttr);
         gAttrPool->pool->~VykMemoryPool();
@@ -461,11 +473,22 @@ void KFCurve::ReleaseModule()
     gBlockMemory = 0;
 }
 
-bool KFCurve::IsModuleReady() { return kfcurve_detail::gAttrPool && kfcurve_detail::gBlockPool; }
-int64_t KFCurve::GetBlockMemory() { return kfcurve_detail::gBlockMemory; }
+bool KFCurve::IsModuleReady()
+{
+    std::lock_guard<std::mutex> lock(kfcurve_detail::gPoolMutex);
+    return kfcurve_detail::gAttrPool && kfcurve_detail::gBlockPool;
+}
+
+int64_t KFCurve::GetBlockMemory()
+{
+    std::lock_guard<std::mutex> lock(kfcurve_detail::gPoolMutex);
+    return kfcurve_detail::gBlockMemory;
+}
+
 void KFCurve::FlushBlockPool()
 {
     using namespace kfcurve_detail;
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     TrimFreeBlocks(0);
     ReleaseEmptySlabs();
     FreeKeptTables();
@@ -474,6 +497,7 @@ void KFCurve::FlushBlockPool()
 void KFCurve::SetBlockPoolCapacity(int n)
 {
     using namespace kfcurve_detail;
+    std::lock_guard<std::mutex> lock(gPoolMutex);
     if (!gBlockPool)
         return;
     gBlockPool->maxFree = std::max(n, 0);
@@ -488,13 +512,22 @@ void KFCurve::SetBlockPoolCapacity(int n)
     }
 }
 
-int KFCurve::GetFreeBlockCount() { return kfcurve_detail::gBlockPool ? kfcurve_detail::gBlockPool->freeCount : 0; }
-int KFCurve::GetLiveAttributeCount() { return kfcurve_detail::gAttrPool ? kfcurve_detail::gAttrPool->liveCount : 0; }
+int KFCurve::GetFreeBlockCount()
+{
+    std::lock_guard<std::mutex> lock(kfcurve_detail::gPoolMutex);
+    return kfcurve_detail::gBlockPool ? kfcurve_detail::gBlockPool->freeCount : 0;
+}
+
+int KFCurve::GetLiveAttributeCount()
+{
+    std::lock_guard<std::mutex> lock(kfcurve_detail::gPoolMutex);
+    return kfcurve_detail::gAttrPool ? kfcurve_detail::gAttrPool->liveCount : 0;
+}
 const KFCurveKeyAttr* KFCurve::GetDefaultAttribute()
 {
     return kfcurve_detail::gAttrPool ? kfcurve_detail::gAttrPool->defaultAttr : nullptr;
 }
-VykTime KFCurve::GetKeyTimeTolerance() { return kfcurve_detail::gKeyTimeTolerance; }
+VykTime KFCurve::GetKeyTimeTolerance() { return VykTime(kfcurve_detail::kKeyTimeToleranceTicks); }
 
 KFCurveKeyAttr* KFCurve::NewAttribute()
 {
@@ -508,9 +541,9 @@ bool KFCurve::HaveSameContent(const KFCurveKeyAttr& a, const KFCurveKeyAttr& b) 
 
 // ---- Lifecycle ----
 
-// The tolerance is 1e-5 s in ticks (VykTime::SetSecondDouble(1e-5) gives the
-// same), written as such rather than converted for every curve.
-KFCurve::KFCurve() { kfcurve_detail::gKeyTimeTolerance = VykTime(kfcurve_detail::kKeyTimeToleranceTicks); }
+// The key time tolerance is 1e-5 s in ticks (VykTime::SetSecondDouble(1e-5)
+// gives the same), a constant rather than converted for every curve.
+KFCurve::KFCurve() = default;
 
 KFCurve::~KFCurve()
 {
@@ -921,8 +954,7 @@ void KFCurve::WriteAppendedKeys(TimeAt timeAt, const float* values, int count, c
         std::memset(reinterpret_cast<char*>(block) + used, 0, kBlockSize - used);
         done += chunk;
     }
-    if (attr)
-        attr->refCount += count;
+    kfcurve_detail::AddRef(attr, count);
     mKeyCount += count;
     mChangeCounter = static_cast<int32_t>(static_cast<uint32_t>(mChangeCounter) + static_cast<uint32_t>(count));
     InvalidateEvaluationCache();
@@ -1155,7 +1187,7 @@ void KFCurve::SetKeyAttribute(int index, const KFCurveKeyRecord& record, int32_t
     KFCurveKeyAttr* attr = KeyAt(index).attr;
     if (attr && SameContent(*attr, wanted))
         return;
-    if (!attr || attr->refCount > 1 || attr == gAttrPool->defaultAttr) {
+    if (!attr || attr == gAttrPool->defaultAttr || attr->refCount > 1) {
         KFCurveKeyAttr* fresh = NewAttr();
         ReleaseAttr(attr);
         KeyAt(index).attr = fresh;
@@ -1178,7 +1210,7 @@ void KFCurve::MakeKeyAttributeUnique(int index)
     if (!IsKey(index))
         return;
     KFCurveKeyAttr* attr = KeyAt(index).attr;
-    if (attr && attr->refCount == 1 && attr != gAttrPool->defaultAttr)
+    if (attr && attr != gAttrPool->defaultAttr && attr->refCount == 1)
         return;
     KFCurveKeyAttr* fresh = NewAttr();
     if (attr) {

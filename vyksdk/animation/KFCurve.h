@@ -10,6 +10,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykTime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -587,9 +588,9 @@ bool KFCurveGetTCBSameDerivatives();
 void KFCurveSetTCBSameDerivatives(bool on);
 // Raised whenever a process-wide setting changes how tangents are derived.
 namespace kfcurve_detail {
-extern uint32_t gTangentGeneration;
+extern std::atomic<uint32_t> gTangentGeneration;
 }
-inline uint32_t KFCurveGetTangentGeneration() { return kfcurve_detail::gTangentGeneration; }
+inline uint32_t KFCurveGetTangentGeneration() { return kfcurve_detail::gTangentGeneration.load(std::memory_order_relaxed); }
 
 // Auto-bias conversions between a derivative and an auto bias, given the slopes
 // L and R of the segments ending and starting at the key.

@@ -421,7 +421,10 @@ void KFCurve::CopyFrom(const KFCurve& source, bool withKeys)
         for (int i = 0; i < mKeyCount; ++i) {
             if (!KeyAt(i).attr)
                 KeyAt(i).attr = const_cast<KFCurveKeyAttr*>(GetDefaultAttribute());
-            ++KeyAt(i).attr->refCount;
+            // The default attribute's count never changes (curves of other
+            // threads share it).
+            if (KeyAt(i).attr != GetDefaultAttribute())
+                ++KeyAt(i).attr->refCount;
         }
         NotifyChange(eKFCurveChangeKeyAdded, 0);
         NotifyChange(eKFCurveChangeKeyAdded, mKeyCount - 1);
@@ -552,7 +555,8 @@ void KFCurve::SetKeysFromBlocks(const KFCurveKey* const* blocks, int count)
                 std::memcpy(chosen->data, from->data, sizeof chosen->data);
                 chosen->refCount = 0;
             }
-            ++chosen->refCount;
+            if (chosen != defaultAttr)
+                ++chosen->refCount;
             KeyAt(i).attr = chosen;
             previous = chosen;
         }

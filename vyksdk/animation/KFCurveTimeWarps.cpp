@@ -4,7 +4,8 @@
 
 namespace kf_curve_time_warps_detail {
 
-VykTimeWarpSet* gCurrentSet = nullptr;
+// Set by the reader or writer working on the calling thread.
+constinit thread_local VykTimeWarpSet* gCurrentSet = nullptr;
 
 } // namespace kf_curve_time_warps_detail
 

@@ -19,7 +19,8 @@ constexpr int32_t kWeightedBits = 0x3000000;
 constexpr int32_t kVelocityBits = 0x30000000;
 constexpr int32_t kVisibilityBits = 0x300000;
 
-int32_t gMixedFlag = 5;
+// What the calling thread's last survey of key flags found.
+constinit thread_local int32_t gMixedFlag = 5;
 
 bool Differ(double a, double b) { return !(std::fabs(a - b) <= kEpsilon); }
 

@@ -28,8 +28,9 @@ void WriteRotation(VykAffineMatrix& matrix, const VykVector4& angles)
 
 const VykVector4 kZeroVector(0.0, 0.0, 0.0, 0.0);
 
-// The record every unset pivot set without its own record stands in with.
-VykNodePivots gDefaultPivots;
+// The record every unset pivot set without its own record stands in with;
+// evaluation writes its pivot state, so each thread has its own.
+constinit thread_local VykNodePivots gDefaultPivots;
 
 } // namespace vyk_node_transform_detail
 

@@ -1,7 +1,8 @@
 // What the IO framework asks of the built-in formats above it: the list a new
 // format registry starts with, and the reading and writing of a VYK 5
 // document nested in an open field file (character poses). The registration
-// level installs the hooks before main runs; without them a registry starts
+// level offers them through VykBuiltInFormatsHooks, found through a weak
+// reference (no static initialiser involved); without them a registry starts
 // empty and nested documents are refused.
 #pragma once
 
@@ -23,7 +24,8 @@ struct VykBuiltInFormatHooks
     bool (*writeNestedDocument)(VykExporter& exporter, VykDocument* document, VykFieldIO* fieldIO) = nullptr;
 };
 
-// The hooks in force; all null until installed.
+// The hooks in force: those installed, else the registration level's, else
+// all null.
 const VykBuiltInFormatHooks& VykGetBuiltInFormatHooks();
 // Replaces the hooks; called before any registry, importer or exporter exists.
 void VykInstallBuiltInFormatHooks(const VykBuiltInFormatHooks& hooks);

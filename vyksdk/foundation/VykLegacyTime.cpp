@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykLegacyTime.h"
 
+#include <atomic>
+
 namespace vyk_legacy_time_detail {
 
 constexpr int64_t kTicksPerSecond = 141120000;
@@ -9,7 +11,8 @@ constexpr int64_t kLegacyPerSecond = kVykLegacyTicksPerSecond;
 constexpr int64_t kLegacyPerMinute = 2771169480000;
 constexpr int64_t kLegacyPerHour = 166270168800000;
 
-int gTimeCodeDefinition = 127;
+// Set by every exporter made, on whatever thread.
+constinit std::atomic<int> gTimeCodeDefinition{127};
 
 bool StaysUnchanged(int64_t value)
 {
@@ -60,10 +63,10 @@ int64_t VykTimeToLegacyTicks(int64_t ticks)
 
 void VykSetTimeCodeDefinition(int value)
 {
-    vyk_legacy_time_detail::gTimeCodeDefinition = value == 0 ? 0 : 127;
+    vyk_legacy_time_detail::gTimeCodeDefinition.store(value == 0 ? 0 : 127, std::memory_order_relaxed);
 }
 
 int VykGetTimeCodeDefinition()
 {
-    return vyk_legacy_time_detail::gTimeCodeDefinition;
+    return vyk_legacy_time_detail::gTimeCodeDefinition.load(std::memory_order_relaxed);
 }

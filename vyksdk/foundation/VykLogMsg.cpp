@@ -31,8 +31,14 @@ const KindName kStandardKinds[] = {
     {"VykLogMsg:Journal", "JOURNAL"},
 };
 
-// Kind name -> display name, for the whole process.
-VykMap<VykString, VykString> gKinds;
+// Kind name -> display name, for the whole process. Function-local and never
+// destroyed: managers made or destroyed by static initialisers and exit
+// functions register and unregister kinds.
+VykMap<VykString, VykString>& Kinds()
+{
+    static VykMap<VykString, VykString>& kinds = *new VykMap<VykString, VykString>();
+    return kinds;
+}
 
 // Copies text into a caller's buffer, clipping at its end; remembers whether
 // anything had to be cut.
@@ -131,25 +137,25 @@ void VykLogMsg::RegisterKind(const char* kind, const char* displayName)
 {
     if (!kind)
         return;
-    auto* node = vyk_log_msg_detail::gKinds.Find(VykString(kind));
+    auto* node = vyk_log_msg_detail::Kinds().Find(VykString(kind));
     if (node) {
         node->value = displayName;
         return;
     }
-    vyk_log_msg_detail::gKinds.Insert(VykString(kind), VykString(displayName));
+    vyk_log_msg_detail::Kinds().Insert(VykString(kind), VykString(displayName));
 }
 
 void VykLogMsg::UnregisterKind(const char* kind)
 {
     if (kind)
-        vyk_log_msg_detail::gKinds.Remove(VykString(kind));
+        vyk_log_msg_detail::Kinds().Remove(VykString(kind));
 }
 
 const char* VykLogMsg::FindKind(const char* kind)
 {
     if (!kind)
         return nullptr;
-    const auto* node = vyk_log_msg_detail::gKinds.Find(VykString(kind));
+    const auto* node = vyk_log_msg_detail::Kinds().Find(VykString(kind));
     return node ? node->value.Buffer() : nullptr;
 }
 

@@ -78,9 +78,8 @@ bool InTable(VykTimeMode mode)
 
 const VykFrameRateEntry& GlobalRow()
 {
-    if (gGlobalRow < 0)
-        gGlobalRow = ModeIndex(VykTimeMode::Frames30);
-    return gTable[gGlobalRow];
+    // Read only: times are composed on every thread.
+    return gTable[gGlobalRow < 0 ? ModeIndex(VykTimeMode::Frames30) : gGlobalRow];
 }
 
 // Mode 0 stands for the global time mode. It is resolved once: a global mode

@@ -336,32 +336,40 @@ private:
     const char* mName;
 };
 
-const BuiltInCreator<FunctionKind::Assign> kAssign("AssignOp");
-const BuiltInCreator<FunctionKind::Conditional> kConditional("ConditionalOperator");
-const BuiltInCreator<FunctionKind::Switch> kSwitch("SwitchOperator");
-const BuiltInCreator<FunctionKind::TRSToMatrix> kTRSToMatrix("TRSToMatrix");
-const BuiltInCreator<FunctionKind::Add> kAdd("AddOp");
-const BuiltInCreator<FunctionKind::Subtract> kSubtract("SubstractOp");
-const BuiltInCreator<FunctionKind::Multiply> kMultiply("MultiplyOp");
-const BuiltInCreator<FunctionKind::MultiplyDistance> kMultiplyDistance("MultiplyDistOp");
-const BuiltInCreator<FunctionKind::OneOverX> kOneOverX("OneOverXOp");
-const BuiltInCreator<FunctionKind::Power> kPower("PowerOp");
-const BuiltInCreator<FunctionKind::DegreeToRadian> kDegreeToRadian("DegreeToRadian");
-const BuiltInCreator<FunctionKind::VectorDegreeToVectorRadian> kVectorDegreeToVectorRadian(
-    "VectorDegreeToVectorRadian");
-const BuiltInCreator<FunctionKind::SphericalToCartesian> kSphericalToCartesian("SphericalToCartesian");
-const BuiltInCreator<FunctionKind::IsSceneYUp> kIsSceneYUp("IsSceneYUp");
-const BuiltInCreator<FunctionKind::SymbolID> kSymbolID("SymbolIDOp");
-const BuiltInCreator<FunctionKind::SpotDistributionChooser> kSpotDistributionChooser("SpotDistributionChooser");
-const BuiltInCreator<FunctionKind::NodePosition> kNodePosition("NodePosition");
-const BuiltInCreator<FunctionKind::NodeDirection> kNodeDirection("NodeDirection");
+// The creators in registration order. Function-local: their destruction at
+// exit comes after that of any manager a program's static object made.
+const VykBindingOperatorCreator* const* BuiltInCreators()
+{
+    static const BuiltInCreator<FunctionKind::Assign> kAssign("AssignOp");
+    static const BuiltInCreator<FunctionKind::Conditional> kConditional("ConditionalOperator");
+    static const BuiltInCreator<FunctionKind::Switch> kSwitch("SwitchOperator");
+    static const BuiltInCreator<FunctionKind::TRSToMatrix> kTRSToMatrix("TRSToMatrix");
+    static const BuiltInCreator<FunctionKind::Add> kAdd("AddOp");
+    static const BuiltInCreator<FunctionKind::Subtract> kSubtract("SubstractOp");
+    static const BuiltInCreator<FunctionKind::Multiply> kMultiply("MultiplyOp");
+    static const BuiltInCreator<FunctionKind::MultiplyDistance> kMultiplyDistance("MultiplyDistOp");
+    static const BuiltInCreator<FunctionKind::OneOverX> kOneOverX("OneOverXOp");
+    static const BuiltInCreator<FunctionKind::Power> kPower("PowerOp");
+    static const BuiltInCreator<FunctionKind::DegreeToRadian> kDegreeToRadian("DegreeToRadian");
+    static const BuiltInCreator<FunctionKind::VectorDegreeToVectorRadian> kVectorDegreeToVectorRadian(
+        "VectorDegreeToVectorRadian");
+    static const BuiltInCreator<FunctionKind::SphericalToCartesian> kSphericalToCartesian("SphericalToCartesian");
+    static const BuiltInCreator<FunctionKind::IsSceneYUp> kIsSceneYUp("IsSceneYUp");
+    static const BuiltInCreator<FunctionKind::SymbolID> kSymbolID("SymbolIDOp");
+    static const BuiltInCreator<FunctionKind::SpotDistributionChooser> kSpotDistributionChooser("SpotDistributionChooser");
+    static const BuiltInCreator<FunctionKind::NodePosition> kNodePosition("NodePosition");
+    static const BuiltInCreator<FunctionKind::NodeDirection> kNodeDirection("NodeDirection");
+    static const VykBindingOperatorCreator* const creators[] = {
+        &kAssign,    &kConditional,   &kSwitch,         &kTRSToMatrix,
+        &kAdd,       &kSubtract,      &kMultiply,       &kMultiplyDistance,
+        &kOneOverX,  &kPower,         &kDegreeToRadian, &kVectorDegreeToVectorRadian,
+        &kSphericalToCartesian,       &kIsSceneYUp,     &kSymbolID,
+        &kSpotDistributionChooser,    &kNodePosition,   &kNodeDirection,
+    };
+    return creators;
+}
 
-// Registration order.
-const VykBindingOperatorCreator* const kBuiltInCreators[] = {
-    &kAssign, &kConditional, &kSwitch, &kTRSToMatrix, &kAdd, &kSubtract, &kMultiply, &kMultiplyDistance,
-    &kOneOverX, &kPower, &kDegreeToRadian, &kVectorDegreeToVectorRadian, &kSphericalToCartesian,
-    &kIsSceneYUp, &kSymbolID, &kSpotDistributionChooser, &kNodePosition, &kNodeDirection,
-};
+constexpr int kBuiltInCreatorCount = 18;
 
 struct NameLess
 {
@@ -369,35 +377,41 @@ struct NameLess
 };
 
 // Keys point at the creators' own names, which live as long as the process.
-VykMap<const char*, const VykBindingOperatorCreator*, NameLess> gCreators;
+// Function-local and never destroyed, like the class registry that fills it.
+using CreatorMap = VykMap<const char*, const VykBindingOperatorCreator*, NameLess>;
+CreatorMap& Creators()
+{
+    static CreatorMap& creators = *new CreatorMap();
+    return creators;
+}
 
 } // namespace vyk_binding_operator_function_detail
 
 void VykRegisterBindingOperatorFunctions()
 {
     namespace detail = vyk_binding_operator_function_detail;
-    for (const VykBindingOperatorCreator* creator : detail::kBuiltInCreators)
-        detail::gCreators.Insert(creator->GetName(), creator);
+    for (int i = 0; i < detail::kBuiltInCreatorCount; ++i)
+        detail::Creators().Insert(detail::BuiltInCreators()[i]->GetName(), detail::BuiltInCreators()[i]);
 }
 
 void VykUnregisterBindingOperatorFunctions()
 {
     namespace detail = vyk_binding_operator_function_detail;
-    for (const VykBindingOperatorCreator* creator : detail::kBuiltInCreators)
-        detail::gCreators.Remove(creator->GetName());
+    for (int i = 0; i < detail::kBuiltInCreatorCount; ++i)
+        detail::Creators().Remove(detail::BuiltInCreators()[i]->GetName());
 }
 
 const VykBindingOperatorCreator* VykFindBindingOperatorCreator(const char* name)
 {
     if (!name)
         return nullptr;
-    const auto* node = vyk_binding_operator_function_detail::gCreators.Find(name);
+    const auto* node = vyk_binding_operator_function_detail::Creators().Find(name);
     return node ? node->value : nullptr;
 }
 
 int VykGetBindingOperatorFunctionCount()
 {
-    return vyk_binding_operator_function_detail::gCreators.GetCount();
+    return vyk_binding_operator_function_detail::Creators().GetCount();
 }
 
 void VykDestroyBindingOperatorFunction(VykBindingOperatorFunction* function)

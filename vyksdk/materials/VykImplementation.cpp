@@ -6,6 +6,7 @@
 #include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -28,14 +29,14 @@ const Row kProperties[] = {
 };
 
 // Process-wide and never reset: names stay unique across managers.
-int gTableCounter = 1;
-int gOperatorCounter = 1;
+constinit std::atomic<int> gTableCounter{1};
+constinit std::atomic<int> gOperatorCounter{1};
 
-VykString NumberedName(const char* targetName, int& counter)
+VykString NumberedName(const char* targetName, std::atomic<int>& counter)
 {
     VykString name(targetName ? targetName : "");
     name += " ";
-    name += counter++;
+    name += counter.fetch_add(1, std::memory_order_relaxed);
     return name;
 }
 

@@ -1,9 +1,29 @@
 #include "vyksdk/fileio/base/VykSymbol.h"
 
+#include <mutex>
+
 namespace vyk_symbol_detail {
 
-// The process's table lives until the process ends.
-VykSymbolTable gProcessTable;
+// The process's table, never destroyed; symbols are made on every thread
+// that evaluates binding operators, so its use is guarded.
+struct ProcessTable
+{
+    std::mutex mutex;
+    VykSymbolTable table;
+};
+
+ProcessTable& GetProcessTable()
+{
+    static ProcessTable& table = *new ProcessTable();
+    return table;
+}
+
+int GetProcessId(const char* name, const char* realm)
+{
+    ProcessTable& process = GetProcessTable();
+    std::lock_guard<std::mutex> lock(process.mutex);
+    return process.table.GetId(name, realm);
+}
 
 } // namespace vyk_symbol_detail
 
@@ -26,6 +46,6 @@ int VykSymbolTable::GetId(const char* name, const char* realm)
 }
 
 VykSymbol::VykSymbol(const char* name, const char* realm)
-    : mId(vyk_symbol_detail::gProcessTable.GetId(name, realm))
+    : mId(vyk_symbol_detail::GetProcessId(name, realm))
 {
 }

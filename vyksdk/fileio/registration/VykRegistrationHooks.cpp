@@ -1,6 +1,7 @@
-// Installs the built-in formats into the IO framework (VykBuiltInFormatHooks)
-// before main runs: the list every new format registry starts with, and the
-// VYK 5 reader and writer of documents nested in an open field file.
+// Offers the built-in formats to the IO framework (VykBuiltInFormatHooks,
+// found without any static initialiser): the list every new format registry
+// starts with, and the VYK 5 reader and writer of documents nested in an open
+// field file.
 #include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -28,7 +29,7 @@ bool WriteNestedDocument(VykExporter& exporter, VykDocument* document, VykFieldI
     return writer.WriteDocument(document, fieldIO);
 }
 
-VykBuiltInFormatHooks MakeHooks()
+constexpr VykBuiltInFormatHooks MakeHooks()
 {
     VykBuiltInFormatHooks hooks;
     hooks.registerFormats = &VykRegisterBuiltInFormats;
@@ -38,9 +39,13 @@ VykBuiltInFormatHooks MakeHooks()
     return hooks;
 }
 
-const bool gInstalled = (VykInstallBuiltInFormatHooks(MakeHooks()), true);
+// Constant: the IO framework reads it through VykBuiltInFormatsHooks, also
+// from a program's own static initialiser.
+constinit const VykBuiltInFormatHooks kHooks = MakeHooks();
 
 } // namespace vyk_registration_hooks_detail
+
+extern "C" const VykBuiltInFormatHooks* VykBuiltInFormatsHooks() { return &vyk_registration_hooks_detail::kHooks; }
 
 // The SDK's link names this symbol (CMakeLists.txt), so that a program linking
 // the static SDK keeps this file, and with it the built-in formats.

@@ -416,7 +416,7 @@ void VykNativeWriter7Impl::SetObjectTypeFlags()
 
 void VykNativeWriter7Impl::WritePropertyTemplate(const VykClassId& classId)
 {
-    const VykPropertyHandle* rootHandle = classId.GetRootProperty();
+    const VykPropertyHandle* rootHandle = classId.GetRootProperty(manager);
     if (!rootHandle)
         return;
     const VykProperty root(*rootHandle);
@@ -538,7 +538,7 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     const bool hasTemplate = entry && entry->withTemplate;
     const VykProperty root = object->GetRootProperty();
     bool opened = false;
-    const VykPropertyHandle* classHandle = object->GetRuntimeClassId().GetRootProperty();
+    const VykPropertyHandle* classHandle = object->GetRuntimeClassId().GetRootProperty(object->GetManager());
     const VykProperty classRoot = classHandle ? VykProperty(*classHandle) : VykProperty();
     const VykObject* referenceSource = object->GetReferenceSource();
     const VykProperty sourceRoot = referenceSource ? referenceSource->GetRootProperty() : VykProperty();

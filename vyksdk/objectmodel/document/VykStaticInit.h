@@ -1,10 +1,13 @@
 // Process-wide values that exist before the program's entry runs and need no
 // manager: constants shared by the node, scene and geometry code, the
 // texture-channel names, the cache library's chunk tags and the registered
-// animation channel types. Start-up (VykRunStaticInit, run once before main)
-// registers the channel types and seeds the random generator (the registry
-// also runs it on first use); the exit step
-// resets the channel types to the plain kind.
+// animation channel types. Every global here is a constant or a
+// function-local static: a manager made by a program's own static
+// initialiser finds them whatever the order of initialisation. Start-up
+// (VykRunStaticInit) registers the channel types and seeds the random
+// generator; it runs before main and again on first use of the channel-type
+// registry (later calls do nothing); the exit step resets the channel types
+// to the plain kind.
 #pragma once
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -18,10 +21,18 @@ inline constexpr VykVector4 kVykVectorOne{1.0, 1.0, 1.0, 1.0};
 inline constexpr VykVector4 kVykVectorPoint{0.0, 0.0, 0.0, 1.0};
 inline constexpr VykVector4 kVykVectorZero{0.0, 0.0, 0.0, 0.0};
 
-// Identity matrices: the pose answers an entry index out of range with the
-// first; the curve filters start from the second.
-inline const VykMatrix kVykMatrixIdentity;
-inline const VykAffineMatrix kVykAffineMatrixIdentity;
+// Identity matrices, function-local so that nothing depends on the order of
+// static initialisation.
+inline const VykMatrix& VykMatrixIdentity()
+{
+    static const VykMatrix identity;
+    return identity;
+}
+inline const VykAffineMatrix& VykAffineMatrixIdentity()
+{
+    static const VykAffineMatrix identity;
+    return identity;
+}
 
 // Tolerances of the geometry kernel.
 inline constexpr double kVykKernelEpsilon = 1e-12;

@@ -1,9 +1,50 @@
 #include "vyksdk/objectmodel/kernel/VykClassId.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 
+#include <mutex>
 #include <new>
+#include <vector>
+
+namespace vyk_class_id_detail {
+
+// The indexes of the managers' tables of class pages: each record takes one
+// when made and gives it back when freed, so the tables stay as long as the
+// number of records alive.
+struct Slots
+{
+    std::mutex mutex;
+    int32_t next = 0;
+    std::vector<int32_t> free;
+};
+
+Slots& GetSlots()
+{
+    static Slots slots;
+    return slots;
+}
+
+int32_t TakeSlot()
+{
+    Slots& slots = GetSlots();
+    std::lock_guard<std::mutex> lock(slots.mutex);
+    if (slots.free.empty())
+        return slots.next++;
+    const int32_t slot = slots.free.back();
+    slots.free.pop_back();
+    return slot;
+}
+
+void GiveBackSlot(int32_t slot)
+{
+    Slots& slots = GetSlots();
+    std::lock_guard<std::mutex> lock(slots.mutex);
+    slots.free.push_back(slot);
+}
+
+} // namespace vyk_class_id_detail
 
 void VykClassId::Register(VykClassId& out, const char* name, VykClassId parent, VykAllocateCallback allocate,
                           const char* fileTypeName, const char* typeName)
@@ -23,6 +64,7 @@ void VykClassId::Register(VykClassId& out, const char* name, VykClassId parent, 
     }
     info->mParent = parent.mInfo;
     info->mAllocate = allocate;
+    info->mSlot = vyk_class_id_detail::TakeSlot();
     if (const VykClassInfo* above = parent.mInfo) {
         info->mDepth = above->mDepth + 1;
         for (int i = 0; i < VykClassInfo::kAncestorSlots && i < above->mDepth + 1; ++i)
@@ -38,7 +80,9 @@ void VykClassId::Destroy()
     if (!mInfo)
         return;
     // A class page kept aside for the class's next instance goes with it.
-    VykPropertyPage::DropParked(mInfo);
+    VykPropertyPage::DropParked(mInfo->mUnmanaged.mParked);
+    VykManager::ForgetClassPages(*mInfo);
+    vyk_class_id_detail::GiveBackSlot(mInfo->mSlot);
     mInfo->~VykClassInfo();
     VykFree(mInfo);
     mInfo = nullptr;
@@ -60,6 +104,43 @@ VykObject* VykClassId::Create(VykManager* manager, const char* name, VykObject* 
         return nullptr;
     return mInfo->mAllocate(manager, name, source);
 }
+
+VykClassPages* VykClassId::GetPages(VykManager* manager) const
+{
+    if (!mInfo)
+        return nullptr;
+    return manager ? &manager->GetClassPages(*mInfo) : &mInfo->mUnmanaged;
+}
+
+VykPropertyHandle* VykClassId::GetRootProperty(VykManager* manager) const
+{
+    VykClassPages* pages = GetPages(manager);
+    return pages ? &pages->mRootProperty : nullptr;
+}
+
+VykPropertyHandle* VykClassId::GetRootProperty() const { return GetRootProperty(VykManager::GetDefaultManager()); }
+
+int VykClassId::IncInstanceCount(VykManager* manager)
+{
+    VykClassPages* pages = GetPages(manager);
+    return pages ? ++pages->mInstanceCount : 0;
+}
+
+int VykClassId::DecInstanceCount(VykManager* manager)
+{
+    VykClassPages* pages = GetPages(manager);
+    return pages ? --pages->mInstanceCount : 0;
+}
+
+int VykClassId::GetInstanceCount(VykManager* manager) const
+{
+    const VykClassPages* pages = GetPages(manager);
+    return pages ? pages->mInstanceCount : 0;
+}
+
+int VykClassId::IncInstanceCount() { return IncInstanceCount(VykManager::GetDefaultManager()); }
+int VykClassId::DecInstanceCount() { return DecInstanceCount(VykManager::GetDefaultManager()); }
+int VykClassId::GetInstanceCount() const { return GetInstanceCount(VykManager::GetDefaultManager()); }
 
 bool VykClassId::SetAllocator(VykAllocateCallback allocate)
 {

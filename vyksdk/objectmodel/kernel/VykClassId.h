@@ -1,6 +1,8 @@
 // Class identifiers: a VykClassId is a plain pointer to the record that holds
 // everything the SDK keeps about one registered object class (name, parent,
-// allocate callback, file names, name prefix, class root property, instances).
+// allocate callback, file names, name prefix). The class root page and the
+// instance count are kept per manager (VykClassPages), so that managers used
+// on different threads share nothing that objects write.
 #pragma once
 
 #include "vyksdk/foundation/VykString.h"
@@ -14,8 +16,22 @@ class VykObject;
 // Allocates, constructs and returns a new object of one class.
 using VykAllocateCallback = VykObject* (*)(VykManager* manager, const char* name, VykObject* source);
 
+class VykPropertyPage;
+
+// What one manager keeps of one class: the class root page that the
+// manager's objects of the class are instanced from (invalid while it has no
+// instance), their number, and a filled class page kept aside between the
+// last instance and the next first one.
+struct VykClassPages
+{
+    VykPropertyHandle mRootProperty;
+    int32_t mInstanceCount = 0;
+    VykPropertyPage* mParked = nullptr;
+};
+
 // One heap record per registered class, made by VykClassId::Register and freed
-// by VykClassId::Destroy.
+// by VykClassId::Destroy. Read-only once registered, but for the pages of
+// objects made without a manager.
 struct VykClassInfo
 {
     VykString mName;
@@ -24,8 +40,10 @@ struct VykClassInfo
     VykString mFileTypeName;
     VykString mTypeName;
     VykString mObjectNamePrefix;
-    VykPropertyHandle mRootProperty; // invalid while the class has no instance
-    int32_t mInstanceCount = 0;
+    // The pages of objects made without a manager.
+    VykClassPages mUnmanaged;
+    // The index of the class in every manager's table of class pages.
+    int32_t mSlot = -1;
     // The class page is kept aside when the last instance goes and handed to
     // the next first instance (set at registration for classes whose
     // DefineProperties gives every instance the same properties).
@@ -91,14 +109,23 @@ public:
     // The prefix, or the nearest non-empty one up the parent chain.
     const char* GetObjectNamePrefix() const;
 
-    // The record's class root property, for reading and replacing; null for the
-    // null identifier.
-    VykPropertyHandle* GetRootProperty() const { return mInfo ? &mInfo->mRootProperty : nullptr; }
+    // The class pages of the manager's objects of this class (those of
+    // objects made without a manager for null); null for the null identifier.
+    VykClassPages* GetPages(VykManager* manager) const;
+    // The class root property of the manager's objects, for reading and
+    // replacing; null for the null identifier. Without a manager argument,
+    // the default manager's (VykManager::GetDefaultManager).
+    VykPropertyHandle* GetRootProperty(VykManager* manager) const;
+    VykPropertyHandle* GetRootProperty() const;
 
-    // The new count; 0 for the null identifier.
-    int IncInstanceCount() { return mInfo ? ++mInfo->mInstanceCount : 0; }
-    int DecInstanceCount() { return mInfo ? --mInfo->mInstanceCount : 0; }
-    int GetInstanceCount() const { return mInfo ? mInfo->mInstanceCount : 0; }
+    // The number of the manager's instances (the default manager's without
+    // an argument); the new count, 0 for the null identifier.
+    int IncInstanceCount(VykManager* manager);
+    int DecInstanceCount(VykManager* manager);
+    int GetInstanceCount(VykManager* manager) const;
+    int IncInstanceCount();
+    int DecInstanceCount();
+    int GetInstanceCount() const;
 
 private:
     // Descends for an ancestor deeper than the slots hold: the parent chain walked.

@@ -18,9 +18,22 @@ struct NameLess
 
 // Keys are the records' own names, which live as long as the records.
 using Registry = VykMap<const char*, VykClassInfo*, NameLess>;
-Registry gRegistry;
+
+// Function-local and never destroyed: a manager made or destroyed by a
+// program's static initialiser or exit function finds them whatever the order
+// of initialisation and exit.
+Registry& GetRegistry()
+{
+    static Registry& registry = *new Registry();
+    return registry;
+}
+
 // Records taken out of the registry while managers live; freed with the rest.
-VykArray<VykClassInfo*> gRetired;
+VykArray<VykClassInfo*>& GetRetired()
+{
+    static VykArray<VykClassInfo*>& retired = *new VykArray<VykClassInfo*>();
+    return retired;
+}
 
 } // namespace vyk_class_registration_detail
 
@@ -29,10 +42,10 @@ bool VykClassRegistration::Insert(const VykClassId& classId)
     namespace detail = vyk_class_registration_detail;
     if (!classId.IsValid())
         return false;
-    if (!detail::gRegistry.Insert(classId.GetName(), classId.GetClassInfo()).second)
+    if (!detail::GetRegistry().Insert(classId.GetName(), classId.GetClassInfo()).second)
         return false;
     // A retired record entered again is freed with the registry, once.
-    detail::gRetired.RemoveIt(classId.GetClassInfo());
+    detail::GetRetired().RemoveIt(classId.GetClassInfo());
     return true;
 }
 
@@ -40,7 +53,7 @@ VykClassId VykClassRegistration::Find(const char* name)
 {
     if (!name)
         return VykClassId();
-    const auto* node = vyk_class_registration_detail::gRegistry.Find(name);
+    const auto* node = vyk_class_registration_detail::GetRegistry().Find(name);
     return VykClassId(node ? node->value : nullptr);
 }
 
@@ -49,10 +62,10 @@ bool VykClassRegistration::Remove(const VykClassId& classId)
     namespace detail = vyk_class_registration_detail;
     if (!classId.IsValid())
         return false;
-    detail::Registry::Node* node = detail::gRegistry.Find(classId.GetName());
+    detail::Registry::Node* node = detail::GetRegistry().Find(classId.GetName());
     if (!node || node->value != classId.GetClassInfo())
         return false;
-    detail::Registry::DestroyNode(detail::gRegistry.RemoveNode(node));
+    detail::Registry::DestroyNode(detail::GetRegistry().RemoveNode(node));
     return true;
 }
 
@@ -62,23 +75,23 @@ void VykClassRegistration::Retire(const VykClassId& classId)
     if (!classId.IsValid())
         return;
     Remove(classId);
-    if (detail::gRetired.Find(classId.GetClassInfo()) < 0)
-        detail::gRetired.Add(classId.GetClassInfo());
+    if (detail::GetRetired().Find(classId.GetClassInfo()) < 0)
+        detail::GetRetired().Add(classId.GetClassInfo());
 }
 
 int VykClassRegistration::GetCount()
 {
-    return vyk_class_registration_detail::gRegistry.GetCount();
+    return vyk_class_registration_detail::GetRegistry().GetCount();
 }
 
 VykClassId VykClassRegistration::GetNext(const VykClassId& classId)
 {
     namespace detail = vyk_class_registration_detail;
     if (!classId.IsValid()) {
-        const detail::Registry::Node* first = detail::gRegistry.First();
+        const detail::Registry::Node* first = detail::GetRegistry().First();
         return VykClassId(first ? first->value : nullptr);
     }
-    const detail::Registry::Node* node = detail::gRegistry.Find(classId.GetName());
+    const detail::Registry::Node* node = detail::GetRegistry().Find(classId.GetName());
     if (!node || node->value != classId.GetClassInfo())
         return VykClassId();
     const detail::Registry::Node* next = detail::Registry::Next(node);
@@ -88,16 +101,16 @@ VykClassId VykClassRegistration::GetNext(const VykClassId& classId)
 void VykClassRegistration::DestroyAll()
 {
     namespace detail = vyk_class_registration_detail;
-    while (detail::Registry::Node* node = detail::gRegistry.First()) {
+    while (detail::Registry::Node* node = detail::GetRegistry().First()) {
         VykClassId record(node->value);
-        detail::Registry::DestroyNode(detail::gRegistry.RemoveNode(node));
+        detail::Registry::DestroyNode(detail::GetRegistry().RemoveNode(node));
         record.Destroy();
     }
-    for (VykClassInfo* info : detail::gRetired) {
+    for (VykClassInfo* info : detail::GetRetired()) {
         VykClassId record(info);
         record.Destroy();
     }
-    detail::gRetired.Clear();
+    detail::GetRetired().Clear();
 }
 
 void VykClassRegistration::Clear(VykManager& manager)

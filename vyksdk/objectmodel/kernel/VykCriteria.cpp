@@ -228,7 +228,7 @@ bool VykQuery::IsEqual(const VykQuery*) const
 
 void VykQuery::Release()
 {
-    if (--mRefCount == 0)
+    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
@@ -367,26 +367,39 @@ VykCriteria VykCriteria::operator!() const
 
 // ---------------------------------------------------------------- VykQueryCache
 
-VykQueryCache* VykQueryCache::sCache = nullptr;
+// Frees the thread's cache when the thread ends.
+struct VykQueryCacheOwner
+{
+    VykQueryCache* cache = nullptr;
+    ~VykQueryCacheOwner() { Free(); }
+    void Free()
+    {
+        VykQueryCache* going = cache;
+        if (!going)
+            return;
+        cache = nullptr;
+        going->~VykQueryCache();
+        VykFree(going);
+    }
+};
+
+namespace vyk_criteria_detail {
+
+constinit thread_local VykQueryCacheOwner tCache;
+
+} // namespace vyk_criteria_detail
 
 VykQueryCache* VykQueryCache::Get()
 {
-    if (!sCache) {
+    VykQueryCacheOwner& owner = vyk_criteria_detail::tCache;
+    if (!owner.cache) {
         void* block = VykMalloc(sizeof(VykQueryCache));
-        sCache = new (block) VykQueryCache();
+        owner.cache = new (block) VykQueryCache();
     }
-    return sCache;
+    return owner.cache;
 }
 
-void VykQueryCache::Destroy()
-{
-    if (!sCache)
-        return;
-    VykQueryCache* cache = sCache;
-    sCache = nullptr;
-    cache->~VykQueryCache();
-    VykFree(cache);
-}
+void VykQueryCache::Destroy() { vyk_criteria_detail::tCache.Free(); }
 
 namespace vyk_criteria_detail {
 

@@ -9,6 +9,7 @@
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyHandle.h"
 
+#include <atomic>
 #include <cstdint>
 
 class VykClassId;
@@ -82,7 +83,9 @@ public:
     // Whether other tests the same thing in the same way.
     virtual bool IsEqual(const VykQuery* other) const;
 
-    void AddRef() override { ++mRefCount; }
+    // The count is atomic: a query can be held by objects of managers used on
+    // other threads than the one whose cache made it.
+    void AddRef() override { mRefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release() override;
     bool Accepts(const VykConnectionPoint* point) const override;
     bool Accepts(const VykConnectionPoint* point, int32_t type) const override;
@@ -92,7 +95,7 @@ public:
     // without property.
     bool Passes(VykQuerySubject& subject) const;
 
-    int32_t GetRefCount() const { return mRefCount; }
+    int32_t GetRefCount() const { return mRefCount.load(std::memory_order_relaxed); }
     uint64_t GetShape() const override { return mShape; }
 
     // How the built-in queries are evaluated without a virtual call per
@@ -109,7 +112,7 @@ protected:
     VykQuery& operator=(const VykQuery&) = delete;
 
 private:
-    int32_t mRefCount = 1;
+    std::atomic<int32_t> mRefCount{1};
     Kind mKind = Kind::kGeneral;
     uint64_t mShape = 0;
 };
@@ -146,16 +149,19 @@ private:
     VykQuery* mQuery = nullptr;
 };
 
-// The process-wide store of every query built since its creation. Each cached
-// query holds one reference for the cache; the operator and negation maps also
-// hold references to their key queries.
+// The calling thread's store of every query it built since the store's
+// creation (each thread has its own, so building criteria takes no lock).
+// Each cached query holds one reference for the cache; the operator and
+// negation maps also hold references to their key queries. A thread's store
+// goes when the thread ends.
 class VykQueryCache
 {
 public:
-    // The cache, created when it does not exist.
+    // The calling thread's cache, created when it does not exist.
     static VykQueryCache* Get();
-    // Releases every cached query and frees the cache; criteria still alive keep
-    // their queries. The next Get builds a new, empty cache.
+    // Releases every query of the calling thread's cache and frees it;
+    // criteria still alive keep their queries. The next Get builds a new,
+    // empty cache.
     static void Destroy();
 
     // Each returns a new reference to the cached query, made on first use.
@@ -186,6 +192,7 @@ private:
 
     VykQueryCache() = default;
     ~VykQueryCache();
+    friend struct VykQueryCacheOwner;
 
     VykQuery* FindOrMakeOperatorQuery(VykQuery* a, VykQuery* b, int32_t op);
 
@@ -197,6 +204,4 @@ private:
     VykMap<VykQuery*, VykQuery*> mNegationQueries;
     ClassMemo mClassMemo[kMemoSlots] = {};
     OperatorMemo mOperatorMemo[kMemoSlots] = {};
-
-    static VykQueryCache* sCache;
 };

@@ -8,13 +8,24 @@
 
 namespace vyk_data_type_registration_detail {
 
-// The registered data types in registration order; the table owns them.
-VykArray<VykDataType> gTable;
-// Name (case-insensitive) to index in the table.
-VykCharPtrSet gNameIndex(20);
-// Data types made by RegisterDataType under a name already taken: outside the
-// table, but destroyed with it so that none is lost.
-VykArray<VykDataType> gUnlisted;
+// Function-local and never destroyed, so that a manager made or destroyed by
+// a program's static initialiser or exit function finds them.
+struct Registry
+{
+    // The registered data types in registration order; the table owns them.
+    VykArray<VykDataType> table;
+    // Name (case-insensitive) to index in the table.
+    VykCharPtrSet nameIndex{20};
+    // Data types made by RegisterDataType under a name already taken: outside
+    // the table, but destroyed with it so that none is lost.
+    VykArray<VykDataType> unlisted;
+};
+
+Registry& GetRegistry()
+{
+    static Registry& registry = *new Registry();
+    return registry;
+}
 
 struct OlderName
 {
@@ -56,8 +67,8 @@ bool IsFree(const VykManager& manager, const char* name)
 // Enters a valid data type into the table and the index.
 void Enter(const VykDataType& dataType, const char* name)
 {
-    const int index = gTable.Add(dataType);
-    gNameIndex.Add(name, index);
+    const int index = GetRegistry().table.Add(dataType);
+    GetRegistry().nameIndex.Add(name, index);
 }
 
 } // namespace vyk_data_type_registration_detail
@@ -103,7 +114,7 @@ VykDataType VykManager::RegisterDataType(const char* name, VykType baseType)
     if (detail::IsFree(*this, name))
         detail::Enter(dataType, name);
     else
-        detail::gUnlisted.Add(dataType);
+        detail::GetRegistry().unlisted.Add(dataType);
     return dataType;
 }
 
@@ -113,9 +124,9 @@ VykDataType VykManager::FindDataTypeByName(const char* name) const
     if (!name)
         return VykGetUndefinedDataType();
     int position = -1;
-    const intptr_t index = detail::gNameIndex.Find(name, &position);
-    if (position >= 0 && index >= 0 && index < detail::gTable.GetCount())
-        return detail::gTable[static_cast<int>(index)];
+    const intptr_t index = detail::GetRegistry().nameIndex.Find(name, &position);
+    if (position >= 0 && index >= 0 && index < detail::GetRegistry().table.GetCount())
+        return detail::GetRegistry().table[static_cast<int>(index)];
     for (const detail::OlderName& older : detail::kOlderNames) {
         if (std::strcmp(older.name, name) == 0)
             return VykGetStandardDataType(older.dataType);
@@ -125,27 +136,27 @@ VykDataType VykManager::FindDataTypeByName(const char* name) const
 
 int VykManager::GetDataTypeCount() const
 {
-    return vyk_data_type_registration_detail::gTable.GetCount();
+    return vyk_data_type_registration_detail::GetRegistry().table.GetCount();
 }
 
 VykDataType VykManager::GetDataType(int index) const
 {
     namespace detail = vyk_data_type_registration_detail;
-    if (index < 0 || index >= detail::gTable.GetCount())
+    if (index < 0 || index >= detail::GetRegistry().table.GetCount())
         return VykGetUndefinedDataType();
-    return detail::gTable[index];
+    return detail::GetRegistry().table[index];
 }
 
 void VykManager::UnregisterDataTypes()
 {
     namespace detail = vyk_data_type_registration_detail;
-    for (VykDataType& dataType : detail::gTable)
+    for (VykDataType& dataType : detail::GetRegistry().table)
         dataType.Destroy();
-    detail::gTable.Clear();
-    for (VykDataType& dataType : detail::gUnlisted)
+    detail::GetRegistry().table.Clear();
+    for (VykDataType& dataType : detail::GetRegistry().unlisted)
         dataType.Destroy();
-    detail::gUnlisted.Clear();
-    detail::gNameIndex.Clear();
+    detail::GetRegistry().unlisted.Clear();
+    detail::GetRegistry().nameIndex.Clear();
     // The handles designated the destroyed pages: make them invalid again.
     for (int i = 0; i < kVykStandardDataTypeCount; ++i)
         VykGetStandardDataType(static_cast<VykStandardDataType>(i)) = VykDataType();

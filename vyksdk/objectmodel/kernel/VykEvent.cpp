@@ -15,10 +15,16 @@ using TypeIdMap = VykMap<VykString, int32_t>;
 constexpr int32_t kFirstTypeId = 2;
 
 // Created on the first request, freed by Release (and at process exit).
-TypeIdMap* gTypeIds = nullptr;
-int32_t gNextTypeId = kFirstTypeId;
-int32_t gGeneration = 1;
-std::once_flag gExitRegistration;
+// Guarded by the mutex; the generation is read without it.
+constinit TypeIdMap* gTypeIds = nullptr;
+constinit int32_t gNextTypeId = kFirstTypeId;
+constinit std::atomic<int32_t> gGeneration{1};
+
+std::mutex& GetMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 void ReleaseAtExit()
 {
@@ -30,8 +36,10 @@ void ReleaseAtExit()
 int32_t VykEventTypeRegistry::GetTypeId(const char* name)
 {
     namespace detail = vyk_event_detail;
-    std::call_once(detail::gExitRegistration, [] { std::atexit(detail::ReleaseAtExit); });
+    std::lock_guard<std::mutex> lock(detail::GetMutex());
     if (!detail::gTypeIds) {
+        static const bool registered = (std::atexit(detail::ReleaseAtExit), true);
+        (void)registered;
         void* memory = VykMalloc(sizeof(detail::TypeIdMap));
         detail::gTypeIds = new (memory) detail::TypeIdMap();
     }
@@ -47,16 +55,17 @@ int32_t VykEventTypeRegistry::GetTypeId(const char* name)
 void VykEventTypeRegistry::Release()
 {
     namespace detail = vyk_event_detail;
+    std::lock_guard<std::mutex> lock(detail::GetMutex());
     if (detail::gTypeIds) {
         std::destroy_at(detail::gTypeIds);
         VykFree(detail::gTypeIds);
         detail::gTypeIds = nullptr;
     }
     detail::gNextTypeId = detail::kFirstTypeId;
-    ++detail::gGeneration;
+    detail::gGeneration.fetch_add(1, std::memory_order_release);
 }
 
 int32_t VykEventTypeRegistry::GetGeneration()
 {
-    return vyk_event_detail::gGeneration;
+    return vyk_event_detail::gGeneration.load(std::memory_order_acquire);
 }

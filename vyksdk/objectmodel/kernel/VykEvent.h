@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
+#include <atomic>
 #include <cstdint>
 
 class VykDocument;
@@ -21,8 +22,7 @@ public:
 // Process-wide map from event name to type id. Ids start at 2, are never 0 and
 // depend on the order in which names are first asked for: never store them in
 // files. They last for the process, whatever managers come and go, so a
-// handler's id never comes to name another event.
-// Unguarded: use it from one thread, as the object model does.
+// handler's id never comes to name another event. Safe from any thread.
 class VykEventTypeRegistry
 {
 public:
@@ -50,16 +50,20 @@ public:
     static int32_t GetStaticTypeId()
     {
         const int32_t generation = VykEventTypeRegistry::GetGeneration();
-        if (sTypeId == 0 || sGeneration != generation) {
-            sTypeId = VykEventTypeRegistry::GetTypeId(TEvent::StaticEventName());
-            sGeneration = generation;
+        if (sGeneration.load(std::memory_order_acquire) == generation) {
+            if (const int32_t id = sTypeId.load(std::memory_order_relaxed))
+                return id;
         }
-        return sTypeId;
+        const int32_t id = VykEventTypeRegistry::GetTypeId(TEvent::StaticEventName());
+        sTypeId.store(id, std::memory_order_relaxed);
+        sGeneration.store(generation, std::memory_order_release);
+        return id;
     }
 
 private:
-    static inline int32_t sTypeId = 0;
-    static inline int32_t sGeneration = 0;
+    // Atomic: events are sent on every thread that works with objects.
+    static inline constinit std::atomic<int32_t> sTypeId{0};
+    static inline constinit std::atomic<int32_t> sGeneration{0};
 };
 
 // Sent by an object to its own listeners after one of its property values was stored.

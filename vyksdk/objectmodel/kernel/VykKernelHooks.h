@@ -1,9 +1,10 @@
 // What the object kernel asks of the levels above it: the classes it treats
 // apart, the process-wide set-up above the kernel, the built-in classes, each
 // manager's services and the ownership rules of those classes. The scene level
-// installs the hooks once, before the first manager is made; a kernel linked
-// alone runs without them (no built-in class but the ones its caller
-// registers, no document, no service).
+// offers them through VykSceneKernelHooks (found through a weak reference, so
+// no static initialiser is involved) and every manager's construction takes
+// them (VykResolveKernelHooks); a kernel linked alone runs without them (no
+// built-in class but the ones its caller registers, no document, no service).
 #pragma once
 
 class VykClassId;
@@ -55,6 +56,9 @@ struct VykKernelHooks
 const VykKernelHooks& VykGetKernelHooks();
 // Replaces the hooks; called before any manager exists.
 void VykInstallKernelHooks(const VykKernelHooks& hooks);
+// Installs the scene level's hooks unless hooks were installed already;
+// true when hooks are in force. Called by every manager's construction.
+bool VykResolveKernelHooks();
 
 // The first object that the object's root is connected to as a source and
 // that is of the class; null when none (or for the null class).

@@ -14,6 +14,7 @@
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 #include "vyksdk/objectmodel/kernel/VykObjectBlockPool.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <libxml/parser.h>
@@ -28,10 +29,17 @@
 namespace vyk_manager_detail {
 
 // Process-wide; managers are created and destroyed on one thread.
-int32_t gManagerCount = 0;
-VykManager* gDefaultManager = nullptr;
-// Every manager alive, in creation order.
-VykArray<VykManager*> gManagers;
+constinit int32_t gManagerCount = 0;
+constinit VykManager* gDefaultManager = nullptr;
+
+// Every manager alive, in creation order. Function-local and never
+// destroyed, for managers made or destroyed by static initialisers and exit
+// functions.
+VykArray<VykManager*>& GetManagers()
+{
+    static VykArray<VykManager*>& managers = *new VykArray<VykManager*>();
+    return managers;
+}
 
 constexpr const char* kVersionFull = VYK_SDK_CREATOR_VERSION " Release (532efe5f8)";
 constexpr const char* kVersionShort = VYK_SDK_CREATOR_VERSION;
@@ -206,6 +214,7 @@ VykManager* VykManager::Create()
 
 VykManager::VykManager()
 {
+    VykResolveKernelHooks();
     const VykKernelHooks& hooks = VykGetKernelHooks();
     const bool first = vyk_manager_detail::gManagerCount == 0;
     if (first) {
@@ -219,13 +228,15 @@ VykManager::VykManager()
     mRecord = new VykManagerRecord();
     if (hooks.startManager)
         hooks.startManager(*this);
-    if (first) {
-        RegisterClasses();
+    // Every manager enters the built-in classes into its own file-type map
+    // (the readers find classes there); the records and the data types are
+    // made by the first one only.
+    RegisterClasses();
+    if (first)
         RegisterDataTypes();
-    }
     if (hooks.addSystemObjects)
         hooks.addSystemObjects(*this);
-    vyk_manager_detail::gManagers.Add(this);
+    vyk_manager_detail::GetManagers().Add(this);
     ++vyk_manager_detail::gManagerCount;
 }
 
@@ -254,6 +265,7 @@ VykManager::~VykManager()
     if (hooks.endManager)
         hooks.endManager(*this);
 
+    FreeClassPages();
     const bool last = vyk_manager_detail::gManagerCount == 1;
     if (last) {
         UnregisterDataTypes();
@@ -278,9 +290,9 @@ VykManager::~VykManager()
         VykNamePool::Destroy();
         CleanupXmlParser();
     }
-    vyk_manager_detail::gManagers.RemoveIt(this);
-    if (vyk_manager_detail::gManagers.GetCount() == 0)
-        vyk_manager_detail::gManagers.Clear();
+    vyk_manager_detail::GetManagers().RemoveIt(this);
+    if (vyk_manager_detail::GetManagers().GetCount() == 0)
+        vyk_manager_detail::GetManagers().Clear();
     if (vyk_manager_detail::gManagerCount > 0)
         --vyk_manager_detail::gManagerCount;
     // The arrays free themselves.
@@ -517,11 +529,55 @@ void VykManager::UnregisterObjects(const VykArray<VykObject*>& objects)
 
 void VykManager::MakeDeferredRootPages(const VykClassId& classId)
 {
-    for (VykManager* manager : vyk_manager_detail::gManagers) {
-        for (VykObject* object : manager->mObjects) {
-            if (object && object->mRootPageDeferred && object->GetClassId() == classId)
-                object->MakeDeferredRootPage();
-        }
+    for (VykObject* object : mObjects) {
+        if (object && object->mRootPageDeferred && object->GetClassId() == classId)
+            object->MakeDeferredRootPage();
+    }
+}
+
+VykClassPages& VykManager::MakeClassPages(const VykClassInfo& info)
+{
+    const int slot = info.mSlot;
+    if (slot < 0)
+        return const_cast<VykClassInfo&>(info).mUnmanaged;
+    while (mClassPages.GetCount() <= slot)
+        mClassPages.Add(nullptr);
+    if (!mClassPages[slot])
+        mClassPages[slot] = new (VykMalloc(sizeof(VykClassPages))) VykClassPages();
+    return *mClassPages[slot];
+}
+
+namespace vyk_manager_detail {
+
+// Frees what a manager keeps of one class: the kept page, and the class page
+// when no instance reads it any more.
+void FreeClassPagesOf(VykClassPages*& pages)
+{
+    if (!pages)
+        return;
+    VykPropertyPage::DropParked(pages->mParked);
+    if (pages->mInstanceCount <= 0)
+        pages->mRootProperty.Destroy();
+    pages->~VykClassPages();
+    VykFree(pages);
+    pages = nullptr;
+}
+
+} // namespace vyk_manager_detail
+
+void VykManager::FreeClassPages()
+{
+    for (VykClassPages*& pages : mClassPages)
+        vyk_manager_detail::FreeClassPagesOf(pages);
+    mClassPages.Clear();
+}
+
+void VykManager::ForgetClassPages(const VykClassInfo& info)
+{
+    const int slot = info.mSlot;
+    for (VykManager* manager : vyk_manager_detail::GetManagers()) {
+        if (slot >= 0 && slot < manager->mClassPages.GetCount())
+            vyk_manager_detail::FreeClassPagesOf(manager->mClassPages[slot]);
     }
 }
 

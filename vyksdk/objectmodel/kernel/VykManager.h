@@ -4,11 +4,26 @@
 // evaluator, the external-reference resolver, three root libraries and the
 // loaded plug-in libraries. The first manager of the process sets up the
 // process-wide state (class and data-type registries, key-curve pools, plug-in
-// map, swap stores) and the last one tears it down. Managers are created,
-// used and destroyed on one thread. What lies above the kernel (the built-in
-// classes, documents, libraries, plug-ins, the format registry) comes in
-// through VykKernelHooks; the members that use those services are defined at
-// the scene level (VykManagerServices.cpp).
+// map, swap stores) and the last one tears it down. What lies above the
+// kernel (the built-in classes, documents, libraries, plug-ins, the format
+// registry) comes in through VykKernelHooks; the members that use those
+// services are defined at the scene level (VykManagerServices.cpp).
+//
+// Threads (README.md, "Threads", says the same):
+// - Managers are created and destroyed on one thread; the first and the last
+//   while no other thread uses the SDK. A global object of the program may
+//   make and destroy one, before and after main.
+// - Each manager, with everything made in it, is used by one thread at a
+//   time; different managers may be used on different threads at once
+//   (class pages and file-type maps are per manager; the name pool,
+//   key-curve pools, event types and id counter are guarded; criteria caches
+//   are per thread). Objects of two managers are never connected.
+// - While a non-blocking import or export runs, its caller only polls it and
+//   reads its progress; runs on different managers may overlap.
+// - One scene is not read from several threads at once: evaluation and
+//   lookups by criteria keep caches in the objects. Import a copy per thread.
+// - Run-time classes, data types, plug-ins and process-wide settings are
+//   registered or set before other threads use the SDK.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
@@ -81,9 +96,21 @@ public:
     void UnregisterObject(VykObject* object);
     void RegisterObjects(const VykArray<VykObject*>& objects);
     void UnregisterObjects(const VykArray<VykObject*>& objects);
-    // Makes the pages that the listed objects of exactly that class, in every
-    // manager, left unmade (VykObject::GetRootProperty).
-    static void MakeDeferredRootPages(const VykClassId& classId);
+    // Makes the pages that this manager's listed objects of exactly that
+    // class left unmade (VykObject::GetRootProperty).
+    void MakeDeferredRootPages(const VykClassId& classId);
+    // The class root page, instance count and kept page of this manager's
+    // objects of the class: each manager has its own, so that objects of
+    // different managers share no page.
+    VykClassPages& GetClassPages(const VykClassInfo& info)
+    {
+        const int slot = info.mSlot;
+        if (slot >= 0 && slot < mClassPages.GetCount() && mClassPages[slot])
+            return *mClassPages[slot];
+        return MakeClassPages(info);
+    }
+    // Drops what every manager keeps of the class (its record is being freed).
+    static void ForgetClassPages(const VykClassInfo& info);
     void BeginDeferredRemovals();
     // Removes the noted objects and documents; the survivors end up in address
     // order. Nothing when no deferral is open.
@@ -235,6 +262,9 @@ private:
     void NoteObjectsMoved(int from);
     // Removes the empty slots that removals left, keeping the order.
     void CloseObjectSlots();
+    VykClassPages& MakeClassPages(const VykClassInfo& info);
+    // Frees the class pages left once every object is gone.
+    void FreeClassPages();
 
     VykArray<VykObject*> mObjects;
     // Documents are listed apart (as objects: the kernel knows their class only
@@ -254,6 +284,8 @@ private:
     int32_t mTeardownCursor = -1;
     // Empty slots in mObjects left by removals outside a teardown.
     int32_t mObjectHoles = 0;
+    // By the classes' slots (VykClassInfo::mSlot); made on first use.
+    VykArray<VykClassPages*> mClassPages;
     VykManagerRecord* mRecord = nullptr;
     // The services of the levels above the kernel (root libraries, plug-ins,
     // external references), made and released through VykKernelHooks.

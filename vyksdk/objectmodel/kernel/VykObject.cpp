@@ -15,6 +15,7 @@
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 #include "vyksdk/objectmodel/kernel/VykTeardown.h"
 
+#include <atomic>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -23,9 +24,26 @@
 
 namespace vyk_object_detail {
 
-// Process-wide, never reset: ids stay unique across managers.
-uint64_t gNextUniqueId = 0;
-bool gFastDestroy = false;
+// Process-wide, never reset: ids stay unique across managers, also when
+// managers make objects on several threads at once. Each thread takes the
+// ids in runs, so that an object made takes one without an atomic step; on
+// one thread they follow each other.
+constinit std::atomic<uint64_t> gNextUniqueId{0};
+
+uint64_t TakeUniqueId()
+{
+    constexpr uint64_t kRun = 4096;
+    constinit thread_local uint64_t next = 0;
+    constinit thread_local uint64_t end = 0;
+    if (next == end) {
+        next = gNextUniqueId.fetch_add(kRun, std::memory_order_relaxed);
+        end = next + kRun;
+    }
+    return next++;
+}
+// Set by the teardown running on this thread; a teardown on another thread
+// (of another manager) does not change how this one destroys.
+constinit thread_local bool gFastDestroy = false;
 // The innermost bulk teardown of this thread.
 thread_local VykTeardownSet* gTeardownSet = nullptr;
 
@@ -180,6 +198,16 @@ bool KeepsClassPage(const VykClassId& classId)
     return info && info->mKeepsClassPage;
 }
 
+// The class pages of the manager's objects of the class (VykClassId::GetPages),
+// reached inline: every object made and destroyed asks for them.
+VykClassPages* PagesOf(const VykClassId& classId, VykManager* manager)
+{
+    VykClassInfo* info = classId.GetClassInfo();
+    if (!info)
+        return nullptr;
+    return manager ? &manager->GetClassPages(*info) : &info->mUnmanaged;
+}
+
 } // namespace vyk_object_detail
 
 VykClassId VykObject::ClassId;
@@ -189,7 +217,8 @@ void VykSetFastDestroy(bool fastDestroy) { vyk_object_detail::gFastDestroy = fas
 bool VykIsFastDestroy() { return vyk_object_detail::gFastDestroy; }
 
 VykObject::VykObject(VykManager* manager, const char* name)
-    : mName(name), mManager(manager), mUniqueId(vyk_object_detail::gNextUniqueId++)
+    : mName(name), mManager(manager),
+      mUniqueId(vyk_object_detail::TakeUniqueId())
 {
 }
 
@@ -218,7 +247,8 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
     // The first instance, which builds the class page, keeps its page apart
     // too. An object going into a container has its page made at once, even
     // over a bare class page.
-    const VykPropertyHandle* classRoot = classId.GetRootProperty();
+    const VykClassPages* pages = vyk_object_detail::PagesOf(classId, manager);
+    const VykPropertyHandle* classRoot = pages ? &pages->mRootProperty : nullptr;
     const bool pageBeside = classRoot && classRoot->IsValid() &&
                             (tNextMadeInContainer || !vyk_object_detail::ClassPageIsBare(classRoot));
     return manager->GetObjectBlockPool().Take(size, pageBeside ? sizeof(VykPropertyPage) : 0);
@@ -356,8 +386,10 @@ void VykObject::Compact() {}
 void VykObject::Construct(const VykObject* source)
 {
     VykClassId classId = GetClassId();
-    VykPropertyHandle* classRoot = classId.GetRootProperty();
-    classId.IncInstanceCount();
+    VykClassPages* pages = vyk_object_detail::PagesOf(classId, mManager);
+    VykPropertyHandle* classRoot = pages ? &pages->mRootProperty : nullptr;
+    if (pages)
+        ++pages->mInstanceCount;
 
     bool inContainer = false;
     void* pageRoom = vyk_object_detail::TakePendingPageRoom(this, &inContainer);
@@ -380,9 +412,8 @@ void VykObject::Construct(const VykObject* source)
         if (!classRoot->IsValid()) {
             // A kept class page holds what filling it again would give: the
             // instance defines its properties as any later instance does.
-            VykPropertyPage* kept = vyk_object_detail::KeepsClassPage(classId)
-                                        ? VykPropertyPage::TakeParked(classId.GetClassInfo())
-                                        : nullptr;
+            VykPropertyPage* kept =
+                vyk_object_detail::KeepsClassPage(classId) ? VykPropertyPage::TakeParked(pages->mParked) : nullptr;
             if (kept) {
                 *classRoot = VykPropertyHandle(kept, 0);
             } else {
@@ -418,7 +449,7 @@ void VykObject::Construct(const VykObject* source)
 
 void VykObject::MakeDeferredRootPage() const
 {
-    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty(mManager);
     // The class page lives as long as an instance does.
     if (classRoot && classRoot->IsValid()) {
         mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, nullptr));
@@ -470,11 +501,11 @@ void VykObject::Destruct(bool recursive)
     mRootPageDeferred = false;
 
     VykClassId classId = GetClassId();
-    if (classId.IsValid() && classId.DecInstanceCount() == 0) {
-        VykPropertyHandle* classRoot = classId.GetRootProperty();
+    VykClassPages* pages = vyk_object_detail::PagesOf(classId, mManager);
+    if (pages && --pages->mInstanceCount == 0) {
+        VykPropertyHandle* classRoot = &pages->mRootProperty;
         const bool kept = vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() &&
-                          classRoot->GetId() == 0 &&
-                          VykPropertyPage::Park(classId.GetClassInfo(), classRoot->GetPage());
+                          classRoot->GetId() == 0 && VykPropertyPage::Park(pages->mParked, classRoot->GetPage());
         if (!kept)
             classRoot->Destroy();
         *classRoot = VykPropertyHandle();
@@ -589,19 +620,19 @@ bool VykObject::IsSameClassAs(const VykObject* other) const
 
 VykProperty VykObject::GetClassRootProperty() const
 {
-    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    const VykPropertyHandle* classRoot = GetClassId().GetRootProperty(mManager);
     return classRoot ? VykProperty(*classRoot) : VykProperty();
 }
 
 void VykObject::SetClassRootProperty(const VykProperty& property)
 {
-    VykPropertyHandle* classRoot = GetClassId().GetRootProperty();
+    VykPropertyHandle* classRoot = GetClassId().GetRootProperty(mManager);
     if (!classRoot)
         return;
     // Instances that have not made their page yet keep reading the page
     // they were made with.
-    if (*classRoot != property.GetHandle())
-        VykManager::MakeDeferredRootPages(GetClassId());
+    if (*classRoot != property.GetHandle() && mManager)
+        mManager->MakeDeferredRootPages(GetClassId());
     *classRoot = property.GetHandle();
 }
 

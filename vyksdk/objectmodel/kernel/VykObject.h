@@ -349,9 +349,11 @@ private:
     VykTeardownSet* mOuter = nullptr;
 };
 
-// The process-wide fast-destroy flag (false at start): while set, destruction
-// neither destroys owned sources nor disconnects anything, and released
-// connection points drop their lists without telling their peers.
+// The fast-destroy flag of the calling thread (false at start): while set,
+// destruction neither destroys owned sources nor disconnects anything, and
+// released connection points drop their lists without telling their peers.
+// Each thread has its own, so a teardown on one thread leaves objects of
+// other managers on other threads alone.
 void VykSetFastDestroy(bool fastDestroy);
 bool VykIsFastDestroy();
 

@@ -1958,14 +1958,6 @@ bool VykPropertyPage::PushDefinitionsToParent()
 
 namespace vyk_property_page_detail {
 
-// The pages kept aside, by key; process-wide like the class pages, and never
-// destroyed, so that pages kept until the process ends stay reachable.
-std::vector<std::pair<const void*, VykPropertyPage*>>& ParkedPages()
-{
-    static auto* parked = new std::vector<std::pair<const void*, VykPropertyPage*>>();
-    return *parked;
-}
-
 // Whether two held values (either may be null) hold the same. A copy of a
 // reference value holds the type's default (copies take nothing of it): the
 // original must hold its bytes.
@@ -2157,20 +2149,11 @@ bool VykPropertyPage::HoldsFilledState() const
     return index == state->items.size();
 }
 
-bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
+bool VykPropertyPage::Park(VykPropertyPage*& slot, VykPropertyPage* page)
 {
-    if (!key || !page || !page->HoldsFilledState())
+    if (slot || !page || !page->HoldsFilledState())
         return false;
-    auto& parked = vyk_property_page_detail::ParkedPages();
-    for (const auto& kept : parked) {
-        if (kept.first == key)
-            return false;
-    }
-    try {
-        parked.emplace_back(key, page);
-    } catch (...) {
-        return false;
-    }
+    slot = page;
     // A kept page holds no connection holder to tell.
     page->mOwner = nullptr;
     // What a page filled anew would count on from.
@@ -2178,21 +2161,14 @@ bool VykPropertyPage::Park(const void* key, VykPropertyPage* page)
     return true;
 }
 
-VykPropertyPage* VykPropertyPage::TakeParked(const void* key)
+VykPropertyPage* VykPropertyPage::TakeParked(VykPropertyPage*& slot)
 {
-    auto& parked = vyk_property_page_detail::ParkedPages();
-    for (size_t i = 0; i < parked.size(); ++i) {
-        if (parked[i].first != key)
-            continue;
-        VykPropertyPage* page = parked[i].second;
-        parked[i] = parked.back();
-        parked.pop_back();
-        return page;
-    }
-    return nullptr;
+    VykPropertyPage* page = slot;
+    slot = nullptr;
+    return page;
 }
 
-void VykPropertyPage::DropParked(const void* key)
+void VykPropertyPage::DropParked(VykPropertyPage*& slot)
 {
-    Destroy(TakeParked(key));
+    Destroy(TakeParked(slot));
 }

@@ -231,17 +231,18 @@ public:
     // Class pages kept between the last instance of a class and the next
     // first one, so that the next one need not build the page again.
     // RecordFilledState notes what this root page holds once the first
-    // instance of its class filled it. Park keeps the page aside under key,
-    // once no page reads it, when it holds exactly what was noted (its
-    // entries, definitions with their labels, tags, user data, enum names and
-    // limits, values, flags and the next free id; a later one when no other
-    // page counts ids with it, and Park takes it back) and no connection;
-    // false, with nothing kept, otherwise. TakeParked hands back the page kept under
-    // key (null when none); DropParked destroys it.
+    // instance of its class filled it. Park keeps the page aside in the empty
+    // slot (the class's VykClassPages::mParked), once no page reads it, when
+    // it holds exactly what was noted (its entries, definitions with their
+    // labels, tags, user data, enum names and limits, values, flags and the
+    // next free id; a later one when no other page counts ids with it, and
+    // Park takes it back) and no connection; false, with nothing kept,
+    // otherwise. TakeParked hands back the page kept in the slot (null when
+    // none) and empties it; DropParked destroys it.
     void RecordFilledState();
-    static bool Park(const void* key, VykPropertyPage* page);
-    static VykPropertyPage* TakeParked(const void* key);
-    static void DropParked(const void* key);
+    static bool Park(VykPropertyPage*& slot, VykPropertyPage* page);
+    static VykPropertyPage* TakeParked(VykPropertyPage*& slot);
+    static void DropParked(VykPropertyPage*& slot);
 
 private:
     // Gives a page just made a noted set of own entries in one step.

@@ -274,7 +274,7 @@ bool IsPlainStoredType(int type)
 VykPropertyPage* PlainObjectPage(VykObject* object, bool ownValuesAllowed, const VykPropertyPage** classPage)
 {
     const VykPropertyHandle root = object->GetRootProperty().GetHandle();
-    const VykPropertyHandle* classRoot = object->GetClassId().GetRootProperty();
+    const VykPropertyHandle* classRoot = object->GetClassId().GetRootProperty(object->GetManager());
     if (!root.IsValid() || root.GetId() != 0 || !classRoot || !classRoot->IsValid() || classRoot->GetId() != 0)
         return nullptr;
     VykPropertyPage* page = root.GetPage();

@@ -13,8 +13,13 @@ VYK_OBJECT_IMPLEMENT(VykPose)
 
 namespace vyk_pose_detail {
 
-// Returned for entries that do not exist.
-VykMatrix gIdentity;
+// Returned for entries that do not exist; function-local, and only read
+// (poses are made on every thread that works with a manager).
+const VykMatrix& Identity()
+{
+    static const VykMatrix identity;
+    return identity;
+}
 
 const VykTablePropertyRow kNodesRow = {
     "Nodes", VykStandardDataType::Object, VykTableDefault::Object, {0, 0, 0}, eVykPropertyNotSavable, false, 0, 0,
@@ -41,7 +46,6 @@ void VykPose::Construct(const VykObject* source)
     mKind = kRestPose;
     mNodesOutOfDate = false;
     mMayRepeatNodes = false;
-    vyk_pose_detail::gIdentity.SetIdentity();
 }
 
 void VykPose::DefineProperties(bool forceSet)
@@ -338,7 +342,7 @@ VykNode* VykPose::GetNode(int index) const
 const VykMatrix& VykPose::GetMatrix(int index) const
 {
     MakeNodesCurrent();
-    return index >= 0 && index < mPoseInfos.GetCount() ? mPoseInfos[index]->mMatrix : vyk_pose_detail::gIdentity;
+    return index >= 0 && index < mPoseInfos.GetCount() ? mPoseInfos[index]->mMatrix : vyk_pose_detail::Identity();
 }
 
 bool VykPose::IsLocalMatrix(int index) const

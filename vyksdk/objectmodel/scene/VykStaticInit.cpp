@@ -2,31 +2,38 @@
 
 #include "vyksdk/animation/KFCurveNodeDataType.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
 namespace vyk_static_init_detail {
 
-bool gDone = false;
+constinit std::atomic<bool> gDone{false};
 
-// Runs the start-up steps before main and the exit step after it.
+// The start-up steps, run once, and the exit step, run after main (or after
+// the exit functions of whatever ran the steps first).
 struct StartUp
 {
-    StartUp() { VykRunStaticInit(); }
+    StartUp()
+    {
+        KFRegisterStandardChannelTypes();
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        gDone.store(true, std::memory_order_release);
+    }
     ~StartUp() { KFResetStandardChannelTypes(); }
 };
 
-StartUp gStartUp;
+// Runs the steps before main as well. Everything that needs them runs them
+// on first use too, so nothing depends on when this runs.
+const bool gRanBeforeMain = (VykRunStaticInit(), true);
 
 } // namespace vyk_static_init_detail
 
 void VykRunStaticInit()
 {
-    if (vyk_static_init_detail::gDone)
-        return;
-    vyk_static_init_detail::gDone = true;
-    KFRegisterStandardChannelTypes();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Function-local: thread-safe, and made whenever first needed (a program's
+    // own static initialiser may come first).
+    static vyk_static_init_detail::StartUp startUp;
 }
 
-bool VykStaticInitDone() { return vyk_static_init_detail::gDone; }
+bool VykStaticInitDone() { return vyk_static_init_detail::gDone.load(std::memory_order_acquire); }

@@ -338,10 +338,12 @@ void VykRegisterBuiltInClasses(VykManager& manager)
 {
     namespace detail = vyk_class_registration_detail;
     for (const detail::ClassRow& row : detail::kClassRows) {
-        // A class registered already (by an earlier call) keeps its record;
-        // this manager only gets its file-type entry.
+        // A class registered already (by an earlier manager) keeps its
+        // record and what was installed with it; this manager only gets its
+        // file-type entry.
         VykClassId classId = VykClassRegistration::Find(row.name);
-        if (!classId.IsValid()) {
+        const bool fresh = !classId.IsValid();
+        if (fresh) {
             VykClassId::Register(classId, row.name, row.parent ? *row.parent : VykClassId(), row.allocate,
                                  row.fileTypeName, row.typeName);
             VykClassRegistration::Insert(classId);
@@ -352,7 +354,8 @@ void VykRegisterBuiltInClasses(VykManager& manager)
         }
         if (row.fileTypeName)
             manager.AddFileTypeClass(row.fileTypeName, row.typeName ? row.typeName : "", classId);
-        detail::Install(row.then);
+        if (fresh)
+            detail::Install(row.then);
     }
 }
 

@@ -1,5 +1,6 @@
-// Installs the scene level into the object kernel (VykKernelHooks) before main
-// runs: the classes the kernel treats apart, the process-wide state of the
+// Offers the scene level to the object kernel (VykKernelHooks, taken by every
+// manager's construction, so nothing here depends on static initialisation):
+// the classes the kernel treats apart, the process-wide state of the
 // subsystems above it, the built-in classes, each manager's services and the
 // ownership rules of the scene's classes; the document reader of the
 // external-reference resolver; and the node classes the materials ask for
@@ -29,8 +30,11 @@
 
 namespace vyk_scene_hooks_detail {
 
+void InstallDocumentReaderAndMaterialHooks();
+
 void StartProcess()
 {
+    InstallDocumentReaderAndMaterialHooks();
     KFCurve::InitModule();
     VykGetDefaultNodePivots().Reset();
     VykCreatePluginMap();
@@ -75,7 +79,7 @@ bool OwnsSource(const VykObject* owner, const VykObject* source, bool recursive)
 VykObject* DocumentObject(VykDocument* document) { return document; }
 VykDocument* ObjectDocument(VykObject* object) { return static_cast<VykDocument*>(object); }
 
-VykKernelHooks MakeHooks()
+constexpr VykKernelHooks MakeHooks()
 {
     VykKernelHooks hooks;
     hooks.documentClass = &VykDocument::ClassId;
@@ -98,7 +102,9 @@ VykKernelHooks MakeHooks()
     return hooks;
 }
 
-const bool gInstalled = (VykInstallKernelHooks(MakeHooks()), true);
+// Constant: the kernel reads it through VykSceneKernelHooks whenever a
+// manager is made, also from a program's own static initialiser.
+constinit const VykKernelHooks kHooks = MakeHooks();
 
 VykXRefDocumentUrls DocumentUrls(const VykDocument* document)
 {
@@ -115,7 +121,6 @@ VykXRefDocumentUrls DocumentUrls(const VykDocument* document)
 
 const char* DocumentName(const VykDocument* document) { return document->GetName(); }
 
-const bool gReaderInstalled = (VykXRefResolver::SetDocumentReader({&DocumentUrls, &DocumentName}), true);
 
 bool NodeTransform(const VykProperty& property, VykAffineMatrix& out)
 {
@@ -137,9 +142,16 @@ VykMaterialNodeHooks MakeMaterialHooks()
     return hooks;
 }
 
-const bool gMaterialsInstalled = (VykInstallMaterialNodeHooks(MakeMaterialHooks()), true);
+// Installed by the first manager, before any object exists.
+void InstallDocumentReaderAndMaterialHooks()
+{
+    VykXRefResolver::SetDocumentReader({&DocumentUrls, &DocumentName});
+    VykInstallMaterialNodeHooks(MakeMaterialHooks());
+}
 
 } // namespace vyk_scene_hooks_detail
+
+extern "C" const VykKernelHooks* VykSceneKernelHooks() { return &vyk_scene_hooks_detail::kHooks; }
 
 // The SDK's link names this symbol (CMakeLists.txt), so that a program linking
 // the static SDK keeps this file, and with it the hooks, whatever it calls.
