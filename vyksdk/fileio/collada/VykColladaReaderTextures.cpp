@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 namespace vyk_collada_textures_detail {
 
@@ -65,12 +66,18 @@ VykObject* VykColladaReader::ImportTexture(xmlNodePtr texture)
     using namespace vyk_collada_textures_detail;
     VykString imageId = VykColladaDom::GetAttribute(texture, "texture");
     if (xmlNodePtr sampler = mEffectParameters.FindNewParam(imageId.Buffer())) {
-        const VykString surfaceId =
-            FirstWord(VykColladaDom::FindChild(VykColladaDom::FindChild(sampler, "sampler2D"), "source"));
-        xmlNodePtr surface = mEffectParameters.FindNewParam(surfaceId.Buffer());
-        xmlNodePtr initFrom = VykColladaDom::FindChild(VykColladaDom::FindChild(surface, "surface"), "init_from");
-        if (initFrom)
-            imageId = FirstWord(initFrom);
+        xmlNodePtr sampler2D = VykColladaDom::FindChild(sampler, "sampler2D");
+        // A 1.5 sampler names its image itself; a 1.4 one names a surface
+        // parameter whose <init_from> names the image.
+        if (xmlNodePtr instance = VykColladaDom::FindChild(sampler2D, "instance_image")) {
+            imageId = VykColladaDom::GetUrlId(instance);
+        } else {
+            const VykString surfaceId = FirstWord(VykColladaDom::FindChild(sampler2D, "source"));
+            xmlNodePtr surface = mEffectParameters.FindNewParam(surfaceId.Buffer());
+            xmlNodePtr initFrom = VykColladaDom::FindChild(VykColladaDom::FindChild(surface, "surface"), "init_from");
+            if (initFrom)
+                imageId = FirstWord(initFrom);
+        }
     }
     VykObject* object = GetLibraryObject(VykColladaLibrary::Images, imageId);
     if (!object || !object->GetClassId().Is(VykFileTexture::ClassId))
@@ -114,10 +121,26 @@ VykObject* VykColladaReader::ImportImage(xmlNodePtr image)
     const VykString name = VykColladaDom::GetAttribute(image, "name");
     xmlNodePtr initFrom = VykColladaDom::FindChild(image, "init_from");
     if (!initFrom) {
+        // A 1.5 image may be built from parts instead of read from one file.
+        for (const char* kind : {"create_2d", "create_3d", "create_cube"}) {
+            if (VykColladaDom::FindChild(image, kind)) {
+                ReportWarning(VykString("Image \"") + id + "\": <" + kind +
+                              "> is not supported; the image is not read.");
+                return nullptr;
+            }
+        }
         ReportError(VykString("Image ") + id + " has no input file.");
         return nullptr;
     }
-    const VykString path = ImagePath(FirstWord(initFrom));
+    // A 1.5 <init_from> holds the file's url in <ref>, or the image data
+    // itself in <hex>, which no file texture can hold.
+    xmlNodePtr ref = VykColladaDom::FindChild(initFrom, "ref");
+    if (!ref && VykColladaDom::FindChild(initFrom, "hex")) {
+        ReportWarning(VykString("Image \"") + id +
+                      "\": embedded <hex> image data is not supported; the image is not read.");
+        return nullptr;
+    }
+    const VykString path = ImagePath(FirstWord(ref ? ref : initFrom));
     VykFileTexture* texture = VykFileTexture::Create(static_cast<VykObject*>(mScene), "");
     VykColladaDom::SetObjectNameAndId(texture, name.Buffer(), id.Buffer());
     const VykString folder = VykPathUtils::GetFolderName(mFileName.Buffer());
