@@ -207,6 +207,23 @@ TEST_F(ColladaTest, ReadsMorphsAsBlendShapeChannels)
     ASSERT_NE(Member<VykBlendShape>(mScene), nullptr);
     EXPECT_EQ(Member<VykBlendShape>(mScene)->GetBlendShapeChannelCount(), 1);
     EXPECT_TRUE(HasDetail("Warning: The morph target \"zz\" names no geometry; it is skipped."));
+
+    // Weights read by an accessor at its offset and stride in an interleaved array.
+    mScene->Clear();
+    NewLog();
+    std::string interleaved = morph;
+    interleaved.replace(interleaved.find("<float_array id='tw-a' count='2'>0.5 1</float_array>"),
+                        std::string("<float_array id='tw-a' count='2'>0.5 1</float_array>").size(),
+                        "<float_array id='tw-a' count='5'>9 0.25 9 0.75 9</float_array>");
+    interleaved.replace(interleaved.find("<accessor source='#tw-a' count='2'/>"),
+                        std::string("<accessor source='#tw-a' count='2'/>").size(),
+                        "<accessor source='#tw-a' count='2' offset='1' stride='2'/>");
+    ASSERT_TRUE(ImportText(SkinnedScene(interleaved, "<node id='s'><instance_controller url='#mo'/></node>")));
+    VykBlendShape* read = Member<VykBlendShape>(mScene);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetBlendShapeChannelCount(), 2);
+    EXPECT_DOUBLE_EQ(read->GetBlendShapeChannel(0)->DeformPercent.GetDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(read->GetBlendShapeChannel(1)->DeformPercent.GetDouble(), 75.0);
 }
 
 TEST_F(ColladaTest, RefusesSkinsWithIndicesOutOfRange)

@@ -50,6 +50,12 @@ std::vector<VykString> ReadNameSource(xmlNodePtr source)
 std::vector<double> ReadFloatSource(xmlNodePtr source)
 {
     std::vector<double> values;
+    // Each element's first value, at the accessor's offset and stride in the
+    // array it names.
+    if (VykColladaSource(source).ReadRows(1, 0.0, values))
+        return values;
+    // A source short of its values gives those that stand there.
+    values.clear();
     VykColladaSource reader(source);
     const char* p = reader.GetText();
     double value = 0.0;
