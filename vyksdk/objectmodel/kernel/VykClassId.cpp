@@ -22,7 +22,9 @@ struct Slots
 
 Slots& GetSlots()
 {
-    static Slots slots;
+    // Never destroyed: a manager destroyed after main (from a global object or an
+    // exit handler) gives its class slots back after static destructors ran.
+    static Slots& slots = *new Slots();
     return slots;
 }
 
