@@ -1,11 +1,11 @@
 #include "vyksdk/fileio/motion/VykC3dStream.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace vyk_c3d_stream_detail {
 
@@ -35,10 +35,10 @@ inline void C3dDecToIntel(const uint8_t in[4], uint8_t out[4])
 
 int64_t C3dFileSize(FILE* file)
 {
-    struct stat info;
-    if (!file || fstat(fileno(file), &info) != 0)
+    VykFileStatus info;
+    if (!file || !VykPlatformStatDescriptor(VykPlatformStreamDescriptor(file), info))
         return -1;
-    return static_cast<int64_t>(info.st_size);
+    return info.size;
 }
 
 } // namespace vyk_c3d_stream_detail
