@@ -181,6 +181,9 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 
+        // The motion writers report per frame or bone: their cancel case always runs.
+        if (IsMotionFormat(extension))
+            EXPECT_GE(counted.reports, 2) << what << " reports no progress before its end";
         if (counted.reports < 2) {
             std::cout << "[ NOTE     ] " << what << " reports no progress before its end: no cancel case\n";
             continue;

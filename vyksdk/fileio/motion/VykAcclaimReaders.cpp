@@ -104,6 +104,11 @@ bool VykAcclaimReader::Fail(int code, const char* message)
     return VykMotionFail(mStatus, code, message);
 }
 
+bool VykAcclaimReader::FailRead()
+{
+    return Fail(mFile->IsCancelled() ? 1 : 7, VykMotionRefusedText(*mFile));
+}
+
 bool VykAcclaimReader::FileOpen(const char* fileName)
 {
     if (mFile)
@@ -164,9 +169,10 @@ bool VykAsfReader::Read(VykDocument* document)
     VykScene* scene = static_cast<VykScene*>(document);
     const AcclaimOptions options = ReadAcclaimOptions(mSettings, "Acclaim_ASF");
     VykAsfSkeleton* skeleton = new VykAsfSkeleton;
+    mFile->BeginReadProgress(mProgress);
     if (!static_cast<VykAsfFile*>(mFile)->Read(skeleton, !options.dummies, options.baseT, options.baseR)) {
         delete skeleton;
-        return Fail(7, VykMotionCorruptedText(mFile->EndedEarly()));
+        return FailRead();
     }
     VykNode* top = skeleton->CreateNodes(scene, "", options.limits, options.baseT, options.baseR);
     VykString names;
@@ -230,9 +236,10 @@ bool VykAmcReader::Read(VykDocument* document)
     const AcclaimOptions options = ReadAcclaimOptions(mSettings, "Acclaim_AMC");
     VykAmcFile* file = static_cast<VykAmcFile*>(mFile);
     file->SetSettings(mSettings);
+    file->BeginReadProgress(mProgress);
     if (!file->Read(scene, skeleton, options.baseT, options.baseR)) {
         skeleton->root->DetachFromScene();
-        return Fail(7, VykMotionCorruptedText(file->EndedEarly()));
+        return FailRead();
     }
     const bool endsInsideLine = !file->LastLineEnded();
 

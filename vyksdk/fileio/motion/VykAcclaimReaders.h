@@ -8,6 +8,7 @@
 
 class VykImporter;
 class VykMotionFile;
+class VykProgressTracker;
 
 // What both readers share: the open file object and its name.
 class VykAcclaimReader : public VykFileReader
@@ -20,16 +21,23 @@ public:
     bool FileOpen(const char* fileName) override;
     bool FileClose() override;
     bool IsFileOpen() override;
+    // A read advances the progress per bone or frame; a cancel stops it and
+    // leaves the scene as it was.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
 
 protected:
     virtual VykMotionFile* CreateFile() = 0;
     // Sets the status; always false.
     bool Fail(int code, const char* message);
+    // The status of a file the read stopped in: "Import cancelled" (code 1)
+    // or corrupted (code 7); always false.
+    bool FailRead();
     // The document checks every read starts with; false with the status set.
     bool CheckDocument(VykDocument* document);
 
     VykMotionFile* mFile = nullptr;
     VykString mFileName;
+    VykProgressTracker* mProgress = nullptr;
 };
 
 class VykAsfReader : public VykAcclaimReader

@@ -189,8 +189,13 @@ bool VykAsfWriter::Write(VykDocument* document)
     VykAsfSkeleton* skeleton = new VykAsfSkeleton;
     skeleton->BuildFromScene(root, translation, scale, defaultsAsBase);
     AcclaimMarkUnbounded(skeleton->root);
-    static_cast<VykAsfFile*>(mFile)->Write(skeleton);
+    const bool written = static_cast<VykAsfFile*>(mFile)->Write(skeleton, mProgress);
     skeleton->root->DetachFromScene();
+    // A cancelled skeleton is no file a later motion export could match.
+    if (!written) {
+        delete skeleton;
+        return Fail(1, kVykMotionExportCancelled);
+    }
     AcclaimHoldSkeleton(mSettings, skeleton);
     return true;
 }
@@ -243,15 +248,19 @@ bool VykAmcWriter::Write(VykDocument* document)
     file->WriteHeader(skeleton, AcclaimExportBool(mSettings, "Acclaim_AMC", "MotionFrameRateUsed", true), rate,
                       AcclaimExportBool(mSettings, "Acclaim_AMC", "MotionFrameRange", true), first,
                       static_cast<int32_t>(last > INT32_MAX ? INT32_MAX : last));
+    VykMotionProgress& progress = file->GetProgress();
+    progress.Begin(mProgress, frames);
     for (int i = 1; i <= frames; ++i) {
         VykAffineMatrix parentMatrix;
         if (parent)
             parentMatrix = parent->EvaluateGlobalTransform(time);
         file->WriteFrame(skeleton, time, i, parent ? &parentMatrix : nullptr);
         time = VykTime(time.Get() + period.Get());
+        if (!progress.Step())
+            break;
     }
     skeleton->root->DetachFromScene();
-    return true;
+    return !progress.IsCancelled() || Fail(1, kVykMotionExportCancelled);
 }
 
 void* VykAsfWriterInfo(int request, int subFormat)

@@ -8,6 +8,7 @@
 
 class VykExporter;
 class VykMotionFile;
+class VykProgressTracker;
 
 // What both writers share: the open file object, the status texts and the
 // root node of the chain to write.
@@ -23,6 +24,9 @@ public:
     bool IsFileOpen() override;
     bool PreprocessScene(VykScene&) override { return false; }
     bool PostprocessScene(VykScene&) override { return false; }
+    // A write advances the progress per bone or frame; a cancel stops it,
+    // returning false with "Export cancelled".
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
 
 protected:
     virtual VykMotionFile* CreateFile() = 0;
@@ -36,6 +40,7 @@ protected:
     VykNode* CheckDocumentAndFindRoot(VykDocument* document);
 
     VykMotionFile* mFile = nullptr;
+    VykProgressTracker* mProgress = nullptr;
 };
 
 class VykAsfWriter : public VykAcclaimWriter

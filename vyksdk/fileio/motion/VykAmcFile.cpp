@@ -223,7 +223,7 @@ bool VykAmcFile::Read(VykScene* scene, VykAsfSkeleton* skeleton, bool baseT, boo
         }
         NextLine();
         int32_t boneLines = 0;
-        read = ReadFrame(skeleton, time, baseT, baseR, boneLines);
+        read = ReadFrame(skeleton, time, baseT, baseR, boneLines) && AdvanceReadProgress();
         // A last frame with fewer bones than the one before was cut short.
         if (read && IsEndOfFile() && boneLines < expectedLines)
             read = Error("The file ends inside frame %.0f\n", number) && false;

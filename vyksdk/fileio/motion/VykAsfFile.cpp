@@ -123,6 +123,8 @@ bool VykAsfFile::Read(VykAsfSkeleton* skeleton, bool collapseDummies, bool baseT
             SkipToColonLine();
             break;
         }
+        if (result)
+            result = AdvanceReadProgress();
     }
     mSkeleton = nullptr;
     if (!result || !skeleton->root)
@@ -252,7 +254,7 @@ bool VykAsfFile::ReadBoneData()
     while (FindKeyword(mSections) < 0) {
         switch (MatchKeyword(mBlocks)) {
         case kBegin:
-            if (!ReadBone())
+            if (!ReadBone() || !AdvanceReadProgress())
                 return false;
             break;
         case kEnd:

@@ -21,7 +21,9 @@ public:
     // local transforms and, with collapseDummies, removes the DOF-less bones.
     bool Read(VykAsfSkeleton* skeleton, bool collapseDummies, bool baseTranslationInOffset,
               bool baseRotationInPreRotation);
-    void Write(VykAsfSkeleton* skeleton);
+    // Advances the progress given to tracker (none: nothing reported) per
+    // bone; false when it was cancelled, the text then cut short.
+    bool Write(VykAsfSkeleton* skeleton, VykProgressTracker* tracker = nullptr);
 
 private:
     bool AtSection() const;

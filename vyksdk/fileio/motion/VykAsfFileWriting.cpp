@@ -7,14 +7,24 @@ namespace vyk_asf_file_writing_detail {
 
 constexpr const char* kChannelWords[6] = {"tx", "ty", "tz", "rz", "ry", "rx"};
 
+int64_t AsfBoneCount(const VykAsfBone* bone)
+{
+    int64_t count = 1;
+    for (int i = 0; i < bone->children.GetCount(); ++i)
+        count += AsfBoneCount(bone->children[i]);
+    return count;
+}
+
 } // namespace vyk_asf_file_writing_detail
 
-void VykAsfFile::Write(VykAsfSkeleton* skeleton)
+bool VykAsfFile::Write(VykAsfSkeleton* skeleton, VykProgressTracker* tracker)
 {
-    using vyk_asf_file_writing_detail::kChannelWords;
+    using namespace vyk_asf_file_writing_detail;
     if (!skeleton)
-        return;
+        return true;
     mSkeleton = skeleton;
+    // The bones below the root, each written as a block of its own.
+    GetProgress().Begin(tracker, skeleton->root ? AsfBoneCount(skeleton->root) - 1 : 0);
     Print(0, "%s 1.10\n", ":version");
     Print(0, "%s %s\n", ":name", skeleton->name);
     Print(0, "%s\n", ":units");
@@ -36,14 +46,19 @@ void VykAsfFile::Write(VykAsfSkeleton* skeleton)
     Print(1, "%s %g %g %g\n", "orientation", 0.0, 0.0, 0.0);
     Print(0, "%s\n", ":bonedata");
     int32_t id = 1;
-    for (int i = 0; root && i < root->children.GetCount(); ++i)
+    for (int i = 0; root && i < root->children.GetCount() && !IsCancelled(); ++i)
         WriteBone(root->children[i], id);
+    if (IsCancelled()) {
+        mSkeleton = nullptr;
+        return false;
+    }
     Print(0, "%s\n", ":hierarchy");
     Print(1, "begin\n");
     if (root)
         WriteHierarchy(root);
     Print(1, "end\n");
     mSkeleton = nullptr;
+    return true;
 }
 
 void VykAsfFile::WriteBone(VykAsfBone* bone, int32_t& id)
@@ -80,7 +95,9 @@ void VykAsfFile::WriteBone(VykAsfBone* bone, int32_t& id)
         Print(0, "\n");
     }
     Print(1, "end\n");
-    for (int i = 0; i < bone->children.GetCount(); ++i)
+    if (!GetProgress().Step())
+        return;
+    for (int i = 0; i < bone->children.GetCount() && !IsCancelled(); ++i)
         WriteBone(bone->children[i], id);
 }
 

@@ -77,6 +77,7 @@ public:
     // parent, their curves and limits. Always true.
     bool BuildScene(VykManager* manager, VykScene* scene, VykNode* parent, const char* takeName);
     // The frame lines into keys, then the rotation and constant-key filters.
+    // Advances the read progress per frame; false when it was cancelled.
     bool ReadMotion();
     // Forgets the nodes and curve nodes the joints were given: the parsed
     // joints stay, no pointer into a scene does.

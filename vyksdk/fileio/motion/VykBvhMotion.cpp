@@ -272,8 +272,10 @@ bool VykBvhFile::ReadMotion()
         read = ReadDoubles(values, mTotalChannels, 1.0);
         for (int32_t v = 0; read && v < mTotalChannels; ++v)
             read = std::isfinite(values[v]);
-        if (!read)
+        if (!read || !AdvanceReadProgress()) {
+            read = false;
             break;
+        }
         times.push_back(time);
         const double* at = values;
         for (int index = 0; index < mJoints.GetCount(); ++index) {

@@ -88,6 +88,7 @@ bool VykBvhReader::Read(VykDocument* document)
     if (!mSettings)
         return fail(kCorrupted);
     mFile->SetSettings(mSettings);
+    mFile->BeginReadProgress(mProgress);
     if (!mFile->ReadHierarchy())
         return fail(VykMotionCorruptedText(mFile->EndedEarly()));
 
@@ -98,7 +99,7 @@ bool VykBvhReader::Read(VykDocument* document)
     mFile->DetachFromScene();
     if (!read) {
         rollback.Undo();
-        return fail(VykMotionCorruptedText(mFile->EndedEarly()));
+        return fail(VykMotionRefusedText(*mFile));
     }
     return true;
 }

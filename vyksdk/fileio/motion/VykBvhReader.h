@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykString.h"
 
 class VykBvhFile;
+class VykProgressTracker;
 class VykScene;
 class VykImporter;
 
@@ -21,13 +22,17 @@ public:
     bool IsFileOpen() override;
     // Resets the import motion settings and scans the motion header.
     bool GetReadOptions(bool parseFileAsNeeded) override;
+    // Advances the progress per frame; a cancel stops the read, which then
+    // takes away what it made.
     bool Read(VykDocument* document) override;
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
 
 private:
     // Builds the skeleton, reads its motion and records the take; false for a
     // file refused on the way (the caller takes away what was made).
     bool BuildScene(VykScene* scene);
     VykBvhFile* mFile = nullptr;
+    VykProgressTracker* mProgress = nullptr;
     VykString mFileName;
 };
 

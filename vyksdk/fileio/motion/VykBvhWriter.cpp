@@ -178,15 +178,19 @@ bool VykBvhWriter::Write(VykDocument* document)
 
     VykTime time = frames.start;
     mFile->WriteMotionHeader(frames.count, frames.period.GetSecondDouble());
+    VykMotionProgress& progress = mFile->GetProgress();
+    progress.Begin(mProgress, frames.count);
     for (int i = 0; i < frames.count; ++i) {
         mFile->BeginFrame();
         WriteFrame(mRoot, time, scale);
         mFile->EndFrame();
         time = VykTime(time.Get() + frames.period.Get());
+        if (!progress.Step())
+            break;
     }
     mRoot = nullptr;
     PostprocessScene(scene);
-    return true;
+    return !progress.IsCancelled() || fail(kVykMotionExportCancelled);
 }
 
 void* VykBvhWriterInfo(int request, int)

@@ -9,6 +9,7 @@
 
 class VykBvhFile;
 class VykExporter;
+class VykProgressTracker;
 
 class VykBvhWriter : public VykFileWriter
 {
@@ -23,7 +24,10 @@ public:
     // Resets the export motion settings; three channels below the root and a
     // local root from then on.
     void GetWriteOptions() override;
+    // Advances the progress per frame; a cancel stops the write, which then
+    // returns false with "Export cancelled".
     bool Write(VykDocument* document) override;
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
     bool PreprocessScene(VykScene&) override { return false; }
     bool PostprocessScene(VykScene&) override { return false; }
 
@@ -36,6 +40,7 @@ private:
     const VykAffineMatrix& NodeTransform(VykNode* node, const VykTime& time);
 
     VykBvhFile* mFile = nullptr;
+    VykProgressTracker* mProgress = nullptr;
     VykNode* mRoot = nullptr;
     bool mFromGlobalPosition = false;
     bool mRotationOnly = false;

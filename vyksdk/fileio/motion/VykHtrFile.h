@@ -71,6 +71,7 @@ public:
     // single root, or when a parent chain loops.
     bool BuildScene(VykManager* manager, VykScene* scene, VykNode* parent, const char* takeName);
     // The frame sections into keys, the normalising pass and the filters.
+    // Advances the read progress per frame line; false when it was cancelled.
     bool ReadMotion(VykNode* parent);
     // Forgets the nodes, curves and curve nodes the segments were given: the
     // parsed segments stay, no pointer into a scene does.

@@ -83,6 +83,7 @@ bool VykHtrReader::Read(VykDocument* document)
     if (!mSettings)
         return Fail(kHtrCorrupted);
     mFile->SetSettings(mSettings);
+    mFile->BeginReadProgress(mProgress);
     if (!mFile->ReadHierarchy())
         return Fail(VykMotionCorruptedText(mFile->EndedEarly()));
 
@@ -93,7 +94,7 @@ bool VykHtrReader::Read(VykDocument* document)
     mFile->DetachFromScene();
     if (!read) {
         rollback.Undo();
-        return Fail(VykMotionCorruptedText(mFile->EndedEarly()));
+        return Fail(VykMotionRefusedText(*mFile));
     }
     return true;
 }

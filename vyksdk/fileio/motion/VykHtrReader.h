@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykString.h"
 
 class VykHtrFile;
+class VykProgressTracker;
 class VykScene;
 class VykImporter;
 
@@ -21,7 +22,10 @@ public:
     bool IsFileOpen() override;
     // Resets the import motion settings, both base options to true, and scans the header.
     bool GetReadOptions(bool parseFileAsNeeded) override;
+    // Advances the progress per frame; a cancel stops the read, which then
+    // takes away what it made.
     bool Read(VykDocument* document) override;
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
 
 private:
     // Builds the skeleton, reads its motion and records the take; false for a
@@ -30,6 +34,7 @@ private:
     bool Fail(const char* message);
 
     VykHtrFile* mFile = nullptr;
+    VykProgressTracker* mProgress = nullptr;
     VykString mFileName;
 };
 

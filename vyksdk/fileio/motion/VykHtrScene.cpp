@@ -218,6 +218,7 @@ bool VykHtrFile::ReadFrameSection(VykHtrSegment& segment, int32_t frames, int64_
             if (segment.curves[c])
                 segment.curves[c]->AppendKeyFast(VykTime(time), keys[c]);
         }
+        read = AdvanceReadProgress();
     }
     // Frames beyond the count asked for are passed over.
     for (int32_t k = frames; read && k < mFrameCount; ++k) {

@@ -239,19 +239,25 @@ bool VykHtrWriter::Write(VykDocument* document)
                                  VykVector4(offset[0] * toFile, offset[1] * toFile, offset[2] * toFile, 0.0),
                                  node->GetPreRotation(0), 1.0);
     });
+    VykMotionProgress& progress = mFile->GetProgress();
+    progress.Begin(mProgress, static_cast<int64_t>(segments) * frames);
     HtrForEachSegment(mRoot, [&](VykNode* node) {
+        if (progress.IsCancelled())
+            return;
         mFile->WriteSegmentStart(node->GetName());
         int64_t time = start.Get();
         for (int32_t frame = 1; frame <= frames; ++frame) {
             VykVector4 translation, rotation;
             SampleFrame(node, layer, VykTime(time), translation, rotation);
             mFile->WriteFrame(frame, translation, rotation);
-            if (__builtin_add_overflow(time, period.Get(), &time))
+            if (!progress.Step() || __builtin_add_overflow(time, period.Get(), &time))
                 break;
         }
     });
-    mFile->WriteEndOfFile();
     mRoot = nullptr;
+    if (progress.IsCancelled())
+        return Fail(kVykMotionExportCancelled);
+    mFile->WriteEndOfFile();
     return true;
 }
 

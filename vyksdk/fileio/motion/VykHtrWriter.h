@@ -10,6 +10,7 @@
 
 class VykHtrFile;
 class VykExporter;
+class VykProgressTracker;
 
 class VykHtrWriter : public VykFileWriter
 {
@@ -23,7 +24,10 @@ public:
     bool IsFileOpen() override;
     // Resets the export motion settings; a local root from then on.
     void GetWriteOptions() override;
+    // Advances the progress per segment and frame; a cancel stops the
+    // write, which then returns false with "Export cancelled".
     bool Write(VykDocument* document) override;
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
     bool PreprocessScene(VykScene&) override { return false; }
     bool PostprocessScene(VykScene&) override { return false; }
 
@@ -38,6 +42,7 @@ private:
                      VykVector4& rotation);
 
     VykHtrFile* mFile = nullptr;
+    VykProgressTracker* mProgress = nullptr;
     VykNode* mRoot = nullptr;
     bool mFromGlobalPosition = true;
     // Centimetres per written length unit.

@@ -13,6 +13,7 @@
 #include "vyksdk/fileio/motion/VykUniqueNameTable.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/nodes/VykMarker.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/VykOpticalReference.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 #include <vector>
 
 namespace vyk_marker_reader_detail {
@@ -255,8 +255,8 @@ bool VykMotionReader::FileOpen(const char* fileName)
     if (!mMarkerFile)
         return Fail(vyk_marker_reader_detail::kNotOpened);
     mFileName = fileName;
-    struct stat info = {};
-    mFileSize = stat(fileName, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    VykFileStatus info;
+    mFileSize = VykPlatformStatPath(fileName, info) ? info.size : 0;
     return true;
 }
 
@@ -368,6 +368,8 @@ bool VykMotionReader::Read(VykDocument* document)
     std::vector<float> carried;
     std::vector<VykVector4> read;
     int32_t extra = 0;
+    VykMotionProgress progress;
+    progress.Begin(mProgress, n);
     for (int32_t i = 0; i < n; ++i) {
         VykTime frameTime(0);
         int32_t frameIndex = i;
@@ -409,6 +411,10 @@ bool VykMotionReader::Read(VykDocument* document)
             const int32_t last = frames.Frames() - 1;
             carried.assign(frames.At(last), frames.At(last) + 4 * static_cast<size_t>(frames.Count(last)));
             frames.Clear();
+        }
+        if (!progress.Step()) {
+            VykDeleteStringArray(names);
+            return Fail(kVykMotionImportCancelled);
         }
     }
     if (!mMarkerFile->FinishRead())

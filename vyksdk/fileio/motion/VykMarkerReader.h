@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/motion/VykMotionProgress.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
@@ -28,7 +29,10 @@ public:
     // Runs the options step first when it has not run since FileOpen. A read
     // makes at most 65535 marker nodes and no more keys than the file has
     // bytes: beyond either the file is taken as corrupted.
+    // Advances the progress per frame; a cancel stops the read before the
+    // scene is touched.
     bool Read(VykDocument* document) override;
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
 
     // The format's marker file opened for reading; null when it cannot be opened.
     virtual VykMarkerFile* CreateMarkerFile(const char* fileName) = 0;
@@ -48,4 +52,5 @@ private:
 
     bool mOptionsRead = false;
     int64_t mFileSize = 0;
+    VykProgressTracker* mProgress = nullptr;
 };

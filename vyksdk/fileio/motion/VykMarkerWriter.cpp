@@ -8,6 +8,7 @@
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/motion/VykMarkerFile.h"
 #include "vyksdk/fileio/motion/VykMarkerOptionPaths.h"
+#include "vyksdk/fileio/motion/VykMotionProgress.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykMarker.h"
@@ -163,14 +164,20 @@ bool VykMotionWriter::Write(VykDocument* document)
         return false;
     }
     mMarkerFile->WriteMarkerNames(names);
+    VykDeleteStringArray(names);
+    VykMotionProgress progress;
+    progress.Begin(mProgress, n);
     for (int32_t f = 1; f <= n; ++f) {
         SampleMarkerPositions(layer, time, gaps);
         mMarkerFile->WriteMarkerFrame(mPositions.GetArray(), count, time, f);
         time = VykTime(time.Get() + period.Get());
+        if (!progress.Step())
+            break;
     }
-    mMarkerFile->FinishWrite();
-    VykDeleteStringArray(names);
     mNodes.Clear();
+    if (progress.IsCancelled())
+        return Fail(kVykMotionExportCancelled);
+    mMarkerFile->FinishWrite();
     PostprocessScene(scene);
     return true;
 }

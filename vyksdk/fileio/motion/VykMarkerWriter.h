@@ -13,6 +13,7 @@
 #include "vyksdk/foundation/VykVector4.h"
 
 class VykAnimLayer;
+class VykProgressTracker;
 class VykMarkerFile;
 
 class VykMotionWriter : public VykFileWriter
@@ -26,7 +27,10 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override;
     void GetWriteOptions() override { WriteFormatOptions(); }
+    // Advances the progress per frame; a cancel stops the write, which then
+    // returns false with "Export cancelled".
     bool Write(VykDocument* document) override;
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
     bool PreprocessScene(VykScene&) override { return true; }
     bool PostprocessScene(VykScene&) override { return true; }
 
@@ -53,4 +57,5 @@ private:
 
     VykArray<VykNode*> mNodes;
     VykArray<VykVector4> mPositions;
+    VykProgressTracker* mProgress = nullptr;
 };

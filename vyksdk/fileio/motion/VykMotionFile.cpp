@@ -225,6 +225,7 @@ bool VykMotionFile::FillBlock()
 {
     if (!mBlock)
         mBlock = static_cast<char*>(VykMalloc(kBlockSize));
+    mBlockBase += static_cast<int64_t>(mBlockEnd);
     mBlockAt = 0;
     mBlockEnd = mBlock ? mFile.Read(mBlock, kBlockSize) : 0;
     return mBlockEnd > 0;
@@ -323,6 +324,18 @@ bool VykMotionFile::NextLine()
             return true;
         }
     }
+}
+
+int64_t VykMotionFile::GetReadPosition()
+{
+    if (!mFile.IsOpen())
+        return 0;
+    return mBlockReads ? mBlockBase + static_cast<int64_t>(mBlockAt) : mFile.Tell();
+}
+
+void VykMotionFile::BeginReadProgress(VykProgressTracker* tracker)
+{
+    mProgress.Begin(tracker, mFile.IsOpen() ? mFile.GetSize() : 0);
 }
 
 int64_t VykMotionFile::GetBytesLeft()

@@ -1,10 +1,11 @@
 // The text base of the motion-capture file classes: one open file read line
 // by line through a growing buffer, a cursor with keyword, word and number
-// scanners, line-numbered diagnostics through callbacks, and an indented
-// print for writers. Numbers are scanned and printed in the "C" locale's form
+// scanners, line-numbered diagnostics through callbacks, the progress of a
+// read or write, and an indented print for writers. Numbers are scanned and printed in the "C" locale's form
 // whatever the process locale is.
 #pragma once
 
+#include "vyksdk/fileio/motion/VykMotionProgress.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykString.h"
 
@@ -97,6 +98,15 @@ public:
     // formatted text, or -1 when closed or the write fails.
     int32_t Print(int32_t indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+    // A read's progress runs over the bytes of the file, reported to tracker
+    // (none: nothing reported); AdvanceReadProgress moves it to the end of
+    // the current line and is false once the run is cancelled. A writer
+    // counts its own units through GetProgress.
+    void BeginReadProgress(VykProgressTracker* tracker);
+    bool AdvanceReadProgress() { return mProgress.MoveTo(GetReadPosition()); }
+    VykMotionProgress& GetProgress() { return mProgress; }
+    bool IsCancelled() const { return mProgress.IsCancelled(); }
+
     int32_t GetLineNumber() const { return mLineNumber; }
     int32_t GetBufferSize() const { return mBufferSize; }
     const char* GetLine() const { return mLine; }
@@ -116,6 +126,8 @@ protected:
     // The bytes between the read position and the end of the file; 0 when
     // closed. Lets a reader bound what a count from the file may reserve.
     int64_t GetBytesLeft();
+    // The offset just past the current line; 0 when closed.
+    int64_t GetReadPosition();
     // Moves the cursor; the pointer must lie in the current line (or be null).
     void SetCursor(const char* cursor) { mCursor = const_cast<char*>(cursor); }
 
@@ -126,7 +138,7 @@ private:
     // block when the file is read only; false at the end with nothing read.
     bool ReadLineInto(char* buffer, size_t size);
     bool FillBlock();
-    void DropBlock() { mBlockAt = mBlockEnd = 0; }
+    void DropBlock() { mBlockBase = mBlockAt = mBlockEnd = 0; }
     static void FillCharTable(bool* table, const char* set);
     void EmptyLine();
     void Report(VykMotionReportCallback callback, const char* head, const char* format, va_list args)
@@ -150,12 +162,14 @@ private:
     // A read-only file is read a block at a time, lines cut from the block.
     static constexpr size_t kBlockSize = 65536;
     char* mBlock = nullptr;
+    int64_t mBlockBase = 0; // the file offset of the block's first byte
     size_t mBlockAt = 0;
     size_t mBlockEnd = 0;
     bool mBlockReads = false;
     bool mEndOfFile = true;
     bool mLinesSkipped = false;
     bool mLineEnded = false;
+    VykMotionProgress mProgress;
     VykMotionReportCallback mDebugCallback = nullptr;
     VykMotionReportCallback mWarningCallback = nullptr;
     VykMotionReportCallback mErrorCallback = nullptr;

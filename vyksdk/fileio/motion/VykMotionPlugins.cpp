@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
+#include "vyksdk/fileio/motion/VykMotionFile.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
@@ -60,6 +61,11 @@ bool VykMotionFail(VykStatus* status, int code, const char* message)
 const char* VykMotionCorruptedText(bool endedEarly)
 {
     return endedEarly ? "File is corrupted (or invalid): the file ends early" : "File is corrupted (or invalid)";
+}
+
+const char* VykMotionRefusedText(VykMotionFile& file)
+{
+    return file.IsCancelled() ? kVykMotionImportCancelled : VykMotionCorruptedText(file.EndedEarly());
 }
 
 void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName)

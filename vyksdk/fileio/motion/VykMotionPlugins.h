@@ -4,6 +4,7 @@
 
 class VykIOSettings;
 class VykManager;
+class VykMotionFile;
 class VykScene;
 class VykStatus;
 class VykString;
@@ -19,6 +20,10 @@ bool VykMotionFail(VykStatus* status, int code, const char* message);
 // The status text of a refused motion file; it says that the file ends early
 // when the read failed on meeting its end.
 const char* VykMotionCorruptedText(bool endedEarly);
+
+// The status text of a read of file that stopped: "Import cancelled" when
+// the progress was cancelled, else the corrupted-file text.
+const char* VykMotionRefusedText(VykMotionFile& file);
 
 // Posts to the manager's issue log, when it has one, that the file read ends
 // inside its last line (no line end after it), whose last value may
