@@ -1,8 +1,8 @@
 // The text base of the motion-capture file classes: one open file read line
 // by line through a growing buffer, a cursor with keyword, word and number
 // scanners, line-numbered diagnostics through callbacks, the progress of a
-// read or write, and an indented print for writers. Numbers are scanned and printed in the "C" locale's form
-// whatever the process locale is.
+// read or write, and an indented print for writers. Numbers are scanned and
+// printed in the "C" locale's form whatever the process locale is.
 #pragma once
 
 #include "vyksdk/fileio/motion/VykMotionProgress.h"
