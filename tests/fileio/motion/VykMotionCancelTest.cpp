@@ -2,7 +2,9 @@
 // a file of many frames (or bones), and stops when the progress callback
 // cancels: the import then fails with "Import cancelled" and leaves the
 // caller's scene exactly as it was. Without a cancel the progress grows to
-// 100 and the scene is the one an import without a callback makes.
+// 100 and the scene is the one an import without a callback makes. Every
+// motion writer's progress grows the same way, frame by frame (or bone by
+// bone); what a cancelled export leaves is the failed-export test's.
 #include "tests/fileio/motion/VykAcclaimTestData.h"
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 #include "tests/support/VykSceneDump.h"
@@ -163,6 +165,22 @@ protected:
         importer->Destroy();
         return imported;
     }
+
+    // Exports scene to path with the recorder as progress callback, count
+    // frames at rate from the start. The writer's options step runs first
+    // except for AMC, whose step would drop the skeleton an ASF export left.
+    bool ExportRecorded(const std::string& path, VykScene* scene, int count, double rate, Recorder& recorder)
+    {
+        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
+        const bool amc = path.size() > 4 && path.compare(path.size() - 4, 4, ".amc") == 0;
+        bool written = exporter->Initialize(path.c_str(), -1, mSettings) && (amc || exporter->GetExportOptions());
+        vyk_marker_test::SetExportRange(*mSettings, 0.0, count, rate);
+        exporter->SetProgressCallback(&Recorder::Report, &recorder);
+        written = written && exporter->Export(scene);
+        mStatus = exporter->GetStatus();
+        exporter->Destroy();
+        return written;
+    }
 };
 
 // Every report of the reader above the one before it; the last report is
@@ -221,6 +239,44 @@ TEST_F(VykMotionCancelTest, EveryMotionReaderReportsGrowingProgressAndStopsWhenC
         EXPECT_GE(cancelling, 50.0f);
         EXPECT_LT(cancelling, 100.0f);
         EXPECT_EQ(halfWay.percents.back(), 100.0f);
+    }
+}
+
+TEST_F(VykMotionCancelTest, EveryMotionWriterReportsProgressThatGrowsFrameByFrame)
+{
+    VykScene* skeleton = VykScene::Create(mManager, "skeleton");
+    ASSERT_TRUE(Import(WriteFile("bvh"), skeleton)) << mStatus.GetErrorString();
+    VykScene* chain = VykScene::Create(mManager, "chain");
+    ASSERT_TRUE(Import(WriteFile("asf"), chain)) << mStatus.GetErrorString();
+    VykScene* markers = VykScene::Create(mManager, "markers");
+    ASSERT_TRUE(Import(WriteFile("trc"), markers)) << mStatus.GetErrorString();
+    struct WriterCase
+    {
+        const char* extension;
+        VykScene* scene;
+        double rate;
+    };
+    const WriterCase cases[] = {
+        {"bvh", skeleton, 30.0}, {"htr", skeleton, 30.0}, {"asf", chain, 30.0},   {"amc", skeleton, 30.0},
+        {"trc", markers, 120.0}, {"aoa", markers, 120.0}, {"mcd", markers, 120.0}, {"c3d", markers, 120.0},
+    };
+    for (const WriterCase& c : cases) {
+        SCOPED_TRACE(c.extension);
+        // Motion goes out through the skeleton of an ASF export of its scene.
+        if (std::string(c.extension) == "amc") {
+            Recorder unused;
+            ASSERT_TRUE(ExportRecorded(mFolder.PathOf("out-skeleton.asf"), c.scene, kFrames, c.rate, unused))
+                << mStatus.GetErrorString();
+        }
+        Recorder recorder;
+        ASSERT_TRUE(ExportRecorded(mFolder.PathOf(std::string("out.") + c.extension), c.scene, kFrames, c.rate,
+                                   recorder))
+            << mStatus.GetErrorString();
+        EXPECT_GE(recorder.percents.size(), 10u) << Listing(recorder.percents);
+        EXPECT_TRUE(GrowsStrictly(recorder.percents)) << Listing(recorder.percents);
+        ASSERT_FALSE(recorder.percents.empty());
+        EXPECT_LT(recorder.percents.front(), 50.0f);
+        EXPECT_EQ(recorder.percents.back(), 100.0f);
     }
 }
 
