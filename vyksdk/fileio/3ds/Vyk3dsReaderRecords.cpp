@@ -162,9 +162,12 @@ bool Vyk3dsReader::CollectRecords()
     ListNamedObjects3ds(mDatabase, Tk3dsChunkTag::N_TRI_OBJECT, chunks);
     if (ToolkitFailed())
         return false;
-    const uint32_t lights = mOptions.light ? GetOmnilightCount3ds(mDatabase) + GetSpotlightCount3ds(mDatabase) : 0;
-    const uint32_t cameras = mOptions.camera ? GetCameraCount3ds(mDatabase) : 0;
-    mProgress.Begin(3.0 * static_cast<double>(chunks.size()) + GetMaterialCount3ds(mDatabase) + lights + cameras);
+    // A unit per record collected (an object and its node each) and per mesh built.
+    const double meshes = static_cast<double>(chunks.size());
+    const double lights =
+        mOptions.light ? double(GetOmnilightCount3ds(mDatabase)) + GetSpotlightCount3ds(mDatabase) : 0.0;
+    const double cameras = mOptions.camera ? double(GetCameraCount3ds(mDatabase)) : 0.0;
+    mProgress.Begin(3.0 * meshes + GetMaterialCount3ds(mDatabase) + 2.0 * (lights + cameras));
     if (ToolkitFailed() || !ReadAll(mMeshes, chunks, ReadMesh3ds, failed, this))
         return false;
     mMeshAttributes.assign(mMeshes.size(), nullptr);
