@@ -8,6 +8,8 @@
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/fileio/VykExporter.h"
+#include "vyksdk/fileio/VykFormatOptions.h"
+#include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/geometry/VykMesh.h"
@@ -95,17 +97,34 @@ std::string WriteAlembicQuads(const std::string& path)
     return out.good() ? path : std::string();
 }
 
+std::string WriteDxfQuads(VykManager* manager, const std::string& folder)
+{
+    return ExportQuads(manager, folder + "/quads.dxf");
+}
+
+// The DXF reader's way of making nodes: 1 per entity, 2 per block.
+template <int Derivation>
+void DxfDerivation(VykIOSettings* settings)
+{
+    VykFillDxfImportOptions(settings);
+    settings->SetEnum("Import|AdvOptGrp|Dxf|ObjectDerivation", Derivation);
+}
+
 // A format of the table: writes a file of many objects into folder and
-// answers its path, empty when it cannot.
+// answers its path, empty when it cannot; the import settings, when the
+// defaults are not the case's.
 struct FormatCase
 {
     const char* name;
     std::string (*write)(VykManager* manager, const std::string& folder);
+    void (*configure)(VykIOSettings* settings) = nullptr;
 };
 
 const FormatCase kFormats[] = {
     {"OBJ", [](VykManager* m, const std::string& folder) { return ExportQuads(m, folder + "/quads.obj"); }},
-    {"DXF", [](VykManager* m, const std::string& folder) { return ExportQuads(m, folder + "/quads.dxf"); }},
+    {"DXF", &WriteDxfQuads},
+    {"DXF by entity", &WriteDxfQuads, &DxfDerivation<1>},
+    {"DXF by block", &WriteDxfQuads, &DxfDerivation<2>},
     {"3DS", [](VykManager* m, const std::string& folder) { return ExportQuads(m, folder + "/quads.3ds"); }},
     {"zip of OBJ",
      [](VykManager* m, const std::string& folder) {
@@ -144,9 +163,12 @@ protected:
     // Imports path into a scene of a new manager that already holds a node
     // with a mesh and a material and a changed ambient colour; the listings
     // of the scene before and after.
-    Outcome Import(const std::string& path, Recorder* recorder)
+    Outcome Import(const FormatCase& format, const std::string& path, Recorder* recorder)
     {
         VykManager* manager = VykManager::Create();
+        VykIOSettings* settings = format.configure ? VykIOSettings::Create(manager, "IOSRoot") : nullptr;
+        if (settings)
+            format.configure(settings);
         VykScene* scene = VykScene::Create(manager, "target");
         VykNode* node = VykNode::Create(scene, "Existing");
         VykMesh* mesh = VykMesh::Create(scene, "ExistingMesh");
@@ -164,7 +186,7 @@ protected:
         VykImporter* importer = VykImporter::Create(manager, "importer");
         if (recorder)
             importer->SetProgressCallback(&Recorder::Report, recorder);
-        outcome.imported = importer->Initialize(path.c_str()) && importer->Import(scene);
+        outcome.imported = importer->Initialize(path.c_str(), -1, settings) && importer->Import(scene);
         outcome.code = importer->GetStatus().GetCode();
         outcome.message = importer->GetStatus().GetErrorString();
         importer->Destroy();
@@ -204,12 +226,12 @@ TEST_F(VykCancelledImportTest, ReportsGrowingProgressAndACancelHalfWayLeavesTheS
         writing->Destroy();
         ASSERT_FALSE(path.empty()) << what;
 
-        const Outcome plain = Import(path, nullptr);
+        const Outcome plain = Import(format, path, nullptr);
         ASSERT_TRUE(plain.imported) << what << ": " << plain.message;
         ASSERT_NE(plain.after, plain.before) << what << " imported nothing";
 
         Recorder watched;
-        const Outcome followed = Import(path, &watched);
+        const Outcome followed = Import(format, path, &watched);
         ASSERT_TRUE(followed.imported) << what << ": " << followed.message;
         EXPECT_EQ(followed.after, plain.after) << what << ": the callback changed the scene";
         const size_t underway = ReportsUnderway(watched.percents);
@@ -220,7 +242,7 @@ TEST_F(VykCancelledImportTest, ReportsGrowingProgressAndACancelHalfWayLeavesTheS
 
         Recorder cancelling;
         cancelling.cancelAt = underway / 2;
-        const Outcome cancelled = Import(path, &cancelling);
+        const Outcome cancelled = Import(format, path, &cancelling);
         EXPECT_FALSE(cancelled.imported) << what;
         EXPECT_NE(cancelled.code, 0) << what;
         EXPECT_NE(cancelled.message.find("Import cancelled"), std::string::npos) << what << ": " << cancelled.message;
