@@ -57,6 +57,18 @@ bool IsMotionFormat(const std::string& extension)
     return kMotion.count(extension) != 0;
 }
 
+// The writers whose progress grows before the end of the export: a missing
+// cancel case fails for them instead of being skipped.
+bool ReportsProgressUnderway(const std::string& extension)
+{
+    static const std::set<std::string> kReporting = {
+        "obj",
+        "dxf",
+        "3ds",
+    };
+    return kReporting.count(extension) != 0;
+}
+
 class VykFailedExportTest : public VykWriterSceneTest
 {
 protected:
@@ -185,6 +197,7 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
         if (IsMotionFormat(extension))
             EXPECT_GE(counted.reports, 2) << what << " reports no progress before its end";
         if (counted.reports < 2) {
+            EXPECT_FALSE(ReportsProgressUnderway(extension)) << what << " reports no progress before its end";
             std::cout << "[ NOTE     ] " << what << " reports no progress before its end: no cancel case\n";
             continue;
         }

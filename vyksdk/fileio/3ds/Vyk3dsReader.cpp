@@ -197,7 +197,8 @@ bool Vyk3dsReader::Read(VykDocument* document)
     ReleaseRecords();
     CloseOwnFile();
     SetStatusSink3ds(nullptr);
-    const bool read = built && (!mStatus || mStatus->GetCode() == 0);
+    // A cancel that came too late to stop the reading still refuses it.
+    const bool read = built && (!mStatus || mStatus->GetCode() == 0) && !mProgress.IsCancelled();
     // The take is recorded only for a read that stands.
     if (read && mAnimStack && mAnimLayer)
         SetTakeSpan();

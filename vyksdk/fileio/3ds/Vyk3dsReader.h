@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/foundation/VykVector4.h"
@@ -104,7 +105,10 @@ public:
     bool GetStatistics(VykStatistics*) override { return false; }
     VykDocumentInfo* GetSceneInfo() override { return nullptr; }
     VykArray<VykTakeInfo*>* GetTakeInfo() override { return nullptr; }
-    void SetProgressHandler(VykProgressTracker*) override {}
+    // The progress counts a unit per record collected, per mesh node and per
+    // mesh built; a cancelled run stops with false and leaves the status to
+    // the importer.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     void SetEmbeddingExtractionFolder(const char*) override {}
     void SetEmbeddedFileCallback(VykEmbeddedFileCallback*) override {}
 
@@ -241,6 +245,7 @@ private:
     Tk3dsDatabase* mDatabase = nullptr;
     Tk3dsMeshSettings* mMeshSettings = nullptr;
     double mScale = 1.0;
+    VykWorkProgress mProgress;
     float mAmbient[3] = {0.0f, 0.0f, 0.0f};
     float mBackground[3] = {0.0f, 0.0f, 0.0f};
 

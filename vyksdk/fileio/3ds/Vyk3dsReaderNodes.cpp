@@ -46,6 +46,8 @@ bool Vyk3dsReader::CreateAttributes()
 {
     mSceneMaterials.armed = true;
     for (size_t i = 0; i < mMeshes.size(); ++i) {
+        if (!mProgress.Step())
+            return false;
         mMeshAttributes[i] = VykMesh::Create(mScene, "");
         // A failing mesh keeps its status code; the import goes on.
         if (mMeshAttributes[i] && mMeshes[i]->faceCount)

@@ -119,7 +119,12 @@ void Vyk3dsReader::DropRootDummy()
 bool Vyk3dsReader::CollectRecords()
 {
     using namespace vyk_3ds_records_detail;
-    auto failed = [](void* reader) { return static_cast<Vyk3dsReader*>(reader)->ToolkitFailed(); };
+    // Each record collected is a step of the progress; a cancel stops the
+    // collection as a toolkit error does.
+    auto failed = [](void* reader) {
+        auto* self = static_cast<Vyk3dsReader*>(reader);
+        return self->ToolkitFailed() || !self->mProgress.Step();
+    };
     mRootDummyName.clear();
     if (ToolkitFailed())
         return false;
@@ -155,6 +160,14 @@ bool Vyk3dsReader::CollectRecords()
     // from the lists instead of from walks of their own.
     std::vector<Tk3dsChunk*> chunks;
     ListNamedObjects3ds(mDatabase, Tk3dsChunkTag::N_TRI_OBJECT, chunks);
+    if (ToolkitFailed())
+        return false;
+    // A unit per record collected (an object and its node each) and per mesh built.
+    const double meshes = static_cast<double>(chunks.size());
+    const double lights =
+        mOptions.light ? double(GetOmnilightCount3ds(mDatabase)) + GetSpotlightCount3ds(mDatabase) : 0.0;
+    const double cameras = mOptions.camera ? double(GetCameraCount3ds(mDatabase)) : 0.0;
+    mProgress.Begin(3.0 * meshes + GetMaterialCount3ds(mDatabase) + 2.0 * (lights + cameras));
     if (ToolkitFailed() || !ReadAll(mMeshes, chunks, ReadMesh3ds, failed, this))
         return false;
     mMeshAttributes.assign(mMeshes.size(), nullptr);

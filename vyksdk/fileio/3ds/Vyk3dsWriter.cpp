@@ -292,9 +292,10 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     const bool animated = scene.GetRootNode() && scene.GetRootNode()->GetAnimationInterval(span, stack, 0);
     mAnimationStop = animated && span.GetStop() != span.GetStart() ? span.GetStop() : Vyk3dsFrameTime(100);
 
+    mProgress.Begin(static_cast<double>(scene.GetNodeCount()));
     if (scene.GetRootNode())
         Walk(scene.GetRootNode(), 0);
-    if (ErrorPending3ds()) {
+    if (ErrorPending3ds() || mProgress.IsCancelled()) {
         Fail();
         return false;
     }
@@ -354,7 +355,7 @@ bool Vyk3dsWriter::StoreDatabase()
 void Vyk3dsWriter::Walk(VykNode* node, int depth)
 {
     using namespace vyk_3ds_writer_detail;
-    if (!node || depth > kDeepestNode || ErrorPending3ds())
+    if (!node || depth > kDeepestNode || ErrorPending3ds() || !mProgress.Step(1.0, node->GetName()))
         return;
     VykNodeProperties& properties = node->GetNodeProperties();
     mT = ValueAtZero(properties[VykNodeProperty::LclTranslation], mContext.layer);

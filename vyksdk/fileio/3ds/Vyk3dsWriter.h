@@ -6,6 +6,7 @@
 
 #include "vyksdk/fileio/3ds/Vyk3dsWriterContext.h"
 #include "vyksdk/fileio/VykFileWriter.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 
 #include <string>
 #include <utility>
@@ -29,8 +30,11 @@ public:
     bool FileClose() override { return true; }
     bool IsFileOpen() override { return true; }
     void GetWriteOptions() override {}
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // PreprocessScene, the export, PostprocessScene; false with status code 1
     // and its message when the document is no scene or the file is not written.
+    // The progress advances by one per node walked; a cancelled run stops
+    // with false and writes nothing.
     bool Write(VykDocument* document) override;
     // Remembers every name of the scene's objects, takes the "$$$DUMMY."
     // prefix off node names read from 3DS files, then runs the renaming pass.
@@ -54,6 +58,7 @@ private:
     void Fail();
 
     VykString mFileName;
+    VykWorkProgress mProgress;
     Vyk3dsExportContext mContext;
     double mMasterScale = 1.0;
     VykTime mAnimationStop;

@@ -89,8 +89,8 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
     mWalkBudget = mWalkLimit;
     for (size_t i = 0; i < top.getNumChildren(); ++i) {
         ImportObject(top.getChild(i), mRootNode, scene);
-        if (mProgress)
-            mProgress->Advance(1.0f, nullptr);
+        if (StepCancelled())
+            return false;
     }
     if (mDestroyCache && mCache) {
         mCache->Destroy(false);
@@ -103,8 +103,8 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
         start = std::min(start, entry->GetStartTime());
         stop = std::max(stop, entry->GetEndTime());
         AssignMaterial(entry);
-        if (mProgress)
-            mProgress->Advance(1.0f, nullptr);
+        if (StepCancelled())
+            return false;
     }
     // No object gave a time: the span is empty at 0.
     if (mEntries.empty())
@@ -124,10 +124,25 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
                 if (xform.valid())
                     VykAlembicImportTransformAnimation(start, stop, xform, mapped->second, layer);
             }
-            if (mProgress)
-                mProgress->Advance(1.0f, nullptr);
+            if (StepCancelled())
+                return false;
         }
     }
+    return true;
+}
+
+bool VykAlembicArchive::StepCancelled()
+{
+    if (!mProgress)
+        return false;
+    mProgress->Advance(1.0f, nullptr);
+    if (!mProgress->IsCancelled())
+        return false;
+    for (VykAlembicObjectEntry* entry : mEntries)
+        entry->imported = nullptr;
+    mTransformNodes.clear();
+    mCache = nullptr;
+    mRootNode = nullptr;
     return true;
 }
 

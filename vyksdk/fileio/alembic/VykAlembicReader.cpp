@@ -3,6 +3,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
@@ -64,7 +65,13 @@ bool VykAlembicReader::Read(VykDocument* document)
     }
     if (!mArchive || !document->GetClassId().Is(VykScene::ClassId))
         return false;
-    return mArchive->ImportScene(static_cast<VykScene*>(document));
+    // A cancelled import takes away what it made.
+    VykScene* scene = static_cast<VykScene*>(document);
+    VykReadRollback rollback(scene);
+    if (mArchive->ImportScene(scene))
+        return true;
+    rollback.Undo();
+    return false;
 }
 
 void VykAlembicReader::SetProgressHandler(VykProgressTracker* progress)

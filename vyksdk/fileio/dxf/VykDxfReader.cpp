@@ -152,6 +152,7 @@ bool VykDxfReader::Read(VykDocument* document)
         bytes.resize(mFile->Read(bytes.data(), bytes.size()));
     }
     mPairs.Reset(std::move(bytes));
+    mProgress.Begin(static_cast<double>(std::max<int64_t>(size, 0)));
 
     // The points are stored in the scene's Y-up axes already: the reference
     // node adds no turn of its own.
@@ -163,9 +164,10 @@ bool VykDxfReader::Read(VykDocument* document)
             parent = root;
         }
     }
-    const bool read = ScanSections(parent);
+    // A cancel that came too late to stop the reading still refuses it.
+    const bool read = ScanSections(parent) && !mProgress.IsCancelled();
     mPairs.Reset(std::string());
-    if (!read && mStatus && mStatus->GetCode() == 0)
+    if (!read && mStatus && mStatus->GetCode() == 0 && !mProgress.IsCancelled())
         mStatus->SetCodeMessage(1, "File is corrupted (or invalid)");
     if (!read) {
         rollback.Undo();

@@ -9,6 +9,7 @@
 
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/fileio/dxf/VykDxfInsertPlacement.h"
 #include "vyksdk/fileio/dxf/VykDxfLayerMap.h"
 #include "vyksdk/fileio/dxf/VykDxfMeshLists.h"
@@ -46,12 +47,15 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override;
     bool GetReadOptions(bool) override { return true; }
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Reads the drawing into the scene. A false result always carries a
     // status: the framework's messages, code 1 "File is corrupted (or
     // invalid)" for a drawing that ends before its ENTITIES section does,
     // code 4 for a face index outside its mesh. A drawing that ends after
     // that section but before its EOF marker is read with a warning in the
-    // issue log.
+    // issue log. The progress counts the file's bytes as its entities are
+    // read; a cancelled run stops with false and leaves the status to the
+    // importer.
     bool Read(VykDocument* document) override;
 
 private:
@@ -64,6 +68,9 @@ private:
 
     // Pairs: every reader goes through the pair reader; a failed pair fails it.
     bool NextPair() { return mPairs.Next(); }
+    // Counts the bytes read up to the entity at hand; false when the run is
+    // cancelled.
+    bool ReachEntity() { return mProgress.ReachPosition(mPairs.Tell()); }
     int32_t ScanInt() const;
     double ScanDouble() const;
 
@@ -112,6 +119,7 @@ private:
     VykString mFileName;
     VykScene* mScene = nullptr;
     VykDxfPairReader mPairs;
+    VykWorkProgress mProgress;
 
     int32_t mMaterialCounter = 0;
     int64_t mBlocksPosition = 0;

@@ -341,6 +341,8 @@ bool VykDxfReader::ReadEntitiesByEntity(VykNode* parent)
             return false;
         if (mPairs.Code() != 0)
             continue;
+        if (!ReachEntity())
+            return false;
         const std::string_view value = mPairs.Value();
         const bool polyline = value == "POLYLINE";
         if (polyline || value == "3DFACE") {
@@ -382,6 +384,8 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             return false;
         if (mPairs.Code() != 0)
             continue;
+        if (!ReachEntity())
+            return false;
         const std::string_view value = mPairs.Value();
         if (value == "POLYLINE") {
             int32_t color = 0;
@@ -412,6 +416,8 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return VykDxfLayerNameLess(a.first, b.first); });
     for (const auto& [name, at] : sorted) {
+        if (mProgress.IsCancelled())
+            return false;
         LayerEntry* entry = &entries[at];
         const char* key = entry->name.c_str();
         VykDxfMeshLists& lists = entry->lists;
@@ -504,6 +510,8 @@ bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, con
             return false;
         if (mPairs.Code() != 0)
             continue;
+        if (!ReachEntity())
+            return false;
         const std::string_view value = mPairs.Value();
         if (value == "POLYLINE") {
             std::string layer;

@@ -198,6 +198,7 @@ bool VykDxfWriter::Write(VykDocument* document)
     VykNode* root = scene->GetRootNode();
     const int children = root ? root->GetChildCount(false) : 0;
     mOut.clear();
+    mProgress.Begin(2.0 * (root ? root->GetChildCount(true) : 0));
     for (const HeadPair& pair : kHead)
         Pair(pair.code, pair.value);
     if (children > 0) {
@@ -216,17 +217,22 @@ bool VykDxfWriter::Write(VykDocument* document)
     Pair(2, "ENTITIES");
     for (int i = 0; i < children; ++i)
         WriteNodeEntity(root->GetChild(i));
-    Pair(0, "ENDSEC");
-    Pair(0, "EOF");
-    Flush();
+    const bool cancelled = mProgress.IsCancelled();
+    if (cancelled) {
+        mOut.clear();
+    } else {
+        Pair(0, "ENDSEC");
+        Pair(0, "EOF");
+        Flush();
+    }
     PostprocessScene(*scene);
-    return true;
+    return !cancelled;
 }
 
 void VykDxfWriter::WriteLayerEntry(VykNode* node)
 {
     using namespace vyk_dxf_writer_detail;
-    if (!node)
+    if (!node || !mProgress.Step(1.0, node->GetName()))
         return;
     if (node->GetNodeAttribute()) {
         if (WrittenMesh(node)) {
@@ -246,7 +252,7 @@ void VykDxfWriter::WriteLayerEntry(VykNode* node)
 void VykDxfWriter::WriteNodeEntity(VykNode* node)
 {
     using namespace vyk_dxf_writer_detail;
-    if (!node)
+    if (!node || !mProgress.Step(1.0, node->GetName()))
         return;
     const int type = VykNode::GetAttributeTypeOf(node->GetNodeAttribute());
     if (VykMesh* mesh = WrittenMesh(node)) {

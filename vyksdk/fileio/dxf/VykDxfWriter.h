@@ -9,6 +9,7 @@
 #include "vyksdk/fileio/VykExportGeometry.h"
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykLentNames.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <string>
@@ -32,7 +33,10 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override;
     void GetWriteOptions() override {}
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Writes the drawing; "File not opened" (code 1) without an open file.
+    // The progress advances by one per node in each of the layer and entity
+    // passes; a cancelled run stops with false.
     bool Write(VykDocument* document) override;
     // Unique names for the drawing; true.
     bool PreprocessScene(VykScene& scene) override;
@@ -56,6 +60,7 @@ private:
 
     VykFile* mFile = nullptr;
     VykString mFileName;
+    VykWorkProgress mProgress;
     bool mDeformation = true;
     VykExportGeometry mWrittenGeometry{mManager};
     VykLentNames mLentNames;

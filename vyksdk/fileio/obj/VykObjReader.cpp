@@ -90,7 +90,7 @@ bool VykObjReader::IsFileOpen()
 
 bool VykObjReader::Fail()
 {
-    if (mStatus && mStatus->GetCode() == 0)
+    if (mStatus && mStatus->GetCode() == 0 && !mProgress.IsCancelled())
         mStatus->SetCodeMessage(1, "File is corrupted (or invalid)");
     mLibraries.clear();
     mGroups.clear();
@@ -130,7 +130,8 @@ bool VykObjReader::Read(VykDocument* document)
     mScene = static_cast<VykScene*>(document);
     // A refused file takes away what it made, its materials among them.
     VykReadRollback rollback(mScene);
-    if (ReadScene())
+    // A cancel that came too late to stop the reading still refuses it.
+    if (ReadScene() && !mProgress.IsCancelled())
         return true;
     rollback.Undo();
     return false;
@@ -157,6 +158,7 @@ bool VykObjReader::ReadScene()
 
     // The arrays of a large file skip the small first blocks.
     const int64_t fileSize = mFile->GetSize();
+    mProgress.Begin(2.0 * static_cast<double>(std::max<int64_t>(fileSize, 0)));
     mLargeFile = fileSize >= vyk_obj_reader_detail::kLargeFileSize;
     if (mLargeFile) {
         mVertices.StartWithFullBlock();
@@ -174,6 +176,7 @@ bool VykObjReader::ReadScene()
                  " or fewer than three corners)\n");
     }
     mLibraries.clear();
+    mBuildStep = mGroups.empty() ? 0.0 : static_cast<double>(fileSize) / static_cast<double>(mGroups.size());
     return BuildScene() || Fail();
 }
 
@@ -182,6 +185,8 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
     using namespace vyk_obj_reader_detail;
     bool have = input.Next();
     while (have) {
+        if (!mProgress.ReachPosition(input.Consumed()))
+            return false;
         const std::string& keyword = input.Keyword();
         std::string_view line = input.Line();
         // The statements of nearly every line are told apart by their letters.

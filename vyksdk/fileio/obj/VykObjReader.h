@@ -6,6 +6,7 @@
 
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/fileio/obj/VykObjRecords.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector2.h"
@@ -37,10 +38,14 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override;
     bool GetReadOptions(bool) override { return true; }
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Parses the whole file and builds the scene. A false result always
     // carries a status: the messages of the framework, or code 1 "File is
     // corrupted (or invalid)" for data that cannot be read (a "v" without
-    // three numbers, a "surf" before any known "cstype").
+    // three numbers, a "surf" before any known "cstype"). A cancelled run
+    // stops with false and leaves the status to the importer. The progress
+    // counts the file's bytes as they are parsed, then as much again over
+    // the groups as they are built.
     bool Read(VykDocument* document) override;
 
 private:
@@ -88,6 +93,9 @@ private:
 
     VykFile* mFile = nullptr;
     VykString mFileName;
+    VykWorkProgress mProgress;
+    // The share of the progress each built group stands for.
+    double mBuildStep = 0.0;
     bool mReferenceNode = true;
     VykUniqueNamer mNodeNames;
     bool mMaterialsActive = false;

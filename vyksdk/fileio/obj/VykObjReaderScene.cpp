@@ -53,6 +53,8 @@ bool VykObjReader::BuildScene()
         parent = reference;
     }
     for (auto& [key, group] : mGroups) {
+        if (!mProgress.Step(mBuildStep))
+            return false;
         VykNode* node = VykNode::Create(mScene, UniqueName(group.name).Buffer());
         if (!node)
             return false;

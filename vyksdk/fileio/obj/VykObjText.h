@@ -36,6 +36,8 @@ public:
     // Offset of the next unread byte; in-memory readers may go back to one.
     size_t Offset() const { return mPos; }
     void SeekTo(size_t offset);
+    // Bytes of the input read so far.
+    int64_t Consumed() const { return static_cast<int64_t>(mBase + mPos); }
 
 private:
     int Peek();

@@ -236,7 +236,8 @@ bool VykObjWriter::Write(VykDocument* document)
         mMaterialNames.Process(record);
         mDefaultMaterial = VykSurfaceMaterial::Create(mManager, record.GetCurrentName());
     }
-    WriteNode(scene->GetRootNode(), true);
+    mProgress.Begin(static_cast<double>(mWrittenMeshes.size()));
+    const bool written = WriteNode(scene->GetRootNode(), true);
     if (mDefaultMaterial)
         mDefaultMaterial->Destroy();
     mDefaultMaterial = nullptr;
@@ -244,7 +245,7 @@ bool VykObjWriter::Write(VykDocument* document)
     mMaterialFile->Close();
     mMaterialFileName = "";
     PostprocessScene(*scene);
-    return true;
+    return written;
 }
 
 bool VykObjWriter::PrepareNode(VykNode* node)
@@ -275,16 +276,21 @@ bool VykObjWriter::PrepareNode(VykNode* node)
     return true;
 }
 
-void VykObjWriter::WriteNode(VykNode* node, bool recursive)
+bool VykObjWriter::WriteNode(VykNode* node, bool recursive)
 {
     if (!node)
-        return;
+        return true;
     const auto written = mWrittenMeshes.find(node);
-    if (written != mWrittenMeshes.end())
+    if (written != mWrittenMeshes.end()) {
         WriteMesh(node, written->second);
+        if (!mProgress.Step(1.0, node->GetName()))
+            return false;
+    }
     if (recursive)
         for (int i = 0; i < node->GetChildCount(); ++i)
-            WriteNode(node->GetChild(i), true);
+            if (!WriteNode(node->GetChild(i), true))
+                return false;
+    return true;
 }
 
 void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)

@@ -11,6 +11,7 @@
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykLentNames.h"
 #include "vyksdk/fileio/VykNameProcessor.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override;
     void GetWriteOptions() override {}
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
+    // Writes the scene, advancing the progress by one per mesh written; false
+    // when the run is cancelled (the exporter drops the files).
     bool Write(VykDocument* document) override;
     // Unique names, lent until PostprocessScene; true.
     bool PreprocessScene(VykScene& scene) override;
@@ -57,7 +61,8 @@ private:
     };
 
     bool PrepareNode(VykNode* node);
-    void WriteNode(VykNode* node, bool recursive);
+    // False when the run is cancelled.
+    bool WriteNode(VykNode* node, bool recursive);
     void WriteMesh(VykNode* node, VykMesh* mesh);
     // The entry name of the pair; a new entry writes its "newmtl" block.
     const VykString& LookupMaterial(VykSurfaceMaterial* material, VykTexture* texture);
@@ -69,6 +74,7 @@ private:
     VykFile* mMaterialFile = nullptr;
     VykString mFileName;
     VykString mMaterialFileName;
+    VykWorkProgress mProgress;
     bool mTriangulate = true;
     VykExportGeometry mWrittenGeometry{mManager};
     std::unordered_map<VykNode*, VykMesh*> mWrittenMeshes;

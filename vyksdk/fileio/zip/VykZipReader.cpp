@@ -46,6 +46,25 @@ struct ZipImporter
     ZipImporter& operator=(const ZipImporter&) = delete;
 };
 
+// Passes the percentages of a member's import on to the archive's progress,
+// and the archive's cancel back to the member's import. The member's end is
+// left to the archive's importer, which completes the run itself.
+struct MemberProgress
+{
+    VykWorkProgress* archive = nullptr;
+    float percent = 0.0f;
+
+    static bool Report(void* data, float percent, const char*)
+    {
+        auto* self = static_cast<MemberProgress*>(data);
+        if (percent >= 100.0f || percent <= self->percent)
+            return !self->archive->IsCancelled();
+        const float step = percent - self->percent;
+        self->percent = percent;
+        return self->archive->Step(step);
+    }
+};
+
 } // namespace vyk_zip_reader_detail
 
 VykZipReader::VykZipReader(VykManager* manager, int readerId, VykStatus* status, const char* extractionFolder,
@@ -158,8 +177,12 @@ bool VykZipReader::Read(VykDocument* document)
     if (!reader.importer || index < 0)
         return false;
     VykIOSettings* settings = mManager ? mManager->GetIOSettings() : nullptr;
-    const bool read = reader.importer->Initialize(mChosenFile.Buffer(), index, settings)
-                      && reader.importer->Import(document);
+    const bool initialized = reader.importer->Initialize(mChosenFile.Buffer(), index, settings);
+    MemberProgress member{&mProgress};
+    mProgress.Begin(100.0);
+    if (initialized && mProgress.GetTracker())
+        reader.importer->SetProgressCallback(&MemberProgress::Report, &member);
+    const bool read = initialized && reader.importer->Import(document);
     if (!read && mStatus)
         *mStatus = reader.importer->GetStatus();
     return read;

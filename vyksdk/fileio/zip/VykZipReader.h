@@ -7,6 +7,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/fileio/zip/VykZipExtraction.h"
 #include "vyksdk/foundation/VykString.h"
 
@@ -34,7 +35,10 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override { return mExtraction != nullptr; }
     bool GetReadOptions(bool) override { return true; }
-    // Imports the chosen file; its importer's failure status is copied.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
+    // Imports the chosen file; its importer's failure status is copied. The
+    // member's progress is this reader's progress, and a cancel of this
+    // reader's run cancels the member's import.
     bool Read(VykDocument* document) override;
 
     const VykZipExtraction* GetExtraction() const { return mExtraction.get(); }
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<VykZipExtraction> mExtraction;
     VykString mConfiguredFolder;
     VykString mChosenFile;
+    VykWorkProgress mProgress;
 };
 
 void* VykZipReaderInfo(int request, int subFormat);

@@ -122,7 +122,9 @@ public:
 
     // ---- Scene import (the reader plug-in)
     // Builds the archive's nodes, meshes, deformers, materials and transform
-    // animation in scene; false for a null scene.
+    // animation in scene, advancing the progress tracker per object; false
+    // for a null scene and when the run is cancelled (the caller then takes
+    // away what was made).
     bool ImportScene(VykScene* scene);
     // The mesh of obj as the attribute of node at the sample nearest seconds.
     void ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds);
@@ -169,6 +171,9 @@ private:
     bool OpenWith(const char* name, const std::function<vykabc::IArchive(vykabc::IFactory::CoreType&)>& open,
                   uint64_t size);
     void Reset();
+    // Advances the progress by one; true when the run is cancelled, and then
+    // nothing keeps pointing at the objects the import made.
+    bool StepCancelled();
     void BuildObjectList();
     void CollectObjects(const vykabc::IObject& obj);
     // The record of a channel index: selects its object (see SelectChannel)

@@ -1,0 +1,44 @@
+#include "vyksdk/fileio/VykWorkProgress.h"
+
+#include "vyksdk/fileio/VykProgressTracker.h"
+
+#include <algorithm>
+
+namespace vyk_work_progress_detail {
+
+// Positions closer than this are not worth a step of their own.
+constexpr int64_t kMinChunk = 4096;
+
+} // namespace vyk_work_progress_detail
+
+void VykWorkProgress::Begin(double total)
+{
+    using namespace vyk_work_progress_detail;
+    mPosition = 0;
+    mChunk = std::max<int64_t>(kMinChunk, static_cast<int64_t>(total / 256.0));
+    // Without a tracker no position is ever worth a step.
+    mNextPosition = mTracker ? 0 : INT64_MAX;
+    if (mTracker)
+        mTracker->SetTotal(static_cast<float>(total));
+}
+
+bool VykWorkProgress::Step(double amount, const char* statusText)
+{
+    if (!mTracker)
+        return true;
+    mTracker->Advance(static_cast<float>(amount), statusText);
+    return !mTracker->IsCancelled();
+}
+
+bool VykWorkProgress::StepTo(int64_t position)
+{
+    const int64_t step = position - mPosition;
+    mPosition = position;
+    mNextPosition = position + mChunk;
+    return Step(static_cast<double>(step));
+}
+
+bool VykWorkProgress::IsCancelled() const
+{
+    return mTracker && mTracker->IsCancelled();
+}

@@ -1,0 +1,36 @@
+// A reader's or writer's share of the run's progress tracker: the work is
+// counted in the plug-in's own units (records, objects or bytes) against a
+// total set when the work begins, and every step answers whether the run goes
+// on or was cancelled. Without a tracker nothing is counted and nothing
+// cancels.
+#pragma once
+
+#include <cstdint>
+
+class VykProgressTracker;
+
+class VykWorkProgress
+{
+public:
+    void SetTracker(VykProgressTracker* tracker) { mTracker = tracker; }
+    VykProgressTracker* GetTracker() const { return mTracker; }
+
+    // Sets the tracker's total to the units of the whole work; positions
+    // (ReachPosition) count from 0 again.
+    void Begin(double total);
+    // Adds amount units; false when the run is cancelled.
+    bool Step(double amount = 1.0, const char* statusText = nullptr);
+    // Counts the units up to position (a byte offset that only grows), at
+    // most once per chunk of 1/256 of the total: cheap enough to call per
+    // record. False when the run is cancelled.
+    bool ReachPosition(int64_t position) { return position < mNextPosition || StepTo(position); }
+    bool IsCancelled() const;
+
+private:
+    bool StepTo(int64_t position);
+
+    VykProgressTracker* mTracker = nullptr;
+    int64_t mPosition = 0;
+    int64_t mNextPosition = 0;
+    int64_t mChunk = 1;
+};
