@@ -190,6 +190,13 @@ TEST(OptionReference, EveryPathTheHeaderNamesIsAnOption)
     VykManager* manager = VykManager::Create();
     const VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     const std::map<std::string, std::string> meanings = HeaderMeanings();
+    // One path per constant: the parse missed none, and no two name the same option.
+    const std::string header = ReadText(SourceRoot() + "/vyksdk/fileio/VykOptionPaths.h");
+    size_t constants = 0;
+    for (size_t at = header.find("inline constexpr"); at != std::string::npos;
+         at = header.find("inline constexpr", at + 1))
+        ++constants;
+    EXPECT_EQ(meanings.size(), constants);
     EXPECT_GT(meanings.size(), 60u);
     for (const auto& [path, meaning] : meanings) {
         const VykProperty option = settings->FindProperty(path.c_str());
