@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vyk_issue_run_test {
@@ -117,6 +118,37 @@ TEST_F(IssueRun, AReadersErrorsAndWarningsKeepTheirSeverities)
     VykIssueList errors(*mLog, eVykIssueError, VykIssueList::eByPosting, false, importer->GetIssueRange());
     ASSERT_EQ(errors.GetCount(), 1);
     EXPECT_EQ(errors.GetAt(0)->GetClass(), eVykIssueError);
+}
+
+TEST_F(IssueRun, ARefusedOpenKeepsItsMessagesInTheRun)
+{
+    // The run starts with Initialize, so the open's refusal is part of it.
+    VykImporter* importer = VykImporter::Create(mManager, "");
+    const std::string path = MakeFile("broken.dae", "<COLLADA");
+    EXPECT_FALSE(importer->Initialize(path.c_str(), -1, mSettings));
+    const std::vector<std::string> expected = {"error: ERROR: Unable to parse xml/dae file"};
+    EXPECT_EQ(Messages(*mLog, importer->GetIssueRange()), expected);
+    // An import after the refused open goes on with the same run.
+    EXPECT_FALSE(importer->Import(mScene));
+    const VykIssueRange run = importer->GetIssueRange();
+    EXPECT_EQ(run.first, 0);
+    EXPECT_EQ(run.end, mLog->GetPostingCount());
+}
+
+TEST_F(IssueRun, ANonBlockingExportClosesItsRunWhenItEnds)
+{
+    const std::string path = PathOf("late.dat");
+    VykExporter* exporter = VykExporter::Create(mManager, "");
+    ASSERT_TRUE(exporter->Initialize(path.c_str(), 0, mSettings));
+    ASSERT_TRUE(exporter->Export(mScene, true));
+    bool written = false;
+    while (exporter->IsExporting(written))
+        std::this_thread::yield();
+    EXPECT_TRUE(written);
+    const VykIssueRange run = exporter->GetIssueRange();
+    EXPECT_EQ(run.first, 0);
+    EXPECT_EQ(run.end, 1);
+    EXPECT_EQ(Messages(*mLog, run).size(), 1u);
 }
 
 TEST_F(IssueRun, AnImportWithoutALogHasAnEmptyRun)
