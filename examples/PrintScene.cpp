@@ -1,9 +1,11 @@
-// Reads a scene file of any supported format and prints its node tree with the
-// type of each node's attribute, then its materials and animation stacks.
+// Reads a scene file of any supported format and prints what the import
+// reported (each message with its severity), then the node tree with the type
+// of each node's attribute, its materials and animation stacks.
 //   PrintScene FILE
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/materials/VykSurfaceMaterial.h"
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/nodes/attribute/VykNodeAttribute.h"
@@ -12,6 +14,7 @@
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
 #include <cstdio>
+#include <string>
 
 static void PrintNode(const VykNode* node, int depth)
 {
@@ -19,6 +22,19 @@ static void PrintNode(const VykNode* node, int depth)
     std::printf("%*s%s [%s]\n", 2 * depth, "", node->GetName(), attribute ? attribute->GetTypeName() : "-");
     for (int i = 0; i < node->GetChildCount(); ++i)
         PrintNode(node->GetChild(i), depth + 1);
+}
+
+// One line per message of the run: "warning: Reading or writing file. <detail>".
+static void PrintIssues(const VykIssueLog& log, VykIssueRange run)
+{
+    VykIssueList issues(log, eVykIssueAnyClass, VykIssueList::eByPosting, false, run);
+    for (const VykIssueEntry* issue = issues.First(); issue; issue = issues.Next()) {
+        std::string detail = issue->GetDetailCount() > 0 ? issue->GetDetail(0)->Buffer() : "";
+        while (!detail.empty() && detail.back() == '\n')
+            detail.pop_back();
+        std::printf("%s: %s %s\n", VykIssueLog::GetSeverityName(issue->GetClass()), issue->GetName().Buffer(),
+                    detail.c_str());
+    }
 }
 
 int main(int argc, char** argv)
@@ -31,12 +47,17 @@ int main(int argc, char** argv)
     VykManager* manager = VykManager::Create();
     manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
     VykScene* scene = VykScene::Create(manager, "scene");
+    // Readers and writers report their warnings and errors only to an issue
+    // log that exists: create it before the import.
+    VykIssueLog* log = VykIssueLog::Create(manager, "", "");
 
     // Format -1: the reader is chosen by the file's extension.
     VykImporter* importer = VykImporter::Create(manager, "");
     const bool read = importer->Initialize(argv[1], -1, manager->GetIOSettings()) && importer->Import(scene);
     if (!read)
         std::fprintf(stderr, "%s: %s\n", argv[1], importer->GetStatus().GetErrorString());
+    // The messages of this import alone, also when it failed.
+    PrintIssues(*log, importer->GetIssueRange());
     importer->Destroy();
 
     if (read) {

@@ -35,8 +35,12 @@ pc=$(find "$prefix" -name vyksdk.pc)
 [ -n "$config" ] && [ -e "$(dirname "$config")/VykSdkConfigVersion.cmake" ] || fail "no CMake package installed"
 [ -n "$pc" ] || fail "no vyksdk.pc installed"
 
-# The licence ships with the package.
+# The licence and the option reference ship with the package.
 cmp -s "$root/LICENSE" "$prefix/share/doc/vyksdk/LICENSE" || fail "share/doc/vyksdk/LICENSE not installed"
+cmp -s "$root/docs/options.md" "$prefix/share/doc/vyksdk/options.md" || fail "share/doc/vyksdk/options.md not installed"
+# Every header the README's public API names is installed.
+bash "$root/scripts/check-public-api.sh" "$prefix" > "$work/public-api.log" 2>&1 ||
+    { cat "$work/public-api.log" >&2; fail "the README's public API"; }
 
 # Every exported target's headers are installed, and they compile from the
 # prefix alone (one file including all of a target's headers).
@@ -83,6 +87,13 @@ expect_line "$work/fixture.txt" '^    Bone \[LimbNode\]$'
 expect_line "$work/fixture.txt" '^    Cube \[Mesh\]$'
 expect_line "$work/fixture.txt" '^material Material \[VykSurface(Lambert|Phong)\]$'
 expect_line "$work/fixture.txt" '^animation stack .+: 1 layer\(s\)'
+
+# What an import reported, each message with its severity: the example makes
+# the issue log and prints the messages of its import (here a statement the
+# OBJ reader does not know).
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nzz odd\nf 1 2 3\n' > "$work/warned.obj"
+"$print" "$work/warned.obj" > "$work/warned.txt" || fail "PrintScene on warned.obj"
+expect_line "$work/warned.txt" '^warning: Reading or writing file\. Object not supported : zz$'
 
 # The scene made in code, saved in both formats and read back. COLLADA keeps
 # no stack name or time span: its reader makes one stack of the animations.
@@ -135,4 +146,4 @@ read -r version numbers creator runtime < "$work/consumer.txt"
 [ "$(pkg-config --modversion vyksdk)" = "$version" ] || fail "vyksdk.pc says $(pkg-config --modversion vyksdk), VykVersion.h $version"
 grep -q "^set(PACKAGE_VERSION \"$version\")" "$(dirname "$config")/VykSdkConfigVersion.cmake" ||
     fail "the CMake package's version is not $version"
-echo "package: installed with its licence and every target's headers, examples built with find_package and pkg-config, versions agree"
+echo "package: installed with its licence and every target's headers, examples built with find_package and pkg-config and showing the issue log, versions agree"

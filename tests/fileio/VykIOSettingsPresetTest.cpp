@@ -95,6 +95,8 @@ TEST_F(VykIOSettingsPresetTest, APresetReadIntoAFreshTreeGivesBackEverySavedNode
     s.SetString("Import|PlugInGrp|PluginProductFamily", "Family & <friends>");
     s.SetEnum("Export|AdvOptGrp|Vyk|ExportFileVersion", 9);
     s.SetEnum("Import|IncludeGrp|MergeMode", 2);
+    s.SetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", false);
+    s.SetDouble("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 48.0);
     s.SetFlag("Import|IncludeGrp|Geometry", eVykIOSDisabled, true);
     s.SetFlag("Import|IncludeGrp|CameraGrp|Camera", eVykIOSHidden, true);
     VykIOSettings::SetLabel(s.FindProperty("Export|AdvOptGrp|UI"), "Interface");
@@ -129,6 +131,9 @@ TEST_F(VykIOSettingsPresetTest, APresetReadIntoAFreshTreeGivesBackEverySavedNode
     }
     EXPECT_EQ(fresh->GetTime("Export|AdvOptGrp|UI|When", VykTime()), time);
     EXPECT_EQ(fresh->GetInt("Export|AdvOptGrp|UI|Width", 0), 640);
+    // The per-format options travel with the preset.
+    EXPECT_FALSE(fresh->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true));
+    EXPECT_DOUBLE_EQ(fresh->GetDouble("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 0.0), 48.0);
 }
 
 TEST_F(VykIOSettingsPresetTest, ThePresetHoldsOnlySavedNodesWithTheirAttributes)
@@ -154,7 +159,15 @@ TEST_F(VykIOSettingsPresetTest, ThePresetHoldsOnlySavedNodesWithTheirAttributes)
         {"Import|FirstTimeRunNotice", false},    {"Export|FirstTimeRunNotice", false},
         {"Import|AdvOptGrp|Cache", false},       {"Export|AdvOptGrp|Cache", false},
         {"Import|IncludeGrp|EmbedTexture", false}, {"Import|AdvOptGrp|AxisConvGrp", false},
-        {"Import|AdvOptGrp|FileFormat", false},  {"Export|AdvOptGrp|FileFormat", false},
+        // The per-format groups are kept; their hidden VYK options are not.
+        {"Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", true},
+        {"Export|AdvOptGrp|FileFormat|Obj|Triangulate", true},
+        {"Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", true},
+        {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Smoothgroup", true},
+        {"Import|AdvOptGrp|FileFormat|Vyk", true},
+        {"Import|AdvOptGrp|FileFormat|Vyk|Password", false},
+        {"Export|AdvOptGrp|Vyk|Password", false},
+        {"Import|AdvOptGrp|FileFormat|Biovision_BVH", false},
         {"Import|IncludeGrp|OneClickMerge", false}, {"Export|AdvOptGrp|Vyk|VersionsUIAlias", false},
         {"Export|AdvOptGrp|AxisConvGrp", true},  {"Export|AdvOptGrp|Vyk|ExportFileVersion", true},
         {"Import|IncludeGrp|MergeMode", true},   {"Export|AdvOptGrp|Collada|FrameRate", true},

@@ -162,8 +162,8 @@ const Node kStandardNodes[] = {
     {"Export|AdvOptGrp|UI|PluginVersionsURL", "Plugin Versions URL", "KString", "", "nyy", "", ""},
     {"Export|AdvOptGrp|UI|ShowUIMode", "Show UI", "Bool", "true", "nny", "", ""},
     {"Export|AdvOptGrp|Cache|CacheSize", "Cache size", "Integer", "8", "nny", "", ""},
-    {"Import|AdvOptGrp|FileFormat", "File Format", "KString", "-", "nny", "G", ""},
-    {"Export|AdvOptGrp|FileFormat", "File Format", "KString", "-", "nny", "G", ""},
+    {"Import|AdvOptGrp|FileFormat", "File Format", "KString", "-", "nyy", "G", ""},
+    {"Export|AdvOptGrp|FileFormat", "File Format", "KString", "-", "nyy", "G", ""},
 };
 
 uint32_t ExpectedFlags(const Node& node)

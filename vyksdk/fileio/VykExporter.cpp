@@ -174,6 +174,7 @@ bool VykExporter::CreateOutput()
 
 bool VykExporter::RunCore(VykDocument* document)
 {
+    const IssueRun run(*this, false);
     if (!PrepareOutput())
         return false;
     mWriter->SetProgressHandler(&mProgress);

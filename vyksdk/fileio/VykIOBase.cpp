@@ -57,6 +57,30 @@ bool VykIOBase::RunCore(VykDocument*)
     return false;
 }
 
+namespace vyk_io_base_detail {
+
+// The index the log's next posting gets; 0 without an open log.
+int NextPosting(const VykManager* manager)
+{
+    const VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    const int count = log ? log->GetPostingCount() : 0;
+    return count > 0 ? count : 0;
+}
+
+} // namespace vyk_io_base_detail
+
+VykIOBase::IssueRun::IssueRun(VykIOBase& owner, bool continueRun) : mOwner(owner)
+{
+    if (!continueRun)
+        mOwner.mIssueRange.first = vyk_io_base_detail::NextPosting(mOwner.GetManager());
+    mOwner.mIssueRange.end = -1;
+}
+
+VykIOBase::IssueRun::~IssueRun()
+{
+    mOwner.mIssueRange.end = vyk_io_base_detail::NextPosting(mOwner.GetManager());
+}
+
 void VykIOBase::WorkerEntry(void* argument)
 {
     auto* work = static_cast<WorkerArgument*>(argument);

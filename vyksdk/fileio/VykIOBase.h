@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/vykfield/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
@@ -58,6 +59,12 @@ class VykIOBase : public VykObject
     // object left without settings creates its own "IOSRoot" tree.
     void SetSettings(VykIOSettings* settings, bool release = true);
 
+    // The postings that the manager's issue log received during this object's
+    // last run: the importer's Initialize (the file's open) with the Import
+    // that follows it, a further Import alone; the exporter's Export. A
+    // VykIssueList made with it lists that run's messages and no earlier ones.
+    VykIssueRange GetIssueRange() const { return mIssueRange; }
+
 protected:
     VykIOBase(VykManager* manager, const char* name);
     ~VykIOBase() override;
@@ -80,6 +87,20 @@ protected:
 
     VykFormatRegistry* GetRegistry() const;
 
+    // Marks the postings made while it lives as the owner's run; with
+    // continueRun, the owner's last run goes on instead of a new one.
+    class IssueRun
+    {
+    public:
+        IssueRun(VykIOBase& owner, bool continueRun);
+        ~IssueRun();
+        IssueRun(const IssueRun&) = delete;
+        IssueRun& operator=(const IssueRun&) = delete;
+
+    private:
+        VykIOBase& mOwner;
+    };
+
     VykStatus mStatus;
     VykString mFileName;
     VykProgressTracker mProgress;
@@ -88,6 +109,7 @@ protected:
     VykEmbeddedFileCallback* mEmbeddedFileCallback = nullptr;
     int mFormatIndex = -1;
     bool mSettingsExternal = true;
+    VykIssueRange mIssueRange;
 
 private:
     struct WorkerArgument;

@@ -151,7 +151,7 @@ class VykIOSettings : public VykObject
     static void AddExportGroups(VykManager* manager, VykIOSettings* settings);
     static void AddImportPluginOptions(VykManager* manager, VykIOSettings* settings);
     static void AddExportPluginOptions(VykManager* manager, VykIOSettings* settings);
-    // The side's hidden, not saved "FileFormat" group below "AdvOptGrp", when that exists.
+    // The side's hidden "FileFormat" group below "AdvOptGrp", when that exists.
     static void AddImportFileFormatGroup(VykManager* manager, VykIOSettings* settings);
     static void AddExportFileFormatGroup(VykManager* manager, VykIOSettings* settings);
 

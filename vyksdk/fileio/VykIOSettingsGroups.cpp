@@ -201,9 +201,11 @@ void AddFileFormatGroup(VykIOSettings* settings, const char* advancedPath)
     if (!settings)
         return;
     const VykProperty advanced = settings->FindProperty(advancedPath);
+    // Saved, so that presets keep the per-format options below it (those
+    // that are saved themselves).
     if (advanced.IsValid())
-        settings->AddGroup(advanced, "FileFormat", VykGetStandardDataType(VykStandardDataType::KString), "File Format", false, false,
-                           true);
+        settings->AddGroup(advanced, "FileFormat", VykGetStandardDataType(VykStandardDataType::KString), "File Format",
+                           false, true, true);
 }
 
 } // namespace vyk_io_settings_groups_detail

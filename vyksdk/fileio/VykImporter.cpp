@@ -115,6 +115,8 @@ void VykImporter::TakeReaderStatus()
 
 bool VykImporter::Initialize(const char* fileName, int formatIndex, VykIOSettings* settings)
 {
+    const IssueRun run(*this, false);
+    mImportContinuesRun = true;
     ResetAll();
     SetSettings(settings, false);
     if (formatIndex < 0) {
@@ -133,6 +135,8 @@ bool VykImporter::Initialize(const char* fileName, int formatIndex, VykIOSetting
 
 bool VykImporter::Initialize(VykIOStream* stream, void* streamData, int formatIndex, VykIOSettings* settings)
 {
+    const IssueRun run(*this, false);
+    mImportContinuesRun = true;
     ResetAll();
     SetSettings(settings, false);
     if (stream && formatIndex < 0)
@@ -148,6 +152,8 @@ bool VykImporter::Initialize(VykIOStream* stream, void* streamData, int formatIn
 
 bool VykImporter::Initialize(VykFile* file, int, VykIOSettings* settings)
 {
+    const IssueRun run(*this, false);
+    mImportContinuesRun = true;
     ResetAll();
     SetSettings(settings, false);
     mFormatIndex = 0;
@@ -245,6 +251,9 @@ bool VykImporter::IsImporting(bool& result)
 
 bool VykImporter::RunCore(VykDocument* document)
 {
+    // The first import after Initialize shares its run with the file's open.
+    const IssueRun run(*this, mImportContinuesRun);
+    mImportContinuesRun = false;
     if (!mReader && !Open(nullptr, mStream != nullptr))
         return false;
     mReader->SetProgressHandler(&mProgress);

@@ -129,4 +129,5 @@ private:
     bool mParseForGlobalSettings = false;
     bool mParseForStatistics = true;
     bool mTakesRead = false;
+    bool mImportContinuesRun = false;
 };

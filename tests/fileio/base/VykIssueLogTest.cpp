@@ -309,6 +309,96 @@ TEST_F(IssueLog, AListByPostingHoldsOneEntryPerPostingWithItsDetail)
     log.Close();
 }
 
+TEST_F(IssueLog, EachPostingKeepsTheSeverityItWasPostedWith)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    ilt::CollectingSink* collector = new ilt::CollectingSink();
+    mManager->GetLogSinkList()->Add(collector);
+    log->SetLogSinkList(mManager->GetLogSinkList());
+
+    struct Case
+    {
+        int id;
+        const char* text;
+        int issueClass;  // as posted
+        int expected;    // as kept: 0 takes the entry's class
+        const char* sinkLine;
+    };
+    const Case cases[] = {
+        {7, "bad", eVykIssueError, eVykIssueError, "ERROR: [ERROR  ] Reading or writing file."},
+        {7, "odd", 0, eVykIssueWarning, "WARNING: [WARNING] Reading or writing file."},
+        {7, "fyi", eVykIssueInfo, eVykIssueInfo, "INFO: [INFO   ] Reading or writing file."},
+        {0, "node", 0, eVykIssueError, "ERROR: [ERROR  ] BindPose - Invalid BindPose"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        ASSERT_EQ(log->AddDetail(c.id, VykString(c.text), c.issueClass), i);
+        ASSERT_NE(log->GetPostingAt(i), nullptr);
+        EXPECT_EQ(log->GetPostingAt(i)->issueClass, c.expected) << c.text;
+        const VykIssueEntry* entry = log->GetEntry(c.id);
+        EXPECT_EQ(entry->GetDetailClass(entry->FindDetail(c.text)), c.expected) << c.text;
+        // The posting's line carries its own tag, and the sink hears it at that level.
+        EXPECT_TRUE(log->Output(1, i, false));
+        ASSERT_EQ(collector->lines.size(), static_cast<size_t>(i + 1));
+        EXPECT_TRUE(collector->lines[i].starts_with(c.sinkLine)) << collector->lines[i];
+        EXPECT_TRUE(collector->lines[i].ends_with(std::string(" ") + c.text)) << collector->lines[i];
+    }
+    // The entry keeps its own class; a copy keeps each detail's.
+    EXPECT_EQ(log->GetEntry(7)->GetClass(), eVykIssueWarning);
+    const VykIssueEntry copy(*log->GetEntry(7));
+    EXPECT_EQ(copy.GetDetailClass(0), eVykIssueError);
+    EXPECT_EQ(copy.GetDetailClass(2), eVykIssueInfo);
+    EXPECT_EQ(copy.GetDetailClass(3), 0);
+
+    // A list by posting filters by the posting's severity.
+    VykIssueList errors(*log, eVykIssueError, VykIssueList::eByPosting, false);
+    ASSERT_EQ(errors.GetCount(), 2);
+    EXPECT_STREQ(*errors.GetAt(0)->GetDetail(0), "bad");
+    EXPECT_STREQ(*errors.GetAt(1)->GetDetail(0), "node");
+    VykIssueList infos(*log, eVykIssueInfo, VykIssueList::eByPosting, false);
+    ASSERT_EQ(infos.GetCount(), 1);
+    EXPECT_EQ(infos.GetAt(0)->GetClass(), eVykIssueInfo);
+    EXPECT_STREQ(VykIssueLog::GetSeverityName(infos.GetAt(0)->GetClass()), "info");
+
+    log->SetLogSinkList(nullptr);
+    mManager->GetLogSinkList()->Remove(collector);
+    delete collector;
+}
+
+TEST_F(IssueLog, AListOfARangeHoldsThePostingsOfThatRangeOnly)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    log->AddDetail(7, VykString("before"));
+    log->AddDetail(6, VykString("texture.png"));
+    const VykIssueRange range{2, 4};
+    log->AddDetail(7, VykString("before"));  // the same text again, in the range
+    log->AddDetail(7, VykString("during"), eVykIssueError);
+    log->AddDetail(7, VykString("after"));
+
+    VykIssueList byPosting(*log, eVykIssueAnyClass, VykIssueList::eByPosting, false, range);
+    ASSERT_EQ(byPosting.GetCount(), 2);
+    EXPECT_STREQ(*byPosting.GetAt(0)->GetDetail(0), "before");
+    EXPECT_EQ(byPosting.GetAt(0)->GetClass(), eVykIssueWarning);
+    EXPECT_STREQ(*byPosting.GetAt(1)->GetDetail(0), "during");
+    EXPECT_EQ(byPosting.GetAt(1)->GetClass(), eVykIssueError);
+
+    // By entry: entry 7 alone (entry 6 had nothing in the range), with the range's details.
+    VykIssueList byEntry(*log, eVykIssueAnyClass, VykIssueList::eByEntry, false, range);
+    ASSERT_EQ(byEntry.GetCount(), 1);
+    const VykIssueEntry* entry = byEntry.GetAt(0);
+    ASSERT_EQ(entry->GetDetailCount(), 2);
+    EXPECT_STREQ(*entry->GetDetail(0), "before");
+    EXPECT_STREQ(*entry->GetDetail(1), "during");
+    EXPECT_EQ(entry->GetDetailClass(1), eVykIssueError);
+    VykIssueList bare(*log, eVykIssueAnyClass, VykIssueList::eByEntry, true, range);
+    ASSERT_EQ(bare.GetCount(), 1);
+    EXPECT_EQ(bare.GetAt(0)->GetDetailCount(), 0);
+
+    // An open-ended range runs to the last posting; an empty one holds nothing.
+    EXPECT_EQ(VykIssueList(*log, eVykIssueAnyClass, VykIssueList::eByPosting, false, {4, -1}).GetCount(), 1);
+    EXPECT_EQ(VykIssueList(*log, eVykIssueAnyClass, VykIssueList::eByPosting, false, {5, 5}).GetCount(), 0);
+}
+
 TEST_F(IssueLog, TheListCursorStopsAtBothEnds)
 {
     VykIssueLog log(mManager);

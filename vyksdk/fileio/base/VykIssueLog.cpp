@@ -68,8 +68,8 @@ VykIssueEntry::VykIssueEntry(const VykIssueEntry& other, bool withoutDetails)
 {
     if (withoutDetails)
         return;
-    for (const VykString* detail : other.mDetails)
-        AddDetail(*detail);
+    for (int i = 0; i < other.mDetails.GetCount(); ++i)
+        AddDetail(*other.mDetails[i], other.mDetailClasses[i]);
 }
 
 VykIssueEntry::~VykIssueEntry()
@@ -85,18 +85,33 @@ const VykString* VykIssueEntry::GetDetail(int index) const
     return index >= 0 && index < mDetails.GetCount() ? mDetails[index] : nullptr;
 }
 
-int VykIssueEntry::AddDetail(const char* text)
+int VykIssueEntry::GetDetailClass(int index) const
+{
+    return index >= 0 && index < mDetailClasses.GetCount() ? mDetailClasses[index] : 0;
+}
+
+int VykIssueEntry::FindDetail(const char* text) const
 {
     if (!text || !text[0])
         return -1;
-    for (const VykString* detail : mDetails) {
-        if (detail->Compare(text) == 0)
-            return -1;
+    for (int i = 0; i < mDetails.GetCount(); ++i) {
+        if (mDetails[i]->Compare(text) == 0)
+            return i;
     }
+    return -1;
+}
+
+int VykIssueEntry::AddDetail(const char* text, int issueClass)
+{
+    if (!text || !text[0] || FindDetail(text) >= 0)
+        return -1;
     VykString* detail = new (VykMalloc(sizeof(VykString))) VykString(text);
     try {
+        mDetailClasses.Add(issueClass != 0 ? issueClass : mClass);
         return mDetails.Add(detail);
     } catch (...) {
+        if (mDetailClasses.GetCount() > mDetails.GetCount())
+            mDetailClasses.RemoveLast();
         detail->~VykString();
         VykFree(detail);
         throw;
@@ -273,14 +288,23 @@ int VykIssueLog::AddEntry(int id, const VykString& name, const VykString& descri
 
 int VykIssueLog::AddDetail(int id, const VykString& text)
 {
+    return AddDetail(id, text, 0);
+}
+
+int VykIssueLog::AddDetail(int id, const VykString& text, int issueClass)
+{
     VykIssueEntry* entry = id >= 0 ? GetEntry(id) : nullptr;
     if (!entry)
         return -1;
+    if (issueClass == 0)
+        issueClass = entry->GetClass();
     entry->SetMuted(false);
-    const int detailIndex = entry->AddDetail(text);
+    const int detailIndex = entry->AddDetail(text, issueClass);
     VykIssuePosting* posting = static_cast<VykIssuePosting*>(VykMalloc(sizeof(VykIssuePosting)));
     posting->entry = entry;
     posting->detailIndex = detailIndex;
+    posting->issueClass = issueClass;
+    posting->textIndex = detailIndex >= 0 ? detailIndex : entry->FindDetail(text);
     try {
         return mPostings.Add(posting);
     } catch (...) {
@@ -335,6 +359,13 @@ int VykIssueLog::GetPosting(int index, VykIssueEntry*& entry) const
     return mPostings[index]->detailIndex;
 }
 
+const VykIssuePosting* VykIssueLog::GetPostingAt(int index) const
+{
+    if (!mOpen || index < 0 || index >= mPostings.GetCount())
+        return nullptr;
+    return mPostings[index];
+}
+
 int VykIssueLog::GetClassIndex(int issueClass)
 {
     if (issueClass & eVykIssueError)
@@ -346,10 +377,16 @@ int VykIssueLog::GetClassIndex(int issueClass)
     return 0;
 }
 
-VykString VykIssueLog::BuildLine(const VykIssueEntry& entry, int detailIndex)
+const char* VykIssueLog::GetSeverityName(int issueClass)
+{
+    static const char* const kNames[] = {"error", "warning", "info"};
+    return kNames[GetClassIndex(issueClass)];
+}
+
+VykString VykIssueLog::BuildLine(const VykIssueEntry& entry, int detailIndex, int issueClass)
 {
     VykString line = "[";
-    line += vyk_issue_log_detail::TagOf(entry.GetClass());
+    line += vyk_issue_log_detail::TagOf(issueClass != 0 ? issueClass : entry.GetClass());
     line += "] ";
     line += entry.GetName();
     line += " - ";
@@ -363,14 +400,15 @@ VykString VykIssueLog::BuildLine(const VykIssueEntry& entry, int detailIndex)
     return line;
 }
 
-void VykIssueLog::WriteLine(const VykIssueEntry* entry, int detailIndex)
+void VykIssueLog::WriteLine(const VykIssueEntry* entry, int detailIndex, int issueClass)
 {
     if (!mOpen || !mOutput || !entry || entry->IsMuted())
         return;
-    const VykString line = BuildLine(*entry, detailIndex);
+    const VykString line = BuildLine(*entry, detailIndex, issueClass);
     *mOutput += line;
     if (mSinkList)
-        mSinkList->PostAndDestroy(vyk_issue_log_detail::MessageFor(entry->GetClass(), line));
+        mSinkList->PostAndDestroy(
+            vyk_issue_log_detail::MessageFor(issueClass != 0 ? issueClass : entry->GetClass(), line));
 }
 
 bool VykIssueLog::Output(int kind, int index, bool silent)
@@ -402,13 +440,13 @@ bool VykIssueLog::Output(int kind, int index, bool silent)
                 return false;
             const bool result = Notify(true, posting->entry, posting->detailIndex);
             if (!silent)
-                WriteLine(posting->entry, posting->detailIndex);
+                WriteLine(posting->entry, posting->detailIndex, posting->issueClass);
             return result;
         }
         const bool result = NotifyPostings(true, mPostings);
         if (!silent) {
             for (const VykIssuePosting* posting : mPostings)
-                WriteLine(posting->entry, posting->detailIndex);
+                WriteLine(posting->entry, posting->detailIndex, posting->issueClass);
         }
         return result;
     }
@@ -468,34 +506,71 @@ VykString VykIssueLog::GetOutput() const
 
 VykIssueList::VykIssueList(const VykIssueLog& log, int classMask, int mode, bool withoutDetails)
 {
-    auto append = [this](VykIssueEntry* item) {
-        try {
-            mItems.Add(item);
-        } catch (...) {
-            delete item;
-            throw;
-        }
-    };
     if (mode == eByEntry) {
         const int count = log.GetEntryCount();
         for (int i = 0; i < count; ++i) {
             const VykIssueEntry* entry = log.GetEntryAt(i);
             if (entry && !entry->IsMuted() && (entry->GetClass() & classMask) != 0)
-                append(new VykIssueEntry(*entry, withoutDetails));
+                Append(new VykIssueEntry(*entry, withoutDetails));
         }
     } else if (mode == eByPosting) {
-        const int count = log.GetPostingCount();
-        for (int i = 0; i < count; ++i) {
-            VykIssueEntry* entry = nullptr;
-            const int detailIndex = log.GetPosting(i, entry);
+        AddPostings(log, classMask, VykIssueRange(), false);
+    }
+}
+
+VykIssueList::VykIssueList(const VykIssueLog& log, int classMask, int mode, bool withoutDetails, VykIssueRange range)
+{
+    if (mode == eByEntry) {
+        const int postingCount = log.GetPostingCount();
+        // Each matching entry once, with the details posted to it in the range.
+        const int entryCount = log.GetEntryCount();
+        for (int e = 0; e < entryCount; ++e) {
+            const VykIssueEntry* entry = log.GetEntryAt(e);
             if (!entry || entry->IsMuted() || (entry->GetClass() & classMask) == 0)
                 continue;
-            auto* item = new VykIssueEntry(*entry, true);
-            item->SetMuted(false);
-            append(item);
-            if (const VykString* detail = entry->GetDetail(detailIndex))
-                item->AddDetail(detail->Buffer());
+            VykIssueEntry* item = nullptr;
+            for (int i = 0; i < postingCount; ++i) {
+                const VykIssuePosting* posting = log.GetPostingAt(i);
+                if (!posting || posting->entry != entry || !range.Contains(i))
+                    continue;
+                if (!item) {
+                    item = new VykIssueEntry(*entry, true);
+                    Append(item);
+                }
+                if (const VykString* detail = entry->GetDetail(posting->textIndex); detail && !withoutDetails)
+                    item->AddDetail(detail->Buffer(), posting->issueClass);
+            }
         }
+    } else if (mode == eByPosting) {
+        AddPostings(log, classMask, range, true);
+    }
+}
+
+void VykIssueList::AddPostings(const VykIssueLog& log, int classMask, VykIssueRange range, bool repeatedTexts)
+{
+    const int postingCount = log.GetPostingCount();
+    for (int i = 0; i < postingCount; ++i) {
+        const VykIssuePosting* posting = log.GetPostingAt(i);
+        const VykIssueEntry* entry = posting ? posting->entry : nullptr;
+        if (!range.Contains(i) || !entry || entry->IsMuted() || (posting->issueClass & classMask) == 0)
+            continue;
+        auto* item = new VykIssueEntry(posting->issueClass, entry->GetName().Buffer(),
+                                       entry->GetDescription().Buffer());
+        item->SetMuted(false);
+        Append(item);
+        const int shown = repeatedTexts ? posting->textIndex : posting->detailIndex;
+        if (const VykString* detail = entry->GetDetail(shown))
+            item->AddDetail(detail->Buffer());
+    }
+}
+
+void VykIssueList::Append(VykIssueEntry* item)
+{
+    try {
+        mItems.Add(item);
+    } catch (...) {
+        delete item;
+        throw;
     }
 }
 

@@ -1,6 +1,10 @@
 // The notices that readers and writers raise about a scene while reading or
 // writing it: problem kinds (entries) with a class, a name and a description,
-// and the details posted against them. A manager holds at most one log.
+// and the details posted against them, each with its own severity. A manager
+// holds at most one log, and only once a caller has created it: readers and
+// writers post nothing while it is missing. An importer or exporter gives the
+// range of the postings of its last run (VykIOBase::GetIssueRange), which a
+// VykIssueList takes to show that run's messages alone.
 #pragma once
 
 #include "vyksdk/foundation/VykAlloc.h"
@@ -19,6 +23,16 @@ enum VykIssueClass : int {
     eVykIssueError = 1,
     eVykIssueWarning = 2,
     eVykIssueInfo = 4,
+    eVykIssueAnyClass = eVykIssueError | eVykIssueWarning | eVykIssueInfo,
+};
+
+// A run of postings by index: [first, end); end -1 runs to the last posting.
+struct VykIssueRange
+{
+    int first = 0;
+    int end = -1;
+
+    bool Contains(int index) const { return index >= first && (end < 0 || index < end); }
 };
 
 // One problem kind and the distinct details posted to it, in posting order.
@@ -40,25 +54,35 @@ public:
     int GetDetailCount() const { return mDetails.GetCount(); }
     // Null out of range.
     const VykString* GetDetail(int index) const;
+    // The severity the detail was posted with (a VykIssueClass bit); 0 out of range.
+    int GetDetailClass(int index) const;
     bool IsMuted() const { return mMuted; }
     void SetMuted(bool muted) { mMuted = muted; }
 
-    // The detail's index; -1 (nothing added) for an empty text or one already held.
-    int AddDetail(const char* text);
+    // The detail's index; -1 (nothing added) for an empty text or one already
+    // held. issueClass 0 gives the detail the entry's class.
+    int AddDetail(const char* text, int issueClass = 0);
+    // The index of the detail equal to text; -1 when none.
+    int FindDetail(const char* text) const;
 
 private:
     VykArray<VykString*> mDetails;
+    VykArray<int> mDetailClasses;  // one per detail
     VykString mName;
     VykString mDescription;
     int mClass;
     bool mMuted = true;
 };
 
-// One AddDetail call: the entry and the detail index it produced (-1 for none).
+// One AddDetail call: the entry, the detail index it produced (-1 for none),
+// the severity it was posted with, and the entry's detail holding its text
+// (also when that detail was posted before; -1 for an empty text).
 struct VykIssuePosting
 {
     VykIssueEntry* entry = nullptr;
     int detailIndex = -1;
+    int issueClass = 0;
+    int textIndex = -1;
 };
 
 class VykIssueList;
@@ -119,6 +143,9 @@ public:
     // Posts text to the entry with the id: the posting's index, or -1 (text
     // dropped) for an unknown id or a closed log.
     int AddDetail(int id, const VykString& text);
+    // The same with the detail's own severity (a VykIssueClass bit; 0 for the
+    // entry's class), e.g. an error posted under a warning entry.
+    int AddDetail(int id, const VykString& text, int issueClass);
     int AddDetail(int id);
     int AddDetail(int id, const VykObject* object);
 
@@ -129,6 +156,8 @@ public:
     int GetPostingCount() const;
     // The posting's detail index and entry; -2 out of range; 0 and null while closed.
     int GetPosting(int index, VykIssueEntry*& entry) const;
+    // The whole posting; null out of range or while closed.
+    const VykIssuePosting* GetPostingAt(int index) const;
 
     // Kind 0 entries, 1 postings; index -1 for all. Notifies and, unless
     // silent, writes the lines. False while closed or for a bad kind or index.
@@ -151,13 +180,16 @@ public:
 
     // 0 for a class with the error bit, else 1 for warning, else 2 for info, else 0.
     static int GetClassIndex(int issueClass);
+    // "error", "warning" or "info", by GetClassIndex.
+    static const char* GetSeverityName(int issueClass);
     // "[" tag "] " name " - " description, then " " and each selected detail
-    // (detailIndex -1: all; out of range: none).
-    static VykString BuildLine(const VykIssueEntry& entry, int detailIndex);
+    // (detailIndex -1: all; out of range: none). The tag is that of
+    // issueClass, or of the entry's class when issueClass is 0.
+    static VykString BuildLine(const VykIssueEntry& entry, int detailIndex, int issueClass = 0);
 
 private:
     // Appends the entry's line to the output and posts it to the sinks.
-    void WriteLine(const VykIssueEntry* entry, int detailIndex);
+    void WriteLine(const VykIssueEntry* entry, int detailIndex, int issueClass = 0);
     void FreeContents();
 
     VykString mLogFileName;
@@ -185,9 +217,16 @@ public:
         eByPosting = 1,  // one single-detail entry per matching posting, in posting order
     };
 
-    // Takes the unmuted entries whose class shares a bit with classMask. A
+    // By entry: the unmuted entries whose class shares a bit with classMask.
+    // By posting: one entry per posting of an unmuted entry whose severity
+    // shares a bit with classMask, holding that severity as its class. A
     // closed log or an unknown mode gives an empty list.
     VykIssueList(const VykIssueLog& log, int classMask, int mode, bool withoutDetails);
+    // The same for the postings in range only (e.g. one import's): by entry,
+    // the matching entries posted to in the range, each with the details
+    // posted there; by posting, each posting with its text, also a text that
+    // an earlier run posted already.
+    VykIssueList(const VykIssueLog& log, int classMask, int mode, bool withoutDetails, VykIssueRange range);
     ~VykIssueList();
     VykIssueList(const VykIssueList&) = delete;
     VykIssueList& operator=(const VykIssueList&) = delete;
@@ -204,6 +243,11 @@ public:
     const VykIssueEntry* Previous();
 
 private:
+    void Append(VykIssueEntry* item);
+    // One entry per matching posting in the range, with its detail; a text
+    // posted before gives no detail unless repeatedTexts.
+    void AddPostings(const VykIssueLog& log, int classMask, VykIssueRange range, bool repeatedTexts);
+
     VykArray<VykIssueEntry*> mItems;
     int mCursor = -1;
 };

@@ -94,7 +94,7 @@ void VykColladaReader::ReportError(const VykString& text)
 {
     VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
     if (log && !text.IsEmpty())
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("ERROR: ") + text);
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("ERROR: ") + text, eVykIssueError);
 }
 
 void VykColladaReader::ReportWarning(const VykString& text)

@@ -145,7 +145,7 @@ void VykColladaWriter::PostError(const std::string& text)
 {
     VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
     if (log)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(("ERROR: " + text).c_str()));
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(("ERROR: " + text).c_str()), eVykIssueError);
     mLastError = text;
 }
 
