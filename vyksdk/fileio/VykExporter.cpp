@@ -4,6 +4,7 @@
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykIOStream.h"
@@ -242,7 +243,7 @@ bool VykExporter::FinishFiles(bool written)
     if (written)
         return true;
     if (cancelled)
-        mStatus.SetCodeMessage(VykStatus::UnknownError, "Export cancelled");
+        mStatus.SetCodeMessage(VykStatus::UnknownError, kVykExportCancelledText);
     else if (files && files->HasFailed())
         VykSetFileError(mStatus, mStatus.GetCode() != 0 ? mStatus.GetCode() : 1, "File not written:",
                         files->GetFailedPath(), files->GetError());

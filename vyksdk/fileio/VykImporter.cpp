@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykStagedRead.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykIOStream.h"
@@ -325,7 +326,7 @@ bool VykImporter::RunCore(VykDocument* document)
 void VykImporter::ReportFailure()
 {
     if (mProgress.IsCancelled()) {
-        mStatus.SetCodeMessage(VykStatus::UnknownError, "Import cancelled");
+        mStatus.SetCodeMessage(VykStatus::UnknownError, kVykImportCancelledText);
         return;
     }
     // A refusal never reads as success, nor without a text.

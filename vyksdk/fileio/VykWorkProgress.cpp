@@ -4,18 +4,11 @@
 
 #include <algorithm>
 
-namespace vyk_work_progress_detail {
-
-// Positions closer than this are not worth a step of their own.
-constexpr int64_t kMinChunk = 4096;
-
-} // namespace vyk_work_progress_detail
-
 void VykWorkProgress::Begin(double total)
 {
-    using namespace vyk_work_progress_detail;
     mPosition = 0;
-    mChunk = std::max<int64_t>(kMinChunk, static_cast<int64_t>(total / 256.0));
+    mUnitsDone = 0;
+    mChunk = std::max<int64_t>(1, static_cast<int64_t>(total / 256.0));
     // Without a tracker no position is ever worth a step.
     mNextPosition = mTracker ? 0 : INT64_MAX;
     if (mTracker)

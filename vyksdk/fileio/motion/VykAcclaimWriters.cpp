@@ -194,7 +194,7 @@ bool VykAsfWriter::Write(VykDocument* document)
     // A cancelled skeleton is no file a later motion export could match.
     if (!written) {
         delete skeleton;
-        return Fail(1, kVykMotionExportCancelled);
+        return Fail(1, kVykExportCancelledText);
     }
     AcclaimHoldSkeleton(mSettings, skeleton);
     return true;
@@ -248,7 +248,7 @@ bool VykAmcWriter::Write(VykDocument* document)
     file->WriteHeader(skeleton, AcclaimExportBool(mSettings, "Acclaim_AMC", "MotionFrameRateUsed", true), rate,
                       AcclaimExportBool(mSettings, "Acclaim_AMC", "MotionFrameRange", true), first,
                       static_cast<int32_t>(last > INT32_MAX ? INT32_MAX : last));
-    VykMotionProgress& progress = file->GetProgress();
+    VykWorkProgress& progress = file->GetProgress();
     progress.Begin(mProgress, frames);
     for (int i = 1; i <= frames; ++i) {
         VykAffineMatrix parentMatrix;
@@ -256,11 +256,11 @@ bool VykAmcWriter::Write(VykDocument* document)
             parentMatrix = parent->EvaluateGlobalTransform(time);
         file->WriteFrame(skeleton, time, i, parent ? &parentMatrix : nullptr);
         time = VykTime(time.Get() + period.Get());
-        if (!progress.Step())
+        if (!progress.StepOne())
             break;
     }
     skeleton->root->DetachFromScene();
-    return !progress.IsCancelled() || Fail(1, kVykMotionExportCancelled);
+    return !progress.IsCancelled() || Fail(1, kVykExportCancelledText);
 }
 
 void* VykAsfWriterInfo(int request, int subFormat)

@@ -95,7 +95,7 @@ void VykAsfFile::WriteBone(VykAsfBone* bone, int32_t& id)
         Print(0, "\n");
     }
     Print(1, "end\n");
-    if (!GetProgress().Step())
+    if (!GetProgress().StepOne())
         return;
     for (int i = 0; i < bone->children.GetCount() && !IsCancelled(); ++i)
         WriteBone(bone->children[i], id);

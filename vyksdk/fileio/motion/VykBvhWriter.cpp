@@ -178,19 +178,19 @@ bool VykBvhWriter::Write(VykDocument* document)
 
     VykTime time = frames.start;
     mFile->WriteMotionHeader(frames.count, frames.period.GetSecondDouble());
-    VykMotionProgress& progress = mFile->GetProgress();
+    VykWorkProgress& progress = mFile->GetProgress();
     progress.Begin(mProgress, frames.count);
     for (int i = 0; i < frames.count; ++i) {
         mFile->BeginFrame();
         WriteFrame(mRoot, time, scale);
         mFile->EndFrame();
         time = VykTime(time.Get() + frames.period.Get());
-        if (!progress.Step())
+        if (!progress.StepOne())
             break;
     }
     mRoot = nullptr;
     PostprocessScene(scene);
-    return !progress.IsCancelled() || fail(kVykMotionExportCancelled);
+    return !progress.IsCancelled() || fail(kVykExportCancelledText);
 }
 
 void* VykBvhWriterInfo(int request, int)

@@ -239,7 +239,7 @@ bool VykHtrWriter::Write(VykDocument* document)
                                  VykVector4(offset[0] * toFile, offset[1] * toFile, offset[2] * toFile, 0.0),
                                  node->GetPreRotation(0), 1.0);
     });
-    VykMotionProgress& progress = mFile->GetProgress();
+    VykWorkProgress& progress = mFile->GetProgress();
     progress.Begin(mProgress, static_cast<int64_t>(segments) * frames);
     HtrForEachSegment(mRoot, [&](VykNode* node) {
         if (progress.IsCancelled())
@@ -250,13 +250,13 @@ bool VykHtrWriter::Write(VykDocument* document)
             VykVector4 translation, rotation;
             SampleFrame(node, layer, VykTime(time), translation, rotation);
             mFile->WriteFrame(frame, translation, rotation);
-            if (!progress.Step() || __builtin_add_overflow(time, period.Get(), &time))
+            if (!progress.StepOne() || __builtin_add_overflow(time, period.Get(), &time))
                 break;
         }
     });
     mRoot = nullptr;
     if (progress.IsCancelled())
-        return Fail(kVykMotionExportCancelled);
+        return Fail(kVykExportCancelledText);
     mFile->WriteEndOfFile();
     return true;
 }

@@ -368,7 +368,7 @@ bool VykMotionReader::Read(VykDocument* document)
     std::vector<float> carried;
     std::vector<VykVector4> read;
     int32_t extra = 0;
-    VykMotionProgress progress;
+    VykWorkProgress progress;
     progress.Begin(mProgress, n);
     for (int32_t i = 0; i < n; ++i) {
         VykTime frameTime(0);
@@ -412,9 +412,9 @@ bool VykMotionReader::Read(VykDocument* document)
             carried.assign(frames.At(last), frames.At(last) + 4 * static_cast<size_t>(frames.Count(last)));
             frames.Clear();
         }
-        if (!progress.Step()) {
+        if (!progress.StepOne()) {
             VykDeleteStringArray(names);
-            return Fail(kVykMotionImportCancelled);
+            return Fail(kVykImportCancelledText);
         }
     }
     if (!mMarkerFile->FinishRead())

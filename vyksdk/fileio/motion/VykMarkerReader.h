@@ -5,7 +5,7 @@
 #pragma once
 
 #include "vyksdk/fileio/VykFileReader.h"
-#include "vyksdk/fileio/motion/VykMotionProgress.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykMotionFileSettings.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/fileio/motion/VykMarkerFile.h"
 #include "vyksdk/fileio/motion/VykMarkerOptionPaths.h"
-#include "vyksdk/fileio/motion/VykMotionProgress.h"
 #include "vyksdk/fileio/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/nodes/VykMarker.h"
@@ -165,18 +165,18 @@ bool VykMotionWriter::Write(VykDocument* document)
     }
     mMarkerFile->WriteMarkerNames(names);
     VykDeleteStringArray(names);
-    VykMotionProgress progress;
+    VykWorkProgress progress;
     progress.Begin(mProgress, n);
     for (int32_t f = 1; f <= n; ++f) {
         SampleMarkerPositions(layer, time, gaps);
         mMarkerFile->WriteMarkerFrame(mPositions.GetArray(), count, time, f);
         time = VykTime(time.Get() + period.Get());
-        if (!progress.Step())
+        if (!progress.StepOne())
             break;
     }
     mNodes.Clear();
     if (progress.IsCancelled())
-        return Fail(kVykMotionExportCancelled);
+        return Fail(kVykExportCancelledText);
     mMarkerFile->FinishWrite();
     PostprocessScene(scene);
     return true;

@@ -5,7 +5,7 @@
 // printed in the "C" locale's form whatever the process locale is.
 #pragma once
 
-#include "vyksdk/fileio/motion/VykMotionProgress.h"
+#include "vyksdk/fileio/VykWorkProgress.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykString.h"
 
@@ -103,8 +103,8 @@ public:
     // the current line and is false once the run is cancelled. A writer
     // counts its own units through GetProgress.
     void BeginReadProgress(VykProgressTracker* tracker);
-    bool AdvanceReadProgress() { return mProgress.MoveTo(GetReadPosition()); }
-    VykMotionProgress& GetProgress() { return mProgress; }
+    bool AdvanceReadProgress() { return mProgress.ReachPosition(GetReadPosition()); }
+    VykWorkProgress& GetProgress() { return mProgress; }
     bool IsCancelled() const { return mProgress.IsCancelled(); }
 
     int32_t GetLineNumber() const { return mLineNumber; }
@@ -169,7 +169,7 @@ private:
     bool mEndOfFile = true;
     bool mLinesSkipped = false;
     bool mLineEnded = false;
-    VykMotionProgress mProgress;
+    VykWorkProgress mProgress;
     VykMotionReportCallback mDebugCallback = nullptr;
     VykMotionReportCallback mWarningCallback = nullptr;
     VykMotionReportCallback mErrorCallback = nullptr;

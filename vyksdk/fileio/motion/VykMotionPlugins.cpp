@@ -65,7 +65,7 @@ const char* VykMotionCorruptedText(bool endedEarly)
 
 const char* VykMotionRefusedText(VykMotionFile& file)
 {
-    return file.IsCancelled() ? kVykMotionImportCancelled : VykMotionCorruptedText(file.EndedEarly());
+    return file.IsCancelled() ? kVykImportCancelledText : VykMotionCorruptedText(file.EndedEarly());
 }
 
 void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName)
