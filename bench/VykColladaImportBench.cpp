@@ -210,8 +210,9 @@ BENCHMARK(BM_PeerImporterSphere)->Unit(benchmark::kMillisecond);
 #endif
 
 // A document of count nodes under the visual scene, each with a translate
-// and a rotate and instancing the one box mesh; written once per count to
-// the temporary folder.
+// and a rotate and instancing the one box mesh, its numbers written with
+// decimal points as exporters write them; written once per count to the
+// temporary folder.
 std::string NodeHeavyFile(int count)
 {
     const char* folder = getenv("TMPDIR");
@@ -225,7 +226,8 @@ std::string NodeHeavyFile(int count)
         "    <geometry id=\"box\" name=\"box\"><mesh>\n"
         "      <source id=\"box-positions\">\n"
         "        <float_array id=\"box-positions-array\" count=\"24\">"
-        "1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 1 1 -1 1 -1 -1 -1 1 -1 -1 -1</float_array>\n"
+        "0.5 0.5 0.5 0.5 0.5 -0.5 0.5 -0.5 0.5 0.5 -0.5 -0.5 -0.5 0.5 0.5 -0.5 0.5 -0.5 -0.5 -0.5 0.5 -0.5 -0.5 "
+        "-0.5</float_array>\n"
         "        <technique_common><accessor source=\"#box-positions-array\" count=\"8\" stride=\"3\">"
         "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
         "</accessor></technique_common>\n"
@@ -239,7 +241,8 @@ std::string NodeHeavyFile(int count)
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         text += "    <node id=\"n" + n + "\" name=\"n" + n + "\" type=\"NODE\">";
-        text += "<translate sid=\"location\">" + std::to_string(i % 100) + " " + std::to_string(i / 100) + " 0</translate>";
+        text += "<translate sid=\"location\">" + std::to_string(i % 100) + ".5 " + std::to_string(i / 100) +
+                ".25 0</translate>";
         text += "<rotate sid=\"rotationZ\">0 0 1 " + std::to_string(i % 360) + "</rotate>";
         text += "<instance_geometry url=\"#box\" name=\"n" + n + "\"/></node>\n";
     }
