@@ -29,7 +29,15 @@
 #endif
 
 // The heap in use, counted by the program's own malloc family over glibc's:
-// the peak is taken only while a measuring import runs.
+// the peak is taken only while a measuring import runs. Under a sanitizer,
+// whose run-time owns the malloc family, nothing is counted (peak 0).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VYK_BENCH_COUNT_HEAP 0
+#else
+#define VYK_BENCH_COUNT_HEAP 1
+#endif
+
+#if VYK_BENCH_COUNT_HEAP
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -37,6 +45,7 @@ void* __libc_realloc(void* block, size_t size);
 void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* block);
 }
+#endif
 
 namespace vyk_collada_heap_count {
 
@@ -77,6 +86,7 @@ int64_t PeakBytesOf(Work work)
 
 } // namespace vyk_collada_heap_count
 
+#if VYK_BENCH_COUNT_HEAP
 extern "C" {
 void* malloc(size_t size)
 {
@@ -126,6 +136,7 @@ void free(void* block)
     __libc_free(block);
 }
 }
+#endif
 
 namespace vyk_collada_import_bench {
 
@@ -273,7 +284,7 @@ bool ReadNodeHeavy(VykManager* manager, const std::string& path)
 }
 
 // A new scene read and destroyed per iteration, as the peer makes and
-// releases its own.
+// releases its own; each figure starts after one import ahead of it.
 void NodeHeavyReader(benchmark::State& state)
 {
     const std::string& path = NodeHeavyPath(static_cast<int>(state.range(0)));
@@ -282,6 +293,8 @@ void NodeHeavyReader(benchmark::State& state)
         return;
     }
     VykManager* manager = VykManager::Create();
+    // One import ahead, untimed: the heap has grown to what an import needs.
+    ReadNodeHeavy(manager, path);
     for (auto _ : state) {
         if (!ReadNodeHeavy(manager, path)) {
             state.SkipWithError("the COLLADA reader refused the file");
@@ -309,6 +322,7 @@ void NodeHeavyPeer(benchmark::State& state)
         aiReleaseImport(scene);
         return read;
     };
+    readOnce();
     for (auto _ : state) {
         if (!readOnce()) {
             state.SkipWithError("the second importer refused the file");
