@@ -2,7 +2,12 @@
 // (made and destroyed in the loop) by the COLLADA reader, against the second
 // importer's plain import and release of the same file in the same run. The
 // ImportIntoReusedScene figures read into one scene emptied between imports
-// outside the timing: the reader's share of the import alone.
+// outside the timing: the reader's share of the import alone. The
+// node-heavy figures read a generated document of 2,000 or 20,000 nodes,
+// each with a translate and a rotate, all instancing one shared mesh; beside
+// their times they report the peak of the heap bytes in use during one more
+// import of the same file (every malloc of the program is counted, so both
+// importers are measured alike).
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
@@ -10,11 +15,127 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #ifdef VYK_HAVE_ASSIMP
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
+#endif
+
+// The heap in use, counted by the program's own malloc family over glibc's:
+// the peak is taken only while a measuring import runs. Under a sanitizer,
+// whose run-time owns the malloc family, nothing is counted (peak 0).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VYK_BENCH_COUNT_HEAP 0
+#else
+#define VYK_BENCH_COUNT_HEAP 1
+#endif
+
+#if VYK_BENCH_COUNT_HEAP
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
+#endif
+
+namespace vyk_collada_heap_count {
+
+std::atomic<bool> gCounting{false};
+std::atomic<int64_t> gInUse{0};
+std::atomic<int64_t> gPeak{0};
+
+inline void Add(void* block)
+{
+    if (!block || !gCounting.load(std::memory_order_relaxed))
+        return;
+    const int64_t now = gInUse.fetch_add(int64_t(malloc_usable_size(block)), std::memory_order_relaxed) +
+                        int64_t(malloc_usable_size(block));
+    int64_t peak = gPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+inline void Remove(void* block)
+{
+    if (block && gCounting.load(std::memory_order_relaxed))
+        gInUse.fetch_sub(int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+
+// Runs work with counting on and returns the peak of the bytes in use above
+// those in use when it started (blocks freed that were made before count
+// below that start, so the peak is never less than 0).
+template <typename Work>
+int64_t PeakBytesOf(Work work)
+{
+    gInUse.store(0);
+    gPeak.store(0);
+    gCounting.store(true);
+    work();
+    gCounting.store(false);
+    return gPeak.load();
+}
+
+} // namespace vyk_collada_heap_count
+
+#if VYK_BENCH_COUNT_HEAP
+extern "C" {
+void* malloc(size_t size)
+{
+    void* block = __libc_malloc(size);
+    vyk_collada_heap_count::Add(block);
+    return block;
+}
+
+void* calloc(size_t count, size_t size)
+{
+    void* block = __libc_calloc(count, size);
+    vyk_collada_heap_count::Add(block);
+    return block;
+}
+
+void* realloc(void* block, size_t size)
+{
+    vyk_collada_heap_count::Remove(block);
+    void* grown = __libc_realloc(block, size);
+    // A failed realloc keeps the old block.
+    vyk_collada_heap_count::Add(grown ? grown : (size ? block : nullptr));
+    return grown;
+}
+
+void* memalign(size_t alignment, size_t size)
+{
+    void* block = __libc_memalign(alignment, size);
+    vyk_collada_heap_count::Add(block);
+    return block;
+}
+
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    void* block = __libc_memalign(alignment, size);
+    if (!block)
+        return ENOMEM;
+    vyk_collada_heap_count::Add(block);
+    *out = block;
+    return 0;
+}
+
+void free(void* block)
+{
+    vyk_collada_heap_count::Remove(block);
+    __libc_free(block);
+}
+}
 #endif
 
 namespace vyk_collada_import_bench {
@@ -97,6 +218,122 @@ void BM_PeerImporterSphere(benchmark::State& state)
     ImportWithPeer(state, "sphere.dae");
 }
 BENCHMARK(BM_PeerImporterSphere)->Unit(benchmark::kMillisecond);
+#endif
+
+// A document of count nodes under the visual scene, each with a translate
+// and a rotate and instancing the one box mesh, its numbers written with
+// decimal points as exporters write them; written once per count to the
+// temporary folder.
+std::string NodeHeavyFile(int count)
+{
+    const char* folder = getenv("TMPDIR");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/vykcollada-bench-" +
+                             std::to_string(count) + "-nodes.dae";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+        "  <asset><unit name=\"meter\" meter=\"1\"/><up_axis>Y_UP</up_axis></asset>\n"
+        "  <library_geometries>\n"
+        "    <geometry id=\"box\" name=\"box\"><mesh>\n"
+        "      <source id=\"box-positions\">\n"
+        "        <float_array id=\"box-positions-array\" count=\"24\">"
+        "0.5 0.5 0.5 0.5 0.5 -0.5 0.5 -0.5 0.5 0.5 -0.5 -0.5 -0.5 0.5 0.5 -0.5 0.5 -0.5 -0.5 -0.5 0.5 -0.5 -0.5 "
+        "-0.5</float_array>\n"
+        "        <technique_common><accessor source=\"#box-positions-array\" count=\"8\" stride=\"3\">"
+        "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
+        "</accessor></technique_common>\n"
+        "      </source>\n"
+        "      <vertices id=\"box-vertices\"><input semantic=\"POSITION\" source=\"#box-positions\"/></vertices>\n"
+        "      <triangles count=\"12\"><input semantic=\"VERTEX\" source=\"#box-vertices\" offset=\"0\"/>"
+        "<p>4 2 0 2 7 3 6 5 7 1 7 5 0 3 1 4 1 5 4 6 2 2 6 7 6 4 5 1 3 7 0 2 3 4 0 1</p></triangles>\n"
+        "    </mesh></geometry>\n"
+        "  </library_geometries>\n"
+        "  <library_visual_scenes><visual_scene id=\"scene\" name=\"scene\">\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "    <node id=\"n" + n + "\" name=\"n" + n + "\" type=\"NODE\">";
+        text += "<translate sid=\"location\">" + std::to_string(i % 100) + ".5 " + std::to_string(i / 100) +
+                ".25 0</translate>";
+        text += "<rotate sid=\"rotationZ\">0 0 1 " + std::to_string(i % 360) + "</rotate>";
+        text += "<instance_geometry url=\"#box\" name=\"n" + n + "\"/></node>\n";
+    }
+    text += "  </visual_scene></library_visual_scenes>\n"
+            "  <scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+            "</COLLADA>\n";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return std::string();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written ? path : std::string();
+}
+
+const std::string& NodeHeavyPath(int count)
+{
+    static const std::string small = NodeHeavyFile(2000);
+    static const std::string large = NodeHeavyFile(20000);
+    return count == 2000 ? small : large;
+}
+
+bool ReadNodeHeavy(VykManager* manager, const std::string& path)
+{
+    VykScene* scene = VykScene::Create(manager, "bench");
+    VykColladaReader reader(manager, 0);
+    const bool read = reader.FileOpen(path.c_str()) && reader.Read(scene);
+    scene->Destroy();
+    return read;
+}
+
+// A new scene read and destroyed per iteration, as the peer makes and
+// releases its own; each figure starts after one import ahead of it.
+void NodeHeavyReader(benchmark::State& state)
+{
+    const std::string& path = NodeHeavyPath(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the document could not be written");
+        return;
+    }
+    VykManager* manager = VykManager::Create();
+    // One import ahead, untimed: the heap has grown to what an import needs.
+    ReadNodeHeavy(manager, path);
+    for (auto _ : state) {
+        if (!ReadNodeHeavy(manager, path)) {
+            state.SkipWithError("the COLLADA reader refused the file");
+            break;
+        }
+    }
+    const int64_t peak = vyk_collada_heap_count::PeakBytesOf([&] { ReadNodeHeavy(manager, path); });
+    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    manager->Destroy();
+}
+BENCHMARK(NodeHeavyReader)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+#ifdef VYK_HAVE_ASSIMP
+void NodeHeavyPeer(benchmark::State& state)
+{
+    const std::string& path = NodeHeavyPath(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the document could not be written");
+        return;
+    }
+    const auto readOnce = [&] {
+        const aiScene* scene = aiImportFile(path.c_str(), 0);
+        const bool read = scene != nullptr;
+        aiReleaseImport(scene);
+        return read;
+    };
+    readOnce();
+    for (auto _ : state) {
+        if (!readOnce()) {
+            state.SkipWithError("the second importer refused the file");
+            break;
+        }
+    }
+    const int64_t peak = vyk_collada_heap_count::PeakBytesOf(readOnce);
+    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(NodeHeavyPeer)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace vyk_collada_import_bench

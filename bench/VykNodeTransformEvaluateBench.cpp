@@ -1,10 +1,14 @@
-// Global transforms of a 1,000-node hierarchy (10 chains of 100 nodes) whose
-// translation, rotation and scaling are keyed in the base layer: each pass
-// reads every node's global matrix at a new time through the scene's
-// evaluator. Beside it, a plain loop that evaluates the same key curves and
-// composes T·R·S down the chains. Last, the making and destroying of the
-// curve nodes and curves such an animation is built from, the curves made
-// one by one or in one pass per curve node.
+// Global transforms of node hierarchies (chains of 100 nodes) read through
+// the scene's evaluator, each figure beside its floor: the same T·R·S
+// composed by hand down the chains with the SDK's own matrix math, timed in
+// the same iteration, so that the ratio (the "xFloor" counter) is measured
+// in one run. Static nodes (their T, R, S set as property values) and nodes
+// whose translation, rotation and scaling are keyed in the base layer (the
+// floor then evaluates the same key curves by hand). The first evaluation
+// starts from an evaluator without any record (a Reset, untimed); a repeat
+// evaluation moves the evaluator to a new time over records it holds. Last,
+// the making and destroying of the curve nodes and curves such an animation
+// is built from, the curves made one by one or in one pass per curve node.
 #include "vyksdk/animation/VykAnimCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
@@ -17,112 +21,157 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace vyk_node_transform_evaluate_bench {
 
-constexpr int kChains = 10;
 constexpr int kDepth = 100;
 constexpr int kKeys = 12;
 constexpr int64_t kSpan = 10 * VykTime::kTicksPerSecond;
 
 struct Workload {
-    Workload()
+    Workload(int nodeCount, bool animated)
     {
         manager = VykManager::Create();
         scene = VykScene::Create(manager, "scene");
         evaluator = scene->GetAnimationEvaluator();
-        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
-        stack->SetLocalTimeSpan(VykTimeSpan(VykTime(0), VykTime(kSpan)));
-        VykAnimLayer* base = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
-        scene->SetCurrentAnimationStack(stack);
+        VykAnimLayer* base = nullptr;
+        if (animated) {
+            VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
+            stack->SetLocalTimeSpan(VykTimeSpan(VykTime(0), VykTime(kSpan)));
+            base = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+            scene->SetCurrentAnimationStack(stack);
+        }
         std::mt19937 random(11);
         std::uniform_real_distribution<float> offset(-1.0f, 1.0f);
         std::uniform_real_distribution<float> angle(-30.0f, 30.0f);
         std::uniform_real_distribution<float> scale(0.98f, 1.02f);
-        for (int c = 0; c < kChains; ++c) {
+        const VykNodeProperty rows[3] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                         VykNodeProperty::LclScaling};
+        const auto draw = [&](int k) {
+            return k == 0 ? offset(random) : k == 1 ? angle(random) : scale(random);
+        };
+        for (int c = 0; c < nodeCount / kDepth; ++c) {
             VykNode* parent = scene->GetRootNode();
             for (int d = 0; d < kDepth; ++d) {
                 VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "n");
                 parent->AddChild(node);
                 nodes.push_back(node);
-                const VykNodeProperty rows[3] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
-                                                 VykNodeProperty::LclScaling};
                 for (int k = 0; k < 3; ++k) {
+                    if (!animated) {
+                        const double v[3] = {draw(k), draw(k), draw(k)};
+                        node->GetNodeProperties()[rows[k]].Set(VykDouble3(v[0], v[1], v[2]));
+                        values.insert(values.end(), v, v + 3);
+                        continue;
+                    }
                     VykAnimCurveNode* curveNode = base->CreateCurveNode(node->GetNodeProperties()[rows[k]]);
                     for (int j = 0; j < 3; ++j) {
                         VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
-                        for (int i = 0; i < kKeys; ++i) {
-                            const float v = k == 0 ? offset(random) : k == 1 ? angle(random) : scale(random);
-                            curve->SetKeyValue(curve->AddDefaultKey(VykTime(kSpan * i / (kKeys - 1))), v);
-                        }
+                        for (int i = 0; i < kKeys; ++i)
+                            curve->SetKeyValue(curve->AddDefaultKey(VykTime(kSpan * i / (kKeys - 1))), draw(k));
                         curves.push_back(curve->GetKFCurve());
                     }
                 }
                 parent = node;
             }
         }
+        hints.assign(curves.size(), 0);
     }
     ~Workload() { manager->Destroy(); }
+
+    // The hand floor: each node's T, R, S (static values or the key curves
+    // at the time) composed below its parent's global matrix.
+    double Floor(const VykTime& time)
+    {
+        double sum = 0.0;
+        size_t at = 0;
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            if (n % kDepth == 0)
+                global = VykAffineMatrix();
+            double v[9];
+            for (double& value : v) {
+                value = curves.empty() ? values[at] : curves[at]->Evaluate(time, &hints[at]);
+                ++at;
+            }
+            global = global * VykAffineMatrix(VykVector4(v[0], v[1], v[2], 1.0), VykVector4(v[3], v[4], v[5], 0.0),
+                                              VykVector4(v[6], v[7], v[8], 0.0));
+            sum += global[3][0];
+        }
+        return sum;
+    }
+
+    double Evaluate(const VykTime& time)
+    {
+        double sum = 0.0;
+        for (VykNode* node : nodes)
+            sum += evaluator->GetNodeGlobalTransform(node, time)[3][0];
+        return sum;
+    }
 
     VykManager* manager = nullptr;
     VykScene* scene = nullptr;
     VykAnimEvaluator* evaluator = nullptr;
     std::vector<VykNode*> nodes;
-    // Nine per node: T, R, S by axis.
+    // Nine per node: T, R, S by axis; static values or key curves.
+    std::vector<double> values;
     std::vector<KFCurve*> curves;
+    std::vector<int> hints;
+    VykAffineMatrix global;
 };
 
-Workload& GetWorkload()
+// One workload at a time, kept while the benchmarks ask for the same one.
+Workload& GetWorkload(int nodeCount, bool animated)
 {
-    static Workload workload;
-    return workload;
+    static std::pair<int, bool> key{0, false};
+    static std::unique_ptr<Workload> workload;
+    if (!workload || key != std::make_pair(nodeCount, animated)) {
+        workload.reset();
+        workload = std::make_unique<Workload>(nodeCount, animated);
+        key = {nodeCount, animated};
+    }
+    return *workload;
 }
 
 // A new time on every pass, walking through the keyed span.
 VykTime PassTime(int64_t pass) { return VykTime((pass * 7919 * VykTime::kTicksPerSecond / 1000) % kSpan); }
 
-void NodeGlobalTransforms(benchmark::State& state)
+double Seconds(std::chrono::steady_clock::time_point from)
 {
-    Workload& w = GetWorkload();
-    int64_t pass = 0;
-    for (auto _ : state) {
-        const VykTime time = PassTime(++pass);
-        double sum = 0.0;
-        for (VykNode* node : w.nodes)
-            sum += w.evaluator->GetNodeGlobalTransform(node, time)[3][0];
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kChains * kDepth);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// The yardstick: the same curves evaluated and composed by hand.
-void PlainChainLoop(benchmark::State& state)
+// Arguments: node count, animated (1) or static (0), first evaluation (1)
+// or repeat (0). Each iteration times the evaluator's pass and the floor's
+// pass at the same time; the iteration's time is the evaluator's.
+void GlobalTransforms(benchmark::State& state)
 {
-    Workload& w = GetWorkload();
-    std::vector<int> hints(w.curves.size(), 0);
+    const int nodeCount = static_cast<int>(state.range(0));
+    const bool first = state.range(2) == 1;
+    Workload& w = GetWorkload(nodeCount, state.range(1) == 1);
+    w.Evaluate(PassTime(0));
     int64_t pass = 0;
+    double evaluated = 0.0;
+    double floor = 0.0;
     for (auto _ : state) {
         const VykTime time = PassTime(++pass);
-        double sum = 0.0;
-        size_t curve = 0;
-        for (int c = 0; c < kChains; ++c) {
-            VykAffineMatrix global;
-            for (int d = 0; d < kDepth; ++d) {
-                double v[9];
-                for (double& value : v) {
-                    value = w.curves[curve]->Evaluate(time, &hints[curve]);
-                    ++curve;
-                }
-                global = global * VykAffineMatrix(VykVector4(v[0], v[1], v[2], 1.0), VykVector4(v[3], v[4], v[5], 0.0),
-                                                  VykVector4(v[6], v[7], v[8], 0.0));
-                sum += global[3][0];
-            }
-        }
-        benchmark::DoNotOptimize(sum);
+        if (first)
+            w.evaluator->Reset();
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(w.Evaluate(time));
+        const double seconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(w.Floor(time));
+        floor += Seconds(start);
+        evaluated += seconds;
+        state.SetIterationTime(seconds);
     }
-    state.SetItemsProcessed(state.iterations() * kChains * kDepth);
+    state.SetItemsProcessed(state.iterations() * nodeCount);
+    state.counters["floorNsPerNode"] = 1e9 * floor / double(state.iterations() * nodeCount);
+    state.counters["xFloor"] = floor > 0.0 ? evaluated / floor : 0.0;
 }
 
 // Curve nodes and curves made and destroyed the way a reader does it: for
@@ -198,8 +247,17 @@ void CurveNodesBuildAndClear(benchmark::State& state)
     manager->Destroy();
 }
 
-BENCHMARK(NodeGlobalTransforms)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainChainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(GlobalTransforms)
+    ->ArgNames({"nodes", "animated", "first"})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 0, 0})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 1, 0})
+    ->Args({1000, 1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CurveNodesCreateAndDestroy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CurveNodesBuildAndClear)->Unit(benchmark::kMillisecond);
 

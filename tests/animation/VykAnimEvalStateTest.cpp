@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vyk_anim_eval_state_test {
 
 // Allocation hooks that keep one freed block and hand it to the next
@@ -126,6 +128,34 @@ TEST_F(VykAnimEvalStateTest, MovingInTimeInvalidatesButKeepsRecords)
     EXPECT_EQ(0, state.GetNodeStateCount());
     EXPECT_EQ(0, state.GetPropertyStateCount());
     EXPECT_EQ(nullptr, state.FindNodeState(node));
+}
+
+// Records are made in blocks: with several blocks, the last one part full,
+// every record keeps its place, a new time clears every flag and a reset
+// forgets them all.
+TEST_F(VykAnimEvalStateTest, ManyRecordsKeepTheirPlacesAndAllMoveInTime)
+{
+    VykAnimEvalState state;
+    std::vector<VykNode*> nodes;
+    std::vector<VykNodeEvalState*> records;
+    for (int i = 0; i < 150; ++i) {
+        nodes.push_back(VykNode::Create(mManager, "node"));
+        records.push_back(state.GetNodeState(nodes.back()));
+        records.back()->valid = true;
+    }
+    EXPECT_EQ(150, state.GetNodeStateCount());
+    state.SetTime(VykTime(3));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_FALSE(records[i]->valid) << i;
+        EXPECT_EQ(records[i], state.GetNodeState(nodes[i])) << i;
+        EXPECT_EQ(records[i], state.FindNodeState(nodes[i])) << i;
+        EXPECT_EQ(&nodes[i]->GetTransform(), records[i]->transform) << i;
+    }
+    state.Reset();
+    EXPECT_EQ(0, state.GetNodeStateCount());
+    EXPECT_EQ(nullptr, state.FindNodeState(nodes.front()));
+    EXPECT_EQ(nullptr, state.FindNodeState(nodes.back()));
+    EXPECT_FALSE(state.GetNodeState(nodes.back())->valid);
 }
 
 TEST_F(VykAnimEvalStateTest, CurveNodesAreCachedOnlyWhenFound)

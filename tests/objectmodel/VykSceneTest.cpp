@@ -294,6 +294,29 @@ TEST_F(VykSceneTest, SetActiveStackIsKeptUntilThatStackGoes)
     EXPECT_EQ(mScene->GetActiveAnimStack(), nullptr);
 }
 
+// A scene found without a stack remembers that until its members change: a
+// stack made, connected, or set after the answer is still found.
+TEST_F(VykSceneTest, AStackAddedAfterTheSceneHadNoneIsFound)
+{
+    ASSERT_EQ(mScene->GetActiveAnimStack(), nullptr);
+    VykAnimStack* made = VykAnimStack::Create(mScene, "Made");
+    EXPECT_EQ(mScene->GetActiveAnimStack(), made);
+    made->Destroy();
+    ASSERT_EQ(mScene->GetActiveAnimStack(), nullptr);
+
+    VykAnimStack* outside = VykAnimStack::Create(mManager, "Outside");
+    EXPECT_EQ(mScene->GetActiveAnimStack(), nullptr);
+    mScene->GetRootProperty().ConnectSrcObject(outside);
+    EXPECT_EQ(mScene->GetActiveAnimStack(), outside);
+    mScene->GetRootProperty().DisconnectSrcObject(outside);
+    mScene->SetActiveAnimStack(nullptr);
+    ASSERT_EQ(mScene->GetActiveAnimStack(), nullptr);
+    mScene->SetActiveAnimStack(outside);
+    EXPECT_EQ(mScene->GetActiveAnimStack(), outside);
+    mScene->SetActiveAnimStack(nullptr);
+    outside->Destroy();
+}
+
 TEST_F(VykSceneTest, AnActiveStackOutsideTheSceneIsForgottenWhenDestroyed)
 {
     // The stack left the scene, or never was a member, before it goes.

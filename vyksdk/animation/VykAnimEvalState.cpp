@@ -66,23 +66,39 @@ VykAnimEvalState::~VykAnimEvalState() { Reset(); }
 void VykAnimEvalState::SetTime(const VykTime& time)
 {
     mTime = time;
-    vyk_anim_eval_state_detail::ForEach(mNodeStates, [](VykNodeEvalState* state) { state->valid = false; });
+    for (size_t b = 0; b < mNodeRecordBlocks.size(); ++b) {
+        const int used = b + 1 == mNodeRecordBlocks.size() ? mNodeRecordsInLastBlock : kNodeRecordBlock;
+        for (int i = 0; i < used; ++i)
+            mNodeRecordBlocks[b][i].valid = false;
+    }
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { state->valid = false; });
+}
+
+VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
+{
+    if (mNodeRecordsInLastBlock == kNodeRecordBlock) {
+        mNodeRecordBlocks.push_back(std::make_unique<VykNodeEvalState[]>(kNodeRecordBlock));
+        mNodeRecordsInLastBlock = 0;
+    }
+    return &mNodeRecordBlocks.back()[mNodeRecordsInLastBlock++];
 }
 
 VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform)
 {
-    auto* found = mNodeStates.Find(node);
-    VykNodeEvalState* state = found ? found->GetValue() : nullptr;
-    if (state && state->nodeId == id)
+    auto [found, inserted] = mNodeStates.try_emplace(node, nullptr);
+    VykNodeEvalState*& state = found->second;
+    if (!inserted && state->nodeId == id)
         return state;
-    if (state) {
+    if (!inserted) {
         // Another node at a destroyed node's address: a fresh record.
         *state = VykNodeEvalState();
     } else {
-        void* block = VykMalloc(sizeof(VykNodeEvalState));
-        state = new (block) VykNodeEvalState();
-        mNodeStates.Insert(node, state);
+        try {
+            state = NewNodeRecord();
+        } catch (...) {
+            mNodeStates.erase(found);
+            throw;
+        }
         vyk_anim_eval_state_detail::CountRecords(1);
     }
     state->transform = transform;
@@ -92,10 +108,10 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
 
 VykNodeEvalState* VykAnimEvalState::FindNodeRecord(const VykNode* node, uint64_t id) const
 {
-    const auto* found = mNodeStates.Find(node);
-    if (!found || found->GetValue()->nodeId != id)
+    const auto found = mNodeStates.find(node);
+    if (found == mNodeStates.end() || found->second->nodeId != id)
         return nullptr;
-    return found->GetValue();
+    return found->second;
 }
 
 VykPropertyEvalState* VykAnimEvalState::NewPropertyState(const VykProperty& property)
@@ -200,16 +216,14 @@ bool VykAnimEvalState::AnyRecordsHeld()
 void VykAnimEvalState::Reset()
 {
     mTime = VykTime(VykTime::kInfinite);
-    vyk_anim_eval_state_detail::ForEach(mNodeStates, [](VykNodeEvalState* state) {
-        state->~VykNodeEvalState();
-        VykFree(state);
-    });
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { DeletePropertyState(state); });
     vyk_anim_eval_state_detail::ForEach(mCurveNodeCache,
                                         [](CurveNodeEntry* entry) { DeleteCurveNodeEntry(entry); });
     vyk_anim_eval_state_detail::CountRecords(
-        -int64_t(mNodeStates.GetCount() + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
-    mNodeStates.Clear();
+        -int64_t(mNodeStates.size() + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
+    mNodeStates.clear();
+    mNodeRecordBlocks.clear();
+    mNodeRecordsInLastBlock = kNodeRecordBlock;
     mPropertyStates.Clear();
     mCurveNodeCache.Clear();
 }

@@ -11,6 +11,9 @@
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class VykAnimCurveNode;
 class VykAnimLayer;
@@ -111,7 +114,7 @@ public:
     // or a curve-node cache entry: invalidating anything is then a no-op.
     static bool AnyRecordsHeld();
 
-    int GetNodeStateCount() const { return mNodeStates.GetCount(); }
+    int GetNodeStateCount() const { return static_cast<int>(mNodeStates.size()); }
     int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
     int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }
 
@@ -135,8 +138,18 @@ private:
     static void DeletePropertyState(VykPropertyEvalState* state);
     static void DeleteCurveNodeEntry(CurveNodeEntry* entry);
 
+    // A record from the blocks: a new block when the last one is full.
+    VykNodeEvalState* NewNodeRecord();
+
     VykTime mTime = VykTime(VykTime::kInfinite);
-    VykMap<const VykNode*, VykNodeEvalState*> mNodeStates;
+    // The node records live in blocks of kNodeRecordBlock, made as needed and
+    // freed together by Reset; the table finds them by node address. A
+    // record is never freed alone (a node at a destroyed node's address
+    // reuses its record), so blocks and table only grow until Reset.
+    static constexpr int kNodeRecordBlock = 64;
+    std::vector<std::unique_ptr<VykNodeEvalState[]>> mNodeRecordBlocks;
+    int mNodeRecordsInLastBlock = kNodeRecordBlock;
+    std::unordered_map<const VykNode*, VykNodeEvalState*> mNodeStates;
     VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
     VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
 };

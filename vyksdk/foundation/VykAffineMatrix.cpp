@@ -373,15 +373,19 @@ double VykAffineMatrix::GetEulerTolerance()
 VykAffineMatrix VykAffineMatrix::operator*(const VykAffineMatrix& b) const
 {
     const VykAffineMatrix& a = *this;
-    VykAffineMatrix result;
+    // Worked out in locals and stored row by row once all are known, so that
+    // the identity a new matrix starts from is never written out.
+    double m[4][3];
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c)
-            result[r][c] = b[r][0] * a[0][c] + b[r][1] * a[1][c] + b[r][2] * a[2][c];
-        result[r][3] = 0.0;
+            m[r][c] = b[r][0] * a[0][c] + b[r][1] * a[1][c] + b[r][2] * a[2][c];
     }
     for (int c = 0; c < 3; ++c)
-        result[3][c] += a[3][c];
-    result[3][3] = 1.0;
+        m[3][c] += a[3][c];
+    VykAffineMatrix result;
+    for (int r = 0; r < 3; ++r)
+        result[r] = VykDouble4(m[r][0], m[r][1], m[r][2], 0.0);
+    result[3] = VykDouble4(m[3][0], m[3][1], m[3][2], 1.0);
     return result;
 }
 
@@ -484,7 +488,8 @@ int VykAffineMatrix::Compare(const VykDouble4x4& other, double tolerance) const
 
 bool VykAffineMatrix::IsIdentity(double tolerance) const
 {
-    return Compare(VykAffineMatrix(), tolerance) == 0;
+    static const VykAffineMatrix identity;
+    return Compare(identity, tolerance) == 0;
 }
 
 double VykAffineMatrix::Determinant() const

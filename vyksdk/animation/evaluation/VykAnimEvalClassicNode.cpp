@@ -6,6 +6,7 @@
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimLayer.h"
+#include "vyksdk/animation/VykAnimSources.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -123,14 +124,17 @@ void RefreshGraphLookups(VykNodeEvalState& state, VykNode* node)
 }
 
 // The curve nodes of T, R and S in the layer (null where none), looked up
-// once per layer while the graph stays as it is.
+// once per layer while the graph stays as it is. They are read from the
+// properties' sources: the record keeps them for the stamp, so the
+// evaluator's cache of curve nodes by property would add nothing but three
+// entries per node.
 void CurveNodesOfLayer(VykNodeEvalState& state, VykNode* node, const VykProperty* const* trs, VykAnimLayer* layer,
                        VykAnimCurveNode** out)
 {
     RefreshGraphLookups(state, node);
     if (state.curveNodeLayer != layer) {
         for (int v = 0; v < 3; ++v)
-            state.curveNodes[v] = trs[v]->IsValid() ? trs[v]->GetCurveNodeOfLayer(layer) : nullptr;
+            state.curveNodes[v] = trs[v]->IsValid() ? vyk_anim_sources::CurveNodeInLayer(*trs[v], layer) : nullptr;
         state.curveNodeLayer = layer;
     }
     for (int v = 0; v < 3; ++v)

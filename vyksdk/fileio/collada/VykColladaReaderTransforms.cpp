@@ -7,6 +7,7 @@
 #include "vyksdk/fileio/collada/VykColladaSampler.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
 #include "vyksdk/animation/VykNodeTransform.h"
+#include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -74,10 +75,12 @@ int RotationOrder(std::vector<int> axes)
     return 0;
 }
 
+// The identity moved by v: its translation row written alone (SetT would
+// take the identity's rotation and scaling apart and compose them again).
 VykAffineMatrix Translation(const VykVector4& v, double sign = 1.0)
 {
     VykAffineMatrix matrix;
-    matrix.SetT(VykVector4(sign * v[0], sign * v[1], sign * v[2], 0.0));
+    matrix.SetTranslationRow(VykVector4(sign * v[0], sign * v[1], sign * v[2], 0.0));
     return matrix;
 }
 
@@ -97,8 +100,7 @@ VykAffineMatrix ModelMatrix(VykNode* node, int order)
     pre.SetRotationEulerXYZ(node->GetPreRotation(0));
     VykAffineMatrix post;
     post.SetRotationEulerXYZ(node->GetPostRotation(0));
-    VykAffineMatrix scaling;
-    scaling.SetS(Property(node, "Lcl Scaling"));
+    const VykAffineMatrix scaling = VykScalingMatrix(Property(node, "Lcl Scaling"));
     const VykVector4& rotationPivot = node->GetRotationPivot(0);
     const VykVector4& scalingPivot = node->GetScalingPivot(0);
     return Translation(Property(node, "Lcl Translation")) * Translation(node->GetRotationOffset(0)) *

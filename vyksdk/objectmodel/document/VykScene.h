@@ -273,6 +273,9 @@ private:
     VykGlobalCameraSettings* mGlobalCameraSettings = nullptr;
     VykAnimEvaluator* mSceneEvaluator = nullptr;
     VykAnimStack* mActiveAnimStack = nullptr;
+    // The graph stamp at which the scene was found to hold no stack (0:
+    // not known): until the graph changes there is none to look for.
+    uint64_t mNoAnimStackStamp = 0;
     // Take name -> VykTimeWarpSet*, case-insensitive.
     VykCharPtrSet mTimeWarpSets{20};
 };

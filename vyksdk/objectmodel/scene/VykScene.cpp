@@ -44,6 +44,7 @@
 #include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/kernel/VykTeardown.h"
@@ -537,6 +538,11 @@ VykAnimStack* VykScene::GetActiveAnimStack()
 {
     if (mActiveAnimStack)
         return mActiveAnimStack;
+    // Evaluation asks once per node: a scene without stacks answers from
+    // the stamp while the graph stays as it is.
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (mNoAnimStackStamp == stamp)
+        return nullptr;
     const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
     const int count = GetMemberCount(stacks);
     if (count > 1) {
@@ -549,6 +555,8 @@ VykAnimStack* VykScene::GetActiveAnimStack()
     }
     if (!mActiveAnimStack)
         mActiveAnimStack = static_cast<VykAnimStack*>(GetMember(stacks, 0));
+    if (!mActiveAnimStack)
+        mNoAnimStackStamp = stamp;
     return mActiveAnimStack;
 }
 
