@@ -51,6 +51,15 @@ bool IsCharacterDevice(const char* path)
     return stat(path, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+// Writers that must report progress before their end, so the cancel case runs.
+bool ReportsProgress(const std::string& extension)
+{
+    static const std::set<std::string> kReporting = {
+        "dae",
+    };
+    return kReporting.count(extension) != 0;
+}
+
 bool IsMotionFormat(const std::string& extension)
 {
     static const std::set<std::string> kMotion = {"bvh", "htr", "trc", "asf", "amc", "c3d", "aoa", "mcd"};
@@ -182,6 +191,7 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
         }
 
         if (counted.reports < 2) {
+            EXPECT_FALSE(ReportsProgress(extension)) << what << " reported no progress before its end";
             std::cout << "[ NOTE     ] " << what << " reports no progress before its end: no cancel case\n";
             continue;
         }

@@ -34,6 +34,7 @@ class VykLine;
 class VykMesh;
 class VykNode;
 class VykObject;
+class VykProgressTracker;
 class VykProperty;
 
 // The libraries whose elements the reader looks up by id, in indexing order.
@@ -82,6 +83,11 @@ public:
     // One take per <animation_clip>, named by its id.
     VykArray<VykTakeInfo*>* GetTakeInfo() override { return &mTakeInfos; }
 
+    // Advanced per node, geometry, controller and animation read; a cancel
+    // stops the read, which then fails with "Import cancelled" and gives the
+    // scene back as it was.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
+
     // Lowers (or restores) the largest file FileOpen reads, at most kMaxFileSize.
     void SetMaxFileSize(int64_t bytes) { mMaxFileSize = bytes < kMaxFileSize ? bytes : kMaxFileSize; }
 
@@ -127,6 +133,10 @@ private:
     VykObject* GetLibraryObject(VykColladaLibrary library, const VykString& id);
     void CheckMesh(VykMesh* mesh);
     void Fail(const char* message);
+    // Counts one unit of work (what names it); false once the caller has
+    // cancelled, which sets the status "Import cancelled".
+    bool AdvanceProgress(const VykString& what);
+    bool IsCancelled() const { return mCancelled; }
 
     // ---- Visual scene and nodes
     bool ImportVisualScene(xmlNodePtr visualScene);
@@ -203,6 +213,10 @@ private:
     void ImportShaderParameter(VykObject* material, const VykString& name, xmlNodePtr value);
 
     VykStatus mOwnStatus;
+    VykProgressTracker* mProgress = nullptr;
+    bool mCancelled = false;
+    // Units of work the document holds: nodes, geometries, controllers, animations.
+    int64_t mProgressUnits = 0;
     int64_t mMaxFileSize = kMaxFileSize;
     bool mOpen = false;
     VykString mFileName;

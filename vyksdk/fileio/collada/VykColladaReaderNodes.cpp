@@ -86,7 +86,7 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
     VykColladaDom::SetObjectNameAndId(mScene, VykColladaDom::GetAttribute(visualScene, "name").Buffer(), id.Buffer());
     VykSystemUnit unit = mHasAsset ? mUnit : VykSystemUnit(1.0, 1.0);
     VykGlobalSettings* settings = mScene->GetGlobalSettings();
-    for (xmlNodePtr child = visualScene->children; child; child = child->next) {
+    for (xmlNodePtr child = visualScene->children; child && !IsCancelled(); child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* name = NameOf(child);
@@ -141,6 +141,8 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
             ReportError(VykString("Structure ") + name + " unknown");
         }
     }
+    if (IsCancelled())
+        return false;
     // Skins find their joints among the nodes just read.
     for (const auto& [controllerId, skin] : mPendingSkins)
         ImportSkin(skin);
@@ -328,12 +330,15 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         ReportError(VykString("The <node> element with ID ") + Quoted(id) + " is nested too deeply.");
         return nullptr;
     }
+    if (IsCancelled())
+        return nullptr;
     VykNode* node = NewNode();
     if (!node) {
         ReportError(VykString("The document makes more than 1000000 nodes; the <node> element with ID ") + Quoted(id) +
                     " is not imported.");
         return nullptr;
     }
+    AdvanceProgress(id);
     VykDisplayLayer* layer = nullptr;
     if (!layerName.IsEmpty()) {
         layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
@@ -345,7 +350,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     // The node for the next instance is made when a child that makes objects
     // comes, so that none is made (and destroyed) after the last instance.
     bool nextNodeWanted = false;
-    for (xmlNodePtr child = element->children; child; child = child->next) {
+    for (xmlNodePtr child = element->children; child && !IsCancelled(); child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);
