@@ -22,6 +22,7 @@
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykTexture.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
+#include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/document/VykGlobalCameraSettings.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/document/VykTakeInfo.h"
