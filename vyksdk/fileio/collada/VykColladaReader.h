@@ -211,6 +211,12 @@ private:
     VykObject* ImportImage(xmlNodePtr image);
     VykObject* ImportShaderEffect(xmlNodePtr technique);
     void ImportShaderParameter(VykObject* material, const VykString& name, xmlNodePtr value);
+    // The id of the image a <sampler2D> samples: its <instance_image>, else
+    // the <init_from> of the surface parameter its <source> names.
+    VykString SamplerImageId(xmlNodePtr sampler2D);
+    // Warns that a sampler other than a 2D one, in the parameter of that kind
+    // and name, gives no texture.
+    void WarnUnreadSampler(xmlNodePtr sampler, const char* owner, const VykString& ownerName);
 
     VykStatus mOwnStatus;
     VykProgressTracker* mProgress = nullptr;
