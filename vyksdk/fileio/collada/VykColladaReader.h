@@ -13,6 +13,7 @@
 #include "vyksdk/fileio/collada/VykColladaParamScope.h"
 #include "vyksdk/fileio/collada/VykColladaSource.h"
 #include "vyksdk/fileio/collada/VykColladaXmlTree.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -98,6 +99,19 @@ public:
     void ReportError(const VykString& text);
     void ReportWarning(const VykString& text);
 
+    // One element of a node's transform stack, as the bake of an animated
+    // rotation axis evaluates it.
+    struct StackElement
+    {
+        enum Kind { Fixed, Translate, Rotate, Scale };
+        Kind kind = Fixed;
+        // The element's values as written (x y z, or axis x y z and angle).
+        double values[4] = {0.0, 0.0, 0.0, 0.0};
+        // A matrix or look-at, which no channel animates.
+        VykAffineMatrix fixed;
+        VykString sid;
+    };
+
 private:
     struct IdEntry
     {
@@ -154,6 +168,13 @@ private:
 
     // ---- Transforms
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
+    // Whether a channel animates the axis of one of the element's rotates
+    // (the whole rotate, or one of its first three values).
+    bool HasAnimatedRotateAxis(xmlNodePtr element, const VykString& id);
+    // The stack (last element first) evaluated at the key times of every
+    // channel of its elements, and between them, into translation, rotation
+    // and scaling keys of the node, one layer at a time.
+    void BakeStackAnimation(VykNode* node, const VykString& id, const std::vector<StackElement>& stack);
     int ReadRotation(xmlNodePtr element, double (&v)[3]);
     // Composes the rotation (Euler XYZ, degrees) before the node's
     // post-rotation: the turn of a camera or light back to the node's view.
@@ -171,7 +192,7 @@ private:
     // (name(row)(column)) over the static matrix. False when one could not
     // be read or applied.
     bool ImportMatrixAnimations(VykNode* node, const VykString& id, const VykString& sid,
-                                const class VykAffineMatrix& matrix);
+                                const VykAffineMatrix& matrix);
 
     // ---- Cameras and lights
     VykObject* ImportCamera(xmlNodePtr element);
