@@ -163,8 +163,13 @@ private:
     void ImportSceneLayersExtra(xmlNodePtr technique);
     void ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node);
     void ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node);
-    // Warns when a node's <asset> declares a unit or up axis other than the document's.
+    // Warns when a node's <asset> declares an up axis other than the
+    // document's, or a unit that is not a positive finite length.
     void ImportNodeAsset(xmlNodePtr asset, const VykString& id);
+    // A node in the scope of a node <asset> that declares a unit: its
+    // translation values (static, pivots, offsets and curves) from that unit
+    // into the visual scene's.
+    void ApplyNodeUnit(xmlNodePtr element, VykNode* node);
 
     // ---- Transforms
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
@@ -172,8 +177,9 @@ private:
     // (the whole rotate, or one of its first three values).
     bool HasAnimatedRotateAxis(xmlNodePtr element, const VykString& id);
     // The stack (last element first) evaluated at the key times of every
-    // channel of its elements, and between them, into translation, rotation
-    // and scaling keys of the node, one layer at a time.
+    // channel of its translations, rotations and scalings, and between them,
+    // into translation, rotation and scaling keys of the node, one layer at
+    // a time; nothing without such channels.
     void BakeStackAnimation(VykNode* node, const VykString& id, const std::vector<StackElement>& stack);
     int ReadRotation(xmlNodePtr element, double (&v)[3]);
     // Composes the rotation (Euler XYZ, degrees) before the node's
@@ -253,6 +259,8 @@ private:
     bool mHasAsset = false;
     VykAxisSystem mAxisSystem;
     VykSystemUnit mUnit = VykSystemUnit(100.0, 1.0);
+    // The unit of the visual scene being read, which node units convert into.
+    VykSystemUnit mSceneUnit = VykSystemUnit(100.0, 1.0);
     VykDocumentInfo* mDocumentInfo = nullptr;
     VykString mTitle, mSubject, mAuthor, mKeywords, mRevision, mComment;
     VykArray<VykTakeInfo*> mTakeInfos;

@@ -1,7 +1,8 @@
-// A node whose rotate changes its axis over time: no rotation slot of the
-// node transform model holds such a rotation, so the node's whole transform
-// stack is evaluated at the key times of its channels (and at a frame rate
-// between them) and stored as translation, rotation and scaling keys.
+// The animation of a node whose transform stack the node transform model
+// cannot hold (a rotate that changes its axis over time, elements in another
+// order): the whole stack is evaluated at the key times of its channels (and
+// at a frame rate between them) and stored as translation, rotation and
+// scaling keys.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
 #include "vyksdk/animation/VykAnimCurve.h"

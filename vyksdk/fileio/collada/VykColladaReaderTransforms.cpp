@@ -206,12 +206,13 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     std::vector<int> axes;
     // Without channels no path is looked up (nor made).
     const bool animated = !mChannelIndex.empty();
-    // A rotation axis that changes over time fits no slot of the model: the
-    // stack is kept for the bake of its animation.
+    // A rotation axis that changes over time fits no slot of the model, nor
+    // does the animation of a stack the model cannot hold: the stack is kept
+    // for the bake of its animation.
     const bool bakeAxis = animated && HasAnimatedRotateAxis(element, id);
     std::vector<StackElement> stack;
     auto keep = [&](StackElement::Kind kind, const double* values, int count, const VykString& sid) {
-        if (!bakeAxis)
+        if (!animated)
             return;
         StackElement kept;
         kept.kind = kind;
@@ -220,7 +221,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         stack.push_back(kept);
     };
     auto keepFixed = [&](const VykAffineMatrix& matrix) {
-        if (!bakeAxis)
+        if (!animated)
             return;
         StackElement kept;
         kept.fixed = matrix;
@@ -413,7 +414,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                           "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
                           "it holds are placed differently than the document places them.");
     }
-    if (bakeAxis)
+    if (animated && !compatible)
         BakeStackAnimation(node, id, stack);
     if (animated) {
         VykProperty visibility = node->FindProperty("Visibility");

@@ -518,6 +518,22 @@ bool VykColladaSampler::Write(xmlNodePtr parent, const std::string& base, const 
 
 void VykColladaSampler::OffsetTranslationCurves(VykNode* node, const double (&offset)[3])
 {
+    ForEachTranslationCurve(node, [&offset](VykAnimCurve* curve, int channel) {
+        for (int k = 0; k < curve->GetKeyCount(); ++k)
+            curve->AddKeyValue(k, static_cast<float>(offset[channel]));
+    });
+}
+
+void VykColladaSampler::ScaleTranslationCurves(VykNode* node, double factor)
+{
+    ForEachTranslationCurve(node, [factor](VykAnimCurve* curve, int) {
+        for (int k = 0; k < curve->GetKeyCount(); ++k)
+            curve->SetKeyValue(k, static_cast<float>(curve->GetKeyValue(k) * factor));
+    });
+}
+
+void VykColladaSampler::ForEachTranslationCurve(VykNode* node, const std::function<void(VykAnimCurve*, int)>& visit)
+{
     using namespace vyk_collada_sampler_detail;
     if (!node)
         return;
@@ -527,11 +543,8 @@ void VykColladaSampler::OffsetTranslationCurves(VykNode* node, const double (&of
         for (int l = 0; l < stack->GetLayerCount(); ++l) {
             VykAnimLayer* layer = stack->GetLayer(l);
             for (int c = 0; c < 3; ++c) {
-                VykAnimCurve* curve = translation.GetCurve(layer, "Lcl Translation", kChannels[c], false);
-                if (!curve)
-                    continue;
-                for (int k = 0; k < curve->GetKeyCount(); ++k)
-                    curve->AddKeyValue(k, static_cast<float>(offset[c]));
+                if (VykAnimCurve* curve = translation.GetCurve(layer, "Lcl Translation", kChannels[c], false))
+                    visit(curve, c);
             }
         }
     });

@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,8 +96,13 @@ public:
     // Adds offset to every key of the node's "Lcl Translation" curves in
     // every stack and layer of its scene.
     static void OffsetTranslationCurves(VykNode* node, const double (&offset)[3]);
+    // Multiplies every key of those curves by factor.
+    static void ScaleTranslationCurves(VykNode* node, double factor);
 
 private:
+    // The node's "Lcl Translation" curves (channel 0 to 2) in every stack and layer of its scene.
+    static void ForEachTranslationCurve(VykNode* node, const std::function<void(VykAnimCurve*, int)>& visit);
+
     int32_t mKeyCount = 0;
     std::vector<double> mTimes;
     std::vector<double> mValues;

@@ -1,6 +1,8 @@
-// Channels that animate the axis of a rotate (its first three values, by
-// index or member, or the whole rotate): the node turns about the axis each
-// key gives, checked in world space at the key times and between them.
+// Channels the node transform model cannot hold as they are: those that
+// animate the axis of a rotate (its first three values, by index or member,
+// or the whole rotate), and those of a stack in another order than the
+// model's. The node is placed as the stack places it, checked in world space
+// at the key times and between them.
 #include "VykColladaTestScene.h"
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -8,7 +10,7 @@
 
 #include <cmath>
 
-namespace vyk_collada_rotate_axis_test {
+namespace vyk_collada_baked_stack_animation_test {
 
 using namespace vyk_collada_test;
 
@@ -117,4 +119,30 @@ TEST_F(ColladaTest, NamesAnAxisChannelWhoseOutputDoesNotFit)
     EXPECT_NEAR(got[2], 3.0, 1e-9);
 }
 
-} // namespace vyk_collada_rotate_axis_test
+TEST_F(ColladaTest, AnimatesAStackTheModelCannotHold)
+{
+    // Turned first, then moved along the turned X: no translation before a
+    // rotation in the model places it so.
+    const std::string stack = "<rotate sid='rotateZ'>0 0 1 90</rotate><translate sid='translate'>1 0 0</translate>";
+    ASSERT_TRUE(ImportText(Document("<library_animations>" + Animation("a", "n/translate.X", "1 3") +
+                                        Animation("b", "n/rotateZ.ANGLE", "90 180") + "</library_animations>",
+                                    "<node id='n' name='n'>" + stack + "</node>")))
+        << mStatus.GetErrorString();
+    EXPECT_TRUE(HasDetail("Warning: The transform of node \"n\" is not compatible with VYK, so it is baked into TRS."));
+    for (const double u : {0.0, 0.5, 1.0}) {
+        VykTime time;
+        time.SetSecondDouble(u);
+        const VykAffineMatrix global = Node("n")->EvaluateGlobalTransform(time);
+        const double x = 1 + 2 * u;
+        const double angle = 90 + 90 * u;
+        for (const Vec& p : {Vec{0, 0, 0}, Vec{0, 1, 0}}) {
+            const Vec turned = Turn({p.x + x, p.y, p.z}, {0, 0, 1}, angle);
+            const VykVector4 got = global.MultT(VykVector4(p.x, p.y, p.z, 1.0));
+            EXPECT_NEAR(got[0], turned.x, 1e-3) << u;
+            EXPECT_NEAR(got[1], turned.y, 1e-3) << u;
+            EXPECT_NEAR(got[2], turned.z, 1e-3) << u;
+        }
+    }
+}
+
+} // namespace vyk_collada_baked_stack_animation_test
