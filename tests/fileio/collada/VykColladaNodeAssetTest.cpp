@@ -17,13 +17,13 @@ TEST_F(ColladaTest, AcceptsAnAssetAsANodesFirstChild)
         const char* what;
         const char* asset;
         bool warned;  // the node's axes are not the document's
-        double z;     // the node's translation along Z, in the document's unit
+        double scale; // the node's unit in the document's
     };
     const Case cases[] = {
-        {"the document's unit and axes", "<asset><unit meter='1'/><up_axis>Y_UP</up_axis></asset>", false, 3.0},
-        {"contributor only", "<asset><contributor><author>A</author></contributor></asset>", false, 3.0},
-        {"another unit", "<asset><unit meter='0.01'/></asset>", false, 0.03},
-        {"another up axis", "<asset><up_axis>Z_UP</up_axis></asset>", true, 3.0},
+        {"the document's unit and axes", "<asset><unit meter='1'/><up_axis>Y_UP</up_axis></asset>", false, 1.0},
+        {"contributor only", "<asset><contributor><author>A</author></contributor></asset>", false, 1.0},
+        {"another unit", "<asset><unit meter='0.01'/></asset>", false, 0.01},
+        {"another up axis", "<asset><up_axis>Z_UP</up_axis></asset>", true, 1.0},
     };
     for (const Case& c : cases) {
         mScene->Clear();
@@ -39,7 +39,11 @@ TEST_F(ColladaTest, AcceptsAnAssetAsANodesFirstChild)
         }
         EXPECT_EQ(warned, c.warned) << c.what;
         ASSERT_NE(Node("k"), nullptr) << c.what;
-        EXPECT_DOUBLE_EQ(Node("n")->FindProperty("Lcl Translation").GetDouble3()[2], c.z) << c.what;
+        // In world space: the translation in the document's unit, in the
+        // document's axes whatever the node declares.
+        const VykVector4 origin = Node("k")->EvaluateGlobalTransform(VykTime()).MultT(VykVector4(0, 0, 0, 1));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(origin[i], (i + 1) * c.scale, 1e-12) << c.what << " [" << i << "]";
     }
 }
 
