@@ -62,9 +62,7 @@ bool IsMotionFormat(const std::string& extension)
 bool ReportsProgressUnderway(const std::string& extension)
 {
     static const std::set<std::string> kReporting = {
-        "obj",
-        "dxf",
-        "3ds",
+        "dae", "obj", "dxf", "3ds", "bvh", "htr", "trc", "asf", "amc", "c3d", "aoa", "mcd",
     };
     return kReporting.count(extension) != 0;
 }
@@ -193,9 +191,6 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 
-        // The motion writers report per frame or bone: their cancel case always runs.
-        if (IsMotionFormat(extension))
-            EXPECT_GE(counted.reports, 2) << what << " reports no progress before its end";
         if (counted.reports < 2) {
             EXPECT_FALSE(ReportsProgressUnderway(extension)) << what << " reports no progress before its end";
             std::cout << "[ NOTE     ] " << what << " reports no progress before its end: no cancel case\n";

@@ -1,5 +1,10 @@
-// A node may begin with an <asset> of its own.
+// A node may begin with an <asset> of its own: the unit it declares holds
+// for its values and those of the nodes inside it; another up axis is named
+// in a warning.
 #include "VykColladaTestScene.h"
+
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykTime.h"
 
 namespace vyk_collada_node_asset_test {
 
@@ -11,13 +16,14 @@ TEST_F(ColladaTest, AcceptsAnAssetAsANodesFirstChild)
     {
         const char* what;
         const char* asset;
-        bool warned;  // the node's unit or axes are not the document's
+        bool warned;  // the node's axes are not the document's
+        double scale; // the node's unit in the document's
     };
     const Case cases[] = {
-        {"the document's unit and axes", "<asset><unit meter='1'/><up_axis>Y_UP</up_axis></asset>", false},
-        {"contributor only", "<asset><contributor><author>A</author></contributor></asset>", false},
-        {"another unit", "<asset><unit meter='0.01'/></asset>", true},
-        {"another up axis", "<asset><up_axis>Z_UP</up_axis></asset>", true},
+        {"the document's unit and axes", "<asset><unit meter='1'/><up_axis>Y_UP</up_axis></asset>", false, 1.0},
+        {"contributor only", "<asset><contributor><author>A</author></contributor></asset>", false, 1.0},
+        {"another unit", "<asset><unit meter='0.01'/></asset>", false, 0.01},
+        {"another up axis", "<asset><up_axis>Z_UP</up_axis></asset>", true, 1.0},
     };
     for (const Case& c : cases) {
         mScene->Clear();
@@ -28,12 +34,73 @@ TEST_F(ColladaTest, AcceptsAnAssetAsANodesFirstChild)
         bool warned = false;
         for (const std::string& detail : Details()) {
             EXPECT_EQ(detail.find("ERROR"), std::string::npos) << c.what << ": " << detail;
-            warned = warned || detail.find("Warning: The unit or up axis that node \"n\"") == 0;
+            warned = warned || detail == "Warning: The up axis that node \"n\" declares is not applied: its values "
+                                         "are read in the document's axes.";
         }
         EXPECT_EQ(warned, c.warned) << c.what;
         ASSERT_NE(Node("k"), nullptr) << c.what;
-        EXPECT_EQ(Node("n")->FindProperty("Lcl Translation").GetDouble3()[2], 3.0) << c.what;
+        // In world space: the translation in the document's unit, in the
+        // document's axes whatever the node declares.
+        const VykVector4 origin = Node("k")->EvaluateGlobalTransform(VykTime()).MultT(VykVector4(0, 0, 0, 1));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(origin[i], (i + 1) * c.scale, 1e-12) << c.what << " [" << i << "]";
     }
+}
+
+TEST_F(ColladaTest, PlacesNodesThatDeclareAUnitInTheDocumentsUnit)
+{
+    // In a document in metres: "cm" declares centimetres, for itself and the
+    // node inside it; "m" inside that declares metres again; the mesh is
+    // the document's, in metres, wherever it is instanced.
+    const std::string mesh =
+        "<library_geometries><geometry id='g'><mesh><source id='p'><float_array id='pa' count='9'>1 0 0 0 1 0 0 0 1"
+        "</float_array><technique_common><accessor source='#pa' count='3' stride='3'/></technique_common></source>"
+        "<vertices id='v'><input semantic='POSITION' source='#p'/></vertices><triangles count='1'>"
+        "<input semantic='VERTEX' source='#v' offset='0'/><p>0 1 2</p></triangles></mesh></geometry>"
+        "</library_geometries>";
+    const std::string animation =
+        "<library_animations><animation id='a'><source id='a-i'><float_array id='a-ia' count='2'>0 1</float_array>"
+        "<technique_common><accessor source='#a-ia' count='2' stride='1'/></technique_common></source>"
+        "<source id='a-o'><float_array id='a-oa' count='2'>100 300</float_array><technique_common>"
+        "<accessor source='#a-oa' count='2' stride='1'/></technique_common></source><sampler id='a-s'>"
+        "<input semantic='INPUT' source='#a-i'/><input semantic='OUTPUT' source='#a-o'/></sampler>"
+        "<channel source='#a-s' target='cm/translate.X'/></animation></library_animations>";
+    const std::string nodes =
+        "<node id='cm' name='cm'><asset><unit meter='0.01'/></asset><translate sid='translate'>100 0 0</translate>"
+        "<rotate sid='rotateZ'>0 0 1 90</rotate><scale sid='scale'>2 2 2</scale>"
+        "<node id='inner' name='inner'><translate>0 50 0</translate><instance_geometry url='#g'/>"
+        "<node id='m' name='m'><asset><unit meter='1'/></asset><translate>0 0 1</translate></node></node></node>";
+    ASSERT_TRUE(ImportText(Document(animation + mesh, nodes))) << mStatus.GetErrorString();
+    struct Case
+    {
+        const char* node;
+        double seconds;
+        VykVector4 point;
+        VykVector4 expected;
+    };
+    // cm: at x = 1 m (3 m at 1 second), turned a quarter about Z and doubled.
+    const Case cases[] = {
+        {"cm", 0.0, {0, 0, 0, 1}, {1, 0, 0, 1}},
+        {"cm", 1.0, {0, 0, 0, 1}, {3, 0, 0, 1}},
+        {"cm", 0.0, {1, 0, 0, 1}, {1, 2, 0, 1}},
+        // inner: 50 cm along cm's Y, doubled and turned: 1 m along -X; its
+        // mesh corner (1, 0, 0) m, doubled and turned, 2 m along Y.
+        {"inner", 0.0, {0, 0, 0, 1}, {0, 0, 0, 1}},
+        {"inner", 0.0, {1, 0, 0, 1}, {0, 2, 0, 1}},
+        // m: 1 m along inner's Z, doubled.
+        {"m", 0.0, {0, 0, 0, 1}, {0, 0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        VykNode* node = mScene->GetRootNode()->FindChild(c.node);
+        ASSERT_NE(node, nullptr) << c.node;
+        VykTime time;
+        time.SetSecondDouble(c.seconds);
+        const VykVector4 got = node->EvaluateGlobalTransform(time).MultT(c.point);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-5) << c.node << " at " << c.seconds << " [" << i << "]";
+    }
+    for (const std::string& detail : Details())
+        EXPECT_EQ(detail.find("unit"), std::string::npos) << detail;
 }
 
 } // namespace vyk_collada_node_asset_test

@@ -5,6 +5,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/VykReadRollback.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/collada/VykColladaRenamer.h"
@@ -88,6 +89,18 @@ void VykColladaReader::FreeDocument()
 void VykColladaReader::Fail(const char* message)
 {
     mOwnStatus.SetCodeMessage(1, "%s", message);
+}
+
+bool VykColladaReader::AdvanceProgress(const VykString& what)
+{
+    if (!mProgress || mCancelled)
+        return !mCancelled;
+    mProgress->Advance(1.0f, what.Buffer());
+    if (mProgress->IsCancelled()) {
+        mCancelled = true;
+        Fail("Import cancelled");
+    }
+    return !mCancelled;
 }
 
 void VykColladaReader::ReportError(const VykString& text)
@@ -306,7 +319,7 @@ bool VykColladaReader::Read(VykDocument* document)
         // A refused document takes away what it built and the settings it set.
         VykReadRollback rollback(scene);
         const bool hadLayer = mDefaultLayer != nullptr;
-        if (!ReadDocument(scene, mRoot)) {
+        if (!ReadDocument(scene, mRoot) && !mCancelled) {
             if (mOwnStatus.GetCode() == 0)
                 Fail("Unable to parse xml/dae file");
             ReportError("Unable to parse xml/dae file\n");
@@ -337,9 +350,17 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
         settings->SetSystemUnit(mUnit);
         settings->SetAxisSystem(mAxisSystem);
     }
+    mProgressUnits = 0;
     IndexAnimations(root);
     IndexLibraries(root);
+    if (mProgress) {
+        mProgressUnits += static_cast<int64_t>(mIdIndex[static_cast<int>(VykColladaLibrary::Geometries)].size() +
+                                               mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)].size());
+        mProgress->SetTotal(static_cast<float>(mProgressUnits));
+    }
     ImportScene(root);
+    if (mCancelled)
+        return false;
     VykColladaRenamer renamer;
     renamer.DecodeScene(scene);
     // The document's information replaces the scene's only once it is read.
@@ -393,6 +414,7 @@ void VykColladaReader::IndexAnimations(xmlNodePtr root)
         if (id && *id)
             mSourceIndex[id] = source;
     }
+    mProgressUnits += static_cast<int64_t>(animations.size());
     for (xmlNodePtr animation : animations) {
         for (xmlNodePtr channel = VykColladaDom::FindChild(animation, "channel"); channel;
              channel = VykColladaDom::FindChild(animation, "channel", channel))
@@ -441,6 +463,7 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
     for (xmlNodePtr library : Libraries(root, "library_visual_scenes"))
         VykColladaDom::CollectDescendants(library, "node", sceneNodes);
     std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
+    mProgressUnits += static_cast<int64_t>(sceneNodes.size());
     for (xmlNodePtr element : sceneNodes) {
         const char* id = VykColladaDom::PeekAttribute(element, "id");
         if (element->type != XML_ELEMENT_NODE || !id || !*id)

@@ -13,6 +13,7 @@
 #include "vyksdk/fileio/collada/VykColladaParamScope.h"
 #include "vyksdk/fileio/collada/VykColladaSource.h"
 #include "vyksdk/fileio/collada/VykColladaXmlTree.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -34,6 +35,7 @@ class VykLine;
 class VykMesh;
 class VykNode;
 class VykObject;
+class VykProgressTracker;
 class VykProperty;
 
 // The libraries whose elements the reader looks up by id, in indexing order.
@@ -82,6 +84,11 @@ public:
     // One take per <animation_clip>, named by its id.
     VykArray<VykTakeInfo*>* GetTakeInfo() override { return &mTakeInfos; }
 
+    // Advanced per node, geometry, controller and animation read; a cancel
+    // stops the read, which then fails with "Import cancelled" and gives the
+    // scene back as it was.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
+
     // Lowers (or restores) the largest file FileOpen reads, at most kMaxFileSize.
     void SetMaxFileSize(int64_t bytes) { mMaxFileSize = bytes < kMaxFileSize ? bytes : kMaxFileSize; }
 
@@ -91,6 +98,19 @@ public:
     // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
     void ReportError(const VykString& text);
     void ReportWarning(const VykString& text);
+
+    // One element of a node's transform stack, as the bake of an animated
+    // rotation axis evaluates it.
+    struct StackElement
+    {
+        enum Kind { Fixed, Translate, Rotate, Scale };
+        Kind kind = Fixed;
+        // The element's values as written (x y z, or axis x y z and angle).
+        double values[4] = {0.0, 0.0, 0.0, 0.0};
+        // A matrix or look-at, which no channel animates.
+        VykAffineMatrix fixed;
+        VykString sid;
+    };
 
 private:
     struct IdEntry
@@ -127,6 +147,10 @@ private:
     VykObject* GetLibraryObject(VykColladaLibrary library, const VykString& id);
     void CheckMesh(VykMesh* mesh);
     void Fail(const char* message);
+    // Counts one unit of work (what names it); false once the caller has
+    // cancelled, which sets the status "Import cancelled".
+    bool AdvanceProgress(const VykString& what);
+    bool IsCancelled() const { return mCancelled; }
 
     // ---- Visual scene and nodes
     bool ImportVisualScene(xmlNodePtr visualScene);
@@ -139,11 +163,24 @@ private:
     void ImportSceneLayersExtra(xmlNodePtr technique);
     void ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node);
     void ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node);
-    // Warns when a node's <asset> declares a unit or up axis other than the document's.
+    // Warns when a node's <asset> declares an up axis other than the
+    // document's, or a unit that is not a positive finite length.
     void ImportNodeAsset(xmlNodePtr asset, const VykString& id);
+    // A node in the scope of a node <asset> that declares a unit: its
+    // translation values (static, pivots, offsets and curves) from that unit
+    // into the visual scene's.
+    void ApplyNodeUnit(xmlNodePtr element, VykNode* node);
 
     // ---- Transforms
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
+    // Whether a channel animates the axis of one of the element's rotates
+    // (the whole rotate, or one of its first three values).
+    bool HasAnimatedRotateAxis(xmlNodePtr element, const VykString& id);
+    // The stack (last element first) evaluated at the key times of every
+    // channel of its translations, rotations and scalings, and between them,
+    // into translation, rotation and scaling keys of the node, one layer at
+    // a time; nothing without such channels.
+    void BakeStackAnimation(VykNode* node, const VykString& id, const std::vector<StackElement>& stack);
     int ReadRotation(xmlNodePtr element, double (&v)[3]);
     // Composes the rotation (Euler XYZ, degrees) before the node's
     // post-rotation: the turn of a camera or light back to the node's view.
@@ -161,7 +198,7 @@ private:
     // (name(row)(column)) over the static matrix. False when one could not
     // be read or applied.
     bool ImportMatrixAnimations(VykNode* node, const VykString& id, const VykString& sid,
-                                const class VykAffineMatrix& matrix);
+                                const VykAffineMatrix& matrix);
 
     // ---- Cameras and lights
     VykObject* ImportCamera(xmlNodePtr element);
@@ -201,8 +238,18 @@ private:
     VykObject* ImportImage(xmlNodePtr image);
     VykObject* ImportShaderEffect(xmlNodePtr technique);
     void ImportShaderParameter(VykObject* material, const VykString& name, xmlNodePtr value);
+    // The id of the image a <sampler2D> samples: its <instance_image>, else
+    // the <init_from> of the surface parameter its <source> names.
+    VykString SamplerImageId(xmlNodePtr sampler2D);
+    // Warns that a sampler other than a 2D one, in the parameter of that kind
+    // and name, gives no texture.
+    void WarnUnreadSampler(xmlNodePtr sampler, const char* owner, const VykString& ownerName);
 
     VykStatus mOwnStatus;
+    VykProgressTracker* mProgress = nullptr;
+    bool mCancelled = false;
+    // Units of work the document holds: nodes, geometries, controllers, animations.
+    int64_t mProgressUnits = 0;
     int64_t mMaxFileSize = kMaxFileSize;
     bool mOpen = false;
     VykString mFileName;
@@ -212,6 +259,8 @@ private:
     bool mHasAsset = false;
     VykAxisSystem mAxisSystem;
     VykSystemUnit mUnit = VykSystemUnit(100.0, 1.0);
+    // The unit of the visual scene being read, which node units convert into.
+    VykSystemUnit mSceneUnit = VykSystemUnit(100.0, 1.0);
     VykDocumentInfo* mDocumentInfo = nullptr;
     VykString mTitle, mSubject, mAuthor, mKeywords, mRevision, mComment;
     VykArray<VykTakeInfo*> mTakeInfos;

@@ -136,6 +136,7 @@ VykGeometry* VykColladaReader::ImportController(const VykString& id, const std::
             mPendingSkins[id.Buffer()] = skin;
     }
     mControllers.pop_back();
+    AdvanceProgress(id);
     entry->object = result;
     entry->imported = true;
     return result;

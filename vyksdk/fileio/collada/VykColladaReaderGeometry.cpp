@@ -240,6 +240,7 @@ VykGeometry* VykColladaReader::ImportGeometry(const VykString& id, const std::ve
         }
     }
     entry->object = result;
+    AdvanceProgress(id);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // layers, look-at targets and the visual scene's own unit.
 #include "vyksdk/fileio/collada/VykColladaReader.h"
 
+#include "vyksdk/fileio/collada/VykColladaSampler.h"
 #include "vyksdk/fileio/collada/VykColladaText.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
@@ -85,8 +86,9 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
     const VykString id = VykColladaDom::GetAttribute(visualScene, "id");
     VykColladaDom::SetObjectNameAndId(mScene, VykColladaDom::GetAttribute(visualScene, "name").Buffer(), id.Buffer());
     VykSystemUnit unit = mHasAsset ? mUnit : VykSystemUnit(1.0, 1.0);
+    mSceneUnit = unit;
     VykGlobalSettings* settings = mScene->GetGlobalSettings();
-    for (xmlNodePtr child = visualScene->children; child; child = child->next) {
+    for (xmlNodePtr child = visualScene->children; child && !IsCancelled(); child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* name = NameOf(child);
@@ -132,7 +134,7 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
             if (xmlNodePtr unitElement = VykColladaDom::FindChild(child, "unit")) {
                 const VykSystemUnit read = VykColladaDom::ReadUnit(unitElement);
                 if (std::isfinite(read.GetScaleFactor()) && read.GetScaleFactor() > 0.0)
-                    unit = read;
+                    unit = mSceneUnit = read;
                 else
                     ReportWarning("The unit of the visual scene is not a positive finite number of metres; it is "
                                   "ignored.");
@@ -141,6 +143,8 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
             ReportError(VykString("Structure ") + name + " unknown");
         }
     }
+    if (IsCancelled())
+        return false;
     // Skins find their joints among the nodes just read.
     for (const auto& [controllerId, skin] : mPendingSkins)
         ImportSkin(skin);
@@ -257,13 +261,14 @@ void VykColladaReader::ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node
 void VykColladaReader::ImportNodeAsset(xmlNodePtr asset, const VykString& id)
 {
     using namespace vyk_collada_nodes_detail;
-    // Node values stay in the document's unit and axes: a node that declares
-    // others is read as if it did not.
-    bool other = false;
     if (xmlNodePtr unit = VykColladaDom::FindChild(asset, "unit")) {
-        const VykSystemUnit read = VykColladaDom::ReadUnit(unit);
-        other = std::fabs(read.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 * mUnit.GetScaleFactor();
+        const double meters = VykColladaDom::ReadUnit(unit).GetScaleFactor();
+        if (!std::isfinite(meters) || meters <= 0.0)
+            ReportWarning(VykString("The unit that node ") + Quoted(id) +
+                          " declares is not a positive finite number of metres; it is ignored.");
     }
+    // Node values stay in the document's axes: a node that declares others
+    // is read as if it did not.
     if (xmlNodePtr axis = VykColladaDom::FindChild(asset, "up_axis")) {
         VykColladaTextCursor text(axis);
         VykString word;
@@ -271,11 +276,31 @@ void VykColladaReader::ImportNodeAsset(xmlNodePtr asset, const VykString& id)
         const VykAxisSystem declared = word == "X_UP"   ? VykAxisSystem(1, 2, 0)
                                        : word == "Z_UP" ? VykAxisSystem(3, -2, 0)
                                                         : VykAxisSystem(2, 2, 0);
-        other = other || !(declared == mAxisSystem);
+        if (!(declared == mAxisSystem))
+            ReportWarning(VykString("The up axis that node ") + Quoted(id) +
+                          " declares is not applied: its values are read in the document's axes.");
     }
-    if (other)
-        ReportWarning(VykString("The unit or up axis that node ") + Quoted(id) +
-                      " declares is not applied: its values are read in the document's.");
+}
+
+void VykColladaReader::ApplyNodeUnit(xmlNodePtr element, VykNode* node)
+{
+    // The nearest enclosing node (or the node itself) that declares a unit.
+    VykColladaElement scope(element);
+    const VykSystemUnit* unit = scope.GetUnit();
+    if (!unit)
+        return;
+    const double factor = unit->GetConversionFactorTo(mSceneUnit);
+    if (!std::isfinite(factor) || factor <= 0.0 || factor == 1.0)
+        return;
+    const VykDouble3 t = node->FindProperty("Lcl Translation").GetDouble3();
+    node->FindProperty("Lcl Translation").Set(VykDouble3(t[0] * factor, t[1] * factor, t[2] * factor), false);
+    auto scaled = [factor](const VykVector4& v) { return VykVector4(v[0] * factor, v[1] * factor, v[2] * factor, 0); };
+    node->SetRotationPivot(0, scaled(node->GetRotationPivot(0)));
+    node->SetScalingPivot(0, scaled(node->GetScalingPivot(0)));
+    node->SetRotationOffset(0, scaled(node->GetRotationOffset(0)));
+    node->SetScalingOffset(0, scaled(node->GetScalingOffset(0)));
+    VykColladaSampler::ScaleTranslationCurves(node, factor);
+    node->UpdatePropertiesFromPivotsAndLimits();
 }
 
 int64_t VykColladaReader::CountInstanceNodes(xmlNodePtr element, int depth)
@@ -328,12 +353,15 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         ReportError(VykString("The <node> element with ID ") + Quoted(id) + " is nested too deeply.");
         return nullptr;
     }
+    if (IsCancelled())
+        return nullptr;
     VykNode* node = NewNode();
     if (!node) {
         ReportError(VykString("The document makes more than 1000000 nodes; the <node> element with ID ") + Quoted(id) +
                     " is not imported.");
         return nullptr;
     }
+    AdvanceProgress(id);
     VykDisplayLayer* layer = nullptr;
     if (!layerName.IsEmpty()) {
         layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
@@ -341,11 +369,12 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     }
     VykNode* current = node;
     ImportTransforms(element, node);
+    ApplyNodeUnit(element, node);
 
     // The node for the next instance is made when a child that makes objects
     // comes, so that none is made (and destroyed) after the last instance.
     bool nextNodeWanted = false;
-    for (xmlNodePtr child = element->children; child; child = child->next) {
+    for (xmlNodePtr child = element->children; child && !IsCancelled(); child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);

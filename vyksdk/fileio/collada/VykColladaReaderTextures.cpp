@@ -59,7 +59,55 @@ VykString ImagePath(const VykString& url)
     return VykString(path.c_str());
 }
 
+// The samplers that name an image other than a 2D one; no file texture holds them.
+const char* const kOtherSamplers[] = {"sampler1D", "sampler3D", "samplerCUBE", "samplerRECT", "samplerDEPTH"};
+
+bool IsOtherSampler(const char* kind)
+{
+    for (const char* other : kOtherSamplers) {
+        if (std::strcmp(kind, other) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The first of those samplers among the element's children, else null.
+xmlNodePtr FindOtherSampler(xmlNodePtr element)
+{
+    for (const char* kind : kOtherSamplers) {
+        if (xmlNodePtr sampler = VykColladaDom::FindChild(element, kind))
+            return sampler;
+    }
+    return nullptr;
+}
+
+const char* NameOf(xmlNodePtr element)
+{
+    return reinterpret_cast<const char*>(element->name);
+}
+
 } // namespace vyk_collada_textures_detail
+
+VykString VykColladaReader::SamplerImageId(xmlNodePtr sampler2D)
+{
+    using namespace vyk_collada_textures_detail;
+    // A 1.5 sampler names its image itself; a 1.4 one names a surface
+    // parameter whose <init_from> names the image.
+    if (xmlNodePtr instance = VykColladaDom::FindChild(sampler2D, "instance_image"))
+        return VykColladaDom::GetUrlId(instance);
+    const VykString surfaceId = FirstWord(VykColladaDom::FindChild(sampler2D, "source"));
+    xmlNodePtr surface = mEffectParameters.FindNewParam(surfaceId.Buffer());
+    if (!surface)
+        surface = mEffectParameters.FindSetParam(surfaceId.Buffer());
+    return FirstWord(VykColladaDom::FindChild(VykColladaDom::FindChild(surface, "surface"), "init_from"));
+}
+
+void VykColladaReader::WarnUnreadSampler(xmlNodePtr sampler, const char* owner, const VykString& ownerName)
+{
+    using namespace vyk_collada_textures_detail;
+    ReportWarning(VykString("<") + NameOf(sampler) + "> of the " + owner + " \"" + ownerName +
+                  "\" is not supported: only 2D samplers give a texture; the parameter is not read.");
+}
 
 VykObject* VykColladaReader::ImportTexture(xmlNodePtr texture)
 {
@@ -67,17 +115,14 @@ VykObject* VykColladaReader::ImportTexture(xmlNodePtr texture)
     VykString imageId = VykColladaDom::GetAttribute(texture, "texture");
     if (xmlNodePtr sampler = mEffectParameters.FindNewParam(imageId.Buffer())) {
         xmlNodePtr sampler2D = VykColladaDom::FindChild(sampler, "sampler2D");
-        // A 1.5 sampler names its image itself; a 1.4 one names a surface
-        // parameter whose <init_from> names the image.
-        if (xmlNodePtr instance = VykColladaDom::FindChild(sampler2D, "instance_image")) {
-            imageId = VykColladaDom::GetUrlId(instance);
-        } else {
-            const VykString surfaceId = FirstWord(VykColladaDom::FindChild(sampler2D, "source"));
-            xmlNodePtr surface = mEffectParameters.FindNewParam(surfaceId.Buffer());
-            xmlNodePtr initFrom = VykColladaDom::FindChild(VykColladaDom::FindChild(surface, "surface"), "init_from");
-            if (initFrom)
-                imageId = FirstWord(initFrom);
+        xmlNodePtr other = sampler2D ? nullptr : FindOtherSampler(sampler);
+        if (other) {
+            WarnUnreadSampler(other, "<newparam>", imageId);
+            return nullptr;
         }
+        const VykString named = SamplerImageId(sampler2D);
+        if (!named.IsEmpty())
+            imageId = named;
     }
     VykObject* object = GetLibraryObject(VykColladaLibrary::Images, imageId);
     if (!object || !object->GetClassId().Is(VykFileTexture::ClassId))
@@ -140,6 +185,16 @@ VykObject* VykColladaReader::ImportImage(xmlNodePtr image)
                       "\": embedded <hex> image data is not supported; the image is not read.");
         return nullptr;
     }
+    // A 1.5 <init_from> may pick one mip level or array slice of the image,
+    // or ask for mip levels to be made: a file texture holds the file's
+    // whole image (index 0) and makes no mip levels.
+    const char* const kInitFromDefaults[][2] = {{"mip_index", "0"}, {"array_index", "0"}, {"mips_generate", "false"}};
+    for (const auto& [attribute, held] : kInitFromDefaults) {
+        const char* value = VykColladaDom::PeekAttribute(initFrom, attribute);
+        if (value && std::strcmp(value, held) != 0)
+            ReportWarning(VykString("Image \"") + id + "\": the " + attribute + " \"" + value +
+                          "\" of <init_from> is not supported; the file is read as the whole image.");
+    }
     const VykString path = ImagePath(FirstWord(ref ? ref : initFrom));
     VykFileTexture* texture = VykFileTexture::Create(static_cast<VykObject*>(mScene), "");
     VykColladaDom::SetObjectNameAndId(texture, name.Buffer(), id.Buffer());
@@ -194,12 +249,17 @@ void VykColladaReader::ImportShaderParameter(VykObject* material, const VykStrin
 {
     using namespace vyk_collada_textures_detail;
     const char* kind = reinterpret_cast<const char*>(value->name);
+    if (IsOtherSampler(kind)) {
+        WarnUnreadSampler(value, "<setparam>", name);
+        return;
+    }
     VykStandardDataType type;
     if (std::strcmp(kind, "int") == 0)
         type = VykStandardDataType::Integer;
     else if (std::strcmp(kind, "float") == 0)
         type = VykStandardDataType::Float;
-    else if (std::strcmp(kind, "float3") == 0 || std::strcmp(kind, "surface") == 0)
+    else if (std::strcmp(kind, "float3") == 0 || std::strcmp(kind, "surface") == 0 ||
+             std::strcmp(kind, "sampler2D") == 0)
         type = VykStandardDataType::Vector;
     else if (std::strcmp(kind, "float4x4") == 0)
         type = VykStandardDataType::MatrixTransformation;
@@ -227,8 +287,10 @@ void VykColladaReader::ImportShaderParameter(VykObject* material, const VykStrin
         break;
     }
     case VykStandardDataType::Vector:
-        if (std::strcmp(kind, "surface") == 0) {
-            const VykString image = FirstWord(VykColladaDom::FindChild(value, "init_from"));
+        if (std::strcmp(kind, "surface") == 0 || std::strcmp(kind, "sampler2D") == 0) {
+            const VykString image = std::strcmp(kind, "surface") == 0
+                                        ? FirstWord(VykColladaDom::FindChild(value, "init_from"))
+                                        : SamplerImageId(value);
             VykObject* object = GetLibraryObject(VykColladaLibrary::Images, image);
             if (object && object->GetClassId().Is(VykFileTexture::ClassId))
                 property.ConnectSrcObject(object);

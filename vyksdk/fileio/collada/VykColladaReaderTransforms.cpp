@@ -208,6 +208,29 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     std::vector<int> axes;
     // Without channels no path is looked up (nor made).
     const bool animated = !mChannelIndex.empty();
+    // A rotation axis that changes over time fits no slot of the model, nor
+    // does the animation of a stack the model cannot hold: the stack is kept
+    // for the bake of its animation.
+    const bool bakeAxis = animated && HasAnimatedRotateAxis(element, id);
+    std::vector<StackElement> stack;
+    auto keep = [&](StackElement::Kind kind, const double* values, int count, const VykString& sid) {
+        if (!animated)
+            return;
+        StackElement kept;
+        kept.kind = kind;
+        std::copy(values, values + count, kept.values);
+        kept.sid = sid;
+        stack.push_back(kept);
+    };
+    auto keepFixed = [&](const VykAffineMatrix& matrix) {
+        if (!animated)
+            return;
+        StackElement kept;
+        kept.fixed = matrix;
+        stack.push_back(kept);
+    };
+    if (bakeAxis)
+        compatible = false;
     const VykString prefix = animated ? id + "/" : VykString();
     // The mapped elements' channels, bound once the mapping is known to
     // place the node as the stack does.
@@ -244,16 +267,26 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             VykAffineMatrix m;
             VykColladaText::ParseMatrix(text.GetText(), m);
             M = m * M;
-            if (animated && !ImportMatrixAnimations(node, id, sid, m))
+            keepFixed(m);
+            if (bakeAxis) {
+                for (const char* name : {"matrix", "transform", s}) {
+                    if (*name && mChannelIndex.count(std::string(prefix.Buffer()) + name))
+                        ReportWarning(VykString("The channel ") + prefix + name + " is not applied: node \"" + id +
+                                      "\" has an animated rotation axis, which is baked with its other elements.");
+                }
+            } else if (animated && !ImportMatrixAnimations(node, id, sid, m)) {
                 Fail("Corrupted data structure");
+            }
         } else if (std::strcmp(name, "lookat") == 0) {
             M = LookAtMatrix(child) * M;
+            keepFixed(LookAtMatrix(child));
         } else if (std::strcmp(name, "rotate") == 0) {
             VykColladaTextCursor text(child);
             double r[4] = {0.0, 0.0, 0.0, 0.0};
             VykColladaText::ParseDouble4(text.GetText(), r);
             if (r[3] != 0.0)
                 M = AxisRotation(r) * M;
+            keep(StackElement::Rotate, r, 4, sid);
             if (!compatible) {
             } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
                 const VykVector4& current = node->GetPreRotation(0);
@@ -291,6 +324,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 m.SetS(Vector(v));
                 M = m * M;
             }
+            keep(StackElement::Scale, v, 3, sid);
             if (!compatible) {
             } else if (sid.IsEmpty() || sid == "scale") {
                 SetDouble3(node, "Lcl Scaling", v);
@@ -307,6 +341,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 m.SetT(Vector(v));
                 M = m * M;
             }
+            keep(StackElement::Translate, v, 3, sid);
             if (!compatible) {
             } else if (sid == "rotatePivot") {
                 node->SetRotationPivot(0, Vector(v));
@@ -368,8 +403,12 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         node->SetRotationActive(true);
         node->FindProperty("Lcl Scaling").Set(VykDouble3(sc[0], sc[1], sc[2]), false);
         node->SetRotationOrder(0, 0);
-        ReportWarning(VykString("The transform of node \"") + id +
-                      "\" is not compatible with VYK, so it is baked into TRS.");
+        if (bakeAxis)
+            ReportWarning(VykString("The rotation axis of node \"") + id +
+                          "\" is animated, so its transform and animation are baked into TRS.");
+        else
+            ReportWarning(VykString("The transform of node \"") + id +
+                          "\" is not compatible with VYK, so it is baked into TRS.");
         VykAffineMatrix baked;
         baked.SetTRS(t, r, sc);
         if (!SamePlacement(baked, M))
@@ -377,6 +416,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                           "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
                           "it holds are placed differently than the document places them.");
     }
+    if (animated && !compatible)
+        BakeStackAnimation(node, id, stack);
     if (animated) {
         VykProperty visibility = node->FindProperty("Visibility");
         ImportPropertyAnimation(visibility, prefix + "visibility", nullptr);

@@ -312,7 +312,7 @@ bool VykColladaSampler::ApplyToCurve(VykAnimCurve* curve, int component, double 
     return ok;
 }
 
-bool VykColladaSampler::ApplyToTransform(VykNode* node, VykAnimLayer* layer, double factor)
+bool VykColladaSampler::ApplyToTransform(VykNode* node, VykAnimLayer* layer, double factor, bool continuous)
 {
     using namespace vyk_collada_sampler_detail;
     if (mOutputStride != 16 || !node)
@@ -335,6 +335,7 @@ bool VykColladaSampler::ApplyToTransform(VykNode* node, VykAnimLayer* layer, dou
         }
     }
     int key = 0;
+    VykVector4 previous;
     for (int i = 0; i < mKeyCount; ++i) {
         const double seconds = mTimes[static_cast<size_t>(i)];
         if (!std::isfinite(seconds))
@@ -343,7 +344,10 @@ bool VykColladaSampler::ApplyToTransform(VykNode* node, VykAnimLayer* layer, dou
         for (int k = 0; k < 16; ++k)
             matrix[k % 4][k / 4] = mValues[static_cast<size_t>(i) * 16 + static_cast<size_t>(k)];
         const VykVector4 t = matrix.GetT();
-        const VykVector4 r = matrix.GetR();
+        VykVector4 r = matrix.GetR();
+        for (int c = 0; continuous && key > 0 && c < 3; ++c)
+            r[c] -= 360.0 * std::round((r[c] - previous[c]) / 360.0);
+        previous = r;
         const VykVector4 sc = matrix.GetS();
         const double parts[9] = {t[0] * factor, t[1] * factor, t[2] * factor, r[0], r[1], r[2], sc[0], sc[1], sc[2]};
         const VykTime time = TimeOf(seconds);
@@ -355,6 +359,21 @@ bool VykColladaSampler::ApplyToTransform(VykNode* node, VykAnimLayer* layer, dou
     }
     for (VykAnimCurve* curve : curves)
         curve->EndKeyChanges();
+    return true;
+}
+
+bool VykColladaSampler::SetMatrixKeys(std::vector<double> times, std::vector<double> values)
+{
+    if (times.size() > static_cast<size_t>(INT32_MAX) || values.size() != times.size() * 16)
+        return false;
+    mKeyCount = static_cast<int32_t>(times.size());
+    mTimes = std::move(times);
+    mValues = std::move(values);
+    mOutputStride = 16;
+    mInterpolations.assign(mTimes.size(), VykString("LINEAR"));
+    mInterpolationStride = 1;
+    mInTangents.clear();
+    mOutTangents.clear();
     return true;
 }
 
@@ -499,6 +518,22 @@ bool VykColladaSampler::Write(xmlNodePtr parent, const std::string& base, const 
 
 void VykColladaSampler::OffsetTranslationCurves(VykNode* node, const double (&offset)[3])
 {
+    ForEachTranslationCurve(node, [&offset](VykAnimCurve* curve, int channel) {
+        for (int k = 0; k < curve->GetKeyCount(); ++k)
+            curve->AddKeyValue(k, static_cast<float>(offset[channel]));
+    });
+}
+
+void VykColladaSampler::ScaleTranslationCurves(VykNode* node, double factor)
+{
+    ForEachTranslationCurve(node, [factor](VykAnimCurve* curve, int) {
+        for (int k = 0; k < curve->GetKeyCount(); ++k)
+            curve->SetKeyValue(k, static_cast<float>(curve->GetKeyValue(k) * factor));
+    });
+}
+
+void VykColladaSampler::ForEachTranslationCurve(VykNode* node, const std::function<void(VykAnimCurve*, int)>& visit)
+{
     using namespace vyk_collada_sampler_detail;
     if (!node)
         return;
@@ -508,11 +543,8 @@ void VykColladaSampler::OffsetTranslationCurves(VykNode* node, const double (&of
         for (int l = 0; l < stack->GetLayerCount(); ++l) {
             VykAnimLayer* layer = stack->GetLayer(l);
             for (int c = 0; c < 3; ++c) {
-                VykAnimCurve* curve = translation.GetCurve(layer, "Lcl Translation", kChannels[c], false);
-                if (!curve)
-                    continue;
-                for (int k = 0; k < curve->GetKeyCount(); ++k)
-                    curve->AddKeyValue(k, static_cast<float>(offset[c]));
+                if (VykAnimCurve* curve = translation.GetCurve(layer, "Lcl Translation", kChannels[c], false))
+                    visit(curve, c);
             }
         }
     });

@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +60,14 @@ public:
     bool ApplyToCurve(VykAnimCurve* curve, int component, double factor, std::vector<VykString>* warnings = nullptr);
     // A "float4x4" output as keys of the node's translation, rotation and
     // scaling curves in the layer; translations times factor. False for
-    // another stride.
-    bool ApplyToTransform(VykNode* node, VykAnimLayer* layer, double factor);
+    // another stride. continuous takes each rotation angle within 180
+    // degrees of the key before (whole turns added), so that keys sampled
+    // close together do not flip between equal rotations.
+    bool ApplyToTransform(VykNode* node, VykAnimLayer* layer, double factor, bool continuous = false);
+    // Makes this a linear "float4x4" sampler: one key per time, each with 16
+    // values (row after row, as written). False, nothing changed, unless
+    // values holds 16 per time.
+    bool SetMatrixKeys(std::vector<double> times, std::vector<double> values);
     // Turns a single-valued output into a "float4x4" one: each key's matrix
     // is base (16 values row after row, as written) with the value at index
     // element replaced by the key's value. False for another output stride.
@@ -89,8 +96,13 @@ public:
     // Adds offset to every key of the node's "Lcl Translation" curves in
     // every stack and layer of its scene.
     static void OffsetTranslationCurves(VykNode* node, const double (&offset)[3]);
+    // Multiplies every key of those curves by factor.
+    static void ScaleTranslationCurves(VykNode* node, double factor);
 
 private:
+    // The node's "Lcl Translation" curves (channel 0 to 2) in every stack and layer of its scene.
+    static void ForEachTranslationCurve(VykNode* node, const std::function<void(VykAnimCurve*, int)>& visit);
+
     int32_t mKeyCount = 0;
     std::vector<double> mTimes;
     std::vector<double> mValues;

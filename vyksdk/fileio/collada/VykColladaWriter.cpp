@@ -6,6 +6,7 @@
 #include "vyksdk/fileio/VykFormatPlugin.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/collada/VykColladaDom.h"
 #include "vyksdk/fileio/collada/VykColladaElementWriter.h"
@@ -133,6 +134,17 @@ bool VykColladaWriter::FileClose()
         mFile.Close();
     mFileName = VykString();
     return true;
+}
+
+bool VykColladaWriter::AdvanceProgress(const std::string& what)
+{
+    if (mProgress && !mCancelled) {
+        mProgress->Advance(1.0f, what.c_str());
+        mCancelled = mProgress->IsCancelled();
+    }
+    if (mCancelled)
+        mSuccess = false;
+    return !mCancelled;
 }
 
 void VykColladaWriter::Fail(const char* message)
@@ -315,6 +327,11 @@ bool VykColladaWriter::Write(VykDocument* document)
     W::SetAttribute(root, "xmlns", kNamespace);
     W::SetAttribute(root, "version", "1.4.1");
     mSampleBudget = VykColladaWriterMatrixTimes::kMaxDocumentSamples;
+    mCancelled = false;
+    if (mProgress) {
+        // Each node is written, then its animations; the save is the last unit.
+        mProgress->SetTotal(static_cast<float>(2 * (scene.GetRootNode() ? scene.GetRootNode()->GetChildCount(true) : 0) + 1));
+    }
 
     xmlNodePtr asset = nullptr;
     try {
@@ -335,7 +352,7 @@ bool VykColladaWriter::Write(VykDocument* document)
     }
 
     xmlDocPtr xml = nullptr;
-    if (mSuccess) {
+    if (mSuccess && AdvanceProgress(mFileName.Buffer())) {
         xmlNodePtr previous = asset;
         for (xmlNodePtr library : {mLibraryImages, mLibraryMaterials, mLibraryEffects, mLibraryGeometries,
                                    mLibraryControllers, mLibraryAnimations, mLibraryLights, mLibraryCameras,
@@ -363,6 +380,8 @@ bool VykColladaWriter::Write(VykDocument* document)
     }
     PostprocessScene(scene);
     mScene = nullptr;
+    if (mCancelled && mStatus)
+        Fail("Export cancelled");
     if (!mSuccess && mStatus && mStatus->GetCode() == 0)
         Fail(mLastError.empty() ? "Document not written" : mLastError.c_str());
     return mSuccess;

@@ -40,6 +40,7 @@ class VykLine;
 class VykMesh;
 class VykNode;
 class VykObject;
+class VykProgressTracker;
 class VykProperty;
 class VykShape;
 class VykSurfaceMaterial;
@@ -67,6 +68,9 @@ public:
     // the export gives code 1 with its message and false, writing nothing.
     bool Write(VykDocument* document) override;
     bool PreprocessScene(VykScene& scene) override;
+    // Advanced per node written and per node's animations; a cancel stops
+    // the export, which then writes nothing and returns false.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
     // Gives the scene back what PreprocessScene changed; false.
     bool PostprocessScene(VykScene& scene) override;
 
@@ -99,6 +103,9 @@ private:
     xmlNodePtr& Library(const char* name, xmlNodePtr& slot);
     // Keeps a failure: a later step that succeeds does not clear it.
     void SetSuccess(bool success) { mSuccess = mSuccess && success; }
+    // Counts one unit of work (what names it); false, and the export failed,
+    // once the caller has cancelled.
+    bool AdvanceProgress(const std::string& what);
 
     // ---- Nodes and transforms
     xmlNodePtr ExportNode(xmlNodePtr parent, VykNode* node);
@@ -217,6 +224,8 @@ private:
     VykFile mFile;
     VykString mFileName;
     bool mSuccess = false;
+    VykProgressTracker* mProgress = nullptr;
+    bool mCancelled = false;
     VykScene* mScene = nullptr;
     VykAnimStack* mAnimStack = nullptr;
     VykAnimLayer* mAnimLayer = nullptr;

@@ -123,8 +123,11 @@ bool VykColladaWriter::ExportAnimations(VykNode* node)
     if (!node)
         return true;
     // The root node is not written, so nothing can target it.
-    if (node->GetParent())
+    if (node->GetParent()) {
+        if (!AdvanceProgress(node->GetName()))
+            return false;
         ExportNodeAnimation(node);
+    }
     for (int i = 0; i < node->GetChildCount(); ++i) {
         if (!ExportAnimations(node->GetChild(i)))
             return false;

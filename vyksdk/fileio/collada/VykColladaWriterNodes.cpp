@@ -121,6 +121,8 @@ xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
     if (!node)
         return nullptr;
     const std::string name = node->GetName();
+    if (!AdvanceProgress(name))
+        return nullptr;
     xmlNodePtr element = ExportNodeElement(parent, node);
     if (!element) {
         PostError("Could not export node " + name);
@@ -128,7 +130,7 @@ xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
         return nullptr;
     }
     const bool withExtra = mNodeExtra;
-    for (int i = 0; i < node->GetChildCount(); ++i)
+    for (int i = 0; i < node->GetChildCount() && !mCancelled; ++i)
         ExportNode(element, node->GetChild(i));
     // The extra closes the node: the schema puts it after the child nodes.
     if (withExtra) {
