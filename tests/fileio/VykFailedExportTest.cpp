@@ -57,16 +57,6 @@ bool IsMotionFormat(const std::string& extension)
     return kMotion.count(extension) != 0;
 }
 
-// The writers whose progress grows before the end of the export: a missing
-// cancel case fails for them instead of being skipped.
-bool ReportsProgressUnderway(const std::string& extension)
-{
-    static const std::set<std::string> kReporting = {
-        "dae", "obj", "dxf", "3ds", "bvh", "htr", "trc", "asf", "amc", "c3d", "aoa", "mcd",
-    };
-    return kReporting.count(extension) != 0;
-}
-
 class VykFailedExportTest : public VykWriterSceneTest
 {
 protected:
@@ -191,9 +181,10 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 
+        // Every writer reports progress before its end, so each can be
+        // cancelled half way.
         if (counted.reports < 2) {
-            EXPECT_FALSE(ReportsProgressUnderway(extension)) << what << " reports no progress before its end";
-            std::cout << "[ NOTE     ] " << what << " reports no progress before its end: no cancel case\n";
+            ADD_FAILURE() << what << " reports no progress before its end";
             continue;
         }
         {

@@ -6,6 +6,7 @@
 // motion writer's progress grows the same way, frame by frame (or bone by
 // bone); what a cancelled export leaves is the failed-export test's.
 #include "tests/fileio/motion/VykAcclaimTestData.h"
+#include "tests/fileio/motion/VykHtrTestSupport.h"
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
 #include "tests/support/VykSceneDump.h"
 
